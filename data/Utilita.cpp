@@ -1,0 +1,294 @@
+#include "data/Utilita.h"
+
+#include "platform/Servizi.h"
+#include "platform/Vb.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+short FinestreDatiAperte = 0;
+
+// --- Null defaults and comparisons ------------------------------------------------------------------------
+
+Valore ValoreNonNullo(const Valore& valore) { return ValoreNonNullo(valore, Valore(QString())); }
+
+Valore ValoreNonNullo(const Valore& valore, const Valore& predefinito)
+{
+    return valore.presente() ? valore : predefinito;
+}
+
+namespace {
+
+// VB's comparison of two variants: numbers and dates by value, otherwise as texts (binary).
+int confronta(const Valore& a, const Valore& b)
+{
+    if ((a.isNumero() || a.isData() || a.isEmpty()) && (b.isNumero() || b.isData() || b.isEmpty())) {
+        if (a.isData() && b.isData()) {
+            const QDateTime x = a.toDateTime(), y = b.toDateTime();
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+        const double x = a.isData() ? static_cast<double>(a.toDateTime().toSecsSinceEpoch()) : a.toDouble();
+        const double y = b.isData() ? static_cast<double>(b.toDateTime().toSecsSinceEpoch()) : b.toDouble();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    if (a.isNumero() && b.isTesto() && Vb::IsNumeroItaliano(b.toString())) {
+        const double x = a.toDouble(), y = b.toDouble();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    if (b.isNumero() && a.isTesto() && Vb::IsNumeroItaliano(a.toString())) {
+        const double x = a.toDouble(), y = b.toDouble();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    return QString::compare(a.toString(), b.toString(), Qt::CaseSensitive);
+}
+
+} // namespace
+
+Valore ValoreMaggiore(const Valore& a, const Valore& b)
+{
+    if (a.isNull())
+        return b;
+    if (b.isNull())
+        return a;
+    return confronta(a, b) >= 0 ? a : b;
+}
+
+Valore ValoreMinore(const Valore& a, const Valore& b)
+{
+    if (a.isNull())
+        return b;
+    if (b.isNull())
+        return a;
+    return confronta(a, b) < 0 ? a : b;
+}
+
+// --- Numbers and dates ---------------------------------------------------------------------------------------
+
+double Arrotonda(double valore, short decimali)
+{
+    if (decimali < -4 || decimali > 4 || !std::isfinite(valore) || valore == 0.0)
+        return valore;
+    // Work on the decimal digits of the value (15 significant), not on its binary image.
+    const QString e = QString::number(std::fabs(valore), 'e', 14);
+    const qsizetype pe = e.indexOf(u'e');
+    QString cifre = e.left(pe);
+    cifre.remove(u'.');
+    const int punto = e.mid(pe + 1).toInt() + 1 + decimali;   // digits of the scaled whole part
+    QString intere, frazione;
+    if (punto <= 0) {
+        intere = u"0"_s;
+        frazione = QString(-punto, u'0') + cifre;
+    } else if (punto >= cifre.size()) {
+        intere = cifre + QString(punto - cifre.size(), u'0');
+    } else {
+        intere = cifre.left(punto);
+        frazione = cifre.mid(punto);
+    }
+    while (frazione.endsWith(u'0'))
+        frazione.chop(1);
+    const bool meta = frazione.startsWith(u'5') && frazione.size() == 1;
+    const bool oltreMeta = !frazione.isEmpty() && (frazione.at(0) > u'5' || (frazione.at(0) == u'5' && !meta));
+    // Halves go towards plus infinity: up for positive values, towards zero for negative ones.
+    bool aggiungi = false;
+    if (valore > 0)
+        aggiungi = meta || oltreMeta;
+    else
+        aggiungi = oltreMeta;
+    if (aggiungi) {
+        int k = static_cast<int>(intere.size()) - 1;
+        while (k >= 0 && intere.at(k) == u'9') {
+            intere[k] = u'0';
+            --k;
+        }
+        if (k >= 0)
+            intere[k] = QChar(intere.at(k).unicode() + 1);
+        else
+            intere.prepend(u'1');
+    }
+    const QString testo = (valore < 0 ? u"-"_s : QString()) + intere + u'e' + QString::number(-decimali);
+    return testo.toDouble();
+}
+
+int GiorniMese(int mese, int anno)
+{
+    switch (mese) {
+    case 0: case 1: case 3: case 5: case 7: case 8: case 10: case 12: return 31;
+    case 4: case 6: case 9: case 11: return 30;
+    case 2: return ((anno % 4 == 0 && anno % 100 != 0) || anno % 400 == 0) ? 29 : 28;
+    default: return 0;
+    }
+}
+
+QDate PrimoDelMese(const QDate& data) { return QDate(data.year(), data.month(), 1); }
+
+// --- SQL text ---------------------------------------------------------------------------------------------------
+
+QString ApiciSql(const Valore& valore)
+{
+    if (valore.isNull())
+        return {};
+    QString t = valore.toString();
+    t.replace(u"'"_s, u"''"_s);
+    return t;
+}
+
+QString NumeroPerSql(const QString& testo, bool converti)
+{
+    QString s = testo.isEmpty() ? u"0"_s : testo;
+    if (!converti)
+        return s;
+    const qsizetype ultimoPunto = s.lastIndexOf(u'.');
+    // The comma to turn into a point is the first one after the last thousands dot.
+    const qsizetype virgola = s.indexOf(u',', ultimoPunto < 0 ? 0 : ultimoPunto);
+    QString out;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s.at(i) == u'.')
+            continue;
+        out.append(i == virgola ? u'.' : s.at(i));
+    }
+    return out;
+}
+
+QString DoublePerSql(double numero, bool converti) { return NumeroPerSql(Vb::Str(numero), converti); }
+
+// --- User and errors ---------------------------------------------------------------------------------------
+
+QString NomeUtenteWindows() { return Servizi::desktop().nomeUtente().trimmed(); }
+
+QString TestoMostraErrore(short modo, const Errore& errore, const std::optional<QString>& extra)
+{
+    QString testo;
+    if (modo == 0)
+        testo = u"Errore: %1 - %2"_s.arg(errore.numero).arg(errore.descrizione);
+    else if (modo == 1)
+        testo = u"Si è verificato il seguente errore di configurazione:\n\n%1 - %2"_s.arg(errore.numero)
+                    .arg(errore.descrizione);
+    if (extra)
+        testo += u'\n' + *extra;
+    return testo;
+}
+
+void MostraErrore(short modo, const Errore& errore, const std::optional<QString>& extra)
+{
+    Servizi::messaggi().errore(TestoMostraErrore(modo, errore, extra));
+}
+
+// --- Open data windows ---------------------------------------------------------------------------------------
+
+void ChiudiFinestraDati()
+{
+    Decrementa(FinestreDatiAperte);
+    if (FinestreDatiAperte > 0)
+        return;
+    Servizi::finestraPrincipale().abilitaSelettoreErogante(true);
+    FinestreDatiAperte = 0;
+}
+
+// --- Files, folders and disks --------------------------------------------------------------------------------
+
+bool Esiste(const QString& percorso, QString* nomeFile, bool cartella)
+{
+    if (percorso.isEmpty())
+        return false;
+    const QFileInfo info(percorso);
+    if (cartella)
+        return info.exists() && info.isDir();
+    const bool esiste = info.exists() && !info.isDir();
+    if (esiste && nomeFile) {
+        const qsizetype barra = std::max(percorso.lastIndexOf(u'\\'), percorso.lastIndexOf(u'/'));
+        *nomeFile = percorso.mid(barra + 1);
+    }
+    return esiste;
+}
+
+bool EliminaFile(const QString& percorso, bool cartella)
+{
+    if (percorso.isEmpty())
+        return !cartella;
+    const QFileInfo info(percorso);
+    if (cartella) {
+        if (info.isRelative() || QDir(percorso).isRoot())
+            return false;
+        if (info.exists() && info.isDir())
+            QDir(percorso).removeRecursively();
+        return !QFileInfo::exists(percorso) || !QFileInfo(percorso).isDir();
+    }
+    if (info.exists() && !info.isDir()) {
+        QFile file(percorso);
+        file.setPermissions(file.permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser);
+        file.remove();
+    }
+    const QFileInfo dopo(percorso);
+    return !(dopo.exists() && !dopo.isDir());
+}
+
+bool CreaCartellaSeManca(const QString& percorso)
+{
+    if (percorso.isEmpty())
+        return false;
+    const QFileInfo info(percorso);
+    if (info.exists())
+        return info.isDir();
+    QDir padre = info.absoluteDir();
+    if (!padre.exists())
+        return false;
+    return padre.mkdir(info.fileName()) && QFileInfo(percorso).isDir();
+}
+
+double CheckFreeSpace(const QString& cartella)
+{
+    if (!Esiste(cartella, nullptr, true))
+        return 0.0;
+    const QStorageInfo info(cartella);
+    if (!info.isValid()) {
+        MostraErrore(0, Errore{0, u"Disco non disponibile"_s}, u"CheckFreeSpace of Utilità"_s);
+        return 0.0;
+    }
+    return static_cast<double>(info.bytesAvailable());
+}
+
+qint64 SpazioLiberoDisco(const QString& radice, qint64* bytesPerSettore)
+{
+    if (radice.isEmpty() || !QFileInfo::exists(radice))
+        return 0;
+    const QStorageInfo info(radice);
+    if (!info.isValid() || !info.isReady())
+        return 0;
+    if (bytesPerSettore)
+        *bytesPerSettore = info.blockSize();
+    return info.bytesFree();
+}
+
+// --- Italian calendar ----------------------------------------------------------------------------------------
+
+QDate DataPasqua(short anno, bool lunedi)
+{
+    const int y = anno;
+    const int a = y % 19, b = y / 100, c = y % 100;
+    const int d = b / 4, e = b % 4, f = (b + 8) / 25, g = (b - f + 1) / 3;
+    const int h = (19 * a + b - d - g + 15) % 30;
+    const int i = c / 4, k = c % 4;
+    const int l = (32 + 2 * e + 2 * i - h - k) % 7;
+    const int m = (a + 11 * h + 22 * l) / 451;
+    const int n = h + l - 7 * m + 114;
+    const QDate pasqua(y, n / 31, (n % 31) + 1);
+    return lunedi ? pasqua.addDays(1) : pasqua;
+}
+
+bool IsFestivo(const QDate& data)
+{
+    static const QStringList fisse = {u"01/01"_s, u"06/01"_s, u"25/04"_s, u"01/05"_s, u"02/06"_s,
+                                      u"15/08"_s, u"01/11"_s, u"08/12"_s, u"25/12"_s, u"26/12"_s};
+    if (!data.isValid())
+        return false;
+    if (fisse.contains(data.toString(u"dd/MM"_s)))
+        return true;
+    const auto anno = static_cast<short>(data.year());
+    return data == DataPasqua(anno, false) || data == DataPasqua(anno, true);
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+// The general helpers every window calls: null defaults, comparisons of values that may be Null, counters,
+// rounding, days in a month, SQL literals, the user name, the common error box, the count of open data
+// windows, the file helpers and the Italian calendar.
+
+#include "platform/Esito.h"
+#include "platform/Valore.h"
+
+#include <QDate>
+#include <QString>
+
+#include <optional>
+
+// --- Null defaults and comparisons ------------------------------------------------------------------------
+
+// The value itself when neither Empty nor Null, else the default ("" when none is given).
+Valore ValoreNonNullo(const Valore& valore);
+Valore ValoreNonNullo(const Valore& valore, const Valore& predefinito);
+
+// b when a is Null, a when b is Null, otherwise the larger (a when equal for Maggiore, b for Minore).
+Valore ValoreMaggiore(const Valore& a, const Valore& b);
+Valore ValoreMinore(const Valore& a, const Valore& b);
+
+// --- Counters ----------------------------------------------------------------------------------------------
+
+template <typename N>
+void Incrementa(N& variabile, N passo = N(1))
+{
+    variabile += passo;
+}
+
+template <typename N>
+void Decrementa(N& variabile, N passo = N(1))
+{
+    variabile -= passo;
+}
+
+// Steps a bar (anything with value(), maximum() and setValue(int), such as QProgressBar) unless the step
+// would pass its maximum, in which case the bar stays where it is.
+template <typename Barra>
+void AvanzaBarra(Barra& barra, int passo = 1)
+{
+    const qint64 nuovo = static_cast<qint64>(barra.value()) + passo;
+    if (nuovo <= barra.maximum())
+        barra.setValue(static_cast<int>(nuovo));
+}
+
+// --- Numbers and dates ---------------------------------------------------------------------------------------
+
+// Rounds the decimal value to -4..4 decimals, halves towards plus infinity (1.005 to 2 gives 1.01,
+// -2.5 to 0 gives -2); any other number of decimals returns the value unchanged.
+double Arrotonda(double valore, short decimali);
+
+// Days of the month in the Gregorian calendar; month 0 gives 31, a month outside 0..12 gives 0.
+int GiorniMese(int mese, int anno);
+
+QDate PrimoDelMese(const QDate& data);
+
+// --- SQL text ---------------------------------------------------------------------------------------------------
+// For the few places that really format text; values reach SQL only as bound parameters.
+
+QString ApiciSql(const Valore& valore);
+// From a number typed the Italian way: "" gives "0"; thousands dots removed, the first comma after them
+// becomes the decimal point. With converti false the text comes back as it is ("" still gives "0").
+QString NumeroPerSql(const QString& testo, bool converti = true);
+QString DoublePerSql(double numero, bool converti = true);
+
+// --- User and errors ---------------------------------------------------------------------------------------
+
+QString NomeUtenteWindows();
+
+// The common error box for `errore`: mode 0 "Errore: n - text", mode 1 the configuration error, other modes
+// an empty text; the extra (procedure and module) follows on its own line.
+void MostraErrore(short modo, const Errore& errore, const std::optional<QString>& extra = std::nullopt);
+QString TestoMostraErrore(short modo, const Errore& errore, const std::optional<QString>& extra = std::nullopt);
+
+// --- Open data windows ---------------------------------------------------------------------------------------
+
+// Data windows that lock the employer choice add one when they load.
+extern short FinestreDatiAperte;
+// One data window closes: at 0 or below the main window's employer selector is enabled again.
+void ChiudiFinestraDati();
+
+// --- Files, folders and disks --------------------------------------------------------------------------------
+
+// True when a file of that path exists (a folder when `cartella`); nomeFile receives the name part.
+bool Esiste(const QString& percorso, QString* nomeFile = nullptr, bool cartella = false);
+// Deletes the file (or the folder with its content) and tells whether it is gone. A folder path that is
+// empty, relative or a root is refused.
+bool EliminaFile(const QString& percorso, bool cartella = false);
+// True when the folder exists or was created now (only the last level).
+bool CreaCartellaSeManca(const QString& percorso);
+// Free bytes of the file system of an existing folder; 0 when it does not exist.
+double CheckFreeSpace(const QString& cartella);
+// Free bytes of the file system holding the path; the block size goes to bytesPerSettore. 0 on failure.
+qint64 SpazioLiberoDisco(const QString& radice, qint64* bytesPerSettore = nullptr);
+
+// --- Italian calendar ----------------------------------------------------------------------------------------
+
+QDate DataPasqua(short anno, bool lunedi);
+bool IsFestivo(const QDate& data);

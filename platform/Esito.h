@@ -1,0 +1,63 @@
+#pragma once
+
+// The result of an operation of the core: success, or an error with its number and text. Windows turn an
+// error into their own message; nothing throws across the event loop.
+
+#include <QString>
+
+#include <optional>
+#include <utility>
+
+struct Errore {
+    long numero = 0;       // the system's error number where it has one, else 0
+    QString descrizione;
+};
+
+class Esito {
+public:
+    Esito() = default;   // success
+    static Esito ok() { return {}; }
+    static Esito errore(QString descrizione, long numero = 0)
+    {
+        Esito e;
+        e.errore_ = Errore{numero, std::move(descrizione)};
+        return e;
+    }
+    static Esito errore(const Errore& err)
+    {
+        Esito e;
+        e.errore_ = err;
+        return e;
+    }
+
+    bool riuscito() const { return !errore_.has_value(); }
+    explicit operator bool() const { return riuscito(); }
+    const Errore& errore() const { return *errore_; }
+    QString descrizione() const { return errore_ ? errore_->descrizione : QString(); }
+
+private:
+    std::optional<Errore> errore_;
+};
+
+// A value or an error.
+template <typename T>
+class Risultato {
+public:
+    Risultato(T valore) : valore_(std::move(valore)) {}
+    Risultato(const Esito& esito) : esito_(esito) {}
+
+    bool riuscito() const { return valore_.has_value(); }
+    explicit operator bool() const { return riuscito(); }
+    const T& valore() const { return *valore_; }
+    T& valore() { return *valore_; }
+    const T& operator*() const { return *valore_; }
+    T& operator*() { return *valore_; }
+    const T* operator->() const { return &*valore_; }
+    T* operator->() { return &*valore_; }
+    Esito esito() const { return valore_ ? Esito::ok() : esito_; }
+    QString descrizione() const { return esito_.descrizione(); }
+
+private:
+    std::optional<T> valore_;
+    Esito esito_;
+};

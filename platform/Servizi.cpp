@@ -1,0 +1,96 @@
+#include "platform/Servizi.h"
+
+#include "platform/ServiziQt.h"
+
+namespace Servizi {
+
+namespace {
+
+// Used before a main window registers itself: nothing to enable, nowhere to show a message.
+class FinestraAssente final : public FinestraPrincipale {
+public:
+    void abilitaSelettoreErogante(bool) override {}
+    void messaggioStato(const QString&) override {}
+    QWidget* widget() override { return nullptr; }
+};
+
+struct Registro {
+    std::unique_ptr<Messaggi> messaggi;
+    std::unique_ptr<Dialoghi> dialoghi;
+    std::unique_ptr<Impostazioni> impostazioni;
+    std::unique_ptr<Orologio> orologio;
+    std::unique_ptr<Desktop> desktop;
+    FinestraPrincipale* finestra = nullptr;
+};
+
+Registro& registro()
+{
+    static Registro r;
+    return r;
+}
+
+template <typename T, typename Default, typename... Args>
+T& servizio(std::unique_ptr<T>& slot, Args&&... args)
+{
+    if (!slot)
+        slot = std::make_unique<Default>(std::forward<Args>(args)...);
+    return *slot;
+}
+
+} // namespace
+
+Messaggi& messaggi() { return servizio<Messaggi, MessaggiQt>(registro().messaggi); }
+Dialoghi& dialoghi() { return servizio<Dialoghi, DialoghiQt>(registro().dialoghi); }
+Impostazioni& impostazioni()
+{
+    return servizio<Impostazioni, ImpostazioniIni>(registro().impostazioni, ImpostazioniIni::cartellaUtente());
+}
+Orologio& orologio() { return servizio<Orologio, OrologioSistema>(registro().orologio); }
+Desktop& desktop() { return servizio<Desktop, DesktopQt>(registro().desktop); }
+
+FinestraPrincipale& finestraPrincipale()
+{
+    static FinestraAssente assente;
+    return registro().finestra ? *registro().finestra : assente;
+}
+
+void installa(std::unique_ptr<Messaggi> s) { registro().messaggi = std::move(s); }
+void installa(std::unique_ptr<Dialoghi> s) { registro().dialoghi = std::move(s); }
+void installa(std::unique_ptr<Impostazioni> s) { registro().impostazioni = std::move(s); }
+void installa(std::unique_ptr<Orologio> s) { registro().orologio = std::move(s); }
+void installa(std::unique_ptr<Desktop> s) { registro().desktop = std::move(s); }
+void installaFinestraPrincipale(FinestraPrincipale* finestra) { registro().finestra = finestra; }
+
+// --- Convenience forms of the message box -----------------------------------------------------------------
+
+void Messaggi::informazione(const QString& testo, const QString& titolo)
+{
+    mostra({testo, titolo, Pulsanti::Ok, Icona::Informazione});
+}
+
+void Messaggi::avviso(const QString& testo, const QString& titolo)
+{
+    mostra({testo, titolo, Pulsanti::Ok, Icona::Avviso});
+}
+
+void Messaggi::errore(const QString& testo, const QString& titolo)
+{
+    mostra({testo, titolo, Pulsanti::Ok, Icona::Critico});
+}
+
+void Messaggi::semplice(const QString& testo, const QString& titolo)
+{
+    mostra({testo, titolo, Pulsanti::Ok, Icona::Nessuna});
+}
+
+bool Messaggi::domandaSiNo(const QString& testo, const QString& titolo)
+{
+    return mostra({testo, titolo, Pulsanti::SiNo, Icona::Domanda}) == Risposta::Si;
+}
+
+Risposta Messaggi::domanda(const QString& testo, Pulsanti pulsanti, const QString& titolo, Icona icona)
+{
+    return mostra({testo, titolo, pulsanti, icona});
+}
+
+} // namespace Servizi

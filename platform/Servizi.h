@@ -1,0 +1,130 @@
+#pragma once
+
+// The services through which the program reaches the desktop: message boxes, file dialogs, settings, the
+// clock, the desktop (browser, user name, beep) and the main window. The application installs the Qt
+// implementations at start; tests install fakes, so that no window ever waits for a person.
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+class QWidget;
+
+namespace Servizi {
+
+// --- Messages -------------------------------------------------------------------------------------------
+
+enum class Icona { Nessuna, Informazione, Avviso, Critico, Domanda };
+enum class Pulsanti { Ok, OkAnnulla, SiNo, SiNoAnnulla, RiprovaAnnulla };
+enum class Risposta { Ok, Annulla, Si, No, Riprova };
+
+struct Messaggio {
+    QString testo;
+    QString titolo;   // empty: the program's title
+    Pulsanti pulsanti = Pulsanti::Ok;
+    Icona icona = Icona::Nessuna;
+};
+
+class Messaggi {
+public:
+    virtual ~Messaggi() = default;
+    // Shows the box and returns the button pressed (Ok for a plain box).
+    virtual Risposta mostra(const Messaggio& messaggio) = 0;
+
+    void informazione(const QString& testo, const QString& titolo = {});
+    void avviso(const QString& testo, const QString& titolo = {});
+    void errore(const QString& testo, const QString& titolo = {});
+    // A box with only the OK button and no icon.
+    void semplice(const QString& testo, const QString& titolo = {});
+    // Yes/No with the question icon; true for Yes.
+    bool domandaSiNo(const QString& testo, const QString& titolo = {});
+    Risposta domanda(const QString& testo, Pulsanti pulsanti, const QString& titolo = {},
+                     Icona icona = Icona::Domanda);
+};
+
+// --- File and folder dialogs ----------------------------------------------------------------------------
+
+struct RichiestaFile {
+    QString titolo;
+    QString filtro;              // Qt filter syntax: "File di testo (*.txt);;Tutti i file (*.*)"
+    QString estensioneDefault;   // without the dot
+    QString cartellaIniziale;
+    QString nomeProposto;        // save dialog: the file name offered
+};
+
+class Dialoghi {
+public:
+    virtual ~Dialoghi() = default;
+    // Each returns the chosen path, or "" when the user cancels.
+    virtual QString apriFile(const RichiestaFile& richiesta) = 0;
+    virtual QString salvaFile(const RichiestaFile& richiesta) = 0;
+    virtual QString scegliCartella(const QString& titolo, const QString& cartellaIniziale = {}) = 0;
+};
+
+// --- Settings (per-user, application name / section / key) ----------------------------------------------
+
+class Impostazioni {
+public:
+    virtual ~Impostazioni() = default;
+    virtual QString leggi(const QString& applicazione, const QString& sezione, const QString& chiave,
+                          const QString& predefinito = {}) const = 0;
+    virtual void scrivi(const QString& applicazione, const QString& sezione, const QString& chiave,
+                        const QString& valore) = 0;
+    virtual void elimina(const QString& applicazione, const QString& sezione, const QString& chiave) = 0;
+};
+
+// --- Clock ----------------------------------------------------------------------------------------------
+
+class Orologio {
+public:
+    virtual ~Orologio() = default;
+    virtual QDate oggi() const = 0;
+    virtual QDateTime adesso() const = 0;
+};
+
+// --- Desktop --------------------------------------------------------------------------------------------
+
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+    virtual bool apriUrl(const QString& indirizzo) = 0;
+    virtual bool apriDocumento(const QString& percorso) = 0;
+    virtual QString nomeUtente() const = 0;
+    virtual void beep() = 0;
+};
+
+// --- Main window ----------------------------------------------------------------------------------------
+// What the services of the data layer need of the main window. The window implements it once it exists;
+// until then (and in tests without a window) calls go to a harmless default.
+
+class FinestraPrincipale {
+public:
+    virtual ~FinestraPrincipale() = default;
+    virtual void abilitaSelettoreErogante(bool abilitato) = 0;
+    virtual void messaggioStato(const QString& testo) = 0;   // the status bar's message panel
+    virtual QWidget* widget() = 0;                            // owner of modal windows, may be null
+};
+
+// --- Access -------------------------------------------------------------------------------------------------
+
+Messaggi& messaggi();
+Dialoghi& dialoghi();
+Impostazioni& impostazioni();
+Orologio& orologio();
+Desktop& desktop();
+FinestraPrincipale& finestraPrincipale();
+
+// Installing replaces the current service (the process owns it); passing null restores the default.
+void installa(std::unique_ptr<Messaggi> servizio);
+void installa(std::unique_ptr<Dialoghi> servizio);
+void installa(std::unique_ptr<Impostazioni> servizio);
+void installa(std::unique_ptr<Orologio> servizio);
+void installa(std::unique_ptr<Desktop> servizio);
+// The main window is not owned: it unregisters itself (passing null) when it is destroyed.
+void installaFinestraPrincipale(FinestraPrincipale* finestra);
+
+} // namespace Servizi

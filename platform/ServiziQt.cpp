@@ -1,0 +1,156 @@
+#include "platform/ServiziQt.h"
+
+#include "Versione.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+namespace Servizi {
+
+// --- Messages ---------------------------------------------------------------------------------------------
+
+Risposta MessaggiQt::mostra(const Messaggio& m)
+{
+    QMessageBox box(finestraPrincipale().widget());
+    box.setWindowTitle(m.titolo.isEmpty() ? TitoloProgramma() : m.titolo);
+    box.setText(m.testo);
+    switch (m.icona) {
+    case Icona::Nessuna: box.setIcon(QMessageBox::NoIcon); break;
+    case Icona::Informazione: box.setIcon(QMessageBox::Information); break;
+    case Icona::Avviso: box.setIcon(QMessageBox::Warning); break;
+    case Icona::Critico: box.setIcon(QMessageBox::Critical); break;
+    case Icona::Domanda: box.setIcon(QMessageBox::Question); break;
+    }
+    // Italian captions whatever the system's translation.
+    struct Bottone { QMessageBox::StandardButton tasto; QString testo; };
+    QList<Bottone> bottoni;
+    switch (m.pulsanti) {
+    case Pulsanti::Ok: bottoni = {{QMessageBox::Ok, u"OK"_s}}; break;
+    case Pulsanti::OkAnnulla: bottoni = {{QMessageBox::Ok, u"OK"_s}, {QMessageBox::Cancel, u"Annulla"_s}}; break;
+    case Pulsanti::SiNo: bottoni = {{QMessageBox::Yes, u"Sì"_s}, {QMessageBox::No, u"No"_s}}; break;
+    case Pulsanti::SiNoAnnulla:
+        bottoni = {{QMessageBox::Yes, u"Sì"_s}, {QMessageBox::No, u"No"_s}, {QMessageBox::Cancel, u"Annulla"_s}};
+        break;
+    case Pulsanti::RiprovaAnnulla:
+        bottoni = {{QMessageBox::Retry, u"Riprova"_s}, {QMessageBox::Cancel, u"Annulla"_s}};
+        break;
+    }
+    QMessageBox::StandardButtons tasti;
+    for (const auto& b : bottoni)
+        tasti |= b.tasto;
+    box.setStandardButtons(tasti);
+    for (const auto& b : bottoni)
+        box.button(b.tasto)->setText(b.testo);
+    box.setDefaultButton(bottoni.first().tasto);
+    switch (box.exec()) {
+    case QMessageBox::Yes: return Risposta::Si;
+    case QMessageBox::No: return Risposta::No;
+    case QMessageBox::Cancel: return Risposta::Annulla;
+    case QMessageBox::Retry: return Risposta::Riprova;
+    default: return m.pulsanti == Pulsanti::Ok ? Risposta::Ok
+                    : (m.pulsanti == Pulsanti::SiNo ? Risposta::No : Risposta::Annulla);
+    }
+}
+
+// --- Dialogs ----------------------------------------------------------------------------------------------
+
+QString DialoghiQt::apriFile(const RichiestaFile& r)
+{
+    QFileDialog dlg(finestraPrincipale().widget(), r.titolo, r.cartellaIniziale, r.filtro);
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setDefaultSuffix(r.estensioneDefault);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return {};
+    return QDir::toNativeSeparators(dlg.selectedFiles().first());
+}
+
+QString DialoghiQt::salvaFile(const RichiestaFile& r)
+{
+    QFileDialog dlg(finestraPrincipale().widget(), r.titolo, r.cartellaIniziale, r.filtro);
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setFileMode(QFileDialog::AnyFile);
+    dlg.setDefaultSuffix(r.estensioneDefault);
+    if (!r.nomeProposto.isEmpty())
+        dlg.selectFile(r.nomeProposto);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return {};
+    return QDir::toNativeSeparators(dlg.selectedFiles().first());
+}
+
+QString DialoghiQt::scegliCartella(const QString& titolo, const QString& cartellaIniziale)
+{
+    const QString scelta = QFileDialog::getExistingDirectory(finestraPrincipale().widget(), titolo,
+                                                             cartellaIniziale, QFileDialog::ShowDirsOnly);
+    return scelta.isEmpty() ? QString() : QDir::toNativeSeparators(scelta);
+}
+
+// --- Settings ---------------------------------------------------------------------------------------------
+
+ImpostazioniIni::ImpostazioniIni(QString cartella) : cartella_(std::move(cartella)) {}
+
+QString ImpostazioniIni::file(const QString& applicazione) const
+{
+    return QDir(cartella_).filePath(applicazione + u".ini"_s);
+}
+
+QString ImpostazioniIni::leggi(const QString& applicazione, const QString& sezione, const QString& chiave,
+                               const QString& predefinito) const
+{
+    QSettings s(file(applicazione), QSettings::IniFormat);
+    return s.value(sezione + u'/' + chiave, predefinito).toString();
+}
+
+void ImpostazioniIni::scrivi(const QString& applicazione, const QString& sezione, const QString& chiave,
+                             const QString& valore)
+{
+    QDir().mkpath(cartella_);
+    QSettings s(file(applicazione), QSettings::IniFormat);
+    s.setValue(sezione + u'/' + chiave, valore);
+    s.sync();
+}
+
+void ImpostazioniIni::elimina(const QString& applicazione, const QString& sezione, const QString& chiave)
+{
+    QSettings s(file(applicazione), QSettings::IniFormat);
+    s.remove(sezione + u'/' + chiave);
+    s.sync();
+}
+
+QString ImpostazioniIni::cartellaUtente()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath(u"Varnel"_s);
+}
+
+// --- Clock and desktop ------------------------------------------------------------------------------------
+
+QDate OrologioSistema::oggi() const { return QDate::currentDate(); }
+QDateTime OrologioSistema::adesso() const { return QDateTime::currentDateTime(); }
+
+bool DesktopQt::apriUrl(const QString& indirizzo) { return QDesktopServices::openUrl(QUrl(indirizzo)); }
+
+bool DesktopQt::apriDocumento(const QString& percorso)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(percorso));
+}
+
+QString DesktopQt::nomeUtente() const
+{
+    QString nome = qEnvironmentVariable("USER");
+    if (nome.isEmpty())
+        nome = qEnvironmentVariable("USERNAME");
+    return nome.trimmed();
+}
+
+void DesktopQt::beep() { QApplication::beep(); }
+
+} // namespace Servizi

@@ -1,0 +1,54 @@
+#pragma once
+
+// The real services on Qt, installed by the program at start.
+
+#include "platform/Servizi.h"
+
+namespace Servizi {
+
+class MessaggiQt final : public Messaggi {
+public:
+    Risposta mostra(const Messaggio& messaggio) override;
+};
+
+class DialoghiQt final : public Dialoghi {
+public:
+    QString apriFile(const RichiestaFile& richiesta) override;
+    QString salvaFile(const RichiestaFile& richiesta) override;
+    QString scegliCartella(const QString& titolo, const QString& cartellaIniziale) override;
+};
+
+// One INI file per application name inside a folder: the user's configuration folder in the program,
+// a temporary folder in tests.
+class ImpostazioniIni final : public Impostazioni {
+public:
+    explicit ImpostazioniIni(QString cartella);
+    QString leggi(const QString& applicazione, const QString& sezione, const QString& chiave,
+                  const QString& predefinito = {}) const override;
+    void scrivi(const QString& applicazione, const QString& sezione, const QString& chiave,
+                const QString& valore) override;
+    void elimina(const QString& applicazione, const QString& sezione, const QString& chiave) override;
+    QString file(const QString& applicazione) const;
+
+    // The folder the program uses: the per-user configuration folder, subfolder "Varnel".
+    static QString cartellaUtente();
+
+private:
+    QString cartella_;
+};
+
+class OrologioSistema final : public Orologio {
+public:
+    QDate oggi() const override;
+    QDateTime adesso() const override;
+};
+
+class DesktopQt final : public Desktop {
+public:
+    bool apriUrl(const QString& indirizzo) override;
+    bool apriDocumento(const QString& percorso) override;
+    QString nomeUtente() const override;
+    void beep() override;
+};
+
+} // namespace Servizi

@@ -1,0 +1,41 @@
+#include "platform/ServiziQt.h"
+#include "support/AmbienteTest.h"
+
+#include <QFile>
+
+using namespace Qt::StringLiterals;
+
+class Servizi_ : public AmbienteTest {};
+
+TEST_F(Servizi_, MessageFakeAnswersQuestionsFromItsQueue)
+{
+    Fake::messaggi().rispondi(Servizi::Risposta::Si);
+    EXPECT_TRUE(Servizi::messaggi().domandaSiNo(u"Continuare?"_s));
+    Servizi::messaggi().avviso(u"Attenzione"_s, u"Titolo"_s);
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 2);
+    EXPECT_EQ(Fake::messaggi().mostrati[1].titolo, u"Titolo"_s);
+    EXPECT_EQ(Fake::messaggi().mostrati[1].icona, Servizi::Icona::Avviso);
+    EXPECT_EQ(Fake::messaggi().testi(), (QStringList{u"Continuare?"_s, u"Attenzione"_s}));
+}
+
+TEST_F(Servizi_, SettingsAreKeptPerApplicationInIniFiles)
+{
+    Servizi::ImpostazioniIni ini(percorso(u"ini"_s));
+    EXPECT_EQ(ini.leggi(u"TIRVO"_s, u"Settings"_s, u"ENPALS"_s, u"0"_s), u"0"_s);
+    ini.scrivi(u"TIRVO"_s, u"Settings"_s, u"ENPALS"_s, u"1"_s);
+    ini.scrivi(u"VARNEL"_s, u"Settings"_s, u"MainLeft"_s, u"120"_s);
+    EXPECT_EQ(ini.leggi(u"TIRVO"_s, u"Settings"_s, u"ENPALS"_s), u"1"_s);
+    EXPECT_EQ(ini.leggi(u"VARNEL"_s, u"Settings"_s, u"ENPALS"_s), QString());
+    EXPECT_TRUE(QFile::exists(ini.file(u"TIRVO"_s)));
+    ini.elimina(u"TIRVO"_s, u"Settings"_s, u"ENPALS"_s);
+    EXPECT_EQ(ini.leggi(u"TIRVO"_s, u"Settings"_s, u"ENPALS"_s, u"x"_s), u"x"_s);
+}
+
+TEST_F(Servizi_, ClockAndDesktopFakes)
+{
+    Fake::orologio().ora = QDateTime(QDate(2023, 3, 1), QTime(8, 0));
+    EXPECT_EQ(Servizi::orologio().oggi(), QDate(2023, 3, 1));
+    EXPECT_TRUE(Servizi::desktop().apriUrl(u"http://127.0.0.1/Index.asp"_s));
+    EXPECT_EQ(Fake::desktop().url, QStringList{u"http://127.0.0.1/Index.asp"_s});
+    EXPECT_EQ(Servizi::desktop().nomeUtente(), u"collaudo"_s);
+}

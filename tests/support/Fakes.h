@@ -1,0 +1,91 @@
+#pragma once
+
+// Stand-ins for the desktop services. The test main installs fresh ones before every test.
+
+#include "platform/Servizi.h"
+
+#include <QList>
+#include <QStringList>
+
+namespace Fake {
+
+class Messaggi final : public Servizi::Messaggi {
+public:
+    Servizi::Risposta mostra(const Servizi::Messaggio& messaggio) override;
+
+    // Queues the answer of the next question (any box with more than the OK button).
+    void rispondi(Servizi::Risposta risposta) { risposte.append(risposta); }
+
+    QStringList testi() const;
+    QString ultimo() const { return mostrati.isEmpty() ? QString() : mostrati.last().testo; }
+
+    QList<Servizi::Messaggio> mostrati;
+    QList<Servizi::Risposta> risposte;
+};
+
+class Dialoghi final : public Servizi::Dialoghi {
+public:
+    QString apriFile(const Servizi::RichiestaFile& richiesta) override;
+    QString salvaFile(const Servizi::RichiestaFile& richiesta) override;
+    QString scegliCartella(const QString& titolo, const QString& cartellaIniziale) override;
+
+    // Answers given in order to the next dialogs of any kind; "" is a cancel.
+    void rispondi(const QString& percorso) { risposte.append(percorso); }
+
+    QList<Servizi::RichiestaFile> richieste;   // file dialogs
+    QStringList titoliCartella;                // folder dialogs
+    QStringList risposte;
+
+private:
+    QString prossima(const QString& cosa);
+};
+
+class Orologio final : public Servizi::Orologio {
+public:
+    QDate oggi() const override { return ora.date(); }
+    QDateTime adesso() const override { return ora; }
+    QDateTime ora{QDate(2026, 1, 15), QTime(10, 0)};
+};
+
+class Desktop final : public Servizi::Desktop {
+public:
+    bool apriUrl(const QString& indirizzo) override
+    {
+        url.append(indirizzo);
+        return true;
+    }
+    bool apriDocumento(const QString& percorso) override
+    {
+        documenti.append(percorso);
+        return true;
+    }
+    QString nomeUtente() const override { return utente; }
+    void beep() override { ++beep_; }
+
+    QStringList url;
+    QStringList documenti;
+    QString utente = QStringLiteral("collaudo");
+    int beep_ = 0;
+};
+
+class FinestraPrincipale final : public Servizi::FinestraPrincipale {
+public:
+    void abilitaSelettoreErogante(bool abilitato) override { selettoreAbilitato = abilitato; }
+    void messaggioStato(const QString& testo) override { messaggiStato.append(testo); }
+    QWidget* widget() override { return nullptr; }
+
+    bool selettoreAbilitato = true;
+    QStringList messaggiStato;
+};
+
+// The fakes installed for the running test.
+Messaggi& messaggi();
+Dialoghi& dialoghi();
+Orologio& orologio();
+Desktop& desktop();
+FinestraPrincipale& finestra();
+
+// Installs fresh fakes and settings in `cartellaImpostazioni`.
+void installaTutti(const QString& cartellaImpostazioni);
+
+} // namespace Fake
