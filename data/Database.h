@@ -1,0 +1,156 @@
+#pragma once
+
+// Connections and recordsets over QtSql/SQLite. Every database file keeps its system name (".mdb"); the
+// content is SQLite. A Connessione is a shared handle: copies refer to the same open connection, which
+// closes when the last copy goes or chiudi() is called. A Recordset is read wholly into memory.
+
+#include "platform/Esito.h"
+#include "platform/Valore.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+
+#include <memory>
+
+class Connessione {
+public:
+    Connessione() = default;   // holds no connection
+
+    bool aperta() const;
+    QString percorso() const;
+    // The Qt connection; invalid when none is open.
+    QSqlDatabase db() const;
+    // Closes the connection for every copy of this handle.
+    void chiudi();
+
+    // Runs one statement with bound parameters; righe receives the rows it changed.
+    Esito esegui(const QString& sql, const QVariantList& parametri = {}, qint64* righe = nullptr) const;
+
+    // Makes another file's tables reachable as alias.Table (call outside a transaction).
+    Esito attacca(const QString& percorsoFile, const QString& alias) const;
+    Esito stacca(const QString& alias) const;
+
+    // Tables and views of the file (names as stored).
+    QStringList tabelle() const;
+    QStringList viste() const;
+
+    bool operator==(const Connessione& altra) const { return impl_ == altra.impl_; }
+
+private:
+    friend Connessione ApriConnessione(const QString& percorso, Errore* errore);
+    struct Impl;
+    std::shared_ptr<Impl> impl_;
+};
+
+// The rows of a query in memory, with a current row as the system's code moves through them.
+class Recordset {
+public:
+    Recordset() = default;
+
+    int conteggio() const { return static_cast<int>(righe_.size()); }   // RecordCount
+    bool vuoto() const { return righe_.isEmpty(); }
+    int campi() const { return static_cast<int>(nomi_.size()); }
+    const QStringList& nomiCampi() const { return nomi_; }
+    // Position of a field by name (case-insensitive), -1 when missing.
+    int indiceCampo(const QString& nome) const;
+
+    // Cursor.
+    bool fine() const { return posizione_ >= conteggio(); }        // EOF
+    bool inizio() const { return posizione_ < 0 || vuoto(); }       // BOF
+    void primo() { posizione_ = 0; }
+    void ultimo() { posizione_ = conteggio() - 1; }
+    void prossimo() { if (posizione_ < conteggio()) ++posizione_; }
+    void precedente() { if (posizione_ >= 0) --posizione_; }
+    void sposta(int righe) { posizione_ += righe; }
+    int posizione() const { return posizione_; }
+    void vaiA(int riga) { posizione_ = riga; }
+
+    // Fields of the current row; a missing field or a position off the rows gives Empty.
+    Valore operator[](const QString& campo) const { return valore(posizione_, campo); }
+    Valore operator[](int indice) const { return valore(posizione_, indice); }
+    Valore valore(int riga, const QString& campo) const;
+    Valore valore(int riga, int indice) const;
+    const QVariantList& riga(int riga) const { return righe_.at(riga); }
+
+    // Building (used by the reader, and by tests).
+    void impostaCampi(const QStringList& nomi) { nomi_ = nomi; }
+    void aggiungiRiga(const QVariantList& valori) { righe_.append(valori); }
+
+private:
+    QStringList nomi_;
+    QList<QVariantList> righe_;
+    int posizione_ = 0;
+};
+
+// Rolls back on destruction unless committed.
+class Transazione {
+public:
+    explicit Transazione(const Connessione& cn);
+    ~Transazione();
+    Transazione(const Transazione&) = delete;
+    Transazione& operator=(const Transazione&) = delete;
+
+    bool iniziata() const { return iniziata_; }
+    Esito commit();
+    void rollback();
+
+private:
+    Connessione cn_;
+    bool iniziata_ = false;
+    bool chiusa_ = false;
+};
+
+// The database password, a setting of the installation (default as shipped). Never shown or logged.
+QString PasswordDatabase();
+
+// Opens one file; no message. The file must exist.
+Connessione ApriConnessione(const QString& percorso, Errore* errore = nullptr);
+// Opens one file with the database password (SQLite files carry none; it is accepted for every file);
+// on failure shows "Error n (text) in procedure GetADOcn of Modulo UtilDatabase" and the path.
+Connessione GetADOcn(const QString& percorso, const QString& password = {});
+// A SELECT text or the bare name of a table or view, read into memory; bound parameters in order.
+// A failure returns an error and shows nothing; ok (when given) tells the same.
+Risultato<Recordset> GetADOrs(const QString& sorgente, const Connessione& cn, bool* ok = nullptr,
+                              const QVariantList& parametri = {});
+// How many connections of this process hold the file (any spelling of its path).
+int ConnessioniAperteSu(const QString& percorso);
+
+bool TestDataBase(const QString& percorso, const QString& password);
+
+// --- The connections and paths of the run ------------------------------------------------------------------
+
+extern Connessione cnTMP;     // KovTMP.mdb of the program folder
+extern Connessione cnTab;     // TirvoTab.mdb of the program folder
+extern Connessione cnSetup;   // KovSetup.mdb of the program folder
+extern Connessione cnErog;    // ArchErog.mdb of the data folder
+extern Connessione cnARC04;   // archive 04 of the current employer
+
+extern QString PathArchErog, PathTab;
+extern QString PathARC04, PathARC05, PathARC06, PathARC07, PathARC08, PathARC09, PathARC10, PathARC24;
+
+// -1 opens, 0 closes.
+void ApriConnessioniGEN(short modo);
+void ApriConnessioneErog(short modo);
+void ApriConnessioniERO(short modo);
+
+// Compacts folder/name.mdb in place; the file as it was is kept in the program folder's BakFiles.
+bool CompattaDatabase(const QString& cartella, const QString& nome);
+void CreaCartelleBackup();
+
+// --- Data folder and archive set ------------------------------------------------------------------------------
+
+extern QString DirDati;
+extern bool DirDatiDefault;
+extern short CodErogConnesso;
+
+// Path of an employer's archive file in the current data folder: 007ARC04.mdb (66: 007ARC66.ela).
+QString PercorsoArchivio(int codErog, int numero);
+
+QString CercaDirDati(short utente, bool& valido);
+bool CopiaArchivioModello(short codErog, short numero);
+bool CreaArchiviErogante(short codErog);
+bool EliminaArchiviErogante(short codErog);
