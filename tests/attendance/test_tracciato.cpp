@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 
 using namespace Qt::StringLiterals;
 using ArchiviProva::inserisciRiga;
@@ -194,6 +195,7 @@ TEST_F(Esportazione, WholeFileInWorkerReasonDayOrder)
     EXPECT_EQ(av.eventi, (QStringList{u"init 4 ESPORTAZIONE FILE PRESENZE 3"_s, u"chiudi"_s}));
     EXPECT_EQ(av.barraE, 4);
     EXPECT_EQ(QDir(uscita_).entryList(QDir::Files), QStringList{u"007LU-202404.txt"_s});
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(Esportazione, FolderWithAClosingSeparator)
@@ -257,6 +259,7 @@ TEST_F(Esportazione, AFailureKeepsThePreviousFileWhole)
     EXPECT_EQ(leggi(file_), "vecchio");
     EXPECT_EQ(QDir(uscita_).entryList(QDir::Files | QDir::Hidden), QStringList{u"007LU-202404.txt"_s});
     EXPECT_EQ(av.eventi.last(), u"chiudi"_s);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(Esportazione, AFailureWithoutAPreviousFileLeavesNone)
