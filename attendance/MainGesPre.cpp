@@ -1,7 +1,7 @@
 #include "attendance/MainGesPre.h"
 
 #include "attendance/Avanzamento.h"
-#include "attendance/Clessidra.h"
+#include "platform/Clessidra.h"
 #include "data/Database.h"
 #include "data/Utilita.h"
 #include "platform/Servizi.h"

@@ -1,7 +1,7 @@
 #include "attendance/TracciatoLU.h"
 
 #include "attendance/Avanzamento.h"
-#include "attendance/Clessidra.h"
+#include "platform/Clessidra.h"
 #include "attendance/MainGesPre.h"
 #include "data/Database.h"
 #include "data/GestioneFiles.h"
