@@ -28,7 +28,7 @@ struct VocePagina {
 class DocumentoStampa {
 public:
     DocumentoStampa() = default;
-    DocumentoStampa(const QByteArray& contenuto, short orientamentoIniziale = 1);
+    explicit DocumentoStampa(const QByteArray& contenuto, short orientamentoIniziale = 1);
 
     // Reads a page file; an error when it cannot be read.
     static Risultato<DocumentoStampa> Leggi(const QString& percorso, short orientamentoIniziale = 1);

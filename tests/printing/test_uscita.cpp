@@ -158,6 +158,13 @@ TEST_F(Uscita, PrintingARangeOnAPrinter)
     EXPECT_EQ(Pagine(pdf), 2);
     EXPECT_TRUE(TestoPagina(pdf, 2).contains(u"SECONDA PAGINA"_s));
 
+    // Three copies: each a document of its own with the pages of the range.
+    avanzamenti = 0;
+    ASSERT_TRUE(TempStampa(d, stampante, 2, 2, 3, -1, true, [&] { ++avanzamenti; }).riuscito());
+    EXPECT_EQ(avanzamenti, 3);
+    EXPECT_EQ(stampante.copyCount(), 1);
+    EXPECT_EQ(Pagine(pdf), 1);
+
     // A cancel during the first page: that page is printed, the rest is not.
     avanzamenti = 0;
     ASSERT_TRUE(TempStampa(d, stampante, 1, 2, 3, std::nullopt, true, [&] {
@@ -169,6 +176,12 @@ TEST_F(Uscita, PrintingARangeOnAPrinter)
     EXPECT_TRUE(TestoPagina(pdf, 1).contains(u"PRIMA PAGINA"_s));
     StampaAnnullata = false;
     EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty());
+
+    // A printer that cannot start stops the print with the common error box.
+    stampante.setOutputFileName(percorso(u"manca/stampante.pdf"_s));
+    EXPECT_FALSE(TempStampa(d, stampante, 1, 2, 1, std::nullopt, true).riuscito());
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
+    EXPECT_TRUE(Fake::messaggi().ultimo().endsWith(u"\nTempStampa of routines_prnPrv"_s)) << Fake::messaggi().ultimo().toStdString();
 }
 
 TEST(Caratteri, SystemFacesPrintInTheLiberationFontsAndMeasureInTwips)
