@@ -1,6 +1,7 @@
 #include "Schema.h"
 
 #include "archives/GeneratoreModelli.h"
+#include "data/Database.h"
 #include "platform/Percorsi.h"
 #include "support/AmbienteProgramma.h"
 
@@ -132,3 +133,5 @@ TEST(ProgrammaCompilato, BuildTreeHoldsAProgramFolderWithAValidDataFolder)
     for (const QString& f : fileDati)
         EXPECT_TRUE(risorse.exists(u"Dati/"_s + f)) << f.toStdString();
 }
+
+TEST_F(CartellaDati, DirDatiPointsAtTheFirstDataFolder) { EXPECT_EQ(DirDati, dirDati()); }

@@ -1,6 +1,7 @@
 #include "support/AmbienteProgramma.h"
 
 #include "archives/GeneratoreModelli.h"
+#include "data/Database.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,6 +64,7 @@ void AmbienteProgramma::SetUp()
         db.close();
     }
     QSqlDatabase::removeDatabase(nome);
+    DirDati = dirDati();
 }
 
 QString AmbienteProgramma::dirDati() const { return QDir(cartellaProgramma()).filePath(u"Dati"_s); }

@@ -1,7 +1,7 @@
 #pragma once
 
 // A test base whose temporary program folder holds every template and shipped database, and a first data
-// folder "Dati" with employer 1 (user 1 of KovSetup.mdb points at it).
+// folder "Dati" with employer 1 (user 1 of KovSetup.mdb and DirDati point at it).
 
 #include "support/AmbienteTest.h"
 
