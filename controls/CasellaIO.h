@@ -1,0 +1,66 @@
+#pragma once
+
+// The input box of every data window: keystrokes go through the validator's filter of its field type
+// (Enter moves to the next box), the box shows ColoreFocus while it has the focus, takes the validator's
+// colour when it is left, and cannot be left while that colour is ColoreNonValido.
+
+#include "controls/ColoriValidazione.h"
+
+#include <QLineEdit>
+#include <QString>
+
+// The field's attributes as the validator takes them (see IOCont::TestColor).
+struct AttributiCasellaIO {
+    bool obb = false;
+    bool spec = false;
+    int tipo = 0;
+    qint32 mn = 0;
+    qint32 mx = 0;
+};
+
+class CasellaIO : public QLineEdit {
+    Q_OBJECT
+public:
+    using Attributi = AttributiCasellaIO;
+
+    explicit CasellaIO(QWidget* parent = nullptr);
+    explicit CasellaIO(const QString& tipoCampo, const Attributi& attributi = {}, QWidget* parent = nullptr);
+
+    // "AL", "CF", "DT", "ND", "TM", "TN", "TX", or "HR" (a time h.mm, judged as "ND").
+    QString tipoCampo() const { return tipoCampo_; }
+    void setTipoCampo(const QString& tipoCampo) { tipoCampo_ = tipoCampo; }
+    const Attributi& attributi() const { return attributi_; }
+    void setAttributi(const Attributi& attributi) { attributi_ = attributi; }
+
+    // The back colour, which is the verdict windows test again before saving.
+    Vb::Colore colore() const { return colore_; }
+    void setColore(Vb::Colore colore);
+
+    // Judges the text as on leaving the box: the text takes its normal form (unless it is not valid), the
+    // box its colour, and the warning box appears unless silenced. Returns the colour.
+    Vb::Colore valida();
+
+    // The code of the last key typed (13 for Enter), for the grids that move on after Enter.
+    int ultimoTasto() const { return ultimoTasto_; }
+
+signals:
+    // After every judgement; a window may still change the colour with setColore (ColoreNonValido then
+    // keeps the focus in the box).
+    void validata(Vb::Colore colore);
+
+protected:
+    void keyPressEvent(QKeyEvent* evento) override;
+    void focusInEvent(QFocusEvent* evento) override;
+    void focusOutEvent(QFocusEvent* evento) override;
+
+private:
+    QString tipoValidatore() const;
+    Vb::Colore giudica(QString* titolo);
+
+    QString tipoCampo_ = QStringLiteral("TX");
+    Attributi attributi_;
+    Vb::Colore colore_ = ColoriValidazione::ColoreSfondoFinestra;
+    int ultimoTasto_ = 0;
+    bool haFocus_ = false;      // the box holds the focus as far as validation goes
+    bool trattenuto_ = false;   // the focus is being taken back after a refusal
+};

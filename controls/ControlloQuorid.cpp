@@ -1,0 +1,3 @@
+#include "controls/ControlloQuorid.h"
+
+ControlloQuorid::ControlloQuorid(QWidget* parent) : QWidget(parent) {}
