@@ -3,6 +3,7 @@
 #include "data/Database.h"
 
 #include "data/Utilita.h"
+#include "platform/Clessidra.h"
 #include "platform/Percorsi.h"
 #include "platform/Servizi.h"
 #include "platform/Vb.h"
@@ -11,8 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QCursor>
-#include <QGuiApplication>
 #include <QRegularExpression>
 
 #include <filesystem>
@@ -39,19 +38,6 @@ QString nelProgramma(const QString& file) { return QDir(Percorsi::CartellaProgra
 
 QString nellaCartella(const QString& cartella, const QString& file) { return QDir(cartella).filePath(file); }
 
-class Clessidra {
-public:
-    Clessidra()
-    {
-        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~Clessidra()
-    {
-        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-            QGuiApplication::restoreOverrideCursor();
-    }
-};
 
 // Replaces `destinazione` by `sorgente` in one step: the destination never goes missing under its name.
 bool sostituisci(const QString& sorgente, const QString& destinazione, QString* errore)
