@@ -17,6 +17,7 @@ std::unique_ptr<frmMain> AvviaFinestraPrincipale(const RigaComando& riga)
     AvvioSenzaComando = riga.vuota;
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     QApplication::processEvents();
+    RegistraAzioniMenu();
     auto finestra = std::make_unique<frmMain>();
     finestra->Carica();
     finestra->showMaximized();

@@ -1,6 +1,9 @@
 #include "shell/frmMain.h"
 
 #include "Versione.h"
+#include "controls/IOCont.h"
+#include "controls/IOSelErog.h"
+#include "controls/IOSelPeriodo.h"
 #include "data/Database.h"
 #include "data/Utilita.h"
 #include "platform/Vb.h"
@@ -169,9 +172,15 @@ void frmMain::creaBarre()
     auto* text1 = etichetta(u"EROGANTE"_s, toolbar1_);
     text1->setObjectName(u"Text1"_s);
     toolbar1_->addWidget(text1);
+    selErog_ = new IOSelErog(toolbar1_);
+    selErog_->setObjectName(u"SelErog"_s);
+    toolbar1_->addWidget(selErog_);
     auto* text2 = etichetta(u"PERIODO"_s, toolbar1_);
     text2->setObjectName(u"Text2"_s);
     toolbar1_->addWidget(text2);
+    selPeriodo_ = new IOSelPeriodo(toolbar1_);
+    selPeriodo_->setObjectName(u"SelPeriodo"_s);
+    toolbar1_->addWidget(selPeriodo_);
     lblGlobalPathDef_ = new QLineEdit(u"ATTENZIONE: PERCORSO DI DEFAULT - Verificare gli archivi"_s, toolbar1_);
     lblGlobalPathDef_->setObjectName(u"lblGlobalPathDef"_s);
     lblGlobalPathDef_->setReadOnly(true);
@@ -198,6 +207,11 @@ void frmMain::creaBarre()
     toolbar2_->addWidget(menuLaterale_);
     addToolBar(Qt::LeftToolBarArea, toolbar2_);
     connect(menuLaterale_, &MenuLaterale::voceCliccata, this, &frmMain::cliccaLaterale);
+
+    // The one validator of every input box; it has no face in the window.
+    ioc1_ = new IOCont(this);
+    ioc1_->setObjectName(u"IOC1"_s);
+    ioc1_->setVisible(false);
 
     statusBar()->setObjectName(u"StBar"_s);
     for (int i = 0; i < 4; ++i) {
@@ -249,7 +263,12 @@ void frmMain::Carica()
     bool valido = false;
     DirDati = CercaDirDati(NumUtente, valido);
     ApriConnessioneErog(-1);
-    // Selectors: the employer picker's first pick runs Form_Requery.
+    // The employer picker's first pick already runs Form_Requery.
+    if (cnErog.aperta()) {
+        if (Esito e = selErog_->Init(cnErog, this); !e)
+            MostraErrore(0, e.errore(), u"Caricamento eroganti"_s);
+    }
+    selPeriodo_->Init();
     aggiornaPannelloUtente();
     // Items whose window or operation is not there have nothing to run.
     for (QAction* a : std::as_const(voci_))
@@ -288,12 +307,25 @@ void frmMain::mnuF_Click(int indice)
 
 void frmMain::ImpostaErogante(const RigaComando& riga)
 {
-    CodErogConnesso = static_cast<short>(riga.codice);
-    Form_Requery();
+    // The selector, the connection and every export must agree on one employer: an unusable code opens
+    // employer 1, and the user is told.
+    int codice = riga.codice;
+    if (!riga.codiceValido) {
+        Servizi::messaggi().avviso(u"La riga di comando non indica un erogante valido (\"%1\"): viene aperto "
+                                   "l'erogante 001."_s.arg(riga.codiceTesto));
+    } else if (!selErog_->scelta().codici().contains(selErog_->scelta().voceCodice(codice))) {
+        Servizi::messaggi().avviso(u"L'erogante %1 indicato nella riga di comando non esiste: viene aperto "
+                                   "l'erogante 001."_s.arg(codice, 3, 10, QLatin1Char('0')));
+        codice = 1;
+    }
+    if (selErog_->CodErogante() != codice)
+        selErog_->setCodErogante(codice);
 }
 
 void frmMain::Form_Requery()
 {
+    CodErogConnesso = static_cast<short>(selErog_->CodErogante());
+    TitoloErogante = u" - Erogante: "_s + selErog_->Erogante();
     const QString codice = QString::number(CodErogConnesso).rightJustified(3, u'0');
     PathARC04 = QDir(DirDati).filePath(codice + u"ARC04.mdb"_s);
     PathARC09 = QDir(DirDati).filePath(codice + u"ARC09.mdb"_s);
@@ -318,10 +350,7 @@ void frmMain::VisToolBarL(bool visibile)
     voce(u"mnuF"_s, 0)->setChecked(visibile);
 }
 
-void frmMain::abilitaSelettoreErogante(bool abilitato)
-{
-    Q_UNUSED(abilitato);
-}
+void frmMain::abilitaSelettoreErogante(bool abilitato) { selErog_->impostaEnabled(abilitato); }
 
 QMdiSubWindow* frmMain::mostraFiglia(QWidget* finestra)
 {

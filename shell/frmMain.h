@@ -31,6 +31,9 @@ extern short NumUtente;
 // True when the program was started with an exactly empty command line.
 extern bool AvvioSenzaComando;
 
+// Registers what the menu items of the built subsystems run (called once before the main window loads).
+void RegistraAzioniMenu();
+
 class frmMain : public QMainWindow, public Servizi::FinestraPrincipale {
     Q_OBJECT
 public:

@@ -1,0 +1,142 @@
+#include "controls/IOSelErog.h"
+#include "controls/IOSelPeriodo.h"
+#include "data/Database.h"
+#include "data/Utilita.h"
+#include "shell/Programma.h"
+#include "shell/frmMain.h"
+#include "support/AmbienteProgramma.h"
+#include "support/Trova.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMdiSubWindow>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A child window that counts the refreshes the main window passes on.
+class Figlia : public QWidget {
+    Q_OBJECT
+public:
+    int richieste = 0;
+    Q_INVOKABLE void Form_Requery() { ++richieste; }
+};
+
+} // namespace
+
+class AvvioFinestra : public AmbienteProgramma {
+protected:
+    void TearDown() override
+    {
+        if (finestra_)
+            finestra_->Esci();
+        finestra_.reset();
+        ApriConnessioniERO(0);
+        AmbienteProgramma::TearDown();
+    }
+    frmMain& avvia(const QStringList& argomenti)
+    {
+        finestra_ = AvviaFinestraPrincipale(AnalizzaRigaComando(argomenti));
+        return *finestra_;
+    }
+    void aggiungiErogante(int codice, const QString& nome)
+    {
+        Connessione cn = ApriConnessione(QDir(dirDati()).filePath(u"ArchErog.mdb"_s));
+        ASSERT_TRUE(cn.esegui(u"INSERT INTO AnaErog (Codice, Debr) VALUES (?, ?)"_s, {codice, nome}));
+        DirDati = dirDati();
+        ASSERT_TRUE(CreaArchiviErogante(static_cast<short>(codice)));
+    }
+    std::unique_ptr<frmMain> finestra_;
+};
+
+TEST_F(AvvioFinestra, StartsOnEmployerOneOfTheGeneratedFolder)
+{
+    frmMain& f = avvia({u"varnel"_s, u"PAGHE001"_s});
+    EXPECT_EQ(f.SelErog()->CodErogante(), 1);
+    EXPECT_EQ(CodErogConnesso, 1);
+    EXPECT_EQ(QDir(DirDati).canonicalPath(), QDir(dirDati()).canonicalPath());
+    EXPECT_TRUE(cnErog.aperta());
+    ASSERT_TRUE(cnARC04.aperta());
+    EXPECT_EQ(QFileInfo(cnARC04.percorso()).fileName(), u"001ARC04.mdb"_s);
+    EXPECT_TRUE(QFile::exists(QDir(dirDati()).filePath(u"001ARC09.mdb"_s)));   // made from its template
+    EXPECT_EQ(trova<QLabel>(&f, u"Pannello(3)"_s)->text(),
+              u"Utente: 1 - %1..%2"_s.arg(DirDati.left(3), DirDati.right(10)));
+    EXPECT_EQ(trova<QLabel>(&f, u"Pannello(3)"_s)->toolTip(), u"Percorso dati corrente: "_s + DirDati);
+    EXPECT_FALSE(AvvioSenzaComando);
+    EXPECT_TRUE(TitoloErogante.startsWith(u" - Erogante: "_s));
+    EXPECT_EQ(f.SelPeriodo()->Periodo(), u"202512"_s);   // the month before the fake clock's January 2026
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
+    EXPECT_TRUE(trovaAzione(&f, u"mnuImpExp(0)"_s)->isEnabled());
+}
+
+TEST_F(AvvioFinestra, SwitchingEmployerSwitchesPathsConnectionAndTheActiveChild)
+{
+    aggiungiErogante(12, u"DODICI SRL"_s);
+    frmMain& f = avvia({u"varnel"_s});
+    EXPECT_TRUE(AvvioSenzaComando);
+    EXPECT_EQ(f.SelErog()->CodErogante(), 1);
+    auto* figlia = new Figlia;
+    f.mostraFiglia(figlia);
+    QFile::remove(QDir(dirDati()).filePath(u"012ARC09.mdb"_s));
+
+    f.SelErog()->setCodErogante(12);
+    EXPECT_EQ(CodErogConnesso, 12);
+    EXPECT_EQ(TitoloErogante, u" - Erogante: DODICI SRL"_s);
+    EXPECT_EQ(QFileInfo(cnARC04.percorso()).fileName(), u"012ARC04.mdb"_s);
+    EXPECT_EQ(QFileInfo(PathARC09).fileName(), u"012ARC09.mdb"_s);
+    EXPECT_TRUE(QFile::exists(PathARC09));
+    EXPECT_EQ(figlia->richieste, 1);
+    Fake::messaggi().rispondi(Servizi::Risposta::Si);   // the exit question with a window open
+}
+
+TEST_F(AvvioFinestra, AnUnknownOrInvalidCommandLineEmployerOpensEmployerOneAndSaysSo)
+{
+    aggiungiErogante(5, u"CINQUE SPA"_s);
+    {
+        frmMain& f = avvia({u"varnel"_s, u"/E:005"_s});
+        EXPECT_EQ(f.SelErog()->CodErogante(), 5);
+        EXPECT_EQ(CodErogConnesso, 5);
+        EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty());
+        f.Esci();
+        finestra_.reset();
+    }
+    {
+        frmMain& f = avvia({u"varnel"_s, u"999"_s});
+        EXPECT_EQ(f.SelErog()->CodErogante(), 1);
+        EXPECT_EQ(CodErogConnesso, 1);
+        EXPECT_EQ(Fake::messaggi().ultimo(),
+                  u"L'erogante 999 indicato nella riga di comando non esiste: viene aperto l'erogante 001."_s);
+        f.Esci();
+        finestra_.reset();
+    }
+    frmMain& f = avvia({u"varnel"_s, u"ABC"_s});
+    EXPECT_EQ(f.SelErog()->CodErogante(), 1);
+    EXPECT_EQ(CodErogConnesso, 1);
+    EXPECT_TRUE(Fake::messaggi().ultimo().startsWith(u"La riga di comando non indica un erogante valido"_s));
+}
+
+TEST_F(AvvioFinestra, DataWindowsLockTheEmployerSelector)
+{
+    frmMain& f = avvia({u"varnel"_s});
+    f.abilitaSelettoreErogante(false);
+    EXPECT_FALSE(f.SelErog()->Enabled());
+    FinestreDatiAperte = 1;
+    ChiudiFinestraDati();
+    EXPECT_TRUE(f.SelErog()->Enabled());
+}
+
+TEST_F(AvvioFinestra, ExportFromTheMenuUsesTheSelectedEmployerAndMonth)
+{
+    frmMain& f = avvia({u"varnel"_s});
+    f.SelPeriodo()->setPeriodo(u"200903"_s);
+    Fake::messaggi().rispondi(Servizi::Risposta::Si);
+    Fake::dialoghi().rispondi(QString());   // the folder choice is cancelled
+    trovaAzione(&f, u"mnuImpExp(0)"_s)->trigger();
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
+    EXPECT_EQ(Fake::messaggi().mostrati[0].titolo, u"Esportazione ad altro Gestione Presenze"_s);
+    EXPECT_EQ(Fake::dialoghi().titoliCartella, QStringList{u"Selezionare la destinazione dati!"_s});
+}
+
+#include "test_avvio_finestra.moc"
