@@ -8,6 +8,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
+#include <QPalette>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -43,7 +44,9 @@ CasellaIO::CasellaIO(const QString& tipoCampo, const Attributi& attributi, QWidg
 void CasellaIO::setColore(Vb::Colore colore)
 {
     colore_ = colore;
-    EvidenziaFocus(*this, colore);
+    QPalette p = palette();
+    p.setColor(QPalette::Base, Vb::InQColor(colore));
+    setPalette(p);
 }
 
 QString CasellaIO::tipoValidatore() const { return tipoCampo_ == u"HR"_s ? u"ND"_s : tipoCampo_; }

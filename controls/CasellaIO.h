@@ -20,7 +20,12 @@ struct AttributiCasellaIO {
 
 class CasellaIO : public QLineEdit {
     Q_OBJECT
+    // The back colour under the name the grid helpers read and set.
+    Q_PROPERTY(uint BackColor READ colore WRITE setColore)
 public:
+    // The back colour while the box has the focus (a light cyan), the grid helpers' focus colour.
+    static constexpr Vb::Colore ColoreFocus = 0xFFFFC0;
+
     using Attributi = AttributiCasellaIO;
 
     explicit CasellaIO(QWidget* parent = nullptr);
@@ -32,7 +37,7 @@ public:
     const Attributi& attributi() const { return attributi_; }
     void setAttributi(const Attributi& attributi) { attributi_ = attributi; }
 
-    // The back colour, which is the verdict windows test again before saving.
+    // The back colour, which is the verdict windows test again before saving; painted, kept as the integer.
     Vb::Colore colore() const { return colore_; }
     void setColore(Vb::Colore colore);
 

@@ -5,8 +5,6 @@
 
 #include "platform/Vb.h"
 
-class QWidget;
-
 namespace ColoriValidazione {
 
 inline constexpr Vb::Colore ColoreValido = 0xC0FFC0;          // valid (maybe reformatted)
@@ -16,9 +14,3 @@ inline constexpr Vb::Colore ColoreCodFiscErrato = 0xC0FFFF;   // fiscal code / V
 inline constexpr Vb::Colore ColoreSfondoFinestra = Vb::ColoreSistemaSfondoFinestra;   // optional and empty
 
 } // namespace ColoriValidazione
-
-// The back colour of the input box that has the focus (a light cyan).
-inline constexpr Vb::Colore ColoreFocus = 0xFFFFC0;
-
-// Paints the widget's back colour (the base of an input box, the window of any other widget).
-void EvidenziaFocus(QWidget& controllo, Vb::Colore colore = ColoreFocus);

@@ -118,12 +118,13 @@ bool CercaInCombo(int primo, int ultimo, const QString& testo, const QString& mo
     return true;
 }
 
-} // namespace QuoridMod
-
-namespace QuoridMod {
-
 namespace {
 thread_local bool visMsgBoxStop = false;
+}
+
+Connessione GetADOcn(const QString& percorso, const std::optional<QString>& /*password*/)
+{
+    return ApriConnessione(percorso);
 }
 
 bool VisMsgBoxStop() { return visMsgBoxStop; }

@@ -4,6 +4,7 @@
 // the same functions (a single implementation in the base library), with the library's policy: silent.
 
 #include "data/CodiceFiscale.h"
+#include "data/Database.h"
 #include "data/Utilita.h"
 #include "platform/Valore.h"
 
@@ -54,9 +55,13 @@ bool CercaInLista(int primo, int ultimo, const QString& testo, const QString& mo
 // The same search on a combo box: the hit becomes its current item (raising its change of item).
 bool CercaInCombo(int primo, int ultimo, const QString& testo, const QString& modoChiave, QComboBox& combo);
 
-} // namespace QuoridMod
+// Opens a database file; on failure a connection that is not open, and no message: each caller decides
+// what a missing connection means. The files carry no password of their own, so the password (when the
+// caller has one, always PasswordDatabase()) is accepted as the program's opener accepts it.
+Connessione GetADOcn(const QString& percorso, const std::optional<QString>& password = std::nullopt);
 
-namespace QuoridMod {
+// The program's reader, which is silent already: an error result (and ok false) on failure.
+using ::GetADOrs;
 
 // The one switch that silences the validator's warning boxes, shared by every validator of the thread.
 bool VisMsgBoxStop();

@@ -12,6 +12,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace ColoriValidazione;
+constexpr Vb::Colore ColoreFocus = CasellaIO::ColoreFocus;
 
 namespace {
 
@@ -63,6 +64,11 @@ TEST_F(CasellaIOTest, FocusColourWhileFocused)
     EXPECT_EQ(importo->colore(), ColoreFocus);
     EXPECT_EQ(importo->palette().color(QPalette::Base), Vb::InQColor(ColoreFocus));
     EXPECT_EQ(data->colore(), ColoreSfondoFinestra);
+    // The grid helpers reach the colour as the property BackColor.
+    EXPECT_EQ(importo->property("BackColor").toUInt(), ColoreFocus);
+    data->setProperty("BackColor", QVariant::fromValue<uint>(ColoreValido));
+    EXPECT_EQ(data->colore(), ColoreValido);
+    EXPECT_EQ(data->palette().color(QPalette::Base), Vb::InQColor(ColoreValido));
 }
 
 TEST_F(CasellaIOTest, TypingIsFiltered)

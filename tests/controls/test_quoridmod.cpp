@@ -1,6 +1,8 @@
 #include "controls/QuoridMod.h"
+#include "support/AmbienteTest.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QListWidget>
 
 #include <gtest/gtest.h>
@@ -206,4 +208,34 @@ TEST(QuoridModCerca, ListSelectsAndComboMakesCurrent)
     EXPECT_EQ(cambi, 1);
     EXPECT_FALSE(CercaInCombo(0, combo.count() - 1, u"NERI*"_s, u"S"_s, combo));
     EXPECT_EQ(combo.currentIndex(), 3);
+}
+
+class QuoridModApertura : public AmbienteTest {};
+
+TEST_F(QuoridModApertura, OpenersAreSilent)
+{
+    const QString file = percorso(u"prova.mdb"_s);
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));   // an empty file is an empty SQLite database
+    }
+    Connessione cn = QuoridMod::GetADOcn(file, PasswordDatabase());
+    ASSERT_TRUE(cn.aperta());
+    ASSERT_TRUE(cn.esegui(u"CREATE TABLE Voci (Codice INTEGER, Nome VARCHAR(20))"_s).riuscito());
+    ASSERT_TRUE(cn.esegui(u"INSERT INTO Voci VALUES (?, ?)"_s, {3, u"TRE"_s}).riuscito());
+    bool ok = false;
+    auto rs = GetADOrs(u"Voci"_s, cn, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(rs->conteggio(), 1);
+    EXPECT_EQ((*rs)[u"Nome"_s].toString(), u"TRE"_s);
+    // Without a password too.
+    EXPECT_TRUE(QuoridMod::GetADOcn(file).aperta());
+
+    // Failures: nothing open, no result, no message.
+    EXPECT_FALSE(QuoridMod::GetADOcn(percorso(u"manca.mdb"_s)).aperta());
+    EXPECT_FALSE(GetADOrs(u"NonEsiste"_s, cn, &ok).riuscito());
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(GetADOrs(u"Voci"_s, Connessione(), &ok).riuscito());
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty());
 }
