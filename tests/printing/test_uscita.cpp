@@ -1,0 +1,207 @@
+#include "printing/DocumentoStampa.h"
+#include "printing/LavoroStampa.h"
+#include "printing/UscitaStampa.h"
+
+#include "support/AmbienteTest.h"
+
+#include <QFileInfo>
+#include <QFontInfo>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Output of a poppler tool; empty when it fails.
+QString Poppler(const QString& programma, const QStringList& argomenti)
+{
+    QProcess p;
+    p.start(programma, argomenti);
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString TestoPagina(const QString& pdf, int pagina)
+{
+    return Poppler(u"pdftotext"_s, {u"-f"_s, QString::number(pagina), u"-l"_s, QString::number(pagina), u"-layout"_s,
+                                    pdf, u"-"_s});
+}
+
+int Pagine(const QString& pdf)
+{
+    const QRegularExpressionMatch m =
+        QRegularExpression(u"Pages:\\s+(\\d+)"_s).match(Poppler(u"pdfinfo"_s, {pdf}));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// Page sizes in points as pdfinfo gives them, one per page.
+QStringList Dimensioni(const QString& pdf, int pagine)
+{
+    QStringList d;
+    const QString info = Poppler(u"pdfinfo"_s, {u"-f"_s, u"1"_s, u"-l"_s, QString::number(pagine), pdf});
+    const QRegularExpression re(u"Page\\s+\\d+ size:\\s+([\\d.]+) x ([\\d.]+)"_s);
+    for (auto it = re.globalMatch(info); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        d.append(u"%1x%2"_s.arg(qRound(m.captured(1).toDouble())).arg(qRound(m.captured(2).toDouble())));
+    }
+    return d;
+}
+
+} // namespace
+
+class Uscita : public AmbienteTest {
+protected:
+    // Two pages written by the writers: a portrait one and a landscape one from a model.
+    DocumentoStampa dueePagine()
+    {
+        EXPECT_TRUE(lavoro.InizializzaStampa(-1));
+        lavoro.IniziaPagina();
+        lavoro.PrintInSx(2, 2, u"PRIMA PAGINA"_s, u"Arial"_s, 14, 1);
+        lavoro.PrintInDx(80, 4, u"1.234,50"_s, u"Courier new"_s, 10, 0);
+        lavoro.PrintBox(1, 1, 81, 10);
+        lavoro.FinePagina();
+        const QString modello = percorso(u"orizzontale.Lay"_s);
+        QFile f(modello);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#startpage\r\n#PRORLandscape\r\n");
+        f.close();
+        EXPECT_TRUE(lavoro.AccodaModello(modello));
+        lavoro.PrintInSx(2, 2, u"SECONDA PAGINA è qui"_s, u"Times New Roman"_s, 12, 0, Vb::RGB(200, 0, 0));
+        lavoro.PrintBoxPieno(2, 5, 20, 6, Vb::RGB(0, 0, 0));
+        lavoro.FinePagina();
+        std::optional<DocumentoStampa> d = ApriAnteprima(lavoro);
+        EXPECT_TRUE(d.has_value());
+        return d ? *d : DocumentoStampa();
+    }
+
+    LavoroStampa lavoro;
+};
+
+TEST_F(Uscita, TwoPagesToPdf)
+{
+    const DocumentoStampa d = dueePagine();
+    ASSERT_EQ(d.numeroPagine(), 2);
+    const QString pdf = percorso(u"stampa.pdf"_s);
+    ASSERT_TRUE(EsportaPdf(d, 1, 2, pdf).riuscito());
+    EXPECT_EQ(Pagine(pdf), 2);
+    EXPECT_EQ(Dimensioni(pdf, 2), (QStringList{u"595x842"_s, u"842x595"_s}));
+    const QString uno = TestoPagina(pdf, 1);
+    EXPECT_TRUE(uno.contains(u"PRIMA PAGINA"_s)) << uno.toStdString();
+    EXPECT_TRUE(uno.contains(u"1.234,50"_s));
+    EXPECT_FALSE(uno.contains(u"SECONDA"_s));
+    const QString due = TestoPagina(pdf, 2);
+    EXPECT_TRUE(due.contains(u"SECONDA PAGINA è qui"_s)) << due.toStdString();
+
+    // A range of one page, and ranges outside the list.
+    const QString seconda = percorso(u"seconda.pdf"_s);
+    ASSERT_TRUE(EsportaPdf(d, 2, 2, seconda).riuscito());
+    EXPECT_EQ(Pagine(seconda), 1);
+    EXPECT_TRUE(TestoPagina(seconda, 1).contains(u"SECONDA PAGINA"_s));
+    EXPECT_FALSE(EsportaPdf(d, 2, 3, percorso(u"x.pdf"_s)).riuscito());
+    EXPECT_FALSE(EsportaPdf(d, 0, 1, percorso(u"x.pdf"_s)).riuscito());
+    EXPECT_FALSE(EsportaPdf(d, 1, 2, percorso(u"manca/x.pdf"_s)).riuscito());
+}
+
+TEST_F(Uscita, TextIsPlacedInTwips)
+{
+    // A text at one inch from the left and top of an A4 page: 72 points in the PDF.
+    const DocumentoStampa d(
+        "#startpage\r\n#fontname\r\nCourier new\r\n#fontsize\r\n10\r\n#x\r\n1440\r\n#y\r\n1440\r\n#txt_l\r\nQUI\r\n"
+        "#endpage\r\n");
+    const QString pdf = percorso(u"posizione.pdf"_s);
+    ASSERT_TRUE(EsportaPdf(d, 1, 1, pdf).riuscito());
+    const QString bbox = Poppler(u"pdftotext"_s, {u"-bbox"_s, pdf, u"-"_s});
+    const QRegularExpressionMatch m =
+        QRegularExpression(u"xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">QUI"_s)
+            .match(bbox);
+    ASSERT_TRUE(m.hasMatch()) << bbox.toStdString();
+    EXPECT_NEAR(m.captured(1).toDouble(), 72.0, 1.0);
+    EXPECT_NEAR(m.captured(2).toDouble(), 72.0, 2.0);
+    // Three characters of a 10 point mono font: 18 points.
+    EXPECT_NEAR(m.captured(3).toDouble() - m.captured(1).toDouble(), 18.0, 1.0);
+}
+
+TEST_F(Uscita, PageImageForThePreview)
+{
+    const DocumentoStampa d = dueePagine();
+    const QImage verticale = ImmaginePagina(d, 0, 100);
+    EXPECT_EQ(verticale.size(), QSize(794, 1123));
+    const QImage orizzontale = ImmaginePagina(d, 1, 50);
+    EXPECT_EQ(orizzontale.size(), QSize(561, 397));
+    // The filled black box of page 2 (columns 2..20, rows 5..6) at 50%: twips / 30.
+    EXPECT_EQ(orizzontale.pixelColor(qRound(1500 / 30.0), qRound(1320 / 30.0)), QColor(Qt::black));
+    EXPECT_NE(orizzontale.pixelColor(qRound(1500 / 30.0), qRound(2000 / 30.0)), QColor(Qt::black));
+    // The bold title of page 1 leaves dark pixels in its row.
+    int scuri = 0;
+    for (int x = 19; x < 200; ++x)
+        for (int y = 32; y < 48; ++y)
+            scuri += verticale.pixelColor(x, y).lightness() < 128;
+    EXPECT_GT(scuri, 50);
+    EXPECT_TRUE(ImmaginePagina(d, 2).isNull());
+}
+
+TEST_F(Uscita, PrintingARangeOnAPrinter)
+{
+    const DocumentoStampa d = dueePagine();
+    QPrinter stampante(QPrinter::HighResolution);
+    stampante.setOutputFormat(QPrinter::PdfFormat);
+    const QString pdf = percorso(u"stampante.pdf"_s);
+    stampante.setOutputFileName(pdf);
+    StampaAnnullata = false;
+    int avanzamenti = 0;
+    ASSERT_TRUE(TempStampa(d, stampante, 1, 2, 1, -4, true, [&] { ++avanzamenti; }).riuscito());
+    EXPECT_EQ(avanzamenti, 2);
+    EXPECT_EQ(stampante.copyCount(), 1);
+    EXPECT_EQ(Pagine(pdf), 2);
+    EXPECT_TRUE(TestoPagina(pdf, 2).contains(u"SECONDA PAGINA"_s));
+
+    // Three copies: each a document of its own with the pages of the range.
+    avanzamenti = 0;
+    ASSERT_TRUE(TempStampa(d, stampante, 2, 2, 3, -1, true, [&] { ++avanzamenti; }).riuscito());
+    EXPECT_EQ(avanzamenti, 3);
+    EXPECT_EQ(stampante.copyCount(), 1);
+    EXPECT_EQ(Pagine(pdf), 1);
+
+    // A cancel during the first page: that page is printed, the rest is not.
+    avanzamenti = 0;
+    ASSERT_TRUE(TempStampa(d, stampante, 1, 2, 3, std::nullopt, true, [&] {
+                    ++avanzamenti;
+                    StampaAnnullata = true;
+                }).riuscito());
+    EXPECT_EQ(avanzamenti, 1);
+    EXPECT_EQ(Pagine(pdf), 1);
+    EXPECT_TRUE(TestoPagina(pdf, 1).contains(u"PRIMA PAGINA"_s));
+    StampaAnnullata = false;
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty());
+
+    // A printer that cannot start stops the print with the common error box.
+    stampante.setOutputFileName(percorso(u"manca/stampante.pdf"_s));
+    EXPECT_FALSE(TempStampa(d, stampante, 1, 2, 1, std::nullopt, true).riuscito());
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
+    EXPECT_TRUE(Fake::messaggi().ultimo().endsWith(u"\nTempStampa of routines_prnPrv"_s)) << Fake::messaggi().ultimo().toStdString();
+}
+
+TEST(Caratteri, SystemFacesPrintInTheLiberationFontsAndMeasureInTwips)
+{
+    const struct {
+        const char16_t* nome;
+        const char16_t* famiglia;
+    } casi[] = {
+        {u"Arial", u"Liberation Sans"}, {u"arial", u"Liberation Sans"}, {u"Courier new", u"Liberation Mono"},
+        {u"Courier New", u"Liberation Mono"}, {u"Times New Roman", u"Liberation Serif"},
+    };
+    for (const auto& c : casi) {
+        const FontStampa f{QString::fromUtf16(c.nome), 10, false};
+        EXPECT_EQ(CaratteriStampa::Famiglia(f.nome), QString::fromUtf16(c.famiglia));
+        EXPECT_EQ(QFontInfo(CaratteriStampa::Font(f)).family(), QString::fromUtf16(c.famiglia));
+    }
+    // A 10 point mono font advances 6 points (120 twips) a character, bold or not.
+    EXPECT_NEAR(CaratteriStampa::Larghezza(FontStampa{u"Courier new"_s, 10, false}, u"ABC"_s), 360.0, 0.5);
+    EXPECT_NEAR(CaratteriStampa::Larghezza(FontStampa{u"Courier new"_s, 10, true}, u"ABC"_s), 360.0, 0.5);
+    // Arial's metrics: "Arial" 10 point "AB" is 2 × 6.67 points.
+    EXPECT_NEAR(CaratteriStampa::Larghezza(FontStampa{u"Arial"_s, 10, false}, u"AB"_s), 266.8, 1.0);
+    EXPECT_GT(CaratteriStampa::Misura(FontStampa{u"Arial"_s, 9.75f, false}, u"x"_s).height(), 195.0);
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+// A test base whose temporary program folder holds every template and shipped database, and a first data
+// folder "Dati" with employer 1 (user 1 of KovSetup.mdb and DirDati point at it).
+
+#include "support/AmbienteTest.h"
+
+class AmbienteProgramma : public AmbienteTest {
+protected:
+    void SetUp() override;
+
+    // The first data folder inside the program folder.
+    QString dirDati() const;
+};
