@@ -22,7 +22,7 @@ Risultato<QList<VoceScelta>> LeggiDipendenti(const Connessione& cn, bool Tipo)
     const QString sql =
         Tipo ? u"SELECT coddipendente, cogd, nomd, cofi, flst FROM anadp WHERE (flst <> 0) ORDER BY coddipendente"_s
              : u"SELECT coddipendente, cogd, nomd, cofi FROM anadp ORDER BY coddipendente"_s;
-    auto rs = GetADOrs(sql, cn);
+    auto rs = QuoridMod::GetADOrs(sql, cn);
     if (!rs)
         return rs.esito();
     QList<VoceScelta> voci;

@@ -1,6 +1,7 @@
 #include "controls/IOSelErog.h"
 
 #include "controls/Quorid.h"
+#include "controls/QuoridMod.h"
 #include "data/Utilita.h"
 #include "platform/Clessidra.h"
 #include "platform/Servizi.h"
@@ -245,7 +246,7 @@ void SceltaCodiceNome::allinea(Lista lista)
 
 Risultato<QList<VoceScelta>> LeggiErogatori(const Connessione& cn)
 {
-    auto rs = GetADOrs(u"SELECT codice, debr FROM AnaErog"_s, cn);
+    auto rs = QuoridMod::GetADOrs(u"SELECT codice, debr FROM AnaErog"_s, cn);
     if (!rs)
         return rs.esito();
     QList<VoceScelta> voci;

@@ -295,3 +295,30 @@ TEST(SceltaCodiceNome, AddingAndRemovingKeepTheCurrentRows)
     EXPECT_EQ(s.codice(), 5);
     EXPECT_EQ(s.codici(), QStringList{u"009"_s});
 }
+
+TEST(SceltaCodiceNome, ANameWithoutItsCodeReportsTheFailureAndLeavesTheGuardClosed)
+{
+    SceltaCodiceNome s(3, false);
+    int chiamate = 0;
+    s.richiamaHost = [&chiamate] { ++chiamate; };
+    s.carica({{5, u"MEDIO"_s}, {9, u"ZETA"_s}});
+    s.scegliPrimo();
+    // Renamed with a code that the code list does not have.
+    s.rinominaCorrente(44, u"ALTRO"_s);
+    s.scegli(SceltaCodiceNome::Nomi, 0);
+    EXPECT_EQ(Fake::messaggi().testi(), QStringList{u"Valore della proprietà non valido"_s});
+    EXPECT_FALSE(s.guardiaAperta());
+    // The pick itself stands.
+    EXPECT_EQ(s.codice(), 44);
+    EXPECT_EQ(s.descrizione(), u"ALTRO"_s);
+    EXPECT_EQ(chiamate, 2);
+    // With the guard closed a pick only stores its code, until a selection by code opens it again.
+    s.scegli(SceltaCodiceNome::Codici, 1);
+    EXPECT_EQ(s.codice(), 9);
+    EXPECT_EQ(chiamate, 2);
+    EXPECT_TRUE(s.scegliCodice(9));
+    EXPECT_TRUE(s.guardiaAperta());
+    s.scegli(SceltaCodiceNome::Codici, 1);
+    EXPECT_EQ(s.descrizione(), u"ZETA"_s);
+    EXPECT_EQ(chiamate, 3);
+}
