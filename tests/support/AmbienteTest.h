@@ -10,6 +10,10 @@
 #include <gtest/gtest.h>
 
 class AmbienteTest : public ::testing::Test {
+public:
+    // A connection name unique in the process, for tests that open databases.
+    static QString nomeConnessione(const QString& base = QStringLiteral("test"));
+
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -19,9 +23,6 @@ protected:
     QString cartellaProgramma() const;
     // A path inside the temporary root.
     QString percorso(const QString& relativo) const;
-
-    // A connection name unique in the process, for tests that open databases.
-    static QString nomeConnessione(const QString& base = QStringLiteral("test"));
 
 private:
     QTemporaryDir dir_;

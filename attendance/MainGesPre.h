@@ -1,0 +1,121 @@
+#pragma once
+
+// The data side of the monthly attendance: the reason rules, the day cells and the totaliser, the month
+// key and the current month and employer, and the operations shared by the attendance windows, the
+// exchange files and the imports.
+
+#include "platform/Esito.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+class Avanzamento;
+class Connessione;
+
+// --- Reason rules -----------------------------------------------------------------------------------------------
+
+// One reason's rules as the attendance code reads TabCauPre.
+struct DatiCausale {
+    short Riga = 0;       // position in code order from 1 (grid row); 0 for a code the table lacks
+    qint32 Codi = 0;
+    QString CodExt;       // trimmed
+    qint32 Vmor = 0;      // monthly variable of the hours; 0 none
+    qint32 Vmgg = 0;      // monthly variable of the days; 0 none
+    QString CaGG;         // the significant character, trimmed
+    QString Ope;          // "C" counts, anything else sums
+    bool Blocco = false;  // only CaGG may be typed
+};
+
+inline constexpr int CausaliMassime = 99;
+
+// Rules indexed by reason code 1 to 99; element 0 is unused and stays empty.
+using ArrayCausali = std::array<DatiCausale, CausaliMassime + 1>;
+
+// Fills the rules from TabCauPre read on cn; entries filled before a failure stay. A code outside 1 to 99
+// is a failure.
+Esito LeggiCausali(const Connessione& cn, ArrayCausali& causali);
+// The same on cnARC04, with the hourglass; a failure shows the common error box. True when all were read.
+bool CaricaCausali(ArrayCausali& causali);
+
+// --- Day cells and the totaliser ------------------------------------------------------------------------------------
+
+// The content of a day cell (g01..g31): nothing (blank), a number with the decimal comma (hours, or days),
+// or text (a reason character).
+class ValoreGiorno {
+public:
+    explicit ValoreGiorno(const QString& cella);
+
+    bool vuoto() const { return vuoto_; }
+    bool numero() const { return numero_; }
+    double valore() const { return valore_; }   // the number; 0 for text and blanks
+    const QString& testo() const { return testo_; }
+
+private:
+    QString testo_;
+    bool vuoto_ = true;
+    bool numero_ = false;
+    double valore_ = 0.0;
+};
+
+template <typename T>
+struct TotaliCausale {
+    T ore = 0;
+    T giorni = 0;
+};
+
+// The totaliser rule for one cell of a row of reason `causale`: a number is summed (into the days for a
+// reason with only a days variable, else into the hours) unless the reason counts ("C"); a counting reason's
+// number, or any non-blank text, adds one day when the whole cell equals CaGG (case-sensitive).
+template <typename T>
+void Totalizza(const DatiCausale& causale, const QString& cella, TotaliCausale<T>& totali)
+{
+    const ValoreGiorno v(cella);
+    const bool conta = causale.Ope == u"C";
+    if (!conta && v.numero()) {
+        if (causale.Vmor == 0 && causale.Vmgg != 0)
+            totali.giorni += static_cast<T>(v.valore());
+        else
+            totali.ore += static_cast<T>(v.valore());
+    } else if (!v.vuoto()) {
+        if (cella == causale.CaGG)
+            totali.giorni += T(1);
+    }
+}
+
+// The row totals of the entry grid: the cells of the month's days as they stand (not trimmed), single
+// precision.
+TotaliCausale<float> CalcolaTotaliRiga(const DatiCausale& causale, const QStringList& celleGiorni);
+// A grid total as its cell shows it: "0.00" with the decimal comma, "0" for nothing.
+QString TestoTotale(float totale);
+
+// The stored totals of one row: all 31 cells (Null as empty), trimmed, double precision.
+TotaliCausale<double> TotaliMemorizzati(const DatiCausale& causale, const QStringList& celle);
+
+// --- Month key and current values -------------------------------------------------------------------------------------
+
+// A month as "mm/yyyy" (04/2024), the value of GesPresenzeLU.Peri.
+using ChiavePeriodo = QString;
+
+// The key of month/year.
+ChiavePeriodo ChiaveDelMese(int mese, int anno);
+
+// The month being edited or printed, and the employer whose archives the attendance windows use.
+extern ChiavePeriodo PeriodoCorrente;
+extern short CodErogCorrente;
+
+// --- Operations ----------------------------------------------------------------------------------------------------
+
+// True when the archive file exists or could be made from its template.
+bool VerificaArchivio(short codErog, const QString& percorsoArchivio, short numeroArchivio);
+
+// Mode 0: the month of AusMeseTab (archive PathARC04); mode 1: the month "yyyymm" given in `mese`. The key goes
+// into `periodo`. False, after a box, when no month was found.
+bool LeggiPeriodo(short modo, ChiavePeriodo& periodo, const QString& mese = {});
+
+// Recomputes and stores the totals of the month's rows (all workers when `dipendente` is 0) on the caller's
+// connection, inside the caller's transaction when it has one. All rows or none: a failure undoes this call's
+// updates, shows the error box and returns false, and the caller must not commit.
+bool RicalcolaTotaliLU(const Connessione& cn, const ChiavePeriodo& periodo, Avanzamento* avanzamento,
+                       qint32 dipendente = 0);

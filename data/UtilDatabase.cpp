@@ -1,0 +1,347 @@
+// The connections of the run, the archive paths, compaction and the data folder with its archive set.
+
+#include "data/Database.h"
+
+#include "data/Utilita.h"
+#include "platform/Clessidra.h"
+#include "platform/Percorsi.h"
+#include "platform/Servizi.h"
+#include "platform/Vb.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <filesystem>
+#include <system_error>
+
+using namespace Qt::StringLiterals;
+
+Connessione cnTMP;
+Connessione cnTab;
+Connessione cnSetup;
+Connessione cnErog;
+Connessione cnARC04;
+
+QString PathArchErog, PathTab;
+QString PathARC04, PathARC05, PathARC06, PathARC07, PathARC08, PathARC09, PathARC10, PathARC24;
+
+QString DirDati;
+bool DirDatiDefault = false;
+short CodErogConnesso = 0;
+
+namespace {
+
+QString nelProgramma(const QString& file) { return QDir(Percorsi::CartellaProgramma()).filePath(file); }
+
+QString nellaCartella(const QString& cartella, const QString& file) { return QDir(cartella).filePath(file); }
+
+
+// Replaces `destinazione` by `sorgente` in one step: the destination never goes missing under its name.
+bool sostituisci(const QString& sorgente, const QString& destinazione, QString* errore)
+{
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(sorgente.toStdU16String()),
+                            std::filesystem::path(destinazione.toStdU16String()), ec);
+    if (ec && errore)
+        *errore = QString::fromLocal8Bit(ec.message().c_str());
+    return !ec;
+}
+
+// Copies through a temporary file beside the target, then replaces the target.
+bool copiaSicura(const QString& sorgente, const QString& destinazione, QString* errore)
+{
+    const QString temporaneo = destinazione + u".tmp"_s;
+    QFile::remove(temporaneo);
+    if (!QFile::copy(sorgente, temporaneo)) {
+        if (errore)
+            *errore = u"Impossibile copiare '%1' in '%2'."_s.arg(sorgente, destinazione);
+        QFile::remove(temporaneo);
+        return false;
+    }
+    QFile::setPermissions(temporaneo, QFile::permissions(temporaneo) | QFileDevice::WriteOwner | QFileDevice::WriteUser);
+    if (!sostituisci(temporaneo, destinazione, errore)) {
+        QFile::remove(temporaneo);
+        return false;
+    }
+    return true;
+}
+
+// A database is sound when it opens and its integrity check answers "ok". A busy file is not damaged.
+enum class StatoDatabase { Sano, Danneggiato, Occupato };
+
+StatoDatabase verifica(const QString& percorso)
+{
+    Errore err;
+    Connessione cn = ApriConnessione(percorso, &err);
+    if (!cn.aperta())
+        return err.descrizione.contains(u"locked"_s) ? StatoDatabase::Occupato : StatoDatabase::Danneggiato;
+    bool ok = false;
+    auto rs = GetADOrs(u"PRAGMA integrity_check"_s, cn, &ok);
+    if (!ok) {
+        const QString testo = rs.descrizione();
+        return testo.contains(u"locked"_s) || testo.contains(u"busy"_s) ? StatoDatabase::Occupato
+                                                                           : StatoDatabase::Danneggiato;
+    }
+    return rs->conteggio() == 1 && rs->valore(0, 0).toString() == u"ok"_s ? StatoDatabase::Sano
+                                                                            : StatoDatabase::Danneggiato;
+}
+
+// VACUUM INTO a new file, then check the copy. The source is only read.
+Esito compattaIn(const QString& sorgente, const QString& destinazione)
+{
+    Errore err;
+    Connessione cn = ApriConnessione(sorgente, &err);
+    if (!cn.aperta())
+        return Esito::errore(err);
+    if (QFileInfo::exists(destinazione) && !EliminaFile(destinazione))
+        return Esito::errore(u"Impossibile eliminare il file '%1'."_s.arg(destinazione), 75);
+    Esito e = cn.esegui(u"VACUUM INTO ?"_s, {destinazione});
+    cn.chiudi();
+    if (!e) {
+        QFile::remove(destinazione);
+        return e;
+    }
+    if (verifica(destinazione) != StatoDatabase::Sano) {
+        QFile::remove(destinazione);
+        return Esito::errore(u"La copia compattata di '%1' non è integra."_s.arg(sorgente));
+    }
+    return Esito::ok();
+}
+
+} // namespace
+
+// --- Connections of the run ---------------------------------------------------------------------------------------
+
+void ApriConnessioniGEN(short modo)
+{
+    if (modo == -1) {
+        const QString pw = PasswordDatabase();
+        cnTMP = GetADOcn(nelProgramma(u"KovTMP.mdb"_s), pw);
+        cnTab = GetADOcn(nelProgramma(u"TirvoTab.mdb"_s), pw);
+        cnSetup = GetADOcn(nelProgramma(u"KovSetup.mdb"_s), pw);
+    } else if (modo == 0) {
+        for (Connessione* cn : {&cnTMP, &cnTab, &cnSetup}) {
+            cn->chiudi();
+            *cn = Connessione();
+        }
+    }
+}
+
+void ApriConnessioneErog(short modo)
+{
+    if (modo == 0) {
+        cnErog.chiudi();
+        cnErog = Connessione();
+        return;
+    }
+    if (modo != -1)
+        return;
+    PathArchErog = nellaCartella(DirDati, u"ArchErog.mdb"_s);
+    PathTab = nelProgramma(u"TirvoTab.mdb"_s);
+
+    // Repair only a file that is there and really damaged; a busy one is left alone.
+    if (Esiste(PathArchErog) && verifica(PathArchErog) == StatoDatabase::Danneggiato) {
+        Clessidra clessidra;
+        Servizi::finestraPrincipale().messaggioStato(u"Ripristino database in corso. Attendere ..."_s);
+        const QString copia = PathArchErog.left(PathArchErog.size() - 1) + u'x';
+        QString errore;
+        if (copiaSicura(PathArchErog, copia, &errore)) {
+            Servizi::finestraPrincipale().messaggioStato(u"Compattazione database in corso. Attendere ..."_s);
+            const QString aus = nellaCartella(DirDati, u"aus.mdb"_s);
+            Esito e = compattaIn(PathArchErog, aus);
+            if (e && !copiaSicura(aus, PathArchErog, &errore))
+                e = Esito::errore(errore);
+            if (!e) {
+                MostraErrore(0, e.errore(), u"Recupero database "_s + PathArchErog);
+                return;
+            }
+        }
+    }
+    cnErog = GetADOcn(PathArchErog, PasswordDatabase());
+}
+
+QString PercorsoArchivio(int codErog, int numero)
+{
+    const QString codice = QString::number(codErog).rightJustified(3, u'0');
+    if (numero == 66)
+        return nellaCartella(DirDati, codice + u"ARC66.ela"_s);
+    return nellaCartella(DirDati, codice + u"ARC"_s + QString::number(numero).rightJustified(2, u'0') + u".mdb"_s);
+}
+
+void ApriConnessioniERO(short modo)
+{
+    if (modo == 0) {
+        cnARC04.chiudi();
+        cnARC04 = Connessione();
+        return;
+    }
+    if (modo != -1)
+        return;
+    PathARC04 = PercorsoArchivio(CodErogConnesso, 4);
+    PathARC05 = PercorsoArchivio(CodErogConnesso, 5);
+    PathARC06 = PercorsoArchivio(CodErogConnesso, 6);
+    PathARC07 = PercorsoArchivio(CodErogConnesso, 7);
+    PathARC08 = PercorsoArchivio(CodErogConnesso, 8);
+    PathARC09 = PercorsoArchivio(CodErogConnesso, 9);
+    PathARC24 = PercorsoArchivio(CodErogConnesso, 24);
+    ApriConnessioniERO(0);
+    cnARC04 = GetADOcn(PathARC04, PasswordDatabase());
+}
+
+// --- Compaction ---------------------------------------------------------------------------------------------------
+
+bool CompattaDatabase(const QString& cartella, const QString& nome)
+{
+    const QString sorgente = nellaCartella(cartella, nome + u".mdb"_s);
+    const QString compattato = nellaCartella(cartella, nome + u".mdk"_s);
+    // One safety copy per file: files of the same name in other data folders keep their own.
+    const QByteArray impronta = QCryptographicHash::hash(QFileInfo(cartella).absoluteFilePath().toUtf8(),
+                                                         QCryptographicHash::Sha1).toHex().left(8);
+    const QString copia = QDir(nelProgramma(u"BakFiles"_s))
+                              .filePath(u"%1-%2.bak"_s.arg(nome, QString::fromLatin1(impronta)));
+    const auto fallisce = [](const Esito& e) {
+        MostraErrore(0, e.errore(), u"Compattazione database"_s);
+        return false;
+    };
+
+    if (!Esiste(sorgente))
+        return fallisce(Esito::errore(u"Impossibile trovare il file '%1'."_s.arg(sorgente), 53));
+    if (ConnessioniAperteSu(sorgente) > 0)
+        return fallisce(Esito::errore(u"Il file '%1' è in uso."_s.arg(sorgente), 70));
+    if (Esito e = compattaIn(sorgente, compattato); !e)
+        return fallisce(e);
+    QDir().mkpath(nelProgramma(u"BakFiles"_s));
+    QString errore;
+    if (!copiaSicura(sorgente, copia, &errore))
+        return fallisce(Esito::errore(errore, 75));
+    if (!sostituisci(compattato, sorgente, &errore))
+        return fallisce(Esito::errore(errore, 75));
+    return true;
+}
+
+void CreaCartelleBackup()
+{
+    for (const auto* nome : {u"BakFiles", u"ZipFiles"}) {
+        const QString cartella = nelProgramma(QString::fromUtf16(nome));
+        if (!Esiste(cartella, nullptr, true))
+            QDir().mkpath(cartella);
+    }
+}
+
+// --- Data folder and archive set --------------------------------------------------------------------------------
+
+QString CercaDirDati(short utente, bool& valido)
+{
+    bool ok = false;
+    auto tutte = GetADOrs(u"SELECT COUNT(*) FROM Opzioni"_s, cnSetup, &ok);
+    auto rs = ok ? GetADOrs(u"SELECT * FROM Opzioni WHERE idutente = ?"_s, cnSetup, &ok, {utente})
+                 : Risultato<Recordset>(tutte.esito());
+    if (!ok) {
+        MostraErrore(0, rs.esito().errore(),
+                     u"Il file di Setup non è disponibile!\nConsultare il servizio di assistenza."_s);
+        return {};
+    }
+    if (tutte->valore(0, 0).toLongLong() == 0)
+        return {};
+    if (rs->vuoto()) {
+        MostraErrore(0, Errore{3021, u"Nessuna impostazione per l'utente %1."_s.arg(utente)},
+                     u"Il file di Setup non è disponibile!\nConsultare il servizio di assistenza."_s);
+        return {};
+    }
+    QString cartella = ValoreNonNullo((*rs)[u"DirDati"_s]).toString().trimmed();
+    while (cartella.size() > 1 && (cartella.endsWith(u'/') || cartella.endsWith(u'\\')))
+        cartella.chop(1);
+    DirDatiDefault = false;
+
+    QString mancante;
+    for (const auto* file : {u"ArchErog.mdb", u"ArchSet.mdb", u"001ARC04.mdb", u"001ARC05.mdb", u"001ARC07.mdb"}) {
+        const QString p = nellaCartella(cartella, QString::fromUtf16(file));
+        if (cartella.isEmpty() || !Esiste(p)) {
+            mancante = p;
+            break;
+        }
+    }
+    if (mancante.isEmpty()) {
+        valido = true;
+        return cartella;
+    }
+
+    const QString ripiego = nelProgramma(Vb::Format(Servizi::orologio().oggi(), u"yyyy"_s));
+    if (Esiste(nellaCartella(ripiego, u"ArchErog.mdb"_s))) {
+        valido = true;
+        DirDatiDefault = true;
+        Servizi::messaggi().errore(u"Il file %1 non esiste o non è disponibile!\n\nVerrà impostato il percorso di "
+                                   "default.\nSi consiglia di verificare il percorso nella sezione opzioni,\noppure "
+                                   "la corretta connessione alla rete."_s.arg(mancante));
+    } else {
+        valido = false;
+        DirDatiDefault = false;
+        Servizi::messaggi().errore(
+            u"La cartella %1 non contiene dati validi!\n\nVerrà avviata la funzione di impostazione."_s.arg(ripiego));
+    }
+    return ripiego;
+}
+
+bool CopiaArchivioModello(short codErog, short numero)
+{
+    QString modello;
+    switch (numero) {
+    case 4: case 5: case 7: case 8: case 9: case 10: case 24:
+        modello = u"TirvoGen%1.mdb"_s.arg(numero);
+        break;
+    case 6: case 66:
+        modello = u"TirvoGen5.mdb"_s;
+        break;
+    default:
+        return false;
+    }
+    const QString sorgente = nelProgramma(modello);
+    if (!Esiste(sorgente))
+        return false;
+    const QString destinazione = PercorsoArchivio(codErog, numero);
+    if (ConnessioniAperteSu(destinazione) > 0) {
+        MostraErrore(0, Errore{70, u"Il file '%1' è in uso."_s.arg(destinazione)});
+        return false;
+    }
+    QString errore;
+    if (!copiaSicura(sorgente, destinazione, &errore)) {
+        MostraErrore(0, Errore{75, errore});
+        return false;
+    }
+    return true;
+}
+
+bool CreaArchiviErogante(short codErog)
+{
+    EliminaArchiviErogante(codErog);
+    for (short numero : {4, 5, 7})
+        if (!CopiaArchivioModello(codErog, numero))
+            return false;
+    return true;
+}
+
+bool EliminaArchiviErogante(short codErog)
+{
+    // Exactly this employer's archive files (007ARC04.mdb, not 070ARC04.mdb nor 007ARC66.ela), with the
+    // journal files SQLite may have left beside them.
+    const QRegularExpression archivio(
+        u"^%1ARC\\d\\d\\.mdb(-journal|-wal|-shm)?$"_s.arg(QString::number(codErog).rightJustified(3, u'0')),
+        QRegularExpression::CaseInsensitiveOption);
+    QStringList rimasti;
+    const QDir dir(DirDati);
+    for (const QString& nome : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!archivio.match(nome).hasMatch())
+            continue;
+        const QString p = dir.filePath(nome);
+        if (ConnessioniAperteSu(p) > 0 || !EliminaFile(p))
+            rimasti << p;
+    }
+    if (!rimasti.isEmpty()) {
+        Servizi::messaggi().avviso(u"Impossibile eliminare i seguenti archivi:\n%1"_s.arg(rimasti.join(u'\n')));
+        return false;
+    }
+    return true;
+}

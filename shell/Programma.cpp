@@ -1,0 +1,52 @@
+#include "shell/Programma.h"
+
+#include "data/Database.h"
+#include "platform/Percorsi.h"
+#include "platform/Servizi.h"
+#include "platform/ServiziQt.h"
+#include "shell/frmMain.h"
+
+#include <QApplication>
+#include <QCursor>
+
+using namespace Qt::StringLiterals;
+
+std::unique_ptr<frmMain> AvviaFinestraPrincipale(const RigaComando& riga)
+{
+    NumUtente = 1;
+    AvvioSenzaComando = riga.vuota;
+    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    QApplication::processEvents();
+    auto finestra = std::make_unique<frmMain>();
+    finestra->Carica();
+    finestra->showMaximized();
+    finestra->ImpostaErogante(riga);
+
+    // The options dialog keeps these under the shared application name.
+    auto& imp = Servizi::impostazioni();
+    const bool aggiorna = imp.leggi(u"TIRVO"_s, u"Settings"_s, u"AutoAggiornamento"_s, u"0"_s).toInt() != 0;
+    const bool senzaControllo =
+        imp.leggi(u"TIRVO"_s, u"Settings"_s, u"DisabilitaControlloIndici"_s, u"0"_s).toInt() != 0;
+    if (aggiorna && frmMain::ControlloAggiornamenti())
+        frmMain::ControlloAggiornamenti()(*finestra);
+    if (!senzaControllo && frmMain::ControlloIndici() && frmMain::istanza())
+        frmMain::ControlloIndici()(*finestra);
+    QApplication::restoreOverrideCursor();
+    return finestra;
+}
+
+int EseguiProgramma(const QStringList& argomenti)
+{
+    Percorsi::ImpostaCartellaProgramma(Percorsi::RisolviCartellaProgramma(argomenti));
+    if (Esito e = PreparaCartellaProgramma(Percorsi::CartellaProgramma(), Percorsi::CartellaRisorse()); !e) {
+        Servizi::messaggi().errore(e.descrizione());
+        return 1;
+    }
+    IstanzaUnica istanza(IstanzaUnica::fileUtente());
+    if (!istanza.acquisita()) {
+        Servizi::messaggi().avviso(u"Il programma è già attivo..."_s);
+        return 0;
+    }
+    auto finestra = AvviaFinestraPrincipale(AnalizzaRigaComando(argomenti));
+    return QApplication::exec();
+}

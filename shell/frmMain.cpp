@@ -1,0 +1,423 @@
+#include "shell/frmMain.h"
+
+#include "Versione.h"
+#include "data/Database.h"
+#include "data/Utilita.h"
+#include "platform/Vb.h"
+#include "shell/MenuLaterale.h"
+#include "shell/TabellaMenu.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDir>
+#include <QFont>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+
+using namespace Qt::StringLiterals;
+
+QString TitoloErogante;
+short NumUtente = 1;
+bool AvvioSenzaComando = false;
+
+namespace {
+
+frmMain* globale = nullptr;
+
+QHash<QString, frmMain::Azione>& azioni()
+{
+    static QHash<QString, frmMain::Azione> a;
+    return a;
+}
+
+QString chiave(const QString& array, int indice) { return u"%1(%2)"_s.arg(array).arg(indice); }
+
+// The side menu's twelve pictures, drawn from the style so that nothing has to ship.
+QIcon immagine(int numero)
+{
+    const QStyle* s = QApplication::style();
+    switch (numero) {
+    case 1: return s->standardIcon(QStyle::SP_FileDialogDetailedView);
+    case 2: return s->standardIcon(QStyle::SP_BrowserReload);
+    case 3: return s->standardIcon(QStyle::SP_MessageBoxInformation);
+    case 4: return s->standardIcon(QStyle::SP_DialogCloseButton);
+    case 5: return s->standardIcon(QStyle::SP_FileDialogListView);
+    case 6: return s->standardIcon(QStyle::SP_FileIcon);
+    case 7: return s->standardIcon(QStyle::SP_DirIcon);
+    case 8: return s->standardIcon(QStyle::SP_ArrowUp);
+    case 9: return s->standardIcon(QStyle::SP_ArrowDown);
+    case 10: return s->standardIcon(QStyle::SP_DialogSaveButton);
+    case 11: return s->standardIcon(QStyle::SP_DriveNetIcon);
+    case 12: return s->standardIcon(QStyle::SP_MediaPlay);
+    default: return {};
+    }
+}
+
+QLineEdit* etichetta(const QString& testo, QWidget* parent)
+{
+    auto* t = new QLineEdit(testo, parent);
+    t->setReadOnly(true);
+    t->setFrame(false);
+    t->setFocusPolicy(Qt::NoFocus);
+    QFont f(u"Arial"_s);
+    f.setPointSizeF(9.75);
+    f.setBold(true);
+    t->setFont(f);
+    QPalette p = t->palette();
+    p.setColor(QPalette::Base, Vb::InQColor(Vb::ColoreSistemaPulsante));
+    t->setPalette(p);
+    t->setFixedWidth(t->fontMetrics().horizontalAdvance(testo) + 12);
+    return t;
+}
+
+} // namespace
+
+frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
+{
+    globale = this;
+    setObjectName(u"frmMain"_s);
+    // Caption: title, " - ", major.minor(2).revision(2).
+    const QStringList v = VersioneProgramma().split(u'.');
+    const auto parte = [&](int i) { return i < v.size() ? v.at(i).toInt() : 0; };
+    setWindowTitle(u"%1 - %2.%3.%4"_s.arg(TitoloProgramma())
+                       .arg(parte(0))
+                       .arg(parte(1), 2, 10, QLatin1Char('0'))
+                       .arg(parte(2), 2, 10, QLatin1Char('0')));
+    mdi_ = new QMdiArea(this);
+    mdi_->setObjectName(u"AreaFinestre"_s);
+    mdi_->setBackground(QApplication::palette().color(QPalette::Dark));
+    setCentralWidget(mdi_);
+    creaMenu();
+    creaBarre();
+    Servizi::installaFinestraPrincipale(this);
+}
+
+frmMain::~frmMain()
+{
+    Servizi::installaFinestraPrincipale(nullptr);
+    if (globale == this)
+        globale = nullptr;
+}
+
+frmMain* frmMain::istanza() { return globale; }
+
+// --- Building ----------------------------------------------------------------------------------------------------
+
+void frmMain::creaMenu()
+{
+    QMenu* corrente = nullptr;
+    QString nomeCorrente;
+    for (const VoceMenu& v : VociMenu()) {
+        if (v.menu != nomeCorrente) {
+            corrente = menuBar()->addMenu(v.titoloMenu);
+            corrente->setObjectName(v.menu);
+            corrente->menuAction()->setObjectName(v.menu);
+            nomeCorrente = v.menu;
+        }
+        QAction* a = corrente->addAction(v.titolo == u"-"_s ? QString() : v.titolo);
+        a->setObjectName(chiave(v.array, v.indice));
+        a->setSeparator(v.titolo == u"-"_s);
+        a->setVisible(!v.nascosta);
+        const QString array = v.array;
+        const int indice = v.indice;
+        connect(a, &QAction::triggered, this, [this, array, indice] { esegui(array, indice); });
+        voci_.insert(a->objectName(), a);
+    }
+    QAction* barra = voce(u"mnuF"_s, 0);
+    barra->setCheckable(true);
+    barra->setChecked(true);
+    // The "&?" menu also lists the open child windows.
+    QMenu* info = menuBar()->findChild<QMenu*>(u"mnuInf"_s);
+    connect(info, &QMenu::aboutToShow, this, [this, info] {
+        for (QAction* a : info->actions())
+            if (a->property("finestra").isValid())
+                info->removeAction(a), a->deleteLater();
+        const auto finestre = mdi_->subWindowList();
+        if (!finestre.isEmpty()) {
+            QAction* sep = info->addSeparator();
+            sep->setProperty("finestra", true);
+        }
+        int n = 0;
+        for (QMdiSubWindow* w : finestre) {
+            QAction* a = info->addAction(u"&%1 %2"_s.arg(++n).arg(w->windowTitle()));
+            a->setProperty("finestra", true);
+            a->setCheckable(true);
+            a->setChecked(w == mdi_->activeSubWindow());
+            connect(a, &QAction::triggered, this, [this, w] { mdi_->setActiveSubWindow(w); });
+        }
+    });
+}
+
+void frmMain::creaBarre()
+{
+    toolbar1_ = new QToolBar(this);
+    toolbar1_->setObjectName(u"Toolbar1"_s);
+    toolbar1_->setMovable(false);
+    toolbar1_->setFloatable(false);
+    toolbar1_->toggleViewAction()->setVisible(false);
+    addToolBar(Qt::TopToolBarArea, toolbar1_);
+    auto* text1 = etichetta(u"EROGANTE"_s, toolbar1_);
+    text1->setObjectName(u"Text1"_s);
+    toolbar1_->addWidget(text1);
+    auto* text2 = etichetta(u"PERIODO"_s, toolbar1_);
+    text2->setObjectName(u"Text2"_s);
+    toolbar1_->addWidget(text2);
+    lblGlobalPathDef_ = new QLineEdit(u"ATTENZIONE: PERCORSO DI DEFAULT - Verificare gli archivi"_s, toolbar1_);
+    lblGlobalPathDef_->setObjectName(u"lblGlobalPathDef"_s);
+    lblGlobalPathDef_->setReadOnly(true);
+    lblGlobalPathDef_->setAlignment(Qt::AlignCenter);
+    {
+        QFont f(u"Arial"_s);
+        f.setPointSizeF(9.75);
+        lblGlobalPathDef_->setFont(f);
+        QPalette p = lblGlobalPathDef_->palette();
+        p.setColor(QPalette::Base, Vb::InQColor(0x0000FF));
+        p.setColor(QPalette::Text, Qt::white);
+        lblGlobalPathDef_->setPalette(p);
+    }
+    toolbar1_->addWidget(lblGlobalPathDef_)->setVisible(false);
+
+    toolbar2_ = new QToolBar(this);
+    toolbar2_->setObjectName(u"Toolbar2"_s);
+    toolbar2_->setMovable(false);
+    toolbar2_->setFloatable(false);
+    toolbar2_->toggleViewAction()->setVisible(false);
+    menuLaterale_ = new MenuLaterale(toolbar2_);
+    menuLaterale_->setObjectName(u"MenuLaterale"_s);
+    menuLaterale_->setFixedWidth(92);   // 1380 twips
+    toolbar2_->addWidget(menuLaterale_);
+    addToolBar(Qt::LeftToolBarArea, toolbar2_);
+    connect(menuLaterale_, &MenuLaterale::voceCliccata, this, &frmMain::cliccaLaterale);
+
+    statusBar()->setObjectName(u"StBar"_s);
+    for (int i = 0; i < 4; ++i) {
+        pannelli_[i] = new QLabel(this);
+        pannelli_[i]->setObjectName(u"Pannello(%1)"_s.arg(i + 1));
+        statusBar()->addWidget(pannelli_[i], i == 1 ? 1 : 0);
+    }
+    pannelli_[0]->setText(u"TirvoWin Gestione Presenze"_s);
+    pannelli_[0]->setToolTip(u"Gestione Presenze del personale"_s);
+    pannelli_[3]->setToolTip(u"Data corrente"_s);
+    aggiornaDataPannello();
+    timerData_ = new QTimer(this);
+    timerData_->start(60 * 1000);
+    connect(timerData_, &QTimer::timeout, this, &frmMain::aggiornaDataPannello);
+
+    timer1_ = new QTimer(this);
+    timer1_->setObjectName(u"Timer1"_s);
+    timer1_->setInterval(5000);
+    timer1_->start();
+    connect(timer1_, &QTimer::timeout, this, [this] {
+        pannelli_[1]->clear();
+        timer1_->stop();
+    });
+}
+
+void frmMain::aggiornaDataPannello()
+{
+    pannelli_[3]->setText(Vb::Format(Servizi::orologio().oggi(), u"dd/mm/yyyy"_s));
+}
+
+void frmMain::Configurazione_MenuDinamico()
+{
+    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    const bool enpals = Servizi::impostazioni().leggi(u"TIRVO"_s, u"Settings"_s, u"ENPALS"_s, u"0"_s).toInt() != 0;
+    menuLaterale_->pulisci();
+    for (const GruppoLaterale& g : GruppiLaterali(enpals)) {
+        const int n = menuLaterale_->aggiungiGruppo(g.titolo);
+        for (const VoceLaterale& v : g.voci)
+            menuLaterale_->aggiungiVoce(n, v.titolo, immagine(v.immagine));
+    }
+    menuLaterale_->apriGruppo(2);
+    QApplication::restoreOverrideCursor();
+}
+
+void frmMain::Carica()
+{
+    Configurazione_MenuDinamico();
+    ApriConnessioniGEN(-1);
+    bool valido = false;
+    DirDati = CercaDirDati(NumUtente, valido);
+    ApriConnessioneErog(-1);
+    // Selectors: the employer picker's first pick runs Form_Requery.
+    aggiornaPannelloUtente();
+    // Items whose window or operation is not there have nothing to run.
+    for (QAction* a : std::as_const(voci_))
+        if (!a->isSeparator())
+            a->setEnabled(azioni().contains(a->objectName()) || a->objectName() == u"mnuF(0)"_s
+                          || a->objectName() == u"mnuF(10)"_s);
+}
+
+void frmMain::aggiornaPannelloUtente()
+{
+    pannelli_[2]->setText(u"Utente: %1 - %2..%3"_s.arg(NumUtente).arg(DirDati.left(3), DirDati.right(10)));
+    pannelli_[2]->setToolTip(u"Percorso dati corrente: "_s + DirDati);
+}
+
+// --- Public members ------------------------------------------------------------------------------------------
+
+void frmMain::stBarMsg(const QString& testo)
+{
+    Servizi::desktop().beep();
+    pannelli_[1]->setText(testo);
+    if (!timer1_->isActive())
+        timer1_->start();
+}
+
+void frmMain::mnuF_Click(int indice)
+{
+    switch (indice) {
+    case 0: VisToolBarL(!toolbar2_->isVisible()); break;
+    case 10: Esci(); break;
+    default:
+        if (const auto a = azioni().value(chiave(u"mnuF"_s, indice)))
+            a(*this);
+        break;
+    }
+}
+
+void frmMain::ImpostaErogante(const RigaComando& riga)
+{
+    CodErogConnesso = static_cast<short>(riga.codice);
+    Form_Requery();
+}
+
+void frmMain::Form_Requery()
+{
+    const QString codice = QString::number(CodErogConnesso).rightJustified(3, u'0');
+    PathARC04 = QDir(DirDati).filePath(codice + u"ARC04.mdb"_s);
+    PathARC09 = QDir(DirDati).filePath(codice + u"ARC09.mdb"_s);
+    ApriConnessioniERO(-1);
+    if (!Esiste(PathARC09) && !CopiaArchivioModello(CodErogConnesso, 9))
+        Servizi::messaggi().avviso(u"Impossibile creare l'archivio delle presenze %1."_s.arg(PathARC09));
+    // The active child is refreshed when it has a Form_Requery; others are passed over.
+    if (QMdiSubWindow* attiva = mdi_->activeSubWindow(); attiva && attiva->widget()
+        && attiva->widget()->metaObject()->indexOfMethod("Form_Requery()") >= 0)
+        QMetaObject::invokeMethod(attiva->widget(), "Form_Requery", Qt::DirectConnection);
+}
+
+void frmMain::VisToolBar(bool visibile)
+{
+    toolbar1_->setVisible(visibile);
+    toolbar2_->setVisible(visibile);
+}
+
+void frmMain::VisToolBarL(bool visibile)
+{
+    toolbar2_->setVisible(visibile);
+    voce(u"mnuF"_s, 0)->setChecked(visibile);
+}
+
+void frmMain::abilitaSelettoreErogante(bool abilitato)
+{
+    Q_UNUSED(abilitato);
+}
+
+QMdiSubWindow* frmMain::mostraFiglia(QWidget* finestra)
+{
+    QMdiSubWindow* sub = mdi_->addSubWindow(finestra);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    finestra->show();
+    sub->show();
+    mdi_->setActiveSubWindow(sub);
+    return sub;
+}
+
+bool frmMain::RifiutaSeFinestreAperte()
+{
+    const auto finestre = mdi_->subWindowList();
+    if (finestre.isEmpty())
+        return false;
+    QWidget* w = finestre.first()->widget() ? finestre.first()->widget() : finestre.first();
+    const QString nome = w->windowTitle().isEmpty() ? w->objectName() : w->windowTitle();
+    Servizi::messaggi().avviso(u"Per avviare la funzionalità, è necessario chiudere tutte le finestre aperte e "
+                               "ripetere.\nFinestra: "_s + nome);
+    return true;
+}
+
+bool frmMain::Esci()
+{
+    if (!mdi_->subWindowList().isEmpty()) {
+        const auto r = Servizi::messaggi().domanda(
+            u"Si desidera veramente uscire dall'applicazione?\nI dati non salvati verranno persi."_s,
+            Servizi::Pulsanti::SiNo, {}, Servizi::Icona::Avviso);
+        if (r != Servizi::Risposta::Si)
+            return false;
+    }
+    if (!isMinimized()) {
+        const double twips = 1440.0 / logicalDpiX();
+        const QRect g = geometry();
+        auto& imp = Servizi::impostazioni();
+        imp.scrivi(u"VARNEL"_s, u"Settings"_s, u"MainLeft"_s, QString::number(qRound(g.x() * twips)));
+        imp.scrivi(u"VARNEL"_s, u"Settings"_s, u"MainTop"_s, QString::number(qRound(g.y() * twips)));
+        imp.scrivi(u"VARNEL"_s, u"Settings"_s, u"MainWidth"_s, QString::number(qRound(g.width() * twips)));
+        imp.scrivi(u"VARNEL"_s, u"Settings"_s, u"MainHeight"_s, QString::number(qRound(g.height() * twips)));
+    }
+    ApriConnessioneErog(0);
+    ApriConnessioniGEN(0);
+    uscito_ = true;
+    mdi_->closeAllSubWindows();
+    close();
+    return true;
+}
+
+void frmMain::closeEvent(QCloseEvent* evento)
+{
+    if (uscito_ || Esci())
+        evento->accept();
+    else
+        evento->ignore();
+}
+
+// --- Menu dispatch -------------------------------------------------------------------------------------------
+
+QAction* frmMain::voce(const QString& array, int indice) const { return voci_.value(chiave(array, indice)); }
+
+void frmMain::esegui(const QString& array, int indice)
+{
+    if (array == u"mnuF"_s) {
+        mnuF_Click(indice);
+        return;
+    }
+    if (const auto a = azioni().value(chiave(array, indice)))
+        a(*this);
+}
+
+void frmMain::cliccaLaterale(int gruppo, int voce)
+{
+    const auto gruppi = GruppiLaterali(menuLaterale_->numeroGruppi() > 4);
+    if (gruppo >= 1 && gruppo <= gruppi.size() && voce >= 1 && voce <= gruppi[gruppo - 1].voci.size()) {
+        const VoceLaterale& v = gruppi[gruppo - 1].voci[voce - 1];
+        if (!v.array.isEmpty())
+            esegui(v.array, v.indice);
+    }
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+}
+
+void frmMain::registraAzione(const QString& array, int indice, Azione azione)
+{
+    azioni().insert(chiave(array, indice), std::move(azione));
+}
+
+std::function<void(frmMain&)>& frmMain::ControlloAggiornamenti()
+{
+    static std::function<void(frmMain&)> f;
+    return f;
+}
+
+std::function<void(frmMain&)>& frmMain::ControlloIndici()
+{
+    static std::function<void(frmMain&)> f;
+    return f;
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+// The MDI main window: menus, side menu, employer and period selectors, status bar. Every other window
+// reaches it through frmMain::istanza().
+
+#include "platform/Servizi.h"
+#include "shell/Avvio.h"
+
+#include <QHash>
+#include <QMainWindow>
+
+#include <functional>
+
+class IOCont;
+class IOSelErog;
+class IOSelPeriodo;
+class MenuLaterale;
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMdiArea;
+class QMdiSubWindow;
+class QStatusBar;
+class QTimer;
+class QToolBar;
+
+// " - Erogante: " and the name of the selected employer.
+extern QString TitoloErogante;
+// The program user: always 1.
+extern short NumUtente;
+// True when the program was started with an exactly empty command line.
+extern bool AvvioSenzaComando;
+
+class frmMain : public QMainWindow, public Servizi::FinestraPrincipale {
+    Q_OBJECT
+public:
+    explicit frmMain(QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    static frmMain* istanza();
+
+    // The load: side menu, connections, data folder, employers database, selectors, status bar.
+    void Carica();
+
+    // Makes the command-line employer current; an invalid or unknown code opens employer 1 and says so.
+    void ImpostaErogante(const RigaComando& riga);
+
+    // Public members used by the other windows.
+    void stBarMsg(const QString& testo);
+    void mnuF_Click(int indice);
+    Q_INVOKABLE void Form_Requery();
+    void VisToolBar(bool visibile);
+    void VisToolBarL(bool visibile);
+    void Configurazione_MenuDinamico();
+
+    IOSelErog* SelErog() const { return selErog_; }
+    IOSelPeriodo* SelPeriodo() const { return selPeriodo_; }
+    IOCont* IOC1() const { return ioc1_; }
+    QToolBar* Toolbar1() const { return toolbar1_; }
+    QToolBar* Toolbar2() const { return toolbar2_; }
+    MenuLaterale* MenuSinistro() const { return menuLaterale_; }
+    QStatusBar* StBar() const { return statusBar(); }
+    QMdiArea* AreaFinestre() const { return mdi_; }
+
+    // Shows a child window in the MDI area (its caption and name as given by the window).
+    QMdiSubWindow* mostraFiglia(QWidget* finestra);
+
+    // The refusal rule of the options and the archive operations: true, after the message, when another
+    // window is open.
+    bool RifiutaSeFinestreAperte();
+
+    // The exit procedure; false when the user chose to stay.
+    bool Esci();
+
+    // A menu item, by its array name and index ("mnuF", 10).
+    QAction* voce(const QString& array, int indice) const;
+    // Runs the menu item as a click would.
+    void esegui(const QString& array, int indice);
+
+    // What menu items do, registered by the subsystems that build their targets; an item without an action
+    // is disabled.
+    using Azione = std::function<void(frmMain&)>;
+    static void registraAzione(const QString& array, int indice, Azione azione);
+
+    // Start-up services that their own subsystems provide (update check, archive verification).
+    static std::function<void(frmMain&)>& ControlloAggiornamenti();
+    static std::function<void(frmMain&)>& ControlloIndici();
+
+    // FinestraPrincipale
+    void abilitaSelettoreErogante(bool abilitato) override;
+    void messaggioStato(const QString& testo) override { stBarMsg(testo); }
+    QWidget* widget() override { return this; }
+
+protected:
+    void closeEvent(QCloseEvent* evento) override;
+
+private:
+    void creaMenu();
+    void creaBarre();
+    void aggiornaPannelloUtente();
+    void cliccaLaterale(int gruppo, int voce);
+    void aggiornaDataPannello();
+
+    QMdiArea* mdi_ = nullptr;
+    QToolBar* toolbar1_ = nullptr;
+    QToolBar* toolbar2_ = nullptr;
+    MenuLaterale* menuLaterale_ = nullptr;
+    IOSelErog* selErog_ = nullptr;
+    IOSelPeriodo* selPeriodo_ = nullptr;
+    IOCont* ioc1_ = nullptr;
+    QLineEdit* lblGlobalPathDef_ = nullptr;
+    QLabel* pannelli_[4] = {};
+    QTimer* timer1_ = nullptr;
+    QTimer* timerData_ = nullptr;
+    QHash<QString, QAction*> voci_;
+    bool uscito_ = false;
+};

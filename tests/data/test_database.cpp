@@ -1,0 +1,416 @@
+#include "data/Database.h"
+#include "data/Utilita.h"
+#include "platform/Percorsi.h"
+#include "support/AmbienteTest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Writes a small SQLite file with the given statements, without the layer under test.
+void creaDb(const QString& percorso, const QStringList& sql)
+{
+    const QString nome = AmbienteTest::nomeConnessione(u"crea"_s);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, nome);
+        db.setDatabaseName(percorso);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        for (const QString& s : sql)
+            ASSERT_TRUE(q.exec(s)) << s.toStdString();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(nome);
+}
+
+void scriviFile(const QString& percorso, const QByteArray& contenuto)
+{
+    QFile f(percorso);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(contenuto);
+}
+
+} // namespace
+
+class Database_ : public AmbienteTest {
+protected:
+    void SetUp() override
+    {
+        AmbienteTest::SetUp();
+        dati_ = percorso(u"Dati"_s);
+        QDir().mkpath(dati_);
+        DirDati = dati_;
+        const QStringList tabellaModello = {u"CREATE TABLE Prova (Codice INTEGER, Nome VARCHAR(30) COLLATE NOCASE)"_s};
+        for (const auto* t : {u"TirvoGen4.mdb", u"TirvoGen5.mdb", u"TirvoGen7.mdb", u"TirvoGen9.mdb"})
+            creaDb(programma(QString::fromUtf16(t)), tabellaModello);
+        creaDb(programma(u"KovSetup.mdb"_s),
+               {u"CREATE TABLE Opzioni (idutente INTEGER, DirDati VARCHAR(255))"_s});
+        for (const auto* t : {u"KovTMP.mdb", u"TirvoTab.mdb"})
+            creaDb(programma(QString::fromUtf16(t)), {u"CREATE TABLE T (a INTEGER)"_s});
+    }
+    void TearDown() override
+    {
+        ApriConnessioniERO(0);
+        ApriConnessioneErog(0);
+        ApriConnessioniGEN(0);
+        AmbienteTest::TearDown();
+    }
+    QString programma(const QString& file) const { return QDir(cartellaProgramma()).filePath(file); }
+    QString dati(const QString& file) const { return QDir(dati_).filePath(file); }
+    void cartellaValida(const QString& cartella)
+    {
+        QDir().mkpath(cartella);
+        for (const auto* f : {u"ArchErog.mdb", u"ArchSet.mdb", u"001ARC04.mdb", u"001ARC05.mdb", u"001ARC07.mdb"})
+            creaDb(QDir(cartella).filePath(QString::fromUtf16(f)), {u"CREATE TABLE X (a INTEGER)"_s});
+    }
+    void opzioni(const QStringList& cartelle)
+    {
+        QStringList sql;
+        int id = 0;
+        for (const QString& c : cartelle)
+            sql << u"INSERT INTO Opzioni VALUES (%1, '%2')"_s.arg(++id).arg(c);
+        creaDb(programma(u"KovSetup.mdb"_s), sql);
+    }
+    QString dati_;
+};
+
+TEST_F(Database_, RecordsetsKeepNullApartAndReadByNameAndPosition)
+{
+    const QString f = dati(u"prova.mdb"_s);
+    creaDb(f, {u"CREATE TABLE AnaDP (CodDipendente INTEGER, Cogd VARCHAR(30) COLLATE NOCASE, d10 DATETIME)"_s,
+               u"INSERT INTO AnaDP VALUES (1, 'ROSSI', '2026-01-15')"_s,
+               u"INSERT INTO AnaDP VALUES (2, NULL, NULL)"_s, u"INSERT INTO AnaDP VALUES (3, '', NULL)"_s});
+    Connessione cn = GetADOcn(f);
+    ASSERT_TRUE(cn.aperta());
+    bool ok = false;
+    auto rs = GetADOrs(u"AnaDP"_s, cn, &ok);   // a bare table name
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(rs->conteggio(), 3);
+    EXPECT_EQ(rs->nomiCampi(), (QStringList{u"CodDipendente"_s, u"Cogd"_s, u"d10"_s}));
+    EXPECT_EQ((*rs)[u"cogd"_s].toString(), u"ROSSI"_s);   // names without regard to case
+    EXPECT_EQ((*rs)[2].toDate(), QDate(2026, 1, 15));
+    rs->prossimo();
+    EXPECT_TRUE((*rs)[u"Cogd"_s].isNull());
+    rs->prossimo();
+    EXPECT_TRUE((*rs)[u"Cogd"_s].presente());
+    EXPECT_EQ((*rs)[u"Cogd"_s].toString(), QString());
+    rs->prossimo();
+    EXPECT_TRUE(rs->fine());
+    EXPECT_TRUE((*rs)[u"Cogd"_s].isEmpty());
+
+    auto filtrato = GetADOrs(u"SELECT Cogd FROM AnaDP WHERE Cogd = ?"_s, cn, &ok, {u"rossi"_s});
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(filtrato->conteggio(), 1);   // text compares without regard to case
+
+    auto errato = GetADOrs(u"SELEC * FRM AnaDP"_s, cn, &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(errato.riuscito());
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty());
+}
+
+TEST_F(Database_, ParametersAreBoundAsTheHouseStoresThem)
+{
+    const QString f = dati(u"prova.mdb"_s);
+    creaDb(f, {u"CREATE TABLE T (Nome VARCHAR(30), Flag BOOLEAN, Data DATETIME)"_s});
+    Connessione cn = GetADOcn(f);
+    const QString malizioso = u"x'); DROP TABLE T; --"_s;
+    ASSERT_TRUE(cn.esegui(u"INSERT INTO T VALUES (?, ?, ?)"_s, {malizioso, true, QDate(2026, 2, 3)}));
+    ASSERT_TRUE(cn.esegui(u"INSERT INTO T VALUES (?, ?, ?)"_s,
+                          {u"b"_s, false, QDateTime(QDate(2026, 2, 3), QTime(8, 30))}));
+    auto rs = GetADOrs(u"SELECT Nome, Flag, Data FROM T"_s, cn);
+    ASSERT_TRUE(rs.riuscito());
+    ASSERT_EQ(rs->conteggio(), 2);
+    EXPECT_EQ(rs->valore(0, 0).toString(), malizioso);
+    EXPECT_EQ(rs->valore(0, 1).toInt(), -1);
+    EXPECT_TRUE(rs->valore(0, 1).toBool());
+    EXPECT_EQ(rs->valore(1, 1).toInt(), 0);
+    EXPECT_EQ(rs->valore(0, 2).toString(), u"2026-02-03"_s);
+    EXPECT_EQ(rs->valore(1, 2).toString(), u"2026-02-03 08:30:00"_s);
+}
+
+TEST_F(Database_, GetADOcnOnAMissingOrForeignFileShowsItsBox)
+{
+    const QString manca = dati(u"manca.mdb"_s);
+    Connessione cn = GetADOcn(manca, PasswordDatabase());
+    EXPECT_FALSE(cn.aperta());
+    EXPECT_FALSE(QFile::exists(manca));   // never created by the attempt
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
+    const auto& m = Fake::messaggi().mostrati[0];
+    EXPECT_TRUE(m.testo.startsWith(u"Error -2147467259 ("_s)) << m.testo.toStdString();
+    EXPECT_TRUE(m.testo.endsWith(u") in procedure GetADOcn of Modulo UtilDatabase\n"_s + manca));
+    EXPECT_EQ(m.icona, Servizi::Icona::Nessuna);
+
+    const QString testo = dati(u"testo.mdb"_s);
+    scriviFile(testo, QByteArray(4096, 'z'));
+    EXPECT_FALSE(GetADOcn(testo).aperta());
+    EXPECT_FALSE(TestDataBase(testo, PasswordDatabase()));
+    EXPECT_FALSE(TestDataBase(manca, PasswordDatabase()));
+    EXPECT_EQ(Fake::messaggi().mostrati.size(), 3);   // TestDataBase of a missing file says nothing
+}
+
+TEST_F(Database_, TransactionRollsBackUnlessCommitted)
+{
+    const QString f = dati(u"prova.mdb"_s);
+    creaDb(f, {u"CREATE TABLE T (a INTEGER)"_s});
+    Connessione cn = GetADOcn(f);
+    {
+        Transazione t(cn);
+        ASSERT_TRUE(t.iniziata());
+        ASSERT_TRUE(cn.esegui(u"INSERT INTO T VALUES (1)"_s));
+        EXPECT_FALSE(cn.esegui(u"INSERT INTO Manca VALUES (1)"_s));
+        // leaves scope without commit
+    }
+    EXPECT_EQ(GetADOrs(u"SELECT COUNT(*) FROM T"_s, cn)->valore(0, 0).toInt(), 0);
+    {
+        Transazione t(cn);
+        ASSERT_TRUE(cn.esegui(u"INSERT INTO T VALUES (2)"_s));
+        ASSERT_TRUE(t.commit());
+    }
+    EXPECT_EQ(GetADOrs(u"SELECT COUNT(*) FROM T"_s, cn)->valore(0, 0).toInt(), 1);
+}
+
+TEST_F(Database_, JoinAcrossTwoArchives)
+{
+    creaDb(dati(u"001ARC04.mdb"_s), {u"CREATE TABLE AnaDP (CodDipendente INTEGER, Cogd VARCHAR(30))"_s,
+                                     u"INSERT INTO AnaDP VALUES (12, 'BIANCHI')"_s});
+    creaDb(dati(u"001ARC09.mdb"_s), {u"CREATE TABLE GesPresenzeLU (CodDipendente INTEGER, Ore DOUBLE)"_s,
+                                     u"INSERT INTO GesPresenzeLU VALUES (12, 8.5)"_s});
+    Connessione cn = GetADOcn(dati(u"001ARC09.mdb"_s));
+    ASSERT_TRUE(cn.attacca(dati(u"001ARC04.mdb"_s), u"a04"_s));
+    EXPECT_FALSE(cn.attacca(dati(u"001ARC04.mdb"_s), u"x; DROP"_s));
+    auto rs = GetADOrs(u"SELECT a.Cogd, g.Ore FROM GesPresenzeLU g JOIN a04.AnaDP a "
+                       "ON a.CodDipendente = g.CodDipendente"_s, cn);
+    ASSERT_TRUE(rs.riuscito()) << rs.descrizione().toStdString();
+    ASSERT_EQ(rs->conteggio(), 1);
+    EXPECT_EQ(rs->valore(0, 0).toString(), u"BIANCHI"_s);
+    EXPECT_DOUBLE_EQ(rs->valore(0, 1).toDouble(), 8.5);
+    EXPECT_TRUE(cn.stacca(u"a04"_s));
+}
+
+TEST_F(Database_, GeneralAndEmployerConnections)
+{
+    cartellaValida(dati_);
+    ApriConnessioniGEN(-1);
+    EXPECT_TRUE(cnTMP.aperta());
+    EXPECT_TRUE(cnTab.aperta());
+    EXPECT_TRUE(cnSetup.aperta());
+    ApriConnessioniGEN(5);   // other modes do nothing
+    EXPECT_TRUE(cnSetup.aperta());
+
+    ApriConnessioneErog(-1);
+    EXPECT_TRUE(cnErog.aperta());
+    EXPECT_EQ(PathArchErog, dati(u"ArchErog.mdb"_s));
+    EXPECT_EQ(PathTab, programma(u"TirvoTab.mdb"_s));
+
+    CodErogConnesso = 7;
+    PathARC10 = u"invariato"_s;
+    ApriConnessioniERO(-1);
+    EXPECT_EQ(PathARC04, dati(u"007ARC04.mdb"_s));
+    EXPECT_EQ(PathARC24, dati(u"007ARC24.mdb"_s));
+    EXPECT_EQ(PathARC10, u"invariato"_s);
+    EXPECT_FALSE(cnARC04.aperta());   // employer 7 has no archives here
+    EXPECT_EQ(Fake::messaggi().mostrati.size(), 1);
+
+    CodErogConnesso = 1;
+    ApriConnessioniERO(-1);
+    EXPECT_TRUE(cnARC04.aperta());
+    EXPECT_EQ(ConnessioniAperteSu(dati(u"001ARC04.mdb"_s)), 1);
+    ApriConnessioniERO(0);
+    EXPECT_EQ(ConnessioniAperteSu(dati(u"001ARC04.mdb"_s)), 0);
+
+    ApriConnessioniGEN(0);
+    EXPECT_FALSE(cnTMP.aperta());
+    EXPECT_FALSE(cnSetup.aperta());
+}
+
+TEST_F(Database_, DamagedEmployersDatabaseIsRepairedAndASoundOneIsLeftAlone)
+{
+    creaDb(dati(u"ArchErog.mdb"_s), {u"CREATE TABLE AnaErog (Codice INTEGER)"_s,
+                                     u"INSERT INTO AnaErog VALUES (1)"_s});
+    ApriConnessioneErog(-1);
+    ASSERT_TRUE(cnErog.aperta());
+    EXPECT_FALSE(QFile::exists(dati(u"ArchErog.mdx"_s)));
+    EXPECT_TRUE(Fake::finestra().messaggiStato.isEmpty());
+    ApriConnessioneErog(0);
+
+    // Damage a page in the middle of the file: the header still reads, the content does not.
+    QFile f(dati(u"ArchErog.mdb"_s));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const QByteArray originale = f.readAll();
+    QByteArray rotto = originale;
+    for (qsizetype i = 100; i < rotto.size(); ++i)
+        rotto[i] = static_cast<char>(0xA5);
+    f.seek(0);
+    f.write(rotto);
+    f.close();
+
+    ApriConnessioneErog(-1);
+    EXPECT_TRUE(QFile::exists(dati(u"ArchErog.mdx"_s)));   // the damaged file as it was
+    EXPECT_TRUE(QFile::exists(dati(u"ArchErog.mdb"_s)));   // never removed
+    if (!cnErog.aperta()) {
+        // Too damaged to compact: reported, and the original is still in place.
+        EXPECT_TRUE(Fake::messaggi().ultimo().contains(u"Recupero database "_s + dati(u"ArchErog.mdb"_s)));
+    }
+    EXPECT_TRUE(Fake::finestra().messaggiStato.contains(u"Ripristino database in corso. Attendere ..."_s));
+}
+
+TEST_F(Database_, CompactionKeepsTheOriginalAndOneSafetyCopyPerFile)
+{
+    creaDb(dati(u"001ARC04.mdb"_s), {u"CREATE TABLE T (a INTEGER, b TEXT)"_s,
+                                     u"INSERT INTO T VALUES (1, 'uno')"_s});
+    const QString altra = percorso(u"Altra"_s);
+    QDir().mkpath(altra);
+    creaDb(QDir(altra).filePath(u"001ARC04.mdb"_s), {u"CREATE TABLE T (a INTEGER)"_s});
+
+    ASSERT_TRUE(CompattaDatabase(dati_, u"001ARC04"_s));
+    ASSERT_TRUE(CompattaDatabase(dati_, u"001ARC04"_s));
+    ASSERT_TRUE(CompattaDatabase(altra, u"001ARC04"_s));
+    const QStringList copie = QDir(programma(u"BakFiles"_s)).entryList({u"001ARC04*.bak"_s}, QDir::Files);
+    EXPECT_EQ(copie.size(), 2);   // one for each folder, replaced at each run
+    EXPECT_FALSE(QFile::exists(dati(u"001ARC04.mdk"_s)));
+    Connessione cn = GetADOcn(dati(u"001ARC04.mdb"_s));
+    EXPECT_EQ(GetADOrs(u"SELECT b FROM T"_s, cn)->valore(0, 0).toString(), u"uno"_s);
+
+    // A file in use is refused, not replaced.
+    EXPECT_FALSE(CompattaDatabase(dati_, u"001ARC04"_s));
+    EXPECT_TRUE(Fake::messaggi().ultimo().endsWith(u"\nCompattazione database"_s));
+    cn.chiudi();
+
+    // A compaction that fails midway (the work file cannot be written) leaves the original intact.
+    QDir().mkpath(dati(u"001ARC04.mdk/blocca"_s));
+    const QByteArray prima = [&] { QFile x(dati(u"001ARC04.mdb"_s)); x.open(QIODevice::ReadOnly); return x.readAll(); }();
+    EXPECT_FALSE(CompattaDatabase(dati_, u"001ARC04"_s));
+    QFile dopo(dati(u"001ARC04.mdb"_s));
+    ASSERT_TRUE(dopo.open(QIODevice::ReadOnly));
+    EXPECT_EQ(dopo.readAll(), prima);
+
+    EXPECT_FALSE(CompattaDatabase(dati_, u"manca"_s));
+}
+
+TEST_F(Database_, CreaCartelleBackup)
+{
+    CreaCartelleBackup();
+    CreaCartelleBackup();
+    EXPECT_TRUE(QDir(programma(u"BakFiles"_s)).exists());
+    EXPECT_TRUE(QDir(programma(u"ZipFiles"_s)).exists());
+}
+
+TEST_F(Database_, CercaDirDati)
+{
+    const QString registrata = percorso(u"Dati 2009"_s);
+    const QString ripiego = programma(u"2026"_s);   // the fake clock's year
+    bool valido = false;
+
+    // Empty Opzioni: nothing, no message.
+    ApriConnessioniGEN(-1);
+    EXPECT_EQ(CercaDirDati(1, valido), QString());
+    EXPECT_FALSE(valido);
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty());
+    ApriConnessioniGEN(0);
+
+    // The user's row is chosen by idutente, blanks trimmed.
+    opzioni({u"/altrove"_s, u"  "_s + registrata + u" "_s});
+    creaDb(programma(u"KovSetup.mdb"_s), {u"UPDATE Opzioni SET idutente = 3 - idutente"_s});
+    cartellaValida(registrata);
+    ApriConnessioniGEN(-1);
+    EXPECT_EQ(CercaDirDati(1, valido), registrata);
+    EXPECT_TRUE(valido);
+    EXPECT_FALSE(DirDatiDefault);
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty());
+
+    // User 3 has no row.
+    valido = false;
+    EXPECT_EQ(CercaDirDati(3, valido), QString());
+    EXPECT_FALSE(valido);
+    EXPECT_TRUE(Fake::messaggi().ultimo().endsWith(
+        u"\nIl file di Setup non è disponibile!\nConsultare il servizio di assistenza."_s));
+
+    // A missing archive with a usable fallback.
+    QFile::remove(QDir(registrata).filePath(u"001ARC05.mdb"_s));
+    QDir().mkpath(ripiego);
+    creaDb(QDir(ripiego).filePath(u"ArchErog.mdb"_s), {u"CREATE TABLE X (a INTEGER)"_s});
+    EXPECT_EQ(CercaDirDati(1, valido), ripiego);
+    EXPECT_TRUE(valido);
+    EXPECT_TRUE(DirDatiDefault);
+    EXPECT_EQ(Fake::messaggi().ultimo(),
+              u"Il file "_s + QDir(registrata).filePath(u"001ARC05.mdb"_s)
+                  + u" non esiste o non è disponibile!\n\nVerrà impostato il percorso di default.\n"
+                    "Si consiglia di verificare il percorso nella sezione opzioni,\noppure la corretta connessione "
+                    "alla rete."_s);
+    EXPECT_EQ(Fake::messaggi().mostrati.last().icona, Servizi::Icona::Critico);
+
+    // Neither the recorded folder nor the fallback.
+    QFile::remove(QDir(registrata).filePath(u"ArchErog.mdb"_s));
+    QFile::remove(QDir(ripiego).filePath(u"ArchErog.mdb"_s));
+    EXPECT_EQ(CercaDirDati(1, valido), ripiego);
+    EXPECT_FALSE(valido);
+    EXPECT_FALSE(DirDatiDefault);
+    EXPECT_EQ(Fake::messaggi().ultimo(), u"La cartella "_s + ripiego
+                                             + u" non contiene dati validi!\n\nVerrà avviata la funzione di impostazione."_s);
+}
+
+TEST_F(Database_, ArchiveSetCreationAndDeletion)
+{
+    EXPECT_TRUE(CopiaArchivioModello(12, 6));
+    EXPECT_TRUE(QFile::exists(dati(u"012ARC06.mdb"_s)));
+    EXPECT_TRUE(CopiaArchivioModello(12, 66));
+    EXPECT_TRUE(QFile::exists(dati(u"012ARC66.ela"_s)));
+    EXPECT_FALSE(CopiaArchivioModello(12, 3));
+    EXPECT_FALSE(QFile::exists(dati(u"012ARC03.mdb"_s)));
+
+    // Template missing: the existing target stays as it is.
+    scriviFile(dati(u"012ARC08.mdb"_s), "vecchio");
+    EXPECT_FALSE(CopiaArchivioModello(12, 8));
+    QFile vecchio(dati(u"012ARC08.mdb"_s));
+    ASSERT_TRUE(vecchio.open(QIODevice::ReadOnly));
+    EXPECT_EQ(vecchio.readAll(), QByteArray("vecchio"));
+    vecchio.close();
+
+    // A held file is not replaced.
+    ASSERT_TRUE(CopiaArchivioModello(12, 9));
+    {
+        Connessione cn = GetADOcn(dati(u"012ARC09.mdb"_s));
+        ASSERT_TRUE(cn.esegui(u"INSERT INTO Prova VALUES (1, 'dato')"_s));
+        EXPECT_FALSE(CopiaArchivioModello(12, 9));
+        EXPECT_EQ(GetADOrs(u"SELECT COUNT(*) FROM Prova"_s, cn)->valore(0, 0).toInt(), 1);
+    }
+    Fake::messaggi().mostrati.clear();
+
+    // Employers 7 and 70 share digits: only 7's archives go.
+    for (const auto* f : {u"007ARC04.mdb", u"007ARC09.MDB", u"007ARC66.ela", u"070ARC04.mdb", u"0070ARC04.mdb",
+                          u"007ARC04.mdb-journal"})
+        scriviFile(dati(QString::fromUtf16(f)), "x");
+    EXPECT_TRUE(EliminaArchiviErogante(7));
+    EXPECT_FALSE(QFile::exists(dati(u"007ARC04.mdb"_s)));
+    EXPECT_FALSE(QFile::exists(dati(u"007ARC09.MDB"_s)));
+    EXPECT_FALSE(QFile::exists(dati(u"007ARC04.mdb-journal"_s)));
+    EXPECT_TRUE(QFile::exists(dati(u"007ARC66.ela"_s)));
+    EXPECT_TRUE(QFile::exists(dati(u"070ARC04.mdb"_s)));
+    EXPECT_TRUE(QFile::exists(dati(u"0070ARC04.mdb"_s)));
+
+    // A file held open is reported.
+    scriviFile(dati(u"007ARC05.mdb"_s), QByteArray());
+    ASSERT_TRUE(CopiaArchivioModello(7, 5));
+    {
+        Connessione cn = GetADOcn(dati(u"007ARC05.mdb"_s));
+        EXPECT_FALSE(EliminaArchiviErogante(7));
+        EXPECT_TRUE(Fake::messaggi().ultimo().contains(dati(u"007ARC05.mdb"_s)));
+    }
+
+    // Creating the set: 04, 05, 07; a missing template stops it.
+    EXPECT_TRUE(CreaArchiviErogante(7));
+    for (const auto* f : {u"007ARC04.mdb", u"007ARC05.mdb", u"007ARC07.mdb"})
+        EXPECT_TRUE(QFile::exists(dati(QString::fromUtf16(f))));
+    QFile::remove(programma(u"TirvoGen5.mdb"_s));
+    scriviFile(dati(u"007ARC09.mdb"_s), "x");
+    EXPECT_FALSE(CreaArchiviErogante(7));
+    EXPECT_TRUE(QFile::exists(dati(u"007ARC04.mdb"_s)));
+    EXPECT_FALSE(QFile::exists(dati(u"007ARC05.mdb"_s)));
+    EXPECT_FALSE(QFile::exists(dati(u"007ARC07.mdb"_s)));
+    EXPECT_FALSE(QFile::exists(dati(u"007ARC09.mdb"_s)));
+}

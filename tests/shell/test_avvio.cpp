@@ -1,0 +1,92 @@
+#include "data/Database.h"
+#include "shell/Avvio.h"
+#include "support/AmbienteTest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+using namespace Qt::StringLiterals;
+
+TEST(RigaComando, EmployerFromTheLastThreeCharacters)
+{
+    struct Caso { QStringList argomenti; bool vuota; const char16_t* codiceTesto; int codice; bool valido; };
+    const Caso casi[] = {
+        {{u"varnel"_s}, true, u"001", 1, true},
+        {{u"varnel"_s, u"   "_s}, false, u"001", 1, true},
+        {{u"varnel"_s, u"/E:005"_s}, false, u"005", 5, true},
+        {{u"varnel"_s, u"PAGHE"_s, u"012"_s}, false, u"012", 12, true},
+        {{u"varnel"_s, u"--cartella-programma"_s, u"/x/y"_s}, true, u"001", 1, true},
+        {{u"varnel"_s, u"--cartella-programma"_s, u"/x/y"_s, u"xx007"_s}, false, u"007", 7, true},
+        {{u"varnel"_s, u"ABC"_s}, false, u"ABC", 1, false},
+        {{u"varnel"_s, u"000"_s}, false, u"000", 1, false},
+        {{u"varnel"_s, u"7"_s}, false, u"7", 7, true},
+    };
+    for (const auto& c : casi) {
+        const RigaComando r = AnalizzaRigaComando(c.argomenti);
+        EXPECT_EQ(r.vuota, c.vuota) << c.argomenti.join(u' ').toStdString();
+        EXPECT_EQ(r.codiceTesto, QString::fromUtf16(c.codiceTesto)) << c.argomenti.join(u' ').toStdString();
+        EXPECT_EQ(r.codice, c.codice) << c.argomenti.join(u' ').toStdString();
+        EXPECT_EQ(r.codiceValido, c.valido) << c.argomenti.join(u' ').toStdString();
+    }
+}
+
+class Avvio_ : public AmbienteTest {};
+
+TEST_F(Avvio_, OneInstanceAndAStaleLockDoesNotBlock)
+{
+    const QString blocco = percorso(u"varnel.lock"_s);
+    {
+        IstanzaUnica prima(blocco);
+        ASSERT_TRUE(prima.acquisita());
+        IstanzaUnica seconda(blocco);
+        EXPECT_FALSE(seconda.acquisita());
+    }
+    // A lock file left by a process that no longer runs.
+    QProcess morto;
+    morto.start(u"true"_s, {});
+    ASSERT_TRUE(morto.waitForFinished());
+    QFile f(blocco);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray::number(morto.processId() ? morto.processId() : 999999) + "\nvarnel\n"
+            + QSysInfo::machineHostName().toUtf8() + "\n");
+    f.close();
+    IstanzaUnica dopo(blocco);
+    EXPECT_TRUE(dopo.acquisita());
+}
+
+TEST_F(Avvio_, PreparaCartellaProgrammaCopiesWhatIsMissingAndPointsTheSetupAtItsData)
+{
+    const QString risorse = percorso(u"risorse"_s);
+    QDir().mkpath(risorse + u"/Modelli"_s);
+    QDir().mkpath(risorse + u"/Dati"_s);
+    {
+        QFile m(risorse + u"/Modelli/Presenze01.Lay"_s);
+        ASSERT_TRUE(m.open(QIODevice::WriteOnly));
+        m.write("modello");
+    }
+    {
+        QFile s(risorse + u"/KovSetup.mdb"_s);
+        ASSERT_TRUE(s.open(QIODevice::WriteOnly));
+    }
+    {
+        Connessione cn = ApriConnessione(risorse + u"/KovSetup.mdb"_s);
+        ASSERT_TRUE(cn.esegui(u"CREATE TABLE Opzioni (idutente INTEGER, DirDati VARCHAR(255))"_s));
+        ASSERT_TRUE(cn.esegui(u"INSERT INTO Opzioni VALUES (1, '/altrove/Dati')"_s));
+    }
+    const QString programma = percorso(u"nuovo"_s);
+    ASSERT_TRUE(PreparaCartellaProgramma(programma, risorse));
+    EXPECT_TRUE(QFile::exists(programma + u"/Modelli/Presenze01.Lay"_s));
+    {
+        Connessione cn = ApriConnessione(programma + u"/KovSetup.mdb"_s);
+        EXPECT_EQ(GetADOrs(u"SELECT DirDati FROM Opzioni"_s, cn)->valore(0, 0).toString(),
+                  QDir::toNativeSeparators(programma + u"/Dati"_s));
+        ASSERT_TRUE(cn.esegui(u"UPDATE Opzioni SET DirDati = 'scelta'"_s));
+    }
+    // A second run keeps what the user has.
+    QFile::remove(programma + u"/Modelli/Presenze01.Lay"_s);
+    ASSERT_TRUE(PreparaCartellaProgramma(programma, risorse));
+    EXPECT_TRUE(QFile::exists(programma + u"/Modelli/Presenze01.Lay"_s));
+    Connessione cn = ApriConnessione(programma + u"/KovSetup.mdb"_s);
+    EXPECT_EQ(GetADOrs(u"SELECT DirDati FROM Opzioni"_s, cn)->valore(0, 0).toString(), u"scelta"_s);
+}

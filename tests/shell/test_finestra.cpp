@@ -1,0 +1,175 @@
+#include "shell/MenuLaterale.h"
+#include "shell/TabellaMenu.h"
+#include "shell/frmMain.h"
+#include "support/AmbienteTest.h"
+#include "support/Trova.h"
+
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QToolBar>
+
+using namespace Qt::StringLiterals;
+
+class Finestra : public AmbienteTest {
+protected:
+    void TearDown() override
+    {
+        finestra_.reset();
+        AmbienteTest::TearDown();
+    }
+    frmMain& crea()
+    {
+        finestra_ = std::make_unique<frmMain>();
+        finestra_->Configurazione_MenuDinamico();
+        return *finestra_;
+    }
+    std::unique_ptr<frmMain> finestra_;
+};
+
+TEST_F(Finestra, MenuTreeCaptionsIndicesAndHiddenItems)
+{
+    frmMain& f = crea();
+    struct Caso { const char16_t* nome; const char16_t* titolo; bool visibile; };
+    const Caso casi[] = {
+        {u"mnuF(0)", u"&Barra Strumenti", true}, {u"mnuF(3)", u"Opzioni", true}, {u"mnuF(10)", u"&Esci", true},
+        {u"mnuAE(0)", u"&Dati anagrafici", true}, {u"mnuAE(2)", u"&Caricamento Ausiliaria mese", false},
+        {u"mnuPerc(0)", u"&Dati generali", true}, {u"mnuPerc(1)", u"&Campi dati generali", false},
+        {u"mnuPerc(4)", u"Inserimento Personalizzato", false}, {u"mnuInsert(0)", u"&Causali presenze", true},
+        {u"mnuInsert(2)", u"Inserimento Presenze &Singolo", true},
+        {u"mnuInsert(5)", u"Compilazione &automatica presenze", true},
+        {u"mnuInsert(7)", u"Controllo presenze mensile", false},
+        {u"mnuImpExp(0)", u"&Esporta su Gestione Presenze", true},
+        {u"mnuImpExp(3)", u"Importa da tracciato esterno", true},
+        {u"mnuStampa(4)", u"Stampa foglio presenze in bianco con &causali", true},
+        {u"mnuOA(0)", u"&Inizializzazione archivi", false}, {u"mnuOA(4)", u"&Copia archivi", true},
+        {u"mnuOA(5)", u"&Ripristino archivi", true}, {u"mnuOA(8)", u"Importa file presenze", false},
+        {u"mnuInfo(0)", u"Aggiornamenti su internet", true}, {u"mnuInfo(10)", u"&Informazioni", true},
+    };
+    for (const auto& c : casi) {
+        QAction* a = trovaAzione(&f, QString::fromUtf16(c.nome));
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->text(), QString::fromUtf16(c.titolo)) << QString::fromUtf16(c.nome).toStdString();
+        EXPECT_EQ(a->isVisible(), c.visibile) << QString::fromUtf16(c.nome).toStdString();
+    }
+    QStringList titoli;
+    for (QAction* m : f.menuBar()->actions())
+        titoli << m->text();
+    EXPECT_EQ(titoli, (QStringList{u"&File"_s, u"&Eroganti"_s, u"&Percipienti"_s, u"&Inserimento"_s,
+                                   u"&Import/Export"_s, u"&Stampa"_s, u"Oper. Archivi"_s, u"&?"_s}));
+    EXPECT_TRUE(trovaAzione(&f, u"mnuF(1)"_s)->isSeparator());
+    EXPECT_TRUE(trovaAzione(&f, u"mnuF(0)"_s)->isChecked());
+}
+
+TEST_F(Finestra, SideMenuGroupsOpenOnPresenzeAndEnpalsAddsAGroup)
+{
+    frmMain& f = crea();
+    MenuLaterale* m = f.MenuSinistro();
+    ASSERT_EQ(m->numeroGruppi(), 4);
+    EXPECT_EQ(m->gruppoCorrente(), 2);
+    EXPECT_EQ(m->titoloGruppo(2), u"Presenze"_s);
+    EXPECT_EQ(m->numeroVoci(1), 4);
+    EXPECT_EQ(m->numeroVoci(3), 3);
+    EXPECT_EQ(m->titoloVoce(3, 3), u"Tracciato ext."_s);
+    EXPECT_EQ(m->titoloVoce(4, 4), u"Presenze Causali"_s);
+
+    Servizi::impostazioni().scrivi(u"TIRVO"_s, u"Settings"_s, u"ENPALS"_s, u"1"_s);
+    f.Configurazione_MenuDinamico();
+    ASSERT_EQ(m->numeroGruppi(), 5);
+    EXPECT_EQ(m->titoloGruppo(5), u"ENPALS"_s);
+    EXPECT_EQ(m->numeroVoci(5), 2);
+    m->clicca(5, 1);   // does nothing
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty());
+}
+
+TEST_F(Finestra, SideMenuDispatchesAsTheMenuItems)
+{
+    QStringList eseguite;
+    for (const auto& [array, indice] : {std::pair{u"mnuInsert"_s, 5}, {u"mnuImpExp"_s, 3}, {u"mnuStampa"_s, 4},
+                                         {u"mnuInfo"_s, 10}})
+        frmMain::registraAzione(array, indice, [&eseguite, array, indice](frmMain&) {
+            eseguite << u"%1(%2)"_s.arg(array).arg(indice);
+        });
+    frmMain& f = crea();
+    f.MenuSinistro()->clicca(2, 4);
+    f.MenuSinistro()->clicca(3, 3);
+    f.MenuSinistro()->clicca(4, 4);
+    f.MenuSinistro()->clicca(1, 3);
+    EXPECT_EQ(eseguite, (QStringList{u"mnuInsert(5)"_s, u"mnuImpExp(3)"_s, u"mnuStampa(4)"_s, u"mnuInfo(10)"_s}));
+}
+
+TEST_F(Finestra, BarraStrumentiTogglesTheSideMenu)
+{
+    frmMain& f = crea();
+    f.show();
+    QAction* barra = trovaAzione(&f, u"mnuF(0)"_s);
+    barra->trigger();
+    EXPECT_FALSE(f.Toolbar2()->isVisible());
+    EXPECT_FALSE(barra->isChecked());
+    barra->trigger();
+    EXPECT_TRUE(f.Toolbar2()->isVisible());
+    EXPECT_TRUE(barra->isChecked());
+    f.VisToolBarL(false);
+    EXPECT_FALSE(barra->isChecked());
+    f.VisToolBar(false);
+    EXPECT_FALSE(f.Toolbar1()->isVisible());
+}
+
+TEST_F(Finestra, StBarMsgBeepsAndShowsTheMessage)
+{
+    frmMain& f = crea();
+    f.stBarMsg(u"Registrazione eseguita."_s);
+    EXPECT_EQ(trova<QLabel>(&f, u"Pannello(2)"_s)->text(), u"Registrazione eseguita."_s);
+    EXPECT_EQ(Fake::desktop().beep_, 1);
+    EXPECT_EQ(trova<QLabel>(&f, u"Pannello(1)"_s)->text(), u"TirvoWin Gestione Presenze"_s);
+}
+
+TEST_F(Finestra, RefusalRuleNamesTheOpenWindow)
+{
+    frmMain& f = crea();
+    EXPECT_FALSE(f.RifiutaSeFinestreAperte());
+    auto* figlia = new QWidget;
+    figlia->setWindowTitle(u"Tabella Causali Presenze"_s);
+    f.mostraFiglia(figlia);
+    EXPECT_TRUE(f.RifiutaSeFinestreAperte());
+    EXPECT_EQ(Fake::messaggi().ultimo(), u"Per avviare la funzionalità, è necessario chiudere tutte le finestre "
+                                         "aperte e ripetere.\nFinestra: Tabella Causali Presenze"_s);
+    EXPECT_EQ(Fake::messaggi().mostrati.last().icona, Servizi::Icona::Avviso);
+}
+
+TEST_F(Finestra, ExitAsksOnceWithChildrenAndNoKeepsThemOpen)
+{
+    frmMain& f = crea();
+    f.show();
+    for (int i = 0; i < 3; ++i) {
+        auto* w = new QWidget;
+        w->setWindowTitle(u"F%1"_s.arg(i));
+        f.mostraFiglia(w);
+    }
+    Fake::messaggi().rispondi(Servizi::Risposta::No);
+    EXPECT_FALSE(f.Esci());
+    EXPECT_EQ(Fake::messaggi().mostrati.size(), 1);
+    EXPECT_EQ(Fake::messaggi().ultimo(),
+              u"Si desidera veramente uscire dall'applicazione?\nI dati non salvati verranno persi."_s);
+    EXPECT_EQ(f.AreaFinestre()->subWindowList().size(), 3);
+    EXPECT_TRUE(Servizi::impostazioni().leggi(u"VARNEL"_s, u"Settings"_s, u"MainLeft"_s).isEmpty());
+
+    Fake::messaggi().rispondi(Servizi::Risposta::Si);
+    EXPECT_TRUE(f.Esci());
+    EXPECT_FALSE(Servizi::impostazioni().leggi(u"VARNEL"_s, u"Settings"_s, u"MainWidth"_s).isEmpty());
+}
+
+TEST_F(Finestra, ExitWithoutChildrenAsksNothingAndMinimisedKeepsThePosition)
+{
+    frmMain& f = crea();
+    f.showMinimized();
+    Servizi::impostazioni().scrivi(u"VARNEL"_s, u"Settings"_s, u"MainLeft"_s, u"77"_s);
+    if (f.isMinimized()) {
+        EXPECT_TRUE(f.Esci());
+        EXPECT_EQ(Servizi::impostazioni().leggi(u"VARNEL"_s, u"Settings"_s, u"MainLeft"_s), u"77"_s);
+    } else {
+        EXPECT_TRUE(f.Esci());
+    }
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty());
+}
