@@ -1,0 +1,182 @@
+#include "data/EditorGrigliaVista.h"
+
+#include "data/GestGriglie.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString NomeCasella(const CasellaGriglia& casella) { return u"%1(%2)"_s.arg(casella.famiglia).arg(casella.indice); }
+
+QLineEdit* CasellaSemplice(const CasellaGriglia& casella, QWidget* padre)
+{
+    auto* box = new QLineEdit(padre);
+    box->setObjectName(NomeCasella(casella));
+    box->setFrame(false);
+    return box;
+}
+
+// The key code the validator filters: Enter, Backspace, Esc and the typed characters; 0 for the other keys.
+int CodiceTasto(const QKeyEvent* tasto)
+{
+    switch (tasto->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Backspace:
+        return 8;
+    case Qt::Key_Escape:
+        return 27;
+    default:
+        break;
+    }
+    const QString testo = tasto->text();
+    return testo.size() == 1 && testo.at(0).isPrint() ? testo.at(0).unicode() : 0;
+}
+
+} // namespace
+
+EditorGrigliaVista::EditorGrigliaVista(EditorGriglia* editor, FabbricaCaselle fabbrica, QObject* parent)
+    : QObject(parent), editor_(editor), fabbrica_(fabbrica ? std::move(fabbrica) : FabbricaCaselle(CasellaSemplice))
+{
+    QTableWidget* griglia = editor_->griglia();
+    // The grid is never edited in place: its boxes do that.
+    griglia->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    griglia->installEventFilter(this);
+    // A scroll by the user gives the grid the focus, so that an open box is left.
+    for (QScrollBar* barra : {griglia->verticalScrollBar(), griglia->horizontalScrollBar()})
+        connect(barra, &QAbstractSlider::actionTriggered, this, [this, griglia](int) {
+            if (visibile_)
+                griglia->setFocus(Qt::OtherFocusReason);
+        });
+    connect(editor_, &EditorGriglia::apri, this, &EditorGrigliaVista::apri);
+}
+
+QLineEdit* EditorGrigliaVista::casella(const CasellaGriglia& casella)
+{
+    const QString nome = NomeCasella(casella);
+    QLineEdit*& box = caselle_[nome];
+    if (!box) {
+        box = fabbrica_(casella, editor_->griglia()->viewport());
+        box->hide();
+        box->installEventFilter(this);
+    }
+    return box;
+}
+
+void EditorGrigliaVista::apri(const AperturaCasella& apertura)
+{
+    QTableWidget* griglia = editor_->griglia();
+    QLineEdit* box = casella(apertura.casella);
+    if (visibile_ && visibile_ != box)
+        visibile_->hide();
+    box->setMaxLength(apertura.casella.lunghezzaMassima > 0 ? apertura.casella.lunghezzaMassima : 32767);
+    box->setAlignment(apertura.casella.allineamento);
+    box->setText(apertura.testo);
+    // Over the cell, a little inside it; over a column without width the box keeps the width it had.
+    const int larghezza = griglia->columnWidth(apertura.colonna) - 2;
+    box->setGeometry(griglia->columnViewportPosition(apertura.colonna),
+                     griglia->rowViewportPosition(apertura.riga) + 2,
+                     larghezza > 0 ? larghezza : box->width(), std::max(1, griglia->rowHeight(apertura.riga) - 2));
+    visibile_ = box;
+    box->show();
+    box->raise();
+    box->setFocus(Qt::OtherFocusReason);
+    EvidenziaFocus(box);
+    if (apertura.casella.selezionaTutto)
+        box->selectAll();
+    else
+        box->setCursorPosition(0);
+}
+
+void EditorGrigliaVista::lascia()
+{
+    QLineEdit* box = visibile_;
+    if (!box || lasciando_)
+        return;
+    lasciando_ = true;
+    const EsitoUscita esito = editor_->esci(box->text());
+    ImpostaColoreSfondo(box, esito.colore);
+    if (box->text() != esito.testo)
+        box->setText(esito.testo);
+    if (!esito.lascia) {
+        lasciando_ = false;
+        // The box cannot be left: the focus comes back once the event that took it is over.
+        QTimer::singleShot(0, box, [box] { box->setFocus(Qt::OtherFocusReason); });
+        return;
+    }
+    visibile_ = nullptr;
+    // The grid takes the focus first: a focused box that hides would hand it on as a Tab, moving the cell.
+    if (box->hasFocus())
+        editor_->griglia()->setFocus(Qt::OtherFocusReason);
+    box->hide();
+    lasciando_ = false;
+    editor_->chiusa();
+}
+
+bool EditorGrigliaVista::eventFilter(QObject* oggetto, QEvent* evento)
+{
+    QTableWidget* griglia = editor_->griglia();
+    if (oggetto == griglia) {
+        if (evento->type() == QEvent::FocusIn) {
+            editor_->fuocoGriglia();
+        } else if (evento->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(evento)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                editor_->invioSullaGriglia();
+                return true;
+            }
+        }
+        return false;
+    }
+
+    auto* box = qobject_cast<QLineEdit*>(oggetto);
+    if (!box || box != visibile_)
+        return false;
+    switch (evento->type()) {
+    case QEvent::FocusIn:
+        EvidenziaFocus(box);
+        break;
+    case QEvent::FocusOut: {
+        // A message box or a menu over the window does not leave the box.
+        const Qt::FocusReason motivo = static_cast<QFocusEvent*>(evento)->reason();
+        if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason)
+            lascia();
+        break;
+    }
+    case QEvent::KeyPress: {
+        const auto* tasto = static_cast<QKeyEvent*>(evento);
+        const int originale = CodiceTasto(tasto);
+        if (originale == 0)
+            return false;
+        int codice = originale;
+        QString testo = box->text();
+        const bool esce = editor_->tasto(codice, testo);
+        if (testo != box->text())
+            box->setText(testo);
+        if (esce) {
+            lascia();
+            return true;
+        }
+        if (codice == 0)
+            return true;
+        if (codice != originale) {
+            box->insert(QString(QChar(codice)));
+            return true;
+        }
+        return false;
+    }
+    default:
+        break;
+    }
+    return false;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+// The view of the editor over a grid: lays the input box of a field family over the cell that the
+// controller opens, passes the box's keys and its exit to the controller, paints the box with the focus
+// colour and with the validator's verdict, keeps a refused box focused, and turns a scroll of the grid or
+// Enter on the grid into the controller's events. The boxes are created on first use by a factory, so that
+// a window can give the field validator's own input box in place of the plain line edit.
+
+#include "data/EditorGriglia.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+#include <QLineEdit>
+
+class EditorGrigliaVista : public QObject {
+    Q_OBJECT
+
+public:
+    // Makes the box of a family and index, a child of padre (it gets the name "TM(0)" and the like).
+    using FabbricaCaselle = std::function<QLineEdit*(const CasellaGriglia& casella, QWidget* padre)>;
+
+    EditorGrigliaVista(EditorGriglia* editor, FabbricaCaselle fabbrica = {}, QObject* parent = nullptr);
+
+    // The box of a family and index, created when first needed.
+    QLineEdit* casella(const CasellaGriglia& casella);
+    // The box shown now, if any.
+    QLineEdit* casellaVisibile() const { return visibile_; }
+
+protected:
+    bool eventFilter(QObject* oggetto, QEvent* evento) override;
+
+private:
+    void apri(const AperturaCasella& apertura);
+    // The box is being left: verdict, then hidden and closed, or kept with the focus.
+    void lascia();
+
+    EditorGriglia* editor_;
+    FabbricaCaselle fabbrica_;
+    QHash<QString, QLineEdit*> caselle_;
+    QPointer<QLineEdit> visibile_;
+    bool lasciando_ = false;
+};

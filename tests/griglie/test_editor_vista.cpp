@@ -1,0 +1,172 @@
+#include "data/EditorGriglia.h"
+#include "data/EditorGrigliaVista.h"
+#include "data/GestGriglie.h"
+
+#include "support/Trova.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr Vb::Colore NonValido = 0x8080FF;
+
+void Premi(QWidget* w, Qt::Key tasto, const QString& testo = {})
+{
+    QKeyEvent giu(QEvent::KeyPress, tasto, Qt::NoModifier, testo);
+    QApplication::sendEvent(w, &giu);
+    QKeyEvent su(QEvent::KeyRelease, tasto, Qt::NoModifier, testo);
+    QApplication::sendEvent(w, &su);
+}
+
+void Digita(QWidget* w, const QString& testo)
+{
+    for (QChar c : testo)
+        Premi(w, Qt::Key_A, QString(c));   // the text is what counts
+}
+
+// A window with a grid of descriptions (column 2, boxes "TM(0)") and a button.
+class VistaTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto* layout = new QVBoxLayout(&finestra);
+        griglia = new QTableWidget(6, 3, &finestra);
+        pulsante = new QPushButton(u"&Conferma"_s, &finestra);
+        layout->addWidget(griglia);
+        layout->addWidget(pulsante);
+        for (int r = 1; r < 6; ++r)
+            ScriviCella(griglia, r, 1, QString::number(100 + r));
+        ScriviCella(griglia, 2, 2, u"VECCHIA"_s);
+        griglia->setCurrentCell(0, 0);
+
+        RegoleGriglia regole;
+        regole.apreEntrando = [](int colonna) { return colonna == 2; };
+        regole.apreCliccando = [](int colonna) { return colonna == 2; };
+        regole.casellaPer = [](int, int colonna) -> std::optional<CasellaGriglia> {
+            if (colonna != 2)
+                return std::nullopt;
+            CasellaGriglia c;
+            c.famiglia = u"TM"_s;
+            c.lunghezzaMassima = 26;
+            return c;
+        };
+        ValidazioneCampi v;
+        v.testKey = [](const QString&, int& tasto, QString&) {
+            if (tasto == 13) {
+                tasto = 0;
+                return true;
+            }
+            if (tasto >= 'a' && tasto <= 'z')
+                tasto -= 32;
+            return false;
+        };
+        // "NO" stands for a value the validator refuses.
+        v.testColor = [](const QString&, QString& testo, const AttributiCampo&) -> Vb::Colore {
+            if (testo == u"NO"_s)
+                return NonValido;
+            return testo.trimmed().isEmpty() ? Vb::ColoreSistemaSfondoFinestra : 0xC0FFC0;
+        };
+        editor = new EditorGriglia(griglia, regole, v, &finestra);
+        vista = new EditorGrigliaVista(editor, {}, &finestra);
+
+        finestra.resize(400, 400);
+        finestra.show();
+        finestra.activateWindow();
+        QApplication::processEvents();
+        ASSERT_TRUE(finestra.isActiveWindow());
+    }
+
+    QLineEdit* box() const { return finestra.findChild<QLineEdit*>(u"TM(0)"_s); }
+
+    QWidget finestra;
+    QTableWidget* griglia = nullptr;
+    QPushButton* pulsante = nullptr;
+    EditorGriglia* editor = nullptr;
+    EditorGrigliaVista* vista = nullptr;
+};
+
+} // namespace
+
+TEST_F(VistaTest, LaCasellaSiPosaSullaCellaEPrendeIlFocus)
+{
+    griglia->setFocus();
+    griglia->setCurrentCell(2, 2);
+    QLineEdit* b = box();
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(b->isVisible());
+    EXPECT_TRUE(b->hasFocus());
+    EXPECT_EQ(b->text(), u"VECCHIA"_s);
+    EXPECT_EQ(b->selectedText(), u"VECCHIA"_s);
+    EXPECT_EQ(b->maxLength(), 26);
+    EXPECT_EQ(ColoreSfondo(b), ColoreFocus);
+    const QRect cella = griglia->visualItemRect(griglia->item(2, 2));
+    EXPECT_EQ(b->geometry().left(), cella.left());
+    EXPECT_TRUE(cella.contains(b->geometry().center()));
+}
+
+TEST_F(VistaTest, InvioScriveLaCellaEApreLaRigaSeguente)
+{
+    griglia->setFocus();
+    griglia->setCurrentCell(2, 2);
+    QLineEdit* b = box();
+    ASSERT_NE(b, nullptr);
+    b->clear();
+    Digita(b, u"ore"_s);
+    EXPECT_EQ(b->text(), u"ORE"_s);
+    Premi(b, Qt::Key_Return);
+    EXPECT_EQ(LeggiCella(griglia, 2, 2), u"ORE"_s);
+    EXPECT_EQ(ColoreCella(griglia, 2, 2), ColoreModificato);
+    EXPECT_EQ(griglia->currentRow(), 3);
+    EXPECT_EQ(griglia->currentColumn(), 2);
+    EXPECT_TRUE(b->isVisible());
+    EXPECT_TRUE(b->hasFocus());
+    EXPECT_EQ(b->text(), QString());
+}
+
+TEST_F(VistaTest, UnValoreRifiutatoTieneLaCasellaAncheSeSiCliccaAltrove)
+{
+    griglia->setFocus();
+    griglia->setCurrentCell(2, 2);
+    QLineEdit* b = box();
+    ASSERT_NE(b, nullptr);
+    b->setText(u"NO"_s);
+    Premi(b, Qt::Key_Return);
+    EXPECT_TRUE(b->isVisible());
+    EXPECT_EQ(ColoreSfondo(b), NonValido);
+    EXPECT_EQ(LeggiCella(griglia, 2, 2), u"VECCHIA"_s);
+
+    // Another cell: the grid stays on the box's cell and the focus comes back to the box.
+    griglia->setFocus();
+    griglia->setCurrentCell(4, 2);
+    QApplication::processEvents();
+    EXPECT_EQ(griglia->currentRow(), 2);
+    EXPECT_TRUE(b->hasFocus());
+    EXPECT_TRUE(b->isVisible());
+
+    b->clear();
+    Digita(b, u"si"_s);
+    griglia->setFocus();   // leaving by focus (a click elsewhere): accepted, no move
+    EXPECT_FALSE(b->isVisible());
+    EXPECT_EQ(LeggiCella(griglia, 2, 2), u"SI"_s);
+    EXPECT_EQ(griglia->currentRow(), 2);
+}
+
+TEST_F(VistaTest, InvioSullaGrigliaScendeDiUnaRiga)
+{
+    griglia->setFocus();
+    griglia->setCurrentCell(1, 1);
+    EXPECT_FALSE(box() && box()->isVisible());
+    Premi(griglia, Qt::Key_Return);
+    EXPECT_EQ(griglia->currentRow(), 2);
+    EXPECT_EQ(griglia->currentColumn(), 1);
+    EXPECT_EQ(griglia->editTriggers(), QAbstractItemView::NoEditTriggers);
+}
