@@ -1,6 +1,6 @@
 #include "attendance/MainGesPre.h"
 
-#include "attendance/Avanzamento.h"
+#include "platform/Avanzamento.h"
 #include "platform/Clessidra.h"
 #include "data/Database.h"
 #include "data/Utilita.h"

@@ -1,6 +1,6 @@
 #include "attendance/TracciatoLU.h"
 
-#include "attendance/Avanzamento.h"
+#include "platform/Avanzamento.h"
 #include "platform/Clessidra.h"
 #include "attendance/MainGesPre.h"
 #include "data/Database.h"

@@ -200,3 +200,22 @@ void KovFrmAvanzamento::showEvent(QShowEvent* evento)
     if (const QScreen* schermo = screen())
         move(schermo->availableGeometry().center() - rect().center());
 }
+
+void AvanzamentoFinestra::init(qint32 conteggio, const QString& testo, short tipo)
+{
+    KovFrmAvanzamento::istanza()->Init(conteggio, testo, tipo);
+}
+
+void AvanzamentoFinestra::incBar(QChar barra, int quantita)
+{
+    KovFrmAvanzamento::istanza()->IncBar(QString(barra), quantita);
+}
+
+void AvanzamentoFinestra::impostaBarraP(int massimo, int valore)
+{
+    QProgressBar* p = KovFrmAvanzamento::istanza()->PBPerc();
+    p->setMaximum(massimo);
+    p->setValue(valore);
+}
+
+void AvanzamentoFinestra::chiudi() { KovFrmAvanzamento::Scarica(); }

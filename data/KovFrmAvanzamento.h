@@ -5,6 +5,7 @@
 // and the caller unloads it (Scarica) at the end and on failure. While it shows, the rest of the program
 // takes no input, so that nobody closes the window whose work is running or starts a second job.
 
+#include "platform/Avanzamento.h"
 #include "platform/Vb.h"
 
 #include <QDialog>
@@ -60,4 +61,13 @@ private:
     QProgressBar* pbErog_ = nullptr;
     QProgressBar* pbPerc_ = nullptr;
     short tipoAvanzamento_ = 0;
+};
+
+// The operations' view of the shared progress window.
+class AvanzamentoFinestra final : public Avanzamento {
+public:
+    void init(qint32 conteggio, const QString& testo, short tipo) override;
+    void incBar(QChar barra, int quantita = 1) override;
+    void impostaBarraP(int massimo, int valore) override;
+    void chiudi() override;
 };

@@ -3,13 +3,40 @@
 #include "attendance/TracciatoLU.h"
 #include "controls/IOSelErog.h"
 #include "controls/IOSelPeriodo.h"
+#include "data/GestioneFiles.h"
+#include "data/KovFrmAvanzamento.h"
+#include "data/Utilita.h"
 #include "shell/frmMain.h"
+
+using namespace Qt::StringLiterals;
+
+QString SelezionaFileTesto()
+{
+    QString percorso = ApriFileDialog(u"File di testo (*.txt)|*.txt|Tutti i file (*.*) | *.*"_s,
+                                      u"Selezionare un file."_s, u"*.txt"_s);
+    if (const qsizetype nul = percorso.indexOf(QChar(0)); nul >= 0)
+        percorso.truncate(nul);
+    return percorso;
+}
+
+bool MenuImporta(frmMain& finestra, const QString& titolo, const std::function<void(short, const QString&)>& importa)
+{
+    if (!Servizi::messaggi().domandaSiNo(
+            u"Si desidera veramente eseguire l'importazione?\nI dati esistenti verranno sovrascritti."_s, titolo))
+        return false;
+    const QString file = SelezionaFileTesto();
+    if (file.isEmpty() || !Esiste(file))
+        return false;
+    importa(static_cast<short>(finestra.SelErog()->CodErogante()), file);
+    return true;
+}
 
 void RegistraAzioniMenu()
 {
     // Import/Export: the month to the payroll package.
     frmMain::registraAzione(QStringLiteral("mnuImpExp"), 0, [](frmMain& f) {
+        AvanzamentoFinestra avanzamento;
         MenuEsportaPresenze(static_cast<short>(f.SelErog()->CodErogante()), f.SelPeriodo()->mese(),
-                            f.SelPeriodo()->Anno(), f.SelPeriodo()->Periodo());
+                            f.SelPeriodo()->Anno(), f.SelPeriodo()->Periodo(), &avanzamento);
     });
 }

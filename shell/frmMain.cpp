@@ -299,8 +299,12 @@ void frmMain::mnuF_Click(int indice)
     case 0: VisToolBarL(!toolbar2_->isVisible()); break;
     case 10: Esci(); break;
     default:
-        if (const auto a = azioni().value(chiave(u"mnuF"_s, indice)))
+        if (const auto a = azioni().value(chiave(u"mnuF"_s, indice))) {
+            // The options start only with no other window open.
+            if (indice == 3 && RifiutaSeFinestreAperte())
+                break;
             a(*this);
+        }
         break;
     }
 }
@@ -418,8 +422,13 @@ void frmMain::esegui(const QString& array, int indice)
         mnuF_Click(indice);
         return;
     }
-    if (const auto a = azioni().value(chiave(array, indice)))
-        a(*this);
+    const auto a = azioni().value(chiave(array, indice));
+    if (!a)
+        return;
+    // The archive operations start only with no other window open.
+    if (array == u"mnuOA"_s && RifiutaSeFinestreAperte())
+        return;
+    a(*this);
 }
 
 void frmMain::cliccaLaterale(int gruppo, int voce)

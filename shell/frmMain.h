@@ -31,6 +31,15 @@ extern short NumUtente;
 // True when the program was started with an exactly empty command line.
 extern bool AvvioSenzaComando;
 
+class frmMain;
+
+// The text-file picker of the import items: the chosen path, or "" when cancelled.
+QString SelezionaFileTesto();
+
+// The import items: the question with its title, the file pick, then `importa` with the current employer and
+// the file when it exists. Returns whether the import ran.
+bool MenuImporta(frmMain& finestra, const QString& titolo, const std::function<void(short, const QString&)>& importa);
+
 // Registers what the menu items of the built subsystems run (called once before the main window loads).
 void RegistraAzioniMenu();
 

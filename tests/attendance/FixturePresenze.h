@@ -4,7 +4,7 @@
 // and a progress window stand-in that records what it was told.
 
 #include "ArchiviProva.h"
-#include "attendance/Avanzamento.h"
+#include "platform/Avanzamento.h"
 #include "support/AmbienteTest.h"
 
 #include <QStringList>

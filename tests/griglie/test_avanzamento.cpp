@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class Avanzamento : public ::testing::Test {
+class FinestraAvanzamento : public ::testing::Test {
 protected:
     void TearDown() override { KovFrmAvanzamento::Scarica(); }
     KovFrmAvanzamento* f() { return KovFrmAvanzamento::istanza(); }
@@ -20,7 +20,7 @@ protected:
 
 } // namespace
 
-TEST_F(Avanzamento, InitPreparaEMostraLaFinestra)
+TEST_F(FinestraAvanzamento, InitPreparaEMostraLaFinestra)
 {
     f()->Init(3, u"LIBRO UNICO"_s, 0);
     EXPECT_TRUE(f()->isVisible());
@@ -37,7 +37,7 @@ TEST_F(Avanzamento, InitPreparaEMostraLaFinestra)
     EXPECT_EQ(trova<QProgressBar>(f(), u"PBPerc"_s)->property("ColoreBarra").toUInt(), 0x00C000u);
 }
 
-TEST_F(Avanzamento, TestiDiOgniTipo)
+TEST_F(FinestraAvanzamento, TestiDiOgniTipo)
 {
     struct Caso {
         short tipo;
@@ -69,7 +69,7 @@ TEST_F(Avanzamento, TestiDiOgniTipo)
     }
 }
 
-TEST_F(Avanzamento, LeBarreNonRaggiungonoMaiIlMassimo)
+TEST_F(FinestraAvanzamento, LeBarreNonRaggiungonoMaiIlMassimo)
 {
     f()->Init(0, u"X"_s, 0);
     f()->IncBar(u"E"_s);
@@ -104,7 +104,7 @@ TEST_F(Avanzamento, LeBarreNonRaggiungonoMaiIlMassimo)
     }
 }
 
-TEST_F(Avanzamento, IncBarConUnTestoRiscriveLEtichetta)
+TEST_F(FinestraAvanzamento, IncBarConUnTestoRiscriveLEtichetta)
 {
     f()->Init(5, u"X"_s, 0);
     f()->IncBar(u"E"_s, 1, u"002"_s);
@@ -126,7 +126,7 @@ TEST_F(Avanzamento, IncBarConUnTestoRiscriveLEtichetta)
     EXPECT_EQ(f()->OpStatus(0)->text(), u" - 002"_s);
 }
 
-TEST_F(Avanzamento, NonSiChiudeDaSolaESiScarica)
+TEST_F(FinestraAvanzamento, NonSiChiudeDaSolaESiScarica)
 {
     f()->Init(1, u"X"_s, 0);
     EXPECT_FALSE(f()->close());

@@ -2,6 +2,7 @@
 #include "controls/IOSelPeriodo.h"
 #include "data/Database.h"
 #include "data/Utilita.h"
+#include "shell/MenuLaterale.h"
 #include "shell/Programma.h"
 #include "shell/frmMain.h"
 #include "support/AmbienteProgramma.h"
@@ -137,6 +138,15 @@ TEST_F(AvvioFinestra, ExportFromTheMenuUsesTheSelectedEmployerAndMonth)
     ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
     EXPECT_EQ(Fake::messaggi().mostrati[0].titolo, u"Esportazione ad altro Gestione Presenze"_s);
     EXPECT_EQ(Fake::dialoghi().titoliCartella, QStringList{u"Selezionare la destinazione dati!"_s});
+}
+
+TEST_F(AvvioFinestra, ExportOfAnEmptyMonthSaysThereIsNothingToExport)
+{
+    frmMain& f = avvia({u"varnel"_s});
+    Fake::messaggi().rispondi(Servizi::Risposta::Si);
+    Fake::dialoghi().rispondi(percorso(u"export"_s));
+    f.MenuSinistro()->clicca(3, 1);   // Import/Export > Esporta
+    EXPECT_EQ(Fake::messaggi().ultimo(), u"Nessun dato da esportare!"_s);
 }
 
 #include "test_avvio_finestra.moc"

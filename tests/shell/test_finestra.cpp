@@ -4,6 +4,7 @@
 #include "support/AmbienteTest.h"
 #include "support/Trova.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -172,4 +173,52 @@ TEST_F(Finestra, ExitWithoutChildrenAsksNothingAndMinimisedKeepsThePosition)
         EXPECT_TRUE(f.Esci());
     }
     EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty());
+}
+
+TEST_F(Finestra, OptionsAndArchiveOperationsAreRefusedWhileAWindowIsOpen)
+{
+    int avviate = 0;
+    frmMain::registraAzione(u"mnuF"_s, 3, [&avviate](frmMain&) { ++avviate; });
+    frmMain::registraAzione(u"mnuOA"_s, 4, [&avviate](frmMain&) { ++avviate; });
+    frmMain::registraAzione(u"mnuOA"_s, 5, [&avviate](frmMain&) { ++avviate; });
+    frmMain& f = crea();
+    auto* figlia = new QWidget;
+    figlia->setObjectName(u"KovFrmCauPre"_s);   // no caption: its name is shown
+    f.mostraFiglia(figlia);
+    for (const auto& [array, indice] : {std::pair{u"mnuF"_s, 3}, {u"mnuOA"_s, 4}, {u"mnuOA"_s, 5}})
+        f.esegui(array, indice);
+    EXPECT_EQ(avviate, 0);
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 3);
+    EXPECT_TRUE(Fake::messaggi().ultimo().endsWith(u"\nFinestra: KovFrmCauPre"_s));
+    f.AreaFinestre()->closeAllSubWindows();
+    f.esegui(u"mnuOA"_s, 4);
+    EXPECT_EQ(avviate, 1);
+}
+
+TEST_F(Finestra, ImportItemsAskPickAndRunOnlyOnAnExistingFile)
+{
+    frmMain& f = crea();
+    QStringList chiamate;
+    const auto importa = [&chiamate](short, const QString& file) { chiamate << file; };
+    const QString esistente = percorso(u"pres.txt"_s);
+    QFile(esistente).open(QIODevice::WriteOnly);
+
+    Fake::messaggi().rispondi(Servizi::Risposta::No);
+    EXPECT_FALSE(MenuImporta(f, u"Importazione da Gestione Presenze"_s, importa));
+    EXPECT_EQ(Fake::messaggi().mostrati.last().titolo, u"Importazione da Gestione Presenze"_s);
+    EXPECT_EQ(Fake::messaggi().mostrati.last().testo,
+              u"Si desidera veramente eseguire l'importazione?\nI dati esistenti verranno sovrascritti."_s);
+    EXPECT_TRUE(Fake::dialoghi().richieste.isEmpty());
+
+    Fake::messaggi().rispondi(Servizi::Risposta::Si);
+    Fake::dialoghi().rispondi(percorso(u"manca.txt"_s));
+    EXPECT_FALSE(MenuImporta(f, u"Importazione da Tracciato esterno"_s, importa));
+
+    Fake::messaggi().rispondi(Servizi::Risposta::Si);
+    Fake::dialoghi().rispondi(esistente);
+    EXPECT_TRUE(MenuImporta(f, u"Importazione da Tracciato esterno"_s, importa));
+    EXPECT_EQ(chiamate, QStringList{esistente});
+    const auto& r = Fake::dialoghi().richieste.last();
+    EXPECT_EQ(r.titolo, u"Selezionare un file."_s);
+    EXPECT_EQ(r.filtro, u"File di testo (*.txt);;Tutti i file (*.*)"_s);
 }
