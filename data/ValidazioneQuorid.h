@@ -1,0 +1,7 @@
+#pragma once
+
+// The grid editor's validation through the program's one field validator, IOCont.
+
+#include "data/EditorGriglia.h"
+
+ValidazioneCampi ValidazioneIOCont();
