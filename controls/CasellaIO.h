@@ -5,6 +5,7 @@
 // colour when it is left, and cannot be left while that colour is ColoreNonValido.
 
 #include "controls/ColoriValidazione.h"
+#include "data/GestGriglie.h"
 
 #include <QLineEdit>
 #include <QString>
@@ -24,7 +25,7 @@ class CasellaIO : public QLineEdit {
     Q_PROPERTY(uint BackColor READ colore WRITE setColore)
 public:
     // The back colour while the box has the focus (a light cyan), the grid helpers' focus colour.
-    static constexpr Vb::Colore ColoreFocus = 0xFFFFC0;
+    static constexpr Vb::Colore ColoreFocus = ::ColoreFocus;   // the one focus colour of the program
 
     using Attributi = AttributiCasellaIO;
 
