@@ -12,7 +12,6 @@
 
 using namespace Qt::StringLiterals;
 using namespace ColoriValidazione;
-constexpr Vb::Colore ColoreFocus = CasellaIO::ColoreFocus;
 
 namespace {
 
