@@ -20,6 +20,7 @@ std::unique_ptr<frmMain> AvviaFinestraPrincipale(const RigaComando& riga)
     RegistraAzioniMenu();
     auto finestra = std::make_unique<frmMain>();
     finestra->Carica();
+    finestra->RipristinaPosizione();
     finestra->showMaximized();
     finestra->ImpostaErogante(riga);
 

@@ -378,6 +378,19 @@ bool frmMain::RifiutaSeFinestreAperte()
     return true;
 }
 
+void frmMain::RipristinaPosizione()
+{
+    auto& imp = Servizi::impostazioni();
+    const double pixel = logicalDpiX() / 1440.0;
+    bool ok[4] = {};
+    const QString chiavi[4] = {u"MainLeft"_s, u"MainTop"_s, u"MainWidth"_s, u"MainHeight"_s};
+    int valori[4] = {};
+    for (int i = 0; i < 4; ++i)
+        valori[i] = qRound(imp.leggi(u"VARNEL"_s, u"Settings"_s, chiavi[i]).toDouble(&ok[i]) * pixel);
+    if (ok[0] && ok[1] && ok[2] && ok[3] && valori[2] > 0 && valori[3] > 0)
+        setGeometry(valori[0], valori[1], valori[2], valori[3]);
+}
+
 bool frmMain::Esci()
 {
     if (!mdi_->subWindowList().isEmpty()) {

@@ -81,6 +81,9 @@ public:
     // window is open.
     bool RifiutaSeFinestreAperte();
 
+    // The size and place the window had at the last exit (its normal geometry; it starts maximised).
+    void RipristinaPosizione();
+
     // The exit procedure; false when the user chose to stay.
     bool Esci();
 

@@ -222,3 +222,17 @@ TEST_F(Finestra, ImportItemsAskPickAndRunOnlyOnAnExistingFile)
     EXPECT_EQ(r.titolo, u"Selezionare un file."_s);
     EXPECT_EQ(r.filtro, u"File di testo (*.txt);;Tutti i file (*.*)"_s);
 }
+
+TEST_F(Finestra, ThePositionSavedAtExitIsRestored)
+{
+    frmMain& f = crea();
+    f.setGeometry(40, 50, 700, 500);
+    f.show();
+    Fake::messaggi().mostrati.clear();
+    ASSERT_TRUE(f.Esci());
+    finestra_.reset();
+    frmMain& g = crea();
+    g.RipristinaPosizione();
+    EXPECT_NEAR(g.geometry().width(), 700, 1);
+    EXPECT_NEAR(g.geometry().height(), 500, 1);
+}
