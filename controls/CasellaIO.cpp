@@ -54,7 +54,7 @@ QString CasellaIO::tipoValidatore() const { return tipoCampo_ == u"HR"_s ? u"ND"
 Vb::Colore CasellaIO::giudica(QString* titolo)
 {
     QString testo = text();
-    const Vb::Colore colore = IOCont::Giudica(tipoValidatore(), testo, attributi_.obb, attributi_.spec,
+    const Vb::Colore colore = IOCont::Giudica(tipoValidatore(), testo, attributi_.obb, attributi_.speciale,
                                               attributi_.tipo, attributi_.mn, attributi_.mx, titolo);
     if (colore != ColoreNonValido && testo != text())
         setText(testo);

@@ -13,7 +13,7 @@
 // The field's attributes as the validator takes them (see IOCont::TestColor).
 struct AttributiCasellaIO {
     bool obb = false;
-    bool spec = false;
+    bool speciale = false;
     int tipo = 0;
     qint32 mn = 0;
     qint32 mx = 0;

@@ -67,13 +67,13 @@ Vb::Colore giudicaND(QString& txt, bool obb, int tipo)
     return vuoto(obb);
 }
 
-Vb::Colore giudicaDT(QString& txt, bool obb, bool spec, int tipo)
+Vb::Colore giudicaDT(QString& txt, bool obb, bool speciale, int tipo)
 {
     if (txt.size() == 8)
         txt = txt.mid(0, 2) + u'/' + txt.mid(2, 2) + u'/' + txt.mid(4, 4);
     if (tipo != 0 && tipo != 1)
         return 0;
-    if (QuoridMod::ControllaData(txt, spec, tipo))
+    if (QuoridMod::ControllaData(txt, speciale, tipo))
         return ColoreValido;
     if (senzaSpazi(txt).isEmpty())
         return vuoto(obb);
@@ -186,7 +186,7 @@ IOCont::Effetto IOCont::TestKey(const QString& Sel, int& KA, QString& TXT)
     return Effetto::Nessuno;
 }
 
-Vb::Colore IOCont::Giudica(const QString& Sel, QString& TXT, bool obb, bool spec, int Tipo, qint32 Mn, qint32 Mx,
+Vb::Colore IOCont::Giudica(const QString& Sel, QString& TXT, bool obb, bool speciale, int Tipo, qint32 Mn, qint32 Mx,
                            QString* titolo)
 {
     QString t;
@@ -199,7 +199,7 @@ Vb::Colore IOCont::Giudica(const QString& Sel, QString& TXT, bool obb, bool spec
         colore = giudicaND(TXT, obb, Tipo);
     } else if (Sel == u"DT"_s) {
         t = u"Data"_s;
-        colore = giudicaDT(TXT, obb, spec, Tipo);
+        colore = giudicaDT(TXT, obb, speciale, Tipo);
     } else if (Sel == u"CF"_s) {
         t = TitoloCodFisc;
         colore = giudicaCF(TXT, obb);
@@ -224,10 +224,10 @@ Vb::Colore IOCont::TestColor(const QString& Sel)
     return TestColor(Sel, testo);
 }
 
-Vb::Colore IOCont::TestColor(const QString& Sel, QString& TXT, bool obb, bool spec, int Tipo, qint32 Mn, qint32 Mx)
+Vb::Colore IOCont::TestColor(const QString& Sel, QString& TXT, bool obb, bool speciale, int Tipo, qint32 Mn, qint32 Mx)
 {
     QString titolo;
-    const Vb::Colore colore = Giudica(Sel, TXT, obb, spec, Tipo, Mn, Mx, &titolo);
+    const Vb::Colore colore = Giudica(Sel, TXT, obb, speciale, Tipo, Mn, Mx, &titolo);
     VisMsgBox(colore, titolo);
     return colore;
 }

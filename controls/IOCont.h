@@ -32,12 +32,12 @@ public:
     // Judges the text of field type Sel, may rewrite it into its normal form, shows the warning box of the
     // verdict (unless silenced) and returns the colour; 0 for an unknown type.
     // Tipo: DT 0 date / 1 month; ND decimals; TM and TN required length. Mn, Mx: TN range.
-    static Vb::Colore TestColor(const QString& Sel, QString& TXT, bool obb = false, bool spec = false, int Tipo = 0,
+    static Vb::Colore TestColor(const QString& Sel, QString& TXT, bool obb = false, bool speciale = false, int Tipo = 0,
                                 qint32 Mn = 0, qint32 Mx = 0);
     static Vb::Colore TestColor(const QString& Sel);
 
     // TestColor without the box; titolo receives the title of the box that belongs to the verdict.
-    static Vb::Colore Giudica(const QString& Sel, QString& TXT, bool obb, bool spec, int Tipo, qint32 Mn, qint32 Mx,
+    static Vb::Colore Giudica(const QString& Sel, QString& TXT, bool obb, bool speciale, int Tipo, qint32 Mn, qint32 Mx,
                               QString* titolo = nullptr);
 
     // The warning box of a colour, titled st; nothing while VisMsgBoxStop is set.

@@ -47,7 +47,7 @@ int parte(const QString& testo, qsizetype da, qsizetype lunghezza)
 
 } // namespace
 
-bool ControllaData(const QString& testo, bool spec, int tipo)
+bool ControllaData(const QString& testo, bool speciale, int tipo)
 {
     if (tipo == 0) {
         if (testo.size() != 10)
@@ -55,7 +55,7 @@ bool ControllaData(const QString& testo, bool spec, int tipo)
         const int giorno = parte(testo, 0, 2);
         const int mese = parte(testo, 3, 2);
         const int anno = parte(testo, 6, 4);
-        if (spec)
+        if (speciale)
             return giorno >= 0 && giorno <= GiorniMese(mese, anno);
         return mese >= 1 && mese <= 12 && anno >= 1900 && giorno >= 1 && giorno <= GiorniMese(mese, anno);
     }
@@ -64,7 +64,7 @@ bool ControllaData(const QString& testo, bool spec, int tipo)
             return false;
         const int mese = parte(testo, 0, 2);
         const int anno = parte(testo, 3, 4);
-        return mese >= (spec ? 0 : 1) && mese <= 12 && anno >= 1900;
+        return mese >= (speciale ? 0 : 1) && mese <= 12 && anno >= 1900;
     }
     return true;
 }

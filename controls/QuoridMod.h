@@ -33,9 +33,9 @@ using ::Arrotonda;
 int GiorniMese(int mese, int anno);
 
 // Date check on the text's fixed positions, parts read with Val: Tipo 0 "dd/mm/yyyy", Tipo 1 "mm/yyyy";
-// with spec a zero day (and for Tipo 0 any month and year, for Tipo 1 a zero month) is allowed. Any other
+// with speciale a zero day (and for Tipo 0 any month and year, for Tipo 1 a zero month) is allowed. Any other
 // Tipo: true.
-bool ControllaData(const QString& testo, bool spec, int tipo);
+bool ControllaData(const QString& testo, bool speciale, int tipo);
 
 using ::CifraDoppia;
 using ::VerificaCodiceFiscale;

@@ -30,7 +30,7 @@ struct CasoColore {
     const char16_t* sel;
     const char16_t* testo;
     bool obb;
-    bool spec;
+    bool speciale;
     int tipo;
     qint32 mn, mx;
     Vb::Colore atteso;
@@ -194,10 +194,10 @@ TEST_F(IOContTest, TestColorByFieldType)
     for (const CasoColore& c : casi) {
         const QString sel = QString::fromUtf16(c.sel);
         QString testo = QString::fromUtf16(c.testo);
-        const std::string caso = descrivi(sel, testo) + " obb " + std::to_string(c.obb) + " spec "
-                                 + std::to_string(c.spec) + " tipo " + std::to_string(c.tipo);
+        const std::string caso = descrivi(sel, testo) + " obb " + std::to_string(c.obb) + " speciale "
+                                 + std::to_string(c.speciale) + " tipo " + std::to_string(c.tipo);
         QuoridMod::ImpostaVisMsgBoxStop(true);
-        EXPECT_EQ(IOCont::TestColor(sel, testo, c.obb, c.spec, c.tipo, c.mn, c.mx), c.atteso) << caso;
+        EXPECT_EQ(IOCont::TestColor(sel, testo, c.obb, c.speciale, c.tipo, c.mn, c.mx), c.atteso) << caso;
         EXPECT_EQ(testo, QString::fromUtf16(c.testoAtteso)) << caso;
     }
     EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty());

@@ -61,7 +61,7 @@ TEST(QuoridModControllaData, Table)
 {
     struct Caso {
         QString testo;
-        bool spec;
+        bool speciale;
         int tipo;
         bool atteso;
     };
@@ -77,7 +77,7 @@ TEST(QuoridModControllaData, Table)
         {u"01/13/2005"_s, false, 0, false},
         {u"00/00/0000"_s, false, 0, false},
         {u"00/00/0000"_s, true, 0, true},
-        {u"15/13/2004"_s, true, 0, true},     // no month check with spec
+        {u"15/13/2004"_s, true, 0, true},     // no month check with speciale
         {u"32/13/2004"_s, true, 0, false},
         {u"01-02-2005"_s, false, 0, true},    // separators are not looked at
         {u"1/02/2005"_s, false, 0, false},    // 9 characters
@@ -91,8 +91,8 @@ TEST(QuoridModControllaData, Table)
         {u""_s, false, 2, true},              // any other kind: not checked
     };
     for (const Caso& c : casi)
-        EXPECT_EQ(ControllaData(c.testo, c.spec, c.tipo), c.atteso)
-            << c.testo.toStdString() << " spec " << c.spec << " tipo " << c.tipo;
+        EXPECT_EQ(ControllaData(c.testo, c.speciale, c.tipo), c.atteso)
+            << c.testo.toStdString() << " speciale " << c.speciale << " tipo " << c.tipo;
 }
 
 TEST(QuoridModEliChar, RemovesEveryOccurrence)
