@@ -88,6 +88,10 @@ TEST(QuoridModControllaData, Table)
         {u"13/2004"_s, true, 1, false},
         {u"01/1899"_s, false, 1, false},
         {u"2/2005"_s, false, 1, false},
+        {u"01/01/2E03"_s, false, 0, true},    // parts are read as Val reads them
+        {u"01/01/1E10"_s, false, 0, false},   // a year beyond any whole number is no date
+        {u"29/02/9E99"_s, true, 0, false},
+        {u"01/9E99"_s, false, 1, false},
         {u""_s, false, 2, true},              // any other kind: not checked
     };
     for (const Caso& c : casi)
