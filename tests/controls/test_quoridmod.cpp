@@ -133,6 +133,8 @@ TEST(QuoridModCodiceFiscale, DigitDoublingAndControlCharacters)
         {u"01234567897"_s, true},
         {u"12345678904"_s, false},
         {u"1234567890A"_s, false},
+        {u"+1234567897"_s, true},    // reads as a number; the sign's position adds nothing
+        {u"+1234567890"_s, false},
         {u""_s, false},
     };
     for (const Caso& c : casi)
