@@ -141,18 +141,16 @@ int IOSelDip::CodDipendente() const { return scelta_.codice(); }
 
 void IOSelDip::setCodDipendente(int codice)
 {
-    if (!scelta_.scegliCodice(codice))
-        return;
-    notificaProprieta(u"CodDipendente"_s);
-    sincronizza();
+    // The container hears of the new code before the pick calls the host.
+    if (scelta_.scegliCodice(codice, [this] { notificaProprieta(u"CodDipendente"_s); }))
+        sincronizza();
 }
 
 QString IOSelDip::Dipendente() const { return scelta_.descrizione(); }
 
 void IOSelDip::setDipendente(const QString& testo)
 {
-    notificaProprieta(u"Dipendente"_s);
-    scelta_.impostaDescrizione(testo);
+    scelta_.impostaDescrizione(testo, [this] { notificaProprieta(u"Dipendente"_s); });
     sincronizza();
 }
 

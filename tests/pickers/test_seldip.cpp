@@ -267,3 +267,35 @@ TEST_F(SelDip, AFailingQueryFailsTheCall)
     EXPECT_EQ(ospite.chiamate, 0);
     EXPECT_FALSE(picker->CaricaLista(chiusa, false).riuscito());
 }
+
+TEST_F(SelDip, APropertySetIsStoredAndNotifiedBeforeThePickCallsTheHost)
+{
+    const Connessione cn = archivio();
+    ASSERT_TRUE(picker->Init(cn, &ospite, false).riuscito());
+    QStringList diario;
+    QObject::connect(picker, &ControlloQuorid::proprietaCambiata, &ospite, [this, &diario](const QString& nome) {
+        diario << nome + u'=' + picker->property(nome.toUtf8().constData()).toString();
+    });
+    ospite.leggi = [this, &diario] {
+        diario << u"host %1|%2"_s.arg(picker->CodDipendente()).arg(picker->Dipendente());
+        return QString();
+    };
+
+    struct Caso {
+        const char* proprieta;
+        QVariant valore;
+        QStringList atteso;
+    };
+    const Caso casi[] = {
+        {"CodDipendente", 12, {u"CodDipendente=12"_s, u"host 12|ROSSI MARIO - 00012"_s}},
+        {"CodDipendente", 8, {}},
+        {"Dipendente", u"VERDI ANNA - 00007"_s, {u"Dipendente=VERDI ANNA - 00007"_s, u"host 7|VERDI ANNA - 00007"_s}},
+        {"Dipendente", u"VERDI ANNA"_s, {u"Dipendente=VERDI ANNA"_s}},
+    };
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(caso.valore.toString().toStdString());
+        diario.clear();
+        picker->setProperty(caso.proprieta, caso.valore);
+        EXPECT_EQ(diario, caso.atteso);
+    }
+}

@@ -124,6 +124,33 @@ TEST(SelPeriodo, SettingThePeriodPicksOnlyAnItemText)
     EXPECT_EQ(notifiche, (QStringList{u"Periodo"_s, u"Periodo"_s}));
 }
 
+TEST(SelPeriodo, APeriodSetIsStoredAndNotifiedBeforeThePickRaisesTheEvent)
+{
+    Fake::orologio().ora = QDateTime(QDate(2026, 5, 15), QTime(10, 0));
+    IOSelPeriodo picker;
+    picker.Init();
+    QStringList diario;
+    QObject::connect(&picker, &ControlloQuorid::proprietaCambiata,
+                     [&picker, &diario](const QString& n) { diario << n + u'=' + picker.Periodo(); });
+    QObject::connect(&picker, &IOSelPeriodo::PeriodoCambiato,
+                     [&picker, &diario] { diario << u"evento "_s + picker.Periodo(); });
+
+    struct Caso {
+        const char16_t* testo;
+        QStringList atteso;
+    };
+    const Caso casi[] = {
+        {u"2026/03", {u"Periodo=2026/03"_s, u"evento 202603"_s}},
+        {u"202601", {u"Periodo=202601"_s}},
+    };
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(QString::fromUtf16(caso.testo).toStdString());
+        diario.clear();
+        picker.setPeriodo(QString::fromUtf16(caso.testo));
+        EXPECT_EQ(diario, caso.atteso);
+    }
+}
+
 TEST(SelPeriodo, EnabledAndFactory)
 {
     QWidget host;
