@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QFont>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -173,7 +174,11 @@ bool IOSelDip::eventFilter(QObject* oggetto, QEvent* evento)
             return true;
         }
     } else if (evento->type() == QEvent::FocusOut) {
-        cercaDallaCasella();
+        // Only a move to another control leaves the box: a popup (its own context menu) or another window
+        // taking the activation keeps the text being typed.
+        const Qt::FocusReason motivo = static_cast<QFocusEvent*>(evento)->reason();
+        if (motivo != Qt::PopupFocusReason && motivo != Qt::ActiveWindowFocusReason)
+            cercaDallaCasella();
     }
     return ControlloQuorid::eventFilter(oggetto, evento);
 }

@@ -158,6 +158,33 @@ TEST_F(SelDip, TheSearchBoxPicksByCodeOrByNamePattern)
     }
 }
 
+TEST_F(SelDip, OnlyAMoveToAnotherControlRunsTheSearch)
+{
+    const Connessione cn = archivio();
+    ASSERT_TRUE(picker->Init(cn, &ospite, false).riuscito());
+    struct Caso {
+        Qt::FocusReason motivo;
+        bool cerca;
+    };
+    const Caso casi[] = {
+        {Qt::TabFocusReason, true},           {Qt::BacktabFocusReason, true},
+        {Qt::MouseFocusReason, true},         {Qt::ShortcutFocusReason, true},
+        {Qt::OtherFocusReason, true},         {Qt::PopupFocusReason, false},
+        {Qt::ActiveWindowFocusReason, false},
+    };
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(static_cast<int>(caso.motivo));
+        picker->setCodDipendente(20);
+        const int prima = ospite.chiamate;
+        casella->setText(u"VERDI ANNA"_s);
+        QFocusEvent uscita(QEvent::FocusOut, caso.motivo);
+        QCoreApplication::sendEvent(casella, &uscita);
+        EXPECT_EQ(picker->CodDipendente(), caso.cerca ? 7 : 20);
+        EXPECT_EQ(ospite.chiamate, prima + (caso.cerca ? 1 : 0));
+        EXPECT_EQ(casella->text(), caso.cerca ? u""_s : u"VERDI ANNA"_s);
+    }
+}
+
 TEST_F(SelDip, EnterInTheSearchBoxMovesOnAndSearches)
 {
     const Connessione cn = archivio();
