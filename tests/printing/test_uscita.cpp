@@ -194,6 +194,35 @@ TEST_F(Uscita, FillStylesAndColoursOnThePage)
     EXPECT_EQ(i.pixelColor(60, 60), QColor(0x99, 0x66, 0x33));
 }
 
+TEST_F(Uscita, LinesOnTheGridAreSharpInTheirColour)
+{
+    // Rows fall on pixel edges of the preview (240 twips = 16 pixels at 100%): a line or a box edge there is
+    // one pixel in the fore colour, not two half-tone ones.
+    const DocumentoStampa d("#startpage\r\n#forecolor\r\n255\r\n"
+                            "#line\r\n0\r\n240\r\n1440\r\n240\r\n\r\n\r\n"
+                            "#line\r\n0\r\n480\r\n1440\r\n960\r\n\r\nB\r\n"
+                            "#line\r\n0\r\n1200\r\n1440\r\n1440\r\n65280\r\nBF\r\n#endpage\r\n");
+    const QColor rosso(255, 0, 0), verde(0, 255, 0);
+    for (const int zoom : {100, 200}) {
+        const QImage i = ImmaginePagina(d, 0, zoom);
+        // The pixels of column 40 around a row edge: the colours met, from two pixels above to two below.
+        const auto intorno = [&](int riga) {
+            QList<QColor> colori;
+            const int y = riga * 16 * zoom / 100;
+            for (int k = y - 2; k <= y + 2; ++k)
+                colori.append(i.pixelColor(40, k));
+            return colori;
+        };
+        for (const int riga : {1, 2, 4}) {
+            const QList<QColor> c = intorno(riga);
+            EXPECT_EQ(c.count(rosso), 1) << zoom << " " << riga;
+            EXPECT_EQ(c.count(ColoreSfondoPagina()), 4) << zoom << " " << riga;
+        }
+        const QList<QColor> c = intorno(5);   // the top of the filled box
+        EXPECT_EQ(c.count(verde) + c.count(ColoreSfondoPagina()), 5) << zoom;
+    }
+}
+
 TEST_F(Uscita, PrintingARangeOnAPrinter)
 {
     const DocumentoStampa d = dueePagine();
