@@ -415,10 +415,24 @@ QString Format(const QDateTime& data, const QString& modello)
 
 // --- Colours ----------------------------------------------------------------------------------------------
 
-QColor InQColor(Colore colore)
+QColor InQColor(Colore colore) { return InQColor(colore, QGuiApplication::palette()); }
+
+const QPalette& TavolozzaCarta()
+{
+    static const QPalette carta = [] {
+        QPalette p(Qt::black, Qt::white);
+        p.setColor(QPalette::Base, Qt::white);
+        p.setColor(QPalette::Text, Qt::black);
+        p.setColor(QPalette::Button, QColor(0xF0, 0xF0, 0xF0));
+        p.setColor(QPalette::ButtonText, Qt::black);
+        return p;
+    }();
+    return carta;
+}
+
+QColor InQColor(Colore colore, const QPalette& pal)
 {
     if (colore & 0x80000000u) {
-        const QPalette pal = QGuiApplication::palette();
         switch (colore & 0xFFu) {
         case 0x05: return pal.color(QPalette::Base);
         case 0x08: return pal.color(QPalette::Text);

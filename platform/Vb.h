@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
+#include <QPalette>
 #include <QString>
 
 #include <cstdint>
@@ -70,6 +71,10 @@ constexpr Colore ColoreSistemaTestoEvidenziato = 0x8000000E; // vbHighlightText
 
 // To paint: system colours through the application palette.
 QColor InQColor(Colore colore);
+// The same through a given palette.
+QColor InQColor(Colore colore, const QPalette& tavolozza);
+// The palette of paper: black text on white, whatever the desktop's theme.
+const QPalette& TavolozzaCarta();
 // Back from a QColor (no system colours).
 Colore DaQColor(const QColor& colore);
 

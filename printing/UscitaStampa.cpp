@@ -21,9 +21,13 @@ namespace {
 
 // Lines one device pixel wide, as on the system's surfaces; lines and boxes are drawn without smoothing so
 // that an edge on a whole pixel stays one pixel in its colour rather than two half-tone ones.
+// Pages are paper: system colours come from a fixed light palette, so that a dark desktop theme cannot print
+// light text on white.
+QColor Colore(Vb::Colore colore) { return Vb::InQColor(colore, Vb::TavolozzaCarta()); }
+
 QPen Penna(Vb::Colore colore)
 {
-    QPen penna(Vb::InQColor(colore), 0);
+    QPen penna(Colore(colore), 0);
     penna.setCosmetic(true);
     return penna;
 }
@@ -104,7 +108,7 @@ void SuperficiePainter::testo(const QPointF& punto, const QString& testo, const 
 {
     painter_->save();
     painter_->setFont(CaratteriStampa::Font(font));
-    painter_->setPen(Vb::InQColor(colore));
+    painter_->setPen(Colore(colore));
     painter_->translate(punto);
     if (angolo != 0)
         painter_->rotate(-angolo);
@@ -126,7 +130,7 @@ void SuperficiePainter::riquadroPieno(const QRectF& riquadro, Vb::Colore colore)
     painter_->save();
     painter_->setRenderHint(QPainter::Antialiasing, false);
     painter_->setPen(Penna(colore));
-    painter_->setBrush(Vb::InQColor(colore));
+    painter_->setBrush(Colore(colore));
     painter_->drawRect(riquadro);
     painter_->restore();
 }
@@ -137,7 +141,7 @@ void SuperficiePainter::riquadro(const QRectF& riquadro, Vb::Colore bordo, int r
     painter_->save();
     painter_->setRenderHint(QPainter::Antialiasing, false);
     painter_->setPen(Penna(bordo));
-    painter_->setBrush(QBrush(Vb::InQColor(coloreRiempimento), Motivo(riempimento)));
+    painter_->setBrush(QBrush(Colore(coloreRiempimento), Motivo(riempimento)));
     painter_->drawRect(riquadro);
     painter_->restore();
 }
@@ -147,7 +151,7 @@ void SuperficiePainter::immagine(const QRectF& riquadro, const QString&, const Q
     painter_->drawImage(riquadro, immagine);
 }
 
-QColor ColoreSfondoPagina() { return Vb::InQColor(Vb::ColoreSistemaSfondoFinestra); }
+QColor ColoreSfondoPagina() { return Colore(Vb::ColoreSistemaSfondoFinestra); }
 
 void DisegnaPagina(const DocumentoStampa& documento, int voce, QPainter& painter, const QRectF& destinazione)
 {

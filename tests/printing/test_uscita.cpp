@@ -4,6 +4,7 @@
 
 #include "support/AmbienteTest.h"
 
+#include <QGuiApplication>
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QPrinter>
@@ -183,7 +184,7 @@ TEST_F(Uscita, FillStylesAndColoursOnThePage)
         EXPECT_EQ(colonna, c.colonna) << c.stile;
         EXPECT_EQ(sale, c.sale) << c.stile;
         EXPECT_EQ(scende, c.scende) << c.stile;
-        EXPECT_EQ(i.pixelColor(10, 60), Vb::InQColor(Vb::ColoreSistemaTestoFinestra)) << c.stile;   // the border
+        EXPECT_EQ(i.pixelColor(10, 60), QColor(Qt::black)) << c.stile;   // the border
         EXPECT_EQ(i.pixelColor(5, 60), ColoreSfondoPagina()) << c.stile;
     }
     // A filled box: red + 256 x green + 65536 x blue, the border in the same colour.
@@ -192,6 +193,22 @@ TEST_F(Uscita, FillStylesAndColoursOnThePage)
     const QImage i = ImmaginePagina(pieno, 0, 100);
     EXPECT_EQ(i.pixelColor(10, 60), QColor(0x99, 0x66, 0x33));
     EXPECT_EQ(i.pixelColor(60, 60), QColor(0x99, 0x66, 0x33));
+}
+
+TEST_F(Uscita, SystemColoursPrintAsOnPaperWhateverTheDesktopTheme)
+{
+    const QPalette prima = QGuiApplication::palette();
+    QPalette scura = prima;
+    scura.setColor(QPalette::Text, Qt::white);
+    scura.setColor(QPalette::WindowText, Qt::white);
+    scura.setColor(QPalette::Base, Qt::black);
+    QGuiApplication::setPalette(scura);
+    const DocumentoStampa d(
+        "#startpage\r\n#forecolor\r\n-2147483640\r\n#line\r\n157,5\r\n157,5\r\n1657,5\r\n1657,5\r\n\r\nB\r\n#endpage\r\n");
+    const QImage i = ImmaginePagina(d, 0, 100);
+    QGuiApplication::setPalette(prima);
+    EXPECT_EQ(i.pixelColor(10, 60), QColor(Qt::black));
+    EXPECT_EQ(i.pixelColor(5, 60), QColor(Qt::white));
 }
 
 TEST_F(Uscita, LinesOnTheGridAreSharpInTheirColour)
