@@ -343,7 +343,7 @@ QList<Tabella> tabelleArc04()
                          By(u"STCe"_s).def(0).da(passo(u"2.0000")), By(u"STBo"_s).def(0).da(passo(u"2.0000")),
                          Dt(u"Modificata"_s).da(passo(u"2.0114")), T(u"Utente"_s, 25).da(passo(u"2.0114")),
                          L(u"T_Modifica"_s).da(passo(u"2.0114")), L(u"Origine"_s).da(passo(u"2.0114"))});
-    tesca.righe = {Riga{{u"Covo"_s, 1}, {u"Devo"_s, u"Voce di default"_s}}};
+    tesca.righe = {Riga{{u"Covo"_s, 1}, {u"Devo"_s, u"Voce di default"_s}, {u"Tipo"_s, u"I"_s}}};
     t << tesca;
     t << tab(u"RiSCa"_s, modello, {}, {LD(u"Covo"_s), LD(u"Nuri"_s)});
     Tabella ausDes = tab(u"AusMeseDes"_s, modello, {u"IDDeco"_s}, {LD(u"IDDeco"_s), TD(u"Deco"_s)});

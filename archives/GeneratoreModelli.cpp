@@ -342,10 +342,12 @@ Esito CreaCartellaDati(const QString& dirProgramma, const QString& dirDati)
     const QString erog = dati.filePath(u"ArchErog.mdb"_s);
     if (Esito e = CreaDatabase(*Catalogo::TrovaDatabase(u"ArchErog.mdb"_s), erog); !e)
         return e;
-    // Employer 1, as the employer form creates one.
+    // Employer 1, with the values the employer form gives a new employer (no user name or date: the file
+    // is made at build time).
     Esito e = conDatabase(erog, [](QSqlDatabase& db) {
         return inserisci(db, u"AnaErog"_s,
-                         {Riga{{u"Codice"_s, 1}, {u"Euro"_s, -1}, {u"s30"_s, u"2"_s}, {u"s20"_s, EtichettaProgramma()}}});
+                         {Riga{{u"Codice"_s, 1}, {u"Rags"_s, u""_s}, {u"Debr"_s, u""_s}, {u"s20"_s, EtichettaProgramma()},
+                               {u"Euro"_s, -1}, {u"s28"_s, u"2"_s}, {u"s29"_s, u"2"_s}, {u"s30"_s, u"2"_s}}});
     });
     if (!e)
         return e;
