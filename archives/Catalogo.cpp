@@ -391,8 +391,9 @@ QList<Tabella> tabelleArc04()
     t << tab(u"TabCatDes"_s, modello, {u"IDDeco"_s}, {LD(u"IDDeco"_s), TD(u"Deco"_s)});
     t << tab(u"TabQualifiche"_s, modello, {u"Codice"_s}, {TD(u"Codice"_s), TD(u"Descrizione"_s)});
     t << tab(u"TabRegioni"_s, modello, {u"IDReg"_s}, {LD(u"IDReg"_s), DD(u"IMAC"_s), DD(u"IMAP"_s)});
-    t << tab(u"TabSerRiga"_s, modello, {u"IDRi"_s}, {TG(u"IDRi"_s, 2, u"its two-digit code \"00\""_s), TD(u"Deri"_s)});
-    t << tab(u"TabSerDati"_s, modello, {}, {TG(u"idri"_s, 2, u"TabSerRiga.IDRi"_s), LD(u"idco"_s)});
+    // Service rows are numbered codes shown as "00" and selected by numeric ranges.
+    t << tab(u"TabSerRiga"_s, modello, {u"IDRi"_s}, {LD(u"IDRi"_s), TD(u"Deri"_s)});
+    t << tab(u"TabSerDati"_s, modello, {}, {LD(u"idri"_s), LD(u"idco"_s)});
     t << tab(u"TabMansioni"_s, passo(u"1.3"), {u"IDMans"_s},
              {L(u"IDMans"_s), T(u"DeMa"_s, 20), T(u"CodENPALS"_s, 3).da(passo(u"2.0200")),
               T(u"Livello"_s, 5).da(passo(u"2.0200")), D(u"Minimo"_s).da(passo(u"2.0200")),

@@ -124,6 +124,14 @@ TEST_F(CartellaDati, SeedRowsOfTheTemplates)
         EXPECT_EQ(valore(arc04, u"SELECT COUNT(*) FROM "_s + t).toInt(), 0) << t.toStdString();
     // Text compares without regard to case, as Jet does.
     EXPECT_EQ(valore(arc04, u"SELECT COUNT(*) FROM TeSCa WHERE Devo = 'VOCE DI DEFAULT'"_s).toInt(), 1);
+    // Codes are numbers: a numeric range over the service rows takes 5 and 40, not only what sorts as text.
+    conFile(arc04, [](QSqlDatabase& db) {
+        QSqlQuery q(db);
+        for (int id : {5, 7, 40, 61})
+            ASSERT_TRUE(q.exec(u"INSERT INTO TabSerRiga (IDRi) VALUES (%1)"_s.arg(id)));
+        ASSERT_TRUE(q.exec(u"SELECT COUNT(*) FROM TabSerRiga WHERE idri BETWEEN 1 AND 60"_s) && q.next());
+        EXPECT_EQ(q.value(0).toInt(), 3);
+    });
     // Defaults: a GlobSetup row exists; TabCauPre.Blocco defaults to 0.
     EXPECT_EQ(valore(QDir(dirDati()).filePath(u"ArchSet.mdb"_s), u"SELECT COUNT(*) FROM GlobSetup"_s).toInt(), 1);
 }
