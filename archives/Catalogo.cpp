@@ -537,7 +537,8 @@ QList<Tabella> tabelleArc10()
 QList<Tabella> tabelleArc24()
 {
     auto comuni = [](const QList<Colonna>& dopo) {
-        return QList<Colonna>{TG(u"Peri"_s, 7, u"GesPresenzeLU.Peri"_s), TD(u"Cotr"_s), TG(u"Anno"_s, 4, u"TabMalattia.Anno"_s),
+        // The form's period is no attendance month: the forms list read characters 7 and 8 of it.
+        return QList<Colonna>{TD(u"Peri"_s), TD(u"Cotr"_s), TG(u"Anno"_s, 4, u"TabMalattia.Anno"_s),
                               TD(u"Rite"_s), DD(u"Imde"_s), DD(u"Imcr"_s)}
                + dopo + da(passo(u"1.4"), {D(u"Rest"_s), D(u"Cred"_s)});
     };
@@ -548,7 +549,7 @@ QList<Tabella> tabelleArc24()
              comuni({}) + da(passo(u"1.88"), {T(u"Core"_s, 4), T(u"Ravv"_s, 1), T(u"Varia"_s, 1), T(u"Acc"_s, 1),
                                               T(u"Saldo"_s, 1), Sg(u"Nimm"_s)}));
     t << tab(u"F24Gen"_s, modello, {},
-             {TG(u"Peri"_s, 7, u"GesPresenzeLU.Peri"_s), TD(u"Dave"_s), TD(u"Sald"_s), Bt(u"Euro"_s).da(passo(u"1.6")),
+             {TD(u"Peri"_s), TD(u"Dave"_s), TD(u"Sald"_s), Bt(u"Euro"_s).da(passo(u"1.6")),
               D(u"Detra"_s).da(passo(u"1.88")), T(u"CFCob"_s, 16).da(passo(u"2.0211")),
               T(u"CodID"_s, 2).da(passo(u"2.0211")), L(u"IDBanca"_s).da(passo(u"2.0315"))});
     return t;
