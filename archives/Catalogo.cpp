@@ -287,7 +287,9 @@ QList<Colonna> colonneAnaDP()
           T(u"Doba"_s, 30), T(u"Fiba"_s, 20), T(u"Abib"_s, 5), T(u"Cabb"_s, 5), T(u"Nuco"_s, 15), T(u"S26"_s, 1),
           T(u"S09"_s, 27), T(u"s07"_s, 30), T(u"PVla"_s, 20), T(u"Cap1"_s, 5), T(u"CCon"_s, 4),
           TG(u"Cap2"_s, 5, u"Cap1"_s), TD(u"Pev2"_s), TD(u"Pcf1"_s), TD(u"Pcf2"_s), TD(u"Pca1"_s), TD(u"Pca2"_s),
-          TD(u"s23"_s), TD(u"s24"_s)};
+          TD(u"s23"_s), TD(u"s24"_s),
+          // Read by the workers command of the duplication report's data environment.
+          TD(u"Cita"_s), TD(u"Tedi"_s), TG(u"IVAd"_s, 11, u"AnaErog.Piva"_s)};
     c = da(modello, c);
     // Step 1.8 re-makes Numa after the other columns, as text(15).
     c += {T(u"Numa"_s, 15).da(passo(u"1.8")).prima(passo(u"1.8"), Tipo::Text, 255)};
