@@ -141,7 +141,14 @@ QString descrizioneCampoDP(int n)
         {267, u"Data assunzione"_s},
         {268, u"Data cessazione"_s},
         {269, u"Data ulteriore periodo"_s},
+        {404, u"Assegno"_s},
         {468, u"Codice filiale"_s},
+        {474, u"Codice regione"_s},
+        {606, u"Fascia reddito"_s},
+        {607, u"Componenti Famiglia"_s},
+        {608, u"Tabella INPS"_s},
+        {1026, u"Codice filiale DL86/88"_s},
+        {1159, u"Aliquota comunale"_s},
     };
     if (fisse.contains(n))
         return fisse.value(n);

@@ -347,7 +347,9 @@ TEST_F(CatalogoGenerato, PersonalFieldsAgreeWithAnaDPAndFieldMeaningsAreDescribe
         EXPECT_EQ(q.value(0).toInt(), 1900);
         EXPECT_EQ(q.value(1).toInt(), 101);
         EXPECT_EQ(q.value(2).toInt(), 2000);
-        for (auto [n, deco] : {std::pair{133, u"Qualifica"_s}, {267, u"Data assunzione"_s}, {268, u"Data cessazione"_s}}) {
+        for (auto [n, deco] : {std::pair{133, u"Qualifica"_s}, {267, u"Data assunzione"_s}, {268, u"Data cessazione"_s},
+                               {404, u"Assegno"_s}, {606, u"Fascia reddito"_s}, {607, u"Componenti Famiglia"_s},
+                               {608, u"Tabella INPS"_s}}) {
             ASSERT_TRUE(q.exec(u"SELECT Deco FROM CampiDP WHERE IDDP = %1"_s.arg(n)));
             ASSERT_TRUE(q.next());
             EXPECT_EQ(q.value(0).toString(), deco);
