@@ -23,6 +23,31 @@ bool codiceCausaleValido(qint64 codi) { return codi >= 1 && codi <= CausaliMassi
 
 } // namespace
 
+// --- Reading the attendance tables ------------------------------------------------------------------------------
+
+QStringList CampiGiorni()
+{
+    QStringList nomi;
+    for (int g = 1; g <= 31; ++g)
+        nomi << u"g%1"_s.arg(g, 2, 10, QChar(u'0'));
+    return nomi;
+}
+
+Risultato<QList<int>> PosizioniCampi(const Recordset& rs, const QStringList& nomi)
+{
+    QList<int> posizioni;
+    posizioni.reserve(nomi.size());
+    for (const QString& nome : nomi) {
+        const int i = rs.indiceCampo(nome);
+        if (i < 0)
+            return Esito::errore(u"Impossibile trovare l'elemento nell'insieme corrispondente al nome o al numero "
+                                 "richiesto (%1)."_s.arg(nome),
+                                 3265);
+        posizioni << i;
+    }
+    return posizioni;
+}
+
 // --- Reason rules -----------------------------------------------------------------------------------------------
 
 Esito LeggiCausali(const Connessione& cn, ArrayCausali& causali)
@@ -30,20 +55,25 @@ Esito LeggiCausali(const Connessione& cn, ArrayCausali& causali)
     const auto rs = GetADOrs(u"SELECT * FROM TabCauPre ORDER BY Codi"_s, cn);
     if (!rs)
         return rs.esito();
+    const auto campi = PosizioniCampi(*rs, {u"Codi"_s, u"CodExt"_s, u"Vmor"_s, u"Vmgg"_s, u"CaGG"_s, u"Ope"_s,
+                                            u"Blocco"_s});
+    if (!campi)
+        return campi.esito();
+    const auto campo = [&](int r, int i) { return rs->valore(r, campi->at(i)); };
     short posizione = 1;
     for (int r = 0; r < rs->conteggio(); ++r) {
-        const qint64 codi = rs->valore(r, u"Codi"_s).toLongLong();
+        const qint64 codi = campo(r, 0).toLongLong();
         if (!codiceCausaleValido(codi))
             return Esito::errore(fuoriIntervallo());
         DatiCausale& c = causali[static_cast<size_t>(codi)];
         c.Riga = posizione;
         c.Codi = static_cast<qint32>(codi);
-        c.CodExt = ValoreNonNullo(rs->valore(r, u"CodExt"_s)).toString().trimmed();
-        c.Vmor = ValoreNonNullo(rs->valore(r, u"Vmor"_s), 0).toInt();
-        c.Vmgg = ValoreNonNullo(rs->valore(r, u"Vmgg"_s), 0).toInt();
-        c.CaGG = ValoreNonNullo(rs->valore(r, u"CaGG"_s)).toString().trimmed();
-        c.Ope = ValoreNonNullo(rs->valore(r, u"Ope"_s)).toString().trimmed();
-        c.Blocco = ValoreNonNullo(rs->valore(r, u"Blocco"_s), 0).toDouble() != 0.0;
+        c.CodExt = ValoreNonNullo(campo(r, 1)).toString().trimmed();
+        c.Vmor = ValoreNonNullo(campo(r, 2), 0).toInt();
+        c.Vmgg = ValoreNonNullo(campo(r, 3), 0).toInt();
+        c.CaGG = ValoreNonNullo(campo(r, 4)).toString().trimmed();
+        c.Ope = ValoreNonNullo(campo(r, 5)).toString().trimmed();
+        c.Blocco = ValoreNonNullo(campo(r, 6), 0).toDouble() != 0.0;
         ++posizione;
     }
     return {};
@@ -177,11 +207,12 @@ Esito ricalcola(const Connessione& cn, const ChiavePeriodo& periodo, Avanzamento
     if (!rs)
         return rs.esito();
 
-    const int colCodi = rs->indiceCampo(u"Codi"_s);
-    const int colDip = rs->indiceCampo(u"CodDipendente"_s);
-    std::array<int, 31> colGiorni{};
-    for (int g = 1; g <= 31; ++g)
-        colGiorni[static_cast<size_t>(g - 1)] = rs->indiceCampo(u"g%1"_s.arg(g, 2, 10, QChar(u'0')));
+    const auto campi = PosizioniCampi(*rs, QStringList{u"Codi"_s, u"CodDipendente"_s} + CampiGiorni());
+    if (!campi)
+        return campi.esito();
+    const int colCodi = campi->at(0);
+    const int colDip = campi->at(1);
+    const QList<int> colGiorni = campi->mid(2);
 
     if (avanzamento)
         avanzamento->impostaBarraP(rs->conteggio(), 0);

@@ -13,6 +13,7 @@
 
 class Avanzamento;
 class Connessione;
+class Recordset;
 
 // --- Reason rules -----------------------------------------------------------------------------------------------
 
@@ -104,6 +105,14 @@ ChiavePeriodo ChiaveDelMese(int mese, int anno);
 // The month being edited or printed, and the employer whose archives the attendance windows use.
 extern ChiavePeriodo PeriodoCorrente;
 extern short CodErogCorrente;
+
+// --- Reading the attendance tables ------------------------------------------------------------------------------
+
+// "g01" .. "g31", the day cells of GesPresenzeLU.
+QStringList CampiGiorni();
+// Positions of the named fields in rs. A missing field is an error (3265, as reading a field by name that the
+// row lacks), so that an archive short of a column fails instead of reading blanks.
+Risultato<QList<int>> PosizioniCampi(const Recordset& rs, const QStringList& nomi);
 
 // --- Operations ----------------------------------------------------------------------------------------------------
 

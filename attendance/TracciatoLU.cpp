@@ -13,7 +13,6 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
-#include <array>
 
 using namespace Qt::StringLiterals;
 
@@ -140,11 +139,12 @@ Esito esporta(const Recordset& rs, short codErog, const QString& periodoAAAAMM,
     if (!file.open(QIODevice::WriteOnly))
         return Esito::errore(file.errorString(), ErroreFile);
 
-    const int colDip = rs.indiceCampo(u"CodDipendente"_s);
-    const int colCodi = rs.indiceCampo(u"Codi"_s);
-    std::array<int, 31> colGiorni{};
-    for (int g = 1; g <= 31; ++g)
-        colGiorni[static_cast<size_t>(g - 1)] = rs.indiceCampo(u"g%1"_s.arg(g, 2, 10, QChar(u'0')));
+    const auto campi = PosizioniCampi(rs, QStringList{u"CodDipendente"_s, u"Codi"_s} + CampiGiorni());
+    if (!campi)
+        return campi.esito();
+    const int colDip = campi->at(0);
+    const int colCodi = campi->at(1);
+    const QList<int> colGiorni = campi->mid(2);
 
     QByteArray blocco;
     for (int r = 0; r < rs.conteggio(); ++r) {
@@ -157,7 +157,7 @@ Esito esporta(const Recordset& rs, short codErog, const QString& periodoAAAAMM,
                                  ErroreArgomento);
         blocco.clear();
         for (int g = 1; g <= 31; ++g) {
-            const QString cella = ValoreNonNullo(rs.valore(r, colGiorni[static_cast<size_t>(g - 1)])).toString();
+            const QString cella = ValoreNonNullo(rs.valore(r, colGiorni.at(g - 1))).toString();
             const auto record = RecordGiornoLU(codErog, periodoAAAAMM, static_cast<qint32>(dip),
                                                static_cast<qint32>(codi), g, cella);
             if (!record)

@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QFont>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -141,18 +142,16 @@ int IOSelDip::CodDipendente() const { return scelta_.codice(); }
 
 void IOSelDip::setCodDipendente(int codice)
 {
-    if (!scelta_.scegliCodice(codice))
-        return;
-    notificaProprieta(u"CodDipendente"_s);
-    sincronizza();
+    // The container hears of the new code before the pick calls the host.
+    if (scelta_.scegliCodice(codice, [this] { notificaProprieta(u"CodDipendente"_s); }))
+        sincronizza();
 }
 
 QString IOSelDip::Dipendente() const { return scelta_.descrizione(); }
 
 void IOSelDip::setDipendente(const QString& testo)
 {
-    notificaProprieta(u"Dipendente"_s);
-    scelta_.impostaDescrizione(testo);
+    scelta_.impostaDescrizione(testo, [this] { notificaProprieta(u"Dipendente"_s); });
     sincronizza();
 }
 
@@ -175,7 +174,11 @@ bool IOSelDip::eventFilter(QObject* oggetto, QEvent* evento)
             return true;
         }
     } else if (evento->type() == QEvent::FocusOut) {
-        cercaDallaCasella();
+        // Only a move to another control leaves the box: a popup (its own context menu) or another window
+        // taking the activation keeps the text being typed.
+        const Qt::FocusReason motivo = static_cast<QFocusEvent*>(evento)->reason();
+        if (motivo != Qt::PopupFocusReason && motivo != Qt::ActiveWindowFocusReason)
+            cercaDallaCasella();
     }
     return ControlloQuorid::eventFilter(oggetto, evento);
 }

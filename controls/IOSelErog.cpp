@@ -181,10 +181,13 @@ void SceltaCodiceNome::scegli(Lista lista, int indice)
     scelta(lista);
 }
 
-bool SceltaCodiceNome::scegliCodice(int codice)
+bool SceltaCodiceNome::scegliCodice(int codice, const std::function<void()>& prima)
 {
     for (int i = 0; i < codici_.size(); ++i) {
         if (valoreCodice(codici_.at(i)) == codice) {
+            codice_ = codice;
+            if (prima)
+                prima();
             scegli(Codici, i);
             guardia_ = true;
             return true;
@@ -193,9 +196,11 @@ bool SceltaCodiceNome::scegliCodice(int codice)
     return false;
 }
 
-void SceltaCodiceNome::impostaDescrizione(const QString& testo)
+void SceltaCodiceNome::impostaDescrizione(const QString& testo, const std::function<void()>& prima)
 {
     descrizione_ = testo;
+    if (prima)
+        prima();
     const int i = nomi_.indexOf(testo);
     if (i >= 0)
         scegli(Nomi, i);
@@ -365,18 +370,16 @@ int IOSelErog::CodErogante() const { return scelta_.codice(); }
 
 void IOSelErog::setCodErogante(int codice)
 {
-    if (!scelta_.scegliCodice(codice))
-        return;
-    notificaProprieta(u"CodErogante"_s);
-    sincronizza();
+    // The container hears of the new code before the pick calls the host.
+    if (scelta_.scegliCodice(codice, [this] { notificaProprieta(u"CodErogante"_s); }))
+        sincronizza();
 }
 
 QString IOSelErog::Erogante() const { return scelta_.descrizione(); }
 
 void IOSelErog::setErogante(const QString& testo)
 {
-    notificaProprieta(u"Erogante"_s);
-    scelta_.impostaDescrizione(testo);
+    scelta_.impostaDescrizione(testo, [this] { notificaProprieta(u"Erogante"_s); });
     sincronizza();
 }
 

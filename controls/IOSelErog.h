@@ -64,11 +64,12 @@ public:
     void scegliPrimo();
     // Makes the item of that list current, as the user's choice does: a pick.
     void scegli(Lista lista, int indice);
-    // Selects by code: the first code item of that value, as a pick (also when it is current already).
-    // False when no item has the code: code, description and lists stay as they were.
-    bool scegliCodice(int codice);
-    // Stores a description; a text equal to a whole name item selects that item, as a pick.
-    void impostaDescrizione(const QString& testo);
+    // Selects by code: the code is stored, prima runs (the property's notification), then the first code item
+    // of that value is picked (also when it is current already). False when no item has the code: code,
+    // description and lists stay as they were and prima does not run.
+    bool scegliCodice(int codice, const std::function<void()>& prima = {});
+    // Stores a description and runs prima; then a text equal to a whole name item selects that item, as a pick.
+    void impostaDescrizione(const QString& testo, const std::function<void()>& prima = {});
 
     // Called at the end of every complete pick (the host's Form_Requery).
     std::function<void()> richiamaHost;

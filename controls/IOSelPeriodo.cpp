@@ -47,9 +47,11 @@ void SceltaPeriodo::scegli(int indice)
         cambiato();
 }
 
-void SceltaPeriodo::impostaPeriodo(const QString& testo)
+void SceltaPeriodo::impostaPeriodo(const QString& testo, const std::function<void()>& prima)
 {
     periodo_ = testo;
+    if (prima)
+        prima();
     const int i = voci_.indexOf(testo);
     if (i >= 0)
         scegli(i);
@@ -88,8 +90,7 @@ void IOSelPeriodo::Init()
 
 void IOSelPeriodo::setPeriodo(const QString& testo)
 {
-    notificaProprieta(u"Periodo"_s);
-    scelta_.impostaPeriodo(testo);
+    scelta_.impostaPeriodo(testo, [this] { notificaProprieta(u"Periodo"_s); });
 }
 
 void IOSelPeriodo::impostaEnabled(bool abilitato)

@@ -34,8 +34,8 @@ public:
     void carica(const QDate& oggi);
     // Makes the item current: a pick.
     void scegli(int indice);
-    // Stores the text; a text equal to an item ("yyyy/mm") selects it, as a pick.
-    void impostaPeriodo(const QString& testo);
+    // Stores the text and runs prima; then a text equal to an item ("yyyy/mm") selects it, as a pick.
+    void impostaPeriodo(const QString& testo, const std::function<void()>& prima = {});
 
     // Raised at the end of every pick.
     std::function<void()> cambiato;

@@ -37,12 +37,13 @@ int GiorniMese(int mese, int anno)
 
 namespace {
 
-// A part of the date text as Val reads it, rounded to a whole number.
-int parte(const QString& testo, qsizetype da, qsizetype lunghezza)
+// A part of the date text as Val reads it, rounded to a whole number; false when it does not fit a 16-bit
+// integer, which four characters can reach through an exponent ("9E99").
+bool parte(const QString& testo, qsizetype da, qsizetype lunghezza, int& valore)
 {
-    const double v = Vb::Round(Vb::Val(testo.mid(da, lunghezza)));
-    // Val of at most four characters cannot leave the int range.
-    return static_cast<int>(v);
+    bool ok = false;
+    valore = Vb::CInt(Vb::Val(testo.mid(da, lunghezza)), &ok);
+    return ok;
 }
 
 } // namespace
@@ -52,9 +53,9 @@ bool ControllaData(const QString& testo, bool speciale, int tipo)
     if (tipo == 0) {
         if (testo.size() != 10)
             return false;
-        const int giorno = parte(testo, 0, 2);
-        const int mese = parte(testo, 3, 2);
-        const int anno = parte(testo, 6, 4);
+        int giorno = 0, mese = 0, anno = 0;
+        if (!parte(testo, 0, 2, giorno) || !parte(testo, 3, 2, mese) || !parte(testo, 6, 4, anno))
+            return false;
         if (speciale)
             return giorno >= 0 && giorno <= GiorniMese(mese, anno);
         return mese >= 1 && mese <= 12 && anno >= 1900 && giorno >= 1 && giorno <= GiorniMese(mese, anno);
@@ -62,8 +63,9 @@ bool ControllaData(const QString& testo, bool speciale, int tipo)
     if (tipo == 1) {
         if (testo.size() != 7)
             return false;
-        const int mese = parte(testo, 0, 2);
-        const int anno = parte(testo, 3, 4);
+        int mese = 0, anno = 0;
+        if (!parte(testo, 0, 2, mese) || !parte(testo, 3, 4, anno))
+            return false;
         return mese >= (speciale ? 0 : 1) && mese <= 12 && anno >= 1900;
     }
     return true;

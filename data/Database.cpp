@@ -239,6 +239,19 @@ int Recordset::indiceCampo(const QString& nome) const
     return -1;
 }
 
+bool Recordset::trova(const QString& campo, const Valore& valore)
+{
+    const int indice = indiceCampo(campo);
+    for (posizione_ = 0; indice >= 0 && posizione_ < conteggio(); ++posizione_) {
+        const Valore v = this->valore(posizione_, indice);
+        if (v.isTesto() && valore.isTesto() ? v.toString().compare(valore.toString(), Qt::CaseInsensitive) == 0
+                                            : v == valore)
+            return true;
+    }
+    posizione_ = conteggio();
+    return false;
+}
+
 Valore Recordset::valore(int riga, const QString& campo) const { return valore(riga, indiceCampo(campo)); }
 
 Valore Recordset::valore(int riga, int indice) const

@@ -69,6 +69,10 @@ public:
     int posizione() const { return posizione_; }
     void vaiA(int riga) { posizione_ = riga; }
 
+    // Moves to the first row, from the first, whose field equals the value (texts without regard to case, as
+    // the engine compares them); false, at the end, when there is none.
+    bool trova(const QString& campo, const Valore& valore);
+
     // Fields of the current row; a missing field or a position off the rows gives Empty.
     Valore operator[](const QString& campo) const { return valore(posizione_, campo); }
     Valore operator[](int indice) const { return valore(posizione_, indice); }

@@ -119,6 +119,18 @@ EsitoUscita EditorGriglia::esci(const QString& testo)
         || (casella.testoIndietro == TestoDalValidatore::SeAccettato && esito.lascia))
         esito.testo = verificato;
 
+    if (esito.lascia && regole_.verifica) {
+        Decisione verifica;
+        verifica.testoCella = esito.testo;
+        regole_.verifica(riga, colonna, casella, verifica);
+        if (verifica.accettata) {
+            esito.testo = verifica.testoCella;
+        } else {
+            esito.lascia = false;
+            esito.colore = verifica.coloreCasella.value_or(validazione_.coloreNonValido);
+        }
+    }
+
     // The value goes back to the cell under the box, which is not always the current one.
     if ((esito.lascia || casella.cellaAncheSeRifiutata) && esito.testo != LeggiCella(griglia_, riga, colonna)) {
         Decisione decisione;

@@ -75,6 +75,9 @@ struct RegoleGriglia {
     std::function<bool(int colonna)> apreCliccando;
     // The box of a cell, or none (a visible data row is already checked).
     std::function<std::optional<CasellaGriglia>(int riga, int colonna)> casellaPer;
+    // Checks of every value the validator let through, changed or not: the decision comes in with the box's
+    // text, which it may rewrite (the box shows that text and it is what is compared with the cell), or refuse.
+    std::function<void(int riga, int colonna, const CasellaGriglia& casella, Decisione& decisione)> verifica;
     // Checks of a value that differs from the cell's text; the decision comes in with the proposed cell text.
     std::function<void(int riga, int colonna, const CasellaGriglia& casella, Decisione& decisione)> decidi;
     // After a cell took a new value (change masks and the like).

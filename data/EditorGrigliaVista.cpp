@@ -2,6 +2,7 @@
 
 #include "data/GestGriglie.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -88,6 +89,8 @@ void EditorGrigliaVista::apri(const AperturaCasella& apertura)
                      griglia->rowViewportPosition(apertura.riga) + 2,
                      larghezza > 0 ? larghezza : box->width(), std::max(1, griglia->rowHeight(apertura.riga) - 2));
     visibile_ = box;
+    // Watches the other controls of the window while the box is open (see eventFilter).
+    qApp->installEventFilter(this);
     box->show();
     box->raise();
     box->setFocus(Qt::OtherFocusReason);
@@ -115,6 +118,7 @@ void EditorGrigliaVista::lascia()
         return;
     }
     visibile_ = nullptr;
+    qApp->removeEventFilter(this);
     // The grid takes the focus first: a focused box that hides would hand it on as a Tab, moving the cell.
     if (box->hasFocus())
         editor_->griglia()->setFocus(Qt::OtherFocusReason);
@@ -123,8 +127,32 @@ void EditorGrigliaVista::lascia()
     editor_->chiusa();
 }
 
+bool EditorGrigliaVista::altroControllo(QObject* oggetto, QEvent* evento)
+{
+    if (!visibile_ || oggetto == visibile_ || !oggetto->isWidgetType())
+        return false;
+    const auto* controllo = static_cast<QWidget*>(oggetto);
+    if (controllo->window() != visibile_->window() || visibile_->isAncestorOf(controllo))
+        return false;
+    switch (evento->type()) {
+    case QEvent::Shortcut:
+        // A button's shortcut takes no focus: the box is left here, so that its value reaches the cell first.
+        lascia();
+        return !visibile_.isNull();
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        // The press has already moved the focus and so run the box's exit; a refused box keeps the click.
+        return editor_->trattenuta();
+    default:
+        return false;
+    }
+}
+
 bool EditorGrigliaVista::eventFilter(QObject* oggetto, QEvent* evento)
 {
+    if (altroControllo(oggetto, evento))
+        return true;
     QTableWidget* griglia = editor_->griglia();
     if (oggetto == griglia) {
         if (evento->type() == QEvent::FocusIn) {

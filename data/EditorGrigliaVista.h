@@ -2,8 +2,9 @@
 
 // The view of the editor over a grid: lays the input box of a field family over the cell that the
 // controller opens, passes the box's keys and its exit to the controller, paints the box with the focus
-// colour and with the validator's verdict, keeps a refused box focused, and turns a scroll of the grid or
-// Enter on the grid into the controller's events. The boxes are created on first use by a factory, so that
+// colour and with the validator's verdict, keeps a refused box focused (the window's other controls do not
+// act meanwhile; a button's shortcut leaves the box first), and turns a scroll of the grid or Enter on the
+// grid into the controller's events. The boxes are created on first use by a factory, so that
 // a window can give the field validator's own input box in place of the plain line edit.
 
 #include "data/EditorGriglia.h"
@@ -37,6 +38,8 @@ private:
     void apri(const AperturaCasella& apertura);
     // The box is being left: verdict, then hidden and closed, or kept with the focus.
     void lascia();
+    // An event of another control of the box's window while the box is open: true when it must not happen.
+    bool altroControllo(QObject* oggetto, QEvent* evento);
 
     EditorGriglia* editor_;
     FabbricaCaselle fabbrica_;

@@ -19,7 +19,8 @@ bool StampaAnnullata = false;
 
 namespace {
 
-// Lines one device pixel wide, as on the system's surfaces.
+// Lines one device pixel wide, as on the system's surfaces; lines and boxes are drawn without smoothing so
+// that an edge on a whole pixel stays one pixel in its colour rather than two half-tone ones.
 QPen Penna(Vb::Colore colore)
 {
     QPen penna(Vb::InQColor(colore), 0);
@@ -114,6 +115,7 @@ void SuperficiePainter::testo(const QPointF& punto, const QString& testo, const 
 void SuperficiePainter::linea(const QPointF& da, const QPointF& a, Vb::Colore colore)
 {
     painter_->save();
+    painter_->setRenderHint(QPainter::Antialiasing, false);
     painter_->setPen(Penna(colore));
     painter_->drawLine(da, a);
     painter_->restore();
@@ -122,6 +124,7 @@ void SuperficiePainter::linea(const QPointF& da, const QPointF& a, Vb::Colore co
 void SuperficiePainter::riquadroPieno(const QRectF& riquadro, Vb::Colore colore)
 {
     painter_->save();
+    painter_->setRenderHint(QPainter::Antialiasing, false);
     painter_->setPen(Penna(colore));
     painter_->setBrush(Vb::InQColor(colore));
     painter_->drawRect(riquadro);
@@ -132,6 +135,7 @@ void SuperficiePainter::riquadro(const QRectF& riquadro, Vb::Colore bordo, int r
                                  Vb::Colore coloreRiempimento)
 {
     painter_->save();
+    painter_->setRenderHint(QPainter::Antialiasing, false);
     painter_->setPen(Penna(bordo));
     painter_->setBrush(QBrush(Vb::InQColor(coloreRiempimento), Motivo(riempimento)));
     painter_->drawRect(riquadro);

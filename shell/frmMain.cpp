@@ -213,6 +213,13 @@ void frmMain::creaBarre()
     ioc1_->setObjectName(u"IOC1"_s);
     ioc1_->setVisible(false);
 
+    bollino_ = new QLabel(this);
+    bollino_->setObjectName(u"Bollino"_s);
+    bollino_->setVisible(false);
+    logo_ = new QLabel(this);
+    logo_->setObjectName(u"Logo"_s);
+    logo_->setVisible(false);
+
     statusBar()->setObjectName(u"StBar"_s);
     for (int i = 0; i < 4; ++i) {
         pannelli_[i] = new QLabel(this);

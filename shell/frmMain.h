@@ -73,6 +73,9 @@ public:
     MenuLaterale* MenuSinistro() const { return menuLaterale_; }
     QStatusBar* StBar() const { return statusBar(); }
     QMdiArea* AreaFinestre() const { return mdi_; }
+    // Hidden holders of the pictures the attendance sheet prints in its header.
+    QLabel* Bollino() const { return bollino_; }
+    QLabel* Logo() const { return logo_; }
 
     // Shows a child window in the MDI area (its caption and name as given by the window).
     QMdiSubWindow* mostraFiglia(QWidget* finestra);
@@ -125,6 +128,8 @@ private:
     IOCont* ioc1_ = nullptr;
     QLineEdit* lblGlobalPathDef_ = nullptr;
     QLabel* pannelli_[4] = {};
+    QLabel* bollino_ = nullptr;
+    QLabel* logo_ = nullptr;
     QTimer* timer1_ = nullptr;
     QTimer* timerData_ = nullptr;
     QHash<QString, QAction*> voci_;

@@ -1,7 +1,8 @@
 #include "ArchiviProva.h"
 
+#include "archives/Catalogo.h"
+
 #include <QFile>
-#include <QStringList>
 
 #include <stdexcept>
 
@@ -32,6 +33,16 @@ void esegui(const Connessione& cn, const QString& sql, const QVariantList& param
         throw std::runtime_error((sql + u": "_s + e.descrizione()).toStdString());
 }
 
+// The table as the catalogue defines it for the archive's template (without its seed rows).
+QString tabella(int archivio, const QString& nome)
+{
+    const Catalogo::Database* db = Catalogo::TrovaDatabase(Catalogo::ModelloArchivio(archivio));
+    const Catalogo::Tabella* t = db ? db->tabella(nome) : nullptr;
+    if (!t)
+        throw std::runtime_error("table missing from the catalogue");
+    return Catalogo::SqlCreaTabella(*t);
+}
+
 QString giorno(int g) { return u"g%1"_s.arg(g, 2, 10, QChar(u'0')); }
 
 } // namespace
@@ -39,27 +50,15 @@ QString giorno(int g) { return u"g%1"_s.arg(g, 2, 10, QChar(u'0')); }
 void creaArchivio04(const QString& percorso)
 {
     Connessione cn = nuovoFile(percorso);
-    esegui(cn, u"CREATE TABLE TabCauPre (Codi INTEGER NOT NULL DEFAULT 0, CodExt VARCHAR(15) COLLATE NOCASE, "
-               "Caus VARCHAR(25) COLLATE NOCASE, Vmor INTEGER, Vmgg INTEGER, cagg VARCHAR(7) COLLATE NOCASE, "
-               "Ope VARCHAR(1) COLLATE NOCASE, Blocco INTEGER DEFAULT 0, Stampa VARCHAR(1) COLLATE NOCASE, "
-               "Tipo VARCHAR(1) COLLATE NOCASE, Evento INTEGER DEFAULT 0, "
-               "CONSTRAINT PrimaryKey PRIMARY KEY (Codi))"_s);
-    esegui(cn, u"CREATE TABLE AusMeseTab (dat1 VARCHAR(10) COLLATE NOCASE, dat2 VARCHAR(10) COLLATE NOCASE)"_s);
+    esegui(cn, tabella(4, u"TabCauPre"_s));
+    esegui(cn, tabella(4, u"AusMeseTab"_s));
     cn.chiudi();
 }
 
 void creaArchivio09(const QString& percorso)
 {
     Connessione cn = nuovoFile(percorso);
-    QStringList giorni;
-    for (int g = 1; g <= 31; ++g)
-        giorni << giorno(g) + u" VARCHAR(5) COLLATE NOCASE"_s;
-    esegui(cn, u"CREATE TABLE GesPresenzeLU (Peri VARCHAR(7) COLLATE NOCASE NOT NULL, Codi INTEGER NOT NULL DEFAULT 0, "
-               "CodDipendente INTEGER NOT NULL DEFAULT 0, Cofi VARCHAR(16) COLLATE NOCASE, tVmor FLOAT DEFAULT 0, "
-               "tVmgg FLOAT DEFAULT 0, "_s
-                   + giorni.join(u", "_s)
-                   + u", Blocco BOOLEAN NOT NULL DEFAULT 0, "
-                     "CONSTRAINT PrimaryKey PRIMARY KEY (Peri, CodDipendente, Codi))"_s);
+    esegui(cn, tabella(9, u"GesPresenzeLU"_s));
     cn.chiudi();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// Small archives 04 and 09 for the attendance tests and the benchmark, made with plain SQL: TabCauPre and
-// AusMeseTab in archive 04, GesPresenzeLU in archive 09, columns and types as the attendance code reads them.
+// Small archives 04 and 09 for the attendance tests and the benchmark: TabCauPre and AusMeseTab in archive 04,
+// GesPresenzeLU in archive 09, each made as the table catalogue defines it, and nothing else.
 
 #include "data/Database.h"
 

@@ -307,3 +307,24 @@ TEST_F(Ricalcolo, InsideTheCallersTransaction)
     EXPECT_EQ(totali(u"04/2024"_s, 60, 1), Totali(3, 0));
     EXPECT_TRUE(std::isnan(totali(u"04/2024"_s, 60, 0).first));
 }
+
+TEST_F(Ricalcolo, AnArchiveShortOfADayColumnFailsInsteadOfReadingBlanks)
+{
+    ASSERT_TRUE(cn_.esegui(u"ALTER TABLE GesPresenzeLU DROP COLUMN g02"_s));
+    EXPECT_FALSE(RicalcolaTotaliLU(cn_, u"04/2024"_s, nullptr, 42));
+    EXPECT_TRUE(Fake::messaggi().ultimo().startsWith(u"Error 3265 ("_s)) << Fake::messaggi().ultimo().toStdString();
+    EXPECT_TRUE(Fake::messaggi().ultimo().contains(u"(g02)"_s));
+    EXPECT_EQ(totali(u"04/2024"_s, 42, 1), Totali(77, 77));
+}
+
+TEST_F(Presenze, CaricaCausaliNeedsEveryColumnItReads)
+{
+    Causale a;
+    a.codi = 2;
+    a.cagg = u"F"_s;
+    ArchiviProva::inserisci(cnARC04, a);
+    ASSERT_TRUE(cnARC04.esegui(u"ALTER TABLE TabCauPre DROP COLUMN cagg"_s));
+    ArrayCausali c{};
+    EXPECT_FALSE(CaricaCausali(c));
+    EXPECT_TRUE(Fake::messaggi().ultimo().startsWith(u"Errore: 3265 - "_s)) << Fake::messaggi().ultimo().toStdString();
+}

@@ -280,6 +280,18 @@ TEST_F(Esportazione, AMissingArchiveFailsThroughTheErrorBox)
     EXPECT_TRUE(testi.at(1).startsWith(u"Errore: "_s));
 }
 
+TEST_F(Esportazione, AnArchiveShortOfADayColumnFailsAndKeepsThePreviousFile)
+{
+    QDir().mkpath(uscita_);
+    scrivi(file_, "vecchio");
+    meseCompleto();
+    ASSERT_TRUE(cn_.esegui(u"ALTER TABLE GesPresenzeLU DROP COLUMN g31"_s));
+    EXPECT_FALSE(EsportaPresenzeLU(7, u"04/2024"_s, u"202404"_s, uscita_));
+    EXPECT_EQ(Fake::messaggi().mostrati.size(), 1);
+    EXPECT_TRUE(Fake::messaggi().ultimo().startsWith(u"Errore: 3265 - "_s)) << Fake::messaggi().ultimo().toStdString();
+    EXPECT_EQ(leggi(file_), "vecchio");
+}
+
 TEST_F(Esportazione, FolderThatCannotBeMadeFailsThroughTheErrorBox)
 {
     inserisciRiga(cn_, u"04/2024"_s, 42, 5, {{3, u"8"_s}}, 8, 0);

@@ -88,6 +88,10 @@ TEST(QuoridModControllaData, Table)
         {u"13/2004"_s, true, 1, false},
         {u"01/1899"_s, false, 1, false},
         {u"2/2005"_s, false, 1, false},
+        {u"01/01/2E03"_s, false, 0, true},    // parts are read as Val reads them
+        {u"01/01/1E10"_s, false, 0, false},   // a year beyond any whole number is no date
+        {u"29/02/9E99"_s, true, 0, false},
+        {u"01/9E99"_s, false, 1, false},
         {u""_s, false, 2, true},              // any other kind: not checked
     };
     for (const Caso& c : casi)
@@ -129,6 +133,8 @@ TEST(QuoridModCodiceFiscale, DigitDoublingAndControlCharacters)
         {u"01234567897"_s, true},
         {u"12345678904"_s, false},
         {u"1234567890A"_s, false},
+        {u"+1234567897"_s, true},    // reads as a number; the sign's position adds nothing
+        {u"+1234567890"_s, false},
         {u""_s, false},
     };
     for (const Caso& c : casi)

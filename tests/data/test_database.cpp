@@ -103,6 +103,13 @@ TEST_F(Database_, RecordsetsKeepNullApartAndReadByNameAndPosition)
     EXPECT_TRUE(rs->fine());
     EXPECT_TRUE((*rs)[u"Cogd"_s].isEmpty());
 
+    EXPECT_TRUE(rs->trova(u"Cogd"_s, u"rossi"_s));
+    EXPECT_EQ(rs->posizione(), 0);
+    EXPECT_TRUE(rs->trova(u"CodDipendente"_s, 3));
+    EXPECT_EQ((*rs)[u"Cogd"_s].toString(), QString());
+    EXPECT_FALSE(rs->trova(u"CodDipendente"_s, 9));
+    EXPECT_TRUE(rs->fine());
+
     auto filtrato = GetADOrs(u"SELECT Cogd FROM AnaDP WHERE Cogd = ?"_s, cn, &ok, {u"rossi"_s});
     ASSERT_TRUE(ok);
     EXPECT_EQ(filtrato->conteggio(), 1);   // text compares without regard to case

@@ -69,6 +69,20 @@ TEST_F(FinestraAvanzamento, TestiDiOgniTipo)
     }
 }
 
+TEST_F(FinestraAvanzamento, LaRigaInferioreNascostaRestaTaleFinoAlloScaricamento)
+{
+    f()->Init(2, u"COMPILAZIONE AUTOMATICA PRESENZE"_s, 5);
+    EXPECT_FALSE(f()->OpStatus(1)->isVisible());
+    f()->Init(2, u"LIBRO UNICO"_s, 0);
+    EXPECT_FALSE(f()->OpStatus(1)->isVisible());
+    EXPECT_FALSE(f()->PBPerc()->isVisible());
+    EXPECT_EQ(f()->OpStatus(1)->text(), u"Percipienti"_s);
+    KovFrmAvanzamento::Scarica();
+    f()->Init(2, u"LIBRO UNICO"_s, 0);
+    EXPECT_TRUE(f()->OpStatus(1)->isVisible());
+    EXPECT_TRUE(f()->PBPerc()->isVisible());
+}
+
 TEST_F(FinestraAvanzamento, LeBarreNonRaggiungonoMaiIlMassimo)
 {
     f()->Init(0, u"X"_s, 0);

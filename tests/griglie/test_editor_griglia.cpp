@@ -413,3 +413,106 @@ TEST(EditorGriglia, CasellaTestoVuotoComeSpazioEInvioGiuPerLaColonna)
     EXPECT_EQ(g.currentColumn(), 2);
     EXPECT_EQ(righe.last(), 1);
 }
+
+TEST(EditorGriglia, UnControlloSuOgniValoreRifiutaAncheSenzaModifica)
+{
+    // The monthly auxiliary table: values 2 to 4 take a date or a month written 00/mm/yyyy and cannot be
+    // left empty, even when the cell was empty already; value 5 may stay empty.
+    QTableWidget g(6, 4);
+    g.resize(300, 400);
+    g.show();
+    QApplication::processEvents();
+    RegoleGriglia regole;
+    regole.casellaPer = [](int, int colonna) -> std::optional<CasellaGriglia> {
+        if (colonna != 3)
+            return std::nullopt;
+        CasellaGriglia c;
+        c.famiglia = u"DT"_s;
+        c.vuotoComeSpazio = true;
+        return c;
+    };
+    regole.verifica = [](int riga, int, const CasellaGriglia&, Decisione& d) {
+        if (riga <= 4 && (d.testoCella.isEmpty() || d.testoCella == u"00/00/2024"_s))
+            d.accettata = false;
+    };
+    EditorGriglia editor(&g, regole, Validatore());
+    struct Caso {
+        int riga;
+        QString testo;
+        bool lascia;
+        QString cella;
+    };
+    const QList<Caso> casi = {
+        {2, u""_s, false, u""_s},
+        {2, u"00/00/2024"_s, false, u""_s},
+        {3, u"00/05/2024"_s, true, u"00/05/2024"_s},
+        {5, u""_s, true, u""_s},   // unchanged: nothing written
+    };
+    for (const Caso& caso : casi) {
+        g.setCurrentCell(caso.riga, 3);
+        emit g.cellClicked(caso.riga, 3);
+        ASSERT_TRUE(editor.aperta().has_value()) << caso.riga;
+        const EsitoUscita esito = editor.esci(caso.testo);
+        EXPECT_EQ(esito.lascia, caso.lascia) << caso.riga << ' ' << caso.testo.toStdString();
+        EXPECT_EQ(editor.trattenuta(), !caso.lascia);
+        if (!caso.lascia) {
+            EXPECT_EQ(esito.colore, NonValido);
+            EXPECT_TRUE(editor.esci(u"01/05/2024"_s).lascia);   // a real date lets it go
+        }
+        editor.chiusa();
+        EXPECT_FALSE(editor.trattenuta());
+        if (caso.lascia) {
+            EXPECT_EQ(LeggiCella(&g, caso.riga, 3), caso.cella);
+        }
+    }
+    EXPECT_EQ(ColoreCella(&g, 5, 3), 0u);
+}
+
+TEST(EditorGriglia, UnControlloPuoRiscrivereIlTestoPrimaDelConfrontoConLaCella)
+{
+    // The reason-code table's optional numbers: the validator turns an empty box into "0", which the window
+    // shows as an empty cell; leaving an empty cell empty changes nothing.
+    QTableWidget g(4, 6);
+    g.resize(300, 300);
+    g.show();
+    QApplication::processEvents();
+    RegoleGriglia regole;
+    regole.casellaPer = [](int, int colonna) -> std::optional<CasellaGriglia> {
+        CasellaGriglia c;
+        c.famiglia = u"TN"_s;
+        c.testoIndietro = TestoDalValidatore::Sempre;
+        return colonna == 4 ? std::optional<CasellaGriglia>(c) : std::nullopt;
+    };
+    regole.verifica = [](int, int, const CasellaGriglia&, Decisione& d) {
+        if (d.testoCella == u"0"_s)
+            d.testoCella.clear();
+    };
+    QList<int> modificate;
+    regole.modificata = [&](int riga, int) { modificate << riga; };
+    ValidazioneCampi v = Validatore();
+    v.testColor = [](const QString&, QString& testo, const AttributiCampo&) -> Vb::Colore {
+        if (testo.isEmpty())
+            testo = u"0"_s;
+        return Valido;
+    };
+    EditorGriglia editor(&g, regole, v);
+
+    g.setCurrentCell(1, 4);
+    emit g.cellClicked(1, 4);
+    EsitoUscita esito = editor.esci(u""_s);
+    EXPECT_TRUE(esito.lascia);
+    EXPECT_EQ(esito.testo, u""_s);   // the box shows the empty text
+    editor.chiusa();
+    EXPECT_EQ(ColoreCella(&g, 1, 4), 0u);
+    EXPECT_TRUE(modificate.isEmpty());
+
+    ScriviCella(&g, 2, 4, u"15"_s);
+    g.setCurrentCell(2, 4);
+    emit g.cellClicked(2, 4);
+    esito = editor.esci(u"0"_s);
+    EXPECT_TRUE(esito.lascia);
+    editor.chiusa();
+    EXPECT_EQ(LeggiCella(&g, 2, 4), u""_s);
+    EXPECT_EQ(ColoreCella(&g, 2, 4), ColoreModificato);
+    EXPECT_EQ(modificate, QList<int>{2});
+}

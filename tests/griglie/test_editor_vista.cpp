@@ -8,7 +8,10 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTableWidget>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -169,4 +172,84 @@ TEST_F(VistaTest, InvioSullaGrigliaScendeDiUnaRiga)
     EXPECT_EQ(griglia->currentRow(), 2);
     EXPECT_EQ(griglia->currentColumn(), 1);
     EXPECT_EQ(griglia->editTriggers(), QAbstractItemView::NoEditTriggers);
+}
+
+TEST_F(VistaTest, ScorrereLaGrigliaLasciaLaCasellaAperta)
+{
+    griglia->setRowCount(60);
+    QApplication::processEvents();
+    griglia->setFocus();
+    griglia->setCurrentCell(2, 2);
+    QLineEdit* b = box();
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(b->hasFocus());
+    b->setText(u"NUOVA"_s);
+    griglia->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    QApplication::processEvents();
+    EXPECT_FALSE(b->isVisible());
+    EXPECT_EQ(LeggiCella(griglia, 2, 2), u"NUOVA"_s);
+    EXPECT_EQ(ColoreCella(griglia, 2, 2), ColoreModificato);
+    EXPECT_EQ(griglia->currentRow(), 2);   // not left with Enter: no move
+
+    // The wheel over the grid does the same.
+    griglia->setCurrentCell(3, 2);
+    ASSERT_TRUE(b->isVisible());
+    const QPointF punto = griglia->viewport()->rect().center();
+    QWheelEvent rotella(punto, griglia->viewport()->mapToGlobal(punto), QPoint(), QPoint(0, -120), Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(griglia->viewport(), &rotella);
+    QApplication::processEvents();
+    EXPECT_FALSE(b->isVisible());
+}
+
+TEST_F(VistaTest, UnPulsanteNonAgisceMentreLaCasellaRifiutaIlValore)
+{
+    int clic = 0;
+    QObject::connect(pulsante, &QPushButton::clicked, [&] { ++clic; });
+    const auto premi = [this] {
+        QTest::mouseClick(pulsante, Qt::LeftButton);   // as the window system sends it: the focus moves first
+        QApplication::processEvents();
+    };
+    griglia->setFocus();
+    griglia->setCurrentCell(2, 2);
+    QLineEdit* b = box();
+    ASSERT_NE(b, nullptr);
+    b->setText(u"NO"_s);
+    premi();
+    EXPECT_EQ(clic, 0);
+    EXPECT_TRUE(b->hasFocus());
+    EXPECT_EQ(LeggiCella(griglia, 2, 2), u"VECCHIA"_s);
+
+    b->setText(u"SI"_s);
+    premi();
+    EXPECT_EQ(clic, 1);
+    EXPECT_FALSE(b->isVisible());
+    EXPECT_EQ(LeggiCella(griglia, 2, 2), u"SI"_s);
+}
+
+TEST_F(VistaTest, LaScorciatoiaDiUnPulsanteLasciaPrimaLaCasella)
+{
+    QStringList celle;
+    QObject::connect(pulsante, &QPushButton::clicked, [&] { celle << LeggiCella(griglia, 2, 2); });
+    griglia->setFocus();
+    griglia->setCurrentCell(2, 2);
+    QLineEdit* b = box();
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(b->hasFocus());
+
+    // A refused value: the shortcut does nothing.
+    b->setText(u"NO"_s);
+    QTest::keyClick(b, Qt::Key_C, Qt::AltModifier);
+    QApplication::processEvents();
+    EXPECT_TRUE(celle.isEmpty());
+    EXPECT_TRUE(b->isVisible());
+    EXPECT_TRUE(b->hasFocus());
+
+    // An accepted value reaches the cell before the button acts.
+    b->setText(u"NUOVA"_s);
+    QTest::keyClick(b, Qt::Key_C, Qt::AltModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(celle.size(), 1, 2000);
+    EXPECT_EQ(celle, QStringList{u"NUOVA"_s});
+    EXPECT_FALSE(b->isVisible());
+    EXPECT_EQ(ColoreCella(griglia, 2, 2), ColoreModificato);
 }

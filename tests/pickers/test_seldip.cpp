@@ -158,6 +158,33 @@ TEST_F(SelDip, TheSearchBoxPicksByCodeOrByNamePattern)
     }
 }
 
+TEST_F(SelDip, OnlyAMoveToAnotherControlRunsTheSearch)
+{
+    const Connessione cn = archivio();
+    ASSERT_TRUE(picker->Init(cn, &ospite, false).riuscito());
+    struct Caso {
+        Qt::FocusReason motivo;
+        bool cerca;
+    };
+    const Caso casi[] = {
+        {Qt::TabFocusReason, true},           {Qt::BacktabFocusReason, true},
+        {Qt::MouseFocusReason, true},         {Qt::ShortcutFocusReason, true},
+        {Qt::OtherFocusReason, true},         {Qt::PopupFocusReason, false},
+        {Qt::ActiveWindowFocusReason, false},
+    };
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(static_cast<int>(caso.motivo));
+        picker->setCodDipendente(20);
+        const int prima = ospite.chiamate;
+        casella->setText(u"VERDI ANNA"_s);
+        QFocusEvent uscita(QEvent::FocusOut, caso.motivo);
+        QCoreApplication::sendEvent(casella, &uscita);
+        EXPECT_EQ(picker->CodDipendente(), caso.cerca ? 7 : 20);
+        EXPECT_EQ(ospite.chiamate, prima + (caso.cerca ? 1 : 0));
+        EXPECT_EQ(casella->text(), caso.cerca ? u""_s : u"VERDI ANNA"_s);
+    }
+}
+
 TEST_F(SelDip, EnterInTheSearchBoxMovesOnAndSearches)
 {
     const Connessione cn = archivio();
@@ -266,4 +293,36 @@ TEST_F(SelDip, AFailingQueryFailsTheCall)
     EXPECT_EQ(codici->count(), 0);
     EXPECT_EQ(ospite.chiamate, 0);
     EXPECT_FALSE(picker->CaricaLista(chiusa, false).riuscito());
+}
+
+TEST_F(SelDip, APropertySetIsStoredAndNotifiedBeforeThePickCallsTheHost)
+{
+    const Connessione cn = archivio();
+    ASSERT_TRUE(picker->Init(cn, &ospite, false).riuscito());
+    QStringList diario;
+    QObject::connect(picker, &ControlloQuorid::proprietaCambiata, &ospite, [this, &diario](const QString& nome) {
+        diario << nome + u'=' + picker->property(nome.toUtf8().constData()).toString();
+    });
+    ospite.leggi = [this, &diario] {
+        diario << u"host %1|%2"_s.arg(picker->CodDipendente()).arg(picker->Dipendente());
+        return QString();
+    };
+
+    struct Caso {
+        const char* proprieta;
+        QVariant valore;
+        QStringList atteso;
+    };
+    const Caso casi[] = {
+        {"CodDipendente", 12, {u"CodDipendente=12"_s, u"host 12|ROSSI MARIO - 00012"_s}},
+        {"CodDipendente", 8, {}},
+        {"Dipendente", u"VERDI ANNA - 00007"_s, {u"Dipendente=VERDI ANNA - 00007"_s, u"host 7|VERDI ANNA - 00007"_s}},
+        {"Dipendente", u"VERDI ANNA"_s, {u"Dipendente=VERDI ANNA"_s}},
+    };
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(caso.valore.toString().toStdString());
+        diario.clear();
+        picker->setProperty(caso.proprieta, caso.valore);
+        EXPECT_EQ(diario, caso.atteso);
+    }
 }

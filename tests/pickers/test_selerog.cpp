@@ -322,3 +322,35 @@ TEST(SceltaCodiceNome, ANameWithoutItsCodeReportsTheFailureAndLeavesTheGuardClos
     EXPECT_EQ(s.descrizione(), u"ZETA"_s);
     EXPECT_EQ(chiamate, 3);
 }
+
+TEST_F(SelErog, APropertySetIsStoredAndNotifiedBeforeThePickCallsTheHost)
+{
+    const Connessione cn = quattro();
+    ASSERT_TRUE(picker->Init(cn, &ospite).riuscito());
+    QStringList diario;
+    QObject::connect(picker, &ControlloQuorid::proprietaCambiata, &ospite, [this, &diario](const QString& nome) {
+        diario << nome + u'=' + picker->property(nome.toUtf8().constData()).toString();
+    });
+    ospite.leggi = [this, &diario] {
+        diario << u"host %1|%2"_s.arg(picker->CodErogante()).arg(picker->Erogante());
+        return QString();
+    };
+
+    struct Caso {
+        const char* proprieta;
+        QVariant valore;
+        QStringList atteso;
+    };
+    const Caso casi[] = {
+        {"CodErogante", 7, {u"CodErogante=7"_s, u"host 7|ACME SRL"_s}},
+        {"CodErogante", 99, {}},
+        {"Erogante", u"ACME SRL - 005"_s, {u"Erogante=ACME SRL - 005"_s, u"host 5|ACME SRL"_s}},
+        {"Erogante", u"BETA SPA"_s, {u"Erogante=BETA SPA"_s}},
+    };
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(caso.valore.toString().toStdString());
+        diario.clear();
+        picker->setProperty(caso.proprieta, caso.valore);
+        EXPECT_EQ(diario, caso.atteso);
+    }
+}

@@ -34,6 +34,10 @@ TEST(SelPeriodo, TheListAndTheDefaultFollowTheClock)
         {QDate(2023, 3, 1), u"2024/03", u"2023/02", u"2019/02"},
         {QDate(2026, 1, 31), u"2027/01", u"2025/12", u"2021/12"},
         {QDate(2026, 1, 1), u"2027/01", u"2025/12", u"2021/12"},
+        // Every 1st from March 2023 to February 2024 has 29 February 2024 within its next 365 days.
+        {QDate(2023, 9, 1), u"2024/09", u"2023/08", u"2019/08"},
+        {QDate(2024, 1, 1), u"2025/01", u"2023/12", u"2019/12"},
+        {QDate(2024, 2, 1), u"2025/02", u"2024/01", u"2020/01"},
         {QDate(2024, 2, 29), u"2025/02", u"2024/01", u"2020/01"},
         {QDate(2025, 12, 31), u"2026/12", u"2025/11", u"2021/11"},
     };
@@ -122,6 +126,33 @@ TEST(SelPeriodo, SettingThePeriodPicksOnlyAnItemText)
     EXPECT_EQ(picker.Periodo(), u"202601"_s);
     EXPECT_EQ(eventi, 1);
     EXPECT_EQ(notifiche, (QStringList{u"Periodo"_s, u"Periodo"_s}));
+}
+
+TEST(SelPeriodo, APeriodSetIsStoredAndNotifiedBeforeThePickRaisesTheEvent)
+{
+    Fake::orologio().ora = QDateTime(QDate(2026, 5, 15), QTime(10, 0));
+    IOSelPeriodo picker;
+    picker.Init();
+    QStringList diario;
+    QObject::connect(&picker, &ControlloQuorid::proprietaCambiata,
+                     [&picker, &diario](const QString& n) { diario << n + u'=' + picker.Periodo(); });
+    QObject::connect(&picker, &IOSelPeriodo::PeriodoCambiato,
+                     [&picker, &diario] { diario << u"evento "_s + picker.Periodo(); });
+
+    struct Caso {
+        const char16_t* testo;
+        QStringList atteso;
+    };
+    const Caso casi[] = {
+        {u"2026/03", {u"Periodo=2026/03"_s, u"evento 202603"_s}},
+        {u"202601", {u"Periodo=202601"_s}},
+    };
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(QString::fromUtf16(caso.testo).toStdString());
+        diario.clear();
+        picker.setPeriodo(QString::fromUtf16(caso.testo));
+        EXPECT_EQ(diario, caso.atteso);
+    }
 }
 
 TEST(SelPeriodo, EnabledAndFactory)

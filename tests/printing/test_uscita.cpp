@@ -143,6 +143,86 @@ TEST_F(Uscita, PageImageForThePreview)
     EXPECT_TRUE(ImmaginePagina(d, 2).isNull());
 }
 
+TEST_F(Uscita, FillStylesAndColoursOnThePage)
+{
+    // An outline box from 157.5 to 1657.5 twips (the middle of pixels 10 and 110 at 100%) in the window-text
+    // system colour, filled in red (255) with each style; the inside is examined from pixel 20 to 100.
+    const auto rosso = [](const QImage& i, int x, int y) { return i.pixelColor(x, y) == QColor(255, 0, 0); };
+    const struct {
+        int stile;
+        bool riga, colonna, sale, scende;   // a full row, a full column, a "/" run, a "\" run of red
+    } casi[] = {
+        {0, true, true, true, true},    {1, false, false, false, false}, {2, true, false, false, false},
+        {3, false, true, false, false}, {4, false, false, true, false},  {5, false, false, false, true},
+        {6, true, true, false, false},  {7, false, false, true, true},
+    };
+    for (const auto& c : casi) {
+        const DocumentoStampa d("#startpage\r\n#forecolor\r\n-2147483640\r\n#fill\r\n" + QByteArray::number(c.stile) +
+                                "\r\n#color\r\n255\r\n#line\r\n157,5\r\n157,5\r\n1657,5\r\n1657,5\r\n\r\nB\r\n#endpage\r\n");
+        const QImage i = ImmaginePagina(d, 0, 100);
+        bool riga = false, colonna = false, sale = false, scende = false;
+        for (int a = 20; a <= 100; ++a) {
+            bool r = true, k = true;
+            for (int b = 20; b <= 100; ++b) {
+                r = r && rosso(i, b, a);
+                k = k && rosso(i, a, b);
+            }
+            riga = riga || r;
+            colonna = colonna || k;
+            for (int b = 28; b <= 92 && a <= 92; ++b) {
+                bool su = true, giu = true;
+                for (int n = 0; n < 8; ++n) {
+                    su = su && rosso(i, a + n, b - n);
+                    giu = giu && rosso(i, a + n, b + n);
+                }
+                sale = sale || su;
+                scende = scende || giu;
+            }
+        }
+        EXPECT_EQ(riga, c.riga) << c.stile;
+        EXPECT_EQ(colonna, c.colonna) << c.stile;
+        EXPECT_EQ(sale, c.sale) << c.stile;
+        EXPECT_EQ(scende, c.scende) << c.stile;
+        EXPECT_EQ(i.pixelColor(10, 60), Vb::InQColor(Vb::ColoreSistemaTestoFinestra)) << c.stile;   // the border
+        EXPECT_EQ(i.pixelColor(5, 60), ColoreSfondoPagina()) << c.stile;
+    }
+    // A filled box: red + 256 x green + 65536 x blue, the border in the same colour.
+    const DocumentoStampa pieno(
+        "#startpage\r\n#line\r\n157.5\r\n157.5\r\n1657.5\r\n1657.5\r\n" + QByteArray::number(0x336699) + "\r\nBF\r\n#endpage\r\n");
+    const QImage i = ImmaginePagina(pieno, 0, 100);
+    EXPECT_EQ(i.pixelColor(10, 60), QColor(0x99, 0x66, 0x33));
+    EXPECT_EQ(i.pixelColor(60, 60), QColor(0x99, 0x66, 0x33));
+}
+
+TEST_F(Uscita, LinesOnTheGridAreSharpInTheirColour)
+{
+    // Rows fall on pixel edges of the preview (240 twips = 16 pixels at 100%): a line or a box edge there is
+    // one pixel in the fore colour, not two half-tone ones.
+    const DocumentoStampa d("#startpage\r\n#forecolor\r\n255\r\n"
+                            "#line\r\n0\r\n240\r\n1440\r\n240\r\n\r\n\r\n"
+                            "#line\r\n0\r\n480\r\n1440\r\n960\r\n\r\nB\r\n"
+                            "#line\r\n0\r\n1200\r\n1440\r\n1440\r\n65280\r\nBF\r\n#endpage\r\n");
+    const QColor rosso(255, 0, 0), verde(0, 255, 0);
+    for (const int zoom : {100, 200}) {
+        const QImage i = ImmaginePagina(d, 0, zoom);
+        // The pixels of column 40 around a row edge: the colours met, from two pixels above to two below.
+        const auto intorno = [&](int riga) {
+            QList<QColor> colori;
+            const int y = riga * 16 * zoom / 100;
+            for (int k = y - 2; k <= y + 2; ++k)
+                colori.append(i.pixelColor(40, k));
+            return colori;
+        };
+        for (const int riga : {1, 2, 4}) {
+            const QList<QColor> c = intorno(riga);
+            EXPECT_EQ(c.count(rosso), 1) << zoom << " " << riga;
+            EXPECT_EQ(c.count(ColoreSfondoPagina()), 4) << zoom << " " << riga;
+        }
+        const QList<QColor> c = intorno(5);   // the top of the filled box
+        EXPECT_EQ(c.count(verde) + c.count(ColoreSfondoPagina()), 5) << zoom;
+    }
+}
+
 TEST_F(Uscita, PrintingARangeOnAPrinter)
 {
     const DocumentoStampa d = dueePagine();
