@@ -287,7 +287,9 @@ QList<Colonna> colonneAnaDP()
           T(u"Doba"_s, 30), T(u"Fiba"_s, 20), T(u"Abib"_s, 5), T(u"Cabb"_s, 5), T(u"Nuco"_s, 15), T(u"S26"_s, 1),
           T(u"S09"_s, 27), T(u"s07"_s, 30), T(u"PVla"_s, 20), T(u"Cap1"_s, 5), T(u"CCon"_s, 4),
           TG(u"Cap2"_s, 5, u"Cap1"_s), TD(u"Pev2"_s), TD(u"Pcf1"_s), TD(u"Pcf2"_s), TD(u"Pca1"_s), TD(u"Pca2"_s),
-          TD(u"s23"_s), TD(u"s24"_s)};
+          TD(u"s23"_s), TD(u"s24"_s),
+          // Read by the workers command of the duplication report's data environment.
+          TD(u"Cita"_s), TD(u"Tedi"_s), TG(u"IVAd"_s, 11, u"AnaErog.Piva"_s)};
     c = da(modello, c);
     // Step 1.8 re-makes Numa after the other columns, as text(15).
     c += {T(u"Numa"_s, 15).da(passo(u"1.8")).prima(passo(u"1.8"), Tipo::Text, 255)};
@@ -343,7 +345,7 @@ QList<Tabella> tabelleArc04()
                          By(u"STCe"_s).def(0).da(passo(u"2.0000")), By(u"STBo"_s).def(0).da(passo(u"2.0000")),
                          Dt(u"Modificata"_s).da(passo(u"2.0114")), T(u"Utente"_s, 25).da(passo(u"2.0114")),
                          L(u"T_Modifica"_s).da(passo(u"2.0114")), L(u"Origine"_s).da(passo(u"2.0114"))});
-    tesca.righe = {Riga{{u"Covo"_s, 1}, {u"Devo"_s, u"Voce di default"_s}}};
+    tesca.righe = {Riga{{u"Covo"_s, 1}, {u"Devo"_s, u"Voce di default"_s}, {u"Tipo"_s, u"I"_s}}};
     t << tesca;
     t << tab(u"RiSCa"_s, modello, {}, {LD(u"Covo"_s), LD(u"Nuri"_s)});
     Tabella ausDes = tab(u"AusMeseDes"_s, modello, {u"IDDeco"_s}, {LD(u"IDDeco"_s), TD(u"Deco"_s)});
@@ -391,8 +393,9 @@ QList<Tabella> tabelleArc04()
     t << tab(u"TabCatDes"_s, modello, {u"IDDeco"_s}, {LD(u"IDDeco"_s), TD(u"Deco"_s)});
     t << tab(u"TabQualifiche"_s, modello, {u"Codice"_s}, {TD(u"Codice"_s), TD(u"Descrizione"_s)});
     t << tab(u"TabRegioni"_s, modello, {u"IDReg"_s}, {LD(u"IDReg"_s), DD(u"IMAC"_s), DD(u"IMAP"_s)});
-    t << tab(u"TabSerRiga"_s, modello, {u"IDRi"_s}, {TG(u"IDRi"_s, 2, u"its two-digit code \"00\""_s), TD(u"Deri"_s)});
-    t << tab(u"TabSerDati"_s, modello, {}, {TG(u"idri"_s, 2, u"TabSerRiga.IDRi"_s), LD(u"idco"_s)});
+    // Service rows are numbered codes shown as "00" and selected by numeric ranges.
+    t << tab(u"TabSerRiga"_s, modello, {u"IDRi"_s}, {LD(u"IDRi"_s), TD(u"Deri"_s)});
+    t << tab(u"TabSerDati"_s, modello, {}, {LD(u"idri"_s), LD(u"idco"_s)});
     t << tab(u"TabMansioni"_s, passo(u"1.3"), {u"IDMans"_s},
              {L(u"IDMans"_s), T(u"DeMa"_s, 20), T(u"CodENPALS"_s, 3).da(passo(u"2.0200")),
               T(u"Livello"_s, 5).da(passo(u"2.0200")), D(u"Minimo"_s).da(passo(u"2.0200")),
@@ -536,7 +539,8 @@ QList<Tabella> tabelleArc10()
 QList<Tabella> tabelleArc24()
 {
     auto comuni = [](const QList<Colonna>& dopo) {
-        return QList<Colonna>{TG(u"Peri"_s, 7, u"GesPresenzeLU.Peri"_s), TD(u"Cotr"_s), TG(u"Anno"_s, 4, u"TabMalattia.Anno"_s),
+        // The form's period is no attendance month: the forms list read characters 7 and 8 of it.
+        return QList<Colonna>{TD(u"Peri"_s), TD(u"Cotr"_s), TG(u"Anno"_s, 4, u"TabMalattia.Anno"_s),
                               TD(u"Rite"_s), DD(u"Imde"_s), DD(u"Imcr"_s)}
                + dopo + da(passo(u"1.4"), {D(u"Rest"_s), D(u"Cred"_s)});
     };
@@ -547,7 +551,7 @@ QList<Tabella> tabelleArc24()
              comuni({}) + da(passo(u"1.88"), {T(u"Core"_s, 4), T(u"Ravv"_s, 1), T(u"Varia"_s, 1), T(u"Acc"_s, 1),
                                               T(u"Saldo"_s, 1), Sg(u"Nimm"_s)}));
     t << tab(u"F24Gen"_s, modello, {},
-             {TG(u"Peri"_s, 7, u"GesPresenzeLU.Peri"_s), TD(u"Dave"_s), TD(u"Sald"_s), Bt(u"Euro"_s).da(passo(u"1.6")),
+             {TD(u"Peri"_s), TD(u"Dave"_s), TD(u"Sald"_s), Bt(u"Euro"_s).da(passo(u"1.6")),
               D(u"Detra"_s).da(passo(u"1.88")), T(u"CFCob"_s, 16).da(passo(u"2.0211")),
               T(u"CodID"_s, 2).da(passo(u"2.0211")), L(u"IDBanca"_s).da(passo(u"2.0315"))});
     return t;

@@ -141,7 +141,14 @@ QString descrizioneCampoDP(int n)
         {267, u"Data assunzione"_s},
         {268, u"Data cessazione"_s},
         {269, u"Data ulteriore periodo"_s},
+        {404, u"Assegno"_s},
         {468, u"Codice filiale"_s},
+        {474, u"Codice regione"_s},
+        {606, u"Fascia reddito"_s},
+        {607, u"Componenti Famiglia"_s},
+        {608, u"Tabella INPS"_s},
+        {1026, u"Codice filiale DL86/88"_s},
+        {1159, u"Aliquota comunale"_s},
     };
     if (fisse.contains(n))
         return fisse.value(n);
@@ -342,10 +349,12 @@ Esito CreaCartellaDati(const QString& dirProgramma, const QString& dirDati)
     const QString erog = dati.filePath(u"ArchErog.mdb"_s);
     if (Esito e = CreaDatabase(*Catalogo::TrovaDatabase(u"ArchErog.mdb"_s), erog); !e)
         return e;
-    // Employer 1, as the employer form creates one.
+    // Employer 1, with the values the employer form gives a new employer (no user name or date: the file
+    // is made at build time).
     Esito e = conDatabase(erog, [](QSqlDatabase& db) {
         return inserisci(db, u"AnaErog"_s,
-                         {Riga{{u"Codice"_s, 1}, {u"Euro"_s, -1}, {u"s30"_s, u"2"_s}, {u"s20"_s, EtichettaProgramma()}}});
+                         {Riga{{u"Codice"_s, 1}, {u"Rags"_s, u""_s}, {u"Debr"_s, u""_s}, {u"s20"_s, EtichettaProgramma()},
+                               {u"Euro"_s, -1}, {u"s28"_s, u"2"_s}, {u"s29"_s, u"2"_s}, {u"s30"_s, u"2"_s}}});
     });
     if (!e)
         return e;

@@ -5,6 +5,7 @@
 #include "support/AmbienteProgramma.h"
 
 #include <QFile>
+#include <QSqlError>
 #include <QRegularExpression>
 
 using namespace SerieColonne;
@@ -280,6 +281,48 @@ TEST_F(CatalogoGenerato, ViewsAnswerWithTheirColumns)
     });
 }
 
+TEST_F(CatalogoGenerato, StatementsOfTheSystemFindTheirColumns)
+{
+    // Column lists that the windows, prints and services read, by file.
+    const QList<QPair<QString, QString>> letture = {
+        {u"Dati/ArchErog.mdb"_s, u"SELECT codice, debr FROM AnaErog"_s},
+        {u"Dati/ArchErog.mdb"_s, u"SELECT rags, Picf, Indi, Comu, Mail, Main, csc1, coau, sein, s22, s31, s32, n14, "
+                                 u"vasl, s20, d07, s07, cdp1, cdp17, Ct15, n01, N12, D01, D02, S01, S02, S12 FROM AnaErog"_s},
+        {u"ArchSet.mdb"_s, u"SELECT sn3, sn4, sn5, o6  FROM Globsetup"_s},
+        {u"ArchSet.mdb"_s, u"SELECT sn1, sn2, o3 FROM GlobSetup"_s},
+        {u"KovSetup.mdb"_s, u"SELECT idutente, DirDati FROM opzioni"_s},
+        {u"KovTMP.mdb"_s, u"SELECT CodDipendente, Liv1, Liv2, Liv3, Dipe FROM Ordinamenti"_s},
+        {u"KovTMP.mdb"_s, u"SELECT Erogante, Messaggio, Voce FROM MsgElaborazione"_s},
+        {u"TirvoTab.mdb"_s, u"SELECT IDDP, Deco, Campo, Tipo, Lung FROM CampiDP WHERE (Campo <> '') ORDER BY IDDP"_s},
+        {u"TirvoComuni.mdb"_s, u"SELECT Comune, Provincia, Codice, CAP, CodReg, regcod, Aliquota FROM comuniQ"_s},
+        {u"TirvoComuni.mdb"_s, u"SELECT Codice, Comune, Provincia, CAP, Aliquota, Comune1, Comune2 FROM Comuni"_s},
+        {u"TirvoComuni.mdb"_s, u"SELECT aggiornamento FROM Aggiornamento"_s},
+        {u"TirvoGen4.mdb"_s, u"SELECT CodDipendente, Cogd, Nomd, Cofi, Flst, Cmna FROM AnaDP"_s},
+        {u"TirvoGen4.mdb"_s, u"SELECT CodDipendente, Indd, Cmre, Pvre, Capd, Cmna, Pvna, Cofi, Cita, Maen, Tedi, IVAd, "
+                             u"Nuff, Nazi, Numa FROM AnaDP"_s},
+        {u"TirvoGen4.mdb"_s, u"SELECT s14, n01, n37, O3, O4, s08, d10, pvla, Doba, S09, CCon FROM AnaDP"_s},
+        {u"TirvoGen4.mdb"_s, u"SELECT Codi, CodExt, Caus, Vmor, Vmgg, CaGG, Ope, Blocco, Stampa, Tipo, Evento FROM TabCauPre"_s},
+        {u"TirvoGen4.mdb"_s, u"SELECT dat1, dat2, dat4, desp FROM AusMeseTab"_s},
+        {u"TirvoGen4.mdb"_s, u"SELECT Codice, Indi, Comu, Mail, Main, csc1, coau, sein, s21, flst FROM TabFiliali"_s},
+        {u"TirvoGen4.mdb"_s, u"SELECT F1, F5, F8, F9, F10 FROM ControlloStato"_s},
+        {u"TirvoGen4.mdb"_s, u"SELECT Covo, Devo, Tipo, Prot FROM TeSCa"_s},
+        {u"TirvoGen4.mdb"_s, u"SELECT IDRi, Deri FROM TabSerRiga"_s},
+        {u"TirvoGen4.mdb"_s, u"SELECT Qudi, Lidi, Deta, aeta, Danz, aanz, IM01, IM40 FROM TabCatDati"_s},
+        {u"TirvoGen5.mdb"_s, u"SELECT CodiciDP.codDipendente, CodiciDP.DP128, CodiciDP.DP133, CodiciDP.DP134, DateDP.DP267, "
+                             u"DateDP.DP268, DateDP.DP269 FROM CodiciDP INNER JOIN DAteDP "
+                             u"ON CodiciDP.coddipendente = datedp.coddipendente"_s},
+        {u"TirvoGen9.mdb"_s, u"SELECT Peri, CodDipendente, Codi, tvmor, tvmgg, g01, g31, Blocco FROM GesPresenzeLU"_s},
+        {u"TirvoGen10.mdb"_s, u"SELECT Sum(tvmgg) as TotGG, Sum(RetSpett) as TotRS, Sum(nGGnRet) as TotnGGr, "
+                              u"Sum(RetMens) as TotRM, Sum(nGGANF) as TotANF FROM ContPresenze"_s},
+        {u"TirvoGen24.mdb"_s, u"SELECT Peri, Dave, Sald FROM F24Gen"_s},
+    };
+    for (const auto& [nome, sql] : letture)
+        conFile(file(nome), [&](QSqlDatabase& db) {
+            QSqlQuery q(db);
+            EXPECT_TRUE(q.prepare(sql)) << nome.toStdString() << ": " << q.lastError().text().toStdString();
+        });
+}
+
 TEST_F(CatalogoGenerato, PersonalFieldsAgreeWithAnaDPAndFieldMeaningsAreDescribed)
 {
     QStringList colonneAnaDP;
@@ -304,7 +347,9 @@ TEST_F(CatalogoGenerato, PersonalFieldsAgreeWithAnaDPAndFieldMeaningsAreDescribe
         EXPECT_EQ(q.value(0).toInt(), 1900);
         EXPECT_EQ(q.value(1).toInt(), 101);
         EXPECT_EQ(q.value(2).toInt(), 2000);
-        for (auto [n, deco] : {std::pair{133, u"Qualifica"_s}, {267, u"Data assunzione"_s}, {268, u"Data cessazione"_s}}) {
+        for (auto [n, deco] : {std::pair{133, u"Qualifica"_s}, {267, u"Data assunzione"_s}, {268, u"Data cessazione"_s},
+                               {404, u"Assegno"_s}, {606, u"Fascia reddito"_s}, {607, u"Componenti Famiglia"_s},
+                               {608, u"Tabella INPS"_s}}) {
             ASSERT_TRUE(q.exec(u"SELECT Deco FROM CampiDP WHERE IDDP = %1"_s.arg(n)));
             ASSERT_TRUE(q.next());
             EXPECT_EQ(q.value(0).toString(), deco);

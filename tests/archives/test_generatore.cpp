@@ -85,7 +85,9 @@ TEST_F(CartellaDati, FirstDataFolderIsValidWithEmployer1)
     const QString erog = QDir(dirDati()).filePath(u"ArchErog.mdb"_s);
     EXPECT_EQ(valore(erog, u"SELECT s20 FROM AnaErog WHERE Codice = 1"_s).toString(), GeneratoreModelli::EtichettaProgramma());
     EXPECT_EQ(valore(erog, u"SELECT Euro FROM AnaErog WHERE Codice = 1"_s).toInt(), -1);
-    EXPECT_EQ(valore(erog, u"SELECT s30 FROM AnaErog WHERE Codice = 1"_s).toString(), u"2"_s);
+    for (const QString& c : {u"s28"_s, u"s29"_s, u"s30"_s})
+        EXPECT_EQ(valore(erog, u"SELECT %1 FROM AnaErog WHERE Codice = 1"_s.arg(c)).toString(), u"2"_s) << c.toStdString();
+    EXPECT_EQ(valore(erog, u"SELECT COUNT(*) FROM AnaErog WHERE Rags = '' AND Debr = ''"_s).toInt(), 1);
     EXPECT_EQ(valore(erog, u"SELECT COUNT(*) FROM TestIndex WHERE Data IS NULL"_s).toInt(), 1);
     EXPECT_EQ(valore(erog, u"SELECT COUNT(*) FROM TestIndex"_s).toInt(), 1);
     EXPECT_EQ(valore(erog, u"SELECT Versione FROM Versione"_s).toString(), GeneratoreModelli::EtichettaProgramma());
@@ -116,11 +118,20 @@ TEST_F(CartellaDati, SeedRowsOfTheTemplates)
     EXPECT_EQ(valore(arc04, u"SELECT COUNT(*) FROM CampiPerVM"_s).toInt(), 200);
     EXPECT_EQ(valore(arc04, u"SELECT COUNT(*) FROM TabIRPEF WHERE NuTa BETWEEN 2 AND 6"_s).toInt(), 75);
     EXPECT_EQ(valore(arc04, u"SELECT Devo FROM TeSCa WHERE Covo = 1"_s).toString(), u"Voce di default"_s);
+    EXPECT_EQ(valore(arc04, u"SELECT Tipo FROM TeSCa WHERE Covo = 1"_s).toString(), u"I"_s);
     // Reference tables whose rows the system does not give stay empty.
     for (const QString& t : {u"TabDM10"_s, u"TabDate"_s, u"TabQualifiche"_s})
         EXPECT_EQ(valore(arc04, u"SELECT COUNT(*) FROM "_s + t).toInt(), 0) << t.toStdString();
     // Text compares without regard to case, as Jet does.
     EXPECT_EQ(valore(arc04, u"SELECT COUNT(*) FROM TeSCa WHERE Devo = 'VOCE DI DEFAULT'"_s).toInt(), 1);
+    // Codes are numbers: a numeric range over the service rows takes 5 and 40, not only what sorts as text.
+    conFile(arc04, [](QSqlDatabase& db) {
+        QSqlQuery q(db);
+        for (int id : {5, 7, 40, 61})
+            ASSERT_TRUE(q.exec(u"INSERT INTO TabSerRiga (IDRi) VALUES (%1)"_s.arg(id)));
+        ASSERT_TRUE(q.exec(u"SELECT COUNT(*) FROM TabSerRiga WHERE idri BETWEEN 1 AND 60"_s) && q.next());
+        EXPECT_EQ(q.value(0).toInt(), 3);
+    });
     // Defaults: a GlobSetup row exists; TabCauPre.Blocco defaults to 0.
     EXPECT_EQ(valore(QDir(dirDati()).filePath(u"ArchSet.mdb"_s), u"SELECT COUNT(*) FROM GlobSetup"_s).toInt(), 1);
 }
