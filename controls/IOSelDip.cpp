@@ -67,14 +67,8 @@ bool CercaDipendente(SceltaCodiceNome& scelta, const QString& testo)
 
 IOSelDip::IOSelDip(QWidget* parent) : ControlloQuorid(parent)
 {
-    auto* esterno = new QHBoxLayout(this);
-    esterno->setContentsMargins(0, 0, 0, 0);
-    coolBar_ = new QFrame(this);
-    coolBar_->setObjectName(u"CoolBar1"_s);
-    coolBar_->setFrameShape(QFrame::StyledPanel);
-    esterno->addWidget(coolBar_);
-    auto* banda = new QHBoxLayout(coolBar_);
-    banda->setContentsMargins(2, 2, 2, 2);
+    coolBar_ = CreaCoolBar(this);
+    auto* banda = static_cast<QHBoxLayout*>(coolBar_->layout());
 
     QFont carattere(u"Arial"_s);
     carattere.setPointSizeF(8.25);

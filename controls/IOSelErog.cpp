@@ -291,18 +291,25 @@ void ColoraPicker(QWidget* controllo)
     controllo->setPalette(p);
 }
 
+QFrame* CreaCoolBar(QWidget* controllo)
+{
+    auto* esterno = new QHBoxLayout(controllo);
+    esterno->setContentsMargins(0, 0, 0, 0);
+    auto* coolBar = new QFrame(controllo);
+    coolBar->setObjectName(u"CoolBar1"_s);
+    coolBar->setFrameShape(QFrame::StyledPanel);
+    esterno->addWidget(coolBar);
+    auto* banda = new QHBoxLayout(coolBar);
+    banda->setContentsMargins(2, 2, 2, 2);
+    return coolBar;
+}
+
 // --- IOSelErog ----------------------------------------------------------------------------------------------------
 
 IOSelErog::IOSelErog(QWidget* parent) : ControlloQuorid(parent)
 {
-    auto* esterno = new QHBoxLayout(this);
-    esterno->setContentsMargins(0, 0, 0, 0);
-    coolBar_ = new QFrame(this);
-    coolBar_->setObjectName(u"CoolBar1"_s);
-    coolBar_->setFrameShape(QFrame::StyledPanel);
-    esterno->addWidget(coolBar_);
-    auto* banda = new QHBoxLayout(coolBar_);
-    banda->setContentsMargins(2, 2, 2, 2);
+    coolBar_ = CreaCoolBar(this);
+    auto* banda = static_cast<QHBoxLayout*>(coolBar_->layout());
     const int larghezze[2] = {81, 257};   // 1215 and 3855 twips
     for (int i = 0; i < 2; ++i) {
         auto* c = new QComboBox(coolBar_);

@@ -94,6 +94,8 @@ private:
 // Shows the items and the current rows in the code and name combo boxes, raising none of their picks; the
 // items are rebuilt only when their revision differs from the one shown.
 void MostraScelta(const SceltaCodiceNome& scelta, QComboBox* const liste[2], quint64& revisioneMostrata);
+// The band that fills a picker and carries its lists (its layout is a QHBoxLayout).
+QFrame* CreaCoolBar(QWidget* controllo);
 // The pickers' back colour (&H00FFC0FF) on a list or box.
 void ColoraPicker(QWidget* controllo);
 

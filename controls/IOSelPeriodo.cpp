@@ -61,14 +61,8 @@ void SceltaPeriodo::impostaPeriodo(const QString& testo, const std::function<voi
 
 IOSelPeriodo::IOSelPeriodo(QWidget* parent) : ControlloQuorid(parent)
 {
-    auto* esterno = new QHBoxLayout(this);
-    esterno->setContentsMargins(0, 0, 0, 0);
-    coolBar_ = new QFrame(this);
-    coolBar_->setObjectName(u"CoolBar1"_s);
-    coolBar_->setFrameShape(QFrame::StyledPanel);
-    esterno->addWidget(coolBar_);
-    auto* banda = new QHBoxLayout(coolBar_);
-    banda->setContentsMargins(2, 2, 2, 2);
+    coolBar_ = CreaCoolBar(this);
+    auto* banda = static_cast<QHBoxLayout*>(coolBar_->layout());
     cerca_ = new QComboBox(coolBar_);
     cerca_->setObjectName(u"Cerca"_s);
     cerca_->setMinimumWidth(97);   // 1455 twips
