@@ -63,7 +63,9 @@ Esito PreparaCartellaProgramma(const QString& cartella, const QString& risorse)
         const QString sorgente = it.next();
         const QString relativo = QDir(risorse).relativeFilePath(sorgente);
         const QString destinazione = QDir(cartella).filePath(relativo);
-        if (QFile::exists(destinazione))
+        // The first data folder belongs to a fresh program folder only: an archive missing later is the
+        // user's business, not something to replace with an empty one.
+        if (QFile::exists(destinazione) || (!setupNuovo && relativo.startsWith(u"Dati/"_s)))
             continue;
         QDir().mkpath(QFileInfo(destinazione).absolutePath());
         if (!QFile::copy(sorgente, destinazione))

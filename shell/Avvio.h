@@ -36,6 +36,6 @@ struct RigaComando {
 // The arguments after the program name; "--cartella-programma DIR" is the program's own and is skipped.
 RigaComando AnalizzaRigaComando(const QStringList& argomenti);
 
-// Copies into the program folder the shipped files it lacks; a fresh setup database is pointed at the
-// program folder's own "Dati".
+// Copies into the program folder the shipped files it lacks; a fresh program folder (no setup database yet)
+// also gets the first data folder "Dati", and its setup database is pointed at it.
 Esito PreparaCartellaProgramma(const QString& cartella, const QString& risorse);

@@ -60,6 +60,7 @@ TEST_F(Avvio_, PreparaCartellaProgrammaCopiesWhatIsMissingAndPointsTheSetupAtIts
     const QString risorse = percorso(u"risorse"_s);
     QDir().mkpath(risorse + u"/Modelli"_s);
     QDir().mkpath(risorse + u"/Dati"_s);
+    QFile(risorse + u"/Dati/ArchErog.mdb"_s).open(QIODevice::WriteOnly);
     {
         QFile m(risorse + u"/Modelli/Presenze01.Lay"_s);
         ASSERT_TRUE(m.open(QIODevice::WriteOnly));
@@ -77,16 +78,19 @@ TEST_F(Avvio_, PreparaCartellaProgrammaCopiesWhatIsMissingAndPointsTheSetupAtIts
     const QString programma = percorso(u"nuovo"_s);
     ASSERT_TRUE(PreparaCartellaProgramma(programma, risorse));
     EXPECT_TRUE(QFile::exists(programma + u"/Modelli/Presenze01.Lay"_s));
+    EXPECT_TRUE(QFile::exists(programma + u"/Dati/ArchErog.mdb"_s));
     {
         Connessione cn = ApriConnessione(programma + u"/KovSetup.mdb"_s);
         EXPECT_EQ(GetADOrs(u"SELECT DirDati FROM Opzioni"_s, cn)->valore(0, 0).toString(),
                   QDir::toNativeSeparators(programma + u"/Dati"_s));
         ASSERT_TRUE(cn.esegui(u"UPDATE Opzioni SET DirDati = 'scelta'"_s));
     }
-    // A second run keeps what the user has.
+    // A second run keeps what the user has: shipped files come back, data files do not.
     QFile::remove(programma + u"/Modelli/Presenze01.Lay"_s);
+    QFile::remove(programma + u"/Dati/ArchErog.mdb"_s);
     ASSERT_TRUE(PreparaCartellaProgramma(programma, risorse));
     EXPECT_TRUE(QFile::exists(programma + u"/Modelli/Presenze01.Lay"_s));
+    EXPECT_FALSE(QFile::exists(programma + u"/Dati/ArchErog.mdb"_s));
     Connessione cn = ApriConnessione(programma + u"/KovSetup.mdb"_s);
     EXPECT_EQ(GetADOrs(u"SELECT DirDati FROM Opzioni"_s, cn)->valore(0, 0).toString(), u"scelta"_s);
 }
