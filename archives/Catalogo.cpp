@@ -371,8 +371,12 @@ QList<Tabella> tabelleArc04()
     t << tab(u"TabIRPEFTFR"_s, passo(u"1.5"), {u"Mese"_s}, {L(u"Mese"_s), Sg(u"RIDU"_s), Sg(u"COEF"_s)});
     t << tab(u"TabDate"_s, passo(u"1.5"), {u"Nuri"_s}, {Sh(u"Nuri"_s), T(u"Descri"_s, 25), T(u"Data"_s, 10)});
     t << tab(u"TabCodTR"_s, passo(u"1.5"), {u"Nuri"_s}, {Sh(u"Nuri"_s), T(u"Codi"_s, 2), T(u"Descri"_s, 30)});
-    t << tab(u"TabOrdEla"_s, passo(u"1.5"), {u"Nuri"_s},
-             {Sh(u"Nuri"_s), Sh(u"Liv1"_s), Sh(u"Liv2"_s), Sh(u"Liv3"_s), T(u"Dett"_s, 1), T(u"Cres"_s, 1)});
+    Tabella ordEla = tab(u"TabOrdEla"_s, passo(u"1.5"), {u"Nuri"_s},
+                         {Sh(u"Nuri"_s), Sh(u"Liv1"_s), Sh(u"Liv2"_s), Sh(u"Liv3"_s), T(u"Dett"_s, 1), T(u"Cres"_s, 1)});
+    // The Libro Unico print (procedure 10) lists its workers by name, ascending; level 0 has no parameter row.
+    ordEla.righe = {Riga{{u"Nuri"_s, 10}, {u"Liv1"_s, 0}, {u"Liv2"_s, 0}, {u"Liv3"_s, 0}, {u"Dett"_s, u"A"_s},
+                         {u"Cres"_s, u"C"_s}}};
+    t << ordEla;
     t << tab(u"TabDM10"_s, passo(u"1.5"), {u"Codice"_s, u"Nuri"_s},
              {Sh(u"Codice"_s), Sh(u"Nuri"_s), T(u"Descri"_s, 20), T(u"Codi"_s, 4), T(u"Stam"_s, 1), Sg(u"Aliq"_s),
               Sh(u"DP1"_s), Sh(u"DP2"_s), Sh(u"DP3"_s), Sh(u"DP4"_s), L(u"Emens"_s).da(passo(u"2.0012"))});

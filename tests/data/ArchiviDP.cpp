@@ -30,12 +30,15 @@ Connessione crea(const QString& percorso, const QString& database, const QString
     if (!cn.aperta())
         throw std::runtime_error(err.descrizione.toStdString());
     const Catalogo::Database* db = Catalogo::TrovaDatabase(database);
+    Transazione tr(cn);
     for (const QString& nome : tabelle) {
         const Catalogo::Tabella* t = db ? db->tabella(nome) : nullptr;
         if (!t)
             throw std::runtime_error("table missing from the catalogue");
         esegui(cn, Catalogo::SqlCreaTabella(*t));
     }
+    if (!tr.commit())
+        throw std::runtime_error("cannot create the tables");
     return cn;
 }
 

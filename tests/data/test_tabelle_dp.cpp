@@ -21,6 +21,7 @@ protected:
     {
         AmbienteTest::SetUp();
         cn_ = ArchiviDP::creaArchivio05(percorso(u"001ARC05.mdb"_s));
+        Transazione tr(cn_);
         for (int codice : {1, 2, 3}) {
             ArchiviDP::campo(cn_, codice, 101, u"A"_s);
             ArchiviDP::campo(cn_, codice, 251, u"01/02/2026"_s);
@@ -30,6 +31,7 @@ protected:
                 ArchiviDP::campo(cn_, codice, 2000, -codice);
         }
         ArchiviDP::campo(cn_, 2, 150, QVariant());
+        ASSERT_TRUE(tr.commit());
     }
     Connessione cn_;
 };
