@@ -8,6 +8,7 @@
 #include "data/Database.h"
 #include "platform/Percorsi.h"
 #include "platform/Servizi.h"
+#include "support/MessaggiConsole.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,20 +20,6 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// No window: the boxes of the operations go to the standard output.
-class MessaggiConsole final : public Servizi::Messaggi {
-public:
-    Servizi::Risposta mostra(const Servizi::Messaggio& m) override
-    {
-        QTextStream(stdout) << u"[box] "_s << QString(m.testo).replace(u'\n', u' ') << u'\n';
-        return Servizi::Risposta::Ok;
-    }
-};
-
-} // namespace
 
 int main(int argc, char* argv[])
 {
