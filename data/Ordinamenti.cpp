@@ -204,8 +204,10 @@ QString CreaOrdinamenti(short numeroProcedura, const QString& pathArc04, InfoOrd
                 !e)
                 return fallisce(e.errore());
         }
-        if (const Esito e = tr.commit(); !e)
-            return fallisce(e.errore());
+        // A transaction the caller already holds on cnTMP keeps the rows in its own.
+        if (tr.iniziata())
+            if (const Esito e = tr.commit(); !e)
+                return fallisce(e.errore());
     }
     info.DescrOrdinamento = (perCodice ? u"Per codice "_s : u"Alfabetico "_s)
                             + (crescente ? u"Crescente"_s : u"Decrescente"_s);

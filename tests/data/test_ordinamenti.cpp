@@ -199,6 +199,18 @@ TEST_F(Ordinamenti_, RigheDiOrdinamentiENomeDelLivello)
     EXPECT_EQ(rs->conteggio(), 1);
 }
 
+TEST_F(Ordinamenti_, DentroUnaTransazioneDelChiamante)
+{
+    definizione(10, {}, u"A"_s, u"C"_s);
+    Transazione tr(cnTMP);
+    ASSERT_TRUE(tr.iniziata());
+    InfoOrdinamento info;
+    EXPECT_EQ(testo(codici(crea(10, info))), testo({5, 2, 12, 4, 1, 3}));
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
+    ASSERT_TRUE(tr.commit());
+    EXPECT_EQ(GetADOrs(u"SELECT CodDipendente FROM Ordinamenti"_s, cnTMP)->conteggio(), 6);
+}
+
 TEST_F(Ordinamenti_, TabelleDeiCampiNumerici)
 {
     // DP471 lies in NumDP02 and DP2000 in NumDP10: reading the wrong table would give no key at all.
