@@ -353,6 +353,7 @@ void frmMain::VisToolBar(bool visibile)
 {
     toolbar1_->setVisible(visibile);
     toolbar2_->setVisible(visibile);
+    voce(u"mnuF"_s, 0)->setChecked(visibile);
 }
 
 void frmMain::VisToolBarL(bool visibile)
@@ -416,6 +417,8 @@ bool frmMain::Esci()
         imp.scrivi(u"VARNEL"_s, u"Settings"_s, u"MainWidth"_s, QString::number(qRound(g.width() * twips)));
         imp.scrivi(u"VARNEL"_s, u"Settings"_s, u"MainHeight"_s, QString::number(qRound(g.height() * twips)));
     }
+    // The employer's archive goes with the others: no global connection is left for static destruction.
+    ApriConnessioniERO(0);
     ApriConnessioneErog(0);
     ApriConnessioniGEN(0);
     uscito_ = true;

@@ -115,6 +115,12 @@ TEST_F(Finestra, BarraStrumentiTogglesTheSideMenu)
     EXPECT_FALSE(barra->isChecked());
     f.VisToolBar(false);
     EXPECT_FALSE(f.Toolbar1()->isVisible());
+    EXPECT_FALSE(f.Toolbar2()->isVisible());
+    f.VisToolBar(true);
+    EXPECT_TRUE(f.Toolbar2()->isVisible());
+    EXPECT_TRUE(barra->isChecked());
+    f.VisToolBar(false);
+    EXPECT_FALSE(barra->isChecked());
 }
 
 TEST_F(Finestra, StBarMsgBeepsAndShowsTheMessage)
