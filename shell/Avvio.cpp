@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
 
@@ -22,11 +23,15 @@ IstanzaUnica::~IstanzaUnica() = default;
 
 QString IstanzaUnica::fileUtente()
 {
-    QString utente = qEnvironmentVariable("USER");
-    if (utente.isEmpty())
-        utente = qEnvironmentVariable("USERNAME");
-    utente.remove(QRegularExpression(u"[^A-Za-z0-9_.-]"_s));
-    return QDir(QDir::tempPath()).filePath(u"varnel-%1.lock"_s.arg(utente));
+    // The runtime folder belongs to the user who runs the program (Qt checks its owner and makes one for that
+    // user when the session gives none), whatever USER or USERNAME say; the application data folder is in
+    // the user's home.
+    QString cartella = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (cartella.isEmpty()) {
+        cartella = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        QDir().mkpath(cartella);
+    }
+    return QDir(cartella).filePath(u"varnel.lock"_s);
 }
 
 RigaComando AnalizzaRigaComando(const QStringList& argomenti)

@@ -17,7 +17,7 @@ public:
     explicit IstanzaUnica(const QString& fileBlocco);
     ~IstanzaUnica();
     bool acquisita() const { return acquisita_; }
-    // The lock file of the current user.
+    // The lock file of the current user, in a folder of that user alone.
     static QString fileUtente();
 
 private:

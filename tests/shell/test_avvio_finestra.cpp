@@ -8,10 +8,14 @@
 #include "support/AmbienteProgramma.h"
 #include "support/Trova.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTranslator>
 
 using namespace Qt::StringLiterals;
 
@@ -147,6 +151,28 @@ TEST_F(AvvioFinestra, ExportOfAnEmptyMonthSaysThereIsNothingToExport)
     Fake::dialoghi().rispondi(percorso(u"export"_s));
     f.MenuSinistro()->clicca(3, 1);   // Import/Export > Esporta
     EXPECT_EQ(Fake::messaggi().ultimo(), u"Nessun dato da esportare!"_s);
+}
+
+TEST_F(AvvioFinestra, StandardButtonsSpeakItalianAndAMissingCatalogueDoesNotStopTheStart)
+{
+    const auto annulla = [] {
+        QDialogButtonBox box(QDialogButtonBox::Cancel);
+        return box.button(QDialogButtonBox::Cancel)->text();
+    };
+    {
+        const auto traduzione = CaricaTraduzioneQt(QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+        ASSERT_NE(traduzione, nullptr) << "qtbase_it missing: is qt6-translations-l10n installed?";
+        EXPECT_EQ(annulla(), u"Annulla"_s);
+    }
+    EXPECT_EQ(annulla(), u"Cancel"_s);   // gone with its object
+
+    QDir().mkpath(percorso(u"traduzioni"_s));
+    const auto nessuna = CaricaTraduzioneQt(percorso(u"traduzioni"_s));
+    EXPECT_EQ(nessuna, nullptr);
+    frmMain& f = avvia({u"varnel"_s});
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(f.SelErog()->CodErogante(), 1);
+    EXPECT_EQ(annulla(), u"Cancel"_s);
 }
 
 #include "test_avvio_finestra.moc"
