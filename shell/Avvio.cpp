@@ -89,3 +89,23 @@ Esito PreparaCartellaProgramma(const QString& cartella, const QString& risorse)
     }
     return Esito::ok();
 }
+
+QRect GeometriaIniziale(const std::optional<QRect>& salvata, const QList<QRect>& schermi, const QRect& primario)
+{
+    // The strip the user grabs to move the window: enough of it must be on one screen, its whole height.
+    constexpr int altezzaBarra = 24;
+    constexpr int larghezzaPresa = 100;
+    if (salvata && salvata->isValid()) {
+        const QRect barra(salvata->left(), salvata->top(), salvata->width(), altezzaBarra);
+        for (const QRect& schermo : schermi) {
+            const QRect visibile = barra.intersected(schermo);
+            if (visibile.height() == altezzaBarra && visibile.width() >= qMin(larghezzaPresa, barra.width()))
+                return *salvata;
+        }
+    }
+    const QSize dimensione = (salvata && salvata->isValid() ? salvata->size() : QSize(1024, 700))
+                                 .boundedTo(primario.size());
+    QRect centrata(QPoint(), dimensione);
+    centrata.moveCenter(primario.center());
+    return centrata;
+}

@@ -155,3 +155,25 @@ TEST_F(Istanza, ASecondStartOfTheSameUserIsRefusedBeforeWritingTheProgramFolder)
     IstanzaUnica altro(IstanzaUnica::fileUtente());
     EXPECT_TRUE(altro.acquisita());
 }
+
+TEST(GeometriaIniziale, TheSavedPlaceOnlyWhenItsTitleBarIsOnAScreen)
+{
+    const QRect primario(0, 0, 1400, 860);      // a 1400x900 display less its panel
+    const QRect secondo(1400, 0, 1920, 1040);
+    struct Caso { const char* nome; std::optional<QRect> salvata; QList<QRect> schermi; QRect attesa; };
+    const Caso casi[] = {
+        {"on screen", QRect(100, 80, 933, 600), {primario}, QRect(100, 80, 933, 600)},
+        {"title bar partly off the right, enough to grab", QRect(1250, 80, 933, 600), {primario},
+         QRect(1250, 80, 933, 600)},
+        {"off to the right (36000 twips)", QRect(2400, 80, 933, 600), {primario}, QRect(233, 130, 933, 600)},
+        {"off below", QRect(100, 1000, 933, 600), {primario}, QRect(233, 130, 933, 600)},
+        {"negative", QRect(-2400, -2400, 933, 600), {primario}, QRect(233, 130, 933, 600)},
+        {"title bar above the top", QRect(100, -10, 933, 600), {primario}, QRect(233, 130, 933, 600)},
+        {"nothing saved", std::nullopt, {primario}, QRect(188, 80, 1024, 700)},
+        {"off and larger than the screen", QRect(5000, 0, 2000, 1200), {primario}, QRect(0, 0, 1400, 860)},
+        {"on a second monitor", QRect(1500, 50, 800, 600), {primario, secondo}, QRect(1500, 50, 800, 600)},
+        {"second monitor unplugged", QRect(1500, 50, 800, 600), {primario}, QRect(300, 130, 800, 600)},
+    };
+    for (const auto& c : casi)
+        EXPECT_EQ(GeometriaIniziale(c.salvata, c.schermi, primario), c.attesa) << c.nome;
+}
