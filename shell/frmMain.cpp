@@ -438,7 +438,8 @@ bool frmMain::Esci()
     }
     if (!isMinimized()) {
         const double twips = 1440.0 / logicalDpiX();
-        const QRect g = geometry();
+        // Maximised (as it starts), the place to keep is the one it takes when the user restores it.
+        const QRect g = isMaximized() ? normalGeometry() : geometry();
         auto& imp = Servizi::impostazioni();
         imp.scrivi(u"VARNEL"_s, u"Settings"_s, u"MainLeft"_s, QString::number(qRound(g.x() * twips)));
         imp.scrivi(u"VARNEL"_s, u"Settings"_s, u"MainTop"_s, QString::number(qRound(g.y() * twips)));

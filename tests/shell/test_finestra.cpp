@@ -262,6 +262,17 @@ TEST_F(Finestra, ThePositionSavedAtExitIsRestored)
     g.RipristinaPosizione();
     EXPECT_NEAR(g.geometry().width(), 700, 1);
     EXPECT_NEAR(g.geometry().height(), 500, 1);
+
+    // Maximised, as the program starts: the normal place is what is kept.
+    g.showMaximized();
+    QApplication::processEvents();
+    ASSERT_TRUE(g.isMaximized());
+    ASSERT_TRUE(g.Esci());
+    finestra_.reset();
+    frmMain& h = crea();
+    h.RipristinaPosizione();
+    EXPECT_NEAR(h.geometry().width(), 700, 1);
+    EXPECT_NEAR(h.geometry().height(), 500, 1);
 }
 
 namespace {
