@@ -21,10 +21,12 @@ namespace {
 // Jet's "cannot open" error, kept as the number of every failed open.
 constexpr long ErroreApertura = -2147467259;
 
+// Never destroyed: the global connections of the run may close during static destruction, after a
+// function-local registry would already be gone.
 QHash<QString, int>& registroAperte()
 {
-    static QHash<QString, int> r;
-    return r;
+    static auto* r = new QHash<QString, int>;
+    return *r;
 }
 
 QString chiaveFile(const QString& percorso)

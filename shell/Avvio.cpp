@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
 
@@ -22,11 +23,15 @@ IstanzaUnica::~IstanzaUnica() = default;
 
 QString IstanzaUnica::fileUtente()
 {
-    QString utente = qEnvironmentVariable("USER");
-    if (utente.isEmpty())
-        utente = qEnvironmentVariable("USERNAME");
-    utente.remove(QRegularExpression(u"[^A-Za-z0-9_.-]"_s));
-    return QDir(QDir::tempPath()).filePath(u"varnel-%1.lock"_s.arg(utente));
+    // The runtime folder belongs to the user who runs the program (Qt checks its owner and makes one for that
+    // user when the session gives none), whatever USER or USERNAME say; the application data folder is in
+    // the user's home.
+    QString cartella = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (cartella.isEmpty()) {
+        cartella = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        QDir().mkpath(cartella);
+    }
+    return QDir(cartella).filePath(u"varnel.lock"_s);
 }
 
 RigaComando AnalizzaRigaComando(const QStringList& argomenti)
@@ -83,4 +88,24 @@ Esito PreparaCartellaProgramma(const QString& cartella, const QString& risorse)
             return e;
     }
     return Esito::ok();
+}
+
+QRect GeometriaIniziale(const std::optional<QRect>& salvata, const QList<QRect>& schermi, const QRect& primario)
+{
+    // The strip the user grabs to move the window: enough of it must be on one screen, its whole height.
+    constexpr int altezzaBarra = 24;
+    constexpr int larghezzaPresa = 100;
+    if (salvata && salvata->isValid()) {
+        const QRect barra(salvata->left(), salvata->top(), salvata->width(), altezzaBarra);
+        for (const QRect& schermo : schermi) {
+            const QRect visibile = barra.intersected(schermo);
+            if (visibile.height() == altezzaBarra && visibile.width() >= qMin(larghezzaPresa, barra.width()))
+                return *salvata;
+        }
+    }
+    const QSize dimensione = (salvata && salvata->isValid() ? salvata->size() : QSize(1024, 700))
+                                 .boundedTo(primario.size());
+    QRect centrata(QPoint(), dimensione);
+    centrata.moveCenter(primario.center());
+    return centrata;
 }

@@ -4,10 +4,13 @@
 
 #include "platform/Esito.h"
 
+#include <QList>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class QLockFile;
 
@@ -17,7 +20,7 @@ public:
     explicit IstanzaUnica(const QString& fileBlocco);
     ~IstanzaUnica();
     bool acquisita() const { return acquisita_; }
-    // The lock file of the current user.
+    // The lock file of the current user, in a folder of that user alone.
     static QString fileUtente();
 
 private:
@@ -39,3 +42,8 @@ RigaComando AnalizzaRigaComando(const QStringList& argomenti);
 // Copies into the program folder the shipped files it lacks; a fresh program folder (no setup database yet)
 // also gets the first data folder "Dati", and its setup database is pointed at it.
 Esito PreparaCartellaProgramma(const QString& cartella, const QString& risorse);
+
+// The normal geometry of the main window (it still starts maximised): the saved one when its title bar lies on
+// one of the screens' available areas, otherwise the saved size (at most the primary area) centred on the
+// primary area; with nothing saved, a default size centred there.
+QRect GeometriaIniziale(const std::optional<QRect>& salvata, const QList<QRect>& schermi, const QRect& primario);

@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 using namespace Qt::StringLiterals;
 
@@ -37,17 +39,26 @@ std::unique_ptr<frmMain> AvviaFinestraPrincipale(const RigaComando& riga)
     return finestra;
 }
 
+std::unique_ptr<QTranslator> CaricaTraduzioneQt(const QString& cartella)
+{
+    auto traduzione = std::make_unique<QTranslator>();
+    if (!traduzione->load(u"qtbase_it"_s, cartella) || !QCoreApplication::installTranslator(traduzione.get()))
+        return nullptr;
+    return traduzione;
+}
+
 int EseguiProgramma(const QStringList& argomenti)
 {
-    Percorsi::ImpostaCartellaProgramma(Percorsi::RisolviCartellaProgramma(argomenti));
-    if (Esito e = PreparaCartellaProgramma(Percorsi::CartellaProgramma(), Percorsi::CartellaRisorse()); !e) {
-        Servizi::messaggi().errore(e.descrizione());
-        return 1;
-    }
+    const auto traduzione = CaricaTraduzioneQt(QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     IstanzaUnica istanza(IstanzaUnica::fileUtente());
     if (!istanza.acquisita()) {
         Servizi::messaggi().avviso(u"Il programma è già attivo..."_s);
         return 0;
+    }
+    Percorsi::ImpostaCartellaProgramma(Percorsi::RisolviCartellaProgramma(argomenti));
+    if (Esito e = PreparaCartellaProgramma(Percorsi::CartellaProgramma(), Percorsi::CartellaRisorse()); !e) {
+        Servizi::messaggi().errore(e.descrizione());
+        return 1;
     }
     auto finestra = AvviaFinestraPrincipale(AnalizzaRigaComando(argomenti));
     return QApplication::exec();

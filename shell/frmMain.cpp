@@ -22,6 +22,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -102,6 +103,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
     setCentralWidget(mdi_);
     creaMenu();
     creaBarre();
+    aggiornaAbilitazioni();
     Servizi::installaFinestraPrincipale(this);
 }
 
@@ -134,6 +136,7 @@ void frmMain::creaMenu()
         const QString array = v.array;
         const int indice = v.indice;
         connect(a, &QAction::triggered, this, [this, array, indice] { esegui(array, indice); });
+        connect(a, &QAction::changed, this, &frmMain::aggiornaVociLaterali);
         voci_.insert(a->objectName(), a);
     }
     QAction* barra = voce(u"mnuF"_s, 0);
@@ -203,7 +206,6 @@ void frmMain::creaBarre()
     toolbar2_->toggleViewAction()->setVisible(false);
     menuLaterale_ = new MenuLaterale(toolbar2_);
     menuLaterale_->setObjectName(u"MenuLaterale"_s);
-    menuLaterale_->setFixedWidth(92);   // 1380 twips
     toolbar2_->addWidget(menuLaterale_);
     addToolBar(Qt::LeftToolBarArea, toolbar2_);
     connect(menuLaterale_, &MenuLaterale::voceCliccata, this, &frmMain::cliccaLaterale);
@@ -260,6 +262,7 @@ void frmMain::Configurazione_MenuDinamico()
             menuLaterale_->aggiungiVoce(n, v.titolo, immagine(v.immagine));
     }
     menuLaterale_->apriGruppo(2);
+    aggiornaVociLaterali();
     QApplication::restoreOverrideCursor();
 }
 
@@ -277,11 +280,30 @@ void frmMain::Carica()
     }
     selPeriodo_->Init();
     aggiornaPannelloUtente();
-    // Items whose window or operation is not there have nothing to run.
+}
+
+void frmMain::aggiornaAbilitazioni()
+{
+    // Items whose window or operation is not there have nothing to run; their side-menu twins follow.
     for (QAction* a : std::as_const(voci_))
         if (!a->isSeparator())
             a->setEnabled(azioni().contains(a->objectName()) || a->objectName() == u"mnuF(0)"_s
                           || a->objectName() == u"mnuF(10)"_s);
+}
+
+void frmMain::aggiornaVociLaterali()
+{
+    // One state per target: a side item is enabled exactly when the menu item it stands for is; an item that
+    // stands for none is greyed for good.
+    if (!menuLaterale_)
+        return;
+    const auto gruppi = GruppiLaterali(menuLaterale_->numeroGruppi() > 4);
+    for (int g = 1; g <= menuLaterale_->numeroGruppi() && g <= gruppi.size(); ++g)
+        for (int v = 1; v <= menuLaterale_->numeroVoci(g) && v <= gruppi[g - 1].voci.size(); ++v) {
+            const VoceLaterale& laterale = gruppi[g - 1].voci[v - 1];
+            const QAction* gemella = laterale.array.isEmpty() ? nullptr : voce(laterale.array, laterale.indice);
+            menuLaterale_->abilitaVoce(g, v, gemella && gemella->isEnabled());
+        }
 }
 
 void frmMain::aggiornaPannelloUtente()
@@ -353,6 +375,7 @@ void frmMain::VisToolBar(bool visibile)
 {
     toolbar1_->setVisible(visibile);
     toolbar2_->setVisible(visibile);
+    voce(u"mnuF"_s, 0)->setChecked(visibile);
 }
 
 void frmMain::VisToolBarL(bool visibile)
@@ -394,8 +417,14 @@ void frmMain::RipristinaPosizione()
     int valori[4] = {};
     for (int i = 0; i < 4; ++i)
         valori[i] = qRound(imp.leggi(u"VARNEL"_s, u"Settings"_s, chiavi[i]).toDouble(&ok[i]) * pixel);
+    std::optional<QRect> salvata;
     if (ok[0] && ok[1] && ok[2] && ok[3] && valori[2] > 0 && valori[3] > 0)
-        setGeometry(valori[0], valori[1], valori[2], valori[3]);
+        salvata = QRect(valori[0], valori[1], valori[2], valori[3]);
+    QList<QRect> schermi;
+    for (const QScreen* s : QGuiApplication::screens())
+        schermi << s->availableGeometry();
+    const QScreen* primario = QGuiApplication::primaryScreen();
+    setGeometry(GeometriaIniziale(salvata, schermi, primario ? primario->availableGeometry() : QRect()));
 }
 
 bool frmMain::Esci()
@@ -409,13 +438,16 @@ bool frmMain::Esci()
     }
     if (!isMinimized()) {
         const double twips = 1440.0 / logicalDpiX();
-        const QRect g = geometry();
+        // Maximised (as it starts), the place to keep is the one it takes when the user restores it.
+        const QRect g = isMaximized() ? normalGeometry() : geometry();
         auto& imp = Servizi::impostazioni();
         imp.scrivi(u"VARNEL"_s, u"Settings"_s, u"MainLeft"_s, QString::number(qRound(g.x() * twips)));
         imp.scrivi(u"VARNEL"_s, u"Settings"_s, u"MainTop"_s, QString::number(qRound(g.y() * twips)));
         imp.scrivi(u"VARNEL"_s, u"Settings"_s, u"MainWidth"_s, QString::number(qRound(g.width() * twips)));
         imp.scrivi(u"VARNEL"_s, u"Settings"_s, u"MainHeight"_s, QString::number(qRound(g.height() * twips)));
     }
+    // The employer's archive goes with the others: no global connection is left for static destruction.
+    ApriConnessioniERO(0);
     ApriConnessioneErog(0);
     ApriConnessioniGEN(0);
     uscito_ = true;
@@ -465,7 +497,12 @@ void frmMain::cliccaLaterale(int gruppo, int voce)
 
 void frmMain::registraAzione(const QString& array, int indice, Azione azione)
 {
-    azioni().insert(chiave(array, indice), std::move(azione));
+    if (azione)
+        azioni().insert(chiave(array, indice), std::move(azione));
+    else
+        azioni().remove(chiave(array, indice));
+    if (globale)
+        globale->aggiornaAbilitazioni();
 }
 
 std::function<void(frmMain&)>& frmMain::ControlloAggiornamenti()

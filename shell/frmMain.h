@@ -96,7 +96,7 @@ public:
     void esegui(const QString& array, int indice);
 
     // What menu items do, registered by the subsystems that build their targets; an item without an action
-    // is disabled.
+    // is disabled, and so is its side-menu item. An empty action takes the registration back.
     using Azione = std::function<void(frmMain&)>;
     static void registraAzione(const QString& array, int indice, Azione azione);
 
@@ -117,6 +117,8 @@ private:
     void creaBarre();
     void aggiornaPannelloUtente();
     void cliccaLaterale(int gruppo, int voce);
+    void aggiornaAbilitazioni();
+    void aggiornaVociLaterali();
     void aggiornaDataPannello();
 
     QMdiArea* mdi_ = nullptr;

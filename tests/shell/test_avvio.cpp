@@ -1,10 +1,13 @@
 #include "data/Database.h"
 #include "shell/Avvio.h"
+#include "shell/Programma.h"
 #include "support/AmbienteTest.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -93,4 +96,84 @@ TEST_F(Avvio_, PreparaCartellaProgrammaCopiesWhatIsMissingAndPointsTheSetupAtIts
     EXPECT_FALSE(QFile::exists(programma + u"/Dati/ArchErog.mdb"_s));
     Connessione cn = ApriConnessione(programma + u"/KovSetup.mdb"_s);
     EXPECT_EQ(GetADOrs(u"SELECT DirDati FROM Opzioni"_s, cn)->valore(0, 0).toString(), u"scelta"_s);
+}
+
+// Each test its own runtime folder, as a session gives each user one; the variables it changes come back.
+class Istanza : public AmbienteTest {
+protected:
+    void SetUp() override
+    {
+        AmbienteTest::SetUp();
+        for (const char* nome : {"USER", "USERNAME", "XDG_RUNTIME_DIR"})
+            salvate_.append({nome, qEnvironmentVariableIsSet(nome) ? std::optional(qgetenv(nome)) : std::nullopt});
+        usaRuntime(u"run"_s);
+        qunsetenv("USER");
+        qunsetenv("USERNAME");
+    }
+    void TearDown() override
+    {
+        for (const auto& [nome, valore] : salvate_)
+            valore ? qputenv(nome, *valore) : qunsetenv(nome);
+        AmbienteTest::TearDown();
+    }
+    QString usaRuntime(const QString& nome)
+    {
+        const QString cartella = percorso(nome);
+        QDir().mkpath(cartella);
+        QFile::setPermissions(cartella, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", cartella.toLocal8Bit());
+        return cartella;
+    }
+
+private:
+    QList<std::pair<const char*, std::optional<QByteArray>>> salvate_;
+};
+
+TEST_F(Istanza, TheLockLivesInTheUsersOwnFolderWhateverUserSays)
+{
+    const QString file = IstanzaUnica::fileUtente();
+    EXPECT_EQ(QFileInfo(file).dir().canonicalPath(), QDir(percorso(u"run"_s)).canonicalPath());
+    qputenv("USER", "altro");
+    EXPECT_EQ(IstanzaUnica::fileUtente(), file);
+    qputenv("USERNAME", "altro");
+    EXPECT_EQ(IstanzaUnica::fileUtente(), file);
+}
+
+TEST_F(Istanza, ASecondStartOfTheSameUserIsRefusedBeforeWritingTheProgramFolder)
+{
+    IstanzaUnica prima(IstanzaUnica::fileUtente());
+    ASSERT_TRUE(prima.acquisita());
+    const QString programma = percorso(u"nuovo"_s);
+    EXPECT_EQ(EseguiProgramma({u"varnel"_s, u"--cartella-programma"_s, programma}), 0);
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
+    EXPECT_EQ(Fake::messaggi().ultimo(), u"Il programma è già attivo..."_s);
+    EXPECT_EQ(Fake::messaggi().mostrati.last().icona, Servizi::Icona::Avviso);
+    EXPECT_FALSE(QFileInfo::exists(programma));
+
+    // Another user's session has its own runtime folder, so its start is not refused.
+    usaRuntime(u"run-altro"_s);
+    IstanzaUnica altro(IstanzaUnica::fileUtente());
+    EXPECT_TRUE(altro.acquisita());
+}
+
+TEST(GeometriaIniziale, TheSavedPlaceOnlyWhenItsTitleBarIsOnAScreen)
+{
+    const QRect primario(0, 0, 1400, 860);      // a 1400x900 display less its panel
+    const QRect secondo(1400, 0, 1920, 1040);
+    struct Caso { const char* nome; std::optional<QRect> salvata; QList<QRect> schermi; QRect attesa; };
+    const Caso casi[] = {
+        {"on screen", QRect(100, 80, 933, 600), {primario}, QRect(100, 80, 933, 600)},
+        {"title bar partly off the right, enough to grab", QRect(1250, 80, 933, 600), {primario},
+         QRect(1250, 80, 933, 600)},
+        {"off to the right (36000 twips)", QRect(2400, 80, 933, 600), {primario}, QRect(233, 130, 933, 600)},
+        {"off below", QRect(100, 1000, 933, 600), {primario}, QRect(233, 130, 933, 600)},
+        {"negative", QRect(-2400, -2400, 933, 600), {primario}, QRect(233, 130, 933, 600)},
+        {"title bar above the top", QRect(100, -10, 933, 600), {primario}, QRect(233, 130, 933, 600)},
+        {"nothing saved", std::nullopt, {primario}, QRect(188, 80, 1024, 700)},
+        {"off and larger than the screen", QRect(5000, 0, 2000, 1200), {primario}, QRect(0, 0, 1400, 860)},
+        {"on a second monitor", QRect(1500, 50, 800, 600), {primario, secondo}, QRect(1500, 50, 800, 600)},
+        {"second monitor unplugged", QRect(1500, 50, 800, 600), {primario}, QRect(300, 130, 800, 600)},
+    };
+    for (const auto& c : casi)
+        EXPECT_EQ(GeometriaIniziale(c.salvata, c.schermi, primario), c.attesa) << c.nome;
 }

@@ -4,14 +4,20 @@
 #include "data/Utilita.h"
 #include "shell/MenuLaterale.h"
 #include "shell/Programma.h"
+#include "shell/TabellaMenu.h"
 #include "shell/frmMain.h"
 #include "support/AmbienteProgramma.h"
 #include "support/Trova.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QMdiSubWindow>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTranslator>
 
 using namespace Qt::StringLiterals;
 
@@ -147,6 +153,71 @@ TEST_F(AvvioFinestra, ExportOfAnEmptyMonthSaysThereIsNothingToExport)
     Fake::dialoghi().rispondi(percorso(u"export"_s));
     f.MenuSinistro()->clicca(3, 1);   // Import/Export > Esporta
     EXPECT_EQ(Fake::messaggi().ultimo(), u"Nessun dato da esportare!"_s);
+}
+
+TEST_F(AvvioFinestra, EachSideMenuItemIsEnabledExactlyWhenItsMenuItemIs)
+{
+    Servizi::impostazioni().scrivi(u"TIRVO"_s, u"Settings"_s, u"ENPALS"_s, u"1"_s);
+    frmMain& f = avvia({u"varnel"_s});
+    MenuLaterale* m = f.MenuSinistro();
+    const auto gruppi = GruppiLaterali(true);
+    ASSERT_EQ(m->numeroGruppi(), gruppi.size());
+    const auto confronta = [&](const char* quando) {
+        for (int g = 1; g <= m->numeroGruppi(); ++g)
+            for (int v = 1; v <= m->numeroVoci(g); ++v) {
+                const VoceLaterale& laterale = gruppi[g - 1].voci[v - 1];
+                const QString nome = u"Voce(%1,%2)"_s.arg(g).arg(v);
+                EXPECT_EQ(trova<QToolButton>(m, nome)->isEnabled(), m->voceAbilitata(g, v));
+                if (laterale.array.isEmpty())
+                    EXPECT_FALSE(m->voceAbilitata(g, v)) << nome.toStdString();   // the ENPALS items
+                else
+                    EXPECT_EQ(m->voceAbilitata(g, v),
+                              trovaAzione(&f, u"%1(%2)"_s.arg(laterale.array).arg(laterale.indice))->isEnabled())
+                        << nome.toStdString() << " " << quando;
+            }
+    };
+    confronta("at start");
+    EXPECT_TRUE(m->voceAbilitata(1, 4));   // Esci
+    EXPECT_TRUE(m->voceAbilitata(3, 1));   // Esporta
+
+    // A target registered later enables both, and a greyed side item does nothing on click.
+    for (int g = 1; g <= 4; ++g)
+        for (int v = 1; v <= m->numeroVoci(g); ++v) {
+            if (m->voceAbilitata(g, v))
+                continue;
+            const VoceLaterale& laterale = gruppi[g - 1].voci[v - 1];
+            int eseguita = 0;
+            m->clicca(g, v);
+            frmMain::registraAzione(laterale.array, laterale.indice, [&eseguita](frmMain&) { ++eseguita; });
+            confronta("after a registration");
+            m->clicca(g, v);
+            EXPECT_EQ(eseguita, 1) << g << "," << v;
+            frmMain::registraAzione(laterale.array, laterale.indice, {});
+            confronta("after the registration is taken back");
+            EXPECT_FALSE(m->voceAbilitata(g, v));
+        }
+}
+
+TEST_F(AvvioFinestra, StandardButtonsSpeakItalianAndAMissingCatalogueDoesNotStopTheStart)
+{
+    const auto annulla = [] {
+        QDialogButtonBox box(QDialogButtonBox::Cancel);
+        return box.button(QDialogButtonBox::Cancel)->text();
+    };
+    {
+        const auto traduzione = CaricaTraduzioneQt(QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+        ASSERT_NE(traduzione, nullptr) << "qtbase_it missing: is qt6-translations-l10n installed?";
+        EXPECT_EQ(annulla(), u"Annulla"_s);
+    }
+    EXPECT_EQ(annulla(), u"Cancel"_s);   // gone with its object
+
+    QDir().mkpath(percorso(u"traduzioni"_s));
+    const auto nessuna = CaricaTraduzioneQt(percorso(u"traduzioni"_s));
+    EXPECT_EQ(nessuna, nullptr);
+    frmMain& f = avvia({u"varnel"_s});
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(f.SelErog()->CodErogante(), 1);
+    EXPECT_EQ(annulla(), u"Cancel"_s);
 }
 
 #include "test_avvio_finestra.moc"

@@ -4,8 +4,14 @@
 #include "support/AmbienteTest.h"
 #include "support/Trova.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -115,6 +121,12 @@ TEST_F(Finestra, BarraStrumentiTogglesTheSideMenu)
     EXPECT_FALSE(barra->isChecked());
     f.VisToolBar(false);
     EXPECT_FALSE(f.Toolbar1()->isVisible());
+    EXPECT_FALSE(f.Toolbar2()->isVisible());
+    f.VisToolBar(true);
+    EXPECT_TRUE(f.Toolbar2()->isVisible());
+    EXPECT_TRUE(barra->isChecked());
+    f.VisToolBar(false);
+    EXPECT_FALSE(barra->isChecked());
 }
 
 TEST_F(Finestra, StBarMsgBeepsAndShowsTheMessage)
@@ -223,6 +235,21 @@ TEST_F(Finestra, ImportItemsAskPickAndRunOnlyOnAnExistingFile)
     EXPECT_EQ(r.filtro, u"File di testo (*.txt);;Tutti i file (*.*)"_s);
 }
 
+TEST_F(Finestra, APositionOffEveryScreenOrNoneCentresTheWindowOnThePrimaryScreen)
+{
+    const QRect disponibile = QGuiApplication::primaryScreen()->availableGeometry();
+    frmMain& f = crea();
+    f.RipristinaPosizione();
+    EXPECT_EQ(f.geometry().center(), disponibile.center());
+    auto& imp = Servizi::impostazioni();
+    for (const auto& [chiave, valore] : {std::pair{u"MainLeft"_s, u"36000"_s}, {u"MainTop"_s, u"300"_s},
+                                         {u"MainWidth"_s, u"7000"_s}, {u"MainHeight"_s, u"5000"_s}})
+        imp.scrivi(u"VARNEL"_s, u"Settings"_s, chiave, valore);
+    f.RipristinaPosizione();
+    EXPECT_EQ(f.geometry().center(), disponibile.center());
+    EXPECT_NEAR(f.geometry().width(), 7000 * f.logicalDpiX() / 1440.0, 1);
+}
+
 TEST_F(Finestra, ThePositionSavedAtExitIsRestored)
 {
     frmMain& f = crea();
@@ -235,4 +262,87 @@ TEST_F(Finestra, ThePositionSavedAtExitIsRestored)
     g.RipristinaPosizione();
     EXPECT_NEAR(g.geometry().width(), 700, 1);
     EXPECT_NEAR(g.geometry().height(), 500, 1);
+
+    // Maximised, as the program starts: the normal place is what is kept.
+    g.showMaximized();
+    QApplication::processEvents();
+    ASSERT_TRUE(g.isMaximized());
+    ASSERT_TRUE(g.Esci());
+    finestra_.reset();
+    frmMain& h = crea();
+    h.RipristinaPosizione();
+    EXPECT_NEAR(h.geometry().width(), 700, 1);
+    EXPECT_NEAR(h.geometry().height(), 500, 1);
+}
+
+namespace {
+
+// The buttons of the side menu a user sees now: the group headers and the items of the open group.
+QList<QToolButton*> pulsantiVisibili(MenuLaterale* m)
+{
+    QList<QToolButton*> pulsanti;
+    for (QToolButton* b : m->findChildren<QToolButton*>())
+        if (b->isVisibleTo(m))
+            pulsanti << b;
+    return pulsanti;
+}
+
+} // namespace
+
+TEST_F(Finestra, OpeningASideMenuGroupLeavesTheWindowSizeAlone)
+{
+    frmMain& f = crea();
+    for (const QSize dimensione : {QSize(933, 450), QSize(933, 600), QSize(500, 300)}) {
+        f.resize(dimensione);
+        f.show();
+        QApplication::processEvents();
+        ASSERT_EQ(f.size(), dimensione);
+        for (int g : {1, 2, 3, 4, 2}) {
+            trova<QToolButton>(&f, u"Gruppo(%1)"_s.arg(g))->click();
+            QApplication::processEvents();
+            EXPECT_EQ(f.size(), dimensione) << "group " << g << " at " << dimensione.height();
+        }
+    }
+}
+
+TEST_F(Finestra, InAShortWindowTheSideMenuScrollsAndItsItemsStayWholeAndApart)
+{
+    Servizi::impostazioni().scrivi(u"TIRVO"_s, u"Settings"_s, u"ENPALS"_s, u"1"_s);
+    frmMain& f = crea();
+    f.resize(500, 300);
+    f.show();
+    QApplication::processEvents();
+    MenuLaterale* m = f.MenuSinistro();
+    QScrollArea* scorrimento = m->scorrimento();
+    QWidget* vista = scorrimento->viewport();
+    bool scorre = false;
+    for (int g = 1; g <= m->numeroGruppi(); ++g) {
+        trova<QToolButton>(&f, u"Gruppo(%1)"_s.arg(g))->click();
+        QApplication::processEvents();
+        scorre = scorre || scorrimento->verticalScrollBar()->maximum() > 0;
+        const auto pulsanti = pulsantiVisibili(m);
+        ASSERT_EQ(pulsanti.size(), m->numeroGruppi() + m->numeroVoci(g));
+        for (QToolButton* b : pulsanti) {
+            const std::string nome = b->objectName().toStdString();
+            // Reachable: scrolled to, it lies wholly in the visible part.
+            scorrimento->ensureWidgetVisible(b, 0, 0);
+            QApplication::processEvents();
+            EXPECT_TRUE(vista->rect().contains(QRect(b->mapTo(vista, QPoint()), b->size()))) << nome;
+            // Its caption is not cut and its picture has the size of every other.
+            EXPECT_GE(b->width(), b->sizeHint().width()) << nome;
+            if (b->objectName().startsWith(u"Voce"_s) && !m->titoloVoce(g, 1).isEmpty()) {
+                EXPECT_EQ(b->icon().pixmap(b->iconSize()).deviceIndependentSize().toSize(),
+                          QSize(MenuLaterale::LatoImmagine, MenuLaterale::LatoImmagine)) << nome;
+            }
+            for (QToolButton* altro : pulsanti) {
+                if (altro != b) {
+                    EXPECT_FALSE(QRect(b->mapTo(m, QPoint()), b->size())
+                                     .intersects(QRect(altro->mapTo(m, QPoint()), altro->size())))
+                        << nome << " overlaps " << altro->objectName().toStdString();
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(scorre);
+    EXPECT_EQ(f.size(), QSize(500, 300));
 }
