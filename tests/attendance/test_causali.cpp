@@ -8,9 +8,11 @@
 #include "data/Database.h"
 #include "data/GestGriglie.h"
 #include "data/Utilita.h"
+#include "shell/MenuLaterale.h"
 #include "shell/Programma.h"
 #include "shell/frmMain.h"
 #include "support/AmbienteProgramma.h"
+#include "support/Tastiera.h"
 #include "support/Trova.h"
 
 #include <QApplication>
@@ -30,20 +32,6 @@ using namespace Qt::StringLiterals;
 using namespace TabellaCausali;
 
 namespace {
-
-void Premi(QWidget* w, Qt::Key tasto, const QString& testo = {})
-{
-    QKeyEvent giu(QEvent::KeyPress, tasto, Qt::NoModifier, testo);
-    QApplication::sendEvent(w, &giu);
-    QKeyEvent su(QEvent::KeyRelease, tasto, Qt::NoModifier, testo);
-    QApplication::sendEvent(w, &su);
-}
-
-void Digita(QWidget* w, const QString& testo)
-{
-    for (QChar c : testo)
-        Premi(w, Qt::Key_A, QString(c));   // the text is what counts
-}
 
 struct Causale {
     int codi;
@@ -214,8 +202,8 @@ TEST_F(FinestraCausali, OpensFromTheMenuWithTheStoredReasonsInCodeOrder)
     EXPECT_FALSE(pulsante(4)->isEnabled());   // the reason list print is not there yet
     EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
 
-    // A second choice of the menu brings the same window forward.
-    trovaAzione(&f, u"mnuInsert(0)"_s)->trigger();
+    // A second choice, from the side menu, brings the same window forward.
+    f.MenuSinistro()->clicca(2, 1);
     EXPECT_EQ(f.AreaFinestre()->subWindowList().size(), 1);
     EXPECT_EQ(FinestreDatiAperte, 1);
 }
@@ -576,8 +564,25 @@ TEST_F(FinestraCausali, AFailedSaveChangesNeitherTableAndKeepsTheMarks)
     EXPECT_EQ(leggi(9, u"SELECT Codi FROM GesPresenze"_s), QStringList{u"3"_s});
 }
 
+TEST_F(FinestraCausali, RowsWithoutCodeAreNotSavedAndCellsAreTrimmed)
+{
+    ASSERT_TRUE(QFile::copy(QDir(cartellaProgramma()).filePath(u"TirvoGen9.mdb"_s), archivio(9)));
+    inserisci(1, u"VECCHIA"_s);
+    const auto riga = [](const QString& codi, const QString& caus) {
+        RigaCausale r;
+        r[ColCodi] = codi;
+        r[ColCaus] = caus;
+        return r;
+    };
+    const Esito e = ScriviTabCauPre(archivio(4), archivio(9),
+                                    {riga(u" 8 "_s, u" OTTO "_s), riga({}, u"SENZA CODICE"_s), riga(u"2"_s, {})});
+    ASSERT_TRUE(e) << e.descrizione().toStdString();
+    EXPECT_EQ(leggi(4, u"SELECT Codi, Caus, CodExt, Vmor, Blocco, Evento FROM TabCauPre ORDER BY Codi"_s),
+              (QStringList{u"2|||Null|0|0"_s, u"8|OTTO||Null|0|0"_s}));
+}
+
 // The rules without a window.
-TEST(TabellaCausali, CodesCompareAsNumbersAndRowsWithoutCodeAreNotSaved)
+TEST(TabellaCausali, CodesCompareAsNumbers)
 {
     const QStringList codici{u"Cod."_s, {}, u"5"_s, u"12"_s, {}};
     EXPECT_FALSE(CodiceUnico(codici, u"05"_s, 4));

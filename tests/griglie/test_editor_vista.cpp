@@ -2,6 +2,7 @@
 #include "data/EditorGrigliaVista.h"
 #include "data/GestGriglie.h"
 
+#include "support/Tastiera.h"
 #include "support/Trova.h"
 
 #include <QApplication>
@@ -21,20 +22,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr Vb::Colore NonValido = 0x8080FF;
-
-void Premi(QWidget* w, Qt::Key tasto, const QString& testo = {})
-{
-    QKeyEvent giu(QEvent::KeyPress, tasto, Qt::NoModifier, testo);
-    QApplication::sendEvent(w, &giu);
-    QKeyEvent su(QEvent::KeyRelease, tasto, Qt::NoModifier, testo);
-    QApplication::sendEvent(w, &su);
-}
-
-void Digita(QWidget* w, const QString& testo)
-{
-    for (QChar c : testo)
-        Premi(w, Qt::Key_A, QString(c));   // the text is what counts
-}
 
 // A window with a grid of descriptions (column 2, boxes "TM(0)") and a button.
 class VistaTest : public ::testing::Test {
