@@ -69,6 +69,8 @@ KovFrmCauPre::KovFrmCauPre(QWidget* parent) : QWidget(parent)
     grid_->verticalHeader()->hide();
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setWordWrap(false);
+    grid_->setTextElideMode(Qt::ElideNone);
+    grid_->setFont(Arial(8.25));
 
     auto* barra = new QWidget(this);
     barra->setObjectName(u"Toolbar1"_s);
@@ -96,12 +98,10 @@ KovFrmCauPre::KovFrmCauPre(QWidget* parent) : QWidget(parent)
 
     editor_ = new EditorGriglia(grid_, RegoleCausali([this] { return codiciGriglia(); }), ValidazioneIOCont(), this);
     vista_ = new EditorGrigliaVista(editor_, {}, this);
-    // The three boxes exist from the start, hidden until laid over a cell.
+    // The three boxes exist from the start, hidden until laid over a cell (which gives them its size).
     for (int colonna : {int(ColCodi), int(ColCodExt), int(ColVmor)})
         if (const auto casella = editor_->regole().casellaPer(PrimaRigaCausale, colonna)) {
-            QLineEdit* box = vista_->casella(*casella);
-            box->setFont(Arial(9.75));
-            box->setFixedHeight(InPixel(this, 250));
+            vista_->casella(*casella)->setFont(Arial(9.75));
         }
 }
 
