@@ -44,6 +44,20 @@ int CodiceTasto(const QKeyEvent* tasto)
     return testo.size() == 1 && testo.at(0).isPrint() ? testo.at(0).unicode() : 0;
 }
 
+// Watches every control of the program while a box is open. It is an object of its own: the box and the grid
+// have the view's own filter, and an application filter that were the view too would handle their events twice.
+class Sorveglianza final : public QObject {
+public:
+    Sorveglianza(std::function<bool(QObject*, QEvent*)> filtro, QObject* parent)
+        : QObject(parent), filtro_(std::move(filtro))
+    {
+    }
+    bool eventFilter(QObject* oggetto, QEvent* evento) override { return filtro_(oggetto, evento); }
+
+private:
+    std::function<bool(QObject*, QEvent*)> filtro_;
+};
+
 } // namespace
 
 EditorGrigliaVista::EditorGrigliaVista(EditorGriglia* editor, FabbricaCaselle fabbrica, QObject* parent)
@@ -60,6 +74,7 @@ EditorGrigliaVista::EditorGrigliaVista(EditorGriglia* editor, FabbricaCaselle fa
                 griglia->setFocus(Qt::OtherFocusReason);
         });
     connect(editor_, &EditorGriglia::apri, this, &EditorGrigliaVista::apri);
+    sorveglianza_ = new Sorveglianza([this](QObject* o, QEvent* e) { return altroControllo(o, e); }, this);
 }
 
 QLineEdit* EditorGrigliaVista::casella(const CasellaGriglia& casella)
@@ -89,8 +104,8 @@ void EditorGrigliaVista::apri(const AperturaCasella& apertura)
                      griglia->rowViewportPosition(apertura.riga) + 2,
                      larghezza > 0 ? larghezza : box->width(), std::max(1, griglia->rowHeight(apertura.riga) - 2));
     visibile_ = box;
-    // Watches the other controls of the window while the box is open (see eventFilter).
-    qApp->installEventFilter(this);
+    // Watches the other controls of the window while the box is open (see altroControllo).
+    qApp->installEventFilter(sorveglianza_);
     box->show();
     box->raise();
     box->setFocus(Qt::OtherFocusReason);
@@ -118,7 +133,7 @@ void EditorGrigliaVista::lascia()
         return;
     }
     visibile_ = nullptr;
-    qApp->removeEventFilter(this);
+    qApp->removeEventFilter(sorveglianza_);
     // The grid takes the focus first: a focused box that hides would hand it on as a Tab, moving the cell.
     if (box->hasFocus())
         editor_->griglia()->setFocus(Qt::OtherFocusReason);
@@ -151,8 +166,6 @@ bool EditorGrigliaVista::altroControllo(QObject* oggetto, QEvent* evento)
 
 bool EditorGrigliaVista::eventFilter(QObject* oggetto, QEvent* evento)
 {
-    if (altroControllo(oggetto, evento))
-        return true;
     QTableWidget* griglia = editor_->griglia();
     if (oggetto == griglia) {
         if (evento->type() == QEvent::FocusIn) {
@@ -172,7 +185,9 @@ bool EditorGrigliaVista::eventFilter(QObject* oggetto, QEvent* evento)
         return false;
     switch (evento->type()) {
     case QEvent::FocusIn:
-        EvidenziaFocus(box);
+        // A refused box that gets the focus back keeps the colour of its verdict.
+        if (!editor_->trattenuta())
+            EvidenziaFocus(box);
         break;
     case QEvent::FocusOut: {
         // A message box or a menu over the window does not leave the box.

@@ -45,5 +45,6 @@ private:
     FabbricaCaselle fabbrica_;
     QHash<QString, QLineEdit*> caselle_;
     QPointer<QLineEdit> visibile_;
+    QObject* sorveglianza_ = nullptr;   // the application filter while a box is open
     bool lasciando_ = false;
 };

@@ -1,5 +1,6 @@
 // What the menu items run, for the targets that are built.
 
+#include "attendance/KovFrmCauPre.h"
 #include "attendance/TracciatoLU.h"
 #include "controls/IOSelErog.h"
 #include "controls/IOSelPeriodo.h"
@@ -33,6 +34,8 @@ bool MenuImporta(frmMain& finestra, const QString& titolo, const std::function<v
 
 void RegistraAzioniMenu()
 {
+    // Inserimento: the reason codes.
+    frmMain::registraAzione(QStringLiteral("mnuInsert"), 0, [](frmMain& f) { KovFrmCauPre::Mostra(f); });
     // Import/Export: the month to the payroll package.
     frmMain::registraAzione(QStringLiteral("mnuImpExp"), 0, [](frmMain& f) {
         AvanzamentoFinestra avanzamento;

@@ -2,6 +2,7 @@
 #include "data/EditorGrigliaVista.h"
 #include "data/GestGriglie.h"
 
+#include "support/Tastiera.h"
 #include "support/Trova.h"
 
 #include <QApplication>
@@ -21,20 +22,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr Vb::Colore NonValido = 0x8080FF;
-
-void Premi(QWidget* w, Qt::Key tasto, const QString& testo = {})
-{
-    QKeyEvent giu(QEvent::KeyPress, tasto, Qt::NoModifier, testo);
-    QApplication::sendEvent(w, &giu);
-    QKeyEvent su(QEvent::KeyRelease, tasto, Qt::NoModifier, testo);
-    QApplication::sendEvent(w, &su);
-}
-
-void Digita(QWidget* w, const QString& testo)
-{
-    for (QChar c : testo)
-        Premi(w, Qt::Key_A, QString(c));   // the text is what counts
-}
 
 // A window with a grid of descriptions (column 2, boxes "TM(0)") and a button.
 class VistaTest : public ::testing::Test {
@@ -73,7 +60,8 @@ protected:
             return false;
         };
         // "NO" stands for a value the validator refuses.
-        v.testColor = [](const QString&, QString& testo, const AttributiCampo&) -> Vb::Colore {
+        v.testColor = [this](const QString&, QString& testo, const AttributiCampo&) -> Vb::Colore {
+            ++giudizi;
             if (testo == u"NO"_s)
                 return NonValido;
             return testo.trimmed().isEmpty() ? Vb::ColoreSistemaSfondoFinestra : 0xC0FFC0;
@@ -95,6 +83,7 @@ protected:
     QPushButton* pulsante = nullptr;
     EditorGriglia* editor = nullptr;
     EditorGrigliaVista* vista = nullptr;
+    int giudizi = 0;   // verdicts asked of the validator (each may show a message)
 };
 
 } // namespace
@@ -161,6 +150,21 @@ TEST_F(VistaTest, UnValoreRifiutatoTieneLaCasellaAncheSeSiCliccaAltrove)
     EXPECT_FALSE(b->isVisible());
     EXPECT_EQ(LeggiCella(griglia, 2, 2), u"SI"_s);
     EXPECT_EQ(griglia->currentRow(), 2);
+}
+
+TEST_F(VistaTest, UnaUscitaRifiutataEGiudicataUnaVolta)
+{
+    griglia->setFocus();
+    griglia->setCurrentCell(2, 2);
+    QLineEdit* b = box();
+    ASSERT_NE(b, nullptr);
+    b->setText(u"NO"_s);
+    giudizi = 0;
+    griglia->setFocus();   // a click elsewhere
+    QApplication::processEvents();
+    EXPECT_EQ(giudizi, 1);
+    EXPECT_TRUE(b->hasFocus());
+    EXPECT_EQ(ColoreSfondo(b), NonValido);   // the focus came back, the verdict stays
 }
 
 TEST_F(VistaTest, InvioSullaGrigliaScendeDiUnaRiga)

@@ -1,0 +1,274 @@
+#include "attendance/KovFrmCauPre.h"
+
+#include "attendance/MainGesPre.h"
+#include "controls/IOSelErog.h"
+#include "data/Database.h"
+#include "data/EditorGriglia.h"
+#include "data/EditorGrigliaVista.h"
+#include "data/GestGriglie.h"
+#include "data/Utilita.h"
+#include "data/ValidazioneQuorid.h"
+#include "platform/Clessidra.h"
+#include "platform/Servizi.h"
+#include "shell/frmMain.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using namespace TabellaCausali;
+
+namespace {
+
+int InPixel(const QWidget* w, int twips) { return qRound(twips * w->logicalDpiX() / 1440.0); }
+
+QFont Arial(double punti)
+{
+    QFont f(u"Arial"_s);
+    f.setPointSizeF(punti);
+    return f;
+}
+
+} // namespace
+
+KovFrmCauPre* KovFrmCauPre::Mostra(frmMain& principale)
+{
+    for (QMdiSubWindow* sub : principale.AreaFinestre()->subWindowList())
+        if (auto* aperta = qobject_cast<KovFrmCauPre*>(sub->widget())) {
+            principale.AreaFinestre()->setActiveSubWindow(sub);
+            return aperta;
+        }
+    auto* finestra = new KovFrmCauPre;
+    if (!finestra->Form_Load()) {
+        delete finestra;   // its closing steps run on the way out
+        return nullptr;
+    }
+    QMdiSubWindow* sub = principale.mostraFiglia(finestra);
+    // No control box: the user leaves through "C&hiudi".
+    sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    sub->showMaximized();
+    return finestra;
+}
+
+KovFrmCauPre::KovFrmCauPre(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(u"KovFrmCauPre"_s);
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    grid_ = new QTableWidget(RigheIntestazione, NumeroColonne, this);
+    grid_->setObjectName(u"Grid"_s);
+    grid_->setToolTip(u"Selezionare una colonna e premere \"?\" per una breve descrizione del campo."_s);
+    grid_->horizontalHeader()->hide();
+    grid_->verticalHeader()->hide();
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setWordWrap(false);
+    grid_->setTextElideMode(Qt::ElideNone);
+    grid_->setFont(Arial(8.25));
+
+    auto* barra = new QWidget(this);
+    barra->setObjectName(u"Toolbar1"_s);
+    barra->setFixedHeight(InPixel(this, 600));
+    auto* pulsanti = new QHBoxLayout(barra);
+    const QString titoli[6] = {u"&Conferma"_s, u"C&hiudi"_s, u"&Nuovo"_s, u"&Elimina"_s, u"&Stampa"_s, u"?"_s};
+    for (int i = 0; i < 6; ++i) {
+        auto* p = new QPushButton(titoli[i], barra);
+        p->setObjectName(u"cmdPulsanti(%1)"_s.arg(i));
+        p->setFixedSize(InPixel(this, 1335), InPixel(this, 375));
+        if (i < 2)
+            p->setFont(Arial(8.25));
+        connect(p, &QPushButton::clicked, this, [this, i] { cmdPulsanti_Click(i); });
+        pulsanti->addWidget(p);
+        cmdPulsanti_[i] = p;
+    }
+    pulsanti->addStretch();
+    // The reason list prints from the print engine's reports, which this program does not have yet.
+    cmdPulsanti_[4]->setEnabled(false);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(InPixel(this, 60), 0, 0, 0);
+    layout->addWidget(grid_, 1);
+    layout->addWidget(barra);
+
+    editor_ = new EditorGriglia(grid_, RegoleCausali([this] { return codiciGriglia(); }), ValidazioneIOCont(), this);
+    vista_ = new EditorGrigliaVista(editor_, {}, this);
+    // The three boxes exist from the start, hidden until laid over a cell (which gives them its size).
+    for (int colonna : {int(ColCodi), int(ColCodExt), int(ColVmor)})
+        if (const auto casella = editor_->regole().casellaPer(PrimaRigaCausale, colonna)) {
+            vista_->casella(*casella)->setFont(Arial(9.75));
+        }
+}
+
+KovFrmCauPre::~KovFrmCauPre() { Form_Unload(); }
+
+short KovFrmCauPre::UltimoTasto() const { return editor_->ultimoTasto(); }
+bool KovFrmCauPre::ApriEditor() const { return editor_->apriEditor(); }
+
+// --- Opening and closing ---------------------------------------------------------------------------------------
+
+bool KovFrmCauPre::Form_Load()
+{
+    caricata_ = true;
+    Incrementa(FinestreDatiAperte);
+    Servizi::finestraPrincipale().abilitaSelettoreErogante(false);
+    frmMain* principale = frmMain::istanza();
+    if (principale)
+        principale->VisToolBarL(false);
+    setWindowTitle(u"Tabella Causali Presenze"_s);
+
+    if (principale)
+        CodErogCorrente = static_cast<short>(principale->SelErog()->CodErogante());
+    PathARC04 = PercorsoArchivio(CodErogCorrente, 4);
+    PathARC09 = PercorsoArchivio(CodErogCorrente, 9);
+    if (!VerificaArchivio(CodErogCorrente, PathARC09, 9))
+        return false;
+
+    CaricaNoteColonne();
+    impostaColonne();
+    CaricaTabCauPre(grid_);
+    ImpostaFixedRows(grid_, RigheIntestazione);
+    // No reason row is current until the user moves into the grid.
+    grid_->setCurrentCell(1, ColCodi);
+    return true;
+}
+
+void KovFrmCauPre::Form_Unload()
+{
+    if (!caricata_ || scaricata_)
+        return;
+    scaricata_ = true;
+    ChiudiFinestraDati();
+    if (FinestreDatiAperte <= 0)
+        if (frmMain* principale = frmMain::istanza())
+            principale->VisToolBarL(true);
+}
+
+void KovFrmCauPre::closeEvent(QCloseEvent* evento)
+{
+    Form_Unload();
+    evento->accept();
+}
+
+void KovFrmCauPre::CaricaNoteColonne() { noteColonne_ = TabellaCausali::NoteColonne(); }
+
+void KovFrmCauPre::impostaColonne()
+{
+    for (int c = 0; c < NumeroColonne; ++c) {
+        const DescrizioneColonna& d = Colonne()[static_cast<size_t>(c)];
+        grid_->setColumnWidth(c, InPixel(this, d.larghezza));
+        const QString testi[RigheIntestazione] = {d.intestazione0, d.intestazione1};
+        for (int r = 0; r < RigheIntestazione; ++r) {
+            ScriviCella(grid_, r, c, testi[r]);
+            QTableWidgetItem* item = grid_->item(r, c);
+            item->setFlags(Qt::ItemIsEnabled);
+            item->setTextAlignment(Qt::AlignCenter);
+            ImpostaColoreCella(grid_, r, c, Vb::ColoreSistemaPulsante);
+        }
+    }
+}
+
+void KovFrmCauPre::aggiungiRiga(QTableWidget* griglia, const RigaCausale& celle)
+{
+    const int riga = griglia->rowCount();
+    griglia->insertRow(riga);
+    for (int c = 0; c < NumeroColonne; ++c) {
+        ScriviCella(griglia, riga, c, celle[static_cast<size_t>(c)]);
+        if (const Qt::Alignment a = Colonne()[static_cast<size_t>(c)].allineamento; a != Qt::Alignment())
+            griglia->item(riga, c)->setTextAlignment(a);
+    }
+}
+
+QStringList KovFrmCauPre::codiciGriglia() const
+{
+    QStringList codici;
+    for (int r = 0; r < grid_->rowCount(); ++r)
+        codici << LeggiCella(grid_, r, ColCodi);
+    return codici;
+}
+
+bool KovFrmCauPre::CodiceUnico(const QString& testo, int riga) const
+{
+    return TabellaCausali::CodiceUnico(codiciGriglia(), testo, riga);
+}
+
+// --- Loading and saving -------------------------------------------------------------------------------------------
+
+bool KovFrmCauPre::CaricaTabCauPre(QTableWidget* griglia)
+{
+    const Clessidra clessidra;
+    QList<RigaCausale> righe;
+    const Esito esito = LeggiTabCauPre(PathARC04, righe);
+    for (const RigaCausale& riga : std::as_const(righe))
+        aggiungiRiga(griglia, riga);
+    if (!esito)
+        MostraErrore(0, esito.errore());
+    return esito.riuscito();
+}
+
+bool KovFrmCauPre::SalvaTabCauPre()
+{
+    const Clessidra clessidra;
+    QList<RigaCausale> righe;
+    for (int r = PrimaRigaCausale; r < grid_->rowCount(); ++r) {
+        RigaCausale riga;
+        for (int c = 0; c < NumeroColonne; ++c)
+            riga[static_cast<size_t>(c)] = LeggiCella(grid_, r, c);
+        righe << riga;
+    }
+    const Esito esito = ScriviTabCauPre(PathARC04, PathARC09, righe);
+    if (!esito)
+        MostraErrore(0, esito.errore());
+    return esito.riuscito();
+}
+
+// --- Buttons -------------------------------------------------------------------------------------------------------
+
+void KovFrmCauPre::cmdPulsanti_Click(int indice)
+{
+    switch (indice) {
+    case 0:
+        if (SalvaTabCauPre()) {
+            Servizi::finestraPrincipale().messaggioStato(u"Registrazione eseguita."_s);
+            ColoraDaRiga(grid_, PrimaRigaCausale, ColCodi, Vb::ColoreSistemaSfondoFinestra);
+        }
+        break;
+    case 1:
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            sub->close();
+        else
+            close();
+        break;
+    case 2: {
+        if (grid_->rowCount() >= RigheIntestazione + CausaliMassime) {
+            Servizi::messaggi().avviso(u"Raggiunto il numero massimo di righe!"_s);
+            break;
+        }
+        RigaCausale nuova;
+        nuova[ColVmor] = u"0"_s;
+        nuova[ColVmgg] = u"0"_s;
+        aggiungiRiga(grid_, nuova);
+        const int riga = grid_->rowCount() - 1;
+        grid_->setFocus(Qt::OtherFocusReason);
+        grid_->setCurrentCell(riga, ColCodi);
+        // As a click on the code cell: its box opens.
+        emit grid_->cellClicked(riga, ColCodi);
+        break;
+    }
+    case 3:
+        if (Servizi::messaggi().domandaSiNo(u"Si desidera veramente eseguire l'eliminazione?"_s)
+            && grid_->currentRow() >= PrimaRigaCausale)
+            grid_->removeRow(grid_->currentRow());
+        break;
+    case 5:
+        Servizi::messaggi().informazione(noteColonne_.value(std::max(0, grid_->currentColumn())));
+        break;
+    default:
+        break;
+    }
+}
