@@ -18,12 +18,12 @@
 #include "platform/Vb.h"
 
 #include "support/AmbienteProgramma.h"
+#include "support/Poppler.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QMap>
-#include <QProcess>
 
 #include <functional>
 
@@ -117,15 +117,6 @@ void ConfrontaConAtteso(const QString& caso, const QByteArray& pagina)
     for (qsizetype i = 0; i < std::min(atteso.size(), righe.size()); ++i)
         ASSERT_EQ(righe[i], atteso[i]) << caso.toStdString() << ": line " << i + 1;
     ASSERT_EQ(righe.size(), atteso.size()) << caso.toStdString();
-}
-
-QString Poppler(const QString& programma, const QStringList& argomenti)
-{
-    QProcess p;
-    p.start(programma, argomenti);
-    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 } // namespace
@@ -461,6 +452,22 @@ TEST_F(FoglioLibroUnico, FebruaryOfALeapYearHas29Days)
         testi << x.testo;
     EXPECT_EQ(testi, (QStringList{u"12"_s, u"8,00"_s, u"24,00"_s, u"3,00"_s}));
     EXPECT_EQ(TestoA(b, u"7956"_s, u"1344"_s), u"FEBBRAIO 2008"_s);
+}
+
+TEST_F(FoglioLibroUnico, WeekdaysMonthsAndNumbersAreItalianWhateverTheSystemLocale)
+{
+    const QLocale prima;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QByteArray pagina = stampa();
+    QLocale::setDefault(prima);
+    EXPECT_EQ(Testo(pagina), [this] { return Testo(stampa()); }());
+    const QList<Blocco> b = Blocchi(pagina);
+    const QList<Blocco> giorni = AllaRiga(b, u"1608"_s);
+    ASSERT_EQ(giorni.size(), 31);
+    EXPECT_EQ(giorni[0].testo, u"me"_s);
+    EXPECT_EQ(giorni[4].testo, u"DO"_s);
+    EXPECT_EQ(TestoA(b, u"7956"_s, u"1344"_s), u"APRILE 2009"_s);
+    EXPECT_EQ(TestoA(b, u"3816"_s, u"1800"_s), u"8,50"_s);
 }
 
 TEST_F(FoglioLibroUnico, ReadsThePeriodAsMonthAndYear)

@@ -48,23 +48,18 @@ QList<Linea> Linee(const QList<PrnScript::Comando>& comandi)
     return linee;
 }
 
-// A horizontal rule strictly between two heights that runs across [da, a].
-bool RegolaOrizzontale(const QList<Linea>& linee, double sopra, double sotto, double da, double a)
+// A rule across the page (orizzontale) strictly between two heights and running across [da, a], or down the
+// page strictly between two columns and running down [da, a].
+bool Regola(const QList<Linea>& linee, bool orizzontale, double prima, double dopo, double da, double a)
 {
-    for (const Linea& l : linee)
-        if (!l.riquadro && l.y1 == l.y2 && l.y1 > sopra && l.y1 < sotto && std::min(l.x1, l.x2) <= da
-            && std::max(l.x1, l.x2) >= a)
+    for (const Linea& l : linee) {
+        const double posizione = orizzontale ? l.y1 : l.x1;
+        const bool dritta = orizzontale ? l.y1 == l.y2 : l.x1 == l.x2;
+        const double inizio = orizzontale ? std::min(l.x1, l.x2) : std::min(l.y1, l.y2);
+        const double fine = orizzontale ? std::max(l.x1, l.x2) : std::max(l.y1, l.y2);
+        if (!l.riquadro && dritta && posizione > prima && posizione < dopo && inizio <= da && fine >= a)
             return true;
-    return false;
-}
-
-// A vertical rule strictly between two columns that runs down [da, a].
-bool RegolaVerticale(const QList<Linea>& linee, double sinistra, double destra, double da, double a)
-{
-    for (const Linea& l : linee)
-        if (!l.riquadro && l.x1 == l.x2 && l.x1 > sinistra && l.x1 < destra && std::min(l.y1, l.y2) <= da
-            && std::max(l.y1, l.y2) >= a)
-            return true;
+    }
     return false;
 }
 
@@ -112,7 +107,7 @@ TEST_P(ModelliPresenze, RulesEveryReasonLineAndBoxesTheLegend)
     const double da = 7 * Col, a = 112.5 * Col;
     for (int n = 0; n < 37; ++n) {
         const double riga = (7.5 + 0.8 * n) * Riga;
-        EXPECT_TRUE(RegolaOrizzontale(linee, riga + AltezzaTesto, riga + 0.8 * Riga, da, a)) << "after line " << n + 1;
+        EXPECT_TRUE(Regola(linee, true, riga + AltezzaTesto, riga + 0.8 * Riga, da, a)) << "after line " << n + 1;
     }
     // The legend: rows 37.9 to 44.3, codes from column 9 to descriptions past 88.5.
     bool legenda = false;
@@ -131,7 +126,7 @@ TEST_P(ModelliPresenze, RulesTheDayColumnsOnlyInTheFirstModel)
     for (int giorno = 1; giorno <= 30; ++giorno) {
         // Day d's numbers end at column 11.5 + 3d; the next day's weekday starts at 11.7 + 3d.
         const double sinistra = (11.5 + 3 * giorno) * Col, destra = (11.7 + 3 * giorno) * Col;
-        if (RegolaVerticale(linee, sinistra, destra, 7.5 * Riga, (37.1 * Riga) + AltezzaTesto))
+        if (Regola(linee, false, sinistra, destra, 7.5 * Riga, (37.1 * Riga) + AltezzaTesto))
             ++regole;
     }
     EXPECT_EQ(regole, GetParam() == u"Presenze01.Lay"_s ? 30 : 0);
