@@ -216,6 +216,8 @@ public:
         EXPECT_TRUE(InizializzaStampa(modello01 ? 103 : 104));
         CEDLibroUnico lu;
         lu.ModelloPresenze01 = modello01;
+        if (configura)
+            configura(lu);
         lu.CodErogLU = 1;
         lu.rsAnaErogLU = *GetADOrs(u"SELECT * FROM AnaErog"_s, cn(u"ArchErog.mdb"_s));
         EXPECT_TRUE(lu.rsAnaErogLU.trova(u"Codice"_s, 1));
@@ -246,7 +248,8 @@ public:
 
     int pagine(const QByteArray& pagina) const { return DocumentoStampa(pagina).numeroPagine(); }
 
-    // Called after each worker's sheet.
+    // Called before the sheets, and after each worker's sheet.
+    std::function<void(CEDLibroUnico&)> configura;
     std::function<void(int)> dopoFoglio;
 };
 
@@ -331,6 +334,30 @@ TEST_F(FoglioLibroUnico, WritesTheWholeSheetOfAWorker)
     ASSERT_TRUE(Trova(b, u"864"_s, u"10800"_s));
     EXPECT_EQ(TestoA(b, u"864"_s, u"10800"_s), QString());
     EXPECT_EQ(Trova(b, u"864"_s, u"10800"_s)->dimensione, u"8"_s);
+}
+
+TEST_F(FoglioLibroUnico, TheHeaderFollowsTheFontSettingsAndCutsALongName)
+{
+    esegui(u"ArchErog.mdb"_s, u"UPDATE AnaErog SET Rags = ? WHERE Codice = 1"_s,
+           {u"IMPRESA DI COSTRUZIONI GENERALI E MANUTENZIONI SRL"_s});
+    configura = [](CEDLibroUnico& lu) {
+        lu.CarattereTestata = 9;
+        lu.GrassettoTestata = false;
+    };
+    const QList<Blocco> b = Blocchi(stampa());
+    const Blocco* ditta = Trova(b, u"1260"_s, u"768"_s);
+    ASSERT_TRUE(ditta);
+    EXPECT_TRUE(u"IMPRESA DI COSTRUZIONI GENERALI E MANUTENZIONI SRL"_s.startsWith(ditta->testo));
+    EXPECT_GT(ditta->testo.size(), 10);
+    EXPECT_LT(ditta->testo.size(), 50);
+    for (const QString& x : {u"1260"_s, u"6228"_s, u"9252"_s, u"16200"_s}) {
+        const Blocco* h = Trova(b, x, u"768"_s);
+        ASSERT_TRUE(h) << x.toStdString();
+        EXPECT_EQ(h->dimensione, u"9"_s);
+        EXPECT_EQ(h->grassetto, u"0"_s);
+    }
+    ASSERT_TRUE(Trova(b, u"3816"_s, u"1800"_s));
+    EXPECT_EQ(Trova(b, u"3816"_s, u"1800"_s)->dimensione, u"7"_s) << "the lines keep their own size";
 }
 
 // --- Qualification, address and Mail ----------------------------------------------------------------------------
