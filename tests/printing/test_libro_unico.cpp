@@ -392,9 +392,12 @@ void Codici(FoglioLibroUnico& f, const QString& assegnazioni)
     f.esegui(5, u"UPDATE CodiciDP SET %1 WHERE CodDipendente = 1"_s.arg(assegnazioni));
 }
 
-void MailErogante(FoglioLibroUnico& f, const QString& mail)
+// The employer's Mail code, asked for by DP121 unless conDP121 is false.
+void Mail(FoglioLibroUnico& f, const QString& mail, bool conDP121 = true)
 {
     f.esegui(u"ArchErog.mdb"_s, u"UPDATE AnaErog SET Mail = ? WHERE Codice = 1"_s, {mail});
+    if (conDP121)
+        Codici(f, u"DP121 = 'S'"_s);
 }
 
 void Filiale(FoglioLibroUnico& f, int codice)
@@ -423,36 +426,25 @@ INSTANTIATE_TEST_SUITE_P(
                        },
                        u"APPRENDISTA", u"", u"VIA ROMA 1 MILANO"},
         CasoLavoratore{"mail_10",
-                       [](FoglioLibroUnico& f) {
-                           Codici(f, u"DP121 = 'S'"_s);
-                           MailErogante(f, u"ABCDEFGHIJ"_s);
-                       },
+                       [](FoglioLibroUnico& f) { Mail(f, u"ABCDEFGHIJ"_s); },
                        u"IMPIEGATO A. LIV. 2", u"ABCDEFGH", u"VIA ROMA 1 MILANO"},
         CasoLavoratore{"mail_8",
-                       [](FoglioLibroUnico& f) {
-                           Codici(f, u"DP121 = 'S'"_s);
-                           MailErogante(f, u"ABCDEFGH"_s);
-                       },
+                       [](FoglioLibroUnico& f) { Mail(f, u"ABCDEFGH"_s); },
                        u"IMPIEGATO A. LIV. 2", u"ABCDEF G", u"VIA ROMA 1 MILANO"},
         CasoLavoratore{"mail_2",
-                       [](FoglioLibroUnico& f) {
-                           Codici(f, u"DP121 = 'S'"_s);
-                           MailErogante(f, u"AB"_s);
-                       },
+                       [](FoglioLibroUnico& f) { Mail(f, u"AB"_s); },
                        u"IMPIEGATO A. LIV. 2", u"AB", u"VIA ROMA 1 MILANO"},
-        CasoLavoratore{"mail_dp121_vuoto", [](FoglioLibroUnico& f) { MailErogante(f, u"ABCDEFGHIJ"_s); },
+        CasoLavoratore{"mail_dp121_vuoto", [](FoglioLibroUnico& f) { Mail(f, u"ABCDEFGHIJ"_s, false); },
                        u"IMPIEGATO A. LIV. 2", u"", u"VIA ROMA 1 MILANO"},
         CasoLavoratore{"filiale",
                        [](FoglioLibroUnico& f) {
-                           Codici(f, u"DP121 = 'S'"_s);
-                           MailErogante(f, u"ABCDEFGHIJ"_s);
+                           Mail(f, u"ABCDEFGHIJ"_s);
                            Filiale(f, 3);
                        },
                        u"IMPIEGATO A. LIV. 2", u"FIL12345", u"VIA PO 9 TORINO"},
         CasoLavoratore{"filiale_mancante",
                        [](FoglioLibroUnico& f) {
-                           Codici(f, u"DP121 = 'S'"_s);
-                           MailErogante(f, u"ABCDEFGHIJ"_s);
+                           Mail(f, u"ABCDEFGHIJ"_s);
                            Filiale(f, 4);
                        },
                        u"IMPIEGATO A. LIV. 2", u"", u"VIA ROMA 1 MILANO"}),
