@@ -304,6 +304,30 @@ QString CartellaComuniPredefinita()
 #endif
 }
 
+QString CartellaModelliPredefinita()
+{
+#ifdef VARNEL_RISORSE_MODELLI
+    return QStringLiteral(VARNEL_RISORSE_MODELLI);
+#else
+    return {};
+#endif
+}
+
+Esito CopiaModelliStampa(const QString& dirProgramma, const QString& cartellaModelli)
+{
+    const QDir sorgente(cartellaModelli);
+    const QStringList modelli = sorgente.entryList({u"*.Lay"_s}, QDir::Files, QDir::Name);
+    if (modelli.isEmpty())
+        return Esito::errore(u"Nessun modello di stampa in %1"_s.arg(cartellaModelli));
+    const QDir destinazione(QDir(dirProgramma).filePath(u"Modelli"_s));
+    if (!QDir().mkpath(destinazione.path()))
+        return Esito::errore(u"Impossibile creare la cartella %1"_s.arg(destinazione.path()));
+    for (const QString& m : modelli)
+        if (!copia(sorgente.filePath(m), destinazione.filePath(m)))
+            return Esito::errore(u"Copia non riuscita: %1"_s.arg(destinazione.filePath(m)));
+    return {};
+}
+
 Esito CreaDatabase(const Database& d, const QString& percorso, const QString& cartellaComuni)
 {
     if (QFile::exists(percorso) && !QFile::remove(percorso))
@@ -379,6 +403,8 @@ Esito GeneraCartellaProgramma(const QString& dir, const QString& cartellaComuni)
         if (Esito e = CreaDatabase(d, programma.filePath(d.nome), cartellaComuni); !e)
             return e;
     }
+    if (Esito e = CopiaModelliStampa(programma.path(), CartellaModelliPredefinita()); !e)
+        return e;
     const QString dati = programma.filePath(u"Dati"_s);
     if (Esito e = CreaCartellaDati(programma.path(), dati); !e)
         return e;

@@ -3,27 +3,17 @@
 #include "printing/UscitaStampa.h"
 
 #include "support/AmbienteTest.h"
+#include "support/Poppler.h"
 
 #include <QGuiApplication>
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QPrinter>
-#include <QProcess>
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Output of a poppler tool; empty when it fails.
-QString Poppler(const QString& programma, const QStringList& argomenti)
-{
-    QProcess p;
-    p.start(programma, argomenti);
-    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 QString TestoPagina(const QString& pdf, int pagina)
 {

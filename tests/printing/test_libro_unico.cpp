@@ -1,0 +1,763 @@
+// The Libro Unico attendance sheet of one worker, written into the page file of a print job on a small
+// fixture (employer 1 of a generated program folder, April 2009). Each case's page file is compared with its
+// checked-in copy under libro_unico/ (the sheet models are replaced by a two-line stand-in there, so that the
+// copies hold what the sheet writes); the exact places the sheet promises are also checked by hand.
+//
+// To rewrite the checked-in copies after a deliberate change:
+//   VARNEL_AGGIORNA_ATTESI=1 QT_QPA_PLATFORM=offscreen build/bin/test_libro_unico
+
+#include "printing/CEDLibroUnico.h"
+#include "printing/DocumentoStampa.h"
+#include "printing/LavoroStampa.h"
+#include "printing/LinguaggioStampa.h"
+#include "printing/UscitaStampa.h"
+
+#include "archives/Catalogo.h"
+#include "data/Database.h"
+#include "data/TabelleDP.h"
+#include "platform/Vb.h"
+
+#include "support/AmbienteProgramma.h"
+#include "support/Poppler.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QMap>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+using PrnScript::Parola;
+
+namespace {
+
+const QString Attesi = QStringLiteral(VARNEL_ATTESI_LIBRO_UNICO);
+
+bool Aggiorna() { return qEnvironmentVariableIsSet("VARNEL_AGGIORNA_ATTESI"); }
+
+// A text of the page with its block as the writers put it.
+struct Blocco {
+    Parola parola;
+    QString x, y, testo, font, dimensione, grassetto;
+};
+
+QList<Blocco> Blocchi(const QByteArray& pagina)
+{
+    QList<Blocco> blocchi;
+    Blocco corrente{};
+    for (const auto& c : PrnScript::LeggiComandi(pagina)) {
+        switch (c.parola) {
+        case Parola::FontName: corrente.font = c.argomenti[0]; break;
+        case Parola::FontSize: corrente.dimensione = c.argomenti[0]; break;
+        case Parola::FontBold: corrente.grassetto = c.argomenti[0]; break;
+        case Parola::X: corrente.x = c.argomenti[0]; break;
+        case Parola::Y: corrente.y = c.argomenti[0]; break;
+        case Parola::TxtL:
+        case Parola::TxtR:
+        case Parola::TxtC:
+            corrente.parola = c.parola;
+            corrente.testo = c.argomenti[0];
+            blocchi.append(corrente);
+            break;
+        default: break;
+        }
+    }
+    return blocchi;
+}
+
+// The blocks at a height (twips as written).
+QList<Blocco> AllaRiga(const QList<Blocco>& blocchi, const QString& y)
+{
+    QList<Blocco> out;
+    for (const Blocco& b : blocchi)
+        if (b.y == y)
+            out.append(b);
+    return out;
+}
+
+const Blocco* Trova(const QList<Blocco>& blocchi, const QString& x, const QString& y)
+{
+    for (const Blocco& b : blocchi)
+        if (b.x == x && b.y == y)
+            return &b;
+    return nullptr;
+}
+
+// The text at a place, or a mark that none is there.
+QString TestoA(const QList<Blocco>& blocchi, const QString& x, const QString& y)
+{
+    const Blocco* b = Trova(blocchi, x, y);
+    return b ? b->testo : u"<nessun testo in %1,%2>"_s.arg(x, y);
+}
+
+// The page file as text, one line per line.
+QString Testo(const QByteArray& pagina)
+{
+    QString t = Vb::DaCp1252(pagina);
+    t.replace(u"\r\n"_s, u"\n"_s);
+    return t;
+}
+
+// Compares the page file with its checked-in copy; with VARNEL_AGGIORNA_ATTESI set it rewrites the copy.
+void ConfrontaConAtteso(const QString& caso, const QByteArray& pagina)
+{
+    const QString file = QDir(Attesi).filePath(caso + u".txt"_s);
+    const QString ottenuto = Testo(pagina);
+    if (Aggiorna()) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(ottenuto.toUtf8());
+        return;
+    }
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "missing " << file.toStdString();
+    const QStringList atteso = QString::fromUtf8(f.readAll()).split(u'\n');
+    const QStringList righe = ottenuto.split(u'\n');
+    for (qsizetype i = 0; i < std::min(atteso.size(), righe.size()); ++i)
+        ASSERT_EQ(righe[i], atteso[i]) << caso.toStdString() << ": line " << i + 1;
+    ASSERT_EQ(righe.size(), atteso.size()) << caso.toStdString();
+}
+
+} // namespace
+
+class FoglioLibroUnico : public AmbienteProgramma {
+public:
+    void SetUp() override
+    {
+        AmbienteProgramma::SetUp();
+        ASSERT_TRUE(QFile::copy(QDir(cartellaProgramma()).filePath(Catalogo::ModelloArchivio(9)),
+                                PercorsoArchivio(1, 9)));
+        // The stand-in models: the sheet's own lines only.
+        modelliVeri(false);
+
+        esegui(u"ArchErog.mdb"_s,
+               u"UPDATE AnaErog SET Rags = 'EDILIZIA LOMBARDA SRL', Picf = '01234567890', Indi = 'VIA ROMA 1', "
+               u"Comu = 'MILANO', Mail = '' WHERE Codice = 1"_s);
+        esegui(4, u"UPDATE AnaDP SET Cogd = 'VERDI', Nomd = 'GIUSEPPE', Cofi = 'VRDGPP80A01F205X' "
+                  u"WHERE CodDipendente = 1"_s);
+        esegui(4, u"INSERT INTO AnaDP (CodDipendente, Cogd, Nomd, Cofi) VALUES (2, 'NERI', 'ANNA', '')"_s);
+        esegui(4, u"DELETE FROM TabCauPre"_s);
+        causale(5, u"FERIE"_s);
+        causale(7, u"MALATTIA"_s, u"X"_s);
+        causale(9, u"PERMESSO"_s);
+        causale(12, u"ORE ORDINARIE"_s);
+        causale(15, u"STRAORDINARIO"_s);
+        esegui(4, u"INSERT INTO TabQualifiche (Codice, Descrizione) VALUES ('2', 'IMPIEGATO')"_s);
+        esegui(4, u"INSERT INTO TabQualifiche (Codice, Descrizione) VALUES ('4', 'OPERAIO SPECIALIZZATO')"_s);
+        esegui(4, u"INSERT INTO TabTrascodifica (IDli, deli) VALUES ('3', 'A. LIV. 2')"_s);
+        esegui(5, u"UPDATE CodiciDP SET DP133 = '2', DP134 = '3' WHERE CodDipendente = 1"_s);
+
+        presenza(u"04/2009"_s, 1, 5, {{5, u"8,5"_s}, {31, u"8"_s}}, 7.6, 2);
+        presenza(u"04/2009"_s, 1, 7, {{6, u"8"_s}}, 8, 1);
+        presenza(u"04/2009"_s, 1, 9, {{7, u"1"_s}}, 0, 0);
+        presenza(u"04/2009"_s, 1, 12, {{1, u"8"_s}, {2, u"0"_s}, {3, u""_s}, {30, u"4,25"_s}}, 12.25, 2);
+        presenza(u"04/2009"_s, 1, 15, {{4, u"F"_s}, {10, u"1,5"_s}}, 1.5, 0);
+    }
+
+    void modelliVeri(bool veri)
+    {
+        for (const QString& nome : {u"Presenze01.Lay"_s, u"Presenze02.Lay"_s}) {
+            const QString percorso = QDir(Stampa::CartellaModelli()).filePath(nome);
+            QFile::remove(percorso);
+            if (veri) {
+                ASSERT_TRUE(QFile::copy(QDir(QStringLiteral(VARNEL_MODELLI)).filePath(nome), percorso));
+            } else {
+                QFile f(percorso);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write("#startpage\r\n#PRORLandscape\r\n");
+            }
+        }
+    }
+
+    Connessione cn(const QString& file) const
+    {
+        return ApriConnessione(file.endsWith(u".mdb"_s) ? QDir(dirDati()).filePath(file) : file);
+    }
+
+    void esegui(const QString& file, const QString& sql, const QVariantList& parametri = {}) const
+    {
+        const Esito e = cn(file).esegui(sql, parametri);
+        ASSERT_TRUE(e) << sql.toStdString() << ": " << e.descrizione().toStdString();
+    }
+    void esegui(int archivio, const QString& sql, const QVariantList& parametri = {}) const
+    {
+        esegui(PercorsoArchivio(1, archivio), sql, parametri);
+    }
+
+    void causale(int codi, const QString& caus, const QString& stampa = {}) const
+    {
+        esegui(4, u"INSERT INTO TabCauPre (Codi, Caus, Stampa) VALUES (?, ?, ?)"_s, {codi, caus, stampa});
+    }
+
+    void presenza(const QString& peri, int dip, int codi, const QMap<int, QString>& giorni, double ore,
+                  double gg) const
+    {
+        QStringList colonne{u"Peri"_s, u"CodDipendente"_s, u"Codi"_s, u"tVMor"_s, u"tVMgg"_s};
+        QVariantList valori{peri, dip, codi, ore, gg};
+        for (auto it = giorni.begin(); it != giorni.end(); ++it) {
+            colonne << u"g%1"_s.arg(it.key(), 2, 10, QLatin1Char('0'));
+            valori << it.value();
+        }
+        esegui(9, u"INSERT INTO GesPresenzeLU (%1) VALUES (%2)"_s.arg(colonne.join(u", "_s),
+                                                                      QStringList(colonne.size(), u"?"_s).join(u", "_s)),
+               valori);
+    }
+
+    void impostazione(const QString& chiave, const QString& valore) const
+    {
+        Servizi::impostazioni().scrivi(u"VARNEL"_s, u"Settings"_s, chiave, valore);
+    }
+
+    // Prints the sheets of the workers for the period as the run does, and returns the page file.
+    QByteArray stampa(const QString& periodo = u"4/2009"_s, const QList<int>& dipendenti = {1},
+                      bool modello01 = false)
+    {
+        EXPECT_TRUE(InizializzaStampa(modello01 ? 103 : 104));
+        CEDLibroUnico lu;
+        lu.ModelloPresenze01 = modello01;
+        if (configura)
+            configura(lu);
+        lu.CodErogLU = 1;
+        lu.rsAnaErogLU = *GetADOrs(u"SELECT * FROM AnaErog"_s, cn(u"ArchErog.mdb"_s));
+        EXPECT_TRUE(lu.rsAnaErogLU.trova(u"Codice"_s, 1));
+        lu.cnARC04LU = GetADOcn(PercorsoArchivio(1, 4));
+        lu.cnARC05LU = GetADOcn(PercorsoArchivio(1, 5));
+        EXPECT_TRUE(lu.ImpostaPeriodoLibroUnico(periodo));
+        EXPECT_TRUE(ApriTabelleDP(lu.TabelleDPLU, lu.cnARC05LU));
+        lu.rsAnaDPLU = *GetADOrs(u"SELECT * FROM AnaDP"_s, lu.cnARC04LU);
+        for (const int d : dipendenti) {
+            lu.CodDipLU = d;
+            EXPECT_TRUE(lu.rsAnaDPLU.trova(u"CodDipendente"_s, d));
+            EXPECT_TRUE(lu.LeggiDatiPercipiente());
+            lu.PrintPresenzeCorpo();
+            if (dopoFoglio)
+                dopoFoglio(d);
+        }
+        ChiudiTabelleDP(lu.TabelleDPLU);
+        return paginaFile();
+    }
+
+    QByteArray paginaFile() const
+    {
+        LavoroCorrente().ChiudiFileStampa();
+        QFile f(LavoroCorrente().FileStampa);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    }
+
+    int pagine(const QByteArray& pagina) const { return DocumentoStampa(pagina).numeroPagine(); }
+
+    // Called before the sheets, and after each worker's sheet.
+    std::function<void(CEDLibroUnico&)> configura;
+    std::function<void(int)> dopoFoglio;
+};
+
+// --- The whole sheet ---------------------------------------------------------------------------------------------
+
+TEST_F(FoglioLibroUnico, WritesTheWholeSheetOfAWorker)
+{
+    const QByteArray pagina = stampa();
+    ConfrontaConAtteso(u"foglio_intero"_s, pagina);
+    EXPECT_EQ(pagine(pagina), 1);
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().testi().join(u'|').toStdString();
+
+    const QList<Blocco> b = Blocchi(pagina);
+    // Header: employer, worker, month.
+    ASSERT_TRUE(Trova(b, u"1260"_s, u"768"_s));
+    EXPECT_EQ(TestoA(b, u"1260"_s, u"768"_s), u"EDILIZIA LOMBARDA SRL"_s);
+    EXPECT_EQ(Trova(b, u"1260"_s, u"768"_s)->font, u"Courier new"_s);
+    EXPECT_EQ(Trova(b, u"1260"_s, u"768"_s)->grassetto, u"-1"_s);
+    EXPECT_EQ(TestoA(b, u"9252"_s, u"768"_s), u"VIA ROMA 1 MILANO"_s);
+    EXPECT_EQ(TestoA(b, u"16200"_s, u"768"_s), u"00001"_s);
+    EXPECT_EQ(TestoA(b, u"1692"_s, u"1008"_s), u"VERDI GIUSEPPE"_s);
+    EXPECT_EQ(TestoA(b, u"6228"_s, u"1008"_s), u"VRDGPP80A01F205X"_s);
+    EXPECT_EQ(TestoA(b, u"9396"_s, u"1008"_s), u"IMPIEGATO A. LIV. 2"_s);
+    ASSERT_TRUE(Trova(b, u"16200"_s, u"1008"_s));
+    EXPECT_EQ(Trova(b, u"16200"_s, u"1008"_s)->parola, Parola::TxtR);
+    EXPECT_EQ(TestoA(b, u"7956"_s, u"1344"_s), u"APRILE 2009"_s);
+
+    // The line of reason 5: the first line.
+    const QList<Blocco> r5 = AllaRiga(b, u"1800"_s);
+    ASSERT_EQ(r5.size(), 4) << "no day 31 in a 30-day month";
+    EXPECT_EQ(TestoA(r5, u"1296"_s, u"1800"_s), u"5"_s);
+    EXPECT_EQ(TestoA(r5, u"3816"_s, u"1800"_s), u"8,50"_s);
+    EXPECT_EQ(TestoA(r5, u"15624"_s, u"1800"_s), u"7,60"_s);
+    EXPECT_EQ(TestoA(r5, u"16200"_s, u"1800"_s), u"2,00"_s);
+    for (const Blocco& x : r5) {
+        EXPECT_EQ(x.parola, Parola::TxtR);
+        EXPECT_EQ(x.font, u"Courier new"_s);
+        EXPECT_EQ(x.dimensione, u"7"_s);
+        EXPECT_EQ(x.grassetto, u"0"_s);
+    }
+    // Reason 12: day 1, no 0 or empty cell, day 30; reason 15: a reason character centred.
+    const QList<Blocco> r12 = AllaRiga(b, u"1992"_s);
+    QStringList testi;
+    for (const Blocco& x : r12)
+        testi << x.testo;
+    EXPECT_EQ(testi, (QStringList{u"12"_s, u"8,00"_s, u"4,25"_s, u"12,25"_s, u"2,00"_s}));
+    EXPECT_EQ(TestoA(r12, u"14616"_s, u"1992"_s), u"4,25"_s) << "day 30 ends at column 101.5";
+    // Reason 15: a reason character centred on its day.
+    const QList<Blocco> r15 = AllaRiga(b, u"2184"_s);
+    ASSERT_EQ(r15.size(), 4);
+    EXPECT_EQ(r15[1].testo, u"F"_s);
+    EXPECT_EQ(r15[1].parola, Parola::TxtC);
+
+    // Weekday row: 1 April 2009 was a Wednesday; Sundays, Easter Sunday and Monday, 25 April festive.
+    const QList<Blocco> giorni = AllaRiga(b, u"1608"_s);
+    ASSERT_EQ(giorni.size(), 31);
+    EXPECT_EQ(giorni[0].testo, u"me"_s);
+    EXPECT_EQ(giorni[0].x, u"1684,8"_s);
+    EXPECT_EQ(giorni[0].font, u"Arial"_s);
+    EXPECT_EQ(giorni[0].grassetto, u"0"_s);
+    for (const int festivo : {5, 12, 13, 19, 25, 26}) {
+        EXPECT_EQ(giorni[festivo - 1].grassetto, u"-1"_s) << festivo;
+        EXPECT_EQ(giorni[festivo - 1].testo, giorni[festivo - 1].testo.toUpper()) << festivo;
+    }
+    EXPECT_EQ(giorni[4].testo, u"DO"_s);
+    EXPECT_EQ(giorni[11].testo, u"DO"_s);
+    EXPECT_EQ(giorni[12].testo, u"LU"_s);
+    EXPECT_EQ(giorni[24].testo, u"SA"_s);
+    EXPECT_EQ(giorni[5].testo, u"lu"_s);
+    EXPECT_EQ(giorni[29].testo, u"gi"_s);
+    EXPECT_EQ(giorni[30].testo, u"===="_s);
+    EXPECT_EQ(giorni[30].x, u"14659,2"_s);
+    EXPECT_EQ(giorni[30].grassetto, u"0"_s);
+
+    // Reason 7 is kept off (no line, no legend entry); reason 9 has no positive total.
+    for (const Blocco& x : b) {
+        EXPECT_NE(x.testo, u"MALATTIA"_s);
+        EXPECT_NE(x.testo, u"PERMESSO"_s);
+        EXPECT_NE(x.testo, u"7"_s);
+    }
+    // Footer, empty as delivered.
+    ASSERT_TRUE(Trova(b, u"864"_s, u"10800"_s));
+    EXPECT_EQ(TestoA(b, u"864"_s, u"10800"_s), QString());
+    EXPECT_EQ(Trova(b, u"864"_s, u"10800"_s)->dimensione, u"8"_s);
+}
+
+TEST_F(FoglioLibroUnico, TheHeaderFollowsTheFontSettingsAndCutsALongName)
+{
+    esegui(u"ArchErog.mdb"_s, u"UPDATE AnaErog SET Rags = ? WHERE Codice = 1"_s,
+           {u"IMPRESA DI COSTRUZIONI GENERALI E MANUTENZIONI SRL"_s});
+    configura = [](CEDLibroUnico& lu) {
+        lu.CarattereTestata = 9;
+        lu.GrassettoTestata = false;
+    };
+    const QList<Blocco> b = Blocchi(stampa());
+    const Blocco* ditta = Trova(b, u"1260"_s, u"768"_s);
+    ASSERT_TRUE(ditta);
+    EXPECT_TRUE(u"IMPRESA DI COSTRUZIONI GENERALI E MANUTENZIONI SRL"_s.startsWith(ditta->testo));
+    EXPECT_GT(ditta->testo.size(), 10);
+    EXPECT_LT(ditta->testo.size(), 50);
+    for (const QString& x : {u"1260"_s, u"6228"_s, u"9252"_s, u"16200"_s}) {
+        const Blocco* h = Trova(b, x, u"768"_s);
+        ASSERT_TRUE(h) << x.toStdString();
+        EXPECT_EQ(h->dimensione, u"9"_s);
+        EXPECT_EQ(h->grassetto, u"0"_s);
+    }
+    ASSERT_TRUE(Trova(b, u"3816"_s, u"1800"_s));
+    EXPECT_EQ(Trova(b, u"3816"_s, u"1800"_s)->dimensione, u"7"_s) << "the lines keep their own size";
+}
+
+// --- Qualification, address and Mail ----------------------------------------------------------------------------
+
+struct CasoLavoratore {
+    const char* nome;
+    std::function<void(FoglioLibroUnico&)> prepara;
+    const char16_t* qualifica;
+    const char16_t* mail;        // as printed (first 8 characters)
+    const char16_t* indirizzo;   // the employer line's address
+};
+
+class DatiLavoratore : public FoglioLibroUnico, public ::testing::WithParamInterface<CasoLavoratore> {};
+
+TEST_P(DatiLavoratore, PrintsTheHeaderTexts)
+{
+    GetParam().prepara(*this);
+    const QByteArray pagina = stampa();
+    ConfrontaConAtteso(u"lavoratore_"_s + QString::fromLatin1(GetParam().nome), pagina);
+    const QList<Blocco> b = Blocchi(pagina);
+    ASSERT_TRUE(Trova(b, u"9396"_s, u"1008"_s));
+    EXPECT_EQ(TestoA(b, u"9396"_s, u"1008"_s), QString::fromUtf16(GetParam().qualifica));
+    ASSERT_TRUE(Trova(b, u"13428"_s, u"1008"_s));
+    EXPECT_EQ(TestoA(b, u"13428"_s, u"1008"_s), QString::fromUtf16(GetParam().mail));
+    EXPECT_EQ(TestoA(b, u"9252"_s, u"768"_s), QString::fromUtf16(GetParam().indirizzo));
+}
+
+namespace {
+
+void Codici(FoglioLibroUnico& f, const QString& assegnazioni)
+{
+    f.esegui(5, u"UPDATE CodiciDP SET %1 WHERE CodDipendente = 1"_s.arg(assegnazioni));
+}
+
+// The employer's Mail code, asked for by DP121 unless conDP121 is false.
+void Mail(FoglioLibroUnico& f, const QString& mail, bool conDP121 = true)
+{
+    f.esegui(u"ArchErog.mdb"_s, u"UPDATE AnaErog SET Mail = ? WHERE Codice = 1"_s, {mail});
+    if (conDP121)
+        Codici(f, u"DP121 = 'S'"_s);
+}
+
+void Filiale(FoglioLibroUnico& f, int codice)
+{
+    f.esegui(4, u"INSERT INTO TabFiliali (Codice, Indi, Comu, Mail) VALUES (3, ' VIA PO 9 ', 'TORINO', 'FIL12345XY')"_s);
+    f.esegui(5, u"UPDATE NumDP01 SET DP468 = ? WHERE CodDipendente = 1"_s, {codice});
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    LibroUnico, DatiLavoratore,
+    ::testing::Values(
+        CasoLavoratore{"qualifica_completa",
+                       [](FoglioLibroUnico& f) { Codici(f, u"DP129 = '1', DP138 = 'A', DP158 = '1'"_s); },
+                       u"IMPIEGATO A. LIV. 2 (C.F.)", u"", u"VIA ROMA 1 MILANO"},
+        CasoLavoratore{"qualifica_mancante", [](FoglioLibroUnico& f) { Codici(f, u"DP133 = '9'"_s); },
+                       u" A. LIV. 2", u"", u"VIA ROMA 1 MILANO"},
+        CasoLavoratore{"qualifica_4", [](FoglioLibroUnico& f) { Codici(f, u"DP133 = '4', DP134 = ''"_s); },
+                       u"OPERAIO SPE.", u"", u"VIA ROMA 1 MILANO"},
+        CasoLavoratore{"qualifica_apostrofo",
+                       [](FoglioLibroUnico& f) {
+                           f.esegui(
+                               4, u"INSERT INTO TabQualifiche (Codice, Descrizione) VALUES ('''', 'APPRENDISTA')"_s);
+                           Codici(f, u"DP133 = '''', DP134 = ''''"_s);
+                       },
+                       u"APPRENDISTA", u"", u"VIA ROMA 1 MILANO"},
+        CasoLavoratore{"mail_10",
+                       [](FoglioLibroUnico& f) { Mail(f, u"ABCDEFGHIJ"_s); },
+                       u"IMPIEGATO A. LIV. 2", u"ABCDEFGH", u"VIA ROMA 1 MILANO"},
+        CasoLavoratore{"mail_8",
+                       [](FoglioLibroUnico& f) { Mail(f, u"ABCDEFGH"_s); },
+                       u"IMPIEGATO A. LIV. 2", u"ABCDEF G", u"VIA ROMA 1 MILANO"},
+        CasoLavoratore{"mail_2",
+                       [](FoglioLibroUnico& f) { Mail(f, u"AB"_s); },
+                       u"IMPIEGATO A. LIV. 2", u"AB", u"VIA ROMA 1 MILANO"},
+        CasoLavoratore{"mail_dp121_vuoto", [](FoglioLibroUnico& f) { Mail(f, u"ABCDEFGHIJ"_s, false); },
+                       u"IMPIEGATO A. LIV. 2", u"", u"VIA ROMA 1 MILANO"},
+        CasoLavoratore{"filiale",
+                       [](FoglioLibroUnico& f) {
+                           Mail(f, u"ABCDEFGHIJ"_s);
+                           Filiale(f, 3);
+                       },
+                       u"IMPIEGATO A. LIV. 2", u"FIL12345", u"VIA PO 9 TORINO"},
+        CasoLavoratore{"filiale_mancante",
+                       [](FoglioLibroUnico& f) {
+                           Mail(f, u"ABCDEFGHIJ"_s);
+                           Filiale(f, 4);
+                       },
+                       u"IMPIEGATO A. LIV. 2", u"", u"VIA ROMA 1 MILANO"}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+// --- Weekday row ---------------------------------------------------------------------------------------------------
+
+TEST_F(FoglioLibroUnico, FebruaryOfALeapYearHas29Days)
+{
+    presenza(u"02/2008"_s, 1, 12, {{29, u"8"_s}, {30, u"8"_s}, {31, u"8"_s}}, 24, 3);
+    const QByteArray pagina = stampa(u"2/2008"_s);
+    ConfrontaConAtteso(u"febbraio_bisestile"_s, pagina);
+    const QList<Blocco> b = Blocchi(pagina);
+    const QList<Blocco> giorni = AllaRiga(b, u"1608"_s);
+    ASSERT_EQ(giorni.size(), 31);
+    EXPECT_EQ(giorni[0].testo, u"ve"_s);
+    EXPECT_EQ(giorni[28].testo, u"ve"_s);
+    EXPECT_EQ(giorni[29].testo, u"===="_s);
+    EXPECT_EQ(giorni[30].testo, u"===="_s);
+    // Day 29 prints, days 30 and 31 do not.
+    const QList<Blocco> riga = AllaRiga(b, u"1800"_s);
+    QStringList testi;
+    for (const Blocco& x : riga)
+        testi << x.testo;
+    EXPECT_EQ(testi, (QStringList{u"12"_s, u"8,00"_s, u"24,00"_s, u"3,00"_s}));
+    EXPECT_EQ(TestoA(b, u"7956"_s, u"1344"_s), u"FEBBRAIO 2008"_s);
+}
+
+TEST_F(FoglioLibroUnico, WeekdaysMonthsAndNumbersAreItalianWhateverTheSystemLocale)
+{
+    const QLocale prima;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QByteArray pagina = stampa();
+    QLocale::setDefault(prima);
+    EXPECT_EQ(Testo(pagina), [this] { return Testo(stampa()); }());
+    const QList<Blocco> b = Blocchi(pagina);
+    const QList<Blocco> giorni = AllaRiga(b, u"1608"_s);
+    ASSERT_EQ(giorni.size(), 31);
+    EXPECT_EQ(giorni[0].testo, u"me"_s);
+    EXPECT_EQ(giorni[4].testo, u"DO"_s);
+    EXPECT_EQ(TestoA(b, u"7956"_s, u"1344"_s), u"APRILE 2009"_s);
+    EXPECT_EQ(TestoA(b, u"3816"_s, u"1800"_s), u"8,50"_s);
+}
+
+TEST_F(FoglioLibroUnico, ReadsThePeriodAsMonthAndYear)
+{
+    CEDLibroUnico lu;
+    lu.cnARC04LU = GetADOcn(PercorsoArchivio(1, 4));
+    ASSERT_TRUE(lu.ImpostaPeriodoLibroUnico(u"3/2009"_s));
+    EXPECT_EQ(lu.PrimoGiornoLU, u"01/03/2009"_s);
+    EXPECT_EQ(lu.ChiavePeriodo(), u"03/2009"_s);
+    ASSERT_TRUE(lu.ImpostaPeriodoLibroUnico(u"12/2010"_s));
+    EXPECT_EQ(lu.ChiavePeriodo(), u"12/2010"_s);
+    for (const QString& errato : {u"13/2009"_s, u"0/2009"_s, u"2009/04"_s, u""_s}) {
+        const Esito e = lu.ImpostaPeriodoLibroUnico(errato);
+        EXPECT_FALSE(e) << errato.toStdString();
+        if (!e) {
+            EXPECT_EQ(e.errore().numero, 13);
+        }
+    }
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty());
+
+    // An empty CampiDP is told, and the period is set all the same.
+    ASSERT_TRUE(lu.cnARC04LU.esegui(u"DELETE FROM CampiDP"_s));
+    EXPECT_TRUE(lu.ImpostaPeriodoLibroUnico(u"4/2009"_s));
+    EXPECT_EQ(Fake::messaggi().testi(),
+              QStringList{u"Tabella Campi dati generali non corretta!\nInizializzarla e duplicarla da erogante valido."_s});
+    EXPECT_EQ(Fake::messaggi().mostrati[0].icona, Servizi::Icona::Avviso);
+    EXPECT_EQ(lu.ChiavePeriodo(), u"04/2009"_s);
+}
+
+// --- Legend ------------------------------------------------------------------------------------------------------
+
+TEST_F(FoglioLibroUnico, TheTenthLegendReasonStartsTheSecondColumn)
+{
+    esegui(9, u"DELETE FROM GesPresenzeLU"_s);
+    esegui(4, u"DELETE FROM TabCauPre"_s);
+    for (int c = 20; c <= 30; ++c) {
+        causale(c, u"CAUSALE %1"_s.arg(c), c == 22 ? u"X"_s : QString());
+        presenza(u"04/2009"_s, 1, c, {{1, u"1"_s}}, 1, 0);
+    }
+    const QByteArray pagina = stampa();
+    ConfrontaConAtteso(u"legenda_dieci"_s, pagina);
+    const QList<Blocco> b = Blocchi(pagina);
+    QList<Blocco> codici;
+    for (const Blocco& x : b)
+        if (x.parola == Parola::TxtR && (x.x == u"1296"_s || x.x == u"5112"_s)
+            && QString(x.y).replace(u',', u'.').toDouble() > 9000)
+            codici << x;
+    ASSERT_EQ(codici.size(), 10);
+    EXPECT_EQ(codici[8].testo, u"29"_s);
+    EXPECT_EQ(codici[8].x, u"1296"_s);
+    EXPECT_EQ(codici[9].testo, u"30"_s);
+    EXPECT_EQ(codici[9].x, u"5112"_s);
+    EXPECT_EQ(codici[9].y, codici[0].y);
+    EXPECT_EQ(TestoA(b, u"5256"_s, codici[9].y), u"CAUSALE 30"_s);
+}
+
+TEST_F(FoglioLibroUnico, TheBlankSheetLegendListsEveryPrintableReason)
+{
+    EXPECT_TRUE(InizializzaStampa(104));
+    CEDLibroUnico lu;
+    IniziaPagina();
+    float riga = 6.7f;
+    ASSERT_TRUE(lu.StampaGrigliaCausali(riga, GetADOcn(PercorsoArchivio(1, 4)), false, 0));
+    EXPECT_FLOAT_EQ(riga, 37.1f);
+    FinePagina();
+    QStringList testi;
+    for (const Blocco& x : Blocchi(paginaFile()))
+        testi << x.testo;
+    EXPECT_EQ(testi, (QStringList{u"5"_s, u"FERIE"_s, u"9"_s, u"PERMESSO"_s, u"12"_s, u"ORE ORDINARIE"_s, u"15"_s,
+                                  u"STRAORDINARIO"_s}));
+}
+
+// --- Footer ------------------------------------------------------------------------------------------------------
+
+struct CasoPiede {
+    const char* nome;
+    QMap<QString, QString> impostazioni;
+    const char16_t* testo;
+};
+
+class PiedeFoglio : public FoglioLibroUnico, public ::testing::WithParamInterface<CasoPiede> {};
+
+TEST_P(PiedeFoglio, PrintsTheAuthorisation)
+{
+    for (auto it = GetParam().impostazioni.begin(); it != GetParam().impostazioni.end(); ++it)
+        impostazione(it.key(), it.value());
+    const QByteArray pagina = stampa();
+    ConfrontaConAtteso(u"piede_"_s + QString::fromLatin1(GetParam().nome), pagina);
+    const Blocco* piede = Trova(Blocchi(pagina), u"864"_s, u"10800"_s);
+    ASSERT_TRUE(piede);
+    EXPECT_EQ(piede->testo, QString::fromUtf16(GetParam().testo));
+    EXPECT_EQ(piede->font, u"Courier new"_s);
+    EXPECT_EQ(piede->grassetto, u"0"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LibroUnico, PiedeFoglio,
+    ::testing::Values(
+        CasoPiede{"completo",
+                  {{AutorizzazioniLibroUnico::ChiaveCodiceSede, u"123"_s},
+                   {AutorizzazioniLibroUnico::ChiaveNumero, u"45"_s},
+                   {AutorizzazioniLibroUnico::ChiaveData, u"01/02/2009"_s}},
+                  u"Codice sede 123 - Autorizzazione n. 45 - del 01/02/2009"},
+        CasoPiede{"solo_data", {{AutorizzazioniLibroUnico::ChiaveData, u"01/02/2009"_s}}, u"Autorizzazione del 01/02/2009"},
+        CasoPiede{"vuoto", {}, u""},
+        CasoPiede{"testo_standard",
+                  {{AutorizzazioniLibroUnico::ChiaveTestoStandardAttivo, u"1"_s},
+                   {AutorizzazioniLibroUnico::ChiaveTestoStandard, u"Aut. INAIL 99/2008"_s},
+                   {AutorizzazioniLibroUnico::ChiaveNumero, u"45"_s}},
+                  u"Aut. INAIL 99/2008"}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+// --- No sheet ----------------------------------------------------------------------------------------------------
+
+TEST_F(FoglioLibroUnico, WritesNoPageWhenEveryTotalIsZero)
+{
+    esegui(9, u"UPDATE GesPresenzeLU SET tVMor = 0, tVMgg = 0"_s);
+    EXPECT_TRUE(stampa(u"4/2009"_s, {1, 2}).isEmpty());
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty());
+}
+
+TEST_F(FoglioLibroUnico, AMissingAttendanceArchiveIsToldOncePerEmployer)
+{
+    ASSERT_TRUE(QFile::remove(PercorsoArchivio(1, 9)));
+    EXPECT_TRUE(stampa(u"4/2009"_s, {1, 2, 1}).isEmpty());
+    EXPECT_EQ(Fake::messaggi().testi(),
+              QStringList{u"File Gestione presenze Libro unico non presente: "_s
+                          + QDir::toNativeSeparators(PercorsoArchivio(1, 9))});
+    EXPECT_EQ(Fake::messaggi().mostrati[0].icona, Servizi::Icona::Critico);
+}
+
+// --- More lines than a page holds ---------------------------------------------------------------------------------
+
+TEST_F(FoglioLibroUnico, LinesBeyondThe38thGoOnASecondSheet)
+{
+    esegui(9, u"DELETE FROM GesPresenzeLU"_s);
+    esegui(4, u"DELETE FROM TabCauPre"_s);
+    // 42 reasons with attendance, the first two kept off the sheet: 40 lines and 36 legend entries.
+    for (int c = 1; c <= 42; ++c) {
+        causale(c, u"CAUSALE %1"_s.arg(c), c <= 2 ? u"X"_s : QString());
+        presenza(u"04/2009"_s, 1, c, {{2, u"1"_s}}, 1, 0);
+    }
+    const QByteArray pagina = stampa();
+    ConfrontaConAtteso(u"due_fogli"_s, pagina);
+    const DocumentoStampa documento(pagina);
+    ASSERT_EQ(documento.numeroPagine(), 2);
+    EXPECT_EQ(Testo(pagina).count(u"#startpage\n#PRORLandscape\n"_s), 2);
+
+    // Each page: the header, its lines from row 7.5, the whole legend, the footer.
+    const QList<QByteArray> pezzi = pagina.split('\n');
+    QByteArray prima, seconda;
+    bool dopo = false;
+    for (const QByteArray& r : pezzi) {
+        (dopo ? seconda : prima) += r + '\n';
+        if (r == "#endpage\r")
+            dopo = true;
+    }
+    for (const QByteArray& p : {prima, seconda}) {
+        const QList<Blocco> b = Blocchi(p);
+        EXPECT_EQ(TestoA(b, u"1692"_s, u"1008"_s), u"VERDI GIUSEPPE"_s);
+        EXPECT_TRUE(Trova(b, u"864"_s, u"10800"_s));
+        QStringList legenda;
+        for (const Blocco& x : b)
+            if (x.testo.startsWith(u"CAUSALE "_s))
+                legenda << x.testo.mid(8);
+        EXPECT_EQ(legenda.size(), 36);
+        EXPECT_EQ(legenda.first(), u"3"_s);
+        EXPECT_EQ(legenda.last(), u"38"_s);
+    }
+    const QList<Blocco> b1 = Blocchi(prima), b2 = Blocchi(seconda);
+    EXPECT_EQ(TestoA(b1, u"1296"_s, u"1800"_s), u"3"_s);
+    EXPECT_EQ(TestoA(b2, u"1296"_s, u"1800"_s), u"41"_s);
+    EXPECT_EQ(TestoA(b2, u"1296"_s, u"1992"_s), u"42"_s);
+    EXPECT_FALSE(Trova(b2, u"1296"_s, u"2184"_s));
+}
+
+// --- Failures ----------------------------------------------------------------------------------------------------
+
+TEST_F(FoglioLibroUnico, AFailedHeaderLeavesNothingOfItsSheet)
+{
+    presenza(u"04/2009"_s, 2, 12, {{1, u"8"_s}}, 8, 1);
+    QByteArray primoFoglio;
+    dopoFoglio = [&](int dipendente) {
+        if (dipendente == 1) {
+            primoFoglio = paginaFile();
+            // An archive of an older shape: the legend cannot read the descriptions.
+            esegui(4, u"ALTER TABLE TabCauPre DROP COLUMN Caus"_s);
+        }
+    };
+    const QByteArray pagina = stampa(u"4/2009"_s, {1, 2});
+    EXPECT_FALSE(primoFoglio.isEmpty());
+    EXPECT_EQ(pagina, primoFoglio);
+    EXPECT_EQ(pagine(pagina), 1);
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
+    EXPECT_EQ(Fake::messaggi().ultimo(),
+              u"Error 3265 (Elemento non trovato nell'insieme: campo Caus) in procedure PrintPresenzeTesta of Modulo "
+              u"CEDLibroUnico\nPercipiente 00002 NERI ANNA - Erogante 001"_s);
+}
+
+TEST_F(FoglioLibroUnico, AFailedBodyLeavesNothingOfItsSheetAndTheRunGoesOn)
+{
+    presenza(u"04/2009"_s, 2, 12, {{1, u"8"_s}}, 8, 1);
+    QByteArray primoFoglio;
+    int fogli = 0;
+    dopoFoglio = [&](int dipendente) {
+        ++fogli;
+        if (dipendente == 1) {
+            primoFoglio = paginaFile();
+            esegui(9, u"ALTER TABLE GesPresenzeLU DROP COLUMN g15"_s);
+        } else if (fogli == 2) {
+            esegui(9, u"ALTER TABLE GesPresenzeLU ADD COLUMN g15 VARCHAR(5)"_s);
+        }
+    };
+    const QByteArray pagina = stampa(u"4/2009"_s, {1, 2, 2});
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
+    EXPECT_EQ(Fake::messaggi().ultimo(),
+              u"Errore: 3265 - Elemento non trovato nell'insieme: campo g15\nPercipiente 00002 NERI ANNA - Erogante 001"_s);
+    EXPECT_EQ(pagine(pagina), 2);
+    EXPECT_TRUE(pagina.startsWith(primoFoglio));
+    const QByteArray secondo = pagina.mid(primoFoglio.size());
+    EXPECT_TRUE(secondo.startsWith("#startpage\r\n"));
+    EXPECT_EQ(TestoA(Blocchi(secondo), u"1692"_s, u"1008"_s), u"NERI ANNA"_s);
+}
+
+// --- On paper ----------------------------------------------------------------------------------------------------
+
+// The sheet on the real model, drawn at 100 % and compared with libro_unico/foglio.png (rewritten with
+// VARNEL_AGGIORNA_ATTESI set), and as a PDF whose text shows employer, worker, month and totals.
+TEST_F(FoglioLibroUnico, PrintsOnItsLandscapeModel)
+{
+    modelliVeri(true);
+    esegui(5, u"UPDATE CodiciDP SET DP121 = 'S' WHERE CodDipendente = 1"_s);
+    esegui(u"ArchErog.mdb"_s, u"UPDATE AnaErog SET Mail = '12345678AB' WHERE Codice = 1"_s);
+    impostazione(AutorizzazioniLibroUnico::ChiaveCodiceSede, u"123"_s);
+    impostazione(AutorizzazioniLibroUnico::ChiaveNumero, u"45"_s);
+    impostazione(AutorizzazioniLibroUnico::ChiaveData, u"01/02/2009"_s);
+    stampa(u"4/2009"_s, {1}, true);
+    const auto documento = ApriAnteprima();
+    ASSERT_TRUE(documento);
+    ASSERT_EQ(documento->numeroPagine(), 1);
+    EXPECT_EQ(documento->pagine()[0].orientamento, 2);
+
+    const QImage immagine = ImmaginePagina(*documento, 0, 100).convertToFormat(QImage::Format_RGB32);
+    EXPECT_GT(immagine.width(), immagine.height());
+    const QString png = QDir(Attesi).filePath(u"foglio.png"_s);
+    if (Aggiorna()) {
+        ASSERT_TRUE(immagine.save(png));
+    } else {
+        const QImage atteso = QImage(png).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(atteso.isNull()) << "missing " << png.toStdString();
+        ASSERT_EQ(atteso.size(), immagine.size());
+        qint64 diversi = 0, scuri = 0;
+        for (int y = 0; y < atteso.height(); ++y) {
+            const QRgb* a = reinterpret_cast<const QRgb*>(atteso.constScanLine(y));
+            const QRgb* o = reinterpret_cast<const QRgb*>(immagine.constScanLine(y));
+            for (int x = 0; x < atteso.width(); ++x) {
+                if (qGray(a[x]) < 128)
+                    ++scuri;
+                if (std::abs(qGray(a[x]) - qGray(o[x])) > 64)
+                    ++diversi;
+            }
+        }
+        EXPECT_GT(scuri, 5000) << "the reference shows a sheet";
+        EXPECT_LT(diversi, atteso.width() * atteso.height() / 200) << diversi << " pixels differ";
+    }
+
+    const QString pdf = percorso(u"foglio.pdf"_s);
+    ASSERT_TRUE(EsportaPdf(*documento, 1, 1, pdf));
+    const QString testo = Poppler(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s});
+    for (const QString& atteso :
+         {u"EDILIZIA LOMBARDA SRL"_s, u"VERDI GIUSEPPE"_s, u"APRILE 2009"_s, u"7,60"_s, u"12,25"_s, u"FERIE"_s,
+          u"Codice sede 123 - Autorizzazione n. 45 - del 01/02/2009"_s, u"12345678"_s})
+        EXPECT_TRUE(testo.contains(atteso)) << atteso.toStdString() << "\n" << testo.toStdString();
+}
