@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
@@ -92,6 +94,40 @@ QString DialoghiQt::scegliCartella(const QString& titolo, const QString& cartell
     const QString scelta = QFileDialog::getExistingDirectory(finestraPrincipale().widget(), titolo,
                                                              cartellaIniziale, QFileDialog::ShowDirsOnly);
     return scelta.isEmpty() ? QString() : QDir::toNativeSeparators(scelta);
+}
+
+// --- Printer setup --------------------------------------------------------------------------------------
+
+std::optional<ImpostazioneStampante> DialogoStampanteQt::imposta(const ImpostazioneStampante& attuale, int)
+{
+    // Qt has one print dialog: it serves as the setup form too, without the page ranges.
+    QPrinter stampante(QPrinter::HighResolution);
+    if (!attuale.file.isEmpty()) {
+        stampante.setOutputFormat(QPrinter::PdfFormat);
+        stampante.setOutputFileName(attuale.file);
+    } else if (!attuale.stampante.isEmpty()) {
+        stampante.setPrinterName(attuale.stampante);
+    }
+    stampante.setCopyCount(attuale.copie);
+    stampante.setDuplex(attuale.fronteRetro == 1   ? QPrinter::DuplexLongSide
+                        : attuale.fronteRetro == 2 ? QPrinter::DuplexShortSide
+                                                   : QPrinter::DuplexNone);
+    stampante.setPageOrientation(attuale.orientamento == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
+    QPrintDialog dlg(&stampante, finestraPrincipale().widget());
+    dlg.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    ImpostazioneStampante scelta;
+    if (stampante.outputFormat() == QPrinter::PdfFormat)
+        scelta.file = stampante.outputFileName();
+    else
+        scelta.stampante = stampante.printerName();
+    scelta.copie = stampante.copyCount();
+    scelta.fronteRetro = stampante.duplex() == QPrinter::DuplexLongSide    ? 1
+                         : stampante.duplex() == QPrinter::DuplexShortSide ? 2
+                                                                          : 0;
+    scelta.orientamento = stampante.pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1;
+    return scelta;
 }
 
 // --- Settings ---------------------------------------------------------------------------------------------

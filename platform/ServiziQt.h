@@ -51,4 +51,10 @@ public:
     void beep() override;
 };
 
+// QPrintDialog on a printer set up as given.
+class DialogoStampanteQt final : public DialogoStampante {
+public:
+    std::optional<ImpostazioneStampante> imposta(const ImpostazioneStampante& attuale, int flags) override;
+};
+
 } // namespace Servizi

@@ -2,6 +2,8 @@
 
 #include "printing/Anteprima.h"
 #include "printing/InterpreteStampa.h"
+#include "printing/PrnPrn.h"
+#include "printing/clsPrintDialog.h"
 #include "printing/UscitaStampa.h"
 
 #include "platform/Clessidra.h"
@@ -146,9 +148,6 @@ void PrnPrv::creaControlli()
         connect(b, &QToolButton::clicked, this, [this, i] { Cmd_Click(i); });
         cmd_[i] = b;
     }
-    // The print and printer-setup commands come with the print dialog.
-    cmd_[3]->setEnabled(false);
-    cmd_[4]->setEnabled(false);
 
     const auto lista = [this](const QString& nome, const QString& suggerimento) {
         auto* c = new QComboBox(bBar_);
@@ -369,6 +368,10 @@ void PrnPrv::SistemaHBAR() { colloca(hBar_->value(), vBar_->value()); }
 
 void PrnPrv::SistemaVBAR() { colloca(hBar_->value(), vBar_->value()); }
 
+int PrnPrv::numeroPagine() const { return ePag_->count(); }
+
+int PrnPrv::paginaMostrata() const { return ePag_->currentIndex(); }
+
 void PrnPrv::AggiornaStatoAnteprima()
 {
     aPag_->setText(ePag_->currentText());
@@ -403,6 +406,14 @@ void PrnPrv::Cmd_Click(int indice)
     case 0: MostraPagina(); break;
     case 1: spostaVoce(zVal_, zVal_->currentIndex() + 1); break;
     case 2: spostaVoce(zVal_, zVal_->currentIndex() - 1); break;
+    case 3: PrnPrn::Mostra(this); break;
+    case 4: {
+        // The printer changes for the next prints; the preview stays as it is.
+        clsPrintDialog dialogo;
+        dialogo.Flags = 64;
+        dialogo.ShowPrinter();
+        break;
+    }
     case 5: spostaVoce(ePag_, 0); break;
     case 6: spostaVoce(ePag_, ePag_->currentIndex() - 1); break;
     case 7: spostaVoce(ePag_, ePag_->currentIndex() + 1); break;

@@ -63,6 +63,9 @@ public:
     void Scarica();
 
     const DocumentoStampa& documento() const { return documento_; }
+    // The page list: its entries and the position (0-based) of the page shown.
+    int numeroPagine() const;
+    int paginaMostrata() const;
     // Surface twips per page twip: the zoom / 100.
     double FattoreZoom() const { return fattoreZoom_; }
     // How many times a page was drawn (MostraPagina), for the tests of what redraws.
