@@ -59,7 +59,14 @@ PrnPrn::PrnPrn(PrnPrv* anteprima, QWidget* parent)
 
 PrnPrn* PrnPrn::Mostra(PrnPrv* anteprima)
 {
+    // One dialog at a time.
+    static QPointer<PrnPrn> aperto;
+    if (aperto) {
+        aperto->raise();
+        return aperto;
+    }
     auto* dialogo = new PrnPrn(anteprima, anteprima ? anteprima->window() : nullptr);
+    aperto = dialogo;
     dialogo->setAttribute(Qt::WA_DeleteOnClose);
     dialogo->setWindowModality(Qt::ApplicationModal);
     dialogo->show();
@@ -82,6 +89,7 @@ void PrnPrn::creaControlli()
         QPalette p = tPag_->palette();
         p.setColor(QPalette::Base, Vb::InQColor(0xFFFFC0));
         p.setColor(QPalette::Disabled, QPalette::Base, Vb::InQColor(0xFFFFC0));
+        p.setColor(QPalette::Disabled, QPalette::Text, p.color(QPalette::Active, QPalette::Text));
         tPag_->setPalette(p);
     }
     totale->addWidget(tPag_);

@@ -1,6 +1,7 @@
 #include "printing/clsPrintDialog.h"
 
-#include <QPageLayout>
+#include "platform/ServiziQt.h"
+
 #include <QPageSize>
 #include <QPrinter>
 
@@ -19,40 +20,6 @@ QPrinter& StampanteCorrente()
         return p;
     }();
     return *stampante;
-}
-
-Servizi::ImpostazioneStampante LeggiImpostazione(const QPrinter& stampante)
-{
-    Servizi::ImpostazioneStampante i;
-    if (stampante.outputFormat() == QPrinter::PdfFormat)
-        i.file = stampante.outputFileName();
-    else
-        i.stampante = stampante.printerName();
-    i.copie = stampante.copyCount();
-    switch (stampante.duplex()) {
-    case QPrinter::DuplexLongSide: i.fronteRetro = 1; break;
-    case QPrinter::DuplexShortSide: i.fronteRetro = 2; break;
-    default: i.fronteRetro = 0; break;
-    }
-    i.orientamento = stampante.pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1;
-    return i;
-}
-
-void ApplicaImpostazione(QPrinter& stampante, const Servizi::ImpostazioneStampante& i)
-{
-    if (!i.file.isEmpty()) {
-        stampante.setOutputFormat(QPrinter::PdfFormat);
-        stampante.setOutputFileName(i.file);
-    } else if (!i.stampante.isEmpty()) {
-        // The full name: no cut to the length of an old device-name field.
-        stampante.setOutputFormat(QPrinter::NativeFormat);
-        stampante.setPrinterName(i.stampante);
-    }
-    stampante.setCopyCount(std::max(1, i.copie));
-    stampante.setDuplex(i.fronteRetro == 1   ? QPrinter::DuplexLongSide
-                        : i.fronteRetro == 2 ? QPrinter::DuplexShortSide
-                                             : QPrinter::DuplexNone);
-    stampante.setPageOrientation(i.orientamento == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
 }
 
 // Each write stores the value (a negative one as 0) and moves the others so that the order holds.
@@ -94,12 +61,12 @@ bool clsPrintDialog::ShowPrinter(QPrinter& stampante)
 {
     errore_.reset();
     const std::optional<Servizi::ImpostazioneStampante> scelta =
-        Servizi::dialogoStampante().imposta(LeggiImpostazione(stampante), Flags);
+        Servizi::dialogoStampante().imposta(Servizi::LeggiImpostazione(stampante), Flags);
     if (!scelta) {
         if (CancelError)
             errore_ = Errore{ErroreAnnullato, u"Cancel."_s};
         return false;
     }
-    ApplicaImpostazione(stampante, *scelta);
+    Servizi::ApplicaImpostazione(stampante, *scelta);
     return true;
 }

@@ -14,10 +14,6 @@ class QPrinter;
 // The program's one printer, on which every print runs: A4, drawing from the printable area.
 QPrinter& StampanteCorrente();
 
-// A printer's settings as the setup dialog shows them, and their application to a printer.
-Servizi::ImpostazioneStampante LeggiImpostazione(const QPrinter& stampante);
-void ApplicaImpostazione(QPrinter& stampante, const Servizi::ImpostazioneStampante& impostazione);
-
 class clsPrintDialog {
 public:
     // The dialog flags (64: the setup form).

@@ -1,9 +1,12 @@
 #include "printing/clsPrintDialog.h"
 
+#include "platform/ServiziQt.h"
 #include "support/AmbienteTest.h"
 
 #include <QPageLayout>
 #include <QPrinter>
+
+#include <array>
 
 using namespace Qt::StringLiterals;
 
@@ -55,7 +58,7 @@ protected:
 
 TEST_F(ImpostazioneStampante, CancelLeavesPrinterAndPropertiesAsTheyWere)
 {
-    const Servizi::ImpostazioneStampante prima = LeggiImpostazione(stampante);
+    const Servizi::ImpostazioneStampante prima = Servizi::LeggiImpostazione(stampante);
     EXPECT_EQ(prima.file, percorso(u"prima.pdf"_s));
     EXPECT_EQ(prima.copie, 2);
     EXPECT_EQ(prima.orientamento, 2);
@@ -65,7 +68,7 @@ TEST_F(ImpostazioneStampante, CancelLeavesPrinterAndPropertiesAsTheyWere)
     d.setFromPage(2);
     Fake::dialogoStampante().rispondi(std::nullopt);
     EXPECT_FALSE(d.ShowPrinter(stampante));
-    EXPECT_EQ(LeggiImpostazione(stampante), prima);
+    EXPECT_EQ(Servizi::LeggiImpostazione(stampante), prima);
     EXPECT_EQ(Fake::dialogoStampante().mostrate, QList<Servizi::ImpostazioneStampante>{prima});
     EXPECT_EQ(Fake::dialogoStampante().flags, QList<int>{64});
     EXPECT_EQ((std::array<short, 4>{d.Min(), d.FromPage(), d.ToPage(), d.Max()}), (std::array<short, 4>{0, 2, 2, 7}));
@@ -77,7 +80,7 @@ TEST_F(ImpostazioneStampante, CancelLeavesPrinterAndPropertiesAsTheyWere)
     ASSERT_TRUE(d.errore().has_value());
     EXPECT_EQ(d.errore()->numero, 32755);
     EXPECT_EQ(d.errore()->descrizione, u"Cancel."_s);
-    EXPECT_EQ(LeggiImpostazione(stampante), prima);
+    EXPECT_EQ(Servizi::LeggiImpostazione(stampante), prima);
 }
 
 TEST_F(ImpostazioneStampante, ConfirmAppliesTheChoice)

@@ -115,6 +115,8 @@ protected:
 TEST_F(StampaPagine, LoadsThePreviewsPagesAndKeepsTheCopiesBetweenOneAndAHundred)
 {
     ASSERT_TRUE(apri());
+    comandoAnteprima(3);
+    EXPECT_EQ(finestra_->findChildren<PrnPrn*>().size(), 1);
     EXPECT_EQ(dialogo_->windowTitle(), u"Stampa"_s);
     EXPECT_EQ(c<QLineEdit>(u"tPag"_s)->text(), u"5"_s);
     EXPECT_FALSE(c<QLineEdit>(u"tPag"_s)->isEnabled());
