@@ -20,6 +20,7 @@ struct Registro {
     std::unique_ptr<Impostazioni> impostazioni;
     std::unique_ptr<Orologio> orologio;
     std::unique_ptr<Desktop> desktop;
+    std::unique_ptr<DialogoStampante> dialogoStampante;
     FinestraPrincipale* finestra = nullptr;
 };
 
@@ -47,6 +48,10 @@ Impostazioni& impostazioni()
 }
 Orologio& orologio() { return servizio<Orologio, OrologioSistema>(registro().orologio); }
 Desktop& desktop() { return servizio<Desktop, DesktopQt>(registro().desktop); }
+DialogoStampante& dialogoStampante()
+{
+    return servizio<DialogoStampante, DialogoStampanteQt>(registro().dialogoStampante);
+}
 
 FinestraPrincipale& finestraPrincipale()
 {
@@ -59,6 +64,7 @@ void installa(std::unique_ptr<Dialoghi> s) { registro().dialoghi = std::move(s);
 void installa(std::unique_ptr<Impostazioni> s) { registro().impostazioni = std::move(s); }
 void installa(std::unique_ptr<Orologio> s) { registro().orologio = std::move(s); }
 void installa(std::unique_ptr<Desktop> s) { registro().desktop = std::move(s); }
+void installa(std::unique_ptr<DialogoStampante> s) { registro().dialogoStampante = std::move(s); }
 void installaFinestraPrincipale(FinestraPrincipale* finestra) { registro().finestra = finestra; }
 
 // --- Convenience forms of the message box -----------------------------------------------------------------

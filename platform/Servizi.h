@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -97,6 +98,27 @@ public:
     virtual void beep() = 0;
 };
 
+// --- Printer setup ------------------------------------------------------------------------------------------
+
+// What the printer-setup dialog shows and returns of a printer.
+struct ImpostazioneStampante {
+    QString stampante;      // the printer's full name; empty when printing into a file
+    QString file;           // printing into a file: the PDF file
+    int copie = 1;
+    int fronteRetro = 0;    // 0 one side, 1 both sides on the long edge, 2 on the short edge
+    int orientamento = 1;   // 1 portrait, 2 landscape
+    bool operator==(const ImpostazioneStampante&) const = default;
+};
+
+class DialogoStampante {
+public:
+    virtual ~DialogoStampante() = default;
+    // Shows the platform's printer dialog on the settings given (page ranges hidden, printing into a file
+    // allowed); the user's choice, or nothing when cancelled. flags: the caller's dialog flags (64 asks for
+    // the setup form).
+    virtual std::optional<ImpostazioneStampante> imposta(const ImpostazioneStampante& attuale, int flags) = 0;
+};
+
 // --- Main window ----------------------------------------------------------------------------------------
 // What the services of the data layer need of the main window. The window implements it once it exists;
 // until then (and in tests without a window) calls go to a harmless default.
@@ -116,6 +138,7 @@ Dialoghi& dialoghi();
 Impostazioni& impostazioni();
 Orologio& orologio();
 Desktop& desktop();
+DialogoStampante& dialogoStampante();
 FinestraPrincipale& finestraPrincipale();
 
 // Installing replaces the current service (the process owns it); passing null restores the default.
@@ -124,6 +147,7 @@ void installa(std::unique_ptr<Dialoghi> servizio);
 void installa(std::unique_ptr<Impostazioni> servizio);
 void installa(std::unique_ptr<Orologio> servizio);
 void installa(std::unique_ptr<Desktop> servizio);
+void installa(std::unique_ptr<DialogoStampante> servizio);
 // The main window is not owned: it unregisters itself (passing null) when it is destroyed.
 void installaFinestraPrincipale(FinestraPrincipale* finestra);
 

@@ -7,10 +7,15 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPageLayout>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QUrl>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -92,6 +97,54 @@ QString DialoghiQt::scegliCartella(const QString& titolo, const QString& cartell
     const QString scelta = QFileDialog::getExistingDirectory(finestraPrincipale().widget(), titolo,
                                                              cartellaIniziale, QFileDialog::ShowDirsOnly);
     return scelta.isEmpty() ? QString() : QDir::toNativeSeparators(scelta);
+}
+
+// --- Printer setup --------------------------------------------------------------------------------------
+
+ImpostazioneStampante LeggiImpostazione(const QPrinter& stampante)
+{
+    ImpostazioneStampante i;
+    if (stampante.outputFormat() == QPrinter::PdfFormat)
+        i.file = stampante.outputFileName();
+    else
+        i.stampante = stampante.printerName();
+    i.copie = stampante.copyCount();
+    switch (stampante.duplex()) {
+    case QPrinter::DuplexLongSide: i.fronteRetro = 1; break;
+    case QPrinter::DuplexShortSide: i.fronteRetro = 2; break;
+    default: i.fronteRetro = 0; break;
+    }
+    i.orientamento = stampante.pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1;
+    return i;
+}
+
+void ApplicaImpostazione(QPrinter& stampante, const ImpostazioneStampante& i)
+{
+    if (!i.file.isEmpty()) {
+        stampante.setOutputFormat(QPrinter::PdfFormat);
+        stampante.setOutputFileName(i.file);
+    } else if (!i.stampante.isEmpty()) {
+        // The full name: no cut to the length of an old device-name field.
+        stampante.setOutputFormat(QPrinter::NativeFormat);
+        stampante.setPrinterName(i.stampante);
+    }
+    stampante.setCopyCount(std::max(1, i.copie));
+    stampante.setDuplex(i.fronteRetro == 1   ? QPrinter::DuplexLongSide
+                        : i.fronteRetro == 2 ? QPrinter::DuplexShortSide
+                                             : QPrinter::DuplexNone);
+    stampante.setPageOrientation(i.orientamento == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
+}
+
+std::optional<ImpostazioneStampante> DialogoStampanteQt::imposta(const ImpostazioneStampante& attuale, int)
+{
+    // Qt has one print dialog: it serves as the setup form too, without the page ranges.
+    QPrinter stampante(QPrinter::HighResolution);
+    ApplicaImpostazione(stampante, attuale);
+    QPrintDialog dlg(&stampante, finestraPrincipale().widget());
+    dlg.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return LeggiImpostazione(stampante);
 }
 
 // --- Settings ---------------------------------------------------------------------------------------------

@@ -4,6 +4,8 @@
 
 #include "platform/Servizi.h"
 
+class QPrinter;
+
 namespace Servizi {
 
 class MessaggiQt final : public Messaggi {
@@ -49,6 +51,17 @@ public:
     bool apriDocumento(const QString& percorso) override;
     QString nomeUtente() const override;
     void beep() override;
+};
+
+// A printer's settings as the setup dialog shows them, and their application to a printer (a printer by its
+// full name, or a PDF file).
+ImpostazioneStampante LeggiImpostazione(const QPrinter& stampante);
+void ApplicaImpostazione(QPrinter& stampante, const ImpostazioneStampante& impostazione);
+
+// QPrintDialog on a printer set up as given.
+class DialogoStampanteQt final : public DialogoStampante {
+public:
+    std::optional<ImpostazioneStampante> imposta(const ImpostazioneStampante& attuale, int flags) override;
 };
 
 } // namespace Servizi

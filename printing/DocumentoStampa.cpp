@@ -3,6 +3,7 @@
 #include "printing/LavoroStampa.h"
 
 #include "data/Utilita.h"
+#include "platform/Clessidra.h"
 #include "platform/Servizi.h"
 
 #include <QDir>
@@ -76,7 +77,11 @@ std::optional<DocumentoStampa> ApriAnteprima(LavoroStampa& lavoro)
             return std::nullopt;
         }
     }
-    Risultato<DocumentoStampa> documento = DocumentoStampa::Leggi(lavoro.FileStampa, lavoro.Orientamento);
+    // The hourglass while counting, not over the messages.
+    Risultato<DocumentoStampa> documento = [&lavoro] {
+        const Clessidra clessidra;
+        return DocumentoStampa::Leggi(lavoro.FileStampa, lavoro.Orientamento);
+    }();
     if (!documento) {
         MostraErrore(0, documento.esito().errore());
         return std::nullopt;

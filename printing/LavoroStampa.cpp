@@ -1,5 +1,6 @@
 #include "printing/LavoroStampa.h"
 
+#include "printing/Anteprima.h"
 #include "printing/CaratteriStampa.h"
 #include "printing/LinguaggioStampa.h"
 
@@ -92,6 +93,8 @@ bool LavoroStampa::InizializzaStampa(int tipo)
         return false;
     }
     file.close();
+    // The preview of an earlier job shows a page file that is no more.
+    Anteprima::lavoroIniziato();
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "data/Utilita.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -60,11 +62,12 @@ public:
         painter_ = &painter_proprio_;
     }
 
-    bool iniziaPagina(int, const VocePagina& pagina, bool primo) override
+    bool iniziaPagina(int, const VocePagina& pagina, bool) override
     {
         if (prima_ && !prima_())
             return false;
-        if (primo) {
+        // The first page of the document begins it; a document may hold several runs of pages (copies).
+        if (!painter_proprio_.isActive()) {
             dispositivo_.setPageOrientation(InQt(pagina.orientamento));
             if (!painter_proprio_.begin(&dispositivo_)) {
                 errore_ = true;
@@ -93,6 +96,7 @@ public:
     }
 
     bool errore() const { return errore_; }
+    bool attiva() const { return painter_proprio_.isActive(); }
 
 private:
     QPagedPaintDevice& dispositivo_;
@@ -216,25 +220,46 @@ Esito TempStampa(const DocumentoStampa& documento, QPrinter& stampante, int da, 
         const int i = std::clamp(-*qualita, 1, 4) - 1;
         stampante.setResolution(risoluzioni[i]);
     }
-    for (int passata = 1; passata <= passate; ++passata) {
-        SuperficiePaginata superficie(stampante, [&avanza] {
-            if (StampaAnnullata)
-                return false;
-            if (avanza)
-                avanza();
-            // A cancel during this yield still lets the page just begun be drawn.
-            QCoreApplication::processEvents();
-            return true;
-        });
-        DisegnaPagine(documento, da - 1, a - 1, superficie);
-        const bool finito = superficie.fine();
-        if (superficie.errore() || !finito) {
-            const Errore errore{0, u"Impossibile stampare sulla stampante %1."_s.arg(stampante.printerName())};
-            MostraErrore(0, errore, u"TempStampa of routines_prnPrv"_s);
-            return Esito::errore(errore);
+    // Into a file every copy follows the one before in the same document: a new document would overwrite it.
+    const bool inFile = stampante.outputFormat() == QPrinter::PdfFormat;
+    const auto prima = [&avanza] {
+        if (StampaAnnullata)
+            return false;
+        if (avanza)
+            avanza();
+        // A cancel during this yield still lets the page just begun be drawn.
+        QCoreApplication::processEvents();
+        return true;
+    };
+    std::unique_ptr<SuperficiePaginata> superficie;
+    const auto fallita = [&]() {
+        // The begun document is abandoned, so that no half of it reaches the spooler or stays as a file.
+        if (superficie && superficie->attiva()) {
+            const bool abbandonato = stampante.abort();
+            superficie->fine();
+            if (!abbandonato && inFile)
+                QFile::remove(stampante.outputFileName());
         }
+        // Without any printer installed Qt offers only a PDF writer without a file.
+        const Errore errore{0, !inFile ? u"Impossibile stampare sulla stampante %1."_s.arg(stampante.printerName())
+                               : stampante.outputFileName().isEmpty()
+                                   ? u"Nessuna stampante disponibile."_s
+                                   : u"Impossibile scrivere il file %1."_s.arg(stampante.outputFileName())};
+        MostraErrore(0, errore, u"TempStampa of routines_prnPrv"_s);
+        return Esito::errore(errore);
+    };
+    for (int passata = 1; passata <= passate; ++passata) {
+        if (!superficie || !inFile)
+            superficie = std::make_unique<SuperficiePaginata>(stampante, prima);
+        DisegnaPagine(documento, da - 1, a - 1, *superficie);
+        if (superficie->errore())
+            return fallita();
+        if (!inFile && !superficie->fine())
+            return fallita();
         if (StampaAnnullata)
             break;
     }
+    if (inFile && superficie && !superficie->fine())
+        return fallita();
     return {};
 }

@@ -4,6 +4,7 @@
 #include "platform/Percorsi.h"
 #include "platform/Servizi.h"
 #include "platform/ServiziQt.h"
+#include "printing/PrnPrv.h"
 #include "shell/frmMain.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@ std::unique_ptr<frmMain> AvviaFinestraPrincipale(const RigaComando& riga)
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     QApplication::processEvents();
     RegistraAzioniMenu();
+    InstallaAnteprima();
     auto finestra = std::make_unique<frmMain>();
     finestra->Carica();
     finestra->RipristinaPosizione();

@@ -386,9 +386,9 @@ void frmMain::VisToolBarL(bool visibile)
 
 void frmMain::abilitaSelettoreErogante(bool abilitato) { selErog_->impostaEnabled(abilitato); }
 
-QMdiSubWindow* frmMain::mostraFiglia(QWidget* finestra)
+QMdiSubWindow* frmMain::mostraFiglia(QWidget* finestra, Qt::WindowFlags cornice)
 {
-    QMdiSubWindow* sub = mdi_->addSubWindow(finestra);
+    QMdiSubWindow* sub = mdi_->addSubWindow(finestra, cornice);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     finestra->show();
     sub->show();

@@ -77,8 +77,9 @@ public:
     QLabel* Bollino() const { return bollino_; }
     QLabel* Logo() const { return logo_; }
 
-    // Shows a child window in the MDI area (its caption and name as given by the window).
-    QMdiSubWindow* mostraFiglia(QWidget* finestra);
+    // Shows a child window in the MDI area (its caption and name as given by the window); flags choose the
+    // frame's buttons (none: the usual ones).
+    QMdiSubWindow* mostraFiglia(QWidget* finestra, Qt::WindowFlags cornice = {});
 
     // The refusal rule of the options and the archive operations: true, after the message, when another
     // window is open.

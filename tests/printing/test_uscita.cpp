@@ -9,39 +9,8 @@
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QPrinter>
-#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-QString TestoPagina(const QString& pdf, int pagina)
-{
-    return Poppler(u"pdftotext"_s, {u"-f"_s, QString::number(pagina), u"-l"_s, QString::number(pagina), u"-layout"_s,
-                                    pdf, u"-"_s});
-}
-
-int Pagine(const QString& pdf)
-{
-    const QRegularExpressionMatch m =
-        QRegularExpression(u"Pages:\\s+(\\d+)"_s).match(Poppler(u"pdfinfo"_s, {pdf}));
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
-
-// Page sizes in points as pdfinfo gives them, one per page.
-QStringList Dimensioni(const QString& pdf, int pagine)
-{
-    QStringList d;
-    const QString info = Poppler(u"pdfinfo"_s, {u"-f"_s, u"1"_s, u"-l"_s, QString::number(pagine), pdf});
-    const QRegularExpression re(u"Page\\s+\\d+ size:\\s+([\\d.]+) x ([\\d.]+)"_s);
-    for (auto it = re.globalMatch(info); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        d.append(u"%1x%2"_s.arg(qRound(m.captured(1).toDouble())).arg(qRound(m.captured(2).toDouble())));
-    }
-    return d;
-}
-
-} // namespace
 
 class Uscita : public AmbienteTest {
 protected:
@@ -77,20 +46,20 @@ TEST_F(Uscita, TwoPagesToPdf)
     ASSERT_EQ(d.numeroPagine(), 2);
     const QString pdf = percorso(u"stampa.pdf"_s);
     ASSERT_TRUE(EsportaPdf(d, 1, 2, pdf).riuscito());
-    EXPECT_EQ(Pagine(pdf), 2);
-    EXPECT_EQ(Dimensioni(pdf, 2), (QStringList{u"595x842"_s, u"842x595"_s}));
-    const QString uno = TestoPagina(pdf, 1);
+    EXPECT_EQ(Pdf::Pagine(pdf), 2);
+    EXPECT_EQ(Pdf::Dimensioni(pdf, 2), (QStringList{u"595x842"_s, u"842x595"_s}));
+    const QString uno = Pdf::TestoPagina(pdf, 1);
     EXPECT_TRUE(uno.contains(u"PRIMA PAGINA"_s)) << uno.toStdString();
     EXPECT_TRUE(uno.contains(u"1.234,50"_s));
     EXPECT_FALSE(uno.contains(u"SECONDA"_s));
-    const QString due = TestoPagina(pdf, 2);
+    const QString due = Pdf::TestoPagina(pdf, 2);
     EXPECT_TRUE(due.contains(u"SECONDA PAGINA è qui"_s)) << due.toStdString();
 
     // A range of one page, and ranges outside the list.
     const QString seconda = percorso(u"seconda.pdf"_s);
     ASSERT_TRUE(EsportaPdf(d, 2, 2, seconda).riuscito());
-    EXPECT_EQ(Pagine(seconda), 1);
-    EXPECT_TRUE(TestoPagina(seconda, 1).contains(u"SECONDA PAGINA"_s));
+    EXPECT_EQ(Pdf::Pagine(seconda), 1);
+    EXPECT_TRUE(Pdf::TestoPagina(seconda, 1).contains(u"SECONDA PAGINA"_s));
     EXPECT_FALSE(EsportaPdf(d, 2, 3, percorso(u"x.pdf"_s)).riuscito());
     EXPECT_FALSE(EsportaPdf(d, 0, 1, percorso(u"x.pdf"_s)).riuscito());
     EXPECT_FALSE(EsportaPdf(d, 1, 2, percorso(u"manca/x.pdf"_s)).riuscito());
@@ -104,7 +73,7 @@ TEST_F(Uscita, TextIsPlacedInTwips)
         "#endpage\r\n");
     const QString pdf = percorso(u"posizione.pdf"_s);
     ASSERT_TRUE(EsportaPdf(d, 1, 1, pdf).riuscito());
-    const QString bbox = Poppler(u"pdftotext"_s, {u"-bbox"_s, pdf, u"-"_s});
+    const QString bbox = Pdf::Poppler(u"pdftotext"_s, {u"-bbox"_s, pdf, u"-"_s});
     const QRegularExpressionMatch m =
         QRegularExpression(u"xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">QUI"_s)
             .match(bbox);
@@ -242,15 +211,16 @@ TEST_F(Uscita, PrintingARangeOnAPrinter)
     ASSERT_TRUE(TempStampa(d, stampante, 1, 2, 1, -4, true, [&] { ++avanzamenti; }).riuscito());
     EXPECT_EQ(avanzamenti, 2);
     EXPECT_EQ(stampante.copyCount(), 1);
-    EXPECT_EQ(Pagine(pdf), 2);
-    EXPECT_TRUE(TestoPagina(pdf, 2).contains(u"SECONDA PAGINA"_s));
+    EXPECT_EQ(Pdf::Pagine(pdf), 2);
+    EXPECT_TRUE(Pdf::TestoPagina(pdf, 2).contains(u"SECONDA PAGINA"_s));
 
-    // Three copies: each a document of its own with the pages of the range.
+    // Three copies into a file: one after another in that file, none overwriting the one before.
     avanzamenti = 0;
     ASSERT_TRUE(TempStampa(d, stampante, 2, 2, 3, -1, true, [&] { ++avanzamenti; }).riuscito());
     EXPECT_EQ(avanzamenti, 3);
     EXPECT_EQ(stampante.copyCount(), 1);
-    EXPECT_EQ(Pagine(pdf), 1);
+    EXPECT_EQ(Pdf::Pagine(pdf), 3);
+    EXPECT_EQ(Pdf::Dimensioni(pdf, 3), (QStringList{u"842x595"_s, u"842x595"_s, u"842x595"_s}));
 
     // A cancel during the first page: that page is printed, the rest is not.
     avanzamenti = 0;
@@ -259,8 +229,8 @@ TEST_F(Uscita, PrintingARangeOnAPrinter)
                     StampaAnnullata = true;
                 }).riuscito());
     EXPECT_EQ(avanzamenti, 1);
-    EXPECT_EQ(Pagine(pdf), 1);
-    EXPECT_TRUE(TestoPagina(pdf, 1).contains(u"PRIMA PAGINA"_s));
+    EXPECT_EQ(Pdf::Pagine(pdf), 1);
+    EXPECT_TRUE(Pdf::TestoPagina(pdf, 1).contains(u"PRIMA PAGINA"_s));
     StampaAnnullata = false;
     EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty());
 
@@ -269,6 +239,12 @@ TEST_F(Uscita, PrintingARangeOnAPrinter)
     EXPECT_FALSE(TempStampa(d, stampante, 1, 2, 1, std::nullopt, true).riuscito());
     ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
     EXPECT_TRUE(Fake::messaggi().ultimo().endsWith(u"\nTempStampa of routines_prnPrv"_s)) << Fake::messaggi().ultimo().toStdString();
+
+    // No printer at all: Qt's stand-in is a PDF writer without a file.
+    stampante.setOutputFileName(QString());
+    EXPECT_FALSE(TempStampa(d, stampante, 1, 2, 1, std::nullopt, true).riuscito());
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 2);
+    EXPECT_TRUE(Fake::messaggi().ultimo().contains(u"Nessuna stampante disponibile."_s)) << Fake::messaggi().ultimo().toStdString();
 }
 
 TEST(Caratteri, SystemFacesPrintInTheLiberationFontsAndMeasureInTwips)

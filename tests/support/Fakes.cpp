@@ -15,6 +15,7 @@ struct Correnti {
     Dialoghi* dialoghi = nullptr;
     Orologio* orologio = nullptr;
     Desktop* desktop = nullptr;
+    DialogoStampante* dialogoStampante = nullptr;
     std::unique_ptr<FinestraPrincipale> finestra;
 };
 
@@ -73,10 +74,23 @@ QString Dialoghi::scegliCartella(const QString& titolo, const QString&)
     return prossima(u"folder "_s + titolo);
 }
 
+std::optional<Servizi::ImpostazioneStampante> DialogoStampante::imposta(const Servizi::ImpostazioneStampante& attuale,
+                                                                        int f)
+{
+    mostrate.append(attuale);
+    flags.append(f);
+    if (risposte.isEmpty()) {
+        ADD_FAILURE() << "Unexpected printer dialog";
+        return std::nullopt;
+    }
+    return risposte.takeFirst();
+}
+
 Messaggi& messaggi() { return *correnti().messaggi; }
 Dialoghi& dialoghi() { return *correnti().dialoghi; }
 Orologio& orologio() { return *correnti().orologio; }
 Desktop& desktop() { return *correnti().desktop; }
+DialogoStampante& dialogoStampante() { return *correnti().dialogoStampante; }
 FinestraPrincipale& finestra() { return *correnti().finestra; }
 
 void installaTutti(const QString& cartellaImpostazioni)
@@ -85,14 +99,17 @@ void installaTutti(const QString& cartellaImpostazioni)
     auto d = std::make_unique<Dialoghi>();
     auto o = std::make_unique<Orologio>();
     auto k = std::make_unique<Desktop>();
+    auto s = std::make_unique<DialogoStampante>();
     correnti().messaggi = m.get();
     correnti().dialoghi = d.get();
     correnti().orologio = o.get();
     correnti().desktop = k.get();
+    correnti().dialogoStampante = s.get();
     Servizi::installa(std::move(m));
     Servizi::installa(std::move(d));
     Servizi::installa(std::move(o));
     Servizi::installa(std::move(k));
+    Servizi::installa(std::move(s));
     Servizi::installa(std::make_unique<Servizi::ImpostazioniIni>(cartellaImpostazioni));
     correnti().finestra = std::make_unique<FinestraPrincipale>();
     Servizi::installaFinestraPrincipale(correnti().finestra.get());

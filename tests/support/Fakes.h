@@ -68,6 +68,19 @@ public:
     int beep_ = 0;
 };
 
+class DialogoStampante final : public Servizi::DialogoStampante {
+public:
+    std::optional<Servizi::ImpostazioneStampante> imposta(const Servizi::ImpostazioneStampante& attuale,
+                                                          int flags) override;
+
+    // The next dialog's answer: the user's choice, or nothing for a cancel.
+    void rispondi(std::optional<Servizi::ImpostazioneStampante> scelta) { risposte.append(std::move(scelta)); }
+
+    QList<Servizi::ImpostazioneStampante> mostrate;   // the settings each dialog was shown
+    QList<int> flags;
+    QList<std::optional<Servizi::ImpostazioneStampante>> risposte;
+};
+
 class FinestraPrincipale final : public Servizi::FinestraPrincipale {
 public:
     void abilitaSelettoreErogante(bool abilitato) override { selettoreAbilitato = abilitato; }
@@ -83,6 +96,7 @@ Messaggi& messaggi();
 Dialoghi& dialoghi();
 Orologio& orologio();
 Desktop& desktop();
+DialogoStampante& dialogoStampante();
 FinestraPrincipale& finestra();
 
 // Installs fresh fakes and settings in `cartellaImpostazioni`.

@@ -3,6 +3,7 @@
 // Running the poppler tools (pdftotext, pdfinfo) on the PDF files a test writes.
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -15,3 +16,35 @@ inline QString Poppler(const QString& programma, const QStringList& argomenti)
         return {};
     return QString::fromUtf8(p.readAllStandardOutput());
 }
+
+namespace Pdf {
+
+using namespace Qt::StringLiterals;
+
+inline QString TestoPagina(const QString& pdf, int pagina)
+{
+    return Poppler(u"pdftotext"_s, {u"-f"_s, QString::number(pagina), u"-l"_s, QString::number(pagina), u"-layout"_s,
+                                    pdf, u"-"_s});
+}
+
+inline int Pagine(const QString& pdf)
+{
+    const QRegularExpressionMatch m =
+        QRegularExpression(u"Pages:\\s+(\\d+)"_s).match(Poppler(u"pdfinfo"_s, {pdf}));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// Page sizes in points as pdfinfo gives them, one per page.
+inline QStringList Dimensioni(const QString& pdf, int pagine)
+{
+    QStringList d;
+    const QString info = Poppler(u"pdfinfo"_s, {u"-f"_s, u"1"_s, u"-l"_s, QString::number(pagine), pdf});
+    const QRegularExpression re(u"Page\\s+\\d+ size:\\s+([\\d.]+) x ([\\d.]+)"_s);
+    for (auto it = re.globalMatch(info); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        d.append(u"%1x%2"_s.arg(qRound(m.captured(1).toDouble())).arg(qRound(m.captured(2).toDouble())));
+    }
+    return d;
+}
+
+} // namespace Pdf

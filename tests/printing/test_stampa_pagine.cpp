@@ -1,0 +1,285 @@
+#include "printing/Anteprima.h"
+#include "printing/PrnPrn.h"
+#include "printing/PrnPrv.h"
+#include "printing/UscitaStampa.h"
+#include "printing/clsPrintDialog.h"
+
+#include "support/Poppler.h"
+#include "shell/frmMain.h"
+#include "support/AmbienteTest.h"
+#include "support/Trova.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+DocumentoStampa CinquePagine()
+{
+    QByteArray testo;
+    for (int i = 1; i <= 5; ++i)
+        testo += "#startpage\r\n#txt_l\r\nPAGINA " + QByteArray::number(i) + "\r\n#endpage\r\n";
+    return DocumentoStampa(testo);
+}
+
+} // namespace
+
+// The print dialog over a preview of five pages.
+class StampaPagine : public AmbienteTest {
+protected:
+    void SetUp() override
+    {
+        AmbienteTest::SetUp();
+        finestra_ = std::make_unique<frmMain>();
+        finestra_->resize(1000, 700);
+        finestra_->show();
+        InstallaAnteprima();
+        MostraAnteprima(CinquePagine(), -1);
+        ASSERT_NE(PrnPrv::aperta(), nullptr);
+    }
+    void TearDown() override
+    {
+        if (dialogo_)
+            dialogo_->close();
+        PrnPrv::Chiudi();
+        Anteprima::installaMostra({});
+        Anteprima::installaInizioLavoro({});
+        finestra_.reset();
+        StampaAnnullata = false;
+        AmbienteTest::TearDown();
+    }
+
+    void comandoAnteprima(int indice) { trova<QToolButton>(PrnPrv::aperta(), u"Cmd(%1)"_s.arg(indice))->click(); }
+    PrnPrn* apri()
+    {
+        comandoAnteprima(3);
+        dialogo_ = finestra_->findChild<PrnPrn*>(u"PrnPrn"_s);
+        EXPECT_NE(dialogo_, nullptr);
+        if (dialogo_) {
+            EXPECT_TRUE(dialogo_->isVisible());
+            EXPECT_EQ(dialogo_->windowModality(), Qt::ApplicationModal);
+        }
+        return dialogo_;
+    }
+    template <typename T>
+    T* c(const QString& nome)
+    {
+        return trova<T>(dialogo_.data(), nome);
+    }
+    QString copie() { return c<QLineEdit>(u"nP"_s)->text(); }
+    void tasto(QWidget* w, Qt::Key k, const QString& testo = {})
+    {
+        QKeyEvent evento(QEvent::KeyPress, k, Qt::NoModifier, testo);
+        QApplication::sendEvent(w, &evento);
+    }
+    void scrivi(const QString& testo)
+    {
+        QLineEdit* nP = c<QLineEdit>(u"nP"_s);
+        nP->clear();
+        for (const QChar ch : testo)
+            tasto(nP, static_cast<Qt::Key>(ch.toUpper().unicode()), QString(ch));
+    }
+    void lascia()
+    {
+        QFocusEvent uscita(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(c<QLineEdit>(u"nP"_s), &uscita);
+    }
+    // The current printer writes into this file, chosen through the setup dialog.
+    void inFile(const QString& pdf)
+    {
+        Servizi::ImpostazioneStampante scelta;
+        scelta.file = pdf;
+        Fake::dialogoStampante().rispondi(scelta);
+        c<QPushButton>(u"Command3"_s)->click();
+        EXPECT_EQ(Fake::dialogoStampante().flags.value(0), 64);
+    }
+    bool chiuso()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return !dialogo_;
+    }
+
+    std::unique_ptr<frmMain> finestra_;
+    QPointer<PrnPrn> dialogo_;
+};
+
+TEST_F(StampaPagine, LoadsThePreviewsPagesAndKeepsTheCopiesBetweenOneAndAHundred)
+{
+    ASSERT_TRUE(apri());
+    comandoAnteprima(3);
+    EXPECT_EQ(finestra_->findChildren<PrnPrn*>().size(), 1);
+    EXPECT_EQ(dialogo_->windowTitle(), u"Stampa"_s);
+    EXPECT_EQ(c<QLineEdit>(u"tPag"_s)->text(), u"5"_s);
+    EXPECT_FALSE(c<QLineEdit>(u"tPag"_s)->isEnabled());
+    EXPECT_EQ(c<QComboBox>(u"sPag"_s)->currentText(), u"1"_s);
+    EXPECT_EQ(c<QComboBox>(u"ePag"_s)->currentText(), u"5"_s);
+    EXPECT_EQ(c<QComboBox>(u"ePag"_s)->count(), 5);
+    EXPECT_EQ(copie(), u"1"_s);
+    EXPECT_EQ(c<QComboBox>(u"Risoluzione"_s)->currentText(), u"Media risoluzione"_s);
+    EXPECT_FALSE(c<QProgressBar>(u"PBar1"_s)->isVisible());
+    EXPECT_EQ(c<QPushButton>(u"Command1"_s)->text(), u"&Stampa"_s);
+    EXPECT_EQ(c<QPushButton>(u"Command2"_s)->toolTip(), u"chiude la finestra e annulla la stampa"_s);
+    EXPECT_EQ(c<QPushButton>(u"Command3"_s)->text(), u"Sta&mpante"_s);
+    EXPECT_EQ(c<QPushButton>(u"Command4"_s)->toolTip(), u"stampa la pagina visualizzata"_s);
+
+    // The spinner's upper arrow raises the copies, the lower one lowers them, within 1..100.
+    QScrollBar* VS = c<QScrollBar>(u"VS"_s);
+    for (int i = 0; i < 120; ++i)
+        VS->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    EXPECT_EQ(copie(), u"100"_s);
+    for (int i = 0; i < 120; ++i)
+        VS->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(copie(), u"1"_s);
+
+    // Typed values are brought back on leaving, also when the spinner already stands at that bound.
+    struct Caso { const char16_t* scritto; const char16_t* atteso; };
+    for (const Caso& caso : {Caso{u"150", u"100"}, Caso{u"150", u"100"}, Caso{u"0", u"1"}, Caso{u"0", u"1"},
+                             Caso{u"7", u"7"}, Caso{u"", u"1"}}) {
+        scrivi(QString::fromUtf16(caso.scritto));
+        lascia();
+        EXPECT_EQ(copie(), QString::fromUtf16(caso.atteso)) << QString::fromUtf16(caso.scritto).toStdString();
+        EXPECT_EQ(-VS->value(), copie().toInt());
+    }
+
+    // A letter beeps and does not stay; Enter moves on without a beep.
+    QLineEdit* nP = c<QLineEdit>(u"nP"_s);
+    scrivi(u"2"_s);
+    tasto(nP, Qt::Key_A, u"a"_s);
+    EXPECT_EQ(copie(), u"2"_s);
+    EXPECT_EQ(Fake::desktop().beep_, 1);
+    nP->setFocus();
+    tasto(nP, Qt::Key_Return, u"\r"_s);
+    EXPECT_EQ(copie(), u"2"_s);
+    EXPECT_EQ(Fake::desktop().beep_, 1);
+    EXPECT_NE(dialogo_->focusWidget(), nP);
+}
+
+TEST_F(StampaPagine, TheShownPageAndARangeThatCannotRunBackwards)
+{
+    comandoAnteprima(7);
+    comandoAnteprima(7);
+    ASSERT_TRUE(apri());
+    c<QPushButton>(u"Command4"_s)->click();
+    EXPECT_EQ(c<QComboBox>(u"sPag"_s)->currentText(), u"3"_s);
+    EXPECT_EQ(c<QComboBox>(u"ePag"_s)->currentText(), u"3"_s);
+    c<QComboBox>(u"sPag"_s)->setCurrentIndex(4);
+    EXPECT_EQ(c<QComboBox>(u"ePag"_s)->currentText(), u"5"_s);
+    c<QComboBox>(u"ePag"_s)->setCurrentIndex(1);
+    EXPECT_EQ(c<QComboBox>(u"sPag"_s)->currentText(), u"2"_s);
+
+    // Esc closes the idle dialog without touching the cancel flag.
+    StampaAnnullata = false;
+    tasto(dialogo_, Qt::Key_Escape);
+    EXPECT_TRUE(chiuso());
+    EXPECT_FALSE(StampaAnnullata);
+}
+
+TEST_F(StampaPagine, PrintsTheRangeInCopiesIntoAPdfFile)
+{
+    ASSERT_TRUE(apri());
+    const QString pdf = percorso(u"stampa.pdf"_s);
+    inFile(pdf);
+    c<QComboBox>(u"sPag"_s)->setCurrentIndex(1);
+    c<QComboBox>(u"ePag"_s)->setCurrentIndex(3);
+    scrivi(u"2"_s);
+    c<QComboBox>(u"Risoluzione"_s)->setCurrentIndex(3);
+    QProgressBar* barra = c<QProgressBar>(u"PBar1"_s);
+    QList<int> avanzamento;
+    QList<bool> grassetto;
+    QPushButton* chiudi = c<QPushButton>(u"Command2"_s);
+    QObject::connect(barra, &QProgressBar::valueChanged, barra, [&](int v) {
+        avanzamento.append(v);
+        grassetto.append(chiudi->font().bold());
+    });
+    c<QPushButton>(u"Command1"_s)->click();
+    EXPECT_EQ(barra->minimum(), 0);
+    EXPECT_EQ(barra->maximum(), 6);
+    EXPECT_EQ(avanzamento, (QList<int>{0, 1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(grassetto.value(1), true);
+    EXPECT_EQ(StampanteCorrente().resolution(), 1200);   // "Alta risoluzione" is quality -4
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
+    EXPECT_EQ(Fake::messaggi().ultimo(), u"Stampa terminata."_s);
+    EXPECT_EQ(Fake::messaggi().mostrati.last().titolo, u"Stampa delle pagine"_s);
+    EXPECT_EQ(Fake::messaggi().mostrati.last().icona, Servizi::Icona::Informazione);
+    EXPECT_TRUE(chiuso());
+    EXPECT_EQ(Pdf::Pagine(pdf), 6);
+    EXPECT_TRUE(Pdf::TestoPagina(pdf, 1).contains(u"PAGINA 2"_s));
+    EXPECT_TRUE(Pdf::TestoPagina(pdf, 4).contains(u"PAGINA 2"_s));
+    EXPECT_TRUE(Pdf::TestoPagina(pdf, 6).contains(u"PAGINA 4"_s));
+}
+
+TEST_F(StampaPagine, CloseDuringThePrintCancelsItAndNothingElseActsMeanwhile)
+{
+    ASSERT_TRUE(apri());
+    const QString pdf = percorso(u"annullata.pdf"_s);
+    inFile(pdf);
+    scrivi(u"2"_s);
+    QProgressBar* barra = c<QProgressBar>(u"PBar1"_s);
+    bool aperto = true;
+    QObject::connect(barra, &QProgressBar::valueChanged, barra, [&](int v) {
+        if (v != 1)
+            return;
+        // A second print, a printer change, Esc and the window's close do nothing while it prints.
+        c<QPushButton>(u"Command1"_s)->click();
+        c<QPushButton>(u"Command3"_s)->click();
+        tasto(dialogo_, Qt::Key_Escape);
+        dialogo_->close();
+        aperto = dialogo_->isVisible();
+        c<QPushButton>(u"Command2"_s)->click();
+    });
+    c<QPushButton>(u"Command1"_s)->click();
+    EXPECT_TRUE(aperto);
+    EXPECT_TRUE(StampaAnnullata);
+    EXPECT_EQ(barra->value(), 1);
+    EXPECT_EQ(Fake::dialogoStampante().flags.size(), 1);
+    EXPECT_EQ(Fake::messaggi().ultimo(), u"Stampa terminata."_s);
+    EXPECT_TRUE(chiuso());
+    // The page begun is printed, no further copy.
+    EXPECT_EQ(Pdf::Pagine(pdf), 1);
+}
+
+TEST_F(StampaPagine, AFailedPrintShowsTheErrorAndNoEnd)
+{
+    ASSERT_TRUE(apri());
+    inFile(percorso(u"manca/stampa.pdf"_s));
+    c<QPushButton>(u"Command1"_s)->click();
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
+    EXPECT_TRUE(Fake::messaggi().ultimo().endsWith(u"\nTempStampa of routines_prnPrv"_s))
+        << Fake::messaggi().ultimo().toStdString();
+    EXPECT_FALSE(Fake::messaggi().testi().contains(u"Stampa terminata."_s));
+    EXPECT_FALSE(c<QProgressBar>(u"PBar1"_s)->isVisible());
+    // The dialog stays for another printer; its close button closes it.
+    EXPECT_FALSE(chiuso());
+    EXPECT_TRUE(c<QPushButton>(u"Command1"_s)->isEnabled());
+    c<QPushButton>(u"Command2"_s)->click();
+    EXPECT_TRUE(chiuso());
+}
+
+TEST_F(StampaPagine, ThePreviewsSetupButtonChangesThePrinterNotThePreview)
+{
+    const int disegni = PrnPrv::aperta()->disegni();
+    Servizi::ImpostazioneStampante scelta;
+    scelta.file = percorso(u"dall-anteprima.pdf"_s);
+    scelta.copie = 4;
+    Fake::dialogoStampante().rispondi(scelta);
+    comandoAnteprima(4);
+    EXPECT_EQ(Fake::dialogoStampante().flags, QList<int>{64});
+    EXPECT_EQ(StampanteCorrente().outputFileName(), scelta.file);
+    EXPECT_EQ(StampanteCorrente().copyCount(), 4);
+    EXPECT_EQ(PrnPrv::aperta()->disegni(), disegni);
+
+    // Cancelled: nothing changes.
+    Fake::dialogoStampante().rispondi(std::nullopt);
+    comandoAnteprima(4);
+    EXPECT_EQ(StampanteCorrente().outputFileName(), scelta.file);
+    EXPECT_EQ(StampanteCorrente().copyCount(), 4);
+}
