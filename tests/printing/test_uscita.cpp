@@ -73,7 +73,7 @@ TEST_F(Uscita, TextIsPlacedInTwips)
         "#endpage\r\n");
     const QString pdf = percorso(u"posizione.pdf"_s);
     ASSERT_TRUE(EsportaPdf(d, 1, 1, pdf).riuscito());
-    const QString bbox = Pdf::Poppler(u"pdftotext"_s, {u"-bbox"_s, pdf, u"-"_s});
+    const QString bbox = Poppler(u"pdftotext"_s, {u"-bbox"_s, pdf, u"-"_s});
     const QRegularExpressionMatch m =
         QRegularExpression(u"xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">QUI"_s)
             .match(bbox);
