@@ -1,5 +1,6 @@
 // What the menu items run, for the targets that are built.
 
+#include "attendance/KovFrmPresenze.h"
 #include "attendance/TracciatoLU.h"
 #include "controls/IOSelErog.h"
 #include "controls/IOSelPeriodo.h"
@@ -33,6 +34,10 @@ bool MenuImporta(frmMain& finestra, const QString& titolo, const std::function<v
 
 void RegistraAzioniMenu()
 {
+    // Inserimento: the monthly attendance window, for one worker or as a schema for many.
+    frmMain::registraAzione(QStringLiteral("mnuInsert"), 2, [](frmMain&) { KovFrmPresenze::finestra()->Init(0); });
+    frmMain::registraAzione(QStringLiteral("mnuInsert"), 3, [](frmMain&) { KovFrmPresenze::finestra()->Init(1); });
+
     // Import/Export: the month to the payroll package.
     frmMain::registraAzione(QStringLiteral("mnuImpExp"), 0, [](frmMain& f) {
         AvanzamentoFinestra avanzamento;
