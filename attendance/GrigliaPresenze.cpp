@@ -218,8 +218,9 @@ QList<RigaPresenze> GrigliaPresenze::righe() const
         RigaPresenze riga{LeggiCella(griglia_, r, ColonnaCodice).trimmed(),
                           LeggiCella(griglia_, r, ColonnaOre).trimmed(),
                           LeggiCella(griglia_, r, ColonnaGiorni).trimmed(), {}};
+        // Days past the month hold nothing, whatever their hidden cells say.
         for (int g = 1; g <= 31; ++g)
-            riga.celle << LeggiCella(griglia_, r, PrimoGiorno + g - 1).trimmed();
+            riga.celle << (g <= giorniMese() ? LeggiCella(griglia_, r, PrimoGiorno + g - 1).trimmed() : QString());
         righe << riga;
     }
     return righe;

@@ -107,8 +107,11 @@ KovFrmPresenze::KovFrmPresenze()
     layout->addWidget(Grid, 1);
     griglia_ = std::make_unique<GrigliaPresenze>(Grid);
 
-    auto* barra = new QToolBar(this);
+    // The button bar along the bottom edge.
+    auto* barra = new QWidget(this);
     barra->setObjectName(u"Toolbar1"_s);
+    auto* pulsanti = new QHBoxLayout(barra);
+    pulsanti->setContentsMargins(0, 0, 0, 0);
     const QString titoli[7] = {u"&Conferma"_s, u"C&hiudi"_s, u"&Azzera"_s, u"&Importa schema"_s,
                                u"&Legenda"_s, u"E&sporta EMENS"_s, u"E&sporta Date"_s};
     QFont carattere(u"Arial"_s);
@@ -120,8 +123,9 @@ KovFrmPresenze::KovFrmPresenze()
         pulsante->setMinimumWidth(89);   // 1335 twips
         connect(pulsante, &QPushButton::clicked, this, [this, i] { cmdPulsanti_Click(i); });
         cmdPulsanti[i] = pulsante;
-        barra->addWidget(pulsante)->setVisible(i < 5);
+        pulsanti->addWidget(pulsante);
     }
+    pulsanti->addStretch();
     // Their actions come with the exports of the EMENS week flags and of the period dates.
     cmdPulsanti[5]->setVisible(false);
     cmdPulsanti[6]->setVisible(false);
