@@ -26,6 +26,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -116,7 +117,7 @@ protected:
     // Clicks a cell as the user does; the box laid over it, if any.
     QLineEdit* clicca(int riga, int colonna)
     {
-        griglia_->scrollToItem(griglia_->item(riga, colonna));
+        griglia_->scrollTo(griglia_->model()->index(riga, colonna));
         QTest::mouseClick(griglia_->viewport(), Qt::LeftButton, {},
                           griglia_->visualItemRect(griglia_->item(riga, colonna)).center());
         return casellaAperta();
@@ -254,6 +255,7 @@ TEST_F(FinestraPresenze, DayBoxesFollowTheReasonsRules)
 
     // An emptied day clears the cell; an unchanged box marks nothing but still recomputes the totals.
     box = clicca(2, GrigliaPresenze::PrimoGiorno + 1);
+    ASSERT_NE(box, nullptr);
     box->clear();
     Premi(box, Qt::Key_Return);
     EXPECT_EQ(cella(2, GrigliaPresenze::PrimoGiorno + 1), QString());
@@ -261,6 +263,7 @@ TEST_F(FinestraPresenze, DayBoxesFollowTheReasonsRules)
     ScriviCella(griglia_, 1, 2, u"99"_s);
     ImpostaColoreCella(griglia_, 1, GrigliaPresenze::PrimoGiorno + 4, 0);
     box = clicca(1, GrigliaPresenze::PrimoGiorno + 4);
+    ASSERT_NE(box, nullptr);
     Premi(box, Qt::Key_Return);
     EXPECT_EQ(ColoreCella(griglia_, 1, GrigliaPresenze::PrimoGiorno + 4), 0u);
     EXPECT_EQ(cella(1, 2), u"15,50"_s);
@@ -282,12 +285,22 @@ TEST_F(FinestraPresenze, EnterRunsAcrossTheDaysOfTheMonthThenToTheTotalsOfTheNex
         const int ultimo = GrigliaPresenze::PrimoGiorno + giorni - 1;
         QLineEdit* box = clicca(1, ultimo);
         ASSERT_NE(box, nullptr);
+        // The last day is in view beside the fixed columns, which stay where they are.
+        auto* fisse = griglia_->findChild<QTableView*>(u"GridColonneFisse"_s);
+        ASSERT_NE(fisse, nullptr);
+        EXPECT_GT(griglia_->horizontalScrollBar()->value(), 0);
+        EXPECT_GE(box->geometry().left(), fisse->geometry().right());
+        EXPECT_EQ(fisse->columnWidth(1), griglia_->columnWidth(1));
         Premi(box, Qt::Key_Return);
         EXPECT_EQ(griglia_->currentRow(), 2);
         EXPECT_EQ(griglia_->currentColumn(), 2);
         box = casellaAperta();
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->objectName(), u"ND(0)"_s);
+        // The totals' box lies on the fixed columns, over its cell.
+        EXPECT_EQ(griglia_->horizontalScrollBar()->value(), 0);
+        EXPECT_EQ(box->parentWidget(), fisse->viewport());
+        EXPECT_TRUE(fisse->visualRect(fisse->model()->index(2, 2)).contains(box->geometry().center()));
         Digita(box, u"7.5"_s);
         Premi(box, Qt::Key_Return);
         EXPECT_EQ(cella(2, 2), u"7,50"_s);
@@ -299,6 +312,7 @@ TEST_F(FinestraPresenze, EnterRunsAcrossTheDaysOfTheMonthThenToTheTotalsOfTheNex
         EXPECT_EQ(casellaAperta()->objectName(), u"TM(0)"_s);
         // From the last row Enter goes back to the first.
         box = clicca(5, ultimo);
+        ASSERT_NE(box, nullptr);
         Premi(box, Qt::Key_Return);
         EXPECT_EQ(griglia_->currentRow(), 1);
         EXPECT_EQ(griglia_->currentColumn(), 2);
@@ -387,6 +401,7 @@ TEST_F(FinestraPresenze, AFailedSaveKeepsTheMarksAndTheArchive)
     KovFrmPresenze* f = apri();
     ASSERT_NE(f, nullptr);
     QLineEdit* box = clicca(1, GrigliaPresenze::PrimoGiorno + 2);
+    ASSERT_NE(box, nullptr);
     Digita(box, u"8"_s);
     Premi(box, Qt::Key_Return);
     for (const QString& innesco : inneschi) {
