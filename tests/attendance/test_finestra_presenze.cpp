@@ -2,6 +2,7 @@
 // a worker picked, days typed through the grid's boxes, saved, exported.
 
 #include "ArchiviProva.h"
+#include "RighePresenzeProva.h"
 #include "attendance/ColoriGiorno.h"
 #include "attendance/KovFrmLegenda.h"
 #include "attendance/KovFrmPresenze.h"
@@ -14,13 +15,13 @@
 #include "shell/Programma.h"
 #include "shell/frmMain.h"
 #include "support/AmbienteProgramma.h"
+#include "support/Tasti.h"
 #include "support/Trova.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -35,20 +36,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-void Premi(QWidget* w, Qt::Key tasto, const QString& testo = {}, Qt::KeyboardModifiers modificatori = {})
-{
-    QKeyEvent giu(QEvent::KeyPress, tasto, modificatori, testo);
-    QApplication::sendEvent(w, &giu);
-    QKeyEvent su(QEvent::KeyRelease, tasto, modificatori, testo);
-    QApplication::sendEvent(w, &su);
-}
-
-void Digita(QWidget* w, const QString& testo)
-{
-    for (QChar c : testo)
-        Premi(w, Qt::Key_A, QString(c));   // the text is what counts
-}
 
 QByteArray Record(const char* data, const char* dip, const QByteArray& carattere7, const char* codi, const char* ore,
                   const char* centesimi)
@@ -131,22 +118,9 @@ protected:
     }
     QString cella(int riga, int colonna) const { return LeggiCella(griglia_, riga, colonna); }
     QString stato() const { return trova<QLabel>(principale_.get(), u"Pannello(2)"_s)->text(); }
-    // The rows of one worker and month: code, totals and the 31 days.
     QStringList righe(const QString& peri, int dipendente) const
     {
-        Connessione cn = ApriConnessione(archivio(9));
-        QStringList testo;
-        const auto rs = GetADOrs(u"SELECT * FROM GesPresenzeLU WHERE Peri = ? AND CodDipendente = ? ORDER BY Codi"_s,
-                                 cn, nullptr, {peri, dipendente});
-        EXPECT_TRUE(rs);
-        for (int r = 0; rs && r < rs->conteggio(); ++r) {
-            QStringList campi{rs->valore(r, u"Codi"_s).toString(), rs->valore(r, u"tvmor"_s).toString(),
-                              rs->valore(r, u"tvmgg"_s).toString()};
-            for (const QString& g : CampiGiorni())
-                campi << rs->valore(r, g).toString();
-            testo << campi.join(u'|');
-        }
-        return testo;
+        return RighePresenze(ApriConnessione(archivio(9)), peri, dipendente);
     }
 
     std::unique_ptr<frmMain> principale_;
@@ -477,6 +451,7 @@ TEST_F(FinestraPresenze, MultipleModeIsASchemaWithoutPicker)
     EXPECT_TRUE(f->multiplo());
     EXPECT_TRUE(trova<IOSelDip>(f, u"SelDip"_s)->isHidden());
     EXPECT_TRUE(pulsante(3)->isHidden());
+    EXPECT_FALSE(pulsante(0)->isEnabled());   // the multiple save waits for the worker selection dialog
     EXPECT_EQ(cella(1, GrigliaPresenze::PrimoGiorno + 2), QString());
     EXPECT_EQ(cella(1, 1), u"ORE ORDINARIE"_s);
     for (int i : {5, 6})
@@ -488,6 +463,7 @@ TEST_F(FinestraPresenze, MultipleModeIsASchemaWithoutPicker)
     EXPECT_EQ(KovFrmPresenze::aperta(), f);
     EXPECT_FALSE(f->multiplo());
     EXPECT_FALSE(trova<IOSelDip>(f, u"SelDip"_s)->isHidden());
+    EXPECT_TRUE(pulsante(0)->isEnabled());
     EXPECT_EQ(f->windowTitle(), u"Inserimento presenze multiplo"_s);
     EXPECT_EQ(cella(1, GrigliaPresenze::PrimoGiorno + 4), u"F"_s);
     EXPECT_EQ(FinestreDatiAperte, 1);

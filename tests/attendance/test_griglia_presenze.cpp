@@ -2,6 +2,7 @@
 // save of one worker's month.
 
 #include "FixturePresenze.h"
+#include "RighePresenzeProva.h"
 #include "attendance/ColoriGiorno.h"
 #include "attendance/GrigliaPresenze.h"
 #include "attendance/SalvaPresenze.h"
@@ -49,21 +50,7 @@ protected:
     QString cella(int riga, int colonna) const { return LeggiCella(griglia_.get(), riga, colonna); }
     // Each stored row of the month and worker: code, totals, days.
     std::string righe(const QString& peri, int dipendente) const { return righeLette(peri, dipendente).join(u'\n').toStdString(); }
-    QStringList righeLette(const QString& peri, int dipendente) const
-    {
-        QStringList testo;
-        const auto rs = GetADOrs(u"SELECT * FROM GesPresenzeLU WHERE Peri = ? AND CodDipendente = ? ORDER BY Codi"_s,
-                                 cn09(), nullptr, {peri, dipendente});
-        EXPECT_TRUE(rs);
-        for (int r = 0; rs && r < rs->conteggio(); ++r) {
-            QStringList campi{rs->valore(r, u"Codi"_s).toString(), rs->valore(r, u"tvmor"_s).toString(),
-                              rs->valore(r, u"tvmgg"_s).toString()};
-            for (const QString& g : CampiGiorni())
-                campi << rs->valore(r, g).toString();
-            testo << campi.join(u'|');
-        }
-        return testo;
-    }
+    QStringList righeLette(const QString& peri, int dipendente) const { return RighePresenze(cn09(), peri, dipendente); }
 
     std::unique_ptr<QTableWidget> griglia_;
     std::unique_ptr<GrigliaPresenze> presenze_;
