@@ -391,6 +391,9 @@ void KovFrmPresenze::scarica()
     if (scaricata_)
         return;
     scaricata_ = true;
+    // The next Init makes a fresh window, also before this one is gone.
+    if (istanza_ == this)
+        istanza_ = nullptr;
     ChiudiFinestraDati();
     if (FinestreDatiAperte < 1)
         if (frmMain* principale = frmMain::istanza()) {

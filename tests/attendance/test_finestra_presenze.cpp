@@ -498,3 +498,17 @@ TEST_F(FinestraPresenze, TheLegendShowsFourSamplesInModeOneAndFiveInModeTwo)
                                   u"Giorno Feriale %1, Giorno Festivo c0ffff, Domenica c0c0ff, Domenica Festiva c0ffc0, "
                                   "Campi editabili 80c0ff"_s.arg(feriale)}));
 }
+
+TEST_F(FinestraPresenze, WithoutTheAttendanceArchiveTheWindowClosesAtOnce)
+{
+    ASSERT_TRUE(QFile::remove(archivio(9)));
+    ASSERT_TRUE(QFile::remove(QDir(cartellaProgramma()).filePath(u"TirvoGen9.mdb"_s)));
+    principale_->show();
+    QApplication::processEvents();
+    EXPECT_EQ(apri(), nullptr);
+    QApplication::processEvents();
+    EXPECT_TRUE(principale_->AreaFinestre()->subWindowList().isEmpty());
+    EXPECT_EQ(FinestreDatiAperte, 0);
+    EXPECT_TRUE(principale_->Toolbar1()->isEnabled());
+    EXPECT_TRUE(principale_->Toolbar2()->isVisible());
+}
