@@ -304,18 +304,27 @@ TEST_F(FinestraPresenze, FixedColumnsAndHiddenDaysTakeNoBox)
     QLineEdit* box = clicca(1, GrigliaPresenze::PrimoGiorno);
     ASSERT_NE(box, nullptr);
     Premi(box, Qt::Key_Return);
+    // A click on code, reason or totals leaves the box and moves nothing; the grid keeps the focus.
     for (int colonna : {0, 1, 2, 3}) {
         clicca(2, colonna);
+        EXPECT_EQ(griglia_->currentRow(), 1) << colonna;
         EXPECT_EQ(griglia_->currentColumn(), GrigliaPresenze::PrimoGiorno + 1) << colonna;
+        EXPECT_EQ(casellaAperta(), nullptr);
     }
-    // The arrows stop at day 1.
-    griglia_->setFocus();
-    Premi(griglia_, Qt::Key_Escape);
+    EXPECT_TRUE(griglia_->hasFocus());
+    // Enter on the grid goes one row down and opens the box there.
+    Premi(griglia_, Qt::Key_Return);
+    EXPECT_EQ(griglia_->currentRow(), 2);
+    box = casellaAperta();
+    ASSERT_NE(box, nullptr);
+    // The arrows on the grid stop at day 1.
+    clicca(2, 1);
     griglia_->setCurrentCell(2, GrigliaPresenze::PrimoGiorno);
-    casellaAperta()->clearFocus();
-    griglia_->setFocus();
+    clicca(2, 1);
     QTest::keyClick(griglia_, Qt::Key_Left);
     EXPECT_EQ(griglia_->currentColumn(), GrigliaPresenze::PrimoGiorno);
+    // No box over a day February does not have.
+    clicca(2, 1);
     EXPECT_TRUE(griglia_->isColumnHidden(GrigliaPresenze::PrimoGiorno + 29));
     griglia_->setCurrentCell(2, GrigliaPresenze::PrimoGiorno + 29);
     EXPECT_EQ(casellaAperta(), nullptr);
