@@ -102,6 +102,13 @@ bool EditorGriglia::tasto(int& codice, QString& testo)
     return validazione_.testKey(aperta_->casella.famiglia, codice, testo);
 }
 
+bool EditorGriglia::tastoPremuto(int tasto, Qt::KeyboardModifiers modificatori, QString& testo)
+{
+    if (!aperta_ || !regole_.tastoPremuto)
+        return false;
+    return regole_.tastoPremuto(aperta_->riga, aperta_->colonna, tasto, modificatori, testo);
+}
+
 EsitoUscita EditorGriglia::esci(const QString& testo)
 {
     if (!aperta_)
@@ -165,7 +172,7 @@ void EditorGriglia::chiusa()
     trattenuta_ = false;
     avanzando_ = true;
     AvanzaConInvio(ultimoTasto_, griglia_, chiusa.casella.colonnaRitorno, chiusa.casella.modo,
-                   chiusa.casella.colonnaModo2);
+                   chiusa.casella.colonnaModo2, chiusa.casella.ultimaColonna);
     avanzando_ = false;
     if (regole_.dopoUscita)
         regole_.dopoUscita(chiusa.riga, chiusa.colonna, chiusa.casella);

@@ -56,6 +56,7 @@ struct CasellaGriglia {
     short colonnaRitorno = 2;
     short modo = 0;
     short colonnaModo2 = 0;
+    std::optional<int> ultimaColonna;   // the last column of the move across; none: the grid's last
 };
 
 // The window's word on a changed value: accepted (the cell takes testoCella, marked or not) or refused (the
@@ -82,6 +83,10 @@ struct RegoleGriglia {
     std::function<void(int riga, int colonna, const CasellaGriglia& casella, Decisione& decisione)> decidi;
     // After a cell took a new value (change masks and the like).
     std::function<void(int riga, int colonna)> modificata;
+    // A key pressed in the box before the validator sees it (shortcuts of the window): true when the rule took
+    // it, and the box then shows testo.
+    std::function<bool(int riga, int colonna, int tasto, Qt::KeyboardModifiers modificatori, QString& testo)>
+        tastoPremuto;
     // After the box was left and the move after Enter was made (row totals and the like).
     std::function<void(int riga, int colonna, const CasellaGriglia& casella)> dopoUscita;
 };
@@ -118,6 +123,8 @@ public:
 
     // Box events. A key typed in the open box: true when the box is to be left (Enter).
     bool tasto(int& codice, QString& testo);
+    // A key pressed in the open box, offered to the window's rule first: true when the rule took it.
+    bool tastoPremuto(int tasto, Qt::KeyboardModifiers modificatori, QString& testo);
     // The box is being left with this text: its verdict; a refused box stays open and holds the grid.
     EsitoUscita esci(const QString& testo);
     // The box was hidden after an accepted exit: the move after Enter, then dopoUscita.

@@ -198,6 +198,10 @@ bool EditorGrigliaVista::eventFilter(QObject* oggetto, QEvent* evento)
     }
     case QEvent::KeyPress: {
         const auto* tasto = static_cast<QKeyEvent*>(evento);
+        if (QString testo = box->text(); editor_->tastoPremuto(tasto->key(), tasto->modifiers(), testo)) {
+            box->setText(testo);
+            return true;
+        }
         const int originale = CodiceTasto(tasto);
         if (originale == 0)
             return false;

@@ -1,6 +1,7 @@
 // What the menu items run, for the targets that are built.
 
 #include "attendance/KovFrmCauPre.h"
+#include "attendance/KovFrmPresenze.h"
 #include "attendance/TracciatoLU.h"
 #include "controls/IOSelErog.h"
 #include "controls/IOSelPeriodo.h"
@@ -36,6 +37,11 @@ void RegistraAzioniMenu()
 {
     // Inserimento: the reason codes.
     frmMain::registraAzione(QStringLiteral("mnuInsert"), 0, [](frmMain& f) { KovFrmCauPre::Mostra(f); });
+
+    // Inserimento: the monthly attendance window, for one worker or as a schema for many.
+    frmMain::registraAzione(QStringLiteral("mnuInsert"), 2, [](frmMain&) { KovFrmPresenze::finestra()->Init(0); });
+    frmMain::registraAzione(QStringLiteral("mnuInsert"), 3, [](frmMain&) { KovFrmPresenze::finestra()->Init(1); });
+
     // Import/Export: the month to the payroll package.
     frmMain::registraAzione(QStringLiteral("mnuImpExp"), 0, [](frmMain& f) {
         AvanzamentoFinestra avanzamento;

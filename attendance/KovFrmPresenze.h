@@ -1,0 +1,70 @@
+#pragma once
+
+// The monthly attendance window: one month of one worker (single mode) or a schema for many workers
+// (multiple mode), a grid with one row per reason code and one column per day. The grid's rules live in
+// GrigliaPresenze and the save in SalvaPresenze; this window wires the picker, the grid, its input boxes
+// and the buttons, and locks the employer and period while it is open.
+
+#include "attendance/GrigliaPresenze.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class EditorGriglia;
+class EditorGrigliaVista;
+class IOSelDip;
+class QPushButton;
+class QTableWidget;
+
+class KovFrmPresenze : public QWidget {
+    Q_OBJECT
+
+public:
+    // The one window: Init on it opens it (mode 0 single, other values multiple), or, when it is open,
+    // changes its mode and shows it again without reloading.
+    static KovFrmPresenze* finestra();
+    // The window when it is open, else null.
+    static KovFrmPresenze* aperta();
+
+    void Init(short Multiplo);
+    // The picker's pick (and the main window's refresh): reloads the grid for the picked worker once the
+    // window is active. Unsaved edits are dropped.
+    Q_INVOKABLE void Form_Requery();
+    void cmdPulsanti_Click(short Index);
+    // Writes the grid for the worker in the picker; true when the save ended without failure.
+    bool SalvaDatiPercipienti();
+
+    bool multiplo() const { return Multiplo; }
+    bool attivata() const { return Attivata; }
+    GrigliaPresenze& grigliaPresenze() { return *griglia_; }
+
+protected:
+    void showEvent(QShowEvent* evento) override;
+    void closeEvent(QCloseEvent* evento) override;
+
+private:
+    KovFrmPresenze();
+
+    // The load; false when the window must close at once (archive 09 missing and not made).
+    bool carica();
+    void scarica();
+    void caricaDipendente();
+    void AzzeraGriglia();
+    void impostaModo();
+
+    bool Multiplo = false;
+    bool Attivata = false;
+    bool caricata_ = false;
+    bool scaricata_ = false;
+
+    IOSelDip* SelDip = nullptr;
+    QTableWidget* Grid = nullptr;
+    QPushButton* cmdPulsanti[7] = {};
+    std::unique_ptr<GrigliaPresenze> griglia_;
+    EditorGriglia* editor_ = nullptr;
+    EditorGrigliaVista* vista_ = nullptr;
+
+    static QPointer<KovFrmPresenze> istanza_;
+};

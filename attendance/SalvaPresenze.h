@@ -1,0 +1,29 @@
+#pragma once
+
+// The save of the monthly attendance window: the grid's rows written into GesPresenzeLU of archive 09 for
+// the month and each listed worker, and the month's totals recalculated, all in one transaction.
+
+#include "attendance/GrigliaPresenze.h"
+#include "attendance/MainGesPre.h"
+
+#include <QList>
+#include <QString>
+
+class Avanzamento;
+class Connessione;
+
+// Replaces the worker's rows of the month by one row per grid row (on cn, inside the caller's transaction).
+// Empty totals are written as 0 and empty days as "0". A code that is not a whole number is an error.
+Esito SostituisciPresenzeDipendente(const Connessione& cn, const ChiavePeriodo& periodo, qint32 dipendente,
+                                    const QList<RigaPresenze>& righe);
+
+// The workers of a list in the form of ElencoPerc (five digits each, no separator).
+QList<qint32> DipendentiElenco(const QString& elencoPerc);
+
+// Writes the rows for every worker of the list into the archive 09 at percorso09 and recalculates the
+// month's totals (of the one worker when ricalcoloDipendente is not 0, else of the whole month), in one
+// transaction. Shows the progress "FOGLIO PRESENZE" while it runs. A failure rolls everything back, shows
+// its box (the recalculation shows its own) and returns false. An empty list writes nothing and is a
+// success.
+bool SalvaPresenzeMese(const QString& percorso09, const ChiavePeriodo& periodo, const QList<qint32>& dipendenti,
+                       qint32 ricalcoloDipendente, const QList<RigaPresenze>& righe, Avanzamento* avanzamento);

@@ -1,0 +1,538 @@
+// The monthly attendance window as a clerk meets it: opened from the menu on the generated program folder,
+// a worker picked, days typed through the grid's boxes, saved, exported.
+
+#include "ArchiviProva.h"
+#include "RighePresenzeProva.h"
+#include "attendance/ColoriGiorno.h"
+#include "attendance/KovFrmLegenda.h"
+#include "attendance/KovFrmPresenze.h"
+#include "controls/IOSelDip.h"
+#include "controls/IOSelErog.h"
+#include "controls/IOSelPeriodo.h"
+#include "data/Database.h"
+#include "data/GestGriglie.h"
+#include "data/Utilita.h"
+#include "shell/Programma.h"
+#include "shell/frmMain.h"
+#include "support/AmbienteProgramma.h"
+#include "support/Trova.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A key pressed and released in a box, with modifiers for the window's own shortcuts.
+void Premi(QWidget* w, Qt::Key tasto, const QString& testo = {}, Qt::KeyboardModifiers modificatori = {})
+{
+    for (const QEvent::Type tipo : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent evento(tipo, tasto, modificatori, testo);
+        QApplication::sendEvent(w, &evento);
+    }
+}
+
+void Digita(QWidget* w, const QString& testo)
+{
+    for (QChar c : testo)
+        Premi(w, Qt::Key_A, QString(c));   // the text is what counts
+}
+
+QByteArray Record(const char* data, const char* dip, const QByteArray& carattere7, const char* codi, const char* ore,
+                  const char* centesimi)
+{
+    return QByteArray(data) + "00001" + dip + carattere7 + codi + ore + centesimi + QByteArray(94, ' ') + "\r\n";
+}
+
+// Reasons of employer 1: 1 hours, 2 holidays locked on F, 3 locked without a character, 4 and 5 free.
+const ArchiviProva::Causale Causali[] = {
+    {1, 1, {}, {}, u"S"_s, 0, {}, u"ORE ORDINARIE"_s},
+    {2, {}, 2, u"F"_s, u"S"_s, 1, {}, u"FERIE"_s},
+    {3, {}, 3, {}, u"S"_s, 1, {}, u"BLOCCATA"_s},
+    {4, 4, {}, u"M"_s, u"S"_s, 0, {}, u"MALATTIA"_s},
+    {5, 5, {}, {}, u"S"_s, 0, {}, u"PERMESSO"_s},
+};
+
+} // namespace
+
+class FinestraPresenze : public AmbienteProgramma {
+protected:
+    void SetUp() override
+    {
+        AmbienteProgramma::SetUp();
+        {
+            Connessione cn = ApriConnessione(archivio(4));
+            ASSERT_TRUE(cn.aperta());
+            for (const auto& c : Causali)
+                ArchiviProva::inserisci(cn, c);
+            ASSERT_TRUE(cn.esegui(u"INSERT INTO AnaDP (CodDipendente, Cogd, Nomd) VALUES (42, 'ROSSI', 'MARIO')"_s));
+            cn.chiudi();
+        }
+        principale_ = AvviaFinestraPrincipale(AnalizzaRigaComando({u"varnel"_s}));
+        principale_->SelPeriodo()->setPeriodo(u"2024/04"_s);   // picked as an item of the list
+        principale_->activateWindow();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        if (KovFrmPresenze* f = KovFrmPresenze::aperta())
+            f->cmdPulsanti_Click(1);
+        if (principale_)
+            principale_->Esci();
+        principale_.reset();
+        ApriConnessioniERO(0);
+        AmbienteProgramma::TearDown();
+    }
+
+    QString archivio(int numero) const
+    {
+        return QDir(dirDati()).filePath(u"001ARC%1.mdb"_s.arg(numero, 2, 10, QChar(u'0')));
+    }
+    KovFrmPresenze* apri(int voce = 2)
+    {
+        trovaAzione(principale_.get(), u"mnuInsert(%1)"_s.arg(voce))->trigger();
+        KovFrmPresenze* f = KovFrmPresenze::aperta();
+        if (f) {
+            griglia_ = f->findChild<QTableWidget*>(u"Grid"_s);
+            QApplication::processEvents();
+        }
+        return f;
+    }
+    QPushButton* pulsante(int indice) const
+    {
+        return trova<QPushButton>(KovFrmPresenze::aperta(), u"cmdPulsanti(%1)"_s.arg(indice));
+    }
+    // Clicks a cell as the user does; the box laid over it, if any.
+    QLineEdit* clicca(int riga, int colonna)
+    {
+        griglia_->scrollTo(griglia_->model()->index(riga, colonna));
+        QTest::mouseClick(griglia_->viewport(), Qt::LeftButton, {},
+                          griglia_->visualItemRect(griglia_->item(riga, colonna)).center());
+        return casellaAperta();
+    }
+    QLineEdit* casellaAperta() const
+    {
+        for (const QString& nome : {u"TM(0)"_s, u"ND(0)"_s})
+            if (auto* box = griglia_->findChild<QLineEdit*>(nome); box && box->isVisible())
+                return box;
+        return nullptr;
+    }
+    QString cella(int riga, int colonna) const { return LeggiCella(griglia_, riga, colonna); }
+    QString stato() const { return trova<QLabel>(principale_.get(), u"Pannello(2)"_s)->text(); }
+    QStringList righe(const QString& peri, int dipendente) const
+    {
+        return RighePresenze(ApriConnessione(archivio(9)), peri, dipendente);
+    }
+
+    std::unique_ptr<frmMain> principale_;
+    QTableWidget* griglia_ = nullptr;
+};
+
+// The main road: a worker's month typed, confirmed and exported.
+TEST_F(FinestraPresenze, TypedDaysAreSavedAndExported)
+{
+    KovFrmPresenze* f = apri();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->windowTitle(), u"Inserimento presenze su singolo percipiente"_s);
+    auto* selDip = trova<IOSelDip>(f, u"SelDip"_s);
+    selDip->setCodDipendente(42);
+    ASSERT_EQ(selDip->CodDipendente(), 42);
+
+    QLineEdit* box = clicca(1, 4);   // reason 1, day 1
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->objectName(), u"TM(0)"_s);
+    Digita(box, u"7.5"_s);
+    Premi(box, Qt::Key_Return);
+    EXPECT_EQ(cella(1, 4), u"7,5"_s);
+    EXPECT_EQ(cella(1, 2), u"7,50"_s);
+    box = clicca(2, 5);              // reason 2, day 2
+    ASSERT_NE(box, nullptr);
+    Digita(box, u"f"_s);
+    Premi(box, Qt::Key_Return);
+    EXPECT_EQ(cella(2, 5), u"F"_s);
+
+    QTest::mouseClick(pulsante(0), Qt::LeftButton);
+    EXPECT_EQ(stato(), u"Registrazione eseguita."_s);
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
+    EXPECT_EQ(ColoreCella(griglia_, 2, 5), Vb::ColoreSistemaSfondoFinestra);   // the marks are gone
+    EXPECT_EQ(ColoreCella(griglia_, 1, 4), ColoriGiorno::Festivo);              // Easter Monday
+
+    const QString zeri = u"|0"_s.repeated(29);
+    EXPECT_EQ(righe(u"04/2024"_s, 42),
+              (QStringList{u"1|7,5|0|7,5"_s + zeri + u"|0"_s, u"2|0|1|0|F"_s + zeri,
+                           u"3|0|0|0|0"_s + zeri, u"4|0|0|0|0"_s + zeri, u"5|0|0|0|0"_s + zeri}));
+
+    Fake::messaggi().rispondi(Servizi::Risposta::Si);
+    Fake::dialoghi().rispondi(percorso(u"export"_s));
+    QDir().mkpath(percorso(u"export"_s));
+    trovaAzione(principale_.get(), u"mnuImpExp(0)"_s)->trigger();
+    QFile file(QDir(percorso(u"export"_s)).filePath(u"001LU-202404.txt"_s));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), Record("20240401", "00042", QByteArray(7, ' '), "01", "00007", "50")
+                                  + Record("20240402", "00042", "F      ", "02", "00000", "00"));
+}
+
+
+// What the day and total boxes accept, and what they do to the cell and the row's totals.
+TEST_F(FinestraPresenze, DayBoxesFollowTheReasonsRules)
+{
+    KovFrmPresenze* f = apri();
+    ASSERT_NE(f, nullptr);
+    struct Caso {
+        const char* nome;
+        int riga;
+        int giorno;
+        QString digitato;
+        QString cella;          // the cell afterwards
+        QString ore, giorni;    // the row's totals afterwards
+        bool rifiutato = false;
+    };
+    const Caso casi[] = {
+        {"point becomes comma", 1, 2, u"7.5"_s, u"7,5"_s, u"7,50"_s, u"0"_s},
+        {"whole hours", 1, 3, u"8"_s, u"8"_s, u"15,50"_s, u"0"_s},
+        {"lower-case F is upper-cased", 2, 2, u"f"_s, u"F"_s, u"0"_s, u"1,00"_s},
+        {"locked reason refuses another value", 2, 3, u"8"_s, QString(), u"0"_s, u"1,00"_s, true},
+        {"locked reason without character refuses all", 3, 2, u"X"_s, QString(), u"0"_s, u"0"_s, true},
+        {"free reason takes any text", 4, 2, u"m"_s, u"M"_s, u"0"_s, u"1,00"_s},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        QLineEdit* box = clicca(c.riga, GrigliaPresenze::PrimoGiorno + c.giorno - 1);
+        ASSERT_NE(box, nullptr);
+        box->clear();
+        Digita(box, c.digitato);
+        Premi(box, Qt::Key_Return);
+        EXPECT_EQ(cella(c.riga, GrigliaPresenze::PrimoGiorno + c.giorno - 1), c.cella);
+        if (c.rifiutato) {
+            EXPECT_EQ(stato(), u"Valore non valido!"_s);
+            EXPECT_TRUE(box->isVisible());
+            EXPECT_EQ(ColoreSfondo(box), GrigliaPresenze::ColoreRifiuto);
+            EXPECT_EQ(griglia_->currentColumn(), GrigliaPresenze::PrimoGiorno + c.giorno - 1);
+            // Emptying the box lets it go.
+            box->clear();
+            Premi(box, Qt::Key_Return);
+            EXPECT_EQ(griglia_->currentColumn(), GrigliaPresenze::PrimoGiorno + c.giorno);
+        } else {
+            EXPECT_EQ(ColoreCella(griglia_, c.riga, GrigliaPresenze::PrimoGiorno + c.giorno - 1), ColoreModificato);
+        }
+        EXPECT_EQ(cella(c.riga, 2), c.ore);
+        EXPECT_EQ(cella(c.riga, 3), c.giorni);
+    }
+
+    // Ctrl+Shift with any key puts the reason's character into the box; leaving it confirms.
+    QLineEdit* box = clicca(2, GrigliaPresenze::PrimoGiorno + 9);
+    ASSERT_NE(box, nullptr);
+    Premi(box, Qt::Key_Q, {}, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(box->text(), u"F"_s);
+    Premi(box, Qt::Key_Return);
+    EXPECT_EQ(cella(2, GrigliaPresenze::PrimoGiorno + 9), u"F"_s);
+    EXPECT_EQ(cella(2, 3), u"2,00"_s);
+
+    // An emptied day clears the cell; an unchanged box marks nothing but still recomputes the totals.
+    box = clicca(2, GrigliaPresenze::PrimoGiorno + 1);
+    ASSERT_NE(box, nullptr);
+    box->clear();
+    Premi(box, Qt::Key_Return);
+    EXPECT_EQ(cella(2, GrigliaPresenze::PrimoGiorno + 1), QString());
+    EXPECT_EQ(cella(2, 3), u"1,00"_s);
+    ScriviCella(griglia_, 1, 2, u"99"_s);
+    ImpostaColoreCella(griglia_, 1, GrigliaPresenze::PrimoGiorno + 4, 0);
+    box = clicca(1, GrigliaPresenze::PrimoGiorno + 4);
+    ASSERT_NE(box, nullptr);
+    Premi(box, Qt::Key_Return);
+    EXPECT_EQ(ColoreCella(griglia_, 1, GrigliaPresenze::PrimoGiorno + 4), 0u);
+    EXPECT_EQ(cella(1, 2), u"15,50"_s);
+
+    // The headers of the cell being edited are highlighted, the previous ones given back.
+    EXPECT_EQ(ColoreCella(griglia_, 0, GrigliaPresenze::PrimoGiorno + 5), GrigliaPresenze::ColoreEvidenziato);
+    EXPECT_EQ(ColoreCella(griglia_, 1, 0), GrigliaPresenze::ColoreEvidenziato);
+    EXPECT_EQ(ColoreCella(griglia_, 2, 0), Vb::ColoreSistemaPulsante);
+    EXPECT_EQ(ColoreCella(griglia_, 0, GrigliaPresenze::PrimoGiorno + 1), Vb::ColoreSistemaPulsante);
+}
+
+TEST_F(FinestraPresenze, EnterRunsAcrossTheDaysOfTheMonthThenToTheTotalsOfTheNextRow)
+{
+    for (const auto& [periodo, giorni] : {std::pair{u"2024/04"_s, 30}, {u"2024/05"_s, 31}, {u"2024/02"_s, 29}}) {
+        SCOPED_TRACE(periodo.toStdString());
+        principale_->SelPeriodo()->setPeriodo(periodo);
+        KovFrmPresenze* f = apri();
+        ASSERT_NE(f, nullptr);
+        const int ultimo = GrigliaPresenze::PrimoGiorno + giorni - 1;
+        QLineEdit* box = clicca(1, ultimo);
+        ASSERT_NE(box, nullptr);
+        // The last day is in view beside the fixed columns, which stay where they are.
+        auto* fisse = griglia_->findChild<QTableView*>(u"GridColonneFisse"_s);
+        ASSERT_NE(fisse, nullptr);
+        EXPECT_GT(griglia_->horizontalScrollBar()->value(), 0);
+        EXPECT_GE(box->geometry().left(), fisse->geometry().right());
+        EXPECT_EQ(fisse->columnWidth(1), griglia_->columnWidth(1));
+        Premi(box, Qt::Key_Return);
+        EXPECT_EQ(griglia_->currentRow(), 2);
+        EXPECT_EQ(griglia_->currentColumn(), 2);
+        box = casellaAperta();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->objectName(), u"ND(0)"_s);
+        // The totals' box lies on the fixed columns, over its cell.
+        EXPECT_EQ(griglia_->horizontalScrollBar()->value(), 0);
+        EXPECT_EQ(box->parentWidget(), fisse->viewport());
+        EXPECT_TRUE(fisse->visualRect(fisse->model()->index(2, 2)).contains(box->geometry().center()));
+        Digita(box, u"7.5"_s);
+        Premi(box, Qt::Key_Return);
+        EXPECT_EQ(cella(2, 2), u"7,50"_s);
+        EXPECT_EQ(griglia_->currentColumn(), 3);
+        box = casellaAperta();
+        ASSERT_NE(box, nullptr);
+        Premi(box, Qt::Key_Return);
+        EXPECT_EQ(griglia_->currentColumn(), GrigliaPresenze::PrimoGiorno);
+        EXPECT_EQ(casellaAperta()->objectName(), u"TM(0)"_s);
+        // From the last row Enter goes back to the first.
+        box = clicca(5, ultimo);
+        ASSERT_NE(box, nullptr);
+        Premi(box, Qt::Key_Return);
+        EXPECT_EQ(griglia_->currentRow(), 1);
+        EXPECT_EQ(griglia_->currentColumn(), 2);
+        Premi(casellaAperta(), Qt::Key_Escape);
+        f->cmdPulsanti_Click(1);
+        QApplication::processEvents();
+    }
+}
+
+TEST_F(FinestraPresenze, FixedColumnsAndHiddenDaysTakeNoBox)
+{
+    principale_->SelPeriodo()->setPeriodo(u"2024/02"_s);
+    KovFrmPresenze* f = apri();
+    ASSERT_NE(f, nullptr);
+    QLineEdit* box = clicca(1, GrigliaPresenze::PrimoGiorno);
+    ASSERT_NE(box, nullptr);
+    Premi(box, Qt::Key_Return);
+    // A click on code, reason or totals leaves the box and moves nothing; the grid keeps the focus.
+    for (int colonna : {0, 1, 2, 3}) {
+        clicca(2, colonna);
+        EXPECT_EQ(griglia_->currentRow(), 1) << colonna;
+        EXPECT_EQ(griglia_->currentColumn(), GrigliaPresenze::PrimoGiorno + 1) << colonna;
+        EXPECT_EQ(casellaAperta(), nullptr);
+    }
+    EXPECT_TRUE(griglia_->hasFocus());
+    // Enter on the grid goes one row down and opens the box there.
+    Premi(griglia_, Qt::Key_Return);
+    EXPECT_EQ(griglia_->currentRow(), 2);
+    box = casellaAperta();
+    ASSERT_NE(box, nullptr);
+    // The arrows on the grid stop at day 1.
+    clicca(2, 1);
+    griglia_->setCurrentCell(2, GrigliaPresenze::PrimoGiorno);
+    clicca(2, 1);
+    QTest::keyClick(griglia_, Qt::Key_Left);
+    EXPECT_EQ(griglia_->currentColumn(), GrigliaPresenze::PrimoGiorno);
+    // No box over a day February does not have.
+    clicca(2, 1);
+    EXPECT_TRUE(griglia_->isColumnHidden(GrigliaPresenze::PrimoGiorno + 29));
+    griglia_->setCurrentCell(2, GrigliaPresenze::PrimoGiorno + 29);
+    EXPECT_EQ(casellaAperta(), nullptr);
+}
+
+TEST_F(FinestraPresenze, PickingAWorkerLoadsHisMonth)
+{
+    {
+        Connessione cn = ApriConnessione(archivio(9));
+        ArchiviProva::inserisciRiga(cn, u"04/2024"_s, 42, 2, {{3, u"F"_s}, {4, u"0"_s}}, 0, 1);
+    }
+    KovFrmPresenze* f = apri();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(cella(2, GrigliaPresenze::PrimoGiorno + 2), QString());   // worker 1
+    trova<IOSelDip>(f, u"SelDip"_s)->setCodDipendente(42);
+    EXPECT_EQ(cella(2, GrigliaPresenze::PrimoGiorno + 2), u"F"_s);
+    EXPECT_EQ(cella(2, GrigliaPresenze::PrimoGiorno + 3), QString());
+    EXPECT_EQ(cella(2, 3), u"1"_s);
+    trova<IOSelDip>(f, u"SelDip"_s)->setCodDipendente(1);
+    EXPECT_EQ(cella(2, GrigliaPresenze::PrimoGiorno + 2), QString());
+}
+
+TEST_F(FinestraPresenze, AzzeraThenChiudiLeavesTheArchiveUnchanged)
+{
+    {
+        Connessione cn = ApriConnessione(archivio(9));
+        ArchiviProva::inserisciRiga(cn, u"04/2024"_s, 1, 1, {{3, u"8"_s}}, 8, 0);
+    }
+    KovFrmPresenze* f = apri();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(cella(1, GrigliaPresenze::PrimoGiorno + 2), u"8"_s);
+    Fake::messaggi().rispondi(Servizi::Risposta::No);
+    QTest::mouseClick(pulsante(2), Qt::LeftButton);
+    EXPECT_EQ(cella(1, GrigliaPresenze::PrimoGiorno + 2), u"8"_s);
+    Fake::messaggi().rispondi(Servizi::Risposta::Si);
+    QTest::mouseClick(pulsante(2), Qt::LeftButton);
+    EXPECT_EQ(Fake::messaggi().ultimo(), u"Si desidera veramente eseguire la cancellazione?\nLa cancellazione sarà "
+                                         "definitiva solo dopo la conferma."_s);
+    EXPECT_EQ(cella(1, GrigliaPresenze::PrimoGiorno + 2), QString());
+    EXPECT_EQ(cella(1, 2), QString());
+    EXPECT_EQ(cella(1, 1), u"ORE ORDINARIE"_s);
+    QTest::mouseClick(pulsante(1), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(KovFrmPresenze::aperta(), nullptr);
+    EXPECT_EQ(righe(u"04/2024"_s, 1).size(), 1);
+    EXPECT_TRUE(righe(u"04/2024"_s, 1).first().startsWith(u"1|8|0|||8|"_s));
+}
+
+// A save that fails keeps the grid and its marks and says nothing of success.
+TEST_F(FinestraPresenze, AFailedSaveKeepsTheMarksAndTheArchive)
+{
+    const QString inneschi[] = {
+        u"CREATE TRIGGER guasto BEFORE INSERT ON GesPresenzeLU WHEN (SELECT count(*) FROM GesPresenzeLU "
+        "WHERE Peri = NEW.Peri AND CodDipendente = NEW.CodDipendente) >= 4 BEGIN SELECT RAISE(ABORT, 'guasto'); END"_s,
+        u"CREATE TRIGGER guasto BEFORE UPDATE ON GesPresenzeLU BEGIN SELECT RAISE(ABORT, 'guasto'); END"_s,
+    };
+    KovFrmPresenze* f = apri();
+    ASSERT_NE(f, nullptr);
+    QLineEdit* box = clicca(1, GrigliaPresenze::PrimoGiorno + 2);
+    ASSERT_NE(box, nullptr);
+    Digita(box, u"8"_s);
+    Premi(box, Qt::Key_Return);
+    for (const QString& innesco : inneschi) {
+        {
+            Connessione cn = ApriConnessione(archivio(9));
+            (void)cn.esegui(u"DROP TRIGGER IF EXISTS guasto"_s);
+            ASSERT_TRUE(cn.esegui(innesco));
+        }
+        Fake::messaggi().mostrati.clear();
+        trova<QLabel>(principale_.get(), u"Pannello(2)"_s)->clear();
+        f->cmdPulsanti_Click(0);
+        EXPECT_EQ(stato(), QString());
+        EXPECT_EQ(Fake::messaggi().mostrati.size(), 1);
+        EXPECT_EQ(ColoreCella(griglia_, 1, GrigliaPresenze::PrimoGiorno + 2), ColoreModificato);
+        EXPECT_TRUE(righe(u"04/2024"_s, 1).isEmpty());
+    }
+}
+
+TEST_F(FinestraPresenze, WithoutWorkersTheSaveIsRefused)
+{
+    {
+        Connessione cn = ApriConnessione(archivio(4));
+        ASSERT_TRUE(cn.esegui(u"DELETE FROM AnaDP"_s));
+    }
+    KovFrmPresenze* f = apri();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(trova<IOSelDip>(f, u"SelDip"_s)->CodDipendente(), 0);
+    EXPECT_FALSE(f->SalvaDatiPercipienti());
+    EXPECT_EQ(Fake::messaggi().ultimo(), u"Nessun percipiente selezionato!"_s);
+    EXPECT_TRUE(righe(u"04/2024"_s, 0).isEmpty());
+}
+
+TEST_F(FinestraPresenze, TheWindowLocksSelectorsAndSideMenuWhileOpen)
+{
+    principale_->show();
+    QApplication::processEvents();
+    ASSERT_TRUE(principale_->Toolbar2()->isVisible());
+    KovFrmPresenze* f = apri();
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(principale_->Toolbar1()->isEnabled());
+    EXPECT_FALSE(principale_->Toolbar2()->isVisible());
+    EXPECT_EQ(FinestreDatiAperte, 1);
+    f->cmdPulsanti_Click(1);
+    QApplication::processEvents();
+    EXPECT_TRUE(principale_->Toolbar1()->isEnabled());
+    EXPECT_TRUE(principale_->Toolbar2()->isVisible());
+    EXPECT_TRUE(principale_->SelErog()->Enabled());
+    EXPECT_EQ(FinestreDatiAperte, 0);
+
+    // With another data window open the selectors come back only when that one closes too.
+    Incrementa(FinestreDatiAperte);
+    principale_->Toolbar1()->setEnabled(false);
+    f = apri();
+    ASSERT_NE(f, nullptr);
+    f->cmdPulsanti_Click(1);
+    QApplication::processEvents();
+    EXPECT_FALSE(principale_->Toolbar1()->isEnabled());
+    EXPECT_FALSE(principale_->Toolbar2()->isVisible());
+    EXPECT_EQ(FinestreDatiAperte, 1);
+}
+
+TEST_F(FinestraPresenze, MultipleModeIsASchemaWithoutPicker)
+{
+    {
+        Connessione cn = ApriConnessione(archivio(9));
+        ArchiviProva::inserisciRiga(cn, u"04/2024"_s, 1, 1, {{3, u"8"_s}}, 8, 0);
+    }
+    trovaAzione(principale_.get(), u"mnuInsert(3)"_s)->trigger();
+    KovFrmPresenze* f = KovFrmPresenze::aperta();
+    ASSERT_NE(f, nullptr);
+    griglia_ = f->findChild<QTableWidget*>(u"Grid"_s);
+    EXPECT_EQ(f->windowTitle(), u"Inserimento presenze multiplo"_s);
+    EXPECT_TRUE(f->multiplo());
+    EXPECT_TRUE(trova<IOSelDip>(f, u"SelDip"_s)->isHidden());
+    EXPECT_TRUE(pulsante(3)->isHidden());
+    EXPECT_FALSE(pulsante(0)->isEnabled());   // the multiple save waits for the worker selection dialog
+    EXPECT_EQ(cella(1, GrigliaPresenze::PrimoGiorno + 2), QString());
+    EXPECT_EQ(cella(1, 1), u"ORE ORDINARIE"_s);
+    for (int i : {5, 6})
+        EXPECT_TRUE(pulsante(i)->isHidden());
+
+    // The menu again on the open window: the mode changes, the grid and the caption stay.
+    ScriviCella(griglia_, 1, GrigliaPresenze::PrimoGiorno + 4, u"F"_s);
+    trovaAzione(principale_.get(), u"mnuInsert(2)"_s)->trigger();
+    EXPECT_EQ(KovFrmPresenze::aperta(), f);
+    EXPECT_FALSE(f->multiplo());
+    EXPECT_FALSE(trova<IOSelDip>(f, u"SelDip"_s)->isHidden());
+    EXPECT_TRUE(pulsante(0)->isEnabled());
+    EXPECT_EQ(f->windowTitle(), u"Inserimento presenze multiplo"_s);
+    EXPECT_EQ(cella(1, GrigliaPresenze::PrimoGiorno + 4), u"F"_s);
+    EXPECT_EQ(FinestreDatiAperte, 1);
+}
+
+TEST_F(FinestraPresenze, TheLegendShowsFourSamplesInModeOneAndFiveInModeTwo)
+{
+    KovFrmPresenze* f = apri();
+    ASSERT_NE(f, nullptr);
+    QStringList visti;
+    const auto leggi = [&visti] {
+        auto* legenda = qobject_cast<KovFrmLegenda*>(QApplication::activeModalWidget());
+        ASSERT_NE(legenda, nullptr);
+        EXPECT_EQ(legenda->windowTitle(), u"Legenda colori"_s);
+        QStringList campioni;
+        for (int i = 0; i < 5; ++i) {
+            auto* campione = legenda->findChild<QFrame*>(u"Campione(%1)"_s.arg(i));
+            auto* etichetta = legenda->findChild<QLabel*>(u"Etichetta(%1)"_s.arg(i));
+            if (!campione->isHidden())
+                campioni << u"%1 %2"_s.arg(etichetta->text()).arg(campione->property("BackColor").toUInt(), 0, 16);
+        }
+        visti << campioni.join(u", "_s);
+        QTest::mouseClick(legenda->findChild<QPushButton*>(u"cmdChiudi"_s), Qt::LeftButton);
+    };
+    QTimer::singleShot(0, leggi);
+    QTest::mouseClick(pulsante(4), Qt::LeftButton);
+    QTimer::singleShot(0, leggi);
+    KovFrmLegenda(f).Init(2);
+    const QString feriale = QString::number(Vb::ColoreSistemaSfondoFinestra, 16);
+    EXPECT_EQ(visti, (QStringList{u"Giorno Feriale %1, Giorno Festivo c0ffff, Domenica c0c0ff, Domenica Festiva c0ffc0"_s
+                                      .arg(feriale),
+                                  u"Giorno Feriale %1, Giorno Festivo c0ffff, Domenica c0c0ff, Domenica Festiva c0ffc0, "
+                                  "Campi editabili 80c0ff"_s.arg(feriale)}));
+}
+
+TEST_F(FinestraPresenze, WithoutTheAttendanceArchiveTheWindowClosesAtOnce)
+{
+    ASSERT_TRUE(QFile::remove(archivio(9)));
+    ASSERT_TRUE(QFile::remove(QDir(cartellaProgramma()).filePath(u"TirvoGen9.mdb"_s)));
+    principale_->show();
+    QApplication::processEvents();
+    EXPECT_EQ(apri(), nullptr);
+    QApplication::processEvents();
+    EXPECT_TRUE(principale_->AreaFinestre()->subWindowList().isEmpty());
+    EXPECT_EQ(FinestreDatiAperte, 0);
+    EXPECT_TRUE(principale_->Toolbar1()->isEnabled());
+    EXPECT_TRUE(principale_->Toolbar2()->isVisible());
+}
