@@ -28,6 +28,14 @@ QString unisci(const QString& nome, const QString& codice, Ordine ordine)
     return ordine == Alfabetico ? nome + Separatore + codice : codice + Separatore + nome;
 }
 
+// Init's Vuoto: false when missing; nullopt when it does not read as a Boolean.
+std::optional<bool> leggiVuoto(const std::optional<QVariant>& argomento)
+{
+    return argomento ? LeggiBooleano(*argomento) : std::optional<bool>(false);
+}
+
+Esito erroreVuoto() { return Esito::errore(u"Tipo non corrispondente"_s, 13); }
+
 } // namespace
 
 // --- Rows ------------------------------------------------------------------------------------------------------
@@ -161,12 +169,9 @@ Esito MotoreSelezione::Init(int Tipo, const Connessione& GlobERO, const QString&
                             const std::optional<bool>& Tutti)
 {
     // Everything that can fail before the list loads is checked first, so that a failure changes nothing.
-    std::optional<bool> vuoto = false;
-    if (Vuoto) {
-        vuoto = LeggiBooleano(*Vuoto);
-        if (!vuoto)
-            return Esito::errore(u"Tipo non corrispondente"_s, 13);
-    }
+    const std::optional<bool> vuoto = leggiVuoto(Vuoto);
+    if (!vuoto)
+        return erroreVuoto();
     const auto rs = leggiEroganti(GlobERO);
     if (!rs)
         return rs.esito();
@@ -355,12 +360,9 @@ Esito MotoreSelezione::PreSeleziona(const QString& elencoErog, const QString& el
 Esito MotoreSelezione::InitErogante(const QString& Erogante, const QString& PathPerc, const QString& Extens,
                                    const std::optional<QVariant>& Vuoto, const std::optional<bool>& Tutti)
 {
-    std::optional<bool> vuoto = false;
-    if (Vuoto) {
-        vuoto = LeggiBooleano(*Vuoto);
-        if (!vuoto)
-            return Esito::errore(u"Tipo non corrispondente"_s, 13);
-    }
+    const std::optional<bool> vuoto = leggiVuoto(Vuoto);
+    if (!vuoto)
+        return erroreVuoto();
     tipoArch_ = 0;
     vuoto_ = *vuoto;
     pathPerc_ = PathPerc;

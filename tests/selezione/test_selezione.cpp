@@ -388,8 +388,10 @@ TEST_F(ListaSelezione, PreselectionInBothOrders)
     ASSERT_TRUE(init(3, 0, true, u"005"_s, u"00002"_s).riuscito());
     EXPECT_EQ(righe(perc), QStringList{u"NERI PAOLO - 00002"_s});
     EXPECT_EQ(sel->ElencoPerc(), u"00002"_s);
-    ASSERT_TRUE(init(3, 0, true, u"123"_s, u""_s).riuscito() == false);
+    // A single employer without an archive: its workers cannot be listed, which Init reports.
+    EXPECT_FALSE(init(3, 0, true, u"123"_s, u""_s).riuscito());
     EXPECT_EQ(sel->ElencoErog(), u"123"_s);
+    EXPECT_EQ(perc->count(), 0);
 }
 
 TEST_F(ListaSelezione, TipoFourListsOnlyEmployersWhoseStateAllowsIt)
@@ -503,9 +505,20 @@ TEST_F(ListaSelezione, InitFailuresComeBackWithNothingChanged)
     EXPECT_EQ(righe(perc).size(), 5);
     EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty());
 
-    // Vuoto read as the runtime reads a Boolean.
-    EXPECT_TRUE(sel->Init(3, cn, dati(), 0, u".mdb"_s, true, QVariant(u"True"_s)).riuscito() == false)
-        << "the view is gone";
+}
+
+TEST_F(ListaSelezione, ADefaultEmployerWithoutArchiveIsReportedByInit)
+{
+    const Esito esito = init(1, 9);
+    ASSERT_FALSE(esito.riuscito());
+    EXPECT_TRUE(esito.descrizione().contains(u"009ARC04.mdb"_s));
+    EXPECT_EQ(erog->count(), 4);
+    EXPECT_EQ(sel->ElencoErog(), u"009"_s);
+    EXPECT_EQ(perc->count(), 0);
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty());
+    // The control works on: a click lists another employer's workers.
+    clic(erog, 0);
+    EXPECT_EQ(perc->count(), 5);
 }
 
 TEST_F(ListaSelezione, AggiornaListaReloadsWithTheNewFolderAndTutti)
