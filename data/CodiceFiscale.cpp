@@ -1,6 +1,12 @@
 #include "data/CodiceFiscale.h"
 
+#include "data/Database.h"
+#include "data/TrovaComune.h"
+#include "data/Utilita.h"
+#include "platform/Servizi.h"
 #include "platform/Vb.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -28,6 +34,52 @@ int valorePari(QChar c)
 
 int cifra(QChar c) { return (c >= u'0' && c <= u'9') ? c.unicode() - u'0' : -1; }
 
+// The control letter of the first 15 characters; a character outside A-Z and 0-9 counts 0.
+QChar letteraControllo(QStringView codice)
+{
+    int somma = 0;
+    for (int i = 0; i < 15 && i < codice.size(); ++i)
+        somma += (i % 2 == 0) ? valoreDispari(codice.at(i)) : valorePari(codice.at(i));
+    return QChar(u'A' + somma % 26);
+}
+
+bool vocale(QChar c) { return c == u'A' || c == u'E' || c == u'I' || c == u'O' || c == u'U'; }
+
+// The consonants and the vowels of a text, each in order; anything outside A-Z is skipped. With
+// `massimoConsonanti` the scan stops once that many consonants are collected.
+void lettere(const QString& testo, QString& consonanti, QString& vocali, int massimoConsonanti = -1)
+{
+    for (const QChar c : testo.toUpper()) {
+        if (c < u'A' || c > u'Z')
+            continue;
+        if (vocale(c)) {
+            vocali += c;
+        } else {
+            consonanti += c;
+            if (consonanti.size() == massimoConsonanti)
+                break;
+        }
+    }
+}
+
+QString treLettere(const QString& lettere) { return (lettere + u"XXX"_s).left(3); }
+
+QString parteCognome(const QString& cognome)
+{
+    QString consonanti, vocali;
+    lettere(cognome, consonanti, vocali, 3);
+    return treLettere(consonanti + vocali);
+}
+
+QString parteNome(const QString& nome)
+{
+    QString consonanti, vocali;
+    lettere(nome, consonanti, vocali);
+    if (consonanti.size() > 3)
+        return QString(consonanti.at(0)) + consonanti.at(2) + consonanti.at(3);
+    return treLettere(consonanti + vocali);
+}
+
 } // namespace
 
 int CifraDoppia(int cifra)
@@ -54,11 +106,85 @@ bool VerificaCodiceFiscale(const QString& codice)
         return cifra(codice.at(10)) == controllo;
     }
 
-    if (codice.size() == 16) {
-        int somma = 0;
-        for (int i = 0; i < 15; ++i)
-            somma += (i % 2 == 0) ? valoreDispari(codice.at(i)) : valorePari(codice.at(i));
-        return codice.at(15) == QChar(u'A' + somma % 26);
-    }
+    if (codice.size() == 16)
+        return codice.at(15) == letteraControllo(codice);
     return false;
+}
+
+QString CalcolaCodiceFiscale(const QString& cognome, const QString& nome, const QDate& nascita,
+                             const QString& sesso, const QString& codiceComune)
+{
+    if (!nascita.isValid())
+        return {};
+    static const QString mesi = u"ABCDEHLMPRST"_s;
+    const int giorno = nascita.day() + (sesso.compare(u"F"_s, Qt::CaseInsensitive) == 0 ? 40 : 0);
+    QString codice = parteCognome(cognome) + parteNome(nome)
+                     + QString::number(nascita.year() % 100).rightJustified(2, u'0') + mesi.at(nascita.month() - 1)
+                     + QString::number(giorno).rightJustified(2, u'0') + codiceComune;
+    return codice + letteraControllo(codice);
+}
+
+Risultato<bool> ControllaCodiceFiscale(bool mostra, const QString& codice, const QString& cognome,
+                                       const QString& nome, const QString& dataNascita, const QString& sesso,
+                                       const QString& comune, const QString& provincia, const QString& aggiunta)
+{
+    if (codice.size() < 16)
+        return true;
+
+    Connessione cn = GetADOcn(PercorsoComuni(), PasswordDatabase());
+    if (!cn.aperta())
+        return Esito::errore(u"Impossibile aprire il database dei comuni '%1'."_s.arg(PercorsoComuni()));
+
+    // The later tests override the earlier ones.
+    const QDate nascita = QDate::fromString(dataNascita, u"dd/MM/yyyy"_s);
+    QString errore;
+    if (!nascita.isValid())
+        errore = u"Errore in data di nascita!"_s;
+    else if (cognome.trimmed().isEmpty() || nome.trimmed().isEmpty())
+        errore = u"Errore in Cognome o Nome!"_s;
+    if (sesso != u"M"_s && sesso != u"F"_s)
+        errore = u"Errore in sesso!"_s;
+
+    const QString prov = provincia.trimmed();
+    QString sql = u"SELECT Codice FROM comuniQ WHERE Comune = ?"_s;
+    QVariantList parametri{comune.trimmed()};
+    if (!prov.isEmpty() && prov != u"EE"_s) {
+        sql += u" AND Provincia = ?"_s;
+        parametri << prov;
+    }
+    const auto rs = GetADOrs(sql, cn, nullptr, parametri);
+    if (!rs)
+        return rs.esito();
+    const QString codiceComune = rs->vuoto() ? QString() : ValoreNonNullo(rs->valore(0, 0)).toString();
+    if (codiceComune.isEmpty())
+        errore = u"Errore in Comune o provincia di nascita!"_s;
+
+    if (!errore.isEmpty()) {
+        if (mostra)
+            Servizi::messaggi().avviso(errore, u"Calcolo codice fiscale"_s);
+        return false;
+    }
+
+    const QString calcolato = CalcolaCodiceFiscale(cognome, nome, nascita, sesso, codiceComune);
+    if (calcolato.size() == 16 && calcolato == codice && VerificaCodiceFiscale(calcolato))
+        return true;
+    if (calcolato.size() == 16 && mostra)
+        Servizi::messaggi().avviso(u"Codice fiscale non congruo con dati anagrafici!\nCodice calcolato = "_s
+                                   + calcolato + u'\n' + aggiunta);
+    return false;
+}
+
+qint32 TestaPresenzaCodFisc(qint32 codDipendente, const QString& codiceFiscale)
+{
+    const auto rs = GetADOrs(u"SELECT CodDipendente FROM AnaDP WHERE Cofi = ? AND CodDipendente <> ? "
+                             u"ORDER BY CodDipendente"_s,
+                             cnARC04, nullptr, {codiceFiscale, codDipendente});
+    if (!rs) {
+        const Errore e = rs.esito().errore();
+        Servizi::messaggi().semplice(u"Error %1 (%2) in procedure TestaPresenzaCodFisc of Modulo Utilità"_s
+                                         .arg(e.numero)
+                                         .arg(e.descrizione));
+        return -1;
+    }
+    return rs->vuoto() ? -1 : static_cast<qint32>(rs->valore(0, 0).toLongLong());
 }

@@ -289,6 +289,9 @@ bool IsFestivo(const QDate& data)
         return false;
     if (fisse.contains(data.toString(u"dd/MM"_s)))
         return true;
+    // San Francesco d'Assisi, a national holiday again from 2026 (Legge 151/2025).
+    if (data.month() == 10 && data.day() == 4 && data.year() >= 2026)
+        return true;
     const auto anno = static_cast<short>(data.year());
     return data == DataPasqua(anno, false) || data == DataPasqua(anno, true);
 }

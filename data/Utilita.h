@@ -99,4 +99,5 @@ qint64 SpazioLiberoDisco(const QString& radice, qint64* bytesPerSettore = nullpt
 // --- Italian calendar ----------------------------------------------------------------------------------------
 
 QDate DataPasqua(short anno, bool lunedi);
+// The national holidays: ten fixed days, 4 October from 2026, Easter Sunday and Monday.
 bool IsFestivo(const QDate& data);

@@ -21,6 +21,9 @@ TEST(IsFestivo, FixedAndEasterDays)
         {QDate(2009, 4, 13), true}, {QDate(2009, 4, 12), true}, {QDate(2026, 11, 4), false},
         {QDate(2026, 8, 14), false}, {QDate(2026, 8, 15), true}, {QDate(2026, 12, 26), true},
         {QDate(2026, 1, 6), true}, {QDate(2026, 4, 6), true}, {QDate(2026, 4, 7), false}, {QDate(), false},
+        // 4 October is a holiday from 2026 on.
+        {QDate(2025, 10, 4), false}, {QDate(2026, 10, 4), true}, {QDate(2027, 10, 4), true},
+        {QDate(2026, 10, 3), false}, {QDate(2026, 10, 5), false},
     };
     for (const auto& c : casi)
         EXPECT_EQ(IsFestivo(c.data), c.festivo) << c.data.toString(Qt::ISODate).toStdString();
