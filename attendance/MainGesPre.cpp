@@ -9,6 +9,9 @@
 
 #include <QVariantList>
 
+#include <cmath>
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 ChiavePeriodo PeriodoCorrente;
@@ -97,11 +100,18 @@ ValoreGiorno::ValoreGiorno(const QString& cella) : testo_(cella)
         valore_ = Vb::NumeroItaliano(cella, &numero_);
 }
 
-TotaliCausale<float> CalcolaTotaliRiga(const DatiCausale& causale, const QStringList& celleGiorni)
+Risultato<TotaliCausale<float>> CalcolaTotaliRiga(const DatiCausale& causale, const QStringList& celleGiorni)
 {
     TotaliCausale<float> totali;
-    for (const QString& cella : celleGiorni)
-        Totalizza(causale, cella, totali);
+    for (const QString& cella : celleGiorni) {
+        // A number or a sum beyond single precision is an overflow, never an infinite total.
+        const ValoreGiorno v(cella);
+        const bool entra = !v.numero() || std::fabs(v.valore()) <= std::numeric_limits<float>::max();
+        if (entra)
+            Totalizza(causale, cella, totali);
+        if (!entra || !std::isfinite(totali.ore) || !std::isfinite(totali.giorni))
+            return Esito::errore(u"Valore troppo grande per il totale: \"%1\""_s.arg(cella.trimmed()), 6);
+    }
     return totali;
 }
 

@@ -86,8 +86,8 @@ void Totalizza(const DatiCausale& causale, const QString& cella, TotaliCausale<T
 }
 
 // The row totals of the entry grid: the cells of the month's days as they stand (not trimmed), single
-// precision.
-TotaliCausale<float> CalcolaTotaliRiga(const DatiCausale& causale, const QStringList& celleGiorni);
+// precision. A cell or a total beyond single precision is an overflow error (6) naming the cell.
+Risultato<TotaliCausale<float>> CalcolaTotaliRiga(const DatiCausale& causale, const QStringList& celleGiorni);
 // A grid total as its cell shows it: "0.00" with the decimal comma, "0" for nothing.
 QString TestoTotale(float totale);
 

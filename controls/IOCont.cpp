@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPen>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 using namespace ColoriValidazione;
 
@@ -40,31 +42,33 @@ Vb::Colore vuoto(bool obb) { return obb ? ColoreObbligatorio : ColoreSfondoFines
 // AL and ND share the reading of the number: the thousands dots leave TXT.
 double numero(QString& txt) { return Vb::Val(QuoridMod::NormalizzaNumero(txt)); }
 
-Vb::Colore giudicaAL(QString& txt, bool obb)
+// AL and ND judge the value as it will be kept, rounded to the field's decimals: a text that rounds to zero is
+// zero, one that rounds into the range is in it, so judging the rewritten text again gives the same answer.
+Vb::Colore giudicaArrotondato(QString& txt, bool obb, int decimali, const QString& modello, double minimo,
+                              double limite, bool limiteIncluso)
 {
     const double x = numero(txt);
-    if (x < 0 || x > 100)
+    const double r = QuoridMod::Arrotonda(x, static_cast<short>(decimali));
+    if (std::isnan(r) || r < minimo || r > limite || (!limiteIncluso && r == limite))
         return ColoreNonValido;
-    if (x != 0) {
-        txt = Vb::Format(QuoridMod::Arrotonda(x, 2), u"##0.00"_s);
+    if (r != 0) {
+        txt = Vb::Format(r, modello);
         return ColoreValido;
     }
+    // A value that only rounds to zero shows as the zero it is.
+    if (x != 0)
+        txt = Vb::Format(0.0, modello);
     return vuoto(obb);
 }
 
+Vb::Colore giudicaAL(QString& txt, bool obb) { return giudicaArrotondato(txt, obb, 2, u"##0.00"_s, 0, 100, true); }
+
 Vb::Colore giudicaND(QString& txt, bool obb, int tipo)
 {
-    const double x = numero(txt);
-    if (x < -9999999999.0 || x >= 10000000000.0)
-        return ColoreNonValido;
-    if (x != 0) {
-        QString modello = u"#,##0"_s;
-        if (tipo > 0)
-            modello += u'.' + QString(tipo, u'0');
-        txt = Vb::Format(QuoridMod::Arrotonda(x, static_cast<short>(tipo)), modello);
-        return ColoreValido;
-    }
-    return vuoto(obb);
+    QString modello = u"#,##0"_s;
+    if (tipo > 0)
+        modello += u'.' + QString(tipo, u'0');
+    return giudicaArrotondato(txt, obb, tipo, modello, -9999999999.0, 10000000000.0, false);
 }
 
 Vb::Colore giudicaDT(QString& txt, bool obb, bool speciale, int tipo)

@@ -77,6 +77,12 @@ EditorGrigliaVista::EditorGrigliaVista(EditorGriglia* editor, FabbricaCaselle fa
     sorveglianza_ = new Sorveglianza([this](QObject* o, QEvent* e) { return altroControllo(o, e); }, this);
 }
 
+QLineEdit* EditorGrigliaVista::casellaVisibile() const
+{
+    // Null also while the box is being destroyed with its window: its line edit part is gone by then.
+    return qobject_cast<QLineEdit*>(visibile_.data());
+}
+
 QLineEdit* EditorGrigliaVista::casella(const CasellaGriglia& casella)
 {
     const QString nome = NomeCasella(casella);
@@ -118,8 +124,8 @@ void EditorGrigliaVista::apri(const AperturaCasella& apertura)
 
 void EditorGrigliaVista::lascia()
 {
-    QLineEdit* box = visibile_;
-    if (!box || lasciando_)
+    QLineEdit* box = casellaVisibile();
+    if (!box || !editor_ || lasciando_)
         return;
     lasciando_ = true;
     const EsitoUscita esito = editor_->esci(box->text());
@@ -144,16 +150,17 @@ void EditorGrigliaVista::lascia()
 
 bool EditorGrigliaVista::altroControllo(QObject* oggetto, QEvent* evento)
 {
-    if (!visibile_ || oggetto == visibile_ || !oggetto->isWidgetType())
+    const QLineEdit* box = casellaVisibile();
+    if (!box || !editor_ || oggetto == box || !oggetto->isWidgetType())
         return false;
     const auto* controllo = static_cast<QWidget*>(oggetto);
-    if (controllo->window() != visibile_->window() || visibile_->isAncestorOf(controllo))
+    if (controllo->window() != box->window() || box->isAncestorOf(controllo))
         return false;
     switch (evento->type()) {
     case QEvent::Shortcut:
         // A button's shortcut takes no focus: the box is left here, so that its value reaches the cell first.
         lascia();
-        return !visibile_.isNull();
+        return casellaVisibile() != nullptr;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
@@ -166,6 +173,8 @@ bool EditorGrigliaVista::altroControllo(QObject* oggetto, QEvent* evento)
 
 bool EditorGrigliaVista::eventFilter(QObject* oggetto, QEvent* evento)
 {
+    if (!editor_)
+        return false;
     QTableWidget* griglia = editor_->griglia();
     if (oggetto == griglia) {
         if (evento->type() == QEvent::FocusIn) {
@@ -181,7 +190,7 @@ bool EditorGrigliaVista::eventFilter(QObject* oggetto, QEvent* evento)
     }
 
     auto* box = qobject_cast<QLineEdit*>(oggetto);
-    if (!box || box != visibile_)
+    if (!box || box != casellaVisibile())
         return false;
     switch (evento->type()) {
     case QEvent::FocusIn:

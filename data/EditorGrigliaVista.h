@@ -29,7 +29,7 @@ public:
     // The box of a family and index, created when first needed.
     QLineEdit* casella(const CasellaGriglia& casella);
     // The box shown now, if any.
-    QLineEdit* casellaVisibile() const { return visibile_; }
+    QLineEdit* casellaVisibile() const;
 
 protected:
     bool eventFilter(QObject* oggetto, QEvent* evento) override;
@@ -41,10 +41,13 @@ private:
     // An event of another control of the box's window while the box is open: true when it must not happen.
     bool altroControllo(QObject* oggetto, QEvent* evento);
 
-    EditorGriglia* editor_;
+    // Guarded: a window deletes its children in order of creation, so the editor, the grid and the box may go
+    // while this view is still watching the application's events.
+    QPointer<EditorGriglia> editor_;
     FabbricaCaselle fabbrica_;
     QHash<QString, QLineEdit*> caselle_;
-    QPointer<QLineEdit> visibile_;
+    // Held as a widget: while the box is being destroyed it is no longer a line edit (see casellaVisibile).
+    QPointer<QWidget> visibile_;
     QObject* sorveglianza_ = nullptr;   // the application filter while a box is open
     bool lasciando_ = false;
 };

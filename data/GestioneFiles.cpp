@@ -51,12 +51,8 @@ QString SostituisciTesto(const QString& testo, const QString& cercato, const QSt
 {
     if (cercato.isEmpty())
         return testo;
-    // A replacement that contains the searched text would make the restart-from-the-start loop endless:
-    // one left-to-right pass gives what the callers mean.
-    if (sostituto.contains(cercato))
-        return QString(testo).replace(cercato, sostituto);
-    QString s = testo;
-    for (qsizetype pos = s.indexOf(cercato); pos >= 0; pos = s.indexOf(cercato))
-        s = s.left(pos) + sostituto + s.mid(pos + cercato.size());
-    return s;
+    // One left-to-right pass over the original text, in linear time. Searching again from the start after each
+    // replacement would never end when a replacement forms the searched text with its neighbours ("aab", "ab",
+    // "bbaa"); for the pairs the callers pass ("|" and NUL, "." and ",") both give the same text.
+    return QString(testo).replace(cercato, sostituto);
 }

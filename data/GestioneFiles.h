@@ -13,7 +13,7 @@ QString ApriFileDialog(const QString& filtro, const QString& titolo, const QStri
 // the title. Returns the folder, or "" on cancel.
 QString SelezionaCartella(const QString& titoloOCodice);
 
-// Every occurrence of `cercato` replaced, each search starting again from the beginning of the new text.
+// Every occurrence of `cercato` in the text replaced, in one left-to-right pass.
 QString SostituisciTesto(const QString& testo, const QString& cercato, const QString& sostituto);
 
 // The "|" filter turned into Qt's form ("File di testo (*.txt);;Tutti i file (*.*)").

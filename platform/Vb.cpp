@@ -171,7 +171,12 @@ double Val(const QString& testo)
         if (j > inizio)
             numero.append(esponente);
     }
-    return numero.toDouble();
+    // Beyond the range of a double VB stops with an overflow; here the value saturates, so that every caller's
+    // range check refuses it as too large, and no infinity travels on.
+    const double valore = numero.toDouble();
+    if (std::isinf(valore))
+        return std::copysign(std::numeric_limits<double>::max(), valore);
+    return valore;
 }
 
 bool IsNumeroItaliano(const QString& testo)
@@ -298,6 +303,9 @@ void cifreArrotondate(double valore, int decimali, QString& intere, QString& fra
 
 QString Format(double valore, const QString& modello)
 {
+    // An infinity or a NaN has no digits to lay into the pattern.
+    if (!std::isfinite(valore))
+        return {};
     const auto isSegno = [](QChar c) { return c == u'0' || c == u'#'; };
     qsizetype inizio = -1, fine = -1;
     for (qsizetype i = 0; i < modello.size(); ++i)

@@ -22,7 +22,7 @@ const QLocale& Italiano();
 bool Like(const QString& testo, const QString& modello);
 
 // `Val`: the leading number of a text, "." as decimal point, blanks ignored, &H and &O prefixes; 0 when
-// there is none.
+// there is none. A number beyond the range of a double gives the largest double of its sign.
 double Val(const QString& testo);
 
 // The narrow "reads as a number" test: optional sign, digits with "." thousand separators in groups of
@@ -44,7 +44,7 @@ QString Str(double valore);
 
 // `Format` of a number with the patterns the system uses: "0", "00000", "0.00", "#,##0.00", "#,##0", "#0.00",
 // with literal text around. "," is the thousands mark and "." the decimal mark in the pattern; the result
-// uses the Italian marks. Rounds half away from zero on the decimal value.
+// uses the Italian marks. Rounds half away from zero on the decimal value. An infinity or a NaN gives "".
 QString Format(double valore, const QString& modello);
 
 // `Format` of a date: d dd ddd dddd m mm mmm mmmm yy yyyy h hh n nn s ss, with "/" ":" "-" " " literals.

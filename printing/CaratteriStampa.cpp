@@ -24,8 +24,11 @@ QString Famiglia(const QString& nome)
 QFont Font(const FontStampa& font)
 {
     QFont f(Famiglia(font.nome));
-    // Whole twips are fine enough: 1/20 of a point.
-    const double twip = std::max(1.0, std::round(static_cast<double>(font.dimensione) * TwipPerPunto));
+    // Whole twips are fine enough: 1/20 of a point. Within what a page can show, before the conversion.
+    double twip = std::round(static_cast<double>(font.dimensione) * TwipPerPunto);
+    if (!(twip >= 1.0))
+        twip = 1.0;
+    twip = std::min(twip, AltezzaMassima);
     f.setPixelSize(static_cast<int>(twip));
     f.setBold(font.grassetto);
     // Unhinted outlines: the same advances on the screen image, the printer and the PDF.

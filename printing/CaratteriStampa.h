@@ -20,11 +20,14 @@ namespace CaratteriStampa {
 
 inline constexpr double TwipPerPollice = 1440.0;
 inline constexpr double TwipPerPunto = 20.0;
+// The tallest letter a page can show: the longer side of the sheet (A4, in twips). A larger size in the page
+// file prints at this height, a size below a twip at one twip.
+inline constexpr double AltezzaMassima = 16840.0;
 
 // The family that prints a face of the page file.
 QString Famiglia(const QString& nome);
 
-// The font whose pixel size is its height in twips: drawn on a painter whose unit is the twip.
+// The font whose pixel size is its height in twips (see AltezzaMassima): drawn on a painter whose unit is the twip.
 QFont Font(const FontStampa& font);
 
 // Width and line height of a text in twips, in the font that prints it.

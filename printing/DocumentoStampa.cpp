@@ -15,7 +15,7 @@ using PrnScript::Parola;
 DocumentoStampa::DocumentoStampa(const QByteArray& contenuto, short orientamentoIniziale)
     : comandi_(PrnScript::LeggiComandi(contenuto))
 {
-    short contatore = 0;
+    qint32 contatore = 0;
     short orientamento = orientamentoIniziale;
     for (qsizetype i = 0; i < comandi_.size(); ++i) {
         switch (comandi_.at(i).parola) {

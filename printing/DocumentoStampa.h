@@ -20,7 +20,7 @@
 class LavoroStampa;
 
 struct VocePagina {
-    short numero = 0;          // the page's number
+    qint32 numero = 0;         // the page's number (32 bits: a long print's labels never wrap)
     short orientamento = 1;    // 1 portrait, 2 landscape
     qsizetype fine = 0;        // index of its "#endpage" among the commands
 };

@@ -45,7 +45,7 @@ int DisegnaPagine(const DocumentoStampa& documento, int prima, int ultima, Super
     const QList<PrnScript::Comando>& comandi = documento.comandi();
     StatoDisegno stato;
     QPointF posizione;
-    short contatore = 0;
+    qint32 contatore = 0;
     int voce = 0;             // the entry whose stretch of the file is being read
     int iniziata = -1;        // the entry whose page has begun
     int iniziate = 0;

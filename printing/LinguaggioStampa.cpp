@@ -102,7 +102,9 @@ QList<Comando> LeggiComandi(const QByteArray& contenuto)
 float LeggiNumero(QString& riga)
 {
     riga.replace(u',', u'.');
-    return static_cast<float>(Vb::Val(riga));
+    // Beyond single precision the number saturates: a double out of its range does not convert.
+    constexpr double massimo = std::numeric_limits<float>::max();
+    return static_cast<float>(std::clamp(Vb::Val(riga), -massimo, massimo));
 }
 
 std::int32_t LeggiIntero(const QString& riga)

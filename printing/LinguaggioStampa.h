@@ -57,7 +57,7 @@ QList<QByteArray> DividiRighe(const QByteArray& contenuto);
 QList<Comando> LeggiComandi(const QByteArray& contenuto);
 
 // Numeric argument: every "," becomes "." in the line itself, then the leading number in single precision
-// (blanks ignored, 0 when the line does not begin with a number).
+// (blanks ignored, 0 when the line does not begin with a number), the largest single of its sign beyond.
 float LeggiNumero(QString& riga);
 // Colours and fill styles: the leading number without the comma replacement, rounded half to even, kept in
 // 32 bits.

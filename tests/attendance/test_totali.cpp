@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 using ArchiviProva::Causale;
 
@@ -61,8 +63,9 @@ TEST(Totalizzatore, BothVariantsOverATableOfReasonsAndCells)
         EXPECT_DOUBLE_EQ(salvati.ore, c.ore) << c.nome;
         EXPECT_DOUBLE_EQ(salvati.giorni, c.giorni) << c.nome;
         const auto griglia = CalcolaTotaliRiga(r, c.celle);
-        EXPECT_FLOAT_EQ(griglia.ore, c.oreGriglia) << c.nome;
-        EXPECT_FLOAT_EQ(griglia.giorni, c.giorniGriglia) << c.nome;
+        ASSERT_TRUE(griglia) << c.nome << " " << griglia.descrizione().toStdString();
+        EXPECT_FLOAT_EQ(griglia->ore, c.oreGriglia) << c.nome;
+        EXPECT_FLOAT_EQ(griglia->giorni, c.giorniGriglia) << c.nome;
     }
 }
 
@@ -72,6 +75,41 @@ TEST(Totalizzatore, GridTotalsTexts)
     EXPECT_EQ(TestoTotale(8.0f), u"8,00"_s);
     EXPECT_EQ(TestoTotale(0.0f), u"0"_s);
     EXPECT_EQ(TestoTotale(1234.5f), u"1234,50"_s);
+    EXPECT_EQ(TestoTotale(std::numeric_limits<float>::infinity()), QString());   // no letter of "inf"
+}
+
+// A grid total is single precision: a cell or a sum beyond it is an overflow naming the cell, never an
+// infinite total.
+TEST(Totalizzatore, GridTotalsBeyondSinglePrecisionAreAnOverflow)
+{
+    const QString trentanove(39, u'9');   // 1e39, beyond 3.4e38
+    const QString grande = u"3"_s + QString(38, u'0');
+    struct Caso {
+        const char* nome;
+        QString ope;
+        qint32 vmor, vmgg;
+        QStringList celle;
+        QString cella;   // the cell the error names; empty: no error
+    };
+    const Caso casi[] = {
+        {"a cell of hours", u"S"_s, 3, 0, {u"8"_s, trentanove}, trentanove},
+        {"a cell of days", u"S"_s, 0, 5, {trentanove, u"1"_s}, trentanove},
+        {"a negative cell", u"S"_s, 3, 0, {u"-"_s + trentanove}, u"-"_s + trentanove},
+        {"a number in a counting reason", u"C"_s, 3, 0, {trentanove}, trentanove},
+        {"a sum", u"S"_s, 3, 0, {grande, u"1"_s, grande, u"1"_s}, grande},
+        {"the largest that fits", u"S"_s, 3, 0, {grande}, QString()},
+    };
+    for (const Caso& c : casi) {
+        const auto totali = CalcolaTotaliRiga(regole(c.ope, c.vmor, c.vmgg, QString()), c.celle);
+        if (c.cella.isEmpty()) {
+            ASSERT_TRUE(totali) << c.nome;
+            EXPECT_FLOAT_EQ(totali->ore, 3e38f) << c.nome;
+            continue;
+        }
+        ASSERT_FALSE(totali) << c.nome;
+        EXPECT_EQ(totali.esito().errore().numero, 6) << c.nome;
+        EXPECT_EQ(totali.descrizione(), u"Valore troppo grande per il totale: \"%1\""_s.arg(c.cella)) << c.nome;
+    }
 }
 
 TEST(Totalizzatore, ValoreGiornoKinds)

@@ -2,6 +2,7 @@
 #include "attendance/MainGesPre.h"
 #include "attendance/TracciatoLU.h"
 #include "data/Database.h"
+#include "platform/Vb.h"
 
 #include <QDir>
 #include <QFile>
@@ -108,6 +109,38 @@ TEST(TracciatoLU_, CellsThatCannotTravelAreRefusedNamingWorkerReasonAndDay)
     const auto fuori = RecordGiornoLU(7, u"202404"_s, 42, 5, 3, u"Ω"_s);          // no cp1252 byte
     ASSERT_FALSE(fuori);
     EXPECT_TRUE(fuori.descrizione().contains(u"percipiente 00042"_s));
+}
+
+// A number that does not fit the hours field is refused as too large, however long it is: never written as
+// a reason character (its first digit) nor as a wrapped figure.
+TEST(TracciatoLU_, NumbersBeyondTheFieldAreTooLarge)
+{
+    for (const QString& cella : {u"100000"_s, QString(39, u'9'), u"1"_s + QString(20, u'0') + u",5"_s}) {
+        const auto r = RecordGiornoLU(7, u"202404"_s, 42, 5, 3, cella);
+        ASSERT_FALSE(r) << cella.toStdString();
+        EXPECT_TRUE(r.descrizione().startsWith(u"Valore troppo grande per il tracciato"_s)) << cella.toStdString();
+        EXPECT_EQ(r.esito().errore().numero, 6);
+    }
+}
+
+TEST(TracciatoLU_, ANumberBeyondADoubleIsTooLarge)
+{
+    const QString cella(309, u'9');
+    bool numero = false;
+    (void)Vb::NumeroItaliano(cella, &numero);
+    // Such a number is refused as too large once the reading of Italian numbers gives it a value (infinite or
+    // huge); a reading that calls it no number makes the cell a reason character, which this export cannot
+    // tell from a typed "9".
+    if (!numero)
+        GTEST_SKIP() << "NumeroItaliano reads 309 nines as no number";
+    const auto r = RecordGiornoLU(7, u"202404"_s, 42, 5, 3, cella);
+    ASSERT_FALSE(r);
+    EXPECT_TRUE(r.descrizione().startsWith(u"Valore troppo grande per il tracciato"_s));
+    EXPECT_EQ(r.esito().errore().numero, 6);
+    // The grid's total refuses it likewise.
+    DatiCausale ore;
+    ore.Vmor = 3;
+    EXPECT_FALSE(CalcolaTotaliRiga(ore, {cella}));
 }
 
 TEST(TracciatoLU_, FieldsOutsideTheirWidthAreRefused)

@@ -203,6 +203,38 @@ TEST_F(IOContTest, TestColorByFieldType)
     EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty());
 }
 
+// The value judged is the one kept, rounded to the field's decimals: a rewritten text, judged again (as it is
+// when the box is left a second time), gets the verdict it got the first time.
+TEST_F(IOContTest, RoundedValuesAreJudgedOnceForAll)
+{
+    const Vb::Colore Sfondo = ColoreSfondoFinestra;
+    const CasoColore casi[] = {
+        {u"AL", u"0,001", true, false, 0, 0, 0, ColoreObbligatorio, u"0,00"},
+        {u"AL", u"0,004", false, false, 0, 0, 0, Sfondo, u"0,00"},
+        {u"AL", u"0,005", false, false, 0, 0, 0, ColoreValido, u"0,01"},
+        {u"AL", u"100,004", false, false, 0, 0, 0, ColoreValido, u"100,00"},
+        {u"AL", u"100,005", false, false, 0, 0, 0, ColoreNonValido, u"100,005"},
+        {u"ND", u"0,4", true, false, 0, 0, 0, ColoreObbligatorio, u"0"},
+        {u"ND", u"-0,4", false, false, 0, 0, 0, Sfondo, u"0"},
+        {u"ND", u"0,004", true, false, 2, 0, 0, ColoreObbligatorio, u"0,00"},
+        {u"ND", u"9.999.999.999,5", false, false, 0, 0, 0, ColoreNonValido, u"9999999999,5"},
+        {u"ND", u"-9.999.999.999,4", false, false, 0, 0, 0, ColoreValido, u"-9.999.999.999"},
+        {u"ND", u"1e400", false, false, 2, 0, 0, ColoreNonValido, u"1e400"},
+    };
+    QuoridMod::ImpostaVisMsgBoxStop(true);
+    for (const CasoColore& c : casi) {
+        const QString sel = QString::fromUtf16(c.sel);
+        QString testo = QString::fromUtf16(c.testo);
+        const std::string caso = descrivi(sel, testo) + " obb " + std::to_string(c.obb) + " tipo " + std::to_string(c.tipo);
+        const Vb::Colore prima = IOCont::TestColor(sel, testo, c.obb, c.speciale, c.tipo);
+        EXPECT_EQ(prima, c.atteso) << caso;
+        EXPECT_EQ(testo, QString::fromUtf16(c.testoAtteso)) << caso;
+        const QString riscritto = testo;
+        EXPECT_EQ(IOCont::TestColor(sel, testo, c.obb, c.speciale, c.tipo), prima) << caso << " judged again";
+        EXPECT_EQ(testo, riscritto) << caso << " judged again";
+    }
+}
+
 TEST_F(IOContTest, WarningBoxesBelongToTheVerdict)
 {
     struct Caso {

@@ -257,3 +257,47 @@ TEST_F(VistaTest, LaScorciatoiaDiUnPulsanteLasciaPrimaLaCasella)
     EXPECT_FALSE(b->isVisible());
     EXPECT_EQ(ColoreCella(griglia, 2, 2), ColoreModificato);
 }
+
+// Closing a window with a box open: the view watches the whole application's events while the window deletes
+// its grid, its boxes and its editor, and must read none of them once they are going (the sanitizer build
+// reports such a read; a view that outlives its editor would use it after its deletion).
+TEST(VistaChiusura, UnaFinestraChiusaConLaCasellaApertaNonLasciaNullaDaLeggere)
+{
+    for (const bool vistaFiglia : {true, false}) {
+        SCOPED_TRACE(vistaFiglia ? "view of the window" : "view that outlives the window");
+        auto* finestra = new QWidget;
+        auto* layout = new QVBoxLayout(finestra);
+        auto* griglia = new QTableWidget(3, 2, finestra);
+        layout->addWidget(griglia);
+        layout->addWidget(new QPushButton(u"&Conferma"_s, finestra));
+        RegoleGriglia regole;
+        regole.apreEntrando = [](int) { return true; };
+        regole.casellaPer = [](int, int) -> std::optional<CasellaGriglia> {
+            CasellaGriglia c;
+            c.famiglia = u"TM"_s;
+            return c;
+        };
+        auto* editor = new EditorGriglia(griglia, regole, ValidazioneCampi{}, finestra);
+        auto vista = std::make_unique<EditorGrigliaVista>(editor);
+        if (vistaFiglia)
+            vista.release()->setParent(finestra);
+        finestra->show();
+        finestra->activateWindow();
+        QApplication::processEvents();
+        griglia->setFocus();
+        griglia->setCurrentCell(1, 1);
+        QLineEdit* b = finestra->findChild<QLineEdit*>(u"TM(0)"_s);
+        ASSERT_NE(b, nullptr);
+        ASSERT_TRUE(b->hasFocus());
+
+        delete finestra;
+        // Events of other widgets still pass through a view that outlived its window.
+        QWidget altra;
+        altra.show();
+        QTest::mouseClick(&altra, Qt::LeftButton);
+        QApplication::processEvents();
+        if (vista) {
+            EXPECT_EQ(vista->casellaVisibile(), nullptr);
+        }
+    }
+}

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 TEST(Like, Patterns)
@@ -43,6 +45,15 @@ TEST(Val, LeadingNumber)
     };
     for (const auto& c : casi)
         EXPECT_DOUBLE_EQ(Vb::Val(QString::fromUtf16(c.testo)), c.atteso) << QString::fromUtf16(c.testo).toStdString();
+}
+
+TEST(Val, ANumberBeyondADoubleSaturates)
+{
+    constexpr double massimo = std::numeric_limits<double>::max();
+    EXPECT_EQ(Vb::Val(u"1e309"_s), massimo);
+    EXPECT_EQ(Vb::Val(u"-1e309"_s), -massimo);
+    EXPECT_EQ(Vb::Val(QString(400, u'9')), massimo);
+    EXPECT_EQ(Vb::Val(u"1e-400"_s), 0.0);
 }
 
 TEST(NumeroItaliano, NarrowTestAndValue)
@@ -105,6 +116,14 @@ TEST(Format, Numbers)
     for (const auto& c : casi)
         EXPECT_EQ(Vb::Format(c.valore, QString::fromUtf16(c.modello)), QString::fromUtf16(c.atteso))
             << c.valore << " " << QString::fromUtf16(c.modello).toStdString();
+}
+
+TEST(Format, NoFigureForInfinityOrNaN)
+{
+    for (const double v : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                           std::numeric_limits<double>::quiet_NaN()})
+        for (const QString& modello : {u"0.00"_s, u"#,##0"_s, u"Pag. 0"_s, u"00000"_s})
+            EXPECT_EQ(Vb::Format(v, modello), QString()) << v << " " << modello.toStdString();
 }
 
 TEST(Format, Dates)

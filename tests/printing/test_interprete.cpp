@@ -161,6 +161,21 @@ TEST_F(Interprete, PageListIsKeywordAware)
                               u"testo 0,200 [#startpage] Arial 9.75 c-2147483640 a0"_s}));
 }
 
+// A long print numbers its pages on 32 bits: the 32,768th page is not labelled "-32768".
+TEST_F(Interprete, PageNumbersDoNotWrapAfter32767)
+{
+    constexpr int pagine = 40000;
+    QByteArray b;
+    for (int i = 0; i < pagine; ++i)
+        b += "#startpage\r\n#endpage\r\n";
+    const DocumentoStampa d(b);
+    const QStringList etichette = d.etichette();
+    ASSERT_EQ(etichette.size(), pagine);
+    EXPECT_EQ(etichette.at(32767), u"32768"_s);
+    EXPECT_EQ(etichette.last(), u"40000"_s);
+    EXPECT_EQ(Disegna(d, pagine - 1, pagine - 1), QStringList{u"pagina 39999 n40000 o1 prima"_s});
+}
+
 TEST_F(Interprete, OrientationOfEachPage)
 {
     const DocumentoStampa d = Documento({u"#startpage"_s, u"#endpage"_s,

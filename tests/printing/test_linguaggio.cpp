@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <utility>
+
 using namespace Qt::StringLiterals;
 using namespace PrnScript;
 
@@ -95,6 +98,16 @@ TEST(Linguaggio, NumbersReadWithEitherSeparator)
         QString riga = QString::fromUtf16(c.riga);
         EXPECT_FLOAT_EQ(LeggiNumero(riga), c.valore) << QString::fromUtf16(c.riga).toStdString();
         EXPECT_FALSE(riga.contains(u','));
+    }
+}
+
+TEST(Linguaggio, NumbersBeyondSinglePrecisionSaturate)
+{
+    constexpr float massimo = std::numeric_limits<float>::max();
+    for (const auto& [testo, valore] : {std::pair{u"1e39"_s, massimo}, std::pair{u"-1e39"_s, -massimo},
+                                        std::pair{u"1e309"_s, massimo}, std::pair{QString(400, u'9'), massimo}}) {
+        QString riga = testo;
+        EXPECT_EQ(LeggiNumero(riga), valore) << testo.toStdString();
     }
 }
 

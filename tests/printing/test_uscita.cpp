@@ -10,6 +10,8 @@
 #include <QFontInfo>
 #include <QPrinter>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 class Uscita : public AmbienteTest {
@@ -267,4 +269,37 @@ TEST(Caratteri, SystemFacesPrintInTheLiberationFontsAndMeasureInTwips)
     // Arial's metrics: "Arial" 10 point "AB" is 2 × 6.67 points.
     EXPECT_NEAR(CaratteriStampa::Larghezza(FontStampa{u"Arial"_s, 10, false}, u"AB"_s), 266.8, 1.0);
     EXPECT_GT(CaratteriStampa::Misura(FontStampa{u"Arial"_s, 9.75f, false}, u"x"_s).height(), 195.0);
+}
+
+// Sizes the page file can name but no page can show: the letter is as tall as a page at most and a twip at
+// least, converted only once within those bounds (a size of 1e30 points once gave a negative pixel size,
+// and Qt warned at every letter).
+TEST(Caratteri, SizesAreKeptWithinWhatAPageCanShow)
+{
+    const struct {
+        float punti;
+        int twip;
+    } casi[] = {
+        {10.0f, 200}, {0.04f, 1}, {0.0f, 1}, {-5.0f, 1}, {842.0f, 16840}, {1e8f, 16840}, {1e30f, 16840},
+        {std::numeric_limits<float>::max(), 16840}, {std::numeric_limits<float>::infinity(), 16840},
+        {-std::numeric_limits<float>::infinity(), 1}, {std::numeric_limits<float>::quiet_NaN(), 1},
+    };
+    for (const auto& c : casi)
+        EXPECT_EQ(CaratteriStampa::Font(FontStampa{u"Arial"_s, c.punti, false}).pixelSize(), c.twip) << c.punti;
+}
+
+TEST_F(Uscita, AHugeFontSizeDrawsAPageWithoutWarnings)
+{
+    static QStringList avvisi;
+    avvisi.clear();
+    const QtMessageHandler prima = qInstallMessageHandler([](QtMsgType tipo, const QMessageLogContext&, const QString& m) {
+        if (tipo != QtDebugMsg)
+            avvisi.append(m);
+    });
+    const DocumentoStampa d(QByteArray("#startpage\r\n#fontsize\r\n1e39\r\n#txt_l\r\nAB\r\n"
+                                       "#fontsize\r\n1e30\r\n#txt_l\r\nCD\r\n#endpage\r\n"));
+    const QImage pagina = ImmaginePagina(d, 0, 10);
+    qInstallMessageHandler(prima);
+    EXPECT_FALSE(pagina.isNull());
+    EXPECT_TRUE(avvisi.isEmpty()) << avvisi.join(u'\n').toStdString();
 }
