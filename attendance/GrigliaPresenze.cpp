@@ -191,8 +191,9 @@ void GrigliaPresenze::CalcolaTotaliRiga(int riga)
     for (int g = 1; g <= giorniMese(); ++g)
         celle << LeggiCella(griglia_, riga, PrimoGiorno + g - 1);
     const auto totali = ::CalcolaTotaliRiga(causaleRiga(riga), celle);
-    ScriviCella(griglia_, riga, ColonnaOre, TestoTotale(totali.ore));
-    ScriviCella(griglia_, riga, ColonnaGiorni, TestoTotale(totali.giorni));
+    // A stored value too large for a total shows no total; a typed one is refused before it gets here.
+    ScriviCella(griglia_, riga, ColonnaOre, totali ? TestoTotale(totali->ore) : QString());
+    ScriviCella(griglia_, riga, ColonnaGiorni, totali ? TestoTotale(totali->giorni) : QString());
 }
 
 void GrigliaPresenze::EvidenziaIntestazioni()
@@ -271,7 +272,11 @@ RegoleGriglia GrigliaPresenze::regole(std::function<void(const QString&)> messag
         if (colonna < PrimoGiorno || d.testoCella.isEmpty())
             return;
         const DatiCausale& causale = causaleRiga(riga);
-        if (causale.Blocco && d.testoCella.trimmed() != causale.CaGG) {
+        QStringList celle;
+        for (int g = 1; g <= giorniMese(); ++g)
+            celle << (PrimoGiorno + g - 1 == colonna ? d.testoCella : LeggiCella(griglia_, riga, PrimoGiorno + g - 1));
+        const bool entraNelTotale = static_cast<bool>(::CalcolaTotaliRiga(causale, celle));
+        if (!entraNelTotale || (causale.Blocco && d.testoCella.trimmed() != causale.CaGG)) {
             if (messaggioStato)
                 messaggioStato(u"Valore non valido!"_s);
             d.accettata = false;
