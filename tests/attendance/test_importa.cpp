@@ -493,10 +493,12 @@ TEST_F(Importazione, Layout4StoresDaysThroughTheOutsideCodes)
                       + rec4("ABC12 ", "77     ", "202404", " FER   ", {{10, "000100"}})
                       + rec4("ABC12 ", "0001234", "202404", "XYZ    ", {{4, "000800"}})
                       + rec4("ABC12 ", "12     ", "202404", "ORD    ", {{5, "010000"}})
-                      + rec4("ABC12 ", "99     ", "202404", "ORD    ", {{6, "000800"}}));
+                      + rec4("ABC12 ", "99     ", "202404", "ORD    ", {{6, "000800"}})
+                      // Another month: one error, however many days it carries.
+                      + rec4("ABC12 ", "77     ", "202405", "ORD    ", {{6, "000800"}, {7, "000800"}}));
     const EsitoImportazione esito = ImportaTracciato4(7, file_, u"202404"_s);
     EXPECT_EQ(esito.stato, Stato::Eseguita);
-    EXPECT_EQ(esito.errori, 3);
+    EXPECT_EQ(esito.errori, 4);
     EXPECT_EQ(Fake::messaggi().ultimo(), u"Si sono verificati degli errori di importazione\n"
                                          "a causa di incongruenza dei dati o di errori sul file di origine.\n"
                                          "Riga 3 del file di origine.\nCampo: causale"_s);
