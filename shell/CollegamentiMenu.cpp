@@ -1,5 +1,6 @@
 // What the menu items run, for the targets that are built.
 
+#include "attendance/ImportaPresenze.h"
 #include "attendance/KovFrmCauPre.h"
 #include "attendance/KovFrmPresenze.h"
 #include "attendance/TracciatoLU.h"
@@ -47,5 +48,18 @@ void RegistraAzioniMenu()
         AvanzamentoFinestra avanzamento;
         MenuEsportaPresenze(static_cast<short>(f.SelErog()->CodErogante()), f.SelPeriodo()->mese(),
                             f.SelPeriodo()->Anno(), f.SelPeriodo()->Periodo(), &avanzamento);
+    });
+    // Import/Export: a month from the payroll package's file, or from the employer's outside layout.
+    frmMain::registraAzione(QStringLiteral("mnuImpExp"), 1, [](frmMain& f) {
+        MenuImporta(f, u"Importazione da Gestione Presenze"_s, [&f](short codErog, const QString& file) {
+            AvanzamentoFinestra avanzamento;
+            ImportaPresenzeLU(codErog, file, f.SelPeriodo()->Periodo(), &avanzamento);
+        });
+    });
+    frmMain::registraAzione(QStringLiteral("mnuImpExp"), 3, [](frmMain& f) {
+        MenuImporta(f, u"Importazione da Tracciato esterno"_s, [&f](short codErog, const QString& file) {
+            AvanzamentoFinestra avanzamento;
+            ImportaDatiGP(codErog, file, f.SelPeriodo()->Periodo(), &avanzamento);
+        });
     });
 }

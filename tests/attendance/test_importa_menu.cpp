@@ -1,0 +1,98 @@
+// The import items as the user meets them: Import/Export of the started program on employer 1 of a fresh program
+// folder, the question answered, the file picked, the month read back from the archive.
+
+#include "controls/IOSelPeriodo.h"
+#include "data/Database.h"
+#include "shell/MenuLaterale.h"
+#include "shell/Programma.h"
+#include "shell/frmMain.h"
+#include "support/AmbienteProgramma.h"
+#include "support/Trova.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace Qt::StringLiterals;
+
+class MenuImportazione : public AmbienteProgramma {
+protected:
+    void SetUp() override
+    {
+        AmbienteProgramma::SetUp();
+        principale_ = AvviaFinestraPrincipale(AnalizzaRigaComando({u"varnel"_s}));
+        principale_->SelPeriodo()->setPeriodo(u"202404"_s);
+        esegui(u"001ARC04.mdb"_s, u"INSERT INTO TabCauPre (Codi, Caus, Vmor) VALUES (1, 'ORE', 1)"_s);
+        file_ = percorso(u"001LU-202404.txt"_s);
+        QFile f(file_);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        // Employer 1, worker 42, reason 1, 3 April 2024, 8 hours.
+        f.write(QByteArray("20240403") + "00001" + "00042" + "       " + "01" + "00008" + "00" + QByteArray(94, ' ')
+                + "\r\n");
+    }
+    void TearDown() override
+    {
+        if (principale_)
+            principale_->Esci();
+        principale_.reset();
+        ApriConnessioniERO(0);
+        AmbienteProgramma::TearDown();
+    }
+
+    void esegui(const QString& file, const QString& sql) const
+    {
+        const Esito e = ApriConnessione(QDir(dirDati()).filePath(file)).esegui(sql);
+        ASSERT_TRUE(e) << e.descrizione().toStdString();
+    }
+    // The April rows of archive 09 as "worker reason g03".
+    QStringList aprile() const
+    {
+        const auto rs = GetADOrs(u"SELECT CodDipendente, Codi, g03 FROM GesPresenzeLU WHERE Peri = '04/2024' "
+                                 "ORDER BY CodDipendente, Codi"_s,
+                                 ApriConnessione(QDir(dirDati()).filePath(u"001ARC09.mdb"_s)));
+        QStringList righe;
+        for (int r = 0; rs && r < rs->conteggio(); ++r)
+            righe << u"%1 %2 %3"_s.arg(rs->valore(r, 0).toInt()).arg(rs->valore(r, 1).toInt())
+                         .arg(rs->valore(r, 2).toString());
+        return righe;
+    }
+
+    std::unique_ptr<frmMain> principale_;
+    QString file_;
+};
+
+TEST_F(MenuImportazione, ImportaDaGestionePresenzeAsksPicksAndImportsTheSelectedMonth)
+{
+    EXPECT_TRUE(trovaAzione(principale_.get(), u"mnuImpExp(1)"_s)->isEnabled());
+    EXPECT_TRUE(principale_->MenuSinistro()->voceAbilitata(3, 2));
+
+    Fake::messaggi().rispondi(Servizi::Risposta::Si);
+    Fake::dialoghi().rispondi(file_);
+    trovaAzione(principale_.get(), u"mnuImpExp(1)"_s)->trigger();
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 2);
+    EXPECT_EQ(Fake::messaggi().mostrati[0].titolo, u"Importazione da Gestione Presenze"_s);
+    EXPECT_EQ(Fake::messaggi().mostrati[1].testo, u"Operazioni eseguite."_s);
+    EXPECT_EQ(aprile(), QStringList{u"42 1 8,00"_s});
+}
+
+TEST_F(MenuImportazione, TracciatoEsternoFollowsTheEmployersLayout)
+{
+    EXPECT_TRUE(principale_->MenuSinistro()->voceAbilitata(3, 3));
+
+    esegui(u"ArchErog.mdb"_s, u"UPDATE AnaErog SET n14 = 0 WHERE Codice = 1"_s);
+    Fake::messaggi().rispondi(Servizi::Risposta::Si);
+    Fake::dialoghi().rispondi(file_);
+    principale_->MenuSinistro()->clicca(3, 3);
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 2);
+    EXPECT_EQ(Fake::messaggi().mostrati[0].titolo, u"Importazione da Tracciato esterno"_s);
+    EXPECT_EQ(Fake::messaggi().mostrati[1].testo,
+              u"Per l'erogante 001 non è stato specificato nessun tracciato di importazione!\n"
+              "Vedere apposita sezione in anagrafica eroganti."_s);
+    EXPECT_TRUE(aprile().isEmpty());
+
+    esegui(u"ArchErog.mdb"_s, u"UPDATE AnaErog SET n14 = 2 WHERE Codice = 1"_s);
+    Fake::messaggi().rispondi(Servizi::Risposta::Si);
+    Fake::dialoghi().rispondi(file_);
+    trovaAzione(principale_.get(), u"mnuImpExp(3)"_s)->trigger();
+    EXPECT_EQ(Fake::messaggi().ultimo(), u"Operazioni eseguite."_s);
+    EXPECT_EQ(aprile(), QStringList{u"42 1 8,00"_s});
+}
