@@ -2,6 +2,7 @@
 // employer 1 of a fresh program folder, driven by the names of its controls.
 
 #include "attendance/KovFrmCauPre.h"
+#include "attendance/KovFrmPresenze.h"
 #include "attendance/TabellaCausali.h"
 #include "controls/ColoriValidazione.h"
 #include "controls/IOSelErog.h"
@@ -403,6 +404,31 @@ TEST_F(FinestraCausali, ClosingBesideAnotherDataWindowKeepsTheSelectorAndSideMen
 
     ChiudiFinestraDati();
     EXPECT_TRUE(f.SelErog()->Enabled());
+}
+
+TEST_F(FinestraCausali, ClosingBesideTheMonthlyWindowKeepsTheSelectorAndSideMenuLocked)
+{
+    frmMain& f = avvia();
+    f.show();
+    QApplication::processEvents();
+    trovaAzione(&f, u"mnuInsert(2)"_s)->trigger();
+    QApplication::processEvents();
+    auto* mensile = f.findChild<KovFrmPresenze*>();
+    ASSERT_NE(mensile, nullptr);
+
+    ASSERT_NE(apri(), nullptr);
+    EXPECT_EQ(FinestreDatiAperte, 2);
+    premi(1);
+    QApplication::processEvents();
+    EXPECT_EQ(FinestreDatiAperte, 1);
+    EXPECT_FALSE(f.SelErog()->Enabled());
+    EXPECT_FALSE(f.Toolbar2()->isVisible());
+
+    mensile->cmdPulsanti_Click(1);
+    QApplication::processEvents();
+    EXPECT_EQ(FinestreDatiAperte, 0);
+    EXPECT_TRUE(f.SelErog()->Enabled());
+    EXPECT_TRUE(f.Toolbar2()->isVisible());
 }
 
 TEST_F(FinestraCausali, WithoutAnAttendanceArchiveTheWindowClosesAtOnce)
