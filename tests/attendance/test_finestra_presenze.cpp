@@ -15,6 +15,7 @@
 #include "shell/Programma.h"
 #include "shell/frmMain.h"
 #include "support/AmbienteProgramma.h"
+#include "support/Tastiera.h"
 #include "support/Trova.h"
 
 #include <QApplication>
@@ -36,21 +37,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// A key pressed and released in a box, with modifiers for the window's own shortcuts.
-void Premi(QWidget* w, Qt::Key tasto, const QString& testo = {}, Qt::KeyboardModifiers modificatori = {})
-{
-    for (const QEvent::Type tipo : {QEvent::KeyPress, QEvent::KeyRelease}) {
-        QKeyEvent evento(tipo, tasto, modificatori, testo);
-        QApplication::sendEvent(w, &evento);
-    }
-}
-
-void Digita(QWidget* w, const QString& testo)
-{
-    for (QChar c : testo)
-        Premi(w, Qt::Key_A, QString(c));   // the text is what counts
-}
 
 QByteArray Record(const char* data, const char* dip, const QByteArray& carattere7, const char* codi, const char* ore,
                   const char* centesimi)

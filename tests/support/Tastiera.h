@@ -7,12 +7,12 @@
 #include <QString>
 #include <QWidget>
 
-inline void Premi(QWidget* w, Qt::Key tasto, const QString& testo = {})
+inline void Premi(QWidget* w, Qt::Key tasto, const QString& testo = {}, Qt::KeyboardModifiers modificatori = {})
 {
-    QKeyEvent giu(QEvent::KeyPress, tasto, Qt::NoModifier, testo);
-    QApplication::sendEvent(w, &giu);
-    QKeyEvent su(QEvent::KeyRelease, tasto, Qt::NoModifier, testo);
-    QApplication::sendEvent(w, &su);
+    for (const QEvent::Type tipo : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent evento(tipo, tasto, modificatori, testo);
+        QApplication::sendEvent(w, &evento);
+    }
 }
 
 // One key per character; the text of the key is what the controls read.
