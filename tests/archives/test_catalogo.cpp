@@ -452,6 +452,7 @@ TEST(SerieColonne, VariablesAndDays)
     EXPECT_EQ(TabellaVariabile(101), u"VarDP02"_s);
     EXPECT_EQ(PosizioneVariabile(101), 1);
     EXPECT_EQ(TabellaVariabile(1000), u"VarDP10"_s);
+    EXPECT_EQ(PosizioneVariabile(1000), 100);
     EXPECT_TRUE(TabellaVariabile(1001).isEmpty());
     EXPECT_TRUE(ColonnaVariabile(0).isEmpty());
     const Catalogo::Database* arc07 = Catalogo::TrovaDatabase(u"TirvoGen7.mdb"_s);
