@@ -1,5 +1,7 @@
 #include "archives/SerieColonne.h"
 
+#include "archives/Catalogo.h"
+
 using namespace Qt::StringLiterals;
 
 namespace SerieColonne {
@@ -20,6 +22,8 @@ int NumeroTabellaNumDP(int n)
 
 QString TabellaCampoDP(int n)
 {
+    if (n >= 1 && n <= 100)
+        return u"AnaDP"_s;
     if (n >= 101 && n <= 250)
         return u"CodiciDP"_s;
     if (n >= 251 && n <= 300)
@@ -47,6 +51,18 @@ int PosizioneCampoDP(int n)
     if (t == 0)
         return -1;
     return n - 300 - 170 * (t - 1);
+}
+
+QString ColonnaAnagraficaDP(int n, const QString& campo)
+{
+    if (n < 1 || n > 100 || campo.trimmed().isEmpty())
+        return {};
+    static const Catalogo::Tabella* anaDP = Catalogo::TrovaDatabase(u"TirvoGen4.mdb"_s)->tabella(u"AnaDP"_s);
+    const Catalogo::Colonna* colonna = anaDP->colonna(campo.trimmed());
+    // The key is no data field: writing "through" it would renumber the worker.
+    if (!colonna || colonna->nome == u"CodDipendente"_s)
+        return {};
+    return colonna->nome;
 }
 
 QString TabellaVariabile(int n)

@@ -28,6 +28,7 @@ struct Messaggio {
     QString titolo;   // empty: the program's title
     Pulsanti pulsanti = Pulsanti::Ok;
     Icona icona = Icona::Nessuna;
+    std::optional<Risposta> predefinita{};   // the default button; empty: the first one
 };
 
 class Messaggi {

@@ -55,7 +55,16 @@ Risposta MessaggiQt::mostra(const Messaggio& m)
     box.setStandardButtons(tasti);
     for (const auto& b : bottoni)
         box.button(b.tasto)->setText(b.testo);
-    box.setDefaultButton(bottoni.first().tasto);
+    QMessageBox::StandardButton predefinito = bottoni.first().tasto;
+    if (m.predefinita)
+        switch (*m.predefinita) {
+        case Risposta::Ok: predefinito = QMessageBox::Ok; break;
+        case Risposta::Annulla: predefinito = QMessageBox::Cancel; break;
+        case Risposta::Si: predefinito = QMessageBox::Yes; break;
+        case Risposta::No: predefinito = QMessageBox::No; break;
+        case Risposta::Riprova: predefinito = QMessageBox::Retry; break;
+        }
+    box.setDefaultButton(tasti.testFlag(predefinito) ? predefinito : bottoni.first().tasto);
     switch (box.exec()) {
     case QMessageBox::Yes: return Risposta::Si;
     case QMessageBox::No: return Risposta::No;

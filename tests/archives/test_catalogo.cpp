@@ -429,9 +429,15 @@ TEST(SerieColonne, DataFieldsMapToTheirTablesAndPositions)
         EXPECT_EQ(PosizioneCampoDP(c.n), c.posizione) << c.n;
         EXPECT_EQ(ColonnaCampoDP(c.n), u"DP%1"_s.arg(c.n));
     }
-    for (int n : {0, 100, 2001})
+    for (int n : {0, 2001})
         EXPECT_TRUE(TabellaCampoDP(n).isEmpty()) << n;
     EXPECT_EQ(PosizioneCampoDP(2001), -1);
+    // The personal fields lie in AnaDP, by name only.
+    for (int n : {1, 100}) {
+        EXPECT_EQ(TabellaCampoDP(n), u"AnaDP"_s) << n;
+        EXPECT_EQ(PosizioneCampoDP(n), -1) << n;
+        EXPECT_TRUE(ColonnaCampoDP(n).isEmpty()) << n;
+    }
     // Every field's position is its column's index in the catalogue's table.
     const Catalogo::Database* arc05 = Catalogo::TrovaDatabase(u"TirvoGen5.mdb"_s);
     for (int n = 101; n <= 2000; ++n)
@@ -446,6 +452,7 @@ TEST(SerieColonne, VariablesAndDays)
     EXPECT_EQ(TabellaVariabile(101), u"VarDP02"_s);
     EXPECT_EQ(PosizioneVariabile(101), 1);
     EXPECT_EQ(TabellaVariabile(1000), u"VarDP10"_s);
+    EXPECT_EQ(PosizioneVariabile(1000), 100);
     EXPECT_TRUE(TabellaVariabile(1001).isEmpty());
     EXPECT_TRUE(ColonnaVariabile(0).isEmpty());
     const Catalogo::Database* arc07 = Catalogo::TrovaDatabase(u"TirvoGen7.mdb"_s);

@@ -1,7 +1,11 @@
 #include "platform/ServiziQt.h"
 #include "support/AmbienteTest.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -38,4 +42,28 @@ TEST_F(Servizi_, ClockAndDesktopFakes)
     EXPECT_TRUE(Servizi::desktop().apriUrl(u"http://127.0.0.1/Index.asp"_s));
     EXPECT_EQ(Fake::desktop().url, QStringList{u"http://127.0.0.1/Index.asp"_s});
     EXPECT_EQ(Servizi::desktop().nomeUtente(), u"collaudo"_s);
+}
+
+TEST_F(Servizi_, TheBoxTakesTheDefaultButtonAsked)
+{
+    Servizi::MessaggiQt messaggi;
+    const auto predefinito = [&messaggi](std::optional<Servizi::Risposta> predefinita) {
+        QString testo;
+        QTimer::singleShot(0, [&testo] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            testo = box->defaultButton()->text();
+            box->reject();
+        });
+        Servizi::Messaggio m;
+        m.testo = u"Eliminare?"_s;
+        m.pulsanti = Servizi::Pulsanti::SiNo;
+        m.predefinita = predefinita;
+        messaggi.mostra(m);
+        return testo;
+    };
+    EXPECT_EQ(predefinito(std::nullopt), u"Sì"_s);
+    EXPECT_EQ(predefinito(Servizi::Risposta::No), u"No"_s);
+    // A button the box does not have leaves the first one.
+    EXPECT_EQ(predefinito(Servizi::Risposta::Riprova), u"Sì"_s);
 }
