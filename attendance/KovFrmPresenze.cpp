@@ -1,6 +1,7 @@
 #include "attendance/KovFrmPresenze.h"
 
 #include "attendance/KovFrmLegenda.h"
+#include "attendance/KovFrmSelDip.h"
 #include "attendance/SalvaPresenze.h"
 #include "controls/IOSelDip.h"
 #include "controls/IOSelErog.h"
@@ -297,8 +298,6 @@ void KovFrmPresenze::impostaModo()
 {
     SelDip->setVisible(!Multiplo);
     cmdPulsanti[3]->setVisible(!Multiplo);
-    // The multiple save writes into the workers of the selection dialog, which is not there yet.
-    cmdPulsanti[0]->setEnabled(!Multiplo);
 }
 
 void KovFrmPresenze::Init(short multiplo)
@@ -441,7 +440,21 @@ bool KovFrmPresenze::SalvaDatiPercipienti()
 {
     QList<qint32> dipendenti;
     qint32 ricalcolo = 0;
-    if (!Multiplo) {
+    Sostituzione sostituzione = Sostituzione::Completa;
+    if (Multiplo) {
+        QString elenco;
+        short ufficiale = 0;
+        qint32 inizio = 0, fine = 0;
+        QDate data;
+        bool compressa = false, layout = false;
+        KovFrmSelDip::istanza().Init(4, elenco, ufficiale, inizio, data, false, fine, compressa, layout);
+        // Nobody chosen: nothing is written and nothing is confirmed, so the marks stay.
+        if (elenco.isEmpty())
+            return false;
+        dipendenti = DipendentiElenco(elenco);
+        if (Servizi::messaggi().domandaSiNo(u"Si desidera sostituire solo le causali movimentate nello schema?"_s))
+            sostituzione = Sostituzione::Parziale;
+    } else {
         ricalcolo = SelDip->CodDipendente();
         // Rows under worker 0 would belong to nobody.
         if (ricalcolo == 0) {
@@ -451,7 +464,8 @@ bool KovFrmPresenze::SalvaDatiPercipienti()
         dipendenti << ricalcolo;
     }
     AvanzamentoFinestra avanzamento;
-    return SalvaPresenzeMese(PathARC09, PeriodoCorrente, dipendenti, ricalcolo, griglia_->righe(), &avanzamento);
+    return SalvaPresenzeMese(PathARC09, PeriodoCorrente, dipendenti, ricalcolo, griglia_->righe(), &avanzamento,
+                             sostituzione, Multiplo ? PathARC05 : QString());
 }
 
 void KovFrmPresenze::AzzeraGriglia()

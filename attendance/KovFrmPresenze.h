@@ -33,7 +33,8 @@ public:
     // window is active. Unsaved edits are dropped.
     Q_INVOKABLE void Form_Requery();
     void cmdPulsanti_Click(short Index);
-    // Writes the grid for the worker in the picker; true when the save ended without failure.
+    // Writes the grid for the worker in the picker, or in multiple mode for the workers chosen in the selection
+    // dialog; true when the save ended without failure (false also when no worker was chosen).
     bool SalvaDatiPercipienti();
 
     bool multiplo() const { return Multiplo; }

@@ -4,6 +4,9 @@
 #include "data/Utilita.h"
 #include "platform/Avanzamento.h"
 #include "platform/Clessidra.h"
+#include "platform/Servizi.h"
+
+#include <QHash>
 
 #include <QVariantList>
 
@@ -21,6 +24,22 @@ QString InserimentoRiga()
         valori += u", ?"_s;
     }
     return u"INSERT INTO GesPresenzeLU (%1) VALUES (%2)"_s.arg(colonne, valori);
+}
+
+// A row of the partial replace, its totals left to their default: given the key three times more, it is
+// inserted only when the worker has no row of that reason.
+QString InserimentoParziale(bool seManca)
+{
+    QString colonne = u"Peri, CodDipendente, Codi"_s;
+    QString valori = u"?, ?, ?"_s;
+    for (const QString& giorno : CampiGiorni()) {
+        colonne += u", "_s + giorno;
+        valori += u", ?"_s;
+    }
+    if (!seManca)
+        return u"INSERT INTO GesPresenzeLU (%1) VALUES (%2)"_s.arg(colonne, valori);
+    return u"INSERT INTO GesPresenzeLU (%1) SELECT %2 WHERE NOT EXISTS (SELECT 1 FROM GesPresenzeLU "
+           "WHERE Peri = ? AND CodDipendente = ? AND Codi = ?)"_s.arg(colonne, valori);
 }
 
 Errore TipoNonCorrispondente(const QString& testo)
@@ -70,6 +89,49 @@ Esito SostituisciPresenzeDipendente(const Connessione& cn, const ChiavePeriodo& 
     return {};
 }
 
+Esito SostituisciParzialePresenzeDipendente(const Connessione& cn, const ChiavePeriodo& periodo, qint32 dipendente,
+                                            const QList<RigaPresenze>& righe)
+{
+    const QString inserimento = InserimentoParziale(false);
+    const QString inserimentoSeManca = InserimentoParziale(true);
+    const QStringList campi = CampiGiorni();
+    for (const RigaPresenze& riga : righe) {
+        bool ok = false;
+        const qint64 codi = riga.codi.isEmpty() ? 0 : riga.codi.toLongLong(&ok);
+        if (!ok && !riga.codi.isEmpty())
+            return Esito::errore(TipoNonCorrispondente(riga.codi));
+        QStringList assegnazioni;
+        QVariantList cambiati;
+        QVariantList valori{periodo, dipendente, codi};
+        for (int g = 0; g < 31; ++g) {
+            const QString cella = g < riga.celle.size() ? riga.celle.at(g).trimmed() : QString();
+            valori << (cella.isEmpty() ? u"0"_s : cella);
+            if (!cella.isEmpty()) {
+                assegnazioni << campi.at(g) + u" = ?"_s;
+                cambiati << cella;
+            }
+        }
+        const QVariantList chiave{dipendente, periodo, codi};
+        if (assegnazioni.isEmpty()) {
+            // Nothing to write over a stored row; a missing one is still made.
+            if (const Esito e = cn.esegui(inserimentoSeManca, valori + QVariantList{periodo, dipendente, codi}); !e)
+                return e;
+            continue;
+        }
+        // The key is the table's: an update that touches no row means that there is none.
+        qint64 aggiornate = 0;
+        if (const Esito e = cn.esegui(u"UPDATE GesPresenzeLU SET %1 WHERE CodDipendente = ? AND Peri = ? AND Codi = ?"_s
+                                          .arg(assegnazioni.join(u", "_s)),
+                                      cambiati + chiave, &aggiornate);
+            !e)
+            return e;
+        if (aggiornate == 0)
+            if (const Esito e = cn.esegui(inserimento, valori); !e)
+                return e;
+    }
+    return {};
+}
+
 QList<qint32> DipendentiElenco(const QString& elencoPerc)
 {
     QList<qint32> dipendenti;
@@ -79,7 +141,8 @@ QList<qint32> DipendentiElenco(const QString& elencoPerc)
 }
 
 bool SalvaPresenzeMese(const QString& percorso09, const ChiavePeriodo& periodo, const QList<qint32>& dipendenti,
-                       qint32 ricalcoloDipendente, const QList<RigaPresenze>& righe, Avanzamento* avanzamento)
+                       qint32 ricalcoloDipendente, const QList<RigaPresenze>& righe, Avanzamento* avanzamento,
+                       Sostituzione sostituzione, const QString& percorso05)
 {
     const Clessidra clessidra;
     if (avanzamento)
@@ -101,7 +164,25 @@ bool SalvaPresenzeMese(const QString& percorso09, const ChiavePeriodo& periodo, 
         avanzamento->impostaBarraP(static_cast<int>(dipendenti.size()) + 1, 0);
     }
 
-    // GetADOcn shows its own box when the archive cannot be opened.
+    // DP128 of each worker with a row of codes ("N": ceased), for the ceased-worker test.
+    QHash<qint64, QString> cessati;
+    if (!percorso05.isEmpty()) {
+        // GetADOcn shows its own box when the archive cannot be opened.
+        Connessione cn05 = GetADOcn(percorso05, QString());
+        if (!cn05.aperta())
+            return false;
+        const auto codici = GetADOrs(u"SELECT CodDipendente, DP128 FROM CodiciDP"_s, cn05);
+        if (!codici) {
+            MostraErrore(0, codici.esito().errore());
+            return false;
+        }
+        for (int r = 0; r < codici->conteggio(); ++r) {
+            const qint64 codice = codici->valore(r, 0).toLongLong();
+            if (!cessati.contains(codice))
+                cessati.insert(codice, ValoreNonNullo(codici->valore(r, 1)).toString());
+        }
+    }
+
     Connessione cn = GetADOcn(percorso09, QString());
     if (!cn.aperta())
         return false;
@@ -113,7 +194,17 @@ bool SalvaPresenzeMese(const QString& percorso09, const ChiavePeriodo& periodo, 
     for (const qint32 dipendente : dipendenti) {
         if (avanzamento)
             avanzamento->incBar(u'P');
-        if (const Esito e = SostituisciPresenzeDipendente(cn, periodo, dipendente, righe); !e) {
+        if (cessati.value(dipendente) == u"N"_s) {
+            if (Servizi::messaggi().domandaSiNo(u"Per il percipiente %1 non è possibile eseguire il caricamento "
+                                                "automatico in quanto cessato!\nContinuare ugualmente?"_s
+                                                    .arg(dipendente)))
+                continue;
+            break;
+        }
+        const Esito e = sostituzione == Sostituzione::Parziale
+                            ? SostituisciParzialePresenzeDipendente(cn, periodo, dipendente, righe)
+                            : SostituisciPresenzeDipendente(cn, periodo, dipendente, righe);
+        if (!e) {
             transazione.rollback();
             MostraErrore(0, e.errore());
             return false;

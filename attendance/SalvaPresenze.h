@@ -17,13 +17,24 @@ class Connessione;
 Esito SostituisciPresenzeDipendente(const Connessione& cn, const ChiavePeriodo& periodo, qint32 dipendente,
                                     const QList<RigaPresenze>& righe);
 
+// Writes the grid's non-empty day cells into the worker's rows of the month (on cn, inside the caller's
+// transaction): a stored row keeps its other days and totals; a missing row is inserted with its empty days as
+// "0" and totals 0, also for a reason whose grid row is empty.
+Esito SostituisciParzialePresenzeDipendente(const Connessione& cn, const ChiavePeriodo& periodo, qint32 dipendente,
+                                            const QList<RigaPresenze>& righe);
+
+enum class Sostituzione { Completa, Parziale };
+
 // The workers of a list in the form of ElencoPerc (five digits each, no separator).
 QList<qint32> DipendentiElenco(const QString& elencoPerc);
 
-// Writes the rows for every worker of the list into the archive 09 at percorso09 and recalculates the
-// month's totals (of the one worker when ricalcoloDipendente is not 0, else of the whole month), in one
-// transaction. Shows the progress "FOGLIO PRESENZE" while it runs. A failure rolls everything back, shows
-// its box (the recalculation shows its own) and returns false. An empty list writes nothing and is a
+// Writes the rows for every worker of the list into the archive 09 at percorso09, in the list's order and the
+// chosen replace, and recalculates the month's totals (of the one worker when ricalcoloDipendente is not 0,
+// else of the whole month), in one transaction. With percorso05 (the archive 05 of the workers' codes) a worker
+// whose DP128 is "N" is ceased: a question names him, Yes skips him, No ends the writing there and keeps the
+// workers before him. Shows the progress "FOGLIO PRESENZE" while it runs. A failure rolls everything back,
+// shows its box (the recalculation shows its own) and returns false. An empty list writes nothing and is a
 // success.
 bool SalvaPresenzeMese(const QString& percorso09, const ChiavePeriodo& periodo, const QList<qint32>& dipendenti,
-                       qint32 ricalcoloDipendente, const QList<RigaPresenze>& righe, Avanzamento* avanzamento);
+                       qint32 ricalcoloDipendente, const QList<RigaPresenze>& righe, Avanzamento* avanzamento,
+                       Sostituzione sostituzione = Sostituzione::Completa, const QString& percorso05 = {});

@@ -461,7 +461,7 @@ TEST_F(FinestraPresenze, MultipleModeIsASchemaWithoutPicker)
     EXPECT_TRUE(f->multiplo());
     EXPECT_TRUE(trova<IOSelDip>(f, u"SelDip"_s)->isHidden());
     EXPECT_TRUE(pulsante(3)->isHidden());
-    EXPECT_FALSE(pulsante(0)->isEnabled());   // the multiple save waits for the worker selection dialog
+    EXPECT_TRUE(pulsante(0)->isEnabled());
     EXPECT_EQ(cella(1, GrigliaPresenze::PrimoGiorno + 2), QString());
     EXPECT_EQ(cella(1, 1), u"ORE ORDINARIE"_s);
     for (int i : {5, 6})
