@@ -8,6 +8,8 @@
 #include "data/GestioneFiles.h"
 #include "data/KovFrmAvanzamento.h"
 #include "data/Utilita.h"
+#include "printing/StampaFoglioBianco.h"
+#include "printing/StampaLibroUnico.h"
 #include "shell/frmMain.h"
 
 using namespace Qt::StringLiterals;
@@ -33,6 +35,13 @@ bool MenuImporta(frmMain& finestra, const QString& titolo, const std::function<v
     return true;
 }
 
+void MenuStampaFoglioPresenze(frmMain& finestra, const QString& elencoPerc)
+{
+    AvanzamentoFinestra avanzamento;
+    MenuStampaLibroUnico(static_cast<short>(finestra.SelErog()->CodErogante()), elencoPerc,
+                         finestra.SelPeriodo()->mese(), finestra.SelPeriodo()->Anno(), &avanzamento);
+}
+
 void RegistraAzioniMenu()
 {
     // Inserimento: the reason codes.
@@ -48,4 +57,8 @@ void RegistraAzioniMenu()
         MenuEsportaPresenze(static_cast<short>(f.SelErog()->CodErogante()), f.SelPeriodo()->mese(),
                             f.SelPeriodo()->Anno(), f.SelPeriodo()->Periodo(), &avanzamento);
     });
+
+    // Stampa: the blank attendance sheet, without and with the reason legend.
+    frmMain::registraAzione(QStringLiteral("mnuStampa"), 3, [](frmMain&) { MenuStampaFoglioBianco(false); });
+    frmMain::registraAzione(QStringLiteral("mnuStampa"), 4, [](frmMain&) { MenuStampaFoglioBianco(true); });
 }
