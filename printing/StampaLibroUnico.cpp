@@ -84,7 +84,7 @@ Esito StampaErogante(CEDLibroUnico& lu, const QString& elencoErog, QString& elen
 
 // Every employer of the list. The run state, and with it every connection of the run, ends with the call.
 Esito StampaEroganti(const QString& elencoErog, const QString& elencoPerc, const QString& periodo, int eroganti,
-             Avanzamento* avanzamento)
+                     Avanzamento* avanzamento)
 {
     CEDLibroUnico lu;
     QString elenco = elencoPerc;
@@ -114,7 +114,6 @@ Esito StampaEroganti(const QString& elencoErog, const QString& elencoPerc, const
 void StampaLibroUnico(const QString& elencoErog, const QString& elencoPerc, const QString& periodo,
                       Avanzamento* avanzamento)
 {
-    const Clessidra clessidra;
     // The progress window goes on every path, before the preview shows.
     struct Finestra {
         Avanzamento* avanzamento;
@@ -130,10 +129,15 @@ void StampaLibroUnico(const QString& elencoErog, const QString& elencoPerc, cons
     if (avanzamento)
         avanzamento->init(eroganti, u"LIBRO UNICO"_s, AvanzamentoEroganti);
 
-    if (const Esito e = StampaEroganti(elencoErog, elencoPerc, periodo, eroganti, avanzamento); !e) {
+    // The hourglass while the sheets are written, not over the closing messages.
+    const Esito esito = [&] {
+        const Clessidra clessidra;
+        return StampaEroganti(elencoErog, elencoPerc, periodo, eroganti, avanzamento);
+    }();
+    if (!esito) {
         // The sheets written so far stay in the page file, but no preview shows a run that failed.
         LavoroCorrente().ChiudiFileStampa();
-        MostraErrore(0, e.errore());
+        MostraErrore(0, esito.errore());
         return;
     }
     const std::optional<DocumentoStampa> documento = ApriAnteprima();
