@@ -73,7 +73,12 @@ const Recordset* TabelleDP::tabellaDi(int dp) const
 Valore TabelleDP::valore(int dp) const
 {
     const Recordset* rs = tabellaDi(dp);
-    return rs ? (*rs)[u"DP"_s + QString::number(dp)] : Valore();
+    if (!rs)
+        return {};
+    if (colonne.empty())
+        return (*rs)[u"DP"_s + QString::number(dp)];
+    const int colonna = colonne.at(static_cast<std::size_t>(dp - PrimoCodice));
+    return colonna < 0 ? Valore() : rs->valore(rs->posizione(), colonna);
 }
 
 Esito ApriTabelleDP(TabelleDP& tabelle, const Connessione& cnArc05)
@@ -99,6 +104,10 @@ Esito ApriTabelleDP(TabelleDP& tabelle, const Connessione& cnArc05)
         }
         (p == 0 ? gruppo.CodiciDP : (p == 1 ? gruppo.DateDP : gruppo.NumDP[p - 2])) = std::move(*rs);
     }
+    gruppo.colonne.resize(UltimoNumero - PrimoCodice + 1);
+    for (int dp = PrimoCodice; dp <= UltimoNumero; ++dp)
+        gruppo.colonne[static_cast<std::size_t>(dp - PrimoCodice)] =
+            gruppo.tabellaDi(dp)->indiceCampo(u"DP"_s + QString::number(dp));
     tabelle = std::move(gruppo);
     return Esito::ok();
 }
@@ -111,4 +120,5 @@ void ChiudiTabelleDP(TabelleDP& tabelle)
         rs.reset();
     for (auto& indice : tabelle.righe)
         indice.clear();
+    tabelle.colonne.clear();
 }

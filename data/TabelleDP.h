@@ -15,6 +15,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 struct TabelleDP {
     // An empty optional is a closed table.
@@ -36,6 +37,9 @@ struct TabelleDP {
 
     // Filled by ApriTabelleDP: for each of the twelve tables, worker code -> row.
     std::array<QHash<qint64, int>, 12> righe;
+    // Filled by ApriTabelleDP: for DP101..DP2000 ([n - 101]) the field's position in its table, -1 when the
+    // table lacks it; the prints read every field of every worker. Empty: fields are found by name.
+    std::vector<int> colonne;
 };
 
 // The table of field DP n: "CodiciDP" (101..250), "DateDP" (251..300), "NumDP" + two digits of

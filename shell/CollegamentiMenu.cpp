@@ -3,12 +3,15 @@
 #include "attendance/ImportaPresenze.h"
 #include "attendance/KovFrmCauPre.h"
 #include "attendance/KovFrmPresenze.h"
+#include "attendance/KovFrmSelDip.h"
 #include "attendance/TracciatoLU.h"
 #include "controls/IOSelErog.h"
 #include "controls/IOSelPeriodo.h"
 #include "data/GestioneFiles.h"
 #include "data/KovFrmAvanzamento.h"
 #include "data/Utilita.h"
+#include "printing/StampaFoglioBianco.h"
+#include "printing/StampaLibroUnico.h"
 #include "shell/frmMain.h"
 
 using namespace Qt::StringLiterals;
@@ -32,6 +35,13 @@ bool MenuImporta(frmMain& finestra, const QString& titolo, const std::function<v
         return false;
     importa(static_cast<short>(finestra.SelErog()->CodErogante()), file);
     return true;
+}
+
+void MenuStampaFoglioPresenze(frmMain& finestra, const QString& elencoPerc)
+{
+    AvanzamentoFinestra avanzamento;
+    MenuStampaLibroUnico(static_cast<short>(finestra.SelErog()->CodErogante()), elencoPerc,
+                         finestra.SelPeriodo()->mese(), finestra.SelPeriodo()->Anno(), &avanzamento);
 }
 
 void RegistraAzioniMenu()
@@ -62,4 +72,18 @@ void RegistraAzioniMenu()
             ImportaDatiGP(codErog, file, f.SelPeriodo()->Periodo(), &avanzamento);
         });
     });
+
+    // Stampa: the month's Libro Unico sheets of the workers picked in the selection dialog.
+    frmMain::registraAzione(QStringLiteral("mnuStampa"), 1, [](frmMain& f) {
+        QString elenco;
+        short ufficiale = 0;
+        qint32 inizio = 0, fine = 0;
+        QDate data;
+        bool compressa = true, layout = false;
+        KovFrmSelDip::istanza().Init(0, elenco, ufficiale, inizio, data, true, fine, compressa, layout);
+        MenuStampaFoglioPresenze(f, elenco);
+    });
+    // Stampa: the blank attendance sheet, without and with the reason legend.
+    frmMain::registraAzione(QStringLiteral("mnuStampa"), 3, [](frmMain&) { MenuStampaFoglioBianco(false); });
+    frmMain::registraAzione(QStringLiteral("mnuStampa"), 4, [](frmMain&) { MenuStampaFoglioBianco(true); });
 }

@@ -40,6 +40,10 @@ QString SelezionaFileTesto();
 // the file when it exists. Returns whether the import ran.
 bool MenuImporta(frmMain& finestra, const QString& titolo, const std::function<void(short, const QString&)>& importa);
 
+// "&Stampa foglio presenze" once the worker selection gave its list: the sheets of those workers of the
+// selected employer for the selected month (nothing for an empty list).
+void MenuStampaFoglioPresenze(frmMain& finestra, const QString& elencoPerc);
+
 // Registers what the menu items of the built subsystems run (called once before the main window loads).
 void RegistraAzioniMenu();
 

@@ -17,7 +17,7 @@
 #include "data/TabelleDP.h"
 #include "platform/Vb.h"
 
-#include "support/AmbienteProgramma.h"
+#include "FixtureLibroUnico.h"
 #include "support/Poppler.h"
 
 #include <QDir>
@@ -29,105 +29,13 @@
 
 using namespace Qt::StringLiterals;
 using PrnScript::Parola;
+using namespace LibroUnicoProva;
 
-namespace {
-
-const QString Attesi = QStringLiteral(VARNEL_ATTESI_LIBRO_UNICO);
-
-bool Aggiorna() { return qEnvironmentVariableIsSet("VARNEL_AGGIORNA_ATTESI"); }
-
-// A text of the page with its block as the writers put it.
-struct Blocco {
-    Parola parola;
-    QString x, y, testo, font, dimensione, grassetto;
-};
-
-QList<Blocco> Blocchi(const QByteArray& pagina)
-{
-    QList<Blocco> blocchi;
-    Blocco corrente{};
-    for (const auto& c : PrnScript::LeggiComandi(pagina)) {
-        switch (c.parola) {
-        case Parola::FontName: corrente.font = c.argomenti[0]; break;
-        case Parola::FontSize: corrente.dimensione = c.argomenti[0]; break;
-        case Parola::FontBold: corrente.grassetto = c.argomenti[0]; break;
-        case Parola::X: corrente.x = c.argomenti[0]; break;
-        case Parola::Y: corrente.y = c.argomenti[0]; break;
-        case Parola::TxtL:
-        case Parola::TxtR:
-        case Parola::TxtC:
-            corrente.parola = c.parola;
-            corrente.testo = c.argomenti[0];
-            blocchi.append(corrente);
-            break;
-        default: break;
-        }
-    }
-    return blocchi;
-}
-
-// The blocks at a height (twips as written).
-QList<Blocco> AllaRiga(const QList<Blocco>& blocchi, const QString& y)
-{
-    QList<Blocco> out;
-    for (const Blocco& b : blocchi)
-        if (b.y == y)
-            out.append(b);
-    return out;
-}
-
-const Blocco* Trova(const QList<Blocco>& blocchi, const QString& x, const QString& y)
-{
-    for (const Blocco& b : blocchi)
-        if (b.x == x && b.y == y)
-            return &b;
-    return nullptr;
-}
-
-// The text at a place, or a mark that none is there.
-QString TestoA(const QList<Blocco>& blocchi, const QString& x, const QString& y)
-{
-    const Blocco* b = Trova(blocchi, x, y);
-    return b ? b->testo : u"<nessun testo in %1,%2>"_s.arg(x, y);
-}
-
-// The page file as text, one line per line.
-QString Testo(const QByteArray& pagina)
-{
-    QString t = Vb::DaCp1252(pagina);
-    t.replace(u"\r\n"_s, u"\n"_s);
-    return t;
-}
-
-// Compares the page file with its checked-in copy; with VARNEL_AGGIORNA_ATTESI set it rewrites the copy.
-void ConfrontaConAtteso(const QString& caso, const QByteArray& pagina)
-{
-    const QString file = QDir(Attesi).filePath(caso + u".txt"_s);
-    const QString ottenuto = Testo(pagina);
-    if (Aggiorna()) {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(ottenuto.toUtf8());
-        return;
-    }
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "missing " << file.toStdString();
-    const QStringList atteso = QString::fromUtf8(f.readAll()).split(u'\n');
-    const QStringList righe = ottenuto.split(u'\n');
-    for (qsizetype i = 0; i < std::min(atteso.size(), righe.size()); ++i)
-        ASSERT_EQ(righe[i], atteso[i]) << caso.toStdString() << ": line " << i + 1;
-    ASSERT_EQ(righe.size(), atteso.size()) << caso.toStdString();
-}
-
-} // namespace
-
-class FoglioLibroUnico : public AmbienteProgramma {
+class FoglioLibroUnico : public ArchiviLibroUnico {
 public:
     void SetUp() override
     {
-        AmbienteProgramma::SetUp();
-        ASSERT_TRUE(QFile::copy(QDir(cartellaProgramma()).filePath(Catalogo::ModelloArchivio(9)),
-                                PercorsoArchivio(1, 9)));
+        ArchiviLibroUnico::SetUp();
         // The stand-in models: the sheet's own lines only.
         modelliVeri(false);
 
@@ -153,60 +61,6 @@ public:
         presenza(u"04/2009"_s, 1, 9, {{7, u"1"_s}}, 0, 0);
         presenza(u"04/2009"_s, 1, 12, {{1, u"8"_s}, {2, u"0"_s}, {3, u""_s}, {30, u"4,25"_s}}, 12.25, 2);
         presenza(u"04/2009"_s, 1, 15, {{4, u"F"_s}, {10, u"1,5"_s}}, 1.5, 0);
-    }
-
-    void modelliVeri(bool veri)
-    {
-        for (const QString& nome : {u"Presenze01.Lay"_s, u"Presenze02.Lay"_s}) {
-            const QString percorso = QDir(Stampa::CartellaModelli()).filePath(nome);
-            QFile::remove(percorso);
-            if (veri) {
-                ASSERT_TRUE(QFile::copy(QDir(QStringLiteral(VARNEL_MODELLI)).filePath(nome), percorso));
-            } else {
-                QFile f(percorso);
-                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-                f.write("#startpage\r\n#PRORLandscape\r\n");
-            }
-        }
-    }
-
-    Connessione cn(const QString& file) const
-    {
-        return ApriConnessione(file.endsWith(u".mdb"_s) ? QDir(dirDati()).filePath(file) : file);
-    }
-
-    void esegui(const QString& file, const QString& sql, const QVariantList& parametri = {}) const
-    {
-        const Esito e = cn(file).esegui(sql, parametri);
-        ASSERT_TRUE(e) << sql.toStdString() << ": " << e.descrizione().toStdString();
-    }
-    void esegui(int archivio, const QString& sql, const QVariantList& parametri = {}) const
-    {
-        esegui(PercorsoArchivio(1, archivio), sql, parametri);
-    }
-
-    void causale(int codi, const QString& caus, const QString& stampa = {}) const
-    {
-        esegui(4, u"INSERT INTO TabCauPre (Codi, Caus, Stampa) VALUES (?, ?, ?)"_s, {codi, caus, stampa});
-    }
-
-    void presenza(const QString& peri, int dip, int codi, const QMap<int, QString>& giorni, double ore,
-                  double gg) const
-    {
-        QStringList colonne{u"Peri"_s, u"CodDipendente"_s, u"Codi"_s, u"tVMor"_s, u"tVMgg"_s};
-        QVariantList valori{peri, dip, codi, ore, gg};
-        for (auto it = giorni.begin(); it != giorni.end(); ++it) {
-            colonne << u"g%1"_s.arg(it.key(), 2, 10, QLatin1Char('0'));
-            valori << it.value();
-        }
-        esegui(9, u"INSERT INTO GesPresenzeLU (%1) VALUES (%2)"_s.arg(colonne.join(u", "_s),
-                                                                      QStringList(colonne.size(), u"?"_s).join(u", "_s)),
-               valori);
-    }
-
-    void impostazione(const QString& chiave, const QString& valore) const
-    {
-        Servizi::impostazioni().scrivi(u"VARNEL"_s, u"Settings"_s, chiave, valore);
     }
 
     // Prints the sheets of the workers for the period as the run does, and returns the page file.
@@ -237,16 +91,6 @@ public:
         ChiudiTabelleDP(lu.TabelleDPLU);
         return paginaFile();
     }
-
-    QByteArray paginaFile() const
-    {
-        LavoroCorrente().ChiudiFileStampa();
-        QFile f(LavoroCorrente().FileStampa);
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        return f.readAll();
-    }
-
-    int pagine(const QByteArray& pagina) const { return DocumentoStampa(pagina).numeroPagine(); }
 
     // Called before the sheets, and after each worker's sheet.
     std::function<void(CEDLibroUnico&)> configura;

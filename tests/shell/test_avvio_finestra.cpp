@@ -1,7 +1,9 @@
 #include "controls/IOSelErog.h"
 #include "controls/IOSelPeriodo.h"
 #include "data/Database.h"
+#include "data/KovFrmAvanzamento.h"
 #include "data/Utilita.h"
+#include "printing/PrnPrv.h"
 #include "shell/MenuLaterale.h"
 #include "shell/Programma.h"
 #include "shell/TabellaMenu.h"
@@ -16,8 +18,12 @@
 #include <QLibraryInfo>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTranslator>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -221,3 +227,78 @@ TEST_F(AvvioFinestra, StandardButtonsSpeakItalianAndAMissingCatalogueDoesNotStop
 }
 
 #include "test_avvio_finestra.moc"
+
+TEST_F(AvvioFinestra, EachBlankSheetEntryLeavesThePreviewOnPage1Of1)
+{
+    frmMain& f = avvia({u"varnel"_s});
+    const std::function<void()> voci[] = {
+        [&] { trovaAzione(&f, u"mnuStampa(3)"_s)->trigger(); },
+        [&] { trovaAzione(&f, u"mnuStampa(4)"_s)->trigger(); },
+        [&] { f.MenuSinistro()->clicca(4, 3); },   // "Presenze Bianco"
+        [&] { f.MenuSinistro()->clicca(4, 4); },   // "Presenze Causali"
+    };
+    int n = 0;
+    for (const auto& voce : voci) {
+        PrnPrv::Chiudi();
+        voce();
+        PrnPrv* anteprima = PrnPrv::aperta();
+        ASSERT_NE(anteprima, nullptr) << n;
+        EXPECT_EQ(anteprima->numeroPagine(), 1) << n;
+        EXPECT_EQ(anteprima->paginaMostrata(), 0) << n;
+        EXPECT_EQ(trova<QLabel>(anteprima, u"aPag"_s)->text(), u"1"_s) << n;
+        EXPECT_EQ(trova<QLabel>(anteprima, u"tPag"_s)->text(), u"1"_s) << n;
+        ++n;
+    }
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
+    PrnPrv::Chiudi();
+}
+
+TEST_F(AvvioFinestra, TheAttendanceSheetsOfTheSelectedWorkersOpenInThePreview)
+{
+    frmMain& f = avvia({u"varnel"_s});
+    ASSERT_EQ(f.SelPeriodo()->Periodo(), u"202512"_s);
+    ASSERT_TRUE(cnARC04.esegui(u"INSERT INTO TabCauPre (Codi, Caus) VALUES (1, 'ORE ORDINARIE')"_s));
+    {
+        Connessione cn = ApriConnessione(PercorsoArchivio(1, 9));
+        ASSERT_TRUE(cn.esegui(u"INSERT INTO GesPresenzeLU (Peri, CodDipendente, Codi, g02, tVMor, tVMgg) "
+                              u"VALUES ('12/2025', 1, 1, '8', 8, 1)"_s));
+    }
+    MenuStampaFoglioPresenze(f, {});   // nothing chosen: nothing happens
+    EXPECT_EQ(PrnPrv::aperta(), nullptr);
+
+    MenuStampaFoglioPresenze(f, u"00001"_s);
+    PrnPrv* anteprima = PrnPrv::aperta();
+    ASSERT_NE(anteprima, nullptr) << Fake::messaggi().ultimo().toStdString();
+    EXPECT_EQ(anteprima->numeroPagine(), 1);
+    EXPECT_EQ(anteprima->documento().pagine()[0].orientamento, 2);
+    EXPECT_FALSE(KovFrmAvanzamento::caricata());
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
+    PrnPrv::Chiudi();
+
+    // From the menu: the selection dialog lists the named worker; "Tutti i percipienti" then "&Ok" prints him.
+    ASSERT_TRUE(cnARC04.esegui(u"UPDATE AnaDP SET Cogd = 'ROSSI', Nomd = 'MARIO' WHERE CodDipendente = 1"_s));
+    {
+        Connessione cn05 = ApriConnessione(PercorsoArchivio(1, 5));
+        ASSERT_TRUE(cn05.esegui(u"INSERT OR IGNORE INTO DateDP (CodDipendente) VALUES (1)"_s));
+    }
+    ASSERT_TRUE(trovaAzione(&f, u"mnuStampa(1)"_s)->isEnabled());
+    bool scelto = false;
+    std::function<void(int)> quandoAperto = [&](int tentativi) {
+        QTimer::singleShot(0, [&, tentativi] {
+            QWidget* dialogo = QApplication::activeModalWidget();
+            if (!dialogo && tentativi > 0)
+                return quandoAperto(tentativi - 1);
+            ASSERT_NE(dialogo, nullptr);
+            QTest::mouseClick(trova<QPushButton>(dialogo, u"cmdTutte"_s), Qt::LeftButton);
+            QTest::mouseClick(trova<QPushButton>(dialogo, u"cmdPulsanti(0)"_s), Qt::LeftButton);
+            scelto = true;
+        });
+    };
+    quandoAperto(100);
+    trovaAzione(&f, u"mnuStampa(1)"_s)->trigger();
+    EXPECT_TRUE(scelto);
+    anteprima = PrnPrv::aperta();
+    ASSERT_NE(anteprima, nullptr) << Fake::messaggi().ultimo().toStdString();
+    EXPECT_EQ(anteprima->numeroPagine(), 1);
+    PrnPrv::Chiudi();
+}

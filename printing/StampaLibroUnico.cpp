@@ -1,0 +1,166 @@
+#include "printing/StampaLibroUnico.h"
+
+#include "printing/Anteprima.h"
+#include "printing/CEDLibroUnico.h"
+#include "printing/DocumentoStampa.h"
+#include "printing/LavoroStampa.h"
+
+#include "data/Database.h"
+#include "data/ImpostazioniStampa.h"
+#include "data/Ordinamenti.h"
+#include "data/TabelleDP.h"
+#include "data/Utilita.h"
+#include "platform/Avanzamento.h"
+#include "platform/Clessidra.h"
+#include "platform/Vb.h"
+
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The progress window's labels "Eroganti" and "Percipienti".
+constexpr short AvanzamentoEroganti = 0;
+
+Errore NonAperto(const QString& percorso)
+{
+    return Errore{-2147467259, u"Impossibile aprire il database '%1'."_s.arg(percorso)};
+}
+
+// The sheets of one employer, whose row rsAnaErogLU is on. The employer's connections and tables live in the
+// run state until the next employer or the end of the run.
+Esito StampaErogante(CEDLibroUnico& lu, const QString& elencoErog, QString& elencoPerc, const QString& periodo,
+                     Avanzamento* avanzamento)
+{
+    const QString arc04 = PercorsoArchivio(lu.CodErogLU, 4);
+    const QString arc05 = PercorsoArchivio(lu.CodErogLU, 5);
+    lu.cnARC04LU = GetADOcn(arc04, PasswordDatabase());
+    if (!lu.cnARC04LU.aperta())
+        return Esito::errore(NonAperto(arc04));
+    if (Esito e = lu.ImpostaPeriodoLibroUnico(periodo); !e)
+        return e;
+
+    // Only the logo scales and the model choice are the sheet's.
+    float sn4 = 0, sn5 = 0;
+    if (Esito e = LeggiImpostazioniStampa(lu.FattoriImmagine[0], sn4, sn5, lu.FattoriImmagine[1],
+                                          u"\\immagini\\inaillogo.gif"_s, lu.ModelloPresenze01);
+        !e)
+        return e;
+    if (Esito e = ElencoCodiciDipendenti(elencoErog, elencoPerc, lu.cnARC04LU); !e)
+        return e;
+
+    lu.cnARC05LU = GetADOcn(arc05, PasswordDatabase());
+    if (!lu.cnARC05LU.aperta())
+        return Esito::errore(NonAperto(arc05));
+    if (Esito e = ApriTabelleDP(lu.TabelleDPLU, lu.cnARC05LU); !e)
+        return e;
+
+    InfoOrdinamento info;
+    elencoPerc = CreaOrdinamenti(10, arc04, info, elencoPerc, arc05);
+    const int dipendenti = Vb::CInt(elencoPerc.size() / 5.0);
+    if (avanzamento)
+        avanzamento->impostaBarraP(dipendenti + 1, 0);
+
+    auto anaDP = GetADOrs(u"SELECT * FROM AnaDP"_s, lu.cnARC04LU);
+    if (!anaDP)
+        return anaDP.esito();
+    lu.rsAnaDPLU = std::move(*anaDP);
+    for (int w = 1; w <= dipendenti; ++w) {
+        lu.CodDipLU = static_cast<qint32>(Vb::Val(elencoPerc.mid(5 * w - 5, 5)));
+        lu.rsAnaDPLU.trova(u"CodDipendente"_s, lu.CodDipLU);
+        if (avanzamento)
+            avanzamento->incBar(u'P');
+        if (Esito e = lu.LeggiDatiPercipiente(); !e)
+            return e;
+        lu.PrintPresenzeCorpo();
+    }
+
+    ChiudiTabelleDP(lu.TabelleDPLU);
+    lu.cnARC05LU.chiudi();
+    lu.cnARC04LU.chiudi();
+    return {};
+}
+
+// Every employer of the list. The run state, and with it every connection of the run, ends with the call.
+Esito StampaEroganti(const QString& elencoErog, const QString& elencoPerc, const QString& periodo, int eroganti,
+                     Avanzamento* avanzamento)
+{
+    CEDLibroUnico lu;
+    QString elenco = elencoPerc;
+
+    short secondaDimensione = 7;
+    if (Esito e = LeggiCaratteriStampa(lu.CarattereTestata, secondaDimensione, lu.GrassettoTestata); !e)
+        return e;
+    auto anaErog = GetADOrs(u"SELECT * FROM AnaErog"_s, cnErog);
+    if (!anaErog)
+        return anaErog.esito();
+    lu.rsAnaErogLU = std::move(*anaErog);
+
+    for (int c = 1; c <= eroganti; ++c) {
+        lu.CodErogLU = static_cast<short>(Vb::Val(elencoErog.mid(3 * c - 3, 3)));
+        if (avanzamento)
+            avanzamento->incBar(u'E');
+        if (!lu.rsAnaErogLU.trova(u"Codice"_s, lu.CodErogLU))
+            continue;
+        if (Esito e = StampaErogante(lu, elencoErog, elenco, periodo, avanzamento); !e)
+            return e;
+    }
+    return {};
+}
+
+} // namespace
+
+void StampaLibroUnico(const QString& elencoErog, const QString& elencoPerc, const QString& periodo,
+                      Avanzamento* avanzamento)
+{
+    // The progress window goes on every path, before the preview shows.
+    struct Finestra {
+        Avanzamento* avanzamento;
+        ~Finestra() { chiudi(); }
+        void chiudi()
+        {
+            if (avanzamento)
+                std::exchange(avanzamento, nullptr)->chiudi();
+        }
+    } finestra{avanzamento};
+
+    const int eroganti = Vb::CInt(elencoErog.size() / 3.0);
+    if (avanzamento)
+        avanzamento->init(eroganti, u"LIBRO UNICO"_s, AvanzamentoEroganti);
+
+    // The hourglass while the sheets are written, not over the closing messages.
+    const Esito esito = [&] {
+        const Clessidra clessidra;
+        return StampaEroganti(elencoErog, elencoPerc, periodo, eroganti, avanzamento);
+    }();
+    if (!esito) {
+        // The sheets written so far stay in the page file, but no preview shows a run that failed.
+        LavoroCorrente().ChiudiFileStampa();
+        MostraErrore(0, esito.errore());
+        return;
+    }
+    const std::optional<DocumentoStampa> documento = ApriAnteprima();
+    finestra.chiudi();
+    if (documento)
+        MostraAnteprima(*documento);
+}
+
+bool InizializzaStampaPresenze()
+{
+    // Only the model choice counts here.
+    float scala1 = 0, sn4 = 0, sn5 = 0, scala2 = 0;
+    bool o6 = false;
+    if (const Esito e = LeggiImpostazioniStampa(scala1, sn4, sn5, scala2, {}, o6); !e) {
+        MostraErrore(0, e.errore());
+        return false;
+    }
+    return InizializzaStampa(o6 ? 103 : 104);
+}
+
+void MenuStampaLibroUnico(short codErogante, const QString& elencoPerc, int mese, int anno, Avanzamento* avanzamento)
+{
+    if (elencoPerc.isEmpty() || !InizializzaStampaPresenze())
+        return;
+    StampaLibroUnico(Vb::Format(codErogante, u"000"_s), elencoPerc, u"%1/%2"_s.arg(mese).arg(anno), avanzamento);
+}

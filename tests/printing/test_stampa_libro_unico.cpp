@@ -1,0 +1,297 @@
+// The month's Libro Unico print run and the blank attendance sheet, on a generated program folder with two
+// employers (the sheet models replaced by a two-line stand-in where the page file is compared).
+
+#include "printing/Anteprima.h"
+#include "printing/StampaFoglioBianco.h"
+#include "printing/StampaLibroUnico.h"
+
+#include "FixtureLibroUnico.h"
+#include "data/Utilita.h"
+#include "support/AvanzamentoFinto.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace LibroUnicoProva;
+
+namespace {
+
+// The previews asked for: their page count and job type.
+struct Anteprime {
+    Anteprime()
+    {
+        Anteprima::installaMostra([this](const DocumentoStampa& d, short tipo) {
+            pagine.append(d.numeroPagine());
+            tipi.append(tipo);
+        });
+    }
+    ~Anteprime() { Anteprima::installaMostra({}); }
+    QList<int> pagine;
+    QList<short> tipi;
+};
+
+} // namespace
+
+class StampaLibroUnico_ : public ArchiviLibroUnico {
+protected:
+    void SetUp() override
+    {
+        ArchiviLibroUnico::SetUp();
+        modelliVeri(false);
+        cnErog = GetADOcn(QDir(dirDati()).filePath(u"ArchErog.mdb"_s));
+        cnTMP = GetADOcn(QDir(cartellaProgramma()).filePath(u"KovTMP.mdb"_s));
+
+        esegui(u"ArchErog.mdb"_s, u"UPDATE AnaErog SET Rags = 'PRIMA SRL' WHERE Codice = 1"_s);
+        esegui(4, u"DELETE FROM AnaDP"_s);
+        esegui(4, u"DELETE FROM TabCauPre"_s);
+        causale(5, u"FERIE"_s);
+        lavoratore(1, 1, u"VERDI"_s);
+        lavoratore(1, 2, u"NERI"_s);
+        lavoratore(1, 3, u"BIANCHI"_s);
+        lavoratore(1, 4, u"ROSSI"_s);
+        presenza(u"03/2009"_s, 1, 5, {{2, u"8"_s}}, 8, 1);
+        presenza(u"03/2009"_s, 2, 5, {{3, u"4"_s}}, 4, 1);
+        presenza(u"03/2009"_s, 3, 5, {{4, u"2"_s}}, 2, 1);
+        presenza(u"03/2009"_s, 4, 5, {{5, u"0"_s}}, 0, 0);   // no positive total: no sheet
+        presenza(u"04/2009"_s, 1, 5, {{6, u"7"_s}}, 7, 1);
+
+        esegui(u"ArchErog.mdb"_s, u"INSERT INTO AnaErog (Codice, Rags) VALUES (2, 'SECONDA SPA')"_s);
+        ASSERT_TRUE(CreaArchiviErogante(2));
+        ASSERT_TRUE(QFile::copy(QDir(cartellaProgramma()).filePath(Catalogo::ModelloArchivio(9)),
+                                PercorsoArchivio(2, 9)));
+        eseguiErogante(2, 4, u"DELETE FROM AnaDP"_s);
+        eseguiErogante(2, 4, u"DELETE FROM TabCauPre"_s);
+        causale(5, u"FERIE"_s, {}, 2);
+        lavoratore(2, 1, u"GIALLI"_s);
+        lavoratore(2, 2, u"VIOLA"_s);
+        presenza(u"03/2009"_s, 1, 5, {{2, u"8"_s}}, 8, 1, 2);
+        presenza(u"03/2009"_s, 2, 5, {{2, u"8"_s}}, 8, 1, 2);
+    }
+
+    void TearDown() override
+    {
+        cnErog = Connessione();
+        cnTMP = Connessione();
+        ArchiviLibroUnico::TearDown();
+    }
+
+    void lavoratore(int erogante, int codice, const QString& cognome) const
+    {
+        eseguiErogante(erogante, 4, u"INSERT INTO AnaDP (CodDipendente, Cogd, Nomd) VALUES (?, ?, 'LUCA')"_s,
+                       {codice, cognome});
+    }
+
+    // Runs the print on a job of the landscape sheet and returns the page file.
+    QByteArray stampa(const QString& eroganti, const QString& dipendenti, const QString& periodo = u"3/2009"_s)
+    {
+        EXPECT_TRUE(InizializzaStampa(104));
+        StampaLibroUnico(eroganti, dipendenti, periodo, &avanzamento);
+        return paginaFile();
+    }
+
+    // The workers whose sheets the page file holds, in order, as "employer/surname".
+    static QStringList Fogli(const QByteArray& pagina)
+    {
+        QStringList fogli;
+        QString erogante;
+        for (const Blocco& b : Blocchi(pagina)) {
+            if (b.testo.endsWith(u" SRL"_s) || b.testo.endsWith(u" SPA"_s))
+                erogante = b.testo.section(u' ', 0, 0);
+            else if (b.testo.endsWith(u" LUCA"_s))
+                fogli << erogante + u'/' + b.testo.section(u' ', 0, 0);
+        }
+        return fogli;
+    }
+
+    AvanzamentoFinto avanzamento;
+    Anteprime anteprime;
+};
+
+TEST_F(StampaLibroUnico_, AOneDigitMonthPrintsTheRowsOfItsTwoDigitKey)
+{
+    const QByteArray pagina = stampa(u"001"_s, u"00001"_s);
+    EXPECT_EQ(Fogli(pagina), QStringList{u"PRIMA/VERDI"_s});
+    EXPECT_TRUE(Testo(pagina).contains(u"MARZO 2009"_s));
+    // Day 2 holds the March row's 8, not the April row's 7 of day 6.
+    EXPECT_TRUE(Testo(pagina).contains(u"8,00"_s));
+    EXPECT_FALSE(Testo(pagina).contains(u"7,00"_s));
+    EXPECT_EQ(anteprime.pagine, QList<int>{1});
+    EXPECT_EQ(anteprime.tipi, QList<short>{104});
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
+}
+
+TEST_F(StampaLibroUnico_, OneEmployerPrintsTheSelectionOnceEachInTheOrderOfDefinition10)
+{
+    // One level: DP101 of the workers, then the name.
+    Connessione tab = cn(QDir(cartellaProgramma()).filePath(u"TirvoTab.mdb"_s));
+    ASSERT_TRUE(tab.esegui(u"INSERT OR REPLACE INTO TabOEPar (Nuri, NumDP) VALUES (99, 101)"_s));
+    esegui(4, u"UPDATE TabOrdEla SET Liv1 = 99 WHERE Nuri = 10"_s);
+    for (const auto& [codice, valore] : {std::pair{1, u"C"_s}, {2, u"A"_s}, {3, u"B"_s}}) {
+        esegui(5, u"DELETE FROM CodiciDP WHERE CodDipendente = ?"_s, {codice});
+        esegui(5, u"INSERT INTO CodiciDP (CodDipendente, DP101) VALUES (?, ?)"_s, {codice, valore});
+    }
+
+    const QByteArray pagina = stampa(u"001"_s, u"00001000030000100004"_s);
+    EXPECT_EQ(Fogli(pagina), (QStringList{u"PRIMA/BIANCHI"_s, u"PRIMA/VERDI"_s}));
+    EXPECT_EQ(anteprime.pagine, QList<int>{2});
+    // Three workers ordered, bar "P" at the list's length + 1.
+    EXPECT_EQ(avanzamento.eventi, (QStringList{u"init 1 LIBRO UNICO 0"_s, u"P 4 0"_s, u"chiudi"_s}));
+    EXPECT_EQ(avanzamento.barraE, 1);
+    EXPECT_EQ(avanzamento.barraP, 3);
+}
+
+TEST_F(StampaLibroUnico_, SeveralEmployersPrintEveryWorkerOfEachWhateverTheSelection)
+{
+    const QByteArray pagina = stampa(u"001002"_s, u"00001"_s);
+    // Definition 10 as shipped: by name.
+    EXPECT_EQ(Fogli(pagina), (QStringList{u"PRIMA/BIANCHI"_s, u"PRIMA/NERI"_s, u"PRIMA/VERDI"_s,
+                                          u"SECONDA/GIALLI"_s, u"SECONDA/VIOLA"_s}));
+    EXPECT_EQ(anteprime.pagine, QList<int>{5});
+    EXPECT_EQ(avanzamento.barraE, 2);
+}
+
+TEST_F(StampaLibroUnico_, AnEmployerMissingFromTheEmployersIsSkippedWithoutAMessage)
+{
+    // Two employers in the list: every worker of the one that exists.
+    const QByteArray pagina = stampa(u"007001"_s, u"00001"_s);
+    EXPECT_EQ(Fogli(pagina), (QStringList{u"PRIMA/BIANCHI"_s, u"PRIMA/NERI"_s, u"PRIMA/VERDI"_s}));
+    EXPECT_EQ(avanzamento.barraE, 2);
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
+
+    // Only the missing one: nothing printed, the engine says there is no page, no preview.
+    avanzamento = AvanzamentoFinto();
+    EXPECT_TRUE(stampa(u"007"_s, u"00001"_s).isEmpty());
+    EXPECT_EQ(avanzamento.barraE, 1);
+    EXPECT_EQ(avanzamento.eventi, (QStringList{u"init 1 LIBRO UNICO 0"_s, u"chiudi"_s}));
+    EXPECT_EQ(Fake::messaggi().testi(), QStringList{u"Non ci sono pagine da stampare!"_s});
+    EXPECT_EQ(anteprime.pagine, QList<int>{3});
+}
+
+TEST_F(StampaLibroUnico_, AWorkerWithoutAPositiveTotalGetsNoPageAndTheRunGoesOn)
+{
+    const QByteArray pagina = stampa(u"001"_s, u"000040000200003"_s);
+    EXPECT_EQ(Fogli(pagina), (QStringList{u"PRIMA/BIANCHI"_s, u"PRIMA/NERI"_s}));
+    EXPECT_EQ(avanzamento.barraP, 3);
+}
+
+TEST_F(StampaLibroUnico_, AFailureMidRunShowsTheErrorBoxAndLeavesNothingOpen)
+{
+    ASSERT_TRUE(QFile::remove(PercorsoArchivio(2, 5)));
+    stampa(u"001002"_s, u"00001"_s);
+    const QStringList testi = Fake::messaggi().testi();
+    ASSERT_EQ(testi.size(), 2);
+    EXPECT_TRUE(testi[0].startsWith(u"Error "_s) && testi[0].contains(u"GetADOcn"_s)) << testi[0].toStdString();
+    EXPECT_TRUE(testi[1].startsWith(u"Errore: "_s)) << testi[1].toStdString();
+    EXPECT_EQ(Fake::messaggi().mostrati[1].icona, Servizi::Icona::Critico);
+    EXPECT_EQ(avanzamento.eventi.last(), u"chiudi"_s);
+    EXPECT_TRUE(anteprime.pagine.isEmpty());
+    for (const int erogante : {1, 2})
+        for (const int archivio : {4, 5, 9})
+            EXPECT_EQ(ConnessioniAperteSu(PercorsoArchivio(erogante, archivio)), 0) << erogante << " " << archivio;
+    EXPECT_EQ(ConnessioniAperteSu(QDir(dirDati()).filePath(u"ArchSet.mdb"_s)), 0);
+}
+
+TEST_F(StampaLibroUnico_, TheTwoWorkerRunWritesItsCheckedInPageFile)
+{
+    ConfrontaConAtteso(u"stampa_due_lavoratori"_s, stampa(u"001"_s, u"0000100002"_s));
+}
+
+// --- Blank sheet --------------------------------------------------------------------------------------------------
+
+class FoglioBianco : public StampaLibroUnico_ {
+protected:
+    void SetUp() override
+    {
+        StampaLibroUnico_::SetUp();
+        modelliVeri(true);
+        cnARC04 = GetADOcn(PercorsoArchivio(1, 4));
+    }
+    void TearDown() override
+    {
+        cnARC04 = Connessione();
+        StampaLibroUnico_::TearDown();
+    }
+
+    static QByteArray Modello(const QString& nome)
+    {
+        QFile f(QDir(Stampa::CartellaModelli()).filePath(nome));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    }
+
+    void globSetup(const QString& sql) const { esegui(u"ArchSet.mdb"_s, sql); }
+};
+
+TEST_F(FoglioBianco, WithoutTheLegendItIsTheModelAndTheEndOfPage)
+{
+    struct Caso {
+        const char* nome;
+        QString sql;
+        short tipo;
+    };
+    const QList<Caso> casi = {
+        {"o6 set", u"UPDATE GlobSetup SET o6 = -1"_s, 103},
+        {"o6 clear", u"UPDATE GlobSetup SET o6 = 0"_s, 104},
+        {"o6 Null", u"UPDATE GlobSetup SET o6 = NULL"_s, 104},
+        {"no row", u"DELETE FROM GlobSetup"_s, 104},
+    };
+    for (const Caso& c : casi) {
+        globSetup(c.sql);
+        MenuStampaFoglioBianco(false);
+        const QByteArray modello = Modello(c.tipo == 103 ? u"Presenze01.Lay"_s : u"Presenze02.Lay"_s);
+        ASSERT_FALSE(modello.isEmpty());
+        QByteArray atteso = modello;
+        if (!atteso.endsWith("\r\n"))
+            atteso += "\r\n";
+        EXPECT_EQ(paginaFile(), atteso + "#endpage\r\n") << c.nome;
+        EXPECT_EQ(LavoroCorrente().TipoStampa, c.tipo) << c.nome;
+    }
+    EXPECT_EQ(anteprime.pagine, (QList<int>{1, 1, 1, 1}));
+    EXPECT_EQ(anteprime.tipi, (QList<short>{103, 104, 104, 104}));
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
+}
+
+TEST_F(FoglioBianco, TheLegendListsOnlyTheReasonsMarkedPrintable)
+{
+    modelliVeri(false);   // the page holds only what the legend writes
+    causale(9, u"PERMESSO"_s, u"X"_s);
+    causale(12, u"ORE ORDINARIE"_s);
+    MenuStampaFoglioBianco(true);
+    QStringList testi;
+    for (const Blocco& b : Blocchi(paginaFile()))
+        testi << b.testo;
+    EXPECT_EQ(testi, (QStringList{u"5"_s, u"FERIE"_s, u"12"_s, u"ORE ORDINARIE"_s}));
+
+    // Every reason kept off the sheet: no legend entry, the page as without the legend.
+    esegui(4, u"UPDATE TabCauPre SET Stampa = 'X'"_s);
+    MenuStampaFoglioBianco(true);
+    EXPECT_EQ(paginaFile(), QByteArray("#startpage\r\n#PRORLandscape\r\n#endpage\r\n"));
+    EXPECT_EQ(anteprime.pagine, (QList<int>{1, 1}));
+}
+
+TEST_F(FoglioBianco, FailuresShowTheErrorBoxAndNoPreview)
+{
+    // The settings unreadable.
+    globSetup(u"DROP TABLE GlobSetup"_s);
+    MenuStampaFoglioBianco(false);
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
+    EXPECT_TRUE(Fake::messaggi().ultimo().startsWith(u"Errore: "_s)) << Fake::messaggi().ultimo().toStdString();
+
+    // The reason table unreadable.
+    esegui(4, u"DROP TABLE TabCauPre"_s);
+    Fake::messaggi().mostrati.clear();
+    globSetup(u"CREATE TABLE GlobSetup (sn3 FLOAT, sn4 FLOAT, sn5 FLOAT, o6 BOOLEAN)"_s);
+    MenuStampaFoglioBianco(true);
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
+    EXPECT_TRUE(Fake::messaggi().ultimo().startsWith(u"Errore: "_s) && Fake::messaggi().ultimo().contains(u"TabCauPre"_s))
+        << Fake::messaggi().ultimo().toStdString();
+
+    // The model missing: the engine's message.
+    Fake::messaggi().mostrati.clear();
+    ASSERT_TRUE(QFile::remove(QDir(Stampa::CartellaModelli()).filePath(u"Presenze02.Lay"_s)));
+    MenuStampaFoglioBianco(false);
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
+    EXPECT_TRUE(Fake::messaggi().ultimo().startsWith(u"Modello di stampa non trovato"_s))
+        << Fake::messaggi().ultimo().toStdString();
+    EXPECT_TRUE(anteprime.pagine.isEmpty());
+}
