@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 
@@ -38,13 +39,12 @@ std::optional<Tipo> tipoDichiarato(const QString& dichiarato, int& dimensione)
         return Tipo::Text;
     }
     dimensione = 0;
-    static const QList<QPair<QString, Tipo>> tipi = {
-        {u"INTEGER"_s, Tipo::Long}, {u"SMALLINT"_s, Tipo::Short}, {u"TINYINT"_s, Tipo::Byte},
-        {u"FLOAT"_s, Tipo::Single}, {u"DOUBLE"_s, Tipo::Double}, {u"DATETIME"_s, Tipo::Date},
-        {u"BOOLEAN"_s, Tipo::Bit}, {u"TEXT"_s, Tipo::Memo}};
-    for (const auto& [nome, tipo] : tipi)
-        if (t.compare(nome, Qt::CaseInsensitive) == 0)
+    // The other declarations are the catalogue's own, read back without their collation.
+    for (Tipo tipo : {Tipo::Long, Tipo::Short, Tipo::Byte, Tipo::Single, Tipo::Double, Tipo::Date, Tipo::Bit, Tipo::Memo}) {
+        const QString sql = Catalogo::TipoSql(tipo, 0);
+        if (t.compare(sql.left(sql.indexOf(u" COLLATE"_s)), Qt::CaseInsensitive) == 0)
             return tipo;
+    }
     return std::nullopt;
 }
 
@@ -238,13 +238,28 @@ int TabellaFile::indice(const QString& colonna) const
     return -1;
 }
 
+namespace {
+
+// A default as table_info reports it: a literal stays as it is, an expression loses its parentheses there and
+// gets them back.
+QString testoPredefinito(const QString& sql)
+{
+    static const QRegularExpression letterale(
+        u"^(?:[+-]?(?:\\d+(?:\\.\\d*)?|\\.\\d+)(?:[eE][+-]?\\d+)?|'(?:[^']|'')*'|[xX]'[0-9A-Fa-f]*'"
+        "|NULL|TRUE|FALSE|CURRENT_TIME|CURRENT_DATE|CURRENT_TIMESTAMP)$"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    return letterale.match(sql).hasMatch() ? sql : u"("_s + sql + u")"_s;
+}
+
+} // namespace
+
 QString DichiarazioneColonna(const ColonnaFile& c)
 {
     QString d = virgolette(c.nome) + u' ' + (c.tipo ? Catalogo::TipoSql(*c.tipo, c.dimensione) : c.tipoDichiarato);
     if (c.obbligatoria)
         d += u" NOT NULL"_s;
     if (!c.predefinito.isNull())
-        d += u" DEFAULT "_s + c.predefinito.toString();
+        d += u" DEFAULT "_s + testoPredefinito(c.predefinito.toString());
     return d.trimmed();
 }
 

@@ -259,6 +259,23 @@ TEST_F(SchemaProva, TheRebuildNestsInTheCallersTransaction)
     EXPECT_EQ(chiave(), u"Codice"_s);
 }
 
+TEST_F(SchemaProva, ARebuildKeepsDefaultsOfEveryForm)
+{
+    apri({u"CREATE TABLE D (Id INTEGER, Somma INTEGER DEFAULT (1 + 2), Meno INTEGER DEFAULT -1, "
+          "Testo VARCHAR(5) COLLATE NOCASE DEFAULT 'a''b', Vuoto VARCHAR(5) COLLATE NOCASE DEFAULT NULL, Esa BLOB DEFAULT x'0A')"_s});
+    const auto prima = colonne(u"D"_s);
+    ASSERT_TRUE(CreaChiavePrimaria(cn, u"D"_s, {u"Id"_s}));
+    const auto dopo = colonne(u"D"_s);
+    ASSERT_EQ(dopo.size(), prima.size());
+    for (int i = 0; i < dopo.size(); ++i) {
+        EXPECT_EQ(dopo.at(i).predefinito, prima.at(i).predefinito) << dopo.at(i).nome.toStdString();
+        EXPECT_EQ(dopo.at(i).tipo, prima.at(i).tipo) << dopo.at(i).nome.toStdString();
+    }
+    ASSERT_TRUE(cn.esegui(u"INSERT INTO D (Id) VALUES (1)"_s));
+    EXPECT_EQ(scalare(u"SELECT Somma || Meno || Testo || ifnull(Vuoto, '-') || hex(Esa) FROM D"_s).toString(),
+              u"3-1a'b-0A"_s);
+}
+
 TEST_F(SchemaProva, ConvertiColonnaLongOnlyForWholeNumbers)
 {
     struct Caso {
