@@ -191,6 +191,19 @@ Esito ricostruisciConVerifica(const Connessione& cn, const TabellaFile& nuova, c
         if (vecchia.indice(c) < 0)
             return nessunaColonna(vecchia.nome, c);
 
+    // A key column holding Null is refused, as the engine the archives came from refused it: copied into a
+    // single INTEGER key it would silently become a new row number.
+    if (!nuova.chiave.isEmpty()) {
+        QStringList nulli;
+        for (const QString& c : nuova.chiave)
+            nulli << virgolette(c) + u" IS NULL"_s;
+        auto rs = GetADOrs(u"SELECT count(*) FROM %1 WHERE %2"_s.arg(virgolette(vecchia.nome), nulli.join(u" OR "_s)), cn);
+        if (!rs)
+            return rs.esito();
+        if (rs->valore(0, 0).toInt() > 0)
+            return Esito::errore(u"La chiave primaria di %1 non può contenere valori Null."_s.arg(vecchia.nome), 3058);
+    }
+
     const QString savepoint = u"RicostruisciTabella"_s;
     if (Esito e = cn.esegui(u"SAVEPOINT "_s + savepoint); !e)
         return e;

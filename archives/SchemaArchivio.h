@@ -75,7 +75,8 @@ Esito CreaTabella(const Connessione& cn, const QString& tabella, const QString& 
 
 // Gives the table the key "PrimaryKey" over `colonne` in that order. False when the table does not exist;
 // True when the key was made or already had these columns in this order (then nothing is touched). Values
-// that the key refuses (duplicates: extended codes 1555 and 2067) return the error and keep the old key.
+// that the key refuses (duplicates: extended codes 1555 and 2067; Null in a key column: 3058) return the
+// error and keep the old key.
 Risultato<bool> CreaChiavePrimaria(const Connessione& cn, const QString& tabella, const QStringList& colonne);
 
 // Drops the table's primary key; nothing when it has none.

@@ -237,6 +237,17 @@ TEST_F(SchemaProva, DuplicateValuesKeepTheOldKeyAndTheRowsByteIdentical)
     EXPECT_EQ(cn.tabelle(), QStringList{u"T"_s});
 }
 
+TEST_F(SchemaProva, ANullInTheNewKeyIsRefusedNotRenumbered)
+{
+    ASSERT_TRUE(EliminaChiavePrimaria(cn, u"T"_s));
+    ASSERT_TRUE(cn.esegui(u"INSERT INTO T (Codice, Nome) VALUES (NULL, 'Verdi')"_s));
+    const QString prima = impronta();
+    auto r = CreaChiavePrimaria(cn, u"T"_s, {u"Codice"_s});
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.esito().errore().numero, 3058);
+    EXPECT_EQ(impronta(), prima);
+}
+
 TEST_F(SchemaProva, TheRebuildNestsInTheCallersTransaction)
 {
     {
