@@ -1,5 +1,6 @@
 #include "archives/Catalogo.h"
 
+#include <QDate>
 #include <QHash>
 
 #include <functional>
@@ -584,16 +585,28 @@ QList<Database> costruisci()
 
 QString virgolette(const QString& identificatore) { return u"\""_s + identificatore + u"\""_s; }
 
-QString letterale(const QVariant& v)
-{
-    if (v.typeId() == QMetaType::QString)
-        return u"'"_s + v.toString().replace(u"'"_s, u"''"_s) + u"'"_s;
-    if (v.typeId() == QMetaType::Bool)
-        return v.toBool() ? u"-1"_s : u"0"_s;
-    return v.toString();
-}
-
 } // namespace
+
+QString LetteraleSql(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return u"NULL"_s;
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return v.toBool() ? u"-1"_s : u"0"_s;
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Char: case QMetaType::UChar:
+    case QMetaType::SChar: case QMetaType::Long: case QMetaType::ULong:
+        return v.toString();
+    case QMetaType::Double: case QMetaType::Float:
+        return QString::number(v.toDouble(), 'g', 17);
+    case QMetaType::QDate:
+        return u"'"_s + v.toDate().toString(u"yyyy-MM-dd"_s) + u"'"_s;
+    default:
+        // Anything else is text: quoted, its quotes doubled.
+        return u"'"_s + v.toString().replace(u"'"_s, u"''"_s) + u"'"_s;
+    }
+}
 
 const Colonna* Tabella::colonna(const QString& n) const
 {
@@ -688,7 +701,7 @@ QString SqlCreaTabella(const Tabella& t)
         if (!c.nullable)
             d += u" NOT NULL"_s;
         if (c.predefinito.isValid())
-            d += u" DEFAULT "_s + letterale(c.predefinito);
+            d += u" DEFAULT "_s + LetteraleSql(c.predefinito);
         parti << d;
     }
     if (!t.chiave.isEmpty()) {

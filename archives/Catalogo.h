@@ -90,6 +90,9 @@ QString TipoSql(Tipo tipo, int dimensione);
 QString TipoSql(const Colonna& c);
 // Jet name of a type, as the catalogue writes it: long, short, byte, single, double, date, bit, text(n), memo.
 QString NomeTipo(Tipo tipo, int dimensione);
+// A default value as SQL text: numbers as they are, Booleans -1/0, dates 'yyyy-MM-dd', anything else quoted
+// text with its quotes doubled; NULL for a null value.
+QString LetteraleSql(const QVariant& v);
 // CREATE TABLE text of a table (identifiers from the catalogue only).
 QString SqlCreaTabella(const Tabella& t);
 QString SqlCreaVista(const Vista& v);

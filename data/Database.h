@@ -156,5 +156,8 @@ QString PercorsoArchivio(int codErog, int numero);
 
 QString CercaDirDati(short utente, bool& valido);
 bool CopiaArchivioModello(short codErog, short numero);
+// Copies a file through a temporary file beside the target, then replaces the target in one rename: the
+// target is never left half written. errore (when given) receives the reason of a failure.
+bool CopiaSicura(const QString& sorgente, const QString& destinazione, QString* errore = nullptr);
 bool CreaArchiviErogante(short codErog);
 bool EliminaArchiviErogante(short codErog);

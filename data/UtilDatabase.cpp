@@ -285,6 +285,11 @@ QString CercaDirDati(short utente, bool& valido)
     return ripiego;
 }
 
+bool CopiaSicura(const QString& sorgente, const QString& destinazione, QString* errore)
+{
+    return copiaSicura(sorgente, destinazione, errore);
+}
+
 bool CopiaArchivioModello(short codErog, short numero)
 {
     QString modello;

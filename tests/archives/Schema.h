@@ -31,6 +31,8 @@ struct ColonnaLetta {
     QString nome;
     QString tipo;       // Jet name: long, text(40), ...
     int chiave = 0;     // position in the primary key, 0 when not part of it
+    bool obbligatoria = false;   // NOT NULL
+    QString predefinito;         // the default's SQL text ("0", "'x'"); empty when there is none
 };
 
 inline QString nomeJet(const QString& tipoSql)
@@ -53,6 +55,7 @@ inline QList<ColonnaLetta> colonneDi(QSqlDatabase& db, const QString& tabella)
     QSqlQuery q(db);
     q.exec(u"PRAGMA table_info(\"%1\")"_s.arg(tabella));
     while (q.next())
-        out.append({q.value(1).toString(), nomeJet(q.value(2).toString()), q.value(5).toInt()});
+        out.append({q.value(1).toString(), nomeJet(q.value(2).toString()), q.value(5).toInt(), q.value(3).toInt() != 0,
+                    q.value(4).toString()});
     return out;
 }

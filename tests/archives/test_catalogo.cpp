@@ -235,6 +235,10 @@ TEST_F(CatalogoGenerato, EveryFileHoldsTheCatalogueExactly)
                 for (int i = 0; i < lette.size(); ++i) {
                     EXPECT_EQ(lette.at(i).nome, t.colonne.at(i).nome);
                     EXPECT_EQ(lette.at(i).tipo, Catalogo::NomeTipo(t.colonne.at(i).tipo, t.colonne.at(i).dimensione));
+                    EXPECT_EQ(lette.at(i).obbligatoria, !t.colonne.at(i).nullable) << t.colonne.at(i).nome.toStdString();
+                    const QVariant& def = t.colonne.at(i).predefinito;
+                    EXPECT_EQ(lette.at(i).predefinito, def.isValid() ? Catalogo::LetteraleSql(def) : QString())
+                        << t.colonne.at(i).nome.toStdString();
                 }
             }
             QStringList tabelle = db.tables();
