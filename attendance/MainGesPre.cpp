@@ -9,6 +9,8 @@
 
 #include <QVariantList>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 ChiavePeriodo PeriodoCorrente;
@@ -92,9 +94,10 @@ bool CaricaCausali(ArrayCausali& causali)
 
 ValoreGiorno::ValoreGiorno(const QString& cella) : testo_(cella)
 {
-    vuoto_ = cella.trimmed().isEmpty();
+    vuoto_ = std::all_of(cella.cbegin(), cella.cend(), [](QChar c) { return c.isSpace(); });
+    // "8," and ",5" are numbers: the editor stores a typed "8." and ".5" so.
     if (!vuoto_)
-        valore_ = Vb::NumeroItaliano(cella, &numero_);
+        valore_ = Vb::NumeroItaliano(cella, &numero_, Vb::FormaNumero::VirgolaAlMargine);
 }
 
 TotaliCausale<float> CalcolaTotaliRiga(const DatiCausale& causale, const QStringList& celleGiorni)

@@ -42,8 +42,8 @@ bool CaricaCausali(ArrayCausali& causali);
 
 // --- Day cells and the totaliser ------------------------------------------------------------------------------------
 
-// The content of a day cell (g01..g31): nothing (blank), a number with the decimal comma (hours, or days),
-// or text (a reason character).
+// The content of a day cell (g01..g31): nothing (blank), a number with the decimal comma (hours, or days;
+// also "8," and ",5", as the editor stores a typed "8." and ".5"), or text (a reason character).
 class ValoreGiorno {
 public:
     explicit ValoreGiorno(const QString& cella);

@@ -96,11 +96,43 @@ struct Connessione::Impl {
     QString chiave;
     bool aperta = true;
 
+    // Statements prepared once by SQL text, so that a statement run for many rows is parsed once. They live
+    // as long as the connection and go before it closes.
+    struct Preparata {
+        QSqlQuery query;
+        qsizetype parametri = -1;   // bound at the first run; another count gets a statement of its own
+    };
+    static constexpr qsizetype PreparateMassime = 64;
+    QHash<QString, std::shared_ptr<Preparata>> preparate;
+
+    // The statement of `sql`, prepared now or before; null, with the error, when it does not prepare.
+    std::shared_ptr<Preparata> preparata(const QString& sql, qsizetype parametri, bool soloAvanti, Errore* errore)
+    {
+        auto it = preparate.find(sql);
+        if (it != preparate.end() && (*it)->query.isForwardOnly() == soloAvanti
+            && ((*it)->parametri < 0 || (*it)->parametri == parametri))
+            return *it;
+        auto nuova = std::make_shared<Preparata>(Preparata{QSqlQuery(QSqlDatabase::database(nome, false)), -1});
+        nuova->query.setForwardOnly(soloAvanti);
+        if (!nuova->query.prepare(sql)) {
+            if (errore)
+                *errore = erroreDa(nuova->query.lastError());
+            return {};
+        }
+        if (it == preparate.end()) {
+            if (preparate.size() >= PreparateMassime)
+                preparate.clear();
+            preparate.insert(sql, nuova);
+        }
+        return nuova;
+    }
+
     void chiudi()
     {
         if (!aperta)
             return;
         aperta = false;
+        preparate.clear();
         if (--registroAperte()[chiave] <= 0)
             registroAperte().remove(chiave);
         // At process exit Qt's connection list may already be gone.
@@ -132,16 +164,51 @@ void Connessione::chiudi()
         impl_->chiudi();
 }
 
+namespace {
+
+// Binds the parameters in order and runs the prepared statement; it is reset at once, so that a reused
+// statement holds no lock between runs.
+bool eseguiPreparata(QSqlQuery& q, const QVariantList& parametri, Errore* errore)
+{
+    for (qsizetype i = 0; i < parametri.size(); ++i)
+        q.bindValue(static_cast<int>(i), perSql(parametri.at(i)));
+    if (!q.exec()) {
+        if (errore)
+            *errore = erroreDa(q.lastError());
+        q.finish();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 Esito Connessione::esegui(const QString& sql, const QVariantList& parametri, qint64* righe) const
+{
+    return eseguiMolti(sql, {parametri}, righe);
+}
+
+Esito Connessione::eseguiMolti(const QString& sql, const QList<QVariantList>& parametri, qint64* righe) const
 {
     if (!aperta())
         return Esito::errore(u"Connessione non aperta"_s, 3704);
-    QSqlQuery q(db());
-    Errore err;
-    if (!preparaEdEsegui(q, sql, parametri, &err))
-        return Esito::errore(err);
     if (righe)
-        *righe = q.numRowsAffected();
+        *righe = 0;
+    Errore err;
+    std::shared_ptr<Impl::Preparata> p;
+    for (const QVariantList& riga : parametri) {
+        if (!p || p->parametri != riga.size()) {
+            p = impl_->preparata(sql, riga.size(), true, &err);
+            if (!p)
+                return Esito::errore(err);
+        }
+        if (!eseguiPreparata(p->query, riga, &err))
+            return Esito::errore(err);
+        p->parametri = riga.size();
+        if (righe)
+            *righe += p->query.numRowsAffected();
+        p->query.finish();
+    }
     return Esito::ok();
 }
 
@@ -273,29 +340,38 @@ Risultato<Recordset> GetADOrs(const QString& sorgente, const Connessione& cn, bo
     }
     const QString s = sorgente.trimmed();
     const QString sql = identificatoreValido(s) ? u"SELECT * FROM [%1]"_s.arg(s) : s;
-    QSqlQuery q(cn.db());
-    q.setForwardOnly(true);
     Errore err;
-    if (!preparaEdEsegui(q, sql, parametri, &err)) {
+    const auto p = cn.impl_->preparata(sql, parametri.size(), true, &err);
+    if (!p || !eseguiPreparata(p->query, parametri, &err)) {
         esito(false);
         return Esito::errore(err);
     }
+    p->parametri = parametri.size();
+    QSqlQuery& q = p->query;
     Recordset rs;
     const QSqlRecord rec = q.record();
+    const int colonne = rec.count();
     QStringList nomi;
-    for (int i = 0; i < rec.count(); ++i)
+    nomi.reserve(colonne);
+    for (int i = 0; i < colonne; ++i)
         nomi << rec.fieldName(i);
     rs.impostaCampi(nomi);
+    // A database Null comes as a null text: the recordset keeps it apart from the empty text.
     while (q.next()) {
         QVariantList riga;
-        riga.reserve(rec.count());
-        for (int i = 0; i < rec.count(); ++i)
-            riga.append(q.isNull(i) ? QVariant(QMetaType::fromType<QString>()) : q.value(i));
-        rs.aggiungiRiga(riga);
+        riga.reserve(colonne);
+        for (int i = 0; i < colonne; ++i) {
+            riga.append(q.value(i));
+            if (riga.constLast().isNull() && riga.constLast().typeId() != QMetaType::QString)
+                riga.last() = QVariant(QMetaType::fromType<QString>());
+        }
+        rs.aggiungiRiga(std::move(riga));
     }
-    if (q.lastError().isValid()) {
+    const QSqlError errore = q.lastError();
+    q.finish();
+    if (errore.isValid()) {
         esito(false);
-        return Esito::errore(erroreDa(q.lastError()));
+        return Esito::errore(erroreDa(errore));
     }
     rs.primo();
     esito(true);

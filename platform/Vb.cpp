@@ -3,8 +3,9 @@
 #include <QGuiApplication>
 #include <QList>
 #include <QPalette>
-#include <QRegularExpression>
+#include <QVarLengthArray>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -174,27 +175,96 @@ double Val(const QString& testo)
     return numero.toDouble();
 }
 
-bool IsNumeroItaliano(const QString& testo)
+namespace {
+
+// The blanks the narrow test allows around a number (ASCII white space, as the text boxes give it).
+constexpr bool spazio(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
+constexpr bool cifra(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// Reads an Italian number in one pass, without a regular expression: optional sign, digits (with "." in
+// groups of three after a first group of one to three digits), an optional "," with digits, blanks around.
+// When `cifre` is given it receives the number for the C conversion ("-1234.5"; "0" for no whole digits).
+bool scandisciNumero(const QString& testo, FormaNumero forma, QVarLengthArray<char, 64>* cifre)
 {
-    static const QRegularExpression re(u"^\\s*[+-]?(\\d{1,3}(\\.\\d{3})+|\\d+)(,\\d+)?\\s*$"_s);
-    return re.match(testo).hasMatch();
+    const char16_t* p = reinterpret_cast<const char16_t*>(testo.constData());
+    const char16_t* const fine = p + testo.size();
+    const auto aggiungi = [&](char16_t c) {
+        if (cifre)
+            cifre->append(static_cast<char>(c));
+    };
+    while (p < fine && spazio(*p))
+        ++p;
+    if (p < fine && (*p == u'+' || *p == u'-')) {
+        if (*p == u'-')
+            aggiungi(u'-');
+        ++p;
+    }
+    const char16_t* const inizioIntere = p;
+    while (p < fine && cifra(*p))
+        aggiungi(*p++);
+    const qsizetype intere = p - inizioIntere;
+    if (intere >= 1 && intere <= 3) {
+        while (fine - p >= 4 && p[0] == u'.' && cifra(p[1]) && cifra(p[2]) && cifra(p[3])) {
+            aggiungi(p[1]);
+            aggiungi(p[2]);
+            aggiungi(p[3]);
+            p += 4;
+        }
+    }
+    if (intere == 0)
+        aggiungi(u'0');
+    qsizetype decimali = 0;
+    bool virgola = false;
+    if (p < fine && *p == u',') {
+        virgola = true;
+        ++p;
+        aggiungi(u'.');
+        const char16_t* const inizioDecimali = p;
+        while (p < fine && cifra(*p))
+            aggiungi(*p++);
+        decimali = p - inizioDecimali;
+    }
+    while (p < fine && spazio(*p))
+        ++p;
+    if (p != fine)
+        return false;
+    if (forma == FormaNumero::Stretta)
+        return intere > 0 && (!virgola || decimali > 0);
+    return intere > 0 || decimali > 0;
 }
 
-double NumeroItaliano(const QString& testo, bool* ok)
+} // namespace
+
+bool IsNumeroItaliano(const QString& testo, FormaNumero forma) { return scandisciNumero(testo, forma, nullptr); }
+
+double NumeroItaliano(const QString& testo, bool* ok, FormaNumero forma)
 {
-    if (!IsNumeroItaliano(testo)) {
-        if (ok)
-            *ok = false;
-        return 0.0;
-    }
-    QString s = testo.trimmed();
-    s.remove(u'.');
-    s.replace(u',', u'.');
-    bool convertito = false;
-    const double d = s.toDouble(&convertito);
+    QVarLengthArray<char, 64> cifre;
+    const bool numero = scandisciNumero(testo, forma, &cifre);
     if (ok)
-        *ok = convertito;
-    return convertito ? d : 0.0;
+        *ok = numero;
+    if (!numero)
+        return 0.0;
+    double valore = 0.0;
+    const char* const inizio = cifre.constData();
+    const auto [fineLettura, errore] = std::from_chars(inizio, inizio + cifre.size(), valore);
+    if (errore == std::errc::result_out_of_range) {
+        // Past the range of a double: too large is infinite, too small is zero (with its sign).
+        const bool negativo = cifre.front() == '-';
+        bool grande = false;
+        for (const char c : cifre) {
+            if (c == '.')
+                break;
+            if (c >= '1' && c <= '9') {
+                grande = true;
+                break;
+            }
+        }
+        const double limite = grande ? std::numeric_limits<double>::infinity() : 0.0;
+        return negativo ? -limite : limite;
+    }
+    (void)fineLettura;
+    return valore;
 }
 
 namespace {

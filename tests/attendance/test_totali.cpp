@@ -54,6 +54,7 @@ TEST(Totalizzatore, BothVariantsOverATableOfReasonsAndCells)
         {"count: number equal to the character", u"C"_s, 3, 0, u"8"_s, {u"8"_s, u"8,0"_s, u"F"_s}, 0, 1, 0, 1},
         {"thousands point", u"S"_s, 3, 0, QString(), {u"1.000"_s}, 1000, 0, 1000, 0},
         {"a point is not a decimal mark", u"S"_s, 3, 0, u"7.5"_s, {u"7.5"_s}, 0, 1, 0, 1},
+        {"a comma with digits on one side", u"S"_s, 3, 0, QString(), {u"8,"_s, u",5"_s}, 8.5, 0, 8.5f, 0},
     };
     for (const Caso& c : casi) {
         const DatiCausale r = regole(c.ope, c.vmor, c.vmgg, c.cagg);

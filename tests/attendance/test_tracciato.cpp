@@ -70,7 +70,9 @@ TEST(TracciatoLU_, OneRecordPerKindOfCell)
         {u"F"_s, rec("20240403", "00007", "00042", "F      ", "05", "00000", "00")},
         {u"FE"_s, rec("20240403", "00007", "00042", "F      ", "05", "00000", "00")},
         {u"  F"_s, rec("20240403", "00007", "00042", "F      ", "05", "00000", "00")},
-        {u"8,"_s, rec("20240403", "00007", "00042", "8      ", "05", "00000", "00")},
+        // A comma with digits on one side only is a number (the editor stores a typed "8." and ".5" so).
+        {u"8,"_s, rec("20240403", "00007", "00042", sette, "05", "00008", "00")},
+        {u",5"_s, rec("20240403", "00007", "00042", sette, "05", "00000", "50")},
         {u"é"_s, rec("20240403", "00007", "00042", "\xE9      ", "05", "00000", "00")},
         {u"€"_s, rec("20240403", "00007", "00042", "\x80      ", "05", "00000", "00")},
         {u"0"_s, {}},
@@ -308,6 +310,18 @@ TEST_F(Esportazione, MismatchedPeriodFormsAreRefused)
     EXPECT_FALSE(EsportaPresenzeLU(7, u"04/2024"_s, u"../../x"_s, uscita_));
     EXPECT_EQ(Fake::messaggi().mostrati.size(), 2);
     EXPECT_FALSE(QDir(uscita_).exists());
+}
+
+TEST_F(Esportazione, CellsWithACommaAtTheMarginAreHoursInTheTotalsAndTheFile)
+{
+    // As the editor stores a typed "8." and ".5": hours, not the reason characters "8" and ",".
+    inserisciRiga(cn_, u"04/2024"_s, 42, 1, {{1, u"8,"_s}, {2, u",5"_s}, {3, u" 7, "_s}}, 0, 0);
+    ASSERT_TRUE(RicalcolaTotaliLU(cn_, u"04/2024"_s, nullptr, 0));
+    EXPECT_EQ(totali(u"04/2024"_s, 42, 1), std::make_pair(15.5, 0.0));
+    EXPECT_TRUE(EsportaPresenzeLU(7, u"04/2024"_s, u"202404"_s, uscita_));
+    EXPECT_EQ(leggi(file_), rec("20240401", "00007", "00042", sette, "01", "00008", "00")
+                                + rec("20240402", "00007", "00042", sette, "01", "00000", "50")
+                                + rec("20240403", "00007", "00042", sette, "01", "00007", "00"));
 }
 
 // --- The menu item ---------------------------------------------------------------------------------------------
