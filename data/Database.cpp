@@ -328,53 +328,70 @@ Valore Recordset::valore(int riga, int indice) const
     return Valore(righe_.at(riga).at(indice));
 }
 
-Risultato<Recordset> GetADOrs(const QString& sorgente, const Connessione& cn, bool* ok, const QVariantList& parametri)
+Esito Connessione::leggiRighe(const QString& sql, const QVariantList& parametri,
+                              const std::function<void(const QSqlRecord&)>& campi,
+                              const std::function<bool(QVariantList&)>& riga) const
 {
-    const auto esito = [&](bool riuscito) {
-        if (ok)
-            *ok = riuscito;
-    };
-    if (!cn.aperta()) {
-        esito(false);
+    if (!aperta())
         return Esito::errore(u"Connessione non aperta"_s, 3704);
-    }
-    const QString s = sorgente.trimmed();
-    const QString sql = identificatoreValido(s) ? u"SELECT * FROM [%1]"_s.arg(s) : s;
     Errore err;
-    const auto p = cn.impl_->preparata(sql, parametri.size(), true, &err);
-    if (!p || !eseguiPreparata(p->query, parametri, &err)) {
-        esito(false);
+    const auto p = impl_->preparata(sql, parametri.size(), true, &err);
+    if (!p || !eseguiPreparata(p->query, parametri, &err))
         return Esito::errore(err);
-    }
     p->parametri = parametri.size();
     QSqlQuery& q = p->query;
-    Recordset rs;
     const QSqlRecord rec = q.record();
+    if (campi)
+        campi(rec);
     const int colonne = rec.count();
-    QStringList nomi;
-    nomi.reserve(colonne);
-    for (int i = 0; i < colonne; ++i)
-        nomi << rec.fieldName(i);
-    rs.impostaCampi(nomi);
-    // A database Null comes as a null text: the recordset keeps it apart from the empty text.
-    while (q.next()) {
-        QVariantList riga;
-        riga.reserve(colonne);
+    bool avanti = true;
+    while (avanti && q.next()) {
+        QVariantList valori;
+        valori.reserve(colonne);
         for (int i = 0; i < colonne; ++i) {
-            riga.append(q.value(i));
-            if (riga.constLast().isNull() && riga.constLast().typeId() != QMetaType::QString)
-                riga.last() = QVariant(QMetaType::fromType<QString>());
+            valori.append(q.value(i));
+            // A database Null comes as a null text: kept apart from the empty text.
+            if (valori.constLast().isNull() && valori.constLast().typeId() != QMetaType::QString)
+                valori.last() = QVariant(QMetaType::fromType<QString>());
         }
-        rs.aggiungiRiga(std::move(riga));
+        avanti = riga(valori);
     }
     const QSqlError errore = q.lastError();
     q.finish();
-    if (errore.isValid()) {
-        esito(false);
+    if (errore.isValid())
         return Esito::errore(erroreDa(errore));
-    }
+    return Esito::ok();
+}
+
+Esito Connessione::leggi(const QString& sql, const QVariantList& parametri,
+                         const std::function<bool(const QVariantList&)>& riga) const
+{
+    return leggiRighe(sql, parametri, {}, [&](QVariantList& valori) { return riga(valori); });
+}
+
+Risultato<Recordset> GetADOrs(const QString& sorgente, const Connessione& cn, bool* ok, const QVariantList& parametri)
+{
+    const QString s = sorgente.trimmed();
+    const QString sql = identificatoreValido(s) ? u"SELECT * FROM [%1]"_s.arg(s) : s;
+    Recordset rs;
+    const Esito e = cn.leggiRighe(
+        sql, parametri,
+        [&](const QSqlRecord& rec) {
+            QStringList nomi;
+            nomi.reserve(rec.count());
+            for (int i = 0; i < rec.count(); ++i)
+                nomi << rec.fieldName(i);
+            rs.impostaCampi(nomi);
+        },
+        [&](QVariantList& riga) {
+            rs.aggiungiRiga(std::move(riga));
+            return true;
+        });
+    if (ok)
+        *ok = e.riuscito();
+    if (!e)
+        return e;
     rs.primo();
-    esito(true);
     return rs;
 }
 

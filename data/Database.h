@@ -9,11 +9,13 @@
 
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 
 class Recordset;
@@ -37,6 +39,12 @@ public:
     // written); righe receives the rows changed in all.
     Esito eseguiMolti(const QString& sql, const QList<QVariantList>& parametri, qint64* righe = nullptr) const;
 
+    // Reads the rows of a SELECT one at a time without keeping them, for long reads that use each row once
+    // (name the columns you need): riga receives the values of the current row, a Null as a null text as in a
+    // recordset, and returns false to stop early.
+    Esito leggi(const QString& sql, const QVariantList& parametri,
+                const std::function<bool(const QVariantList&)>& riga) const;
+
     // Makes another file's tables reachable as alias.Table (call outside a transaction).
     Esito attacca(const QString& percorsoFile, const QString& alias) const;
     Esito stacca(const QString& alias) const;
@@ -50,6 +58,9 @@ public:
 private:
     friend Connessione ApriConnessione(const QString& percorso, Errore* errore);
     friend Risultato<Recordset> GetADOrs(const QString&, const Connessione&, bool*, const QVariantList&);
+    Esito leggiRighe(const QString& sql, const QVariantList& parametri,
+                     const std::function<void(const QSqlRecord&)>& campi,
+                     const std::function<bool(QVariantList&)>& riga) const;
     struct Impl;
     std::shared_ptr<Impl> impl_;
 };
