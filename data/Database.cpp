@@ -13,6 +13,7 @@
 #include <QSqlRecord>
 
 #include <atomic>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -101,6 +102,9 @@ struct Connessione::Impl {
     struct Preparata {
         QSqlQuery query;
         qsizetype parametri = -1;   // bound at the first run; another count gets a statement of its own
+        QVariantList legati;        // the values bound now, position by position
+
+        bool esegui(const QVariantList& parametri, Errore* errore);
     };
     static constexpr qsizetype PreparateMassime = 64;
     QHash<QString, std::shared_ptr<Preparata>> preparate;
@@ -112,7 +116,7 @@ struct Connessione::Impl {
         if (it != preparate.end() && (*it)->query.isForwardOnly() == soloAvanti
             && ((*it)->parametri < 0 || (*it)->parametri == parametri))
             return *it;
-        auto nuova = std::make_shared<Preparata>(Preparata{QSqlQuery(QSqlDatabase::database(nome, false)), -1});
+        auto nuova = std::make_shared<Preparata>(Preparata{QSqlQuery(QSqlDatabase::database(nome, false)), -1, {}});
         nuova->query.setForwardOnly(soloAvanti);
         if (!nuova->query.prepare(sql)) {
             if (errore)
@@ -168,10 +172,56 @@ namespace {
 
 // Binds the parameters in order and runs the prepared statement; it is reset at once, so that a reused
 // statement holds no lock between runs.
-bool eseguiPreparata(QSqlQuery& q, const QVariantList& parametri, Errore* errore)
+// The same value for the database: same type, same Null, same content (a double bit for bit).
+bool identici(const QVariant& a, const QVariant& b)
 {
-    for (qsizetype i = 0; i < parametri.size(); ++i)
-        q.bindValue(static_cast<int>(i), perSql(parametri.at(i)));
+    if (a.metaType() != b.metaType() || a.isNull() != b.isNull())
+        return false;
+    switch (a.typeId()) {
+    case QMetaType::QString: {
+        const auto& x = *static_cast<const QString*>(a.constData());
+        const auto& y = *static_cast<const QString*>(b.constData());
+        return x.isNull() == y.isNull() && x == y;
+    }
+    case QMetaType::Double: {
+        const double x = a.toDouble(), y = b.toDouble();
+        return std::memcmp(&x, &y, sizeof x) == 0;
+    }
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::QByteArray:
+        return a == b;
+    default:
+        return false;
+    }
+}
+
+// Binds the parameters in order and runs the prepared statement; it is reset at once, so that a reused
+// statement holds no lock between runs. Qt's binding of one value is costly (it keeps a name for every
+// position), and the statement keeps its values between runs: only the values that changed are bound again.
+} // namespace
+
+bool Connessione::Impl::Preparata::esegui(const QVariantList& parametri, Errore* errore)
+{
+    QSqlQuery& q = query;
+    if (legati.size() != parametri.size()) {
+        legati.clear();
+        legati.resize(parametri.size());
+        for (qsizetype i = 0; i < parametri.size(); ++i) {
+            legati[i] = perSql(parametri.at(i));
+            q.bindValue(static_cast<int>(i), legati.at(i));
+        }
+    } else {
+        for (qsizetype i = 0; i < parametri.size(); ++i) {
+            QVariant v = perSql(parametri.at(i));
+            if (!identici(v, legati.at(i))) {
+                q.bindValue(static_cast<int>(i), v);
+                legati[i] = std::move(v);
+            }
+        }
+    }
     if (!q.exec()) {
         if (errore)
             *errore = erroreDa(q.lastError());
@@ -180,8 +230,6 @@ bool eseguiPreparata(QSqlQuery& q, const QVariantList& parametri, Errore* errore
     }
     return true;
 }
-
-} // namespace
 
 Esito Connessione::esegui(const QString& sql, const QVariantList& parametri, qint64* righe) const
 {
@@ -202,7 +250,7 @@ Esito Connessione::eseguiMolti(const QString& sql, const QList<QVariantList>& pa
             if (!p)
                 return Esito::errore(err);
         }
-        if (!eseguiPreparata(p->query, riga, &err))
+        if (!p->esegui(riga, &err))
             return Esito::errore(err);
         p->parametri = riga.size();
         if (righe)
@@ -336,7 +384,7 @@ Esito Connessione::leggiRighe(const QString& sql, const QVariantList& parametri,
         return Esito::errore(u"Connessione non aperta"_s, 3704);
     Errore err;
     const auto p = impl_->preparata(sql, parametri.size(), true, &err);
-    if (!p || !eseguiPreparata(p->query, parametri, &err))
+    if (!p || !p->esegui(parametri, &err))
         return Esito::errore(err);
     p->parametri = parametri.size();
     QSqlQuery& q = p->query;
