@@ -110,12 +110,24 @@ struct Connessione::Impl {
     QHash<QString, std::shared_ptr<Preparata>> preparate;
 
     // The statement of `sql`, prepared now or before; null, with the error, when it does not prepare.
+    // The last statement asked for, found without hashing its text again (the usual case: one statement for
+    // many rows).
+    QString ultimoSql;
+    std::shared_ptr<Preparata> ultima;
+
     std::shared_ptr<Preparata> preparata(const QString& sql, qsizetype parametri, bool soloAvanti, Errore* errore)
     {
+        const auto adatta = [&](const std::shared_ptr<Preparata>& p) {
+            return p->query.isForwardOnly() == soloAvanti && (p->parametri < 0 || p->parametri == parametri);
+        };
+        if (ultima && sql == ultimoSql && adatta(ultima))
+            return ultima;
         auto it = preparate.find(sql);
-        if (it != preparate.end() && (*it)->query.isForwardOnly() == soloAvanti
-            && ((*it)->parametri < 0 || (*it)->parametri == parametri))
-            return *it;
+        if (it != preparate.end() && adatta(*it)) {
+            ultimoSql = sql;
+            ultima = *it;
+            return ultima;
+        }
         auto nuova = std::make_shared<Preparata>(Preparata{QSqlQuery(QSqlDatabase::database(nome, false)), -1, {}});
         nuova->query.setForwardOnly(soloAvanti);
         if (!nuova->query.prepare(sql)) {
@@ -127,6 +139,8 @@ struct Connessione::Impl {
             if (preparate.size() >= PreparateMassime)
                 preparate.clear();
             preparate.insert(sql, nuova);
+            ultimoSql = sql;
+            ultima = nuova;
         }
         return nuova;
     }
@@ -136,6 +150,7 @@ struct Connessione::Impl {
         if (!aperta)
             return;
         aperta = false;
+        ultima.reset();
         preparate.clear();
         if (--registroAperte()[chiave] <= 0)
             registroAperte().remove(chiave);
