@@ -190,48 +190,54 @@ namespace {
 // The same value for the database: same type, same Null, same content (a double bit for bit).
 bool identici(const QVariant& a, const QVariant& b)
 {
-    if (a.metaType() != b.metaType() || a.isNull() != b.isNull())
+    const int tipo = a.typeId();
+    if (tipo != b.typeId())
         return false;
-    switch (a.typeId()) {
+    switch (tipo) {
     case QMetaType::QString: {
         const auto& x = *static_cast<const QString*>(a.constData());
         const auto& y = *static_cast<const QString*>(b.constData());
-        return x.isNull() == y.isNull() && x == y;
+        return a.isNull() == b.isNull() && x.isNull() == y.isNull() && x == y;
     }
     case QMetaType::Double: {
-        const double x = a.toDouble(), y = b.toDouble();
-        return std::memcmp(&x, &y, sizeof x) == 0;
+        const double x = *static_cast<const double*>(a.constData());
+        const double y = *static_cast<const double*>(b.constData());
+        return a.isNull() == b.isNull() && std::memcmp(&x, &y, sizeof x) == 0;
     }
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:
     case QMetaType::ULongLong:
     case QMetaType::QByteArray:
-        return a == b;
+        return a.isNull() == b.isNull() && a == b;
     default:
         return false;
     }
 }
 
-// Binds the parameters in order and runs the prepared statement; it is reset at once, so that a reused
-// statement holds no lock between runs. Qt's binding of one value is costly (it keeps a name for every
-// position), and the statement keeps its values between runs: only the values that changed are bound again.
 } // namespace
 
 bool Connessione::Impl::Preparata::esegui(const QVariantList& parametri, Errore* errore)
 {
     QSqlQuery& q = query;
-    if (legati.size() != parametri.size()) {
+    const bool nuovi = legati.size() != parametri.size();
+    if (nuovi) {
         legati.clear();
         legati.resize(parametri.size());
-        for (qsizetype i = 0; i < parametri.size(); ++i) {
-            legati[i] = perSql(parametri.at(i));
-            q.bindValue(static_cast<int>(i), legati.at(i));
-        }
-    } else {
-        for (qsizetype i = 0; i < parametri.size(); ++i) {
-            QVariant v = perSql(parametri.at(i));
-            if (!identici(v, legati.at(i))) {
+    }
+    for (qsizetype i = 0; i < parametri.size(); ++i) {
+        const QVariant& dato = parametri.at(i);
+        const int tipo = dato.typeId();
+        // Most values go as they are; booleans and dates take the form the house stores.
+        const bool converti = tipo == QMetaType::Bool || tipo == QMetaType::QDate || tipo == QMetaType::QDateTime;
+        if (!converti) {
+            if (nuovi || !identici(dato, legati.at(i))) {
+                q.bindValue(static_cast<int>(i), dato);
+                legati[i] = dato;
+            }
+        } else {
+            QVariant v = perSql(dato);
+            if (nuovi || !identici(v, legati.at(i))) {
                 q.bindValue(static_cast<int>(i), v);
                 legati[i] = std::move(v);
             }
@@ -248,31 +254,31 @@ bool Connessione::Impl::Preparata::esegui(const QVariantList& parametri, Errore*
 
 Esito Connessione::esegui(const QString& sql, const QVariantList& parametri, qint64* righe) const
 {
-    return eseguiMolti(sql, {parametri}, righe);
+    if (!aperta())
+        return Esito::errore(u"Connessione non aperta"_s, 3704);
+    Errore err;
+    const auto p = impl_->preparata(sql, parametri.size(), true, &err);
+    if (!p || !p->esegui(parametri, &err))
+        return Esito::errore(err);
+    p->parametri = parametri.size();
+    if (righe)
+        *righe = p->query.numRowsAffected();
+    p->query.finish();
+    return Esito::ok();
 }
 
 Esito Connessione::eseguiMolti(const QString& sql, const QList<QVariantList>& parametri, qint64* righe) const
 {
-    if (!aperta())
-        return Esito::errore(u"Connessione non aperta"_s, 3704);
     if (righe)
         *righe = 0;
-    Errore err;
-    std::shared_ptr<Impl::Preparata> p;
     for (const QVariantList& riga : parametri) {
-        if (!p || p->parametri != riga.size()) {
-            p = impl_->preparata(sql, riga.size(), true, &err);
-            if (!p)
-                return Esito::errore(err);
-        }
-        if (!p->esegui(riga, &err))
-            return Esito::errore(err);
-        p->parametri = riga.size();
+        qint64 n = 0;
+        if (const Esito e = esegui(sql, riga, righe ? &n : nullptr); !e)
+            return e;
         if (righe)
-            *righe += p->query.numRowsAffected();
-        p->query.finish();
+            *righe += n;
     }
-    return Esito::ok();
+    return aperta() ? Esito::ok() : Esito::errore(u"Connessione non aperta"_s, 3704);
 }
 
 Esito Connessione::attacca(const QString& percorsoFile, const QString& alias) const
