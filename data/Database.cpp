@@ -420,7 +420,7 @@ Esito Connessione::leggiRighe(const QString& sql, const QVariantList& parametri,
         for (int i = 0; i < colonne; ++i) {
             valori.append(q.value(i));
             // A database Null comes as a null text: kept apart from the empty text.
-            if (valori.constLast().isNull() && valori.constLast().typeId() != QMetaType::QString)
+            if (valori.constLast().typeId() != QMetaType::QString && valori.constLast().isNull())
                 valori.last() = QVariant(QMetaType::fromType<QString>());
         }
         avanti = riga(valori);
