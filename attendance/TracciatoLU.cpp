@@ -49,8 +49,7 @@ bool periodoValido(const QString& periodo, const QString& periodoAAAAMM)
 
 Risultato<QByteArray> TracciatoLU::record() const
 {
-    static const QRegularExpression otto(u"^\\d{8}$"_s);
-    if (!otto.match(data).hasMatch())
+    if (data.size() != 8 || !std::all_of(data.cbegin(), data.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
         return fuoriCampo(u"data"_s, data);
     if (codErog < 0 || codErog > 99999)
         return fuoriCampo(u"erogante"_s, QString::number(codErog));
