@@ -24,8 +24,10 @@ constexpr long ErroreApertura = -2147467259;
 
 QHash<QString, int>& registroAperte()
 {
-    static QHash<QString, int> r;
-    return r;
+    // Never destroyed: a global connection left open until the end of the process (cnARC04 is) still
+    // unregisters itself after the statics of this file are gone.
+    static auto* r = new QHash<QString, int>;
+    return *r;
 }
 
 QString chiaveFile(const QString& percorso)

@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -282,18 +283,32 @@ QByteArray leggiFile(const QString& percorso)
     return f.readAll();
 }
 
-double millisecondi(const std::function<void()>& lavoro)
+// Elapsed and processor time of one piece of work, in milliseconds. On a busy machine the processor time
+// tells more than the clock.
+struct Tempo {
+    double trascorso = 0, processore = 0;
+};
+
+double processore()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+Tempo millisecondi(const std::function<void()>& lavoro)
 {
     QElapsedTimer t;
+    const double inizio = processore();
     t.start();
     lavoro();
-    return static_cast<double>(t.nsecsElapsed()) / 1e6;
+    return {static_cast<double>(t.nsecsElapsed()) / 1e6, processore() - inizio};
 }
 
 struct Misura {
     QString nome;
     double soglia;
-    QList<double> programma, diretto;
+    QList<Tempo> programma, diretto;
 };
 
 double mediana(QList<double> v)
@@ -383,20 +398,23 @@ int main(int argc, char* argv[])
                             .arg(static_cast<double>(byteFile) / 1e6, 0, 'f', 1);
     cnARC04.chiudi();
 
-    out << u"Program's path / direct path, median of 3 rounds (mark in brackets):\n"_s;
-    bool tuttoSotto = true;
+    out << u"Program's path / direct path, median of 3 rounds (mark in brackets); elapsed time, then processor time:\n"_s;
     for (const Misura* m : {&inserimento, &inserimentoMese, &lettura, &ricalcolo, &esportazione}) {
-        QList<double> rapporti;
-        for (qsizetype i = 0; i < m->programma.size(); ++i)
-            rapporti << m->programma.at(i) / m->diretto.at(i);
+        QList<double> rapporti, rapportiProcessore, programma, diretto;
+        for (qsizetype i = 0; i < m->programma.size(); ++i) {
+            rapporti << m->programma.at(i).trascorso / m->diretto.at(i).trascorso;
+            rapportiProcessore << m->programma.at(i).processore / m->diretto.at(i).processore;
+            programma << m->programma.at(i).trascorso;
+            diretto << m->diretto.at(i).trascorso;
+        }
         const double r = mediana(rapporti);
-        tuttoSotto = tuttoSotto && r <= m->soglia;
-        out << u"  %1: %2 ms / %3 ms = %4x (%5x)%6\n"_s.arg(m->nome)
-                   .arg(mediana(m->programma), 0, 'f', 1)
-                   .arg(mediana(m->diretto), 0, 'f', 1)
+        out << u"  %1: %2 ms / %3 ms = %4x (%5x)%6; processor %7x\n"_s.arg(m->nome)
+                   .arg(mediana(programma), 0, 'f', 1)
+                   .arg(mediana(diretto), 0, 'f', 1)
                    .arg(r, 0, 'f', 1)
                    .arg(m->soglia, 0, 'f', 1)
-                   .arg(r <= m->soglia ? QString() : u" ABOVE"_s);
+                   .arg(r <= m->soglia ? QString() : u" ABOVE"_s)
+                   .arg(mediana(rapportiProcessore), 0, 'f', 1);
     }
     out << u"  totals of RicalcolaTotaliLU and of the single UPDATE: "_s
         << (totaliUguali ? u"the same"_s : u"DIFFERENT"_s) << u'\n';
@@ -405,6 +423,5 @@ int main(int argc, char* argv[])
         << (fileUguale ? u"byte-identical to the file written before the change"_s : u"DIFFERENT from before"_s)
         << u'\n';
     out.flush();
-    (void)tuttoSotto;
     return totaliUguali && fileUguale ? 0 : 1;
 }
