@@ -109,7 +109,10 @@ Risultato<Giorno> leggiGiorno(const QString& cella, qint32 codDipendente, qint32
         return Giorno{};
     while (cella.at(fine - 1).isSpace())
         --fine;
-    const QString testo = inizio == 0 && fine == cella.size() ? cella : cella.mid(inizio, fine - inizio);
+    QString ritagliato;
+    if (inizio > 0 || fine < cella.size())
+        ritagliato = cella.mid(inizio, fine - inizio);
+    const QString& testo = inizio > 0 || fine < cella.size() ? ritagliato : cella;
 
     bool numero = false;
     const double valore = Vb::NumeroItaliano(testo, &numero, Vb::FormaNumero::VirgolaAlMargine);

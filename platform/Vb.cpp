@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -181,22 +182,43 @@ namespace {
 constexpr bool spazio(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
 constexpr bool cifra(char16_t c) { return c >= u'0' && c <= u'9'; }
 
+// What the reader saw of a number: its digits for the C conversion ("-1234.5"; "0" for no whole digits), and,
+// while it is small enough, the same as a whole mantissa and a count of decimals.
+struct Cifre {
+    QVarLengthArray<char, 64> testo;
+    std::uint64_t mantissa = 0;
+    bool mantissaEsatta = true;   // the mantissa holds every digit and is exact in a double
+    int decimali = 0;
+    bool negativo = false;
+
+    void cifra(char16_t c)
+    {
+        testo.append(static_cast<char>(c));
+        constexpr std::uint64_t Limite = std::uint64_t(1) << 53;
+        if (mantissaEsatta) {
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - u'0');
+            mantissaEsatta = mantissa <= Limite;
+        }
+    }
+};
+
 // Reads an Italian number in one pass, without a regular expression: optional sign, digits (with "." in
 // groups of three after a first group of one to three digits), an optional "," with digits, blanks around.
-// When `cifre` is given it receives the number for the C conversion ("-1234.5"; "0" for no whole digits).
-bool scandisciNumero(const QString& testo, FormaNumero forma, QVarLengthArray<char, 64>* cifre)
+bool scandisciNumero(const QString& testo, FormaNumero forma, Cifre* cifre)
 {
     const char16_t* p = reinterpret_cast<const char16_t*>(testo.constData());
     const char16_t* const fine = p + testo.size();
     const auto aggiungi = [&](char16_t c) {
         if (cifre)
-            cifre->append(static_cast<char>(c));
+            cifre->cifra(c);
     };
     while (p < fine && spazio(*p))
         ++p;
     if (p < fine && (*p == u'+' || *p == u'-')) {
-        if (*p == u'-')
-            aggiungi(u'-');
+        if (*p == u'-' && cifre) {
+            cifre->negativo = true;
+            cifre->testo.append('-');
+        }
         ++p;
     }
     const char16_t* const inizioIntere = p;
@@ -218,11 +240,14 @@ bool scandisciNumero(const QString& testo, FormaNumero forma, QVarLengthArray<ch
     if (p < fine && *p == u',') {
         virgola = true;
         ++p;
-        aggiungi(u'.');
+        if (cifre)
+            cifre->testo.append('.');
         const char16_t* const inizioDecimali = p;
         while (p < fine && cifra(*p))
             aggiungi(*p++);
         decimali = p - inizioDecimali;
+        if (cifre)
+            cifre->decimali = static_cast<int>(qMin<qsizetype>(decimali, 1000));
     }
     while (p < fine && spazio(*p))
         ++p;
@@ -239,20 +264,26 @@ bool IsNumeroItaliano(const QString& testo, FormaNumero forma) { return scandisc
 
 double NumeroItaliano(const QString& testo, bool* ok, FormaNumero forma)
 {
-    QVarLengthArray<char, 64> cifre;
+    Cifre cifre;
     const bool numero = scandisciNumero(testo, forma, &cifre);
     if (ok)
         *ok = numero;
     if (!numero)
         return 0.0;
+    // Up to 2^53 with up to 22 decimals both numbers are exact, and one division rounds correctly.
+    static constexpr double Potenze[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (cifre.mantissaEsatta && cifre.decimali <= 22) {
+        const double valore = static_cast<double>(cifre.mantissa) / Potenze[cifre.decimali];
+        return cifre.negativo ? -valore : valore;
+    }
     double valore = 0.0;
-    const char* const inizio = cifre.constData();
-    const auto [fineLettura, errore] = std::from_chars(inizio, inizio + cifre.size(), valore);
+    const char* const inizio = cifre.testo.constData();
+    const auto [fineLettura, errore] = std::from_chars(inizio, inizio + cifre.testo.size(), valore);
     if (errore == std::errc::result_out_of_range) {
         // Past the range of a double: too large is infinite, too small is zero (with its sign).
-        const bool negativo = cifre.front() == '-';
         bool grande = false;
-        for (const char c : cifre) {
+        for (const char c : cifre.testo) {
             if (c == '.')
                 break;
             if (c >= '1' && c <= '9') {
@@ -261,7 +292,7 @@ double NumeroItaliano(const QString& testo, bool* ok, FormaNumero forma)
             }
         }
         const double limite = grande ? std::numeric_limits<double>::infinity() : 0.0;
-        return negativo ? -limite : limite;
+        return cifre.negativo ? -limite : limite;
     }
     (void)fineLettura;
     return valore;
