@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -105,6 +106,7 @@ struct Connessione::Impl {
         QSqlQuery query;
         qsizetype parametri = -1;   // bound at the first run; another count gets a statement of its own
         QVariantList legati;        // the values bound now, position by position
+        bool inLettura = false;     // rows are being read from it: a nested use gets a statement of its own
 
         bool esegui(const QVariantList& parametri, Errore* errore);
     };
@@ -120,7 +122,8 @@ struct Connessione::Impl {
     std::shared_ptr<Preparata> preparata(const QString& sql, qsizetype parametri, bool soloAvanti, Errore* errore)
     {
         const auto adatta = [&](const std::shared_ptr<Preparata>& p) {
-            return p->query.isForwardOnly() == soloAvanti && (p->parametri < 0 || p->parametri == parametri);
+            return !p->inLettura && p->query.isForwardOnly() == soloAvanti
+                   && (p->parametri < 0 || p->parametri == parametri);
         };
         if (ultima && sql == ultimoSql && adatta(ultima))
             return ultima;
@@ -130,7 +133,7 @@ struct Connessione::Impl {
             ultima = *it;
             return ultima;
         }
-        auto nuova = std::make_shared<Preparata>(Preparata{QSqlQuery(QSqlDatabase::database(nome, false)), -1, {}});
+        auto nuova = std::make_shared<Preparata>(Preparata{QSqlQuery(QSqlDatabase::database(nome, false)), -1, {}, false});
         nuova->query.setForwardOnly(soloAvanti);
         if (!nuova->query.prepare(sql)) {
             if (errore)
@@ -411,6 +414,8 @@ Esito Connessione::leggiRighe(const QString& sql, const QVariantList& parametri,
         return Esito::errore(err);
     p->parametri = parametri.size();
     QSqlQuery& q = p->query;
+    p->inLettura = true;
+    const auto fineLettura = qScopeGuard([&] { p->inLettura = false; });
     const QSqlRecord rec = q.record();
     if (campi)
         campi(rec);

@@ -188,6 +188,14 @@ TEST_F(Database_, KeptStatementsHoldNoLockAndGoWithTheirConnection)
         return ++righe < 1;   // stops after the first row
     }));
     EXPECT_EQ(righe, 1);
+    // The same text read again while its rows are being read: each reading keeps its own rows.
+    QStringList viste;
+    const QString tutte = u"SELECT a FROM T UNION ALL SELECT a FROM U"_s;
+    ASSERT_TRUE(cn.leggi(tutte, {}, [&](const QVariantList& riga) {
+        viste << riga.at(0).toString() + u':' + QString::number(GetADOrs(tutte, cn)->conteggio());
+        return true;
+    }));
+    EXPECT_EQ(viste, (QStringList{u"1:2"_s, u"1:2"_s}));
     // Another connection writes at once: no statement of the first one is left reading.
     Connessione altra = GetADOcn(f);
     ASSERT_TRUE(altra.esegui(u"INSERT INTO T VALUES (2)"_s));
