@@ -193,16 +193,16 @@ namespace {
 // Binds the parameters in order and runs the prepared statement; it is reset at once, so that a reused
 // statement holds no lock between runs.
 // The same value for the database: same type, same Null, same content (a double bit for bit).
-bool identici(const QVariant& a, const QVariant& b)
+bool identici(const QVariant& a, int tipo, const QVariant& b)
 {
-    const int tipo = a.typeId();
     if (tipo != b.typeId())
         return false;
     switch (tipo) {
     case QMetaType::QString: {
+        // A null text binds Null whether the variant or the text is null.
         const auto& x = *static_cast<const QString*>(a.constData());
         const auto& y = *static_cast<const QString*>(b.constData());
-        return a.isNull() == b.isNull() && x.isNull() == y.isNull() && x == y;
+        return x.isNull() == y.isNull() && x == y;
     }
     case QMetaType::Double: {
         const double x = *static_cast<const double*>(a.constData());
@@ -236,13 +236,13 @@ bool Connessione::Impl::Preparata::esegui(const QVariantList& parametri, Errore*
         // Most values go as they are; booleans and dates take the form the house stores.
         const bool converti = tipo == QMetaType::Bool || tipo == QMetaType::QDate || tipo == QMetaType::QDateTime;
         if (!converti) {
-            if (nuovi || !identici(dato, legati.at(i))) {
+            if (nuovi || !identici(dato, tipo, legati.at(i))) {
                 q.bindValue(static_cast<int>(i), dato);
                 legati[i] = dato;
             }
         } else {
             QVariant v = perSql(dato);
-            if (nuovi || !identici(v, legati.at(i))) {
+            if (nuovi || !identici(v, v.typeId(), legati.at(i))) {
                 q.bindValue(static_cast<int>(i), v);
                 legati[i] = std::move(v);
             }
