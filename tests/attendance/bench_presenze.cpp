@@ -240,8 +240,9 @@ void inserisciProgramma(const QString& percorso, int righe)
     Transazione tr(cn);
     for (int i = 0; i < righe; ++i) {
         const int c = i % Causali + 1;
-        QVariantList p{Mese, i / Causali + 1, c, 0.0, 0.0};
+        QVariantList p;
         p.reserve(36);
+        p << Mese << i / Causali + 1 << c << 0.0 << 0.0;
         for (int g = 1; g <= 31; ++g) {
             const QString t = cella(c, g);
             p << (t.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(t));
