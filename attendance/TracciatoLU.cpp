@@ -14,6 +14,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -98,6 +99,31 @@ struct Giorno {
     char byte = 0;
 };
 
+// The hours of a trimmed cell that reads as a number (nothing for zero), its refusal, or no verdict when the
+// cell is no number.
+template <typename Testo>
+std::optional<Risultato<Giorno>> oreDi(const Testo& testo, qint32 codDipendente, qint32 codi, int giorno)
+{
+    bool numero = false;
+    const double valore = Vb::NumeroItaliano(testo, &numero, Vb::FormaNumero::VirgolaAlMargine);
+    if (!numero)
+        return std::nullopt;
+    if (valore == 0.0)
+        return Risultato<Giorno>(Giorno{});
+    if (valore < 0.0)
+        return Risultato<Giorno>(Esito::errore(u"Valore negativo non esportabile (%1): \"%2\""_s
+                                                   .arg(doveCella(codDipendente, codi, giorno), QString(testo)),
+                                               ErroreArgomento));
+    // Whole hours and hundredths from the same rounded figure, so 7,999 is 8 hours and 00.
+    bool ok = false;
+    const qint32 centesimi = Vb::CLng(valore * 100.0, &ok);
+    if (!ok || centesimi / 100 > 99999)
+        return Risultato<Giorno>(Esito::errore(u"Valore troppo grande per il tracciato (%1): \"%2\""_s
+                                                   .arg(doveCella(codDipendente, codi, giorno), QString(testo)),
+                                               ErroreOverflow));
+    return Risultato<Giorno>(Giorno{Giorno::Ore, centesimi, 0});
+}
+
 // The verdict of one day cell, or the refusal of a cell that cannot travel. One pass over the text, no copy
 // unless it has blanks around it.
 Risultato<Giorno> leggiGiorno(const QString& cella, qint32 codDipendente, qint32 codi, int giorno)
@@ -114,24 +140,8 @@ Risultato<Giorno> leggiGiorno(const QString& cella, qint32 codDipendente, qint32
         ritagliato = cella.mid(inizio, fine - inizio);
     const QString& testo = inizio > 0 || fine < cella.size() ? ritagliato : cella;
 
-    bool numero = false;
-    const double valore = Vb::NumeroItaliano(testo, &numero, Vb::FormaNumero::VirgolaAlMargine);
-    if (numero) {
-        if (valore == 0.0)
-            return Giorno{};
-        if (valore < 0.0)
-            return Esito::errore(u"Valore negativo non esportabile (%1): \"%2\""_s
-                                     .arg(doveCella(codDipendente, codi, giorno), testo),
-                                 ErroreArgomento);
-        // Whole hours and hundredths from the same rounded figure, so 7,999 is 8 hours and 00.
-        bool ok = false;
-        const qint32 centesimi = Vb::CLng(valore * 100.0, &ok);
-        if (!ok || centesimi / 100 > 99999)
-            return Esito::errore(u"Valore troppo grande per il tracciato (%1): \"%2\""_s
-                                     .arg(doveCella(codDipendente, codi, giorno), testo),
-                                 ErroreOverflow);
-        return Giorno{Giorno::Ore, centesimi, 0};
-    }
+    if (auto ore = oreDi(testo, codDipendente, codi, giorno))
+        return std::move(*ore);
     // Only the first character travels (a whole code point, so that a pair is refused, not split).
     const char16_t primo = testo.at(0).unicode();
     if (primo < 0x80 || (primo >= 0xA0 && primo <= 0xFF))
@@ -145,6 +155,53 @@ Risultato<Giorno> leggiGiorno(const QString& cella, qint32 codDipendente, qint32
                                  .arg(doveCella(codDipendente, codi, giorno), carattere),
                              ErroreArgomento);
     return Giorno{Giorno::Carattere, 0, byte.at(0)};
+}
+
+// The same for a cell as the UTF-8 bytes of its text: plain ASCII is read where it lies, anything else as text.
+Risultato<Giorno> leggiGiorno(const QByteArray& cella, qint32 codDipendente, qint32 codi, int giorno,
+                              QString& appoggio)
+{
+    if (std::any_of(cella.cbegin(), cella.cend(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+        appoggio = QString::fromUtf8(cella);
+        return leggiGiorno(appoggio, codDipendente, codi, giorno);
+    }
+    const auto spazio = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    qsizetype inizio = 0, fine = cella.size();
+    while (inizio < fine && spazio(cella.at(inizio)))
+        ++inizio;
+    if (inizio == fine)
+        return Giorno{};
+    while (spazio(cella.at(fine - 1)))
+        --fine;
+    const QLatin1String testo(cella.constData() + inizio, fine - inizio);
+    if (auto ore = oreDi(testo, codDipendente, codi, giorno))
+        return std::move(*ore);
+    return Giorno{Giorno::Carattere, 0, testo.at(0).toLatin1()};
+}
+
+// Whether the day cells can be read as the bytes of their texts: a file of UTF-8 texts (as the program makes
+// them) whose day columns have text affinity, so that they hold only texts, Nulls and blobs, which the cast
+// leaves as they are.
+bool celleInByte(const Connessione& cn)
+{
+    const auto codifica = GetADOrs(u"PRAGMA encoding"_s, cn);
+    if (!codifica || codifica->vuoto() || codifica->valore(0, 0).toString() != u"UTF-8"_s)
+        return false;
+    const auto colonne = GetADOrs(u"PRAGMA table_info(GesPresenzeLU)"_s, cn);
+    if (!colonne)
+        return false;
+    const QStringList giorni = CampiGiorni();
+    int testuali = 0;
+    for (int r = 0; r < colonne->conteggio(); ++r) {
+        if (!giorni.contains(colonne->valore(r, u"name"_s).toString(), Qt::CaseInsensitive))
+            continue;
+        const QString tipo = colonne->valore(r, u"type"_s).toString().toUpper();
+        if (tipo.contains(u"INT"_s)
+            || !(tipo.contains(u"CHAR"_s) || tipo.contains(u"CLOB"_s) || tipo.contains(u"TEXT"_s)))
+            return false;
+        ++testuali;
+    }
+    return testuali == giorni.size();
 }
 
 void cifre(char* dove, qint64 numero, int larghezza)
@@ -250,10 +307,16 @@ Esito esporta(const Connessione& cn, const QString& periodo, short codErog, cons
         return scritto;
     };
 
+    // Texts come as their bytes: the database hands them over without making them UTF-16 first.
+    QStringList celle = CampiGiorni();
+    if (celleInByte(cn))
+        for (QString& g : celle)
+            g = u"CAST(%1 AS BLOB)"_s.arg(g);
+
     Esito esito;
     QString appoggio;
     const Esito lettura = cn.leggi(
-        u"SELECT "_s + colonne.join(u", "_s)
+        u"SELECT CodDipendente, Codi, "_s + celle.join(u", "_s)
             + u" FROM GesPresenzeLU WHERE Peri = ? AND (tVmor <> 0 OR tVmgg <> 0) ORDER BY CodDipendente, Codi"_s,
         {periodo}, [&](const QVariantList& valori) {
             if (avanzamento)
@@ -267,8 +330,13 @@ Esito esporta(const Connessione& cn, const QString& periodo, short codErog, cons
             }
             record.riga(static_cast<qint32>(dip), static_cast<qint32>(codi));
             for (int g = 1; g <= 31; ++g) {
-                const auto giorno = leggiGiorno(TestoCella(valori.at(g + 1), appoggio), static_cast<qint32>(dip),
-                                                static_cast<qint32>(codi), g);
+                const QVariant& cella = valori.at(g + 1);
+                const auto giorno =
+                    cella.typeId() == QMetaType::QByteArray
+                        ? leggiGiorno(*static_cast<const QByteArray*>(cella.constData()), static_cast<qint32>(dip),
+                                      static_cast<qint32>(codi), g, appoggio)
+                        : leggiGiorno(TestoCella(cella, appoggio), static_cast<qint32>(dip), static_cast<qint32>(codi),
+                                      g);
                 if (!giorno) {
                     esito = giorno.esito();
                     return false;

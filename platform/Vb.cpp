@@ -179,8 +179,10 @@ double Val(const QString& testo)
 namespace {
 
 // The blanks the narrow test allows around a number (ASCII white space, as the text boxes give it).
-constexpr bool spazio(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
-constexpr bool cifra(char16_t c) { return c >= u'0' && c <= u'9'; }
+template <typename Carattere>
+constexpr bool spazio(Carattere c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+template <typename Carattere>
+constexpr bool cifra(Carattere c) { return c >= '0' && c <= '9'; }
 
 // What the reader saw of a number: its digits for the C conversion ("-1234.5"; "0" for no whole digits), and,
 // while it is small enough, the same as a whole mantissa and a count of decimals.
@@ -204,13 +206,12 @@ struct Cifre {
 
 // Reads an Italian number in one pass, without a regular expression: optional sign, digits (with "." in
 // groups of three after a first group of one to three digits), an optional "," with digits, blanks around.
-bool scandisciNumero(const QString& testo, FormaNumero forma, Cifre* cifre)
+template <typename Carattere>
+bool scandisciNumero(const Carattere* p, const Carattere* const fine, FormaNumero forma, Cifre* cifre)
 {
-    const char16_t* p = reinterpret_cast<const char16_t*>(testo.constData());
-    const char16_t* const fine = p + testo.size();
-    const auto aggiungi = [&](char16_t c) {
+    const auto aggiungi = [&](Carattere c) {
         if (cifre)
-            cifre->cifra(c);
+            cifre->cifra(static_cast<char16_t>(c));
     };
     while (p < fine && spazio(*p))
         ++p;
@@ -221,7 +222,7 @@ bool scandisciNumero(const QString& testo, FormaNumero forma, Cifre* cifre)
         }
         ++p;
     }
-    const char16_t* const inizioIntere = p;
+    const Carattere* const inizioIntere = p;
     while (p < fine && cifra(*p))
         aggiungi(*p++);
     const qsizetype intere = p - inizioIntere;
@@ -242,7 +243,7 @@ bool scandisciNumero(const QString& testo, FormaNumero forma, Cifre* cifre)
         ++p;
         if (cifre)
             cifre->testo.append('.');
-        const char16_t* const inizioDecimali = p;
+        const Carattere* const inizioDecimali = p;
         while (p < fine && cifra(*p))
             aggiungi(*p++);
         decimali = p - inizioDecimali;
@@ -258,11 +259,20 @@ bool scandisciNumero(const QString& testo, FormaNumero forma, Cifre* cifre)
     return intere > 0 || decimali > 0;
 }
 
-} // namespace
+bool scandisciNumero(const QString& testo, FormaNumero forma, Cifre* cifre)
+{
+    const auto* p = reinterpret_cast<const char16_t*>(testo.constData());
+    return scandisciNumero(p, p + testo.size(), forma, cifre);
+}
 
-bool IsNumeroItaliano(const QString& testo, FormaNumero forma) { return scandisciNumero(testo, forma, nullptr); }
+bool scandisciNumero(QLatin1String testo, FormaNumero forma, Cifre* cifre)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(testo.data());
+    return scandisciNumero(p, p + testo.size(), forma, cifre);
+}
 
-double NumeroItaliano(const QString& testo, bool* ok, FormaNumero forma)
+template <typename Testo>
+double valoreNumero(const Testo& testo, bool* ok, FormaNumero forma)
 {
     Cifre cifre;
     const bool numero = scandisciNumero(testo, forma, &cifre);
@@ -297,6 +307,14 @@ double NumeroItaliano(const QString& testo, bool* ok, FormaNumero forma)
     (void)fineLettura;
     return valore;
 }
+
+} // namespace
+
+bool IsNumeroItaliano(const QString& testo, FormaNumero forma) { return scandisciNumero(testo, forma, nullptr); }
+bool IsNumeroItaliano(QLatin1String testo, FormaNumero forma) { return scandisciNumero(testo, forma, nullptr); }
+
+double NumeroItaliano(const QString& testo, bool* ok, FormaNumero forma) { return valoreNumero(testo, ok, forma); }
+double NumeroItaliano(QLatin1String testo, bool* ok, FormaNumero forma) { return valoreNumero(testo, ok, forma); }
 
 namespace {
 

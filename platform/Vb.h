@@ -42,6 +42,9 @@ bool IsNumeroItaliano(const QString& testo, FormaNumero forma = FormaNumero::Str
 // A number typed the Italian way (thousands ".", decimal ","): the test above, then its value (correctly
 // rounded; +-infinity past the range of a double).
 double NumeroItaliano(const QString& testo, bool* ok = nullptr, FormaNumero forma = FormaNumero::Stretta);
+// The same on Latin-1 bytes (as a database gives the text of a cell), without making a text of them.
+bool IsNumeroItaliano(QLatin1String testo, FormaNumero forma = FormaNumero::Stretta);
+double NumeroItaliano(QLatin1String testo, bool* ok = nullptr, FormaNumero forma = FormaNumero::Stretta);
 
 // `CInt` (16 bits) and `CLng` (32 bits): half to even; ok is false on overflow.
 int CInt(double valore, bool* ok = nullptr);

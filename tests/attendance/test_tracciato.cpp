@@ -324,6 +324,37 @@ TEST_F(Esportazione, CellsWithACommaAtTheMarginAreHoursInTheTotalsAndTheFile)
                                 + rec("20240403", "00007", "00042", sette, "01", "00007", "00"));
 }
 
+TEST_F(Esportazione, CellsBeyondPlainLettersTravelAsTheirRecordsSay)
+{
+    inserisciRiga(cn_, u"04/2024"_s, 42, 1,
+                  {{1, u"é"_s}, {2, u" € "_s}, {3, u"\u00A08"_s}, {4, u"\t7,5\n"_s}, {5, u"\u00A0"_s}}, 1, 0);
+    EXPECT_TRUE(EsportaPresenzeLU(7, u"04/2024"_s, u"202404"_s, uscita_));
+    EXPECT_EQ(leggi(file_), rec("20240401", "00007", "00042", "\xE9      ", "01", "00000", "00")
+                                + rec("20240402", "00007", "00042", "\x80      ", "01", "00000", "00")
+                                + rec("20240403", "00007", "00042", sette, "01", "00008", "00")
+                                + rec("20240404", "00007", "00042", sette, "01", "00007", "50"));
+
+    inserisciRiga(cn_, u"04/2024"_s, 43, 1, {{6, u" Ω"_s}}, 1, 0);
+    EXPECT_FALSE(EsportaPresenzeLU(7, u"04/2024"_s, u"202404"_s, uscita_));
+    EXPECT_TRUE(Fake::messaggi().ultimo().contains(u"percipiente 00043, causale 01, giorno 06"_s))
+        << Fake::messaggi().ultimo().toStdString();
+}
+
+TEST_F(Esportazione, DayColumnsWithoutTextAffinityReadAsBefore)
+{
+    // An archive whose day columns keep numbers as numbers: 8.5 is read as the program shows it, 8,5.
+    QString colonne;
+    for (int g = 1; g <= 31; ++g)
+        colonne += u", g%1 NUMERIC"_s.arg(g, 2, 10, QChar(u'0'));
+    ASSERT_TRUE(cn_.esegui(u"DROP TABLE GesPresenzeLU"_s));
+    ASSERT_TRUE(cn_.esegui(u"CREATE TABLE GesPresenzeLU (Peri VARCHAR(7), Codi INTEGER, CodDipendente INTEGER, "
+                           "Cofi VARCHAR(16), tVmor FLOAT, tVmgg FLOAT"_s + colonne + u", Blocco BOOLEAN)"_s));
+    inserisciRiga(cn_, u"04/2024"_s, 42, 1, {{5, 8.5}, {6, u"F"_s}}, 1, 0);
+    EXPECT_TRUE(EsportaPresenzeLU(7, u"04/2024"_s, u"202404"_s, uscita_));
+    EXPECT_EQ(leggi(file_), rec("20240405", "00007", "00042", sette, "01", "00008", "50")
+                                + rec("20240406", "00007", "00042", "F      ", "01", "00000", "00"));
+}
+
 // --- The menu item ---------------------------------------------------------------------------------------------
 
 class MenuEsporta : public Esportazione {};

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -126,6 +127,19 @@ TEST(NumeroItaliano, AgreesWithTheOldReaderButForTheMendedForms)
         } else {
             EXPECT_EQ(ok, okVecchio) << nome;
             EXPECT_TRUE(uguali(nuovo, vecchio)) << nome << ": " << nuovo << " / " << vecchio;
+        }
+
+        // The reader of Latin-1 bytes says the same.
+        if (std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c.unicode() <= 0xFF; })) {
+            const QByteArray latino = s.toLatin1();
+            for (const auto forma : {Vb::FormaNumero::Stretta, Vb::FormaNumero::VirgolaAlMargine}) {
+                bool okTesto = false, okByte = false;
+                const double testo = Vb::NumeroItaliano(s, &okTesto, forma);
+                const double byte = Vb::NumeroItaliano(QLatin1String(latino), &okByte, forma);
+                EXPECT_EQ(okByte, okTesto) << nome;
+                EXPECT_EQ(Vb::IsNumeroItaliano(QLatin1String(latino), forma), okTesto) << nome;
+                EXPECT_TRUE(uguali(byte, testo)) << nome;
+            }
         }
 
         // Day cells also read a comma with digits on one side only, as the number with a 0 on that side.
