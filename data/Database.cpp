@@ -113,17 +113,17 @@ struct Connessione::Impl {
     static constexpr qsizetype PreparateMassime = 64;
     QHash<QString, std::shared_ptr<Preparata>> preparate;
 
-    // The statement of `sql`, prepared now or before; null, with the error, when it does not prepare.
     // The last statement asked for, found without hashing its text again (the usual case: one statement for
     // many rows).
     QString ultimoSql;
     std::shared_ptr<Preparata> ultima;
 
-    std::shared_ptr<Preparata> preparata(const QString& sql, qsizetype parametri, bool soloAvanti, Errore* errore)
+    // The statement of `sql` for that many parameters, prepared now or before (read forward only); null, with
+    // the error, when it does not prepare.
+    std::shared_ptr<Preparata> preparata(const QString& sql, qsizetype parametri, Errore* errore)
     {
         const auto adatta = [&](const std::shared_ptr<Preparata>& p) {
-            return !p->inLettura && p->query.isForwardOnly() == soloAvanti
-                   && (p->parametri < 0 || p->parametri == parametri);
+            return !p->inLettura && (p->parametri < 0 || p->parametri == parametri);
         };
         if (ultima && sql == ultimoSql && adatta(ultima))
             return ultima;
@@ -134,7 +134,7 @@ struct Connessione::Impl {
             return ultima;
         }
         auto nuova = std::make_shared<Preparata>(Preparata{QSqlQuery(QSqlDatabase::database(nome, false)), -1, {}, false});
-        nuova->query.setForwardOnly(soloAvanti);
+        nuova->query.setForwardOnly(true);
         if (!nuova->query.prepare(sql)) {
             if (errore)
                 *errore = erroreDa(nuova->query.lastError());
@@ -190,8 +190,6 @@ void Connessione::chiudi()
 
 namespace {
 
-// Binds the parameters in order and runs the prepared statement; it is reset at once, so that a reused
-// statement holds no lock between runs.
 // The same value for the database: same type, same Null, same content (a double bit for bit).
 bool identici(const QVariant& a, int tipo, const QVariant& b)
 {
@@ -222,6 +220,9 @@ bool identici(const QVariant& a, int tipo, const QVariant& b)
 
 } // namespace
 
+// Binds the parameters in order and runs the statement; the caller resets it at once, so that a kept statement
+// holds no lock between runs. Qt's binding of one value is costly (it keeps a name for every position) and the
+// statement keeps its values between runs: only the values that changed are bound again.
 bool Connessione::Impl::Preparata::esegui(const QVariantList& parametri, Errore* errore)
 {
     QSqlQuery& q = query;
@@ -262,7 +263,7 @@ Esito Connessione::esegui(const QString& sql, const QVariantList& parametri, qin
     if (!aperta())
         return Esito::errore(u"Connessione non aperta"_s, 3704);
     Errore err;
-    const auto p = impl_->preparata(sql, parametri.size(), true, &err);
+    const auto p = impl_->preparata(sql, parametri.size(), &err);
     if (!p || !p->esegui(parametri, &err))
         return Esito::errore(err);
     p->parametri = parametri.size();
@@ -409,7 +410,7 @@ Esito Connessione::leggiRighe(const QString& sql, const QVariantList& parametri,
     if (!aperta())
         return Esito::errore(u"Connessione non aperta"_s, 3704);
     Errore err;
-    const auto p = impl_->preparata(sql, parametri.size(), true, &err);
+    const auto p = impl_->preparata(sql, parametri.size(), &err);
     if (!p || !p->esegui(parametri, &err))
         return Esito::errore(err);
     p->parametri = parametri.size();

@@ -9,7 +9,6 @@
 
 #include <QList>
 #include <QSqlDatabase>
-#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -18,6 +17,7 @@
 #include <functional>
 #include <memory>
 
+class QSqlRecord;
 class Recordset;
 
 class Connessione {
