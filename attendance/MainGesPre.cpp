@@ -10,6 +10,7 @@
 #include <QVariantList>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -261,6 +262,9 @@ Esito ricalcola(const Connessione& cn, const ChiavePeriodo& periodo, Avanzamento
             avanzamento->incBar(u'P');
         if (!codiceCausaleValido(riga.codi))
             return Esito::errore(fuoriIntervallo());
+        // A cell of more digits than a double holds reads as an infinite number: no total is stored for it.
+        if (!std::isfinite(riga.totali.ore) || !std::isfinite(riga.totali.giorni))
+            return Esito::errore(u"Overflow"_s, 6);
         if (const Esito e = cn.esegui(aggiorna, {riga.totali.ore, riga.totali.giorni, periodo, riga.dipendente,
                                                  riga.codi});
             !e)

@@ -272,6 +272,16 @@ TEST_F(Ricalcolo, FailureUndoesItsUpdatesAndIsReported)
     EXPECT_EQ(totali(u"04/2024"_s, 42, 5), Totali(77, 77));
 }
 
+TEST_F(Ricalcolo, ACellTooLargeForANumberIsAnOverflowNotATotal)
+{
+    ASSERT_TRUE(cn_.esegui(u"UPDATE GesPresenzeLU SET g05 = ? WHERE Peri = '04/2024' AND CodDipendente = 42 AND Codi = 1"_s,
+                           {QString(309, u'9')}));
+    EXPECT_FALSE(RicalcolaTotaliLU(cn_, u"04/2024"_s, nullptr, 42));
+    EXPECT_EQ(Fake::messaggi().ultimo(), u"Error 6 (Overflow) in procedure RicalcolaTotaliLU of Modulo MainGesPre"_s);
+    EXPECT_EQ(totali(u"04/2024"_s, 42, 1), Totali(77, 77));
+    EXPECT_EQ(totali(u"04/2024"_s, 42, 5), Totali(77, 77));
+}
+
 TEST_F(Ricalcolo, FailureOfTheReasonTableIsReported)
 {
     ASSERT_TRUE(cnARC04.esegui(u"DROP TABLE TabCauPre"_s));

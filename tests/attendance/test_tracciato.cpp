@@ -340,6 +340,15 @@ TEST_F(Esportazione, CellsBeyondPlainLettersTravelAsTheirRecordsSay)
         << Fake::messaggi().ultimo().toStdString();
 }
 
+TEST(TracciatoLU_, ARunOfDigitsPastADoubleIsRefusedAsTooLarge)
+{
+    const auto r = RecordGiornoLU(7, u"202404"_s, 42, 5, 3, QString(309, u'9'));
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.esito().errore().numero, 6);
+    EXPECT_TRUE(r.descrizione().startsWith(u"Valore troppo grande per il tracciato (percipiente 00042"_s))
+        << r.descrizione().toStdString();
+}
+
 TEST_F(Esportazione, DayColumnsWithoutTextAffinityReadAsBefore)
 {
     // An archive whose day columns keep numbers as numbers: 8.5 is read as the program shows it, 8,5.
