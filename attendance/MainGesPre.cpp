@@ -9,6 +9,7 @@
 
 #include <QVariantList>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -49,6 +50,22 @@ Risultato<QList<int>> PosizioniCampi(const Recordset& rs, const QStringList& nom
         posizioni << i;
     }
     return posizioni;
+}
+
+const QString& TestoCella(const QVariant& valore, QString& appoggio)
+{
+    if (valore.typeId() == QMetaType::QString)
+        return *static_cast<const QString*>(valore.constData());
+    appoggio = ValoreNonNullo(Valore(valore)).toString();
+    return appoggio;
+}
+
+Esito VerificaCampi(const Connessione& cn, const QString& tabella, const QStringList& nomi)
+{
+    const auto rs = GetADOrs(u"SELECT * FROM "_s + tabella + u" WHERE 0"_s, cn);
+    if (!rs)
+        return rs.esito();
+    return PosizioniCampi(*rs, nomi).esito();
 }
 
 // --- Reason rules -----------------------------------------------------------------------------------------------
@@ -95,9 +112,10 @@ bool CaricaCausali(ArrayCausali& causali)
 
 ValoreGiorno::ValoreGiorno(const QString& cella) : testo_(cella)
 {
-    vuoto_ = cella.trimmed().isEmpty();
+    vuoto_ = std::all_of(cella.cbegin(), cella.cend(), [](QChar c) { return c.isSpace(); });
+    // "8," and ",5" are numbers: the editor stores a typed "8." and ".5" so.
     if (!vuoto_)
-        valore_ = Vb::NumeroItaliano(cella, &numero_);
+        valore_ = Vb::NumeroItaliano(cella, &numero_, Vb::FormaNumero::VirgolaAlMargine);
 }
 
 Risultato<TotaliCausale<float>> CalcolaTotaliRiga(const DatiCausale& causale, const QStringList& celleGiorni)
@@ -206,26 +224,40 @@ Esito ricalcola(const Connessione& cn, const ChiavePeriodo& periodo, Avanzamento
     if (const Esito e = LeggiCausali(cnARC04, causali); !e)
         return e;
 
-    QString sql = u"SELECT * FROM GesPresenzeLU WHERE Peri = ?"_s;
+    // Only the columns that are summed, and the totals kept per row: the cells are not held in memory.
+    const QStringList colonne = QStringList{u"Codi"_s, u"CodDipendente"_s} + CampiGiorni();
+    if (const Esito e = VerificaCampi(cn, u"GesPresenzeLU"_s, colonne); !e)
+        return e;
+    QString sql = u"SELECT "_s + colonne.join(u", "_s) + u" FROM GesPresenzeLU WHERE Peri = ?"_s;
     QVariantList parametri{periodo};
     if (dipendente != 0) {
         sql += u" AND CodDipendente = ?"_s;
         parametri << dipendente;
     }
     sql += u" ORDER BY CodDipendente, Codi"_s;
-    const auto rs = GetADOrs(sql, cn, nullptr, parametri);
-    if (!rs)
-        return rs.esito();
 
-    const auto campi = PosizioniCampi(*rs, QStringList{u"Codi"_s, u"CodDipendente"_s} + CampiGiorni());
-    if (!campi)
-        return campi.esito();
-    const int colCodi = campi->at(0);
-    const int colDip = campi->at(1);
-    const QList<int> colGiorni = campi->mid(2);
+    struct Riga {
+        QVariant dipendente;
+        qint64 codi;
+        TotaliCausale<double> totali;
+    };
+    QList<Riga> righe;
+    QString appoggio;
+    const Esito lettura = cn.leggi(sql, parametri, [&](const QVariantList& valori) {
+        Riga riga{valori.at(1), Valore(valori.at(0)).toLongLong(), {}};
+        if (codiceCausaleValido(riga.codi)) {
+            const DatiCausale& causale = causali[static_cast<size_t>(riga.codi)];
+            for (qsizetype i = 2; i < valori.size(); ++i)
+                Totalizza(causale, TestoCella(valori.at(i), appoggio).trimmed(), riga.totali);
+        }
+        righe.append(std::move(riga));
+        return true;
+    });
+    if (!lettura)
+        return lettura;
 
     if (avanzamento)
-        avanzamento->impostaBarraP(rs->conteggio(), 0);
+        avanzamento->impostaBarraP(static_cast<int>(righe.size()), 0);
 
     PuntoDiRipristino ripristino(cn);
     if (!ripristino.aperto())
@@ -233,20 +265,16 @@ Esito ricalcola(const Connessione& cn, const ChiavePeriodo& periodo, Avanzamento
 
     const QString aggiorna = u"UPDATE GesPresenzeLU SET TVMor = ?, TVMgg = ? "
                              "WHERE Peri = ? AND CodDipendente = ? AND Codi = ?"_s;
-    QStringList celle;
-    celle.reserve(31);
-    for (int r = 0; r < rs->conteggio(); ++r) {
+    for (const Riga& riga : std::as_const(righe)) {
         if (avanzamento)
             avanzamento->incBar(u'P');
-        const qint64 codi = rs->valore(r, colCodi).toLongLong();
-        if (!codiceCausaleValido(codi))
+        if (!codiceCausaleValido(riga.codi))
             return Esito::errore(fuoriIntervallo());
-        celle.clear();
-        for (const int col : colGiorni)
-            celle << ValoreNonNullo(rs->valore(r, col)).toString();
-        const auto totali = TotaliMemorizzati(causali[static_cast<size_t>(codi)], celle);
-        if (const Esito e = cn.esegui(aggiorna, {totali.ore, totali.giorni, periodo,
-                                                 rs->valore(r, colDip).variant(), codi});
+        // A cell of more digits than a double holds reads as an infinite number: no total is stored for it.
+        if (!std::isfinite(riga.totali.ore) || !std::isfinite(riga.totali.giorni))
+            return Esito::errore(u"Overflow"_s, 6);
+        if (const Esito e = cn.esegui(aggiorna, {riga.totali.ore, riga.totali.giorni, periodo, riga.dipendente,
+                                                 riga.codi});
             !e)
             return e;
     }

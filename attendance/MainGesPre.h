@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <array>
 
@@ -42,8 +43,8 @@ bool CaricaCausali(ArrayCausali& causali);
 
 // --- Day cells and the totaliser ------------------------------------------------------------------------------------
 
-// The content of a day cell (g01..g31): nothing (blank), a number with the decimal comma (hours, or days),
-// or text (a reason character).
+// The content of a day cell (g01..g31): nothing (blank), a number with the decimal comma (hours, or days;
+// also "8," and ",5", as the editor stores a typed "8." and ".5"), or text (a reason character).
 class ValoreGiorno {
 public:
     explicit ValoreGiorno(const QString& cella);
@@ -113,6 +114,13 @@ QStringList CampiGiorni();
 // Positions of the named fields in rs. A missing field is an error (3265, as reading a field by name that the
 // row lacks), so that an archive short of a column fails instead of reading blanks.
 Risultato<QList<int>> PosizioniCampi(const Recordset& rs, const QStringList& nomi);
+
+// The text of a cell as read from the archive (a Null as the empty text), without a copy when it is one;
+// `appoggio` holds a converted value.
+const QString& TestoCella(const QVariant& valore, QString& appoggio);
+// Checks that the table (a catalogue name) has every named column, with the error of PosizioniCampi, so that a
+// SELECT may name only the columns it reads.
+Esito VerificaCampi(const Connessione& cn, const QString& tabella, const QStringList& nomi);
 
 // --- Operations ----------------------------------------------------------------------------------------------------
 

@@ -13,6 +13,9 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <optional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -47,8 +50,7 @@ bool periodoValido(const QString& periodo, const QString& periodoAAAAMM)
 
 Risultato<QByteArray> TracciatoLU::record() const
 {
-    static const QRegularExpression otto(u"^\\d{8}$"_s);
-    if (!otto.match(data).hasMatch())
+    if (data.size() != 8 || !std::all_of(data.cbegin(), data.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
         return fuoriCampo(u"data"_s, data);
     if (codErog < 0 || codErog > 99999)
         return fuoriCampo(u"erogante"_s, QString::number(codErog));
@@ -88,86 +90,271 @@ QString NomeFileLU(short codErog, const QString& periodoAAAAMM)
     return u"%1LU-%2.txt"_s.arg(codErog, 3, 10, QChar(u'0')).arg(periodoAAAAMM);
 }
 
+namespace {
+
+// What a day cell writes: nothing, hours in hundredths, or the byte of a reason character.
+struct Giorno {
+    enum Tipo { Niente, Ore, Carattere } tipo = Niente;
+    qint32 centesimi = 0;
+    char byte = 0;
+};
+
+// The hours of a trimmed cell that reads as a number (nothing for zero), its refusal, or no verdict when the
+// cell is no number.
+template <typename Testo>
+std::optional<Risultato<Giorno>> oreDi(const Testo& testo, qint32 codDipendente, qint32 codi, int giorno)
+{
+    bool numero = false;
+    const double valore = Vb::NumeroItaliano(testo, &numero, Vb::FormaNumero::VirgolaAlMargine);
+    if (!numero)
+        return std::nullopt;
+    if (valore == 0.0)
+        return Risultato<Giorno>(Giorno{});
+    if (valore < 0.0)
+        return Risultato<Giorno>(Esito::errore(u"Valore negativo non esportabile (%1): \"%2\""_s
+                                                   .arg(doveCella(codDipendente, codi, giorno), QString(testo)),
+                                               ErroreArgomento));
+    // Whole hours and hundredths from the same rounded figure, so 7,999 is 8 hours and 00.
+    bool ok = false;
+    const qint32 centesimi = Vb::CLng(valore * 100.0, &ok);
+    if (!ok || centesimi / 100 > 99999)
+        return Risultato<Giorno>(Esito::errore(u"Valore troppo grande per il tracciato (%1): \"%2\""_s
+                                                   .arg(doveCella(codDipendente, codi, giorno), QString(testo)),
+                                               ErroreOverflow));
+    return Risultato<Giorno>(Giorno{Giorno::Ore, centesimi, 0});
+}
+
+// The verdict of one day cell, or the refusal of a cell that cannot travel. One pass over the text, no copy
+// unless it has blanks around it.
+Risultato<Giorno> leggiGiorno(const QString& cella, qint32 codDipendente, qint32 codi, int giorno)
+{
+    qsizetype inizio = 0, fine = cella.size();
+    while (inizio < fine && cella.at(inizio).isSpace())
+        ++inizio;
+    if (inizio == fine)
+        return Giorno{};
+    while (cella.at(fine - 1).isSpace())
+        --fine;
+    QString ritagliato;
+    if (inizio > 0 || fine < cella.size())
+        ritagliato = cella.mid(inizio, fine - inizio);
+    const QString& testo = inizio > 0 || fine < cella.size() ? ritagliato : cella;
+
+    if (auto ore = oreDi(testo, codDipendente, codi, giorno))
+        return std::move(*ore);
+    // Only the first character travels (a whole code point, so that a pair is refused, not split).
+    const char16_t primo = testo.at(0).unicode();
+    if (primo < 0x80 || (primo >= 0xA0 && primo <= 0xFF))
+        return Giorno{Giorno::Carattere, 0, static_cast<char>(primo)};
+    const qsizetype lunghezza = testo.at(0).isHighSurrogate() && testo.size() > 1 ? 2 : 1;
+    const QString carattere = testo.left(lunghezza);
+    bool ok = true;
+    const QByteArray byte = Vb::InCp1252(carattere, &ok);
+    if (!ok || lunghezza != 1)
+        return Esito::errore(u"Carattere non esportabile (%1): \"%2\""_s
+                                 .arg(doveCella(codDipendente, codi, giorno), carattere),
+                             ErroreArgomento);
+    return Giorno{Giorno::Carattere, 0, byte.at(0)};
+}
+
+// The same for a cell as the UTF-8 bytes of its text: plain ASCII is read where it lies, anything else as text.
+Risultato<Giorno> leggiGiorno(const QByteArray& cella, qint32 codDipendente, qint32 codi, int giorno,
+                              QString& appoggio)
+{
+    if (std::any_of(cella.cbegin(), cella.cend(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+        appoggio = QString::fromUtf8(cella);
+        return leggiGiorno(appoggio, codDipendente, codi, giorno);
+    }
+    const auto spazio = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    qsizetype inizio = 0, fine = cella.size();
+    while (inizio < fine && spazio(cella.at(inizio)))
+        ++inizio;
+    if (inizio == fine)
+        return Giorno{};
+    while (spazio(cella.at(fine - 1)))
+        --fine;
+    const QLatin1String testo(cella.constData() + inizio, fine - inizio);
+    if (auto ore = oreDi(testo, codDipendente, codi, giorno))
+        return std::move(*ore);
+    return Giorno{Giorno::Carattere, 0, testo.at(0).toLatin1()};
+}
+
+// Whether the day cells can be read as the bytes of their texts: a file of UTF-8 texts (as the program makes
+// them) whose day columns have text affinity, so that they hold only texts, Nulls and blobs, which the cast
+// leaves as they are.
+bool celleInByte(const Connessione& cn)
+{
+    const auto codifica = GetADOrs(u"PRAGMA encoding"_s, cn);
+    if (!codifica || codifica->vuoto() || codifica->valore(0, 0).toString() != u"UTF-8"_s)
+        return false;
+    const auto colonne = GetADOrs(u"PRAGMA table_info(GesPresenzeLU)"_s, cn);
+    if (!colonne)
+        return false;
+    const QStringList giorni = CampiGiorni();
+    int testuali = 0;
+    for (int r = 0; r < colonne->conteggio(); ++r) {
+        if (!giorni.contains(colonne->valore(r, u"name"_s).toString(), Qt::CaseInsensitive))
+            continue;
+        const QString tipo = colonne->valore(r, u"type"_s).toString().toUpper();
+        if (tipo.contains(u"INT"_s)
+            || !(tipo.contains(u"CHAR"_s) || tipo.contains(u"CLOB"_s) || tipo.contains(u"TEXT"_s)))
+            return false;
+        ++testuali;
+    }
+    return testuali == giorni.size();
+}
+
+void cifre(char* dove, qint64 numero, int larghezza)
+{
+    for (int i = larghezza - 1; i >= 0; --i) {
+        dove[i] = static_cast<char>('0' + numero % 10);
+        numero /= 10;
+    }
+}
+
+// The records of one row in a fixed byte template: the date's month, employer, worker and reason are placed
+// once; each day then puts its day, and its hours or its character, in place.
+class ModelloRecord {
+public:
+    // The fields of `modello`, a record as TracciatoLU::record lays it (blank character, zero hours).
+    explicit ModelloRecord(const QByteArray& modello) { std::copy_n(modello.constData(), TracciatoLU::Lunghezza, byte_); }
+
+    void riga(qint32 codDipendente, qint32 codi)
+    {
+        cifre(byte_ + 13, codDipendente, 5);
+        cifre(byte_ + 25, codi, 2);
+    }
+
+    // Appends the record of the day to `uscita`.
+    void scrivi(int giorno, const Giorno& g, std::vector<char>& uscita) const
+    {
+        const std::size_t n = uscita.size();
+        uscita.resize(n + TracciatoLU::Lunghezza);
+        char* r = uscita.data() + n;
+        std::copy_n(byte_, TracciatoLU::Lunghezza, r);
+        cifre(r + 6, giorno, 2);
+        if (g.tipo == Giorno::Carattere) {
+            r[18] = g.byte;
+            return;
+        }
+        cifre(r + 27, g.centesimi / 100, 5);
+        // The last two characters of the hundredths' decimal text, left-aligned: 5 is "5 ", 105 is "05".
+        if (g.centesimi < 10) {
+            r[32] = static_cast<char>('0' + g.centesimi);
+            r[33] = ' ';
+        } else {
+            cifre(r + 32, g.centesimi % 100, 2);
+        }
+    }
+
+private:
+    char byte_[TracciatoLU::Lunghezza];
+};
+
+} // namespace
+
 Risultato<QByteArray> RecordGiornoLU(short codErog, const QString& periodoAAAAMM, qint32 codDipendente,
                                      qint32 codi, int giorno, const QString& cella)
 {
-    const ValoreGiorno v(cella.trimmed());
-    if (v.vuoto() || (v.numero() && v.valore() == 0.0))
+    const auto g = leggiGiorno(cella, codDipendente, codi, giorno);
+    if (!g)
+        return g.esito();
+    if (g->tipo == Giorno::Niente)
         return QByteArray();
-
+    // The fields are checked by the record itself; a day that would not fit makes the date refuse.
     TracciatoLU r;
     r.data = periodoAAAAMM + u"%1"_s.arg(giorno, 2, 10, QChar(u'0'));
     r.codErog = codErog;
     r.codDipendente = codDipendente;
     r.codi = codi;
-    if (v.numero()) {
-        if (v.valore() < 0.0)
-            return Esito::errore(u"Valore negativo non esportabile (%1): \"%2\""_s
-                                     .arg(doveCella(codDipendente, codi, giorno), v.testo()),
-                                 ErroreArgomento);
-        // Whole hours and hundredths from the same rounded figure, so 7,999 is 8 hours and 00.
-        bool ok = false;
-        const qint32 centesimi = Vb::CLng(v.valore() * 100.0, &ok);
-        if (!ok || centesimi / 100 > 99999)
-            return Esito::errore(u"Valore troppo grande per il tracciato (%1): \"%2\""_s
-                                     .arg(doveCella(codDipendente, codi, giorno), v.testo()),
-                                 ErroreOverflow);
-        r.ore = centesimi / 100;
-        r.centesimi = QString::number(centesimi).right(2).leftJustified(2, u' ');
-    } else {
-        // Only the first character travels (a whole code point, so that a pair is refused, not split).
-        const QString testo = v.testo();
-        const qsizetype lunghezza = testo.at(0).isHighSurrogate() && testo.size() > 1 ? 2 : 1;
-        const QString carattere = testo.left(lunghezza);
-        bool ok = true;
-        (void)Vb::InCp1252(carattere, &ok);
-        if (!ok || lunghezza != 1)
-            return Esito::errore(u"Carattere non esportabile (%1): \"%2\""_s
-                                     .arg(doveCella(codDipendente, codi, giorno), carattere),
-                                 ErroreArgomento);
-        r.carattere = carattere;
-    }
-    return r.record();
+    const auto modello = r.record();
+    if (!modello)
+        return modello;
+    std::vector<char> uscita;
+    ModelloRecord(*modello).scrivi(giorno, *g, uscita);
+    return QByteArray(uscita.data(), static_cast<qsizetype>(uscita.size()));
 }
 
 namespace {
 
-Esito esporta(const Recordset& rs, short codErog, const QString& periodoAAAAMM,
+Esito esporta(const Connessione& cn, const QString& periodo, short codErog, const QString& periodoAAAAMM,
               const QString& percorso, Avanzamento* avanzamento)
 {
     QSaveFile file(percorso);
     if (!file.open(QIODevice::WriteOnly))
         return Esito::errore(file.errorString(), ErroreFile);
 
-    const auto campi = PosizioniCampi(rs, QStringList{u"CodDipendente"_s, u"Codi"_s} + CampiGiorni());
-    if (!campi)
-        return campi.esito();
-    const int colDip = campi->at(0);
-    const int colCodi = campi->at(1);
-    const QList<int> colGiorni = campi->mid(2);
+    const QStringList colonne = QStringList{u"CodDipendente"_s, u"Codi"_s} + CampiGiorni();
+    if (const Esito e = VerificaCampi(cn, u"GesPresenzeLU"_s, colonne); !e)
+        return e;
 
-    QByteArray blocco;
-    for (int r = 0; r < rs.conteggio(); ++r) {
-        if (avanzamento)
-            avanzamento->incBar(u'E');
-        const qint64 dip = rs.valore(r, colDip).toLongLong();
-        const qint64 codi = rs.valore(r, colCodi).toLongLong();
-        if (dip < 0 || dip > 99999 || codi < 0 || codi > 99)
-            return Esito::errore(u"Codici fuori tracciato: percipiente %1, causale %2"_s.arg(dip).arg(codi),
-                                 ErroreArgomento);
-        blocco.clear();
-        for (int g = 1; g <= 31; ++g) {
-            const QString cella = ValoreNonNullo(rs.valore(r, colGiorni.at(g - 1))).toString();
-            const auto record = RecordGiornoLU(codErog, periodoAAAAMM, static_cast<qint32>(dip),
-                                               static_cast<qint32>(codi), g, cella);
-            if (!record)
-                return record.esito();
-            blocco += *record;
-        }
-        if (!blocco.isEmpty() && file.write(blocco) != blocco.size())
-            return Esito::errore(file.errorString(), ErroreFile);
-    }
-    if (!file.commit())
+    TracciatoLU base;
+    base.data = periodoAAAAMM + u"01"_s;
+    base.codErog = codErog;
+    const auto modello = base.record();
+    if (!modello)
+        return modello.esito();
+    ModelloRecord record(*modello);
+
+    // Records go out in blocks of about a megabyte.
+    constexpr std::size_t Blocco = 8192 * TracciatoLU::Lunghezza;
+    std::vector<char> uscita;
+    uscita.reserve(Blocco + 31 * TracciatoLU::Lunghezza);
+    const auto svuota = [&] {
+        const auto n = static_cast<qint64>(uscita.size());
+        const bool scritto = n == 0 || file.write(uscita.data(), n) == n;
+        uscita.clear();
+        return scritto;
+    };
+
+    // Texts come as their bytes: the database hands them over without making them UTF-16 first.
+    QStringList celle = CampiGiorni();
+    if (celleInByte(cn))
+        for (QString& g : celle)
+            g = u"CAST(%1 AS BLOB)"_s.arg(g);
+
+    Esito esito;
+    QString appoggio;
+    const Esito lettura = cn.leggi(
+        u"SELECT CodDipendente, Codi, "_s + celle.join(u", "_s)
+            + u" FROM GesPresenzeLU WHERE Peri = ? AND (tVmor <> 0 OR tVmgg <> 0) ORDER BY CodDipendente, Codi"_s,
+        {periodo}, [&](const QVariantList& valori) {
+            if (avanzamento)
+                avanzamento->incBar(u'E');
+            const qint64 dip = Valore(valori.at(0)).toLongLong();
+            const qint64 codi = Valore(valori.at(1)).toLongLong();
+            if (dip < 0 || dip > 99999 || codi < 0 || codi > 99) {
+                esito = Esito::errore(u"Codici fuori tracciato: percipiente %1, causale %2"_s.arg(dip).arg(codi),
+                                      ErroreArgomento);
+                return false;
+            }
+            record.riga(static_cast<qint32>(dip), static_cast<qint32>(codi));
+            for (int g = 1; g <= 31; ++g) {
+                const QVariant& cella = valori.at(g + 1);
+                const auto giorno =
+                    cella.typeId() == QMetaType::QByteArray
+                        ? leggiGiorno(*static_cast<const QByteArray*>(cella.constData()), static_cast<qint32>(dip),
+                                      static_cast<qint32>(codi), g, appoggio)
+                        : leggiGiorno(TestoCella(cella, appoggio), static_cast<qint32>(dip), static_cast<qint32>(codi),
+                                      g);
+                if (!giorno) {
+                    esito = giorno.esito();
+                    return false;
+                }
+                if (giorno->tipo != Giorno::Niente)
+                    record.scrivi(g, *giorno, uscita);
+            }
+            if (uscita.size() >= Blocco && !svuota()) {
+                esito = Esito::errore(file.errorString(), ErroreFile);
+                return false;
+            }
+            return true;
+        });
+    if (!lettura)
+        return lettura;
+    if (!esito)
+        return esito;
+    if (!svuota() || !file.commit())
         return Esito::errore(file.errorString(), ErroreFile);
     return {};
 }
@@ -193,22 +380,24 @@ bool EsportaPresenzeLU(short codErog, const QString& periodo, const QString& per
         return false;
     }
 
-    const auto rs = GetADOrs(u"SELECT * FROM GesPresenzeLU WHERE Peri = ? AND (tVmor <> 0 OR tVmgg <> 0) "
-                             "ORDER BY CodDipendente, Codi"_s,
-                             cn, nullptr, {periodo});
-    if (!rs) {
-        MostraErrore(0, rs.esito().errore());
+    // The count and the rows from one snapshot of the archive.
+    Transazione lettura(cn);
+    const auto conteggio = GetADOrs(u"SELECT COUNT(*) FROM GesPresenzeLU WHERE Peri = ? AND (tVmor <> 0 OR tVmgg <> 0)"_s,
+                                    cn, nullptr, {periodo});
+    if (!conteggio) {
+        MostraErrore(0, conteggio.esito().errore());
         chiudi();
         return false;
     }
-    if (rs->vuoto()) {
+    const qint32 righe = static_cast<qint32>(conteggio->valore(0, 0).toLongLong());
+    if (righe == 0) {
         Servizi::messaggi().informazione(u"Nessun dato da esportare!"_s);
         chiudi();
         return false;
     }
 
     if (avanzamento) {
-        avanzamento->init(rs->conteggio(), u"ESPORTAZIONE FILE PRESENZE"_s, AvanzamentoImportazione);
+        avanzamento->init(righe, u"ESPORTAZIONE FILE PRESENZE"_s, AvanzamentoImportazione);
         aperto = true;
     }
 
@@ -222,7 +411,7 @@ bool EsportaPresenzeLU(short codErog, const QString& periodo, const QString& per
     } else {
         (void)CreaCartellaSeManca(destinazione);
         percorso = QDir(destinazione).filePath(NomeFileLU(codErog, periodoAAAAMM));
-        esito = esporta(*rs, codErog, periodoAAAAMM, percorso, avanzamento);
+        esito = esporta(cn, periodo, codErog, periodoAAAAMM, percorso, avanzamento);
     }
 
     if (esito)

@@ -8,11 +8,13 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <atomic>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -98,11 +100,63 @@ struct Connessione::Impl {
     QString chiave;
     bool aperta = true;
 
+    // Statements prepared once by SQL text, so that a statement run for many rows is parsed once. They live
+    // as long as the connection and go before it closes.
+    struct Preparata {
+        QSqlQuery query;
+        qsizetype parametri = -1;   // bound at the first run; another count gets a statement of its own
+        QVariantList legati;        // the values bound now, position by position
+        bool inLettura = false;     // rows are being read from it: a nested use gets a statement of its own
+
+        bool esegui(const QVariantList& parametri, Errore* errore);
+    };
+    static constexpr qsizetype PreparateMassime = 64;
+    QHash<QString, std::shared_ptr<Preparata>> preparate;
+
+    // The last statement asked for, found without hashing its text again (the usual case: one statement for
+    // many rows).
+    QString ultimoSql;
+    std::shared_ptr<Preparata> ultima;
+
+    // The statement of `sql` for that many parameters, prepared now or before (read forward only); null, with
+    // the error, when it does not prepare.
+    std::shared_ptr<Preparata> preparata(const QString& sql, qsizetype parametri, Errore* errore)
+    {
+        const auto adatta = [&](const std::shared_ptr<Preparata>& p) {
+            return !p->inLettura && (p->parametri < 0 || p->parametri == parametri);
+        };
+        if (ultima && sql == ultimoSql && adatta(ultima))
+            return ultima;
+        auto it = preparate.find(sql);
+        if (it != preparate.end() && adatta(*it)) {
+            ultimoSql = sql;
+            ultima = *it;
+            return ultima;
+        }
+        auto nuova = std::make_shared<Preparata>(Preparata{QSqlQuery(QSqlDatabase::database(nome, false)), -1, {}, false});
+        nuova->query.setForwardOnly(true);
+        if (!nuova->query.prepare(sql)) {
+            if (errore)
+                *errore = erroreDa(nuova->query.lastError());
+            return {};
+        }
+        if (it == preparate.end()) {
+            if (preparate.size() >= PreparateMassime)
+                preparate.clear();
+            preparate.insert(sql, nuova);
+            ultimoSql = sql;
+            ultima = nuova;
+        }
+        return nuova;
+    }
+
     void chiudi()
     {
         if (!aperta)
             return;
         aperta = false;
+        ultima.reset();
+        preparate.clear();
         if (--registroAperte()[chiave] <= 0)
             registroAperte().remove(chiave);
         // At process exit Qt's connection list may already be gone.
@@ -134,17 +188,103 @@ void Connessione::chiudi()
         impl_->chiudi();
 }
 
+namespace {
+
+// The same value for the database: same type, same Null, same content (a double bit for bit).
+bool identici(const QVariant& a, int tipo, const QVariant& b)
+{
+    if (tipo != b.typeId())
+        return false;
+    switch (tipo) {
+    case QMetaType::QString: {
+        // A null text binds Null whether the variant or the text is null.
+        const auto& x = *static_cast<const QString*>(a.constData());
+        const auto& y = *static_cast<const QString*>(b.constData());
+        return x.isNull() == y.isNull() && x == y;
+    }
+    case QMetaType::Double: {
+        const double x = *static_cast<const double*>(a.constData());
+        const double y = *static_cast<const double*>(b.constData());
+        return a.isNull() == b.isNull() && std::memcmp(&x, &y, sizeof x) == 0;
+    }
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::QByteArray:
+        return a.isNull() == b.isNull() && a == b;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+// Binds the parameters in order and runs the statement; the caller resets it at once, so that a kept statement
+// holds no lock between runs. Qt's binding of one value is costly (it keeps a name for every position) and the
+// statement keeps its values between runs: only the values that changed are bound again.
+bool Connessione::Impl::Preparata::esegui(const QVariantList& parametri, Errore* errore)
+{
+    QSqlQuery& q = query;
+    const bool nuovi = legati.size() != parametri.size();
+    if (nuovi) {
+        legati.clear();
+        legati.resize(parametri.size());
+    }
+    for (qsizetype i = 0; i < parametri.size(); ++i) {
+        const QVariant& dato = parametri.at(i);
+        const int tipo = dato.typeId();
+        // Most values go as they are; booleans and dates take the form the house stores.
+        const bool converti = tipo == QMetaType::Bool || tipo == QMetaType::QDate || tipo == QMetaType::QDateTime;
+        if (!converti) {
+            if (nuovi || !identici(dato, tipo, legati.at(i))) {
+                q.bindValue(static_cast<int>(i), dato);
+                legati[i] = dato;
+            }
+        } else {
+            QVariant v = perSql(dato);
+            if (nuovi || !identici(v, v.typeId(), legati.at(i))) {
+                q.bindValue(static_cast<int>(i), v);
+                legati[i] = std::move(v);
+            }
+        }
+    }
+    if (!q.exec()) {
+        if (errore)
+            *errore = erroreDa(q.lastError());
+        q.finish();
+        return false;
+    }
+    return true;
+}
+
 Esito Connessione::esegui(const QString& sql, const QVariantList& parametri, qint64* righe) const
 {
     if (!aperta())
         return Esito::errore(u"Connessione non aperta"_s, 3704);
-    QSqlQuery q(db());
     Errore err;
-    if (!preparaEdEsegui(q, sql, parametri, &err))
+    const auto p = impl_->preparata(sql, parametri.size(), &err);
+    if (!p || !p->esegui(parametri, &err))
         return Esito::errore(err);
+    p->parametri = parametri.size();
     if (righe)
-        *righe = q.numRowsAffected();
+        *righe = p->query.numRowsAffected();
+    p->query.finish();
     return Esito::ok();
+}
+
+Esito Connessione::eseguiMolti(const QString& sql, const QList<QVariantList>& parametri, qint64* righe) const
+{
+    if (righe)
+        *righe = 0;
+    for (const QVariantList& riga : parametri) {
+        qint64 n = 0;
+        if (const Esito e = esegui(sql, riga, righe ? &n : nullptr); !e)
+            return e;
+        if (righe)
+            *righe += n;
+    }
+    return aperta() ? Esito::ok() : Esito::errore(u"Connessione non aperta"_s, 3704);
 }
 
 Esito Connessione::attacca(const QString& percorsoFile, const QString& alias) const
@@ -263,44 +403,72 @@ Valore Recordset::valore(int riga, int indice) const
     return Valore(righe_.at(riga).at(indice));
 }
 
+Esito Connessione::leggiRighe(const QString& sql, const QVariantList& parametri,
+                              const std::function<void(const QSqlRecord&)>& campi,
+                              const std::function<bool(QVariantList&)>& riga) const
+{
+    if (!aperta())
+        return Esito::errore(u"Connessione non aperta"_s, 3704);
+    Errore err;
+    const auto p = impl_->preparata(sql, parametri.size(), &err);
+    if (!p || !p->esegui(parametri, &err))
+        return Esito::errore(err);
+    p->parametri = parametri.size();
+    QSqlQuery& q = p->query;
+    p->inLettura = true;
+    const auto fineLettura = qScopeGuard([&] { p->inLettura = false; });
+    const QSqlRecord rec = q.record();
+    if (campi)
+        campi(rec);
+    const int colonne = rec.count();
+    bool avanti = true;
+    while (avanti && q.next()) {
+        QVariantList valori;
+        valori.reserve(colonne);
+        for (int i = 0; i < colonne; ++i) {
+            valori.append(q.value(i));
+            // A database Null comes as a null text: kept apart from the empty text.
+            if (valori.constLast().typeId() != QMetaType::QString && valori.constLast().isNull())
+                valori.last() = QVariant(QMetaType::fromType<QString>());
+        }
+        avanti = riga(valori);
+    }
+    const QSqlError errore = q.lastError();
+    q.finish();
+    if (errore.isValid())
+        return Esito::errore(erroreDa(errore));
+    return Esito::ok();
+}
+
+Esito Connessione::leggi(const QString& sql, const QVariantList& parametri,
+                         const std::function<bool(const QVariantList&)>& riga) const
+{
+    return leggiRighe(sql, parametri, {}, [&](QVariantList& valori) { return riga(valori); });
+}
+
 Risultato<Recordset> GetADOrs(const QString& sorgente, const Connessione& cn, bool* ok, const QVariantList& parametri)
 {
-    const auto esito = [&](bool riuscito) {
-        if (ok)
-            *ok = riuscito;
-    };
-    if (!cn.aperta()) {
-        esito(false);
-        return Esito::errore(u"Connessione non aperta"_s, 3704);
-    }
     const QString s = sorgente.trimmed();
     const QString sql = identificatoreValido(s) ? u"SELECT * FROM [%1]"_s.arg(s) : s;
-    QSqlQuery q(cn.db());
-    q.setForwardOnly(true);
-    Errore err;
-    if (!preparaEdEsegui(q, sql, parametri, &err)) {
-        esito(false);
-        return Esito::errore(err);
-    }
     Recordset rs;
-    const QSqlRecord rec = q.record();
-    QStringList nomi;
-    for (int i = 0; i < rec.count(); ++i)
-        nomi << rec.fieldName(i);
-    rs.impostaCampi(nomi);
-    while (q.next()) {
-        QVariantList riga;
-        riga.reserve(rec.count());
-        for (int i = 0; i < rec.count(); ++i)
-            riga.append(q.isNull(i) ? QVariant(QMetaType::fromType<QString>()) : q.value(i));
-        rs.aggiungiRiga(riga);
-    }
-    if (q.lastError().isValid()) {
-        esito(false);
-        return Esito::errore(erroreDa(q.lastError()));
-    }
+    const Esito e = cn.leggiRighe(
+        sql, parametri,
+        [&](const QSqlRecord& rec) {
+            QStringList nomi;
+            nomi.reserve(rec.count());
+            for (int i = 0; i < rec.count(); ++i)
+                nomi << rec.fieldName(i);
+            rs.impostaCampi(nomi);
+        },
+        [&](QVariantList& riga) {
+            rs.aggiungiRiga(std::move(riga));
+            return true;
+        });
+    if (ok)
+        *ok = e.riuscito();
+    if (!e)
+        return e;
     rs.primo();
-    esito(true);
     return rs;
 }
 

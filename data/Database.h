@@ -14,7 +14,11 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
+
+class QSqlRecord;
+class Recordset;
 
 class Connessione {
 public:
@@ -27,8 +31,19 @@ public:
     // Closes the connection for every copy of this handle.
     void chiudi();
 
-    // Runs one statement with bound parameters; righe receives the rows it changed.
+    // Runs one statement with bound parameters; righe receives the rows it changed. The statement is
+    // prepared once per SQL text and kept with the connection, so that the same text for many rows is
+    // parsed once: put values in parameters, never in the text.
     Esito esegui(const QString& sql, const QVariantList& parametri = {}, qint64* righe = nullptr) const;
+    // The same statement once per row of parameters, stopping at the first failure (the rows before it stay
+    // written); righe receives the rows changed in all.
+    Esito eseguiMolti(const QString& sql, const QList<QVariantList>& parametri, qint64* righe = nullptr) const;
+
+    // Reads the rows of a SELECT one at a time without keeping them, for long reads that use each row once
+    // (name the columns you need): riga receives the values of the current row, a Null as a null text as in a
+    // recordset, and returns false to stop early.
+    Esito leggi(const QString& sql, const QVariantList& parametri,
+                const std::function<bool(const QVariantList&)>& riga) const;
 
     // Makes another file's tables reachable as alias.Table (call outside a transaction).
     Esito attacca(const QString& percorsoFile, const QString& alias) const;
@@ -42,6 +57,10 @@ public:
 
 private:
     friend Connessione ApriConnessione(const QString& percorso, Errore* errore);
+    friend Risultato<Recordset> GetADOrs(const QString&, const Connessione&, bool*, const QVariantList&);
+    Esito leggiRighe(const QString& sql, const QVariantList& parametri,
+                     const std::function<void(const QSqlRecord&)>& campi,
+                     const std::function<bool(QVariantList&)>& riga) const;
     struct Impl;
     std::shared_ptr<Impl> impl_;
 };
@@ -83,6 +102,7 @@ public:
     // Building (used by the reader, and by tests).
     void impostaCampi(const QStringList& nomi) { nomi_ = nomi; }
     void aggiungiRiga(const QVariantList& valori) { righe_.append(valori); }
+    void aggiungiRiga(QVariantList&& valori) { righe_.append(std::move(valori)); }
 
 private:
     QStringList nomi_;

@@ -3,9 +3,11 @@
 #include <QGuiApplication>
 #include <QList>
 #include <QPalette>
-#include <QRegularExpression>
+#include <QVarLengthArray>
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -179,28 +181,145 @@ double Val(const QString& testo)
     return valore;
 }
 
-bool IsNumeroItaliano(const QString& testo)
+namespace {
+
+// The blanks the narrow test allows around a number (ASCII white space, as the text boxes give it).
+template <typename Carattere>
+constexpr bool spazio(Carattere c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+template <typename Carattere>
+constexpr bool cifra(Carattere c) { return c >= '0' && c <= '9'; }
+
+// What the reader saw of a number: its digits for the C conversion ("-1234.5"; "0" for no whole digits), and,
+// while it is small enough, the same as a whole mantissa and a count of decimals.
+struct Cifre {
+    QVarLengthArray<char, 64> testo;
+    std::uint64_t mantissa = 0;
+    bool mantissaEsatta = true;   // the mantissa holds every digit and is exact in a double
+    int decimali = 0;
+    bool negativo = false;
+
+    void cifra(char16_t c)
+    {
+        testo.append(static_cast<char>(c));
+        constexpr std::uint64_t Limite = std::uint64_t(1) << 53;
+        if (mantissaEsatta) {
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - u'0');
+            mantissaEsatta = mantissa <= Limite;
+        }
+    }
+};
+
+// Reads an Italian number in one pass, without a regular expression: optional sign, digits (with "." in
+// groups of three after a first group of one to three digits), an optional "," with digits, blanks around.
+template <typename Carattere>
+bool scandisciNumero(const Carattere* p, const Carattere* const fine, FormaNumero forma, Cifre* cifre)
 {
-    static const QRegularExpression re(u"^\\s*[+-]?(\\d{1,3}(\\.\\d{3})+|\\d+)(,\\d+)?\\s*$"_s);
-    return re.match(testo).hasMatch();
+    const auto aggiungi = [&](Carattere c) {
+        if (cifre)
+            cifre->cifra(static_cast<char16_t>(c));
+    };
+    while (p < fine && spazio(*p))
+        ++p;
+    if (p < fine && (*p == u'+' || *p == u'-')) {
+        if (*p == u'-' && cifre) {
+            cifre->negativo = true;
+            cifre->testo.append('-');
+        }
+        ++p;
+    }
+    const Carattere* const inizioIntere = p;
+    while (p < fine && cifra(*p))
+        aggiungi(*p++);
+    const qsizetype intere = p - inizioIntere;
+    if (intere >= 1 && intere <= 3) {
+        while (fine - p >= 4 && p[0] == u'.' && cifra(p[1]) && cifra(p[2]) && cifra(p[3])) {
+            aggiungi(p[1]);
+            aggiungi(p[2]);
+            aggiungi(p[3]);
+            p += 4;
+        }
+    }
+    if (intere == 0)
+        aggiungi(u'0');
+    qsizetype decimali = 0;
+    bool virgola = false;
+    if (p < fine && *p == u',') {
+        virgola = true;
+        ++p;
+        if (cifre)
+            cifre->testo.append('.');
+        const Carattere* const inizioDecimali = p;
+        while (p < fine && cifra(*p))
+            aggiungi(*p++);
+        decimali = p - inizioDecimali;
+        if (cifre)
+            cifre->decimali = static_cast<int>(qMin<qsizetype>(decimali, 1000));
+    }
+    while (p < fine && spazio(*p))
+        ++p;
+    if (p != fine)
+        return false;
+    if (forma == FormaNumero::Stretta)
+        return intere > 0 && (!virgola || decimali > 0);
+    return intere > 0 || decimali > 0;
 }
 
-double NumeroItaliano(const QString& testo, bool* ok)
+bool scandisciNumero(const QString& testo, FormaNumero forma, Cifre* cifre)
 {
-    if (!IsNumeroItaliano(testo)) {
-        if (ok)
-            *ok = false;
-        return 0.0;
-    }
-    QString s = testo.trimmed();
-    s.remove(u'.');
-    s.replace(u',', u'.');
-    bool convertito = false;
-    const double d = s.toDouble(&convertito);
-    if (ok)
-        *ok = convertito;
-    return convertito ? d : 0.0;
+    const auto* p = reinterpret_cast<const char16_t*>(testo.constData());
+    return scandisciNumero(p, p + testo.size(), forma, cifre);
 }
+
+bool scandisciNumero(QLatin1String testo, FormaNumero forma, Cifre* cifre)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(testo.data());
+    return scandisciNumero(p, p + testo.size(), forma, cifre);
+}
+
+template <typename Testo>
+double valoreNumero(const Testo& testo, bool* ok, FormaNumero forma)
+{
+    Cifre cifre;
+    const bool numero = scandisciNumero(testo, forma, &cifre);
+    if (ok)
+        *ok = numero;
+    if (!numero)
+        return 0.0;
+    // Up to 2^53 with up to 22 decimals both numbers are exact, and one division rounds correctly.
+    static constexpr double Potenze[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (cifre.mantissaEsatta && cifre.decimali <= 22) {
+        const double valore = static_cast<double>(cifre.mantissa) / Potenze[cifre.decimali];
+        return cifre.negativo ? -valore : valore;
+    }
+    double valore = 0.0;
+    const char* const inizio = cifre.testo.constData();
+    const auto [fineLettura, errore] = std::from_chars(inizio, inizio + cifre.testo.size(), valore);
+    if (errore == std::errc::result_out_of_range) {
+        // Past the range of a double: too large is infinite, too small is zero (with its sign).
+        bool grande = false;
+        for (const char c : cifre.testo) {
+            if (c == '.')
+                break;
+            if (c >= '1' && c <= '9') {
+                grande = true;
+                break;
+            }
+        }
+        const double limite = grande ? std::numeric_limits<double>::infinity() : 0.0;
+        return cifre.negativo ? -limite : limite;
+    }
+    (void)fineLettura;
+    return valore;
+}
+
+} // namespace
+
+bool IsNumeroItaliano(const QString& testo, FormaNumero forma) { return scandisciNumero(testo, forma, nullptr); }
+bool IsNumeroItaliano(QLatin1String testo, FormaNumero forma) { return scandisciNumero(testo, forma, nullptr); }
+
+double NumeroItaliano(const QString& testo, bool* ok, FormaNumero forma) { return valoreNumero(testo, ok, forma); }
+double NumeroItaliano(QLatin1String testo, bool* ok, FormaNumero forma) { return valoreNumero(testo, ok, forma); }
 
 namespace {
 

@@ -25,12 +25,26 @@ bool Like(const QString& testo, const QString& modello);
 // there is none. A number beyond the range of a double gives the largest double of its sign.
 double Val(const QString& testo);
 
+// What the Italian number reader accepts around the decimal comma.
+enum class FormaNumero {
+    // Digits on both sides of a comma: the narrow test of the system's own code.
+    Stretta,
+    // Also a comma with digits on one side only ("8," and ",5"), as the runtime's own number test reads them:
+    // the attendance editor stores a typed "8." and ".5" so.
+    VirgolaAlMargine,
+};
+
 // The narrow "reads as a number" test: optional sign, digits with "." thousand separators in groups of
 // three, at most one "," followed by digits. Blanks around are allowed; the empty text is not a number.
-bool IsNumeroItaliano(const QString& testo);
+// A run of digits too long for a double is still a number (its value is infinite), for callers to refuse.
+bool IsNumeroItaliano(const QString& testo, FormaNumero forma = FormaNumero::Stretta);
 
-// A number typed the Italian way (thousands ".", decimal ","): the test above, then its value.
-double NumeroItaliano(const QString& testo, bool* ok = nullptr);
+// A number typed the Italian way (thousands ".", decimal ","): the test above, then its value (correctly
+// rounded; +-infinity past the range of a double).
+double NumeroItaliano(const QString& testo, bool* ok = nullptr, FormaNumero forma = FormaNumero::Stretta);
+// The same on Latin-1 bytes (as a database gives the text of a cell), without making a text of them.
+bool IsNumeroItaliano(QLatin1String testo, FormaNumero forma = FormaNumero::Stretta);
+double NumeroItaliano(QLatin1String testo, bool* ok = nullptr, FormaNumero forma = FormaNumero::Stretta);
 
 // `CInt` (16 bits) and `CLng` (32 bits): half to even; ok is false on overflow.
 int CInt(double valore, bool* ok = nullptr);

@@ -56,6 +56,7 @@ TEST(Totalizzatore, BothVariantsOverATableOfReasonsAndCells)
         {"count: number equal to the character", u"C"_s, 3, 0, u"8"_s, {u"8"_s, u"8,0"_s, u"F"_s}, 0, 1, 0, 1},
         {"thousands point", u"S"_s, 3, 0, QString(), {u"1.000"_s}, 1000, 0, 1000, 0},
         {"a point is not a decimal mark", u"S"_s, 3, 0, u"7.5"_s, {u"7.5"_s}, 0, 1, 0, 1},
+        {"a comma with digits on one side", u"S"_s, 3, 0, QString(), {u"8,"_s, u",5"_s}, 8.5, 0, 8.5f, 0},
     };
     for (const Caso& c : casi) {
         const DatiCausale r = regole(c.ope, c.vmor, c.vmgg, c.cagg);
@@ -305,6 +306,16 @@ TEST_F(Ricalcolo, FailureUndoesItsUpdatesAndIsReported)
               u"Error 9 (Indice non compreso nell'intervallo) in procedure RicalcolaTotaliLU of Modulo MainGesPre"_s);
     EXPECT_EQ(Fake::messaggi().mostrati.last().pulsanti, Servizi::Pulsanti::Ok);
     // Rows before the failing one keep their old totals: none is left half recalculated.
+    EXPECT_EQ(totali(u"04/2024"_s, 42, 1), Totali(77, 77));
+    EXPECT_EQ(totali(u"04/2024"_s, 42, 5), Totali(77, 77));
+}
+
+TEST_F(Ricalcolo, ACellTooLargeForANumberIsAnOverflowNotATotal)
+{
+    ASSERT_TRUE(cn_.esegui(u"UPDATE GesPresenzeLU SET g05 = ? WHERE Peri = '04/2024' AND CodDipendente = 42 AND Codi = 1"_s,
+                           {QString(309, u'9')}));
+    EXPECT_FALSE(RicalcolaTotaliLU(cn_, u"04/2024"_s, nullptr, 42));
+    EXPECT_EQ(Fake::messaggi().ultimo(), u"Error 6 (Overflow) in procedure RicalcolaTotaliLU of Modulo MainGesPre"_s);
     EXPECT_EQ(totali(u"04/2024"_s, 42, 1), Totali(77, 77));
     EXPECT_EQ(totali(u"04/2024"_s, 42, 5), Totali(77, 77));
 }

@@ -71,7 +71,9 @@ TEST(TracciatoLU_, OneRecordPerKindOfCell)
         {u"F"_s, rec("20240403", "00007", "00042", "F      ", "05", "00000", "00")},
         {u"FE"_s, rec("20240403", "00007", "00042", "F      ", "05", "00000", "00")},
         {u"  F"_s, rec("20240403", "00007", "00042", "F      ", "05", "00000", "00")},
-        {u"8,"_s, rec("20240403", "00007", "00042", "8      ", "05", "00000", "00")},
+        // A comma with digits on one side only is a number (the editor stores a typed "8." and ".5" so).
+        {u"8,"_s, rec("20240403", "00007", "00042", sette, "05", "00008", "00")},
+        {u",5"_s, rec("20240403", "00007", "00042", sette, "05", "00000", "50")},
         {u"é"_s, rec("20240403", "00007", "00042", "\xE9      ", "05", "00000", "00")},
         {u"€"_s, rec("20240403", "00007", "00042", "\x80      ", "05", "00000", "00")},
         {u"0"_s, {}},
@@ -341,6 +343,58 @@ TEST_F(Esportazione, MismatchedPeriodFormsAreRefused)
     EXPECT_FALSE(EsportaPresenzeLU(7, u"04/2024"_s, u"../../x"_s, uscita_));
     EXPECT_EQ(Fake::messaggi().mostrati.size(), 2);
     EXPECT_FALSE(QDir(uscita_).exists());
+}
+
+TEST_F(Esportazione, CellsWithACommaAtTheMarginAreHoursInTheTotalsAndTheFile)
+{
+    // As the editor stores a typed "8." and ".5": hours, not the reason characters "8" and ",".
+    inserisciRiga(cn_, u"04/2024"_s, 42, 1, {{1, u"8,"_s}, {2, u",5"_s}, {3, u" 7, "_s}}, 0, 0);
+    ASSERT_TRUE(RicalcolaTotaliLU(cn_, u"04/2024"_s, nullptr, 0));
+    EXPECT_EQ(totali(u"04/2024"_s, 42, 1), std::make_pair(15.5, 0.0));
+    EXPECT_TRUE(EsportaPresenzeLU(7, u"04/2024"_s, u"202404"_s, uscita_));
+    EXPECT_EQ(leggi(file_), rec("20240401", "00007", "00042", sette, "01", "00008", "00")
+                                + rec("20240402", "00007", "00042", sette, "01", "00000", "50")
+                                + rec("20240403", "00007", "00042", sette, "01", "00007", "00"));
+}
+
+TEST_F(Esportazione, CellsBeyondPlainLettersTravelAsTheirRecordsSay)
+{
+    inserisciRiga(cn_, u"04/2024"_s, 42, 1,
+                  {{1, u"é"_s}, {2, u" € "_s}, {3, u"\u00A08"_s}, {4, u"\t7,5\n"_s}, {5, u"\u00A0"_s}}, 1, 0);
+    EXPECT_TRUE(EsportaPresenzeLU(7, u"04/2024"_s, u"202404"_s, uscita_));
+    EXPECT_EQ(leggi(file_), rec("20240401", "00007", "00042", "\xE9      ", "01", "00000", "00")
+                                + rec("20240402", "00007", "00042", "\x80      ", "01", "00000", "00")
+                                + rec("20240403", "00007", "00042", sette, "01", "00008", "00")
+                                + rec("20240404", "00007", "00042", sette, "01", "00007", "50"));
+
+    inserisciRiga(cn_, u"04/2024"_s, 43, 1, {{6, u" Ω"_s}}, 1, 0);
+    EXPECT_FALSE(EsportaPresenzeLU(7, u"04/2024"_s, u"202404"_s, uscita_));
+    EXPECT_TRUE(Fake::messaggi().ultimo().contains(u"percipiente 00043, causale 01, giorno 06"_s))
+        << Fake::messaggi().ultimo().toStdString();
+}
+
+TEST(TracciatoLU_, ARunOfDigitsPastADoubleIsRefusedAsTooLarge)
+{
+    const auto r = RecordGiornoLU(7, u"202404"_s, 42, 5, 3, QString(309, u'9'));
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.esito().errore().numero, 6);
+    EXPECT_TRUE(r.descrizione().startsWith(u"Valore troppo grande per il tracciato (percipiente 00042"_s))
+        << r.descrizione().toStdString();
+}
+
+TEST_F(Esportazione, DayColumnsWithoutTextAffinityReadAsBefore)
+{
+    // An archive whose day columns keep numbers as numbers: 8.5 is read as the program shows it, 8,5.
+    QString colonne;
+    for (int g = 1; g <= 31; ++g)
+        colonne += u", g%1 NUMERIC"_s.arg(g, 2, 10, QChar(u'0'));
+    ASSERT_TRUE(cn_.esegui(u"DROP TABLE GesPresenzeLU"_s));
+    ASSERT_TRUE(cn_.esegui(u"CREATE TABLE GesPresenzeLU (Peri VARCHAR(7), Codi INTEGER, CodDipendente INTEGER, "
+                           "Cofi VARCHAR(16), tVmor FLOAT, tVmgg FLOAT"_s + colonne + u", Blocco BOOLEAN)"_s));
+    inserisciRiga(cn_, u"04/2024"_s, 42, 1, {{5, 8.5}, {6, u"F"_s}}, 1, 0);
+    EXPECT_TRUE(EsportaPresenzeLU(7, u"04/2024"_s, u"202404"_s, uscita_));
+    EXPECT_EQ(leggi(file_), rec("20240405", "00007", "00042", sette, "01", "00008", "50")
+                                + rec("20240406", "00007", "00042", "F      ", "01", "00000", "00"));
 }
 
 // --- The menu item ---------------------------------------------------------------------------------------------

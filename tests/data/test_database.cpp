@@ -140,6 +140,72 @@ TEST_F(Database_, ParametersAreBoundAsTheHouseStoresThem)
     EXPECT_EQ(rs->valore(1, 2).toString(), u"2026-02-03 08:30:00"_s);
 }
 
+TEST_F(Database_, AStatementReusedForManyRowsStoresEachRowAsGiven)
+{
+    const QString f = dati(u"prova.mdb"_s);
+    creaDb(f, {u"CREATE TABLE T (n INTEGER, a, b, c, CONSTRAINT PrimaryKey PRIMARY KEY (n))"_s});
+    Connessione cn = GetADOcn(f);
+    const QString sql = u"INSERT INTO T VALUES (?, ?, ?, ?)"_s;
+    // Neighbouring rows that differ only in type, Null against the empty text, or case.
+    const QList<QVariantList> righe = {
+        {1, 1, u"x"_s, 0.5},
+        {2, 1.0, u"x"_s, 0.5},
+        {3, 1, QString(), 0.25},
+        {4, 1, u""_s, 0.25},
+        {5, 1, u"X"_s, 0.25},
+        {6, 1, u"X"_s, 0.25},
+    };
+    qint64 scritte = 0;
+    ASSERT_TRUE(cn.eseguiMolti(sql, righe, &scritte));
+    EXPECT_EQ(scritte, 6);
+    ASSERT_TRUE(cn.esegui(sql, {7, 1.0, QString(), 0.5}));
+    const auto rs = GetADOrs(u"SELECT typeof(a), b IS NULL, b, c FROM T ORDER BY n"_s, cn);
+    ASSERT_TRUE(rs);
+    QStringList visti;
+    for (int r = 0; r < rs->conteggio(); ++r)
+        visti << u"%1 %2 %3 %4"_s.arg(rs->valore(r, 0).toString(), rs->valore(r, 1).toString(),
+                                      rs->valore(r, 2).toString(), rs->valore(r, 3).toString());
+    EXPECT_EQ(visti, (QStringList{u"integer 0 x 0,5"_s, u"real 0 x 0,5"_s, u"integer 1  0,25"_s, u"integer 0  0,25"_s,
+                                  u"integer 0 X 0,25"_s, u"integer 0 X 0,25"_s, u"real 1  0,5"_s}));
+
+    // A failing row stops the run; the rows before it stay.
+    EXPECT_FALSE(cn.eseguiMolti(sql, {{8, 1, u"a"_s, 0.0}, {1, 1, u"b"_s, 0.0}, {9, 1, u"c"_s, 0.0}}));
+    EXPECT_EQ(GetADOrs(u"SELECT COUNT(*) FROM T"_s, cn)->valore(0, 0).toInt(), 8);
+    // The same text with too few values is refused, not run with the values of the run before.
+    EXPECT_FALSE(cn.esegui(sql, {10, 1, u"a"_s}));
+    EXPECT_EQ(GetADOrs(u"SELECT COUNT(*) FROM T WHERE n = 10"_s, cn)->valore(0, 0).toInt(), 0);
+}
+
+TEST_F(Database_, KeptStatementsHoldNoLockAndGoWithTheirConnection)
+{
+    const QString f = dati(u"prova.mdb"_s);
+    creaDb(f, {u"CREATE TABLE T (a INTEGER)"_s, u"CREATE TABLE U (a INTEGER)"_s, u"INSERT INTO T VALUES (1)"_s});
+    Connessione cn = GetADOcn(f);
+    ASSERT_TRUE(GetADOrs(u"SELECT a FROM T"_s, cn));
+    ASSERT_TRUE(cn.esegui(u"INSERT INTO U VALUES (?)"_s, {1}));
+    int righe = 0;
+    ASSERT_TRUE(cn.leggi(u"SELECT a FROM T UNION ALL SELECT a FROM U"_s, {}, [&](const QVariantList&) {
+        return ++righe < 1;   // stops after the first row
+    }));
+    EXPECT_EQ(righe, 1);
+    // The same text read again while its rows are being read: each reading keeps its own rows.
+    QStringList viste;
+    const QString tutte = u"SELECT a FROM T UNION ALL SELECT a FROM U"_s;
+    ASSERT_TRUE(cn.leggi(tutte, {}, [&](const QVariantList& riga) {
+        viste << riga.at(0).toString() + u':' + QString::number(GetADOrs(tutte, cn)->conteggio());
+        return true;
+    }));
+    EXPECT_EQ(viste, (QStringList{u"1:2"_s, u"1:2"_s}));
+    // Another connection writes at once: no statement of the first one is left reading.
+    Connessione altra = GetADOcn(f);
+    ASSERT_TRUE(altra.esegui(u"INSERT INTO T VALUES (2)"_s));
+    ASSERT_TRUE(cn.esegui(u"DROP TABLE U"_s));
+    altra.chiudi();
+    cn.chiudi();
+    EXPECT_EQ(ConnessioniAperteSu(f), 0);
+    EXPECT_TRUE(QFile::remove(f));
+}
+
 TEST_F(Database_, GetADOcnOnAMissingOrForeignFileShowsItsBox)
 {
     const QString manca = dati(u"manca.mdb"_s);
