@@ -8,6 +8,7 @@
 #include "data/GestioneFiles.h"
 #include "data/KovFrmAvanzamento.h"
 #include "data/Utilita.h"
+#include "shell/KovFrmOptions.h"
 #include "shell/frmMain.h"
 
 using namespace Qt::StringLiterals;
@@ -35,6 +36,9 @@ bool MenuImporta(frmMain& finestra, const QString& titolo, const std::function<v
 
 void RegistraAzioniMenu()
 {
+    // File: the options (mnuF_Click applies the refusal rule first; Varie > Opzioni comes here too).
+    frmMain::registraAzione(QStringLiteral("mnuF"), 3, [](frmMain& f) { PercorsoOpzioni(f); });
+
     // Inserimento: the reason codes.
     frmMain::registraAzione(QStringLiteral("mnuInsert"), 0, [](frmMain& f) { KovFrmCauPre::Mostra(f); });
 
