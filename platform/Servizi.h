@@ -74,7 +74,8 @@ public:
     virtual ~Impostazioni() = default;
     virtual QString leggi(const QString& applicazione, const QString& sezione, const QString& chiave,
                           const QString& predefinito = {}) const = 0;
-    virtual void scrivi(const QString& applicazione, const QString& sezione, const QString& chiave,
+    // True when the value is stored; a store that cannot be written answers false.
+    virtual bool scrivi(const QString& applicazione, const QString& sezione, const QString& chiave,
                         const QString& valore) = 0;
     virtual void elimina(const QString& applicazione, const QString& sezione, const QString& chiave) = 0;
 };

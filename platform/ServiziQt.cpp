@@ -172,13 +172,15 @@ QString ImpostazioniIni::leggi(const QString& applicazione, const QString& sezio
     return s.value(sezione + u'/' + chiave, predefinito).toString();
 }
 
-void ImpostazioniIni::scrivi(const QString& applicazione, const QString& sezione, const QString& chiave,
+bool ImpostazioniIni::scrivi(const QString& applicazione, const QString& sezione, const QString& chiave,
                              const QString& valore)
 {
     QDir().mkpath(cartella_);
     QSettings s(file(applicazione), QSettings::IniFormat);
     s.setValue(sezione + u'/' + chiave, valore);
+    // QSettings keeps a value it could not write in memory only: the status after sync tells.
     s.sync();
+    return s.status() == QSettings::NoError;
 }
 
 void ImpostazioniIni::elimina(const QString& applicazione, const QString& sezione, const QString& chiave)

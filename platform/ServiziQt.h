@@ -27,7 +27,7 @@ public:
     explicit ImpostazioniIni(QString cartella);
     QString leggi(const QString& applicazione, const QString& sezione, const QString& chiave,
                   const QString& predefinito = {}) const override;
-    void scrivi(const QString& applicazione, const QString& sezione, const QString& chiave,
+    bool scrivi(const QString& applicazione, const QString& sezione, const QString& chiave,
                 const QString& valore) override;
     void elimina(const QString& applicazione, const QString& sezione, const QString& chiave) override;
     QString file(const QString& applicazione) const;

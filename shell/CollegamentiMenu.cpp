@@ -12,6 +12,7 @@
 #include "data/Utilita.h"
 #include "printing/StampaFoglioBianco.h"
 #include "printing/StampaLibroUnico.h"
+#include "shell/KovFrmOptions.h"
 #include "shell/frmMain.h"
 
 using namespace Qt::StringLiterals;
@@ -46,6 +47,9 @@ void MenuStampaFoglioPresenze(frmMain& finestra, const QString& elencoPerc)
 
 void RegistraAzioniMenu()
 {
+    // File: the options (mnuF_Click applies the refusal rule first; Varie > Opzioni comes here too).
+    frmMain::registraAzione(QStringLiteral("mnuF"), 3, [](frmMain& f) { PercorsoOpzioni(f); });
+
     // Inserimento: the reason codes.
     frmMain::registraAzione(QStringLiteral("mnuInsert"), 0, [](frmMain& f) { KovFrmCauPre::Mostra(f); });
 

@@ -5,6 +5,7 @@
 #include "platform/Servizi.h"
 #include "platform/ServiziQt.h"
 #include "printing/PrnPrv.h"
+#include "shell/Opzioni.h"
 #include "shell/frmMain.h"
 
 #include <QApplication>
@@ -28,14 +29,11 @@ std::unique_ptr<frmMain> AvviaFinestraPrincipale(const RigaComando& riga)
     finestra->showMaximized();
     finestra->ImpostaErogante(riga);
 
-    // The options dialog keeps these under the shared application name.
-    auto& imp = Servizi::impostazioni();
-    const bool aggiorna = imp.leggi(u"TIRVO"_s, u"Settings"_s, u"AutoAggiornamento"_s, u"0"_s).toInt() != 0;
-    const bool senzaControllo =
-        imp.leggi(u"TIRVO"_s, u"Settings"_s, u"DisabilitaControlloIndici"_s, u"0"_s).toInt() != 0;
-    if (aggiorna && frmMain::ControlloAggiornamenti())
+    // Read where the options dialog keeps them, under the shared application name.
+    const ImpostazioniOpzioni opzioni = LeggiImpostazioniOpzioni();
+    if (opzioni.autoAggiornamento && frmMain::ControlloAggiornamenti())
         frmMain::ControlloAggiornamenti()(*finestra);
-    if (!senzaControllo && frmMain::ControlloIndici() && frmMain::istanza())
+    if (!opzioni.disabilitaControlloIndici && frmMain::ControlloIndici() && frmMain::istanza())
         frmMain::ControlloIndici()(*finestra);
     QApplication::restoreOverrideCursor();
     return finestra;

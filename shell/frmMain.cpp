@@ -7,6 +7,7 @@
 #include "data/Database.h"
 #include "data/Utilita.h"
 #include "platform/Vb.h"
+#include "shell/KovFrmOptions.h"
 #include "shell/MenuLaterale.h"
 #include "shell/TabellaMenu.h"
 
@@ -197,7 +198,8 @@ void frmMain::creaBarre()
         p.setColor(QPalette::Text, Qt::white);
         lblGlobalPathDef_->setPalette(p);
     }
-    toolbar1_->addWidget(lblGlobalPathDef_)->setVisible(false);
+    azionePathDef_ = toolbar1_->addWidget(lblGlobalPathDef_);
+    azionePathDef_->setVisible(false);
 
     toolbar2_ = new QToolBar(this);
     toolbar2_->setObjectName(u"Toolbar2"_s);
@@ -272,14 +274,27 @@ void frmMain::Carica()
     ApriConnessioniGEN(-1);
     bool valido = false;
     DirDati = CercaDirDati(NumUtente, valido);
+    // The search has announced the set-up function: the options dialog, until a folder is accepted or the
+    // user gives up (then the program starts without employers).
+    if (!valido)
+        ScegliCartellaDati(this, true);
     ApriConnessioneErog(-1);
-    // The employer picker's first pick already runs Form_Requery.
-    if (cnErog.aperta()) {
-        if (Esito e = selErog_->Init(cnErog, this); !e)
-            MostraErrore(0, e.errore(), u"Caricamento eroganti"_s);
-    }
+    CaricaEroganti();
     selPeriodo_->Init();
-    aggiornaPannelloUtente();
+    MostraPercorsoDati();
+}
+
+void frmMain::CaricaEroganti()
+{
+    if (!cnErog.aperta())
+        return;
+    // The picker's first pick already runs Form_Requery.
+    const Esito e = erogantiCaricati_ ? selErog_->AggiornaLista(cnErog) : selErog_->Init(cnErog, this);
+    if (!e) {
+        MostraErrore(0, e.errore(), u"Caricamento eroganti"_s);
+        return;
+    }
+    erogantiCaricati_ = true;
 }
 
 void frmMain::aggiornaAbilitazioni()
@@ -306,10 +321,11 @@ void frmMain::aggiornaVociLaterali()
         }
 }
 
-void frmMain::aggiornaPannelloUtente()
+void frmMain::MostraPercorsoDati()
 {
     pannelli_[2]->setText(u"Utente: %1 - %2..%3"_s.arg(NumUtente).arg(DirDati.left(3), DirDati.right(10)));
     pannelli_[2]->setToolTip(u"Percorso dati corrente: "_s + DirDati);
+    azionePathDef_->setVisible(DirDatiDefault);
 }
 
 // --- Public members ------------------------------------------------------------------------------------------
@@ -512,6 +528,12 @@ std::function<void(frmMain&)>& frmMain::ControlloAggiornamenti()
 }
 
 std::function<void(frmMain&)>& frmMain::ControlloIndici()
+{
+    static std::function<void(frmMain&)> f;
+    return f;
+}
+
+std::function<void(frmMain&)>& frmMain::VerificaArchSet()
 {
     static std::function<void(frmMain&)> f;
     return f;

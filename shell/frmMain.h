@@ -55,8 +55,14 @@ public:
 
     static frmMain* istanza();
 
-    // The load: side menu, connections, data folder, employers database, selectors, status bar.
+    // The load: side menu, connections, data folder (the options dialog when the search rejects it),
+    // employers database, selectors, status bar.
     void Carica();
+    // Status panel 3 from DirDati, and the red warning while DirDati is the default folder.
+    void MostraPercorsoDati();
+    // Loads the employer selector from the employers connection (its first load, or a reload); the first
+    // employer becomes current.
+    void CaricaEroganti();
 
     // Makes the command-line employer current; an invalid or unknown code opens employer 1 and says so.
     void ImpostaErogante(const RigaComando& riga);
@@ -105,9 +111,11 @@ public:
     using Azione = std::function<void(frmMain&)>;
     static void registraAzione(const QString& array, int indice, Azione azione);
 
-    // Start-up services that their own subsystems provide (update check, archive verification).
+    // Start-up services that their own subsystems provide (update check, archive verification of all
+    // employers, the data folder's global setup database after the options).
     static std::function<void(frmMain&)>& ControlloAggiornamenti();
     static std::function<void(frmMain&)>& ControlloIndici();
+    static std::function<void(frmMain&)>& VerificaArchSet();
 
     // FinestraPrincipale
     void abilitaSelettoreErogante(bool abilitato) override;
@@ -120,7 +128,6 @@ protected:
 private:
     void creaMenu();
     void creaBarre();
-    void aggiornaPannelloUtente();
     void cliccaLaterale(int gruppo, int voce);
     void aggiornaAbilitazioni();
     void aggiornaVociLaterali();
@@ -134,6 +141,8 @@ private:
     IOSelPeriodo* selPeriodo_ = nullptr;
     IOCont* ioc1_ = nullptr;
     QLineEdit* lblGlobalPathDef_ = nullptr;
+    QAction* azionePathDef_ = nullptr;   // shows and hides lblGlobalPathDef in Toolbar1
+    bool erogantiCaricati_ = false;       // SelErog has had its Init
     QLabel* pannelli_[4] = {};
     QLabel* bollino_ = nullptr;
     QLabel* logo_ = nullptr;

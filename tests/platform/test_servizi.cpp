@@ -2,6 +2,7 @@
 #include "support/AmbienteTest.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
@@ -33,6 +34,14 @@ TEST_F(Servizi_, SettingsAreKeptPerApplicationInIniFiles)
     EXPECT_TRUE(QFile::exists(ini.file(u"TIRVO"_s)));
     ini.elimina(u"TIRVO"_s, u"Settings"_s, u"ENPALS"_s);
     EXPECT_EQ(ini.leggi(u"TIRVO"_s, u"Settings"_s, u"ENPALS"_s, u"x"_s), u"x"_s);
+}
+
+TEST_F(Servizi_, AFailedSettingsWriteIsReported)
+{
+    Servizi::ImpostazioniIni ini(percorso(u"ini"_s));
+    EXPECT_TRUE(ini.scrivi(u"TIRVO"_s, u"Settings"_s, u"ENPALS"_s, u"1"_s));
+    QDir().mkpath(ini.file(u"VARNEL"_s));   // a folder where the file should be: no user can write it
+    EXPECT_FALSE(ini.scrivi(u"VARNEL"_s, u"Settings"_s, u"MainLeft"_s, u"120"_s));
 }
 
 TEST_F(Servizi_, ClockAndDesktopFakes)

@@ -1,0 +1,293 @@
+#include "shell/KovFrmOptions.h"
+
+#include "data/Database.h"
+#include "data/Utilita.h"
+#include "platform/Percorsi.h"
+#include "platform/Servizi.h"
+#include "shell/Opzioni.h"
+#include "shell/frmMain.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QStorageInfo>
+#include <QTabWidget>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+KovFrmOptions::KovFrmOptions(QWidget* parent, bool applicaSempre)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
+      applicaSempre_(applicaSempre), cartelle_(UtentiOpzioni)
+{
+    setObjectName(u"KovFrmOptions"_s);
+    setWindowTitle(u"Opzioni"_s);
+    setModal(true);
+    if (parent)
+        setWindowIcon(parent->window()->windowIcon());
+    creaControlli();
+}
+
+void KovFrmOptions::creaControlli()
+{
+    auto* principale = new QVBoxLayout(this);
+    principale->setSizeConstraint(QLayout::SetFixedSize);
+    SSTab1_ = new QTabWidget(this);
+    SSTab1_->setObjectName(u"SSTab1"_s);
+    principale->addWidget(SSTab1_);
+
+    // Tab 0: the data folder.
+    auto* percorso = new QWidget(SSTab1_);
+    auto* griglia = new QGridLayout(percorso);
+    auto* label1 = new QLabel(u"Impostare il disco e la cartella di lavoro per l'utente indicato a lato"_s, percorso);
+    label1->setObjectName(u"Label1(0)"_s);
+    label1->setWordWrap(true);
+    griglia->addWidget(label1, 0, 0, 1, 2);
+    Drive1_ = new QComboBox(percorso);
+    Drive1_->setObjectName(u"Drive1"_s);
+    griglia->addWidget(Drive1_, 1, 0);
+    Dir1_ = new QTreeView(percorso);
+    Dir1_->setObjectName(u"Dir1"_s);
+    Dir1_->setMinimumSize(260, 220);
+    griglia->addWidget(Dir1_, 2, 0);
+    File1_ = new QListWidget(percorso);
+    File1_->setObjectName(u"File1"_s);
+    File1_->setEnabled(false);   // for display only
+    File1_->setMinimumSize(170, 220);
+    griglia->addWidget(File1_, 1, 1, 2, 1);
+    SSTab1_->addTab(percorso, u"Percorso Dati comuni"_s);
+
+    modello_ = new QFileSystemModel(this);
+    modello_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+    modello_->setOption(QFileSystemModel::DontWatchForChanges);
+    Dir1_->setModel(modello_);
+    for (int c = 1; c < modello_->columnCount(); ++c)
+        Dir1_->hideColumn(c);
+    Dir1_->header()->hide();
+    connect(Dir1_->selectionModel(), &QItemSelectionModel::currentChanged, this, &KovFrmOptions::Dir1_Change);
+    riempiVolumi();
+    connect(Drive1_, &QComboBox::currentIndexChanged, this, &KovFrmOptions::Drive1_Change);
+
+    // Tab 1: the update site and the start-up checks.
+    auto* internet = new QWidget(SSTab1_);
+    auto* colonna = new QVBoxLayout(internet);
+    auto* label19 = new QLabel(
+        u"Modificare l'URL sotto riportato solo su indicazione del personale tecnico di assistenza"_s, internet);
+    label19->setObjectName(u"Label19"_s);
+    label19->setWordWrap(true);
+    colonna->addWidget(label19);
+    auto* label17 = new QLabel(u"URL per aggiornamenti su internet"_s, internet);
+    label17->setObjectName(u"Label17"_s);
+    colonna->addWidget(label17);
+    TX200_ = new QLineEdit(internet);
+    TX200_->setObjectName(u"TX(200)"_s);
+    TX200_->setMaxLength(50);
+    colonna->addWidget(TX200_);
+    pwdchk2_ = new QCheckBox(u"Abilita verifica automatica aggiornamenti"_s, internet);
+    pwdchk2_->setObjectName(u"pwdchk(2)"_s);
+    colonna->addWidget(pwdchk2_);
+    pwdchk3_ = new QCheckBox(u"Disabilita verifica automatica indici e tabelle"_s, internet);
+    pwdchk3_->setObjectName(u"pwdchk(3)"_s);
+    pwdchk3_->setVisible(false);
+    colonna->addWidget(pwdchk3_);
+    colonna->addStretch();
+    SSTab1_->addTab(internet, u"Internet / Controlli"_s);
+
+    auto* toolbar1 = new QWidget(this);
+    toolbar1->setObjectName(u"Toolbar1"_s);
+    auto* barra = new QHBoxLayout(toolbar1);
+    barra->setContentsMargins(0, 0, 0, 0);
+    barra->addStretch();
+    cmdPercorsoDati_ = new QPushButton(u"Applica"_s, toolbar1);
+    cmdPercorsoDati_->setObjectName(u"cmdPercorsoDati"_s);
+    cmdPercorsoDati_->setAutoDefault(false);
+    cmdPercorsoDati_->setEnabled(false);
+    barra->addWidget(cmdPercorsoDati_);
+    cmdOK_ = new QPushButton(u"&Chiudi"_s, toolbar1);
+    cmdOK_->setObjectName(u"cmdOK"_s);
+    cmdOK_->setAutoDefault(false);
+    barra->addWidget(cmdOK_);
+    principale->addWidget(toolbar1);
+    connect(cmdPercorsoDati_, &QPushButton::clicked, this, &KovFrmOptions::cmdPercorsoDati_Click);
+    connect(cmdOK_, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void KovFrmOptions::riempiVolumi()
+{
+    interno_ = true;
+    Drive1_->clear();
+    for (const QStorageInfo& v : QStorageInfo::mountedVolumes()) {
+        if (!v.isValid())
+            continue;
+        const QString nome = v.displayName();
+        Drive1_->addItem(nome.isEmpty() || nome == v.rootPath() ? v.rootPath() : u"%1 [%2]"_s.arg(v.rootPath(), nome),
+                         v.rootPath());
+    }
+    interno_ = false;
+}
+
+bool KovFrmOptions::Mostra(QWidget* proprietario, bool applicaSempre)
+{
+    KovFrmOptions dialogo(proprietario, applicaSempre);
+    // The normal pointer while the user chooses, whatever the caller shows.
+    QGuiApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
+    dialogo.Carica();
+    dialogo.adjustSize();
+    if (const QScreen* schermo = QGuiApplication::primaryScreen())
+        dialogo.move(schermo->availableGeometry().center() - dialogo.rect().center());
+    dialogo.exec();
+    QGuiApplication::restoreOverrideCursor();
+    return dialogo.applicato();
+}
+
+void KovFrmOptions::Carica()
+{
+    SSTab1_->setCurrentIndex(0);
+    cmdPercorsoDati_->setEnabled(false);
+    const auto cartelle = LeggiCartelleUtenti(cnSetup);
+    if (!cartelle) {
+        // Nothing to show, so nothing may be written.
+        MostraErrore(1, cartelle.esito().errore());
+        return;
+    }
+    cartelle_ = *cartelle;
+    MostraCartellaUtente(1);
+    const ImpostazioniOpzioni impostazioni = LeggiImpostazioniOpzioni();
+    TX200_->setText(impostazioni.server);
+    pwdchk2_->setChecked(impostazioni.autoAggiornamento);
+    pwdchk3_->setChecked(impostazioni.disabilitaControlloIndici);
+    cmdPercorsoDati_->setEnabled(AvvioSenzaComando || applicaSempre_);
+}
+
+void KovFrmOptions::MostraCartellaUtente(short n)
+{
+    if (n < 1 || n > UtentiOpzioni)
+        return;
+    const QString cartella = cartelle_.value(n - 1);
+    if (Esiste(cartella, nullptr, true)) {
+        mostraCartella(cartella);
+        return;
+    }
+    mostraCartella(Percorsi::CartellaProgramma());
+    MostraErrore(1, Errore{76, u"Impossibile trovare il percorso"_s},
+                 u"Il percorso "_s + cartella
+                     + u" non esiste o il disco specificato non è valido!\nViene impostata la cartella di default."_s);
+}
+
+void KovFrmOptions::mostraCartella(const QString& cartella)
+{
+    const QString assoluta = QDir(cartella).absolutePath();
+    const QStorageInfo info(assoluta);
+    volume_ = info.isValid() ? info.rootPath() : QDir::rootPath();
+    interno_ = true;
+    int indice = Drive1_->findData(volume_);
+    if (indice < 0) {
+        Drive1_->addItem(volume_, volume_);
+        indice = Drive1_->count() - 1;
+    }
+    Drive1_->setCurrentIndex(indice);
+    modello_->setRootPath(volume_);
+    Dir1_->setRootIndex(modello_->index(volume_));
+    const QModelIndex corrente = modello_->index(assoluta);
+    Dir1_->setCurrentIndex(corrente);
+    Dir1_->scrollTo(corrente);
+    interno_ = false;
+    selezionata_ = assoluta;
+    aggiornaFile();
+}
+
+void KovFrmOptions::aggiornaFile()
+{
+    File1_->clear();
+    File1_->addItems(QDir(selezionata_).entryList({u"Arc*.mdb"_s}, QDir::Files, QDir::Name));
+}
+
+void KovFrmOptions::Drive1_Change(int indice)
+{
+    if (interno_ || indice < 0)
+        return;
+    const QString radice = Drive1_->itemData(indice).toString();
+    const QStorageInfo info(radice);
+    if (!info.isValid() || !info.isReady() || !QDir(radice).isReadable()) {
+        // The list goes back to the volume of the folder shown.
+        interno_ = true;
+        Drive1_->setCurrentIndex(Drive1_->findData(volume_));
+        interno_ = false;
+        MostraErrore(1, Errore{68, u"Periferica non disponibile"_s});
+        return;
+    }
+    mostraCartella(info.rootPath());
+}
+
+void KovFrmOptions::Dir1_Change()
+{
+    if (interno_ || !Dir1_->currentIndex().isValid())
+        return;
+    selezionata_ = modello_->filePath(Dir1_->currentIndex());
+    aggiornaFile();
+}
+
+void KovFrmOptions::cmdPercorsoDati_Click()
+{
+    const QString cartella = CartellaDaSalvare(selezionata_);
+    if (Esito e = SalvaCartellaUtente(cnSetup, 1, cartella); !e) {
+        MostraErrore(0, e.errore(), u"Il percorso dei dati non è stato salvato."_s);
+        return;
+    }
+    cartelle_[0] = cartella;
+    applicato_ = true;
+    const ImpostazioniOpzioni impostazioni{TX200_->text(), pwdchk2_->isChecked(), pwdchk3_->isChecked()};
+    if (Esito e = ScriviImpostazioniOpzioni(impostazioni); !e)
+        Servizi::messaggi().errore(e.descrizione() + u"\nLe impostazioni non sono state salvate."_s);
+}
+
+// --- The options path ------------------------------------------------------------------------------------------
+
+bool ScegliCartellaDati(QWidget* proprietario, bool giaRifiutata)
+{
+    const QString prima = DirDati;
+    const bool primaDefault = DirDatiDefault;
+    bool rifiutata = giaRifiutata;
+    for (;;) {
+        const bool applicato = KovFrmOptions::Mostra(proprietario, rifiutata);
+        // Without a new folder the search would only reject again: the repetition ends here.
+        if (rifiutata && !applicato) {
+            DirDati = prima;
+            DirDatiDefault = primaDefault;
+            return false;
+        }
+        bool valida = false;
+        const QString cartella = CercaDirDati(NumUtente, valida);
+        if (valida) {
+            DirDati = cartella;
+            return true;
+        }
+        rifiutata = true;
+    }
+}
+
+void PercorsoOpzioni(frmMain& finestra)
+{
+    if (!ScegliCartellaDati(&finestra, false))
+        return;
+    const ImpostazioniOpzioni impostazioni = LeggiImpostazioniOpzioni();
+    ApriConnessioneErog(0);
+    ApriConnessioneErog(-1);
+    finestra.MostraPercorsoDati();
+    if (!impostazioni.disabilitaControlloIndici && frmMain::ControlloIndici())
+        frmMain::ControlloIndici()(finestra);
+    finestra.CaricaEroganti();
+    if (frmMain::VerificaArchSet())
+        frmMain::VerificaArchSet()(finestra);
+    finestra.Form_Requery();
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+// The options dialog: the data folder of program user 1, the address of the update site and the automatic
+// update check; and the options path of the main window, which re-reads the data folder afterwards.
+
+#include <QDialog>
+#include <QStringList>
+
+class QCheckBox;
+class QComboBox;
+class QFileSystemModel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTabWidget;
+class QTreeView;
+class frmMain;
+
+class KovFrmOptions : public QDialog {
+    Q_OBJECT
+public:
+    // applicaSempre: "Applica" is available whatever the command line was (after a rejected folder).
+    explicit KovFrmOptions(QWidget* parent = nullptr, bool applicaSempre = false);
+
+    // Shows the dialog modally over `proprietario` until it is closed; true when a folder was applied.
+    static bool Mostra(QWidget* proprietario, bool applicaSempre = false);
+
+    // The load: users' folders, user 1's folder shown, the settings. A failure is reported and leaves
+    // "Applica" disabled.
+    void Carica();
+    // Shows the folder of program user n (1 to 10); a folder that does not exist shows the program folder.
+    void MostraCartellaUtente(short n);
+
+    QString cartellaSelezionata() const { return selezionata_; }
+    // Whether "Applica" recorded a folder since the dialog opened.
+    bool applicato() const { return applicato_; }
+
+private:
+    void creaControlli();
+    void riempiVolumi();
+    // Shows a folder: its volume in Drive1, the folder current in Dir1, its archives in File1.
+    void mostraCartella(const QString& cartella);
+    void aggiornaFile();
+    void Drive1_Change(int indice);
+    void Dir1_Change();
+    void cmdPercorsoDati_Click();
+
+    bool applicaSempre_ = false;
+    bool applicato_ = false;
+    bool interno_ = false;   // the lists are being moved by the dialog itself
+    QStringList cartelle_;
+    QString selezionata_;
+    QString volume_;         // root of the volume shown
+
+    QTabWidget* SSTab1_ = nullptr;
+    QComboBox* Drive1_ = nullptr;
+    QTreeView* Dir1_ = nullptr;
+    QFileSystemModel* modello_ = nullptr;
+    QListWidget* File1_ = nullptr;
+    QLineEdit* TX200_ = nullptr;
+    QCheckBox* pwdchk2_ = nullptr;
+    QCheckBox* pwdchk3_ = nullptr;
+    QPushButton* cmdPercorsoDati_ = nullptr;
+    QPushButton* cmdOK_ = nullptr;
+};
+
+// The dialog, then the data-folder search, until the search accepts a folder (DirDati is then set). After
+// a rejection the dialog comes back with "Applica" available; closing it without applying a folder ends the
+// repetition with false, DirDati and DirDatiDefault as they were. giaRifiutata: the search has already
+// rejected the folder once (start-up).
+bool ScegliCartellaDati(QWidget* proprietario, bool giaRifiutata);
+
+// File > "Opzioni" after the refusal rule: the dialog and the search, then the employers database, the
+// status bar, the archive checks, the employer selector and the current employer follow the new folder.
+void PercorsoOpzioni(frmMain& finestra);

@@ -1,0 +1,567 @@
+#include "controls/IOSelErog.h"
+#include "data/Database.h"
+#include "data/Utilita.h"
+#include "shell/KovFrmOptions.h"
+#include "shell/MenuLaterale.h"
+#include "shell/Opzioni.h"
+#include "shell/Programma.h"
+#include "shell/frmMain.h"
+#include "support/AmbienteProgramma.h"
+#include "support/Trova.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStorageInfo>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeView>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Rifiuto = u" non contiene dati validi!\n\nVerrà avviata la funzione di impostazione."_s;
+
+QString tirvo(const QString& chiave) { return Servizi::impostazioni().leggi(u"TIRVO"_s, u"Settings"_s, chiave); }
+
+void scriviTirvo(const QString& chiave, const QString& valore)
+{
+    ASSERT_TRUE(Servizi::impostazioni().scrivi(u"TIRVO"_s, u"Settings"_s, chiave, valore));
+}
+
+// The folder recorded for a user, read back from the setup database; "<nessuna riga>" without a row.
+QString cartellaRegistrata(int utente)
+{
+    auto rs = GetADOrs(u"SELECT DirDati FROM Opzioni WHERE idutente = ?"_s, cnSetup, nullptr, {utente});
+    EXPECT_TRUE(rs.riuscito()) << rs.descrizione().toStdString();
+    if (!rs || rs->vuoto())
+        return u"<nessuna riga>"_s;
+    return rs->valore(0, 0).toString();
+}
+
+void registraCartella(const QString& cartella)
+{
+    ASSERT_TRUE(cnSetup.esegui(u"UPDATE Opzioni SET DirDati = ? WHERE idutente = 1"_s, {cartella}));
+}
+
+// What the user does in the folder list: makes a folder current.
+void scegliCartella(KovFrmOptions& d, const QString& cartella)
+{
+    auto* dir1 = trova<QTreeView>(&d, u"Dir1"_s);
+    auto* modello = qobject_cast<QFileSystemModel*>(dir1->model());
+    ASSERT_NE(modello, nullptr);
+    dir1->setCurrentIndex(modello->index(cartella));
+    EXPECT_EQ(d.cartellaSelezionata(), QDir(cartella).absolutePath());
+}
+
+void clicca(KovFrmOptions& d, const QString& pulsante) { trova<QPushButton>(&d, pulsante)->click(); }
+
+QStringList voci(QListWidget* lista)
+{
+    QStringList v;
+    for (int i = 0; i < lista->count(); ++i)
+        v << lista->item(i)->text();
+    return v;
+}
+
+bool copiaFile(const QString& da, const QString& a)
+{
+    if (!QDir().mkpath(a))
+        return false;
+    for (const QFileInfo& fi : QDir(da).entryInfoList(QDir::Files))
+        if (!QFile::copy(fi.filePath(), QDir(a).filePath(fi.fileName())))
+            return false;
+    return true;
+}
+
+// Drives the modal options dialog: at each showing a zero-time (then polling) timer runs the next step inside
+// its event loop. A step that leaves the dialog open has it closed, so that no test waits for a person.
+class Pilota : public QObject {
+public:
+    using Passo = std::function<void(KovFrmOptions&)>;
+    explicit Pilota(QList<Passo> passi) : passi_(std::move(passi)) { programma(0); }
+    ~Pilota() override { EXPECT_TRUE(passi_.isEmpty()) << passi_.size() << " showing(s) of the dialog missing"; }
+    int mostrati = 0;
+
+private:
+    void programma(int ms)
+    {
+        QTimer::singleShot(ms, this, [this] { controlla(); });
+    }
+    void controlla()
+    {
+        KovFrmOptions* dialogo = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<KovFrmOptions*>(w); d && d->isVisible())
+                dialogo = d;
+        if (dialogo) {
+            ++mostrati;
+            if (passi_.isEmpty())
+                ADD_FAILURE() << "unexpected showing of the options dialog";
+            else
+                passi_.takeFirst()(*dialogo);
+            if (dialogo->isVisible())
+                dialogo->reject();
+        }
+        programma(10);
+    }
+    QList<Passo> passi_;
+};
+
+} // namespace
+
+// --- Values kept by the options ----------------------------------------------------------------------------
+
+TEST(Opzioni, TheStoredFolderLosesOneTrailingSeparatorExceptAtTheRoot)
+{
+    const struct { const char16_t* scelta; const char16_t* salvata; } casi[] = {
+        {u"/srv/dati/", u"/srv/dati"}, {u"/srv/dati", u"/srv/dati"}, {u"/", u"/"},
+        {u"C:\\", u"C:\\"}, {u"C:\\Dati\\2009\\", u"C:\\Dati\\2009"}, {u"\\\\server\\dati\\", u"\\\\server\\dati"},
+        {u"", u""},
+    };
+    for (const auto& c : casi)
+        EXPECT_EQ(CartellaDaSalvare(QString::fromUtf16(c.scelta)), QString::fromUtf16(c.salvata))
+            << QString::fromUtf16(c.scelta).toStdString();
+}
+
+// --- The dialog ------------------------------------------------------------------------------------------------
+
+class DialogoOpzioni : public AmbienteProgramma {
+protected:
+    void SetUp() override
+    {
+        AmbienteProgramma::SetUp();
+        ApriConnessioniGEN(-1);
+        AvvioSenzaComando = true;
+    }
+    void TearDown() override
+    {
+        ApriConnessioniGEN(0);
+        AmbienteProgramma::TearDown();
+    }
+};
+
+TEST_F(DialogoOpzioni, TheLoadShowsUserOnesFolderItsArchivesAndTheSettings)
+{
+    KovFrmOptions d;
+    d.Carica();
+    EXPECT_EQ(d.windowTitle(), u"Opzioni"_s);
+    auto* tab = trova<QTabWidget>(&d, u"SSTab1"_s);
+    EXPECT_EQ(tab->currentIndex(), 0);
+    EXPECT_EQ(tab->tabText(0), u"Percorso Dati comuni"_s);
+    EXPECT_EQ(tab->tabText(1), u"Internet / Controlli"_s);
+    EXPECT_EQ(d.cartellaSelezionata(), QDir(dirDati()).absolutePath());
+    auto* dir1 = trova<QTreeView>(&d, u"Dir1"_s);
+    EXPECT_EQ(qobject_cast<QFileSystemModel*>(dir1->model())->filePath(dir1->currentIndex()),
+              QDir(dirDati()).absolutePath());
+    EXPECT_EQ(trova<QComboBox>(&d, u"Drive1"_s)->currentData().toString(), QStorageInfo(dirDati()).rootPath());
+    auto* file1 = trova<QListWidget>(&d, u"File1"_s);
+    EXPECT_FALSE(file1->isEnabled());
+    EXPECT_EQ(voci(file1), (QStringList{u"ArchErog.mdb"_s, u"ArchSet.mdb"_s}));   // "Arc*.mdb", case aside
+    auto* tx = trova<QLineEdit>(&d, u"TX(200)"_s);
+    EXPECT_EQ(tx->text(), IndirizzoServerPredefinito());
+    EXPECT_TRUE(tx->text().startsWith(u"https://"_s));
+    EXPECT_EQ(tx->maxLength(), 50);
+    EXPECT_FALSE(trova<QCheckBox>(&d, u"pwdchk(2)"_s)->isChecked());
+    EXPECT_TRUE(trova<QCheckBox>(&d, u"pwdchk(3)"_s)->isHidden());
+    EXPECT_EQ(trova<QPushButton>(&d, u"cmdPercorsoDati"_s)->text(), u"Applica"_s);
+    EXPECT_TRUE(trova<QPushButton>(&d, u"cmdPercorsoDati"_s)->isEnabled());
+    EXPECT_EQ(trova<QPushButton>(&d, u"cmdOK"_s)->text(), u"&Chiudi"_s);
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
+
+    // Stored settings are shown; rows of users outside 1 to 10 are passed over.
+    scriviTirvo(u"ServerIPAdress"_s, u"http://127.0.0.1:8080"_s);
+    scriviTirvo(u"AutoAggiornamento"_s, u"1"_s);
+    scriviTirvo(u"DisabilitaControlloIndici"_s, u"1"_s);
+    ASSERT_TRUE(cnSetup.esegui(u"INSERT INTO Opzioni (idutente, DirDati) VALUES (0, 'x'), (11, 'y')"_s));
+    KovFrmOptions altro;
+    altro.Carica();
+    EXPECT_EQ(trova<QLineEdit>(&altro, u"TX(200)"_s)->text(), u"http://127.0.0.1:8080"_s);
+    EXPECT_TRUE(trova<QCheckBox>(&altro, u"pwdchk(2)"_s)->isChecked());
+    EXPECT_TRUE(trova<QCheckBox>(&altro, u"pwdchk(3)"_s)->isChecked());
+    EXPECT_EQ(altro.cartellaSelezionata(), QDir(dirDati()).absolutePath());
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
+}
+
+TEST_F(DialogoOpzioni, AMissingFolderShowsTheProgramFolderAndSaysSo)
+{
+    const QString manca = percorso(u"manca/2009"_s);
+    registraCartella(manca);
+    KovFrmOptions d;
+    d.Carica();
+    EXPECT_EQ(d.cartellaSelezionata(), QDir(cartellaProgramma()).absolutePath());
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
+    EXPECT_EQ(Fake::messaggi().mostrati[0].icona, Servizi::Icona::Critico);
+    EXPECT_EQ(Fake::messaggi().ultimo(),
+              u"Si è verificato il seguente errore di configurazione:\n\n76 - Impossibile trovare il percorso\n"
+              "Il percorso "_s + manca + u" non esiste o il disco specificato non è valido!\nViene impostata la "
+              "cartella di default."_s);
+    EXPECT_TRUE(trova<QPushButton>(&d, u"cmdPercorsoDati"_s)->isEnabled());
+}
+
+TEST_F(DialogoOpzioni, ApplyRecordsTheFolderAndTheThreeSettings)
+{
+    scriviTirvo(u"DisabilitaControlloIndici"_s, u"1"_s);
+    const QString apostrofo = percorso(u"Dati dell'anno"_s);
+    ASSERT_TRUE(QDir().mkpath(apostrofo));
+    const struct { QString scelta; QString registrata; } casi[] = {
+        {apostrofo, QDir(apostrofo).absolutePath()},   // stored whole
+        {u"/"_s, u"/"_s},                              // the root stays the root
+    };
+    for (const auto& c : casi) {
+        KovFrmOptions d;
+        d.Carica();
+        d.show();
+        scegliCartella(d, c.scelta);
+        trova<QLineEdit>(&d, u"TX(200)"_s)->setText(u"https://aggiornamenti.example/p'q"_s);
+        trova<QCheckBox>(&d, u"pwdchk(2)"_s)->setChecked(true);
+        EXPECT_TRUE(trova<QCheckBox>(&d, u"pwdchk(3)"_s)->isChecked());   // the hidden box keeps its value
+        clicca(d, u"cmdPercorsoDati"_s);
+        EXPECT_TRUE(d.isVisible());   // the dialog stays open and says nothing
+        EXPECT_TRUE(d.applicato());
+        EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
+        EXPECT_EQ(cartellaRegistrata(1), c.registrata);
+        EXPECT_EQ(tirvo(u"ServerIPAdress"_s), u"https://aggiornamenti.example/p'q"_s);
+        EXPECT_EQ(tirvo(u"AutoAggiornamento"_s), u"1"_s);
+        EXPECT_EQ(tirvo(u"DisabilitaControlloIndici"_s), u"1"_s);
+    }
+
+    // Shown again as stored; unticking writes "0".
+    KovFrmOptions d;
+    d.Carica();
+    EXPECT_EQ(d.cartellaSelezionata(), u"/"_s);
+    trova<QCheckBox>(&d, u"pwdchk(2)"_s)->setChecked(false);
+    clicca(d, u"cmdPercorsoDati"_s);
+    EXPECT_EQ(tirvo(u"AutoAggiornamento"_s), u"0"_s);
+    EXPECT_EQ(tirvo(u"DisabilitaControlloIndici"_s), u"1"_s);
+}
+
+TEST_F(DialogoOpzioni, AfterACommandLineStartApplyIsUnavailableUnlessAFolderWasRejected)
+{
+    AvvioSenzaComando = false;
+    KovFrmOptions d;
+    d.Carica();
+    EXPECT_FALSE(trova<QPushButton>(&d, u"cmdPercorsoDati"_s)->isEnabled());
+    KovFrmOptions dopoRifiuto(nullptr, true);
+    dopoRifiuto.Carica();
+    EXPECT_TRUE(trova<QPushButton>(&dopoRifiuto, u"cmdPercorsoDati"_s)->isEnabled());
+}
+
+TEST_F(DialogoOpzioni, ApplyInsertsTheMissingRowOfUserOne)
+{
+    ASSERT_TRUE(cnSetup.esegui(u"DELETE FROM Opzioni"_s));
+    KovFrmOptions d;
+    d.Carica();   // user 1 has no folder: the program folder is shown
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
+    EXPECT_TRUE(Fake::messaggi().ultimo().contains(u"Il percorso  non esiste"_s));
+    scegliCartella(d, dirDati());
+    clicca(d, u"cmdPercorsoDati"_s);
+    EXPECT_EQ(cartellaRegistrata(1), QDir(dirDati()).absolutePath());
+    bool valida = false;
+    EXPECT_EQ(CercaDirDati(1, valida), QDir(dirDati()).absolutePath());
+    EXPECT_TRUE(valida);
+    EXPECT_EQ(Fake::messaggi().mostrati.size(), 1);
+}
+
+TEST_F(DialogoOpzioni, FailedWritesAreReportedAndTheDialogStaysOpen)
+{
+    const QString prima = cartellaRegistrata(1);
+    const QString altra = percorso(u"altra"_s);
+    ASSERT_TRUE(QDir().mkpath(altra));
+    KovFrmOptions d;
+    d.Carica();
+    d.show();
+    scegliCartella(d, altra);
+
+    ASSERT_TRUE(cnSetup.esegui(u"PRAGMA query_only = 1"_s));   // a setup database that cannot be written
+    clicca(d, u"cmdPercorsoDati"_s);
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
+    EXPECT_EQ(Fake::messaggi().mostrati[0].icona, Servizi::Icona::Critico);
+    EXPECT_TRUE(Fake::messaggi().ultimo().endsWith(u"\nIl percorso dei dati non è stato salvato."_s))
+        << Fake::messaggi().ultimo().toStdString();
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_FALSE(d.applicato());
+    EXPECT_EQ(tirvo(u"ServerIPAdress"_s), QString());   // nothing written after the failure
+    ASSERT_TRUE(cnSetup.esegui(u"PRAGMA query_only = 0"_s));
+    EXPECT_EQ(cartellaRegistrata(1), prima);
+
+    // A settings file that cannot be written.
+    ASSERT_TRUE(QDir().mkpath(percorso(u"impostazioni/TIRVO.ini"_s)));
+    clicca(d, u"cmdPercorsoDati"_s);
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 2);
+    EXPECT_EQ(Fake::messaggi().ultimo(), u"Impossibile salvare l'impostazione ServerIPAdress (TIRVO).\nLe "
+                                         "impostazioni non sono state salvate."_s);
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(cartellaRegistrata(1), altra);
+}
+
+TEST_F(DialogoOpzioni, AFailingLoadIsReportedAndLeavesApplyDisabled)
+{
+    ApriConnessioniGEN(0);
+    KovFrmOptions d;
+    d.Carica();
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
+    EXPECT_TRUE(Fake::messaggi().ultimo().startsWith(u"Si è verificato il seguente errore di configurazione:\n\n"_s));
+    EXPECT_FALSE(trova<QPushButton>(&d, u"cmdPercorsoDati"_s)->isEnabled());
+}
+
+TEST_F(DialogoOpzioni, AnUnreadableVolumeIsAConfigurationErrorAndTheListsStay)
+{
+    KovFrmOptions d;
+    d.Carica();
+    auto* drive1 = trova<QComboBox>(&d, u"Drive1"_s);
+    const int prima = drive1->currentIndex();
+    drive1->addItem(u"assente"_s, percorso(u"assente"_s));
+    drive1->setCurrentIndex(drive1->count() - 1);
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
+    EXPECT_EQ(Fake::messaggi().ultimo(),
+              u"Si è verificato il seguente errore di configurazione:\n\n68 - Periferica non disponibile"_s);
+    EXPECT_EQ(drive1->currentIndex(), prima);
+    EXPECT_EQ(d.cartellaSelezionata(), QDir(dirDati()).absolutePath());
+}
+
+// --- The options path ---------------------------------------------------------------------------------------
+
+class PercorsoOpzioni_ : public AmbienteProgramma {
+protected:
+    void SetUp() override
+    {
+        AmbienteProgramma::SetUp();
+        frmMain::ControlloIndici() = [this](frmMain&) { ++controlliIndici_; };
+        frmMain::VerificaArchSet() = [this](frmMain&) { verificheArchSet_ << DirDati; };
+    }
+    void TearDown() override
+    {
+        if (finestra_)
+            finestra_->Esci();
+        finestra_.reset();
+        frmMain::ControlloIndici() = {};
+        frmMain::VerificaArchSet() = {};
+        ApriConnessioniERO(0);
+        AmbienteProgramma::TearDown();
+    }
+    frmMain& avvia(const QStringList& argomenti)
+    {
+        finestra_ = AvviaFinestraPrincipale(AnalizzaRigaComando(argomenti));
+        return *finestra_;
+    }
+    // A second valid data folder whose employer 1 has another name, and an employer 12.
+    QString secondaCartella()
+    {
+        const QString dati2 = percorso(u"Dati2"_s);
+        EXPECT_TRUE(copiaFile(dirDati(), dati2));
+        Connessione cn = ApriConnessione(QDir(dati2).filePath(u"ArchErog.mdb"_s));
+        EXPECT_TRUE(cn.esegui(u"UPDATE AnaErog SET Debr = 'SECONDA SRL' WHERE Codice = 1"_s));
+        EXPECT_TRUE(cn.esegui(u"INSERT INTO AnaErog (Codice, Debr) VALUES (12, 'DODICI SPA')"_s));
+        return QDir(dati2).absolutePath();
+    }
+    QString pannello3() { return trova<QLabel>(finestra_.get(), u"Pannello(3)"_s)->text(); }
+    bool avvisoDefault()
+    {
+        QApplication::processEvents();   // the toolbar lays the label out (and shows it) on its next layout
+        return trova<QLineEdit>(finestra_.get(), u"lblGlobalPathDef"_s)->isVisible();
+    }
+
+    std::unique_ptr<frmMain> finestra_;
+    int controlliIndici_ = 0;
+    QStringList verificheArchSet_;
+};
+
+TEST_F(PercorsoOpzioni_, AppliedFolderBecomesTheDataFolderOfTheWholeWindow)
+{
+    const QString dati2 = secondaCartella();
+    frmMain& f = avvia({u"varnel"_s});
+    EXPECT_EQ(controlliIndici_, 1);   // at start-up
+    EXPECT_TRUE(trovaAzione(&f, u"mnuF(3)"_s)->isEnabled());
+    EXPECT_TRUE(f.MenuSinistro()->voceAbilitata(1, 1));
+    {
+        Pilota pilota({[&](KovFrmOptions& d) {
+            EXPECT_EQ(d.parentWidget(), &f);
+            scegliCartella(d, dati2);
+            clicca(d, u"cmdPercorsoDati"_s);
+            clicca(d, u"cmdOK"_s);
+        }});
+        trovaAzione(&f, u"mnuF(3)"_s)->trigger();
+        EXPECT_EQ(pilota.mostrati, 1);
+    }
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
+    EXPECT_EQ(DirDati, dati2);
+    EXPECT_EQ(pannello3(), u"Utente: 1 - %1..%2"_s.arg(dati2.left(3), dati2.right(10)));
+    EXPECT_EQ(trova<QLabel>(&f, u"Pannello(3)"_s)->toolTip(), u"Percorso dati corrente: "_s + dati2);
+    EXPECT_FALSE(avvisoDefault());
+    EXPECT_EQ(QFileInfo(cnErog.percorso()).absolutePath(), dati2);
+    EXPECT_TRUE(f.SelErog()->scelta().codici().contains(u"012"_s));
+    EXPECT_EQ(f.SelErog()->CodErogante(), 1);
+    EXPECT_EQ(f.SelErog()->Erogante(), u"SECONDA SRL"_s);
+    EXPECT_EQ(CodErogConnesso, 1);
+    EXPECT_EQ(TitoloErogante, u" - Erogante: SECONDA SRL"_s);
+    EXPECT_EQ(QFileInfo(cnARC04.percorso()).absoluteFilePath(), QDir(dati2).filePath(u"001ARC04.mdb"_s));
+    EXPECT_TRUE(QFile::exists(QDir(dati2).filePath(u"001ARC09.mdb"_s)));
+    EXPECT_EQ(controlliIndici_, 2);
+    EXPECT_EQ(verificheArchSet_, QStringList{dati2});
+    // The picker still calls the window back.
+    f.SelErog()->setCodErogante(12);
+    EXPECT_EQ(CodErogConnesso, 12);
+
+    // With the archive check disabled under TIRVO, Varie > Opzioni runs the path without it.
+    scriviTirvo(u"DisabilitaControlloIndici"_s, u"1"_s);
+    {
+        Pilota pilota({[](KovFrmOptions& d) { clicca(d, u"cmdOK"_s); }});
+        f.MenuSinistro()->clicca(1, 1);
+    }
+    EXPECT_EQ(controlliIndici_, 2);
+    EXPECT_EQ(verificheArchSet_, (QStringList{dati2, dati2}));
+    EXPECT_EQ(DirDati, dati2);
+}
+
+TEST_F(PercorsoOpzioni_, TheYearFallbackShowsTheRedWarning)
+{
+    ASSERT_TRUE(copiaFile(dirDati(), QDir(cartellaProgramma()).filePath(u"2026"_s)));
+    const QString vuota = percorso(u"vuota"_s);
+    ASSERT_TRUE(QDir().mkpath(vuota));
+    frmMain& f = avvia({u"varnel"_s});
+    EXPECT_FALSE(avvisoDefault());
+    {
+        Pilota pilota({[&](KovFrmOptions& d) {
+            scegliCartella(d, vuota);
+            clicca(d, u"cmdPercorsoDati"_s);
+            clicca(d, u"cmdOK"_s);
+        }});
+        trovaAzione(&f, u"mnuF(3)"_s)->trigger();
+    }
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
+    EXPECT_TRUE(Fake::messaggi().ultimo().startsWith(u"Il file "_s + QDir(vuota).filePath(u"ArchErog.mdb"_s)));
+    const QString anno = QDir(cartellaProgramma()).filePath(u"2026"_s);
+    EXPECT_EQ(DirDati, anno);
+    EXPECT_TRUE(DirDatiDefault);
+    EXPECT_TRUE(avvisoDefault());
+    EXPECT_EQ(QFileInfo(cnErog.percorso()).absolutePath(), QDir(anno).absolutePath());
+    EXPECT_EQ(QFileInfo(cnARC04.percorso()).absolutePath(), QDir(anno).absolutePath());
+}
+
+TEST_F(PercorsoOpzioni_, AtStartUpTheDefaultFolderShowsTheRedWarningToo)
+{
+    ASSERT_TRUE(copiaFile(dirDati(), QDir(cartellaProgramma()).filePath(u"2026"_s)));
+    ApriConnessioniGEN(-1);
+    registraCartella(percorso(u"manca"_s));
+    ApriConnessioniGEN(0);
+    avvia({u"varnel"_s});
+    EXPECT_TRUE(avvisoDefault());
+    EXPECT_EQ(DirDati, QDir(cartellaProgramma()).filePath(u"2026"_s));
+    EXPECT_EQ(CodErogConnesso, 1);
+}
+
+TEST_F(PercorsoOpzioni_, ARejectedFolderBringsTheDialogBackUntilItIsClosedUnchanged)
+{
+    const QString vuota = percorso(u"vuota"_s);
+    ASSERT_TRUE(QDir().mkpath(vuota));
+    const QString rifiuto = u"La cartella "_s + QDir(cartellaProgramma()).filePath(u"2026"_s) + Rifiuto;
+    frmMain& f = avvia({u"varnel"_s});
+    const QString prima = DirDati;
+    const QString pannelloPrima = pannello3();
+    const QString erogPrima = cnErog.percorso();
+    const auto applicaVuota = [&](KovFrmOptions& d) {
+        scegliCartella(d, vuota);
+        clicca(d, u"cmdPercorsoDati"_s);
+        clicca(d, u"cmdOK"_s);
+    };
+    {
+        Pilota pilota({applicaVuota,
+                       [&](KovFrmOptions& d) {
+                           EXPECT_EQ(Fake::messaggi().testi(), QStringList{rifiuto});   // said before it came back
+                           applicaVuota(d);
+                       },
+                       [&](KovFrmOptions& d) { clicca(d, u"cmdOK"_s); }});
+        trovaAzione(&f, u"mnuF(3)"_s)->trigger();
+        EXPECT_EQ(pilota.mostrati, 3);
+    }
+    EXPECT_EQ(Fake::messaggi().testi(), (QStringList{rifiuto, rifiuto}));
+    EXPECT_EQ(DirDati, prima);
+    EXPECT_FALSE(DirDatiDefault);
+    EXPECT_EQ(pannello3(), pannelloPrima);
+    EXPECT_TRUE(cnErog.aperta());
+    EXPECT_EQ(cnErog.percorso(), erogPrima);
+    EXPECT_TRUE(cnARC04.aperta());
+    EXPECT_EQ(f.SelErog()->CodErogante(), 1);
+    EXPECT_EQ(controlliIndici_, 1);   // only the start-up's
+    EXPECT_TRUE(verificheArchSet_.isEmpty());
+}
+
+TEST_F(PercorsoOpzioni_, AfterACommandLineStartARejectedFolderStillAllowsApply)
+{
+    frmMain& f = avvia({u"varnel"_s, u"PAGHE001"_s});
+    registraCartella(percorso(u"manca"_s));   // changed behind the program's back
+    const QString prima = DirDati;
+    {
+        Pilota pilota({[](KovFrmOptions& d) {
+                           EXPECT_FALSE(trova<QPushButton>(&d, u"cmdPercorsoDati"_s)->isEnabled());
+                           Fake::messaggi().mostrati.clear();   // the missing folder's box
+                           clicca(d, u"cmdOK"_s);
+                       },
+                       [&](KovFrmOptions& d) {
+                           EXPECT_TRUE(trova<QPushButton>(&d, u"cmdPercorsoDati"_s)->isEnabled());
+                           scegliCartella(d, dirDati());
+                           clicca(d, u"cmdPercorsoDati"_s);
+                           clicca(d, u"cmdOK"_s);
+                       }});
+        trovaAzione(&f, u"mnuF(3)"_s)->trigger();
+        EXPECT_EQ(pilota.mostrati, 2);
+    }
+    EXPECT_EQ(DirDati, prima);
+    EXPECT_EQ(cartellaRegistrata(1), QDir(dirDati()).absolutePath());
+    EXPECT_EQ(CodErogConnesso, 1);
+}
+
+TEST_F(PercorsoOpzioni_, AStartOnAnEmptyFolderOpensTheDialogAndGoesOnWithTheAppliedFolder)
+{
+    ApriConnessioniGEN(-1);
+    const QString vuota = percorso(u"vuota"_s);
+    ASSERT_TRUE(QDir().mkpath(vuota));
+    registraCartella(vuota);
+    ApriConnessioniGEN(0);
+    const QString rifiuto = u"La cartella "_s + QDir(cartellaProgramma()).filePath(u"2026"_s) + Rifiuto;
+    {
+        Pilota pilota({[&](KovFrmOptions& d) {
+            EXPECT_EQ(Fake::messaggi().testi(), QStringList{rifiuto});
+            EXPECT_TRUE(trova<QPushButton>(&d, u"cmdPercorsoDati"_s)->isEnabled());   // even with a command line
+            EXPECT_EQ(d.cartellaSelezionata(), QDir(vuota).absolutePath());
+            scegliCartella(d, dirDati());
+            clicca(d, u"cmdPercorsoDati"_s);
+            clicca(d, u"cmdOK"_s);
+        }});
+        avvia({u"varnel"_s, u"PAGHE001"_s});
+        EXPECT_EQ(pilota.mostrati, 1);
+    }
+    EXPECT_EQ(Fake::messaggi().testi(), QStringList{rifiuto});
+    EXPECT_EQ(DirDati, QDir(dirDati()).absolutePath());
+    EXPECT_TRUE(cnErog.aperta());
+    EXPECT_EQ(finestra_->SelErog()->CodErogante(), 1);
+    EXPECT_EQ(CodErogConnesso, 1);
+    EXPECT_EQ(QFileInfo(cnARC04.percorso()).fileName(), u"001ARC04.mdb"_s);
+    EXPECT_EQ(pannello3(), u"Utente: 1 - %1..%2"_s.arg(DirDati.left(3), DirDati.right(10)));
+    EXPECT_FALSE(avvisoDefault());
+}
+
+TEST_F(PercorsoOpzioni_, AStartWhoseDialogIsClosedUnchangedGoesOnWithoutEmployers)
+{
+    ApriConnessioniGEN(-1);
+    registraCartella(percorso(u"manca"_s));
+    ApriConnessioniGEN(0);
+    {
+        Pilota pilota({[](KovFrmOptions& d) { clicca(d, u"cmdOK"_s); }});
+        avvia({u"varnel"_s});
+        EXPECT_EQ(pilota.mostrati, 1);
+    }
+    EXPECT_TRUE(Fake::messaggi().testi().first().endsWith(Rifiuto));
+    EXPECT_FALSE(cnErog.aperta());
+    EXPECT_TRUE(finestra_->SelErog()->scelta().codici().isEmpty());
+    EXPECT_TRUE(finestra_->isVisible());
+}
