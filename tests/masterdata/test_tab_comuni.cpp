@@ -419,3 +419,14 @@ TEST_F(ListaComuni, WithoutConfermaOnlyCloseEndsTheList)
         },
         false);
 }
+
+TEST_F(ListaComuni, WithoutADateTheCaptionStaysAsItWas)
+{
+    esegui(u"DELETE FROM Aggiornamento"_s);
+    apri(u"ROMA"_s, [&](KovFrmTabComuniLista& lista) {
+        EXPECT_EQ(lista.windowTitle(), u"Tabella Comuni"_s);
+        EXPECT_GT(lista.Grid()->rowCount(), 40);
+        clicca(&lista, 1);
+    });
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty());
+}
