@@ -83,6 +83,8 @@ void ImpostaColoreCella(QTableWidget* griglia, int riga, int colonna, Vb::Colore
     item->setBackground(colore == 0 ? QBrush() : QBrush(Vb::InQColor(colore)));
 }
 
+int TwipsInPixel(const QWidget* controllo, int twips) { return qRound(twips * controllo->logicalDpiX() / 1440.0); }
+
 bool RigaVisibile(const QTableWidget* griglia, int riga)
 {
     if (riga < 0 || riga >= griglia->rowCount() || griglia->isRowHidden(riga))

@@ -30,6 +30,9 @@ Vb::Colore ColoreCella(const QTableWidget* griglia, int riga, int colonna);
 // Colour 0 gives the cell back the grid's standard colour.
 void ImpostaColoreCella(QTableWidget* griglia, int riga, int colonna, Vb::Colore colore);
 
+// A length in twips (1440 per inch) on the control's screen, for column widths and window sizes.
+int TwipsInPixel(const QWidget* controllo, int twips);
+
 // RowIsVisible: some part of the row lies in the visible part of the grid.
 bool RigaVisibile(const QTableWidget* griglia, int riga);
 // TopRow.

@@ -21,14 +21,6 @@ QString campo(const Recordset& rs, int riga, const QString& nome, const Valore& 
     return ValoreNonNullo(rs.valore(riga, nome), predefinito).toString();
 }
 
-// The typed name as a LIKE prefix: "%", "_" and the escape character itself match only themselves.
-QString prefissoLike(const QString& nome)
-{
-    QString s = nome;
-    s.replace(u'\\', u"\\\\"_s).replace(u'%', u"\\%"_s).replace(u'_', u"\\_"_s);
-    return s + u'%';
-}
-
 QString domanda(const Recordset& rs, int riga, short modo)
 {
     QString testo = u"Si conferma il dato trovato?"_s + u"\nComune: "_s + campo(rs, riga, u"Comune"_s)
@@ -49,6 +41,18 @@ void imposta(Valore* destinazione, const Valore& valore)
 } // namespace
 
 QString PercorsoComuni() { return QDir(Percorsi::CartellaProgramma()).filePath(u"TirvoComuni.mdb"_s); }
+
+Risultato<std::optional<QString>> DataAggiornamentoComuni(const Connessione& cn)
+{
+    const auto rs = GetADOrs(u"SELECT * FROM Aggiornamento"_s, cn);
+    if (!rs)
+        return rs.esito();
+    if (rs->vuoto())
+        return std::optional<QString>();
+    const Valore data = ValoreNonNullo(rs->valore(0, 0));
+    const QDate giorno = data.toDate();
+    return std::optional<QString>(giorno.isValid() ? giorno.toString(u"dd/MM/yyyy"_s) : data.toString());
+}
 
 QString TrovaComune(short modo, const QString& comune, const QString& provincia, const QString& precedente,
                     bool& annullato, Valore* altro1, Valore* altro2)
@@ -73,14 +77,12 @@ QString TrovaComune(short modo, const QString& comune, const QString& provincia,
     };
 
     if (modo == ModoComune::DataAggiornamento) {
-        const auto rs = leggi(u"SELECT * FROM Aggiornamento"_s, {});
-        if (!rs)
+        const auto data = DataAggiornamentoComuni(cn);
+        if (!data) {
+            MostraErrore(0, data.esito().errore(), sorgenteErrore);
             return precedente;
-        if (rs->vuoto())
-            return {};
-        const Valore data = ValoreNonNullo(rs->valore(0, u"Aggiornamento"_s));
-        const QDate giorno = data.toDate();
-        return giorno.isValid() ? giorno.toString(u"dd/MM/yyyy"_s) : data.toString();
+        }
+        return data->value_or(QString());
     }
 
     // Name order: an exact name comes before the longer names that begin with it.
@@ -114,7 +116,7 @@ QString TrovaComune(short modo, const QString& comune, const QString& provincia,
     }
 
     const auto rs = leggi(colonne + u"WHERE Comune LIKE ? ESCAPE '\\' AND Provincia = ?"_s + ordine,
-                          {prefissoLike(nome), provincia});
+                          {TestoPerLike(nome) + u'%', provincia});
     if (!rs)
         return precedente;
     if (rs->vuoto()) {

@@ -4,12 +4,21 @@
 // the cadastral code, postal code, name, region code or tax rate of a municipality by name and province,
 // asking the user to confirm each match when the name is given only in part.
 
+#include "platform/Esito.h"
 #include "platform/Valore.h"
 
 #include <QString>
 
+#include <optional>
+
+class Connessione;
+
 // TirvoComuni.mdb of the program folder.
 QString PercorsoComuni();
+
+// The date of the municipality data (table Aggiornamento) on an open connection to that database, as
+// "dd/mm/yyyy"; nothing when the table has no row.
+Risultato<std::optional<QString>> DataAggiornamentoComuni(const Connessione& cn);
 
 // What TrovaComune searches for and returns (out 1 and out 2 are its optional extra values).
 //  1, 2, 3, 4  name begins with; the user confirms a row; Codice, CAP, Comune, Codice (+ out 1 Aliquota)

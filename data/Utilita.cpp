@@ -138,6 +138,13 @@ QString ApiciSql(const Valore& valore)
     return t;
 }
 
+QString TestoPerLike(const QString& testo)
+{
+    QString t = testo;
+    t.replace(u'\\', u"\\\\"_s).replace(u'%', u"\\%"_s).replace(u'_', u"\\_"_s);
+    return t;
+}
+
 QString NumeroPerSql(const QString& testo, bool converti)
 {
     QString s = testo.isEmpty() ? u"0"_s : testo;

@@ -61,6 +61,8 @@ QDate PrimoDelMese(const QDate& data);
 // For the few places that really format text; values reach SQL only as bound parameters.
 
 QString ApiciSql(const Valore& valore);
+// The text as a bound value for `LIKE ? ESCAPE '\'`: "%", "_" and "\" match only themselves.
+QString TestoPerLike(const QString& testo);
 // From a number typed the Italian way: "" gives "0"; thousands dots removed, the first comma after them
 // becomes the decimal point. With converti false the text comes back as it is ("" still gives "0").
 QString NumeroPerSql(const QString& testo, bool converti = true);
