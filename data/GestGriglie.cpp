@@ -126,6 +126,15 @@ bool ScriviCella(QTableWidget* griglia, int riga, int colonna, const QString& te
     return true;
 }
 
+int TwipInPixel(const QWidget* controllo, int twips) { return qRound(twips * controllo->logicalDpiX() / 1440.0); }
+
+QFont FontArial(double punti)
+{
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSizeF(punti);
+    return f;
+}
+
 QString LeggiCella(const QTableWidget* griglia, int riga, int colonna)
 {
     const QTableWidgetItem* item = griglia->item(riga, colonna);

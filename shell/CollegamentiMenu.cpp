@@ -9,6 +9,7 @@
 #include "data/GestioneFiles.h"
 #include "data/KovFrmAvanzamento.h"
 #include "data/Utilita.h"
+#include "masterdata/KovFrmAusMese.h"
 #include "shell/frmMain.h"
 
 using namespace Qt::StringLiterals;
@@ -36,6 +37,9 @@ bool MenuImporta(frmMain& finestra, const QString& titolo, const std::function<v
 
 void RegistraAzioniMenu()
 {
+    // Eroganti: the monthly auxiliary table (its item stays hidden).
+    frmMain::registraAzione(QStringLiteral("mnuAE"), 2, [](frmMain& f) { KovFrmAusMese::Mostra(f); });
+
     // Inserimento: the reason codes.
     frmMain::registraAzione(QStringLiteral("mnuInsert"), 0, [](frmMain& f) { KovFrmCauPre::Mostra(f); });
 
