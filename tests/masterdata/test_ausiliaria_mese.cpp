@@ -474,3 +474,48 @@ TEST_F(FinestraAusiliaria, TablesReadOnlyInPartKeepConfermaDisabled)
         ASSERT_EQ(tabelle(), salvate) << nome;
     }
 }
+
+// The save without a window: descriptions pair with the rows by IDDeco order, and a save that cannot write
+// everything writes nothing.
+TEST_F(FinestraAusiliaria, SaveWritesByPositionOrNothingAtAll)
+{
+    esegui(u"UPDATE AusMeseDes SET IDDeco = 45 WHERE IDDeco = 40"_s);
+    const Connessione cn = ApriConnessione(archivio04());
+    QStringList descrizioni, valori;
+    for (int i = 1; i <= 40; ++i) {
+        descrizioni << u"D%1"_s.arg(i);
+        valori << (i <= 5 ? u"T%1"_s.arg(i) : u"%1,5"_s.arg(i));
+    }
+    valori[6] = u"  "_s;
+    ASSERT_TRUE(SalvaAusMese(cn, descrizioni, valori));
+    EXPECT_EQ(leggi(u"SELECT IDDeco, Deco FROM AusMeseDes WHERE IDDeco > 38 ORDER BY IDDeco"_s),
+              (QStringList{u"39|D39"_s, u"45|D40"_s}));
+    EXPECT_EQ(leggi(u"SELECT desp, dat4, Val06, Val07, Val40 FROM AusMeseTab"_s),
+              QStringList{u"T1|T5|6,5|0|40,5"_s});
+
+    struct Caso {
+        const char16_t* nome;
+        const char16_t* guasto;   // run before the save, on the archive
+        int valore;               // 0: none; else the value given a text that is not a number
+    };
+    const Caso casi[] = {
+        {u"39 descriptions", u"DELETE FROM AusMeseDes WHERE IDDeco = 45", 0},
+        {u"no value row", u"DELETE FROM AusMeseTab", 0},
+        {u"a value that is not a number", u"SELECT 1", 12},
+    };
+    for (const Caso& c : casi) {
+        const std::string nome = QString::fromUtf16(c.nome).toStdString();
+        esegui(QString::fromUtf16(c.guasto));
+        const QStringList dopoGuasto = tabelle();
+        QStringList altre = valori;
+        if (c.valore)
+            altre[c.valore - 1] = u"12a"_s;
+        const QStringList altreDescrizioni = QStringList(descrizioni).replaceInStrings(u"D"_s, u"N"_s);
+        const Esito e = SalvaAusMese(cn, altreDescrizioni, altre);
+        EXPECT_FALSE(e) << nome;
+        EXPECT_EQ(tabelle(), dopoGuasto) << nome;
+        // Both tables whole again for the next case.
+        esegui(u"INSERT INTO AusMeseTab (desp) SELECT 'T1' WHERE NOT EXISTS (SELECT * FROM AusMeseTab)"_s);
+        esegui(u"INSERT OR IGNORE INTO AusMeseDes (IDDeco, Deco) VALUES (45, 'D40')"_s);
+    }
+}
