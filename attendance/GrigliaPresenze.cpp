@@ -20,7 +20,6 @@ constexpr int LarghezzaCodice = 500;
 constexpr int LarghezzaCausale = 2800;
 constexpr int LarghezzaNumeri = 800;
 
-int Pixel(const QTableWidget* g, int twips) { return qRound(twips * g->logicalDpiX() / 1440.0); }
 
 // VB's "subscript out of range", what a reason code outside the rules array raises.
 Errore FuoriIntervallo() { return Errore{9, u"Indice non compreso nell'intervallo"_s}; }
@@ -133,10 +132,10 @@ void GrigliaPresenze::ImpostaGrigliaPresenze()
     const QSignalBlocker blocco(griglia_);
     const Qt::Alignment sinistra = Qt::AlignLeft | Qt::AlignVCenter;
     const Qt::Alignment destra = Qt::AlignRight | Qt::AlignVCenter;
-    griglia_->setColumnWidth(ColonnaCodice, Pixel(griglia_, LarghezzaCodice));
-    griglia_->setColumnWidth(ColonnaCausale, Pixel(griglia_, LarghezzaCausale));
-    griglia_->setColumnWidth(ColonnaOre, Pixel(griglia_, LarghezzaNumeri));
-    griglia_->setColumnWidth(ColonnaGiorni, Pixel(griglia_, LarghezzaNumeri));
+    griglia_->setColumnWidth(ColonnaCodice, TwipsInPixel(griglia_, LarghezzaCodice));
+    griglia_->setColumnWidth(ColonnaCausale, TwipsInPixel(griglia_, LarghezzaCausale));
+    griglia_->setColumnWidth(ColonnaOre, TwipsInPixel(griglia_, LarghezzaNumeri));
+    griglia_->setColumnWidth(ColonnaGiorni, TwipsInPixel(griglia_, LarghezzaNumeri));
     ScriviCella(griglia_, 0, ColonnaCodice, u"Cod."_s);
     ScriviCella(griglia_, 0, ColonnaCausale, u"Causali -> Mensilità: "_s + periodo_);
     ScriviCella(griglia_, 0, ColonnaOre, u"Tot ore"_s);
@@ -157,7 +156,7 @@ void GrigliaPresenze::ImpostaGrigliaPresenze()
         ScriviCella(griglia_, 0, colonna, u"%1 %2"_s.arg(Vb::Format(data, u"ddd"_s)).arg(g));
         if (const auto colore = ColoriGiorno::ColoreColonna(data))
             ColoraColonna(griglia_, colonna, *colore);
-        griglia_->setColumnWidth(colonna, Pixel(griglia_, LarghezzaNumeri));
+        griglia_->setColumnWidth(colonna, TwipsInPixel(griglia_, LarghezzaNumeri));
     }
     for (int colonna = ColonnaCausale; colonna <= ColonnaGiorni; ++colonna)
         ColoraColonna(griglia_, colonna, ColoreDescrizioni, 2, 1);

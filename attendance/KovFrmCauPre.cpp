@@ -25,26 +25,10 @@
 using namespace Qt::StringLiterals;
 using namespace TabellaCausali;
 
-namespace {
-
-int InPixel(const QWidget* w, int twips) { return qRound(twips * w->logicalDpiX() / 1440.0); }
-
-QFont Arial(double punti)
-{
-    QFont f(u"Arial"_s);
-    f.setPointSizeF(punti);
-    return f;
-}
-
-} // namespace
-
 KovFrmCauPre* KovFrmCauPre::Mostra(frmMain& principale)
 {
-    for (QMdiSubWindow* sub : principale.AreaFinestre()->subWindowList())
-        if (auto* aperta = qobject_cast<KovFrmCauPre*>(sub->widget())) {
-            principale.AreaFinestre()->setActiveSubWindow(sub);
-            return aperta;
-        }
+    if (auto* aperta = principale.attivaFiglia<KovFrmCauPre>())
+        return aperta;
     auto* finestra = new KovFrmCauPre;
     if (!finestra->Form_Load()) {
         delete finestra;   // its closing steps run on the way out
@@ -70,19 +54,19 @@ KovFrmCauPre::KovFrmCauPre(QWidget* parent) : QWidget(parent)
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setWordWrap(false);
     grid_->setTextElideMode(Qt::ElideNone);
-    grid_->setFont(Arial(8.25));
+    grid_->setFont(FontArial(8.25));
 
     auto* barra = new QWidget(this);
     barra->setObjectName(u"Toolbar1"_s);
-    barra->setFixedHeight(InPixel(this, 600));
+    barra->setFixedHeight(TwipsInPixel(this, 600));
     auto* pulsanti = new QHBoxLayout(barra);
     const QString titoli[6] = {u"&Conferma"_s, u"C&hiudi"_s, u"&Nuovo"_s, u"&Elimina"_s, u"&Stampa"_s, u"?"_s};
     for (int i = 0; i < 6; ++i) {
         auto* p = new QPushButton(titoli[i], barra);
         p->setObjectName(u"cmdPulsanti(%1)"_s.arg(i));
-        p->setFixedSize(InPixel(this, 1335), InPixel(this, 375));
+        p->setFixedSize(TwipsInPixel(this, 1335), TwipsInPixel(this, 375));
         if (i < 2)
-            p->setFont(Arial(8.25));
+            p->setFont(FontArial(8.25));
         connect(p, &QPushButton::clicked, this, [this, i] { cmdPulsanti_Click(i); });
         pulsanti->addWidget(p);
         cmdPulsanti_[i] = p;
@@ -92,7 +76,7 @@ KovFrmCauPre::KovFrmCauPre(QWidget* parent) : QWidget(parent)
     cmdPulsanti_[4]->setEnabled(false);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(InPixel(this, 60), 0, 0, 0);
+    layout->setContentsMargins(TwipsInPixel(this, 60), 0, 0, 0);
     layout->addWidget(grid_, 1);
     layout->addWidget(barra);
 
@@ -101,7 +85,7 @@ KovFrmCauPre::KovFrmCauPre(QWidget* parent) : QWidget(parent)
     // The three boxes exist from the start, hidden until laid over a cell (which gives them its size).
     for (int colonna : {int(ColCodi), int(ColCodExt), int(ColVmor)})
         if (const auto casella = editor_->regole().casellaPer(PrimaRigaCausale, colonna)) {
-            vista_->casella(*casella)->setFont(Arial(9.75));
+            vista_->casella(*casella)->setFont(FontArial(9.75));
         }
 }
 
@@ -161,7 +145,7 @@ void KovFrmCauPre::impostaColonne()
 {
     for (int c = 0; c < NumeroColonne; ++c) {
         const DescrizioneColonna& d = Colonne()[static_cast<size_t>(c)];
-        grid_->setColumnWidth(c, InPixel(this, d.larghezza));
+        grid_->setColumnWidth(c, TwipsInPixel(this, d.larghezza));
         const QString testi[RigheIntestazione] = {d.intestazione0, d.intestazione1};
         for (int r = 0; r < RigheIntestazione; ++r) {
             ScriviCella(grid_, r, c, testi[r]);

@@ -128,6 +128,13 @@ bool ScriviCella(QTableWidget* griglia, int riga, int colonna, const QString& te
     return true;
 }
 
+QFont FontArial(double punti)
+{
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSizeF(punti);
+    return f;
+}
+
 QString LeggiCella(const QTableWidget* griglia, int riga, int colonna)
 {
     const QTableWidgetItem* item = griglia->item(riga, colonna);

@@ -7,6 +7,7 @@
 
 #include "platform/Vb.h"
 
+#include <QFont>
 #include <QString>
 
 #include <optional>
@@ -48,6 +49,9 @@ void ImpostaColoreSfondo(QWidget* controllo, Vb::Colore colore);
 // --- The routines of the grid windows ------------------------------------------------------------------------
 
 void EvidenziaFocus(QWidget* controllo, Vb::Colore colore = ColoreFocus);
+
+// The design's font: Arial of the given size in points.
+QFont FontArial(double punti);
 
 // False when the cell lies outside the grid (nothing is written then).
 bool ScriviCella(QTableWidget* griglia, int riga, int colonna, const QString& testo);

@@ -13,6 +13,7 @@
 #include "printing/StampaFoglioBianco.h"
 #include "printing/StampaLibroUnico.h"
 #include "shell/KovFrmOptions.h"
+#include "masterdata/KovFrmAusMese.h"
 #include "shell/frmMain.h"
 
 using namespace Qt::StringLiterals;
@@ -49,6 +50,9 @@ void RegistraAzioniMenu()
 {
     // File: the options (mnuF_Click applies the refusal rule first; Varie > Opzioni comes here too).
     frmMain::registraAzione(QStringLiteral("mnuF"), 3, [](frmMain& f) { PercorsoOpzioni(f); });
+
+    // Eroganti: the monthly auxiliary table (its item stays hidden).
+    frmMain::registraAzione(QStringLiteral("mnuAE"), 2, [](frmMain& f) { KovFrmAusMese::Mostra(f); });
 
     // Inserimento: the reason codes.
     frmMain::registraAzione(QStringLiteral("mnuInsert"), 0, [](frmMain& f) { KovFrmCauPre::Mostra(f); });

@@ -8,6 +8,8 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include <functional>
 
@@ -90,6 +92,9 @@ public:
     // Shows a child window in the MDI area (its caption and name as given by the window); flags choose the
     // frame's buttons (none: the usual ones).
     QMdiSubWindow* mostraFiglia(QWidget* finestra, Qt::WindowFlags cornice = {});
+    // The open child window of class T, made the active one; null when none is open.
+    template <typename T>
+    T* attivaFiglia() const;
 
     // The refusal rule of the options and the archive operations: true, after the message, when another
     // window is open.
@@ -151,3 +156,14 @@ private:
     QHash<QString, QAction*> voci_;
     bool uscito_ = false;
 };
+
+template <typename T>
+T* frmMain::attivaFiglia() const
+{
+    for (QMdiSubWindow* sub : mdi_->subWindowList())
+        if (auto* aperta = qobject_cast<T*>(sub->widget())) {
+            mdi_->setActiveSubWindow(sub);
+            return aperta;
+        }
+    return nullptr;
+}

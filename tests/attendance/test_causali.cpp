@@ -13,6 +13,7 @@
 #include "shell/Programma.h"
 #include "shell/frmMain.h"
 #include "support/AmbienteProgramma.h"
+#include "support/FinestreProva.h"
 #include "support/Tastiera.h"
 #include "support/Trova.h"
 
@@ -81,27 +82,11 @@ protected:
         const Esito e = ApriConnessione(archivio(numero)).esegui(sql, parametri);
         ASSERT_TRUE(e) << sql.toStdString() << ": " << e.descrizione().toStdString();
     }
-    QStringList leggi(int numero, const QString& sql) const
-    {
-        const auto rs = GetADOrs(sql, ApriConnessione(archivio(numero)));
-        EXPECT_TRUE(rs) << rs.descrizione().toStdString();
-        QStringList righe;
-        for (int r = 0; rs && r < rs->conteggio(); ++r) {
-            QStringList campi;
-            for (int c = 0; c < rs->campi(); ++c) {
-                const Valore v = rs->valore(r, c);
-                campi << (v.isNull() ? u"Null"_s : v.toString());
-            }
-            righe << campi.join(u'|');
-        }
-        return righe;
-    }
+    QStringList leggi(int numero, const QString& sql) const { return RigheQuery(archivio(numero), sql); }
 
     frmMain& avvia()
     {
-        principale_ = AvviaFinestraPrincipale(AnalizzaRigaComando({u"varnel"_s}));
-        principale_->activateWindow();
-        QApplication::processEvents();
+        principale_ = AvviaProgrammaProva();
         return *principale_;
     }
 
@@ -119,26 +104,10 @@ protected:
     }
 
     QPushButton* pulsante(int i) const { return trova<QPushButton>(finestra_, u"cmdPulsanti(%1)"_s.arg(i)); }
-    // A click as the window system sends it: the focus moves first, which leaves an open box.
-    void premi(int i) const
-    {
-        QTest::mouseClick(pulsante(i), Qt::LeftButton);
-        QApplication::processEvents();
-    }
+    void premi(int i) const { CliccaPulsante(finestra_, i); }
     QLineEdit* box(const QString& nome) const { return finestra_->findChild<QLineEdit*>(nome); }
-    QLineEdit* boxVisibile() const
-    {
-        for (QLineEdit* b : finestra_->findChildren<QLineEdit*>())
-            if (b->isVisible())
-                return b;
-        return nullptr;
-    }
-    void clicca(int riga, int colonna) const
-    {
-        const QRect cella = grid_->visualItemRect(grid_->item(riga, colonna));
-        QTest::mouseClick(grid_->viewport(), Qt::LeftButton, {}, cella.center());
-        QApplication::processEvents();
-    }
+    QLineEdit* boxVisibile() const { return CasellaVisibile(finestra_); }
+    void clicca(int riga, int colonna) const { CliccaCella(grid_, riga, colonna); }
     QStringList riga(int r) const
     {
         QStringList celle;

@@ -1,0 +1,70 @@
+#pragma once
+
+// Driving a data window of the started program in tests: the program on its command line's employer, the rows
+// of a query as texts, the buttons and the boxes laid over a grid.
+
+#include "data/Database.h"
+#include "shell/Programma.h"
+#include "shell/frmMain.h"
+#include "support/Trova.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStringList>
+#include <QTableWidget>
+#include <QTest>
+
+#include <memory>
+
+// The program as started with no employer on its command line.
+inline std::unique_ptr<frmMain> AvviaProgrammaProva()
+{
+    std::unique_ptr<frmMain> principale = AvviaFinestraPrincipale(AnalizzaRigaComando({QStringLiteral("varnel")}));
+    principale->activateWindow();
+    QApplication::processEvents();
+    return principale;
+}
+
+// The rows of a query on a file, each as its fields joined by "|" (Null as "Null").
+inline QStringList RigheQuery(const QString& percorso, const QString& sql)
+{
+    const auto rs = GetADOrs(sql, ApriConnessione(percorso));
+    EXPECT_TRUE(rs) << rs.descrizione().toStdString();
+    QStringList righe;
+    for (int r = 0; rs && r < rs->conteggio(); ++r) {
+        QStringList campi;
+        for (int c = 0; c < rs->campi(); ++c) {
+            const Valore v = rs->valore(r, c);
+            campi << (v.isNull() ? QStringLiteral("Null") : v.toString());
+        }
+        righe << campi.join(u'|');
+    }
+    return righe;
+}
+
+// A click on the button "cmdPulsanti(i)" as the window system sends it: the focus moves first, which leaves an
+// open box.
+inline void CliccaPulsante(QWidget* finestra, int indice)
+{
+    QTest::mouseClick(trova<QPushButton>(finestra, QStringLiteral("cmdPulsanti(%1)").arg(indice)), Qt::LeftButton);
+    QApplication::processEvents();
+}
+
+// The box shown over the grid, if any.
+inline QLineEdit* CasellaVisibile(const QWidget* finestra)
+{
+    for (QLineEdit* b : finestra->findChildren<QLineEdit*>())
+        if (b->isVisible())
+            return b;
+    return nullptr;
+}
+
+// A click on a cell, scrolled into view first.
+inline void CliccaCella(QTableWidget* griglia, int riga, int colonna)
+{
+    griglia->scrollToItem(griglia->item(riga, colonna));
+    const QRect cella = griglia->visualItemRect(griglia->item(riga, colonna));
+    QTest::mouseClick(griglia->viewport(), Qt::LeftButton, {}, cella.center());
+    QApplication::processEvents();
+}
