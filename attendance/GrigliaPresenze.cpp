@@ -20,7 +20,6 @@ constexpr int LarghezzaCodice = 500;
 constexpr int LarghezzaCausale = 2800;
 constexpr int LarghezzaNumeri = 800;
 
-
 // VB's "subscript out of range", what a reason code outside the rules array raises.
 Errore FuoriIntervallo() { return Errore{9, u"Indice non compreso nell'intervallo"_s}; }
 
