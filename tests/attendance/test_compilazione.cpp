@@ -234,3 +234,13 @@ TEST_F(CompilazioneTest, WorkersWithoutARecordArePassedOverAndAFailedInsertKeeps
     EXPECT_TRUE(Fake::messaggi().ultimo().startsWith(u"Errore: "_s)) << Fake::messaggi().ultimo().toStdString();
     EXPECT_EQ(avanzamento_.eventi.last(), u"chiudi"_s);
 }
+
+TEST_F(CompilazioneTest, AReasonCodeBeyondTheTableStopsTheRunBeforeAnyWorker)
+{
+    lavoratore(1, {});
+    ArchiviProva::inserisci(cnARC04, {120, 1, {}, {}, u"S"_s, 0, {}, u"FUORI"_s});
+    EXPECT_FALSE(compila(u"00001"_s));
+    EXPECT_TRUE(righe(1).isEmpty());
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
+    EXPECT_TRUE(Fake::messaggi().ultimo().startsWith(u"Errore: 9"_s)) << Fake::messaggi().ultimo().toStdString();
+}
