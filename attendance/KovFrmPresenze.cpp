@@ -1,5 +1,7 @@
 #include "attendance/KovFrmPresenze.h"
 
+#include "attendance/CompilazioneAutomatica.h"
+#include "attendance/EsportazioniEMENS.h"
 #include "attendance/KovFrmLegenda.h"
 #include "attendance/KovFrmSelDip.h"
 #include "attendance/SalvaPresenze.h"
@@ -9,6 +11,7 @@
 #include "data/Database.h"
 #include "data/EditorGriglia.h"
 #include "data/EditorGrigliaVista.h"
+#include "data/GestGriglie.h"
 #include "data/KovFrmAvanzamento.h"
 #include "data/Utilita.h"
 #include "data/ValidazioneQuorid.h"
@@ -263,11 +266,9 @@ KovFrmPresenze::KovFrmPresenze()
         pulsanti->addWidget(pulsante);
     }
     pulsanti->addStretch();
-    // Their actions come with the exports of the EMENS week flags and of the period dates.
+    // The EMENS and period-date exports stay hidden as the window was designed: no user reaches them.
     cmdPulsanti[5]->setVisible(false);
     cmdPulsanti[6]->setVisible(false);
-    // The schema import comes with the automatic compilation.
-    cmdPulsanti[3]->setEnabled(false);
     layout->addWidget(barra);
 
     RegoleGriglia regole = griglia_->regole([](const QString& testo) {
@@ -426,9 +427,23 @@ void KovFrmPresenze::cmdPulsanti_Click(short Index)
     case 2:
         AzzeraGriglia();
         break;
+    case 3:
+        if (Servizi::messaggi().domandaSiNo(u"Si desidera veramente caricare i dati in modo automatico?"_s))
+            ImportaSchemaOrario();
+        break;
     case 4: {
         KovFrmLegenda legenda(this);
         legenda.Init(1);
+        break;
+    }
+    case 5: {
+        AvanzamentoFinestra avanzamento;
+        EsportaEMENS(PathARC05, PathARC09, &avanzamento);
+        break;
+    }
+    case 6: {
+        AvanzamentoFinestra avanzamento;
+        EsportaDatePeriodo(PathARC05, PathARC09, &avanzamento);
         break;
     }
     default:
@@ -466,6 +481,29 @@ bool KovFrmPresenze::SalvaDatiPercipienti()
     AvanzamentoFinestra avanzamento;
     return SalvaPresenzeMese(PathARC09, PeriodoCorrente, dipendenti, ricalcolo, griglia_->righe(), &avanzamento,
                              sostituzione, Multiplo ? PathARC05 : QString());
+}
+
+void KovFrmPresenze::ImportaSchemaOrario()
+{
+    const Clessidra clessidra;
+    Connessione cn05 = GetADOcn(PathARC05, QString());
+    if (!cn05.aperta())
+        return;
+    const auto schema = SchemaOrarioDipendente(cn05, SelDip->CodDipendente(), PeriodoCorrente, griglia_->causali());
+    if (!schema) {
+        MostraErrore(0, schema.esito().errore());
+        return;
+    }
+    if (!schema->trovato)
+        return;
+    if (!schema->avviso.isEmpty()) {
+        Servizi::messaggi().avviso(schema->avviso);
+        return;
+    }
+    for (int g = 1; g <= griglia_->giorniMese(); ++g)
+        ScriviCella(Grid, schema->riga, GrigliaPresenze::PrimoGiorno + g - 1, schema->giorni.at(g - 1));
+    griglia_->CalcolaTotaliRiga(schema->riga);
+    Servizi::messaggi().informazione(u"Caricamento schema eseguito!"_s);
 }
 
 void KovFrmPresenze::AzzeraGriglia()

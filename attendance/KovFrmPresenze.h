@@ -53,6 +53,8 @@ private:
     void scarica();
     void caricaDipendente();
     void AzzeraGriglia();
+    // "&Importa schema": the destination reason's row filled from the worker's weekly timetable.
+    void ImportaSchemaOrario();
     void impostaModo();
 
     bool Multiplo = false;

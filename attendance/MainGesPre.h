@@ -136,3 +136,9 @@ bool LeggiPeriodo(short modo, ChiavePeriodo& periodo, const QString& mese = {});
 // updates, shows the error box and returns false, and the caller must not commit.
 bool RicalcolaTotaliLU(const Connessione& cn, const ChiavePeriodo& periodo, Avanzamento* avanzamento,
                        qint32 dipendente = 0);
+
+// The automatic compilation of the menu: the month month/year (which becomes PeriodoCorrente) from the weekly
+// timetables of the workers of Elenco (five digits each) into the current employer's archive 09, with the
+// progress "COMPILAZIONE AUTOMATICA PRESENZE"; ends with "Operazioni eseguite.", or with the common error box
+// and false on a failure (the workers written before it keep their rows).
+bool CompilaPresenze(const QString& Elenco, int mese, int anno, Avanzamento* avanzamento);

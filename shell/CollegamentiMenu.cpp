@@ -2,6 +2,7 @@
 
 #include "attendance/ImportaPresenze.h"
 #include "attendance/KovFrmCauPre.h"
+#include "attendance/MainGesPre.h"
 #include "attendance/KovFrmPresenze.h"
 #include "attendance/KovFrmSelDip.h"
 #include "attendance/TracciatoLU.h"
@@ -60,6 +61,20 @@ void RegistraAzioniMenu()
     // Inserimento: the monthly attendance window, for one worker or as a schema for many.
     frmMain::registraAzione(QStringLiteral("mnuInsert"), 2, [](frmMain&) { KovFrmPresenze::finestra()->Init(0); });
     frmMain::registraAzione(QStringLiteral("mnuInsert"), 3, [](frmMain&) { KovFrmPresenze::finestra()->Init(1); });
+
+    // Inserimento: the month compiled from the weekly timetables of the workers picked in the selection dialog.
+    frmMain::registraAzione(QStringLiteral("mnuInsert"), 5, [](frmMain& f) {
+        QString elenco;
+        short ufficiale = 0;
+        qint32 inizio = 0, fine = 0;
+        QDate data;
+        bool compressa = false, layout = false;
+        KovFrmSelDip::istanza().Init(4, elenco, ufficiale, inizio, data, false, fine, compressa, layout);
+        if (elenco.isEmpty())
+            return;
+        AvanzamentoFinestra avanzamento;
+        CompilaPresenze(elenco, f.SelPeriodo()->mese(), f.SelPeriodo()->Anno(), &avanzamento);
+    });
 
     // Import/Export: the month to the payroll package.
     frmMain::registraAzione(QStringLiteral("mnuImpExp"), 0, [](frmMain& f) {

@@ -6,6 +6,7 @@
 #include "attendance/IOSelOnlyDipGP.h"
 #include "attendance/KovFrmPresenze.h"
 #include "attendance/KovFrmSelDip.h"
+#include "DialogoSelezione.h"
 #include "RighePresenzeProva.h"
 #include "ArchiviProva.h"
 #include "controls/CasellaIO.h"
@@ -56,20 +57,6 @@ struct Uscita {
     bool Compressa = true;
     bool Layout = true;
 };
-
-// Runs azione on the selection dialog once it shows, while the code that opened it waits.
-void QuandoAperto(std::function<void(KovFrmSelDip&)> azione, int tentativi = 100)
-{
-    QTimer::singleShot(0, [azione = std::move(azione), tentativi] {
-        auto* dialogo = qobject_cast<KovFrmSelDip*>(QApplication::activeModalWidget());
-        if (!dialogo && tentativi > 0) {
-            QuandoAperto(azione, tentativi - 1);
-            return;
-        }
-        ASSERT_NE(dialogo, nullptr);
-        azione(*dialogo);
-    });
-}
 
 QStringList Righe(const QListWidget* lista)
 {
