@@ -10,6 +10,7 @@
 #include "data/GestioneFiles.h"
 #include "data/KovFrmAvanzamento.h"
 #include "data/Utilita.h"
+#include "masterdata/KovFrmDatiDipendenti.h"
 #include "printing/StampaFoglioBianco.h"
 #include "printing/StampaLibroUnico.h"
 #include "shell/frmMain.h"
@@ -46,6 +47,9 @@ void MenuStampaFoglioPresenze(frmMain& finestra, const QString& elencoPerc)
 
 void RegistraAzioniMenu()
 {
+    // Percipienti: the worker's general data and weekly timetable.
+    frmMain::registraAzione(QStringLiteral("mnuPerc"), 0, [](frmMain&) { KovFrmDatiDipendenti::finestra()->Init(0); });
+
     // Inserimento: the reason codes.
     frmMain::registraAzione(QStringLiteral("mnuInsert"), 0, [](frmMain& f) { KovFrmCauPre::Mostra(f); });
 
