@@ -36,13 +36,16 @@ const QString alias05 = u"a05"_s;
 
 QString testoDi(const Valore& v, Tipo tipo)
 {
+    // A check box shows Null as not ticked, and leaves it so unless the user ticks it.
+    if (tipo == Tipo::Booleano)
+        return v.presente() && v.toDouble() != 0 ? u"1"_s : u"0"_s;
     if (!v.presente())
         return {};
     switch (tipo) {
     case Tipo::Testo: return v.toString();
     case Tipo::Numero: return Vb::Str(v.toDouble());
     case Tipo::Ora: return Vb::Format(v.toDouble(), u"0.00"_s);
-    case Tipo::Booleano: return v.toDouble() != 0 ? u"1"_s : u"0"_s;
+    case Tipo::Booleano: break;
     }
     return {};
 }
@@ -248,6 +251,16 @@ QString TotaleSettimana(const QStringList& totaliGiorni)
     for (const QString& t : totaliGiorni)
         minuti += std::max(0, Minuti(t));
     return TestoMinuti(minuti);
+}
+
+Esito VerificaTabella(const Tabella& tabella)
+{
+    QStringList testi = tabella.orari;
+    testi << tabella.causale;
+    for (const QString& t : testi)
+        if (const auto v = valoreDi(t, Tipo::Numero); !v)
+            return v.esito();
+    return {};
 }
 
 Esito DuplicaTabellaOraria(const Connessione& cn04, const QString& elenco, const Tabella& tabella,

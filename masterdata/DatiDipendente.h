@@ -80,6 +80,9 @@ struct Tabella {
     bool festivi = false;
 };
 
+// Error 13 when a box of the timetable (or the reason) holds a text that is not a number.
+Esito VerificaTabella(const Tabella& tabella);
+
 // Writes the timetable into the AnaDP rows of the workers of `elenco` (five-digit codes) with one UPDATE,
 // stamping s08 and d10. An empty box writes Null; a box that is not a number stops the copy before anything is
 // written (error 13). O4 is left alone.

@@ -250,12 +250,11 @@ void KovFrmDatiDipendenti::Init(qint32 codice)
             // No control box: the user leaves through "C&hiudi".
             sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
             sub->showMaximized();
+            connect(sub, &QMdiSubWindow::aboutToActivate, this, &KovFrmDatiDipendenti::attivazione);
         } else {
             show();
         }
-        Attivata = true;
-        CancColor();
-        aggiornaElimina();
+        attivazione();
         return;
     }
     if (principale)
@@ -346,8 +345,12 @@ void KovFrmDatiDipendenti::aggiornaElimina() { cmdPulsanti[3]->setEnabled(Codice
 void KovFrmDatiDipendenti::showEvent(QShowEvent* evento)
 {
     QWidget::showEvent(evento);
-    if (!caricata_)
-        return;
+    if (caricata_)
+        attivazione();
+}
+
+void KovFrmDatiDipendenti::attivazione()
+{
     Attivata = true;
     CancColor();
     aggiornaElimina();
@@ -591,6 +594,11 @@ void KovFrmDatiDipendenti::CopiaOrari()
     if (elenco.isEmpty())
         return;
     const Clessidra clessidra;
+    // A box that is not a number stops the copy before anything is written.
+    if (const Esito e = OrarioSettimanale::VerificaTabella(tabellaMostrata()); !e) {
+        erroreDuplica(e);
+        return;
+    }
     if (dati_.codice() >= 1) {
         // The shown worker's edits first, without the audit stamp.
         if (const Esito e = dati_.scrivi(PathARC04, PathARC05, testiMostrati(), false, QString(), QDate()); !e) {
@@ -610,20 +618,30 @@ void KovFrmDatiDipendenti::CopiaOrari()
     Servizi::finestraPrincipale().messaggioStato(u"Duplicazione tabella eseguita."_s);
 }
 
-bool KovFrmDatiDipendenti::DuplicaTabellaOraria(const QString& elenco)
+OrarioSettimanale::Tabella KovFrmDatiDipendenti::tabellaMostrata() const
 {
-    const Clessidra clessidra;
     OrarioSettimanale::Tabella tabella;
     for (int i = 1; i <= 36; ++i)
         tabella.orari << HR[i]->text();
     tabella.causale = testi_.value(u"TN(0)"_s)->text();
     tabella.festivi = Check1[0]->isChecked();
-    const Esito e = OrarioSettimanale::DuplicaTabellaOraria(cnARC04, elenco, tabella, Servizi::desktop().nomeUtente(),
-                                                            Servizi::orologio().oggi());
+    return tabella;
+}
+
+void KovFrmDatiDipendenti::erroreDuplica(const Esito& esito)
+{
+    Servizi::messaggi().semplice(u"Error %1 (%2) in procedure DuplicaTabellaOraria of Form KovFrmDatiDipendenti"_s
+                                     .arg(esito.errore().numero)
+                                     .arg(esito.descrizione()));
+}
+
+bool KovFrmDatiDipendenti::DuplicaTabellaOraria(const QString& elenco)
+{
+    const Clessidra clessidra;
+    const Esito e = OrarioSettimanale::DuplicaTabellaOraria(cnARC04, elenco, tabellaMostrata(),
+                                                            Servizi::desktop().nomeUtente(), Servizi::orologio().oggi());
     if (!e) {
-        Servizi::messaggi().semplice(u"Error %1 (%2) in procedure DuplicaTabellaOraria of Form KovFrmDatiDipendenti"_s
-                                         .arg(e.errore().numero)
-                                         .arg(e.descrizione()));
+        erroreDuplica(e);
         return false;
     }
     return true;

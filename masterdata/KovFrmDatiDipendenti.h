@@ -69,6 +69,9 @@ private:
     // Timetable: mode 0 the total of day `giorno` (1 Monday .. 7 Sunday), mode 1 the week's total.
     void CalcolaTotaliOrario(int giorno, int modo);
     bool DuplicaTabellaOraria(const QString& elenco);
+    OrarioSettimanale::Tabella tabellaMostrata() const;
+    void erroreDuplica(const Esito& esito);
+    void attivazione();
     void orarioLasciato(int indice);
     void qualificaScelta(int voce);
     void qualificaCambiata();

@@ -193,8 +193,9 @@ TEST_F(FinestraDatiDipendenti, ConfirmStoresTheEditsWithTheAuditPairAndRenamesTh
     scrivi(u"TX(0)"_s, u"VERDI"_s);
     scrivi(u"DT(0)"_s, u"01022020"_s);
     EXPECT_EQ(testo(u"DT(0)"_s), u"01/02/2020"_s);
+    trova<QCheckBox>(f_, u"Check1(1)"_s)->click();
     premi(u"cmdPulsanti(0)"_s);
-    EXPECT_EQ(ana(12, u"Cogd, Nomd, s08, d10"_s), u"VERDI|MARIO|collaudo|2026-01-15"_s);
+    EXPECT_EQ(ana(12, u"Cogd, Nomd, O4, O3, s08, d10"_s), u"VERDI|MARIO|-1|Null|collaudo|2026-01-15"_s);
     EXPECT_EQ(riga(5, u"SELECT DP267 FROM DateDP WHERE CodDipendente = ?"_s, 12), u"01/02/2020"_s);
     EXPECT_EQ(stato(), u"Registrazione eseguita."_s);
     EXPECT_EQ(picker()->Dipendente(), u"VERDI MARIO - 00012"_s);
@@ -317,6 +318,7 @@ TEST_F(FinestraDatiDipendenti, TimesAndTotals)
         scrivi(hr(7), t);
         EXPECT_TRUE(box(hr(7))->hasFocus()) << t.toStdString();
         EXPECT_EQ(box(hr(7))->colore(), ColoreNonValido);
+        EXPECT_EQ(Fake::messaggi().ultimo(), u"DATO NON VALIDO!!!"_s);
     }
     scrivi(hr(7), u"0"_s);
     EXPECT_FALSE(box(hr(7))->hasFocus());
@@ -415,6 +417,19 @@ TEST_F(FinestraDatiDipendenti, TheTimetableIsCopiedToTheChosenWorkers)
     EXPECT_EQ(stato(), u"Duplicazione tabella eseguita."_s);
     EXPECT_EQ(picker()->CodDipendente(), 12);
     EXPECT_EQ(testo(u"TX(1)"_s), u"LUIGI"_s);
+
+    // A pasted text that is not a number stops the copy with its box, before anything is written.
+    trova<QLineEdit>(schede(), u"TN(0)"_s)->setText(u"x1"_s);
+    scrivi(u"TX(1)"_s, u"PIERO"_s);
+    QuandoAperto<KovFrmSelDip>([](KovFrmSelDip& d) {
+        QTest::mouseClick(trova<QPushButton>(&d, u"cmdTutte"_s), Qt::LeftButton);
+        QTest::mouseClick(trova<QPushButton>(&d, u"cmdPulsanti(0)"_s), Qt::LeftButton);
+    });
+    premi(u"cmdPulsanti(5)"_s);
+    EXPECT_EQ(Fake::messaggi().ultimo(),
+              u"Error 13 (Tipo non corrispondente) in procedure DuplicaTabellaOraria of Form KovFrmDatiDipendenti"_s);
+    EXPECT_EQ(ana(12, u"Nomd, n37"_s), u"LUIGI|0"_s);
+    EXPECT_EQ(ana(1, u"s08"_s), u"Null"_s);
 }
 
 TEST_F(FinestraDatiDipendenti, NewShowsTheNewWorkerAndDeleteShowsWorkerOne)
