@@ -242,10 +242,27 @@ TEST_F(FinestraDatiDipendenti, AnEmptySurnameIsSavedAndShownAsRequired)
     EXPECT_EQ(Fake::messaggi().ultimo(), u"DATO NON VALIDO!!!"_s);
 }
 
+TEST_F(FinestraDatiDipendenti, ACodeGivenToInitIsShownOnceLoaded)
+{
+    lavoratore(12, u"ROSSI"_s, u"MARIO"_s);
+    lavoratore(13, u"BIANCHI"_s, u"LUCA"_s);
+    principale_ = AvviaFinestraPrincipale(AnalizzaRigaComando({u"varnel"_s}));
+    KovFrmDatiDipendenti::finestra()->Init(13);
+    QApplication::processEvents();
+    f_ = KovFrmDatiDipendenti::aperta();
+    ASSERT_NE(f_, nullptr);
+    EXPECT_EQ(testo(u"TX(0)"_s), u"BIANCHI"_s);
+    EXPECT_EQ(picker()->CodDipendente(), 13);
+}
+
 TEST_F(FinestraDatiDipendenti, WithoutWorkersItOpensEmpty)
 {
     esegui(4, u"DELETE FROM AnaDP"_s);
-    ASSERT_NE(apri(), nullptr);
+    principale_ = AvviaFinestraPrincipale(AnalizzaRigaComando({u"varnel"_s}));
+    KovFrmDatiDipendenti::finestra()->Init(1);   // a code to show, which is not there
+    QApplication::processEvents();
+    f_ = KovFrmDatiDipendenti::aperta();
+    ASSERT_NE(f_, nullptr);
     EXPECT_EQ(testo(u"TX(0)"_s), QString());
     EXPECT_EQ(testo(u"Codice"_s), QString());
     premi(u"cmdPulsanti(0)"_s);
