@@ -98,6 +98,7 @@ KovFrmDatiDipendenti::KovFrmDatiDipendenti()
     auto* corpo = new QVBoxLayout(pagina);
 
     using Attr = CasellaIO::Attributi;
+    // DT and HR: 1 the zero parts, 2 the date kind or the decimals.
     const auto attributi = [](int (*funzione)(int, int), int indice) {
         return Attr{funzione(indice, 0) != 0, funzione(indice, 1) != 0, funzione(indice, 2), funzione(indice, 3),
                     funzione(indice, 4)};
@@ -125,10 +126,8 @@ KovFrmDatiDipendenti::KovFrmDatiDipendenti()
     riga(0, 1, u"Nome"_s, casella(u"TX"_s, 1, attributiTesto(&AttributiTX, 1), 40, pagina));
     riga(1, 0, u"Codice fiscale"_s, casella(u"CF"_s, 0, attributiTesto(&AttributiCF, 0), 16, pagina));
     riga(1, 1, u"Cod. Esterno"_s, casella(u"TM"_s, 0, attributiTesto(&AttributiTM, 0), 15, pagina));
-    riga(2, 0, u"Data assunzione"_s,
-         casella(u"DT"_s, 0, Attr{AttributiDT(0, 0) != 0, AttributiDT(0, 1) != 0, AttributiDT(0, 2), 0, 0}, 10, pagina));
-    riga(2, 1, u"Data cessazione"_s,
-         casella(u"DT"_s, 1, Attr{AttributiDT(1, 0) != 0, AttributiDT(1, 1) != 0, AttributiDT(1, 2), 0, 0}, 10, pagina));
+    riga(2, 0, u"Data assunzione"_s, casella(u"DT"_s, 0, attributi(&AttributiDT, 0), 10, pagina));
+    riga(2, 1, u"Data cessazione"_s, casella(u"DT"_s, 1, attributi(&AttributiDT, 1), 10, pagina));
     CTab0 = new QComboBox(pagina);
     CTab0->setObjectName(u"CTab(0)"_s);
     CTab0->setEditable(false);

@@ -240,6 +240,13 @@ TEST_F(FinestraDatiDipendenti, AnEmptySurnameIsSavedAndShownAsRequired)
     QApplication::processEvents();
     EXPECT_TRUE(box(u"DT(0)"_s)->hasFocus());
     EXPECT_EQ(Fake::messaggi().ultimo(), u"DATO NON VALIDO!!!"_s);
+    // A zero day and month: refused for the hiring date, allowed for the termination date.
+    scrivi(u"DT(0)"_s, u"00002020"_s);
+    EXPECT_TRUE(box(u"DT(0)"_s)->hasFocus());
+    scrivi(u"DT(0)"_s, u"01012020"_s);
+    scrivi(u"DT(1)"_s, u"00002020"_s);
+    EXPECT_FALSE(box(u"DT(1)"_s)->hasFocus());
+    EXPECT_EQ(box(u"DT(1)"_s)->colore(), ColoreValido);
 }
 
 TEST_F(FinestraDatiDipendenti, ACodeGivenToInitIsShownOnceLoaded)
