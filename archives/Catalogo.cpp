@@ -483,7 +483,10 @@ Tabella perDipendente(const QString& nome, const QList<Colonna>& campi)
 QList<Tabella> tabelleArc05()
 {
     QList<Tabella> t;
-    t << perDipendente(u"CodiciDP"_s, serie(u"DP"_s, 101, 250, 0, [](const QString& n) { return T(n, 1); }));
+    // DP133, the qualification, holds codes of up to two digits.
+    t << perDipendente(u"CodiciDP"_s, serie(u"DP"_s, 101, 250, 0, [](const QString& n) {
+                           return T(n, n == u"DP133"_s ? 2 : 1);
+                       }));
     t << perDipendente(u"DateDP"_s, serie(u"DP"_s, 251, 300, 0, [](const QString& n) {
                            return TG(n, 10, u"a date as text dd/mm/yyyy"_s);
                        }));

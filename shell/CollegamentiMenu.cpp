@@ -11,6 +11,7 @@
 #include "data/GestioneFiles.h"
 #include "data/KovFrmAvanzamento.h"
 #include "data/Utilita.h"
+#include "masterdata/KovFrmDatiDipendenti.h"
 #include "printing/StampaFoglioBianco.h"
 #include "printing/StampaLibroUnico.h"
 #include "shell/KovFrmOptions.h"
@@ -54,6 +55,9 @@ void RegistraAzioniMenu()
 
     // Eroganti: the monthly auxiliary table (its item stays hidden).
     frmMain::registraAzione(QStringLiteral("mnuAE"), 2, [](frmMain& f) { KovFrmAusMese::Mostra(f); });
+
+    // Percipienti: the worker's general data and weekly timetable.
+    frmMain::registraAzione(QStringLiteral("mnuPerc"), 0, [](frmMain&) { KovFrmDatiDipendenti::finestra()->Init(0); });
 
     // Inserimento: the reason codes.
     frmMain::registraAzione(QStringLiteral("mnuInsert"), 0, [](frmMain& f) { KovFrmCauPre::Mostra(f); });

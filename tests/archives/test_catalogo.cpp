@@ -153,7 +153,7 @@ const Attesa attese[] = {
      u"ID long, Versione text(15), Allegato text(255), Descrizione text(255)"},
     {u"TirvoGen4.mdb", u"TabDuplicheDett", u"ID,Nuri",
      u"ID long, Nuri long, Tabella long, D1 text(5), A1 text(5), D2 text(5), A2 text(5), No long, Protette long"},
-    {u"TirvoGen5.mdb", u"CodiciDP", u"CodDipendente", u"CodDipendente long, DP101..DP250 text(1)"},
+    {u"TirvoGen5.mdb", u"CodiciDP", u"CodDipendente", u"CodDipendente long, DP101..DP132 text(1), DP133 text(2), DP134..DP250 text(1)"},
     {u"TirvoGen5.mdb", u"DateDP", u"CodDipendente", u"CodDipendente long, DP251..DP300 text(10)"},
     {u"TirvoGen5.mdb", u"NumDP01", u"CodDipendente", u"CodDipendente long, DP301..DP470 double"},
     {u"TirvoGen5.mdb", u"NumDP05", u"CodDipendente", u"CodDipendente long, DP981..DP1150 double"},
