@@ -642,6 +642,18 @@ Risultato<FoglioLetto> CartellaLavoro::leggiFoglio(int indice) const
 
 namespace {
 
+// The start of the reader's element as it stands, less the attributes `salta` names.
+void ScriviInizio(const QXmlStreamReader& x, QXmlStreamWriter& w, const QList<QStringView>& salta = {})
+{
+    w.writeStartElement(x.qualifiedName().toString());
+    for (const auto& d : x.namespaceDeclarations())
+        w.writeAttribute(d.prefix().isEmpty() ? u"xmlns"_s : u"xmlns:"_s + d.prefix().toString(),
+                         d.namespaceUri().toString());
+    for (const auto& a : x.attributes())
+        if (!salta.contains(a.qualifiedName()))
+            w.writeAttribute(a.qualifiedName().toString(), a.value().toString());
+}
+
 // A copy of XML that keeps every token as it is: the reader runs without namespace processing, so prefixes
 // and namespace declarations pass through as written.
 void CopiaToken(const QXmlStreamReader& x, QXmlStreamWriter& w)
@@ -652,14 +664,7 @@ void CopiaToken(const QXmlStreamReader& x, QXmlStreamWriter& w)
                              x.isStandaloneDocument());
         break;
     case QXmlStreamReader::EndDocument: w.writeEndDocument(); break;
-    case QXmlStreamReader::StartElement:
-        w.writeStartElement(x.qualifiedName().toString());
-        for (const auto& d : x.namespaceDeclarations())
-            w.writeAttribute(d.prefix().isEmpty() ? u"xmlns"_s : u"xmlns:"_s + d.prefix().toString(),
-                             d.namespaceUri().toString());
-        for (const auto& a : x.attributes())
-            w.writeAttribute(a.qualifiedName().toString(), a.value().toString());
-        break;
+    case QXmlStreamReader::StartElement: ScriviInizio(x, w); break;
     case QXmlStreamReader::EndElement: w.writeEndElement(); break;
     case QXmlStreamReader::Characters:
         if (x.isCDATA())
@@ -895,14 +900,8 @@ Risultato<QByteArray> RiscriviFoglio(const QByteArray& origine, const QList<Cell
                 ? a.value(u"s"_s).toInt()
                 : -1;
             righeFinoA(riga);
-            w.writeStartElement(x.qualifiedName().toString());
-            for (const auto& d : x.namespaceDeclarations())
-                w.writeAttribute(d.prefix().isEmpty() ? u"xmlns"_s : u"xmlns:"_s + d.prefix().toString(),
-                                 d.namespaceUri().toString());
-            for (const auto& at : a)
-                // The span of the row's cells is a hint that new cells could contradict.
-                if (!(daScrivere.contains(riga) && at.qualifiedName() == u"spans"))
-                    w.writeAttribute(at.qualifiedName().toString(), at.value().toString());
+            // The span of the row's cells is a hint that new cells could contradict.
+            ScriviInizio(x, w, daScrivere.contains(riga) ? QList<QStringView>{u"spans"} : QList<QStringView>{});
         } else if (x.isStartElement() && n == u"c") {
             const auto a = x.attributes();
             IndirizzoCella cella{riga, colonna + 1};
