@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include <xlsxwriter.h>
@@ -672,6 +673,39 @@ TEST_F(CartellaLavoroTest, CartellaXls)
     EXPECT_EQ(f.valore(4, 28), Valore(u"Cognome o nome non presenti"_s));
     EXPECT_EQ(f.valore(5, 28), Valore(u"Codice fiscale non corretto!"_s));
     EXPECT_EQ(f.ultimaRiga, 5);
+}
+
+} // namespace
+
+namespace {
+
+// Some producers write the sheet with a prefix for its namespace ("x:c"): read and written back alike, the new
+// elements with the same prefix.
+TEST_F(CartellaLavoroTest, FoglioConPrefisso)
+{
+    CreaLibro(libro(), [](lxw_workbook*, lxw_worksheet* ws) {
+        Intestazione(ws);
+        worksheet_write_string(ws, 2, 0, "Rossi", nullptr);
+        worksheet_write_number(ws, 3, 1, 5, nullptr);
+    });
+    QString xml = QString::fromUtf8(VociZip(libro()).value(u"xl/worksheets/sheet1.xml"_s));
+    xml.replace(QRegularExpression(u"<(/?)([A-Za-z])"_s), u"<\\1x:\\2"_s);
+    xml.replace(u"<x:worksheet xmlns="_s, u"<x:worksheet xmlns:x="_s);
+    SostituisciVoce(libro(), u"xl/worksheets/sheet1.xml"_s, xml.toUtf8());
+
+    auto foglio = FoglioPercipienti::apri(libro(), impostazioni());
+    ASSERT_TRUE(foglio);
+    EXPECT_EQ(foglio->ultimaRiga(), 4);
+    EXPECT_EQ(foglio->leggiRiga(3).cogd, u"Rossi"_s);
+    foglio->impostaEsito(3, {EsitoRigaPercipiente::Tipo::Importato, 7, true});
+    foglio->impostaEsito(4, {EsitoRigaPercipiente::Tipo::Mancante, 0, true});
+    ASSERT_TRUE(foglio->salva());
+    const QByteArray scritto = VociZip(libro()).value(u"xl/worksheets/sheet1.xml"_s);
+    EXPECT_TRUE(scritto.contains("<x:c r=\"Z3\" t=\"inlineStr\"><x:is><x:t xml:space=\"preserve\">SI</x:t>"));
+    const FoglioLetto f = PrimoFoglio(libro());
+    EXPECT_EQ(f.valore(3, 27), Valore(7.0));
+    EXPECT_EQ(f.valore(4, 2), Valore(5.0));
+    EXPECT_EQ(f.valore(4, 28), Valore(u"Cognome o nome non presenti"_s));
 }
 
 } // namespace
