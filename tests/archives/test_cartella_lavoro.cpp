@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
@@ -706,6 +707,60 @@ TEST_F(CartellaLavoroTest, FoglioConPrefisso)
     EXPECT_EQ(f.valore(3, 27), Valore(7.0));
     EXPECT_EQ(f.valore(4, 2), Valore(5.0));
     EXPECT_EQ(f.valore(4, 28), Valore(u"Cognome o nome non presenti"_s));
+}
+
+} // namespace
+
+namespace {
+
+// Damaged workbooks are refused or read, never a crash: a fixed series of random changes to the sheet's XML
+// and to the package's bytes.
+TEST_F(CartellaLavoroTest, CartelleDanneggiateNonFannoCadere)
+{
+    CreaLibro(libro(), [](lxw_workbook* wb, lxw_worksheet* ws) {
+        Intestazione(ws);
+        lxw_format* data = workbook_add_format(wb);
+        format_set_num_format(data, "dd/mm/yyyy");
+        for (lxw_row_t r = 2; r < 8; ++r) {
+            worksheet_write_string(ws, r, 0, "Rossi", nullptr);
+            worksheet_write_number(ws, r, 5, 45000 + r, data);
+            worksheet_write_string(ws, r, 25, "SI", nullptr);
+        }
+    });
+    const QByteArray pacchetto = LeggiFile(libro());
+    const QByteArray foglio = VociZip(libro()).value(u"xl/worksheets/sheet1.xml"_s);
+    const QByteArray stili = VociZip(libro()).value(u"xl/styles.xml"_s);
+    QRandomGenerator caso(66);
+    const QString danneggiato = percorso(u"danneggiato.xlsx"_s);
+    auto prova = [&] {
+        auto cartella = CartellaLavoro::apri(danneggiato);
+        if (cartella && !(*cartella)->fogli().isEmpty()) {
+            (void)(*cartella)->leggiFoglio(0);
+            (void)ScriviCelleXlsx(danneggiato, (*cartella)->fogli().at(0),
+                                  {{3, 26, u"NO"_s, false}, {3, 27, Valore(), true}, {9, 28, 1.0, true}});
+        }
+    };
+    auto guasta = [&](QByteArray dati, int volte) {
+        for (int i = 0; i < volte; ++i)
+            dati[caso.bounded(dati.size())] = char(caso.bounded(256));
+        return dati;
+    };
+    for (int i = 0; i < 150; ++i) {
+        SCOPED_TRACE(i);
+        QFile::remove(danneggiato);
+        ASSERT_TRUE(QFile::copy(libro(), danneggiato));
+        SostituisciVoce(danneggiato, i % 2 ? u"xl/worksheets/sheet1.xml"_s : u"xl/styles.xml"_s,
+                        guasta(i % 2 ? foglio : stili, 1 + i % 4));
+        prova();
+    }
+    for (int i = 0; i < 150; ++i) {
+        SCOPED_TRACE(i);
+        QFile f(danneggiato);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(guasta(pacchetto, 1 + i % 8));
+        f.close();
+        prova();
+    }
 }
 
 } // namespace
