@@ -1007,7 +1007,11 @@ Esito Verifica(const QString& percorso, const QString& nomeFoglio, const QList<C
     auto foglio = (*cartella)->leggiFoglio(indice);
     if (!foglio)
         return foglio.esito();
-    for (const auto& c : celle) {
+    // A cell named twice gets its last value.
+    QMap<QPair<int, int>, CellaRisultato> ultime;
+    for (const auto& c : celle)
+        ultime.insert({c.riga, c.colonna}, c);
+    for (const auto& c : ultime) {
         const Valore letto = foglio->valore(c.riga, c.colonna);
         const bool uguale = c.valore.isNumero() ? letto.isNumero() && letto.toDouble() == c.valore.toDouble()
             : c.valore.presente()               ? letto.isTesto() && letto.toString() == c.valore.toString()

@@ -91,8 +91,9 @@ struct CellaRisultato {
     bool allineaSinistra = false;
 };
 
-// Writes `celle` into the worksheet `nomeFoglio` of the .xlsx at `percorso`. Only that sheet's part and, when a
-// cell gets the left alignment, the styles part change; every other entry of the package is copied as it is.
+// Writes `celle` into the worksheet `nomeFoglio` of the .xlsx at `percorso` (a cell named twice gets its last
+// value). Only that sheet's part and, when a cell gets the left alignment, the styles part change; every other
+// entry of the package is copied as it is.
 // The whole is written to a temporary file beside the workbook, read back, and only then put in its place: on
 // any failure the workbook keeps its previous content and the error is returned.
 Esito ScriviCelleXlsx(const QString& percorso, const QString& nomeFoglio, const QList<CellaRisultato>& celle);

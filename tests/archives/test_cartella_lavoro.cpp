@@ -614,9 +614,11 @@ TEST_F(CartellaLavoroTest, ScritturaFallitaLasciaIlFile)
     SostituisciVoce(libro(), u"xl/worksheets/sheet2.xml"_s,
                     "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
                     "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>");
+    // The sound sheet is written (a cell named twice gets its last value), the broken one is not.
+    ASSERT_TRUE(ScriviCelleXlsx(libro(), u"Percipienti"_s, {{3, 26, u"NO"_s, false}, {3, 26, u"SI"_s, false}}));
+    EXPECT_EQ(PrimoFoglio(libro()).valore(3, 26), Valore(u"SI"_s));
     const QByteArray prima = LeggiFile(libro());
-    const Esito esito = ScriviCelleXlsx(libro(), u"Rotto"_s, {{3, 26, u"SI"_s, false}});
-    EXPECT_FALSE(esito);
+    EXPECT_FALSE(ScriviCelleXlsx(libro(), u"Rotto"_s, {{3, 26, u"SI"_s, false}}));
     EXPECT_EQ(LeggiFile(libro()), prima);
     EXPECT_EQ(QDir(radice()).entryList(QDir::Files | QDir::Hidden), QStringList{u"Percipienti.xlsx"_s});
 
