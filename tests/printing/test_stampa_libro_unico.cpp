@@ -544,3 +544,25 @@ TEST_F(NumerazioneLibroUnico_, ANumberStoredBehindTheRunsBackStopsItWithNoNumber
     for (const int archivio : {4, 5, 9})
         EXPECT_EQ(ConnessioniAperteSu(PercorsoArchivio(1, archivio)), 0) << archivio;
 }
+
+TEST_F(NumerazioneLibroUnico_, ASheetThatFailsGivesBackItsNumberAndLeavesNoRecord)
+{
+    // The second sheet (NERI, by name) fails in its body, after its header was numbered.
+    AvanzamentoConPasso passo;
+    passo.prima = [&](int lavoratore) {
+        if (lavoratore == 2)
+            esegui(9, u"ALTER TABLE GesPresenzeLU DROP COLUMN g15"_s);
+        else if (lavoratore == 3)
+            esegui(9, u"ALTER TABLE GesPresenzeLU ADD COLUMN g15 VARCHAR(5)"_s);
+    };
+    ASSERT_TRUE(InizializzaStampa(104));
+    StampaLibroUnico(u"001"_s, u"000010000200003"_s, u"3/2009"_s, &passo);
+    const QByteArray pagina = paginaFile();
+
+    ASSERT_EQ(Fake::messaggi().testi().size(), 1);
+    EXPECT_TRUE(Fake::messaggi().ultimo().startsWith(u"Errore: 3265 - "_s)) << Fake::messaggi().ultimo().toStdString();
+    EXPECT_EQ(Fogli(pagina), (QStringList{u"PRIMA/BIANCHI"_s, u"PRIMA/VERDI"_s}));
+    EXPECT_EQ(Numeri(pagina), (QStringList{u"N. 0000000"_s, u"N. 0000001"_s}));
+    EXPECT_EQ(Record(), (QStringList{u"0|1||2026-12-14|4|MI'01||0|3"_s, u"1|1||2026-12-14|4|MI'01|MI|3|1"_s}));
+    EXPECT_EQ(anteprime.pagine, QList<int>{2});
+}
