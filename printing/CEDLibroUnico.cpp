@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -56,6 +57,8 @@ const QString AutorizzazioniLibroUnico::ChiaveTestoStandard = u"AutorizzazioneLU
 const QString AutorizzazioniLibroUnico::ChiaveNumero = u"AutorizzazioneLUNumero"_s;
 const QString AutorizzazioniLibroUnico::ChiaveData = u"AutorizzazioneLUData"_s;
 const QString AutorizzazioniLibroUnico::ChiaveCodiceSede = u"AutorizzazioneLUCodiceSede"_s;
+const QString AutorizzazioniLibroUnico::ChiaveNumeroNumerazione = u"AutorizzazioneLUNumerazioneNumero"_s;
+const QString AutorizzazioniLibroUnico::ChiaveDataNumerazione = u"AutorizzazioneLUNumerazioneData"_s;
 
 AutorizzazioniLibroUnico AutorizzazioniLibroUnico::Leggi()
 {
@@ -67,6 +70,8 @@ AutorizzazioniLibroUnico AutorizzazioniLibroUnico::Leggi()
     a.numero = leggi(ChiaveNumero);
     a.data = leggi(ChiaveData);
     a.codiceSede = leggi(ChiaveCodiceSede);
+    a.numeroNumerazione = leggi(ChiaveNumeroNumerazione);
+    a.dataNumerazione = leggi(ChiaveDataNumerazione);
     return a;
 }
 
@@ -82,6 +87,32 @@ QString AutorizzazioniLibroUnico::Testo() const
     if (!data.isEmpty())
         testo += (numero.isEmpty() ? u"Autorizzazione del "_s : u"del "_s) + data;
     return testo;
+}
+
+QString AutorizzazioniLibroUnico::TestoNumerazione() const
+{
+    if (numeroNumerazione.isEmpty() && dataNumerazione.isEmpty())
+        return {};
+    QString testo;
+    if (!numeroNumerazione.isEmpty())
+        testo += u"Autorizzazione Numerazione Unica "_s + numeroNumerazione + u" - "_s;
+    if (!dataNumerazione.isEmpty())
+        testo += (numeroNumerazione.isEmpty() ? u"Autorizzazione Numerazione Unica del "_s : u"del "_s)
+                 + dataNumerazione;
+    return testo;
+}
+
+// --- Numbering state -----------------------------------------------------------------------------------------
+
+QDate NumerazioneLibroUnico::DataStampa() const
+{
+    return QDate::fromString(DataStampaUfficiale.left(10), u"dd/MM/yyyy"_s);
+}
+
+NumerazioneLibroUnico& NumerazioneLibroUnico::Programma()
+{
+    static NumerazioneLibroUnico numerazione;
+    return numerazione;
 }
 
 // --- Run state -----------------------------------------------------------------------------------------------
@@ -121,7 +152,86 @@ Esito CEDLibroUnico::ImpostaPeriodoLibroUnico(const QString& periodo)
     if (!primo.isValid())
         return Esito::errore(u"Tipo non corrispondente: periodo \"%1\""_s.arg(periodo), 13);
     PrimoGiornoLU = primo.toString(u"dd/MM/yyyy"_s);
+    if (!Numerazione->RiepilogoNumerazione.isEmpty())
+        Numerazione->RiepilogoNumerazione.last().Periodo.clear();
     return {};
+}
+
+// --- Official numbering --------------------------------------------------------------------------------------
+
+Esito CEDLibroUnico::IniziaNumerazione()
+{
+    NumerazioneLibroUnico& n = *Numerazione;
+    n.RiepilogoNumerazione = {RecordNumerazione{}};
+    // A stamp file of an earlier job may be gone with that job.
+    n.PercorsoBollino.clear();
+    if (!n.Attiva())
+        return {};
+    // Refused before any sheet: a record needs a real date, or none at all with "-".
+    if (!n.SenzaData() && !n.DataStampa().isValid())
+        return Esito::errore(u"Tipo non corrispondente: data di stampa \"%1\""_s.arg(n.DataStampaUfficiale), 13);
+    if (!cnTMP.aperta())
+        return Esito::errore(u"Database di lavoro non aperto"_s, 91);
+    // A number already stored belongs to a sheet already printed: the numbers go on past it.
+    auto rs = GetADOrs(u"SELECT MAX(NumCed) FROM RiepINAILNewtmp"_s, cnTMP);
+    if (!rs)
+        return rs.esito();
+    if (!rs->vuoto() && rs->valore(0, 0).presente())
+        n.NumCedLU = std::max(n.NumCedLU, static_cast<qint32>(rs->valore(0, 0).toLongLong() + 1));
+    return {};
+}
+
+Esito CEDLibroUnico::BloccoNumerazione()
+{
+    NumerazioneLibroUnico& n = *Numerazione;
+    const float m = lavoro_.MargineSx;
+    const float riga = lavoro_.RigaIniziale;
+    const float w = static_cast<float>(n.LarghezzaBollino) / 144 * FattoriImmagine[0];
+    const float h = static_cast<float>(n.AltezzaBollino) / 240 * FattoriImmagine[1];
+    n.PercorsoBollino = lavoro_.PrintImmagine(n.Bollino, m + 110 - w, riga, w, h, n.PercorsoBollino);
+    lavoro_.PrintInDx(m + 110 - w - 2, riga, u"N. "_s + Vb::Format(n.NumCedLU, u"0000000"_s), Courier, 16,
+                      Grassetto(true));
+    if (n.RiepilogoNumerazione.isEmpty())
+        n.RiepilogoNumerazione.append(RecordNumerazione{});
+    n.RiepilogoNumerazione.last().NumCed = n.NumCedLU;
+    StampaNumerazioneUnica();
+    if (!n.SenzaData())
+        lavoro_.PrintInDx(m + 110, riga + 1.2f, u"Stampato il "_s + n.DataStampaUfficiale, Courier, 8, 0);
+    if (Esito e = MemoNumCed(4); !e) {
+        erroreMemoNumCed_ = e.errore();
+        return e;
+    }
+    ++n.NumCedLU;
+    return {};
+}
+
+void CEDLibroUnico::StampaNumerazioneUnica()
+{
+    const QString testo = Autorizzazioni.TestoNumerazione();
+    if (!testo.isEmpty())
+        lavoro_.PrintInDx(lavoro_.MargineSx + 87, lavoro_.RigaIniziale + 1.2f, testo, Courier, 8, 0);
+}
+
+Esito CEDLibroUnico::MemoNumCed(qint32 tipo)
+{
+    const NumerazioneLibroUnico& n = *Numerazione;
+    Esito esito;
+    const Valore prov = Campo(rsAnaDPLU, u"pvla"_s, esito);
+    const Valore codDip = Campo(rsAnaDPLU, u"CodDipendente"_s, esito);
+    if (!esito)
+        return esito;
+    if (!cnTMP.aperta())
+        return Esito::errore(u"Database di lavoro non aperto"_s, 91);
+    // Only ever added: a number already stored is a sheet already printed, and its record stays as it is.
+    const QVariant data = n.SenzaData() ? QVariant() : QVariant(n.DataStampa());
+    // Texts are stored as texts, empty rather than Null.
+    const auto testo = [](const QString& t) { return t.isNull() ? u""_s : t; };
+    return cnTMP.esegui(u"INSERT INTO RiepINAILNewtmp (NumCed, Codice, Periodo, Data, Tipo, CodSede, Prov, "
+                        u"Filiale, CodPercipiente) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+                        {n.NumCedLU, static_cast<qint32>(CodErogLU),
+                         testo(n.RiepilogoNumerazione.isEmpty() ? QString() : n.RiepilogoNumerazione.last().Periodo),
+                         data, tipo, testo(n.CodSedeUfficiale), testo(prov.toString()), Vb::CLng(ValoreNumDP(468)),
+                         codDip.toLongLong()});
 }
 
 // --- Worker data ---------------------------------------------------------------------------------------------
@@ -186,7 +296,7 @@ Esito CEDLibroUnico::LeggiDatiPercipiente()
 
 // --- Sheet ---------------------------------------------------------------------------------------------------
 
-void CEDLibroUnico::PrintPresenzeCorpo()
+bool CEDLibroUnico::PrintPresenzeCorpo()
 {
     const QString modello =
         QDir(Stampa::CartellaModelli()).filePath(ModelloPresenze01 ? u"Presenze01.Lay"_s : u"Presenze02.Lay"_s);
@@ -199,7 +309,7 @@ void CEDLibroUnico::PrintPresenzeCorpo()
     const qint64 codDip = Campo(rsAnaDPLU, u"CodDipendente"_s, esito).toLongLong();
     if (!esito) {
         MostraErrore(0, esito.errore(), Percipiente());
-        return;
+        return true;
     }
     const QString archivio = PercorsoArchivio(codErog, 9);
     if (!Esiste(archivio)) {
@@ -210,11 +320,11 @@ void CEDLibroUnico::PrintPresenzeCorpo()
                                             + QDir::toNativeSeparators(archivio),
                                         {}, Servizi::Pulsanti::Ok, Servizi::Icona::Critico});
         }
-        return;
+        return true;
     }
     cnARC09LU = GetADOcn(archivio);
     if (!cnARC09LU.aperta())
-        return;
+        return true;
     struct Chiudi {
         Connessione& cn;
         ~Chiudi() { cn = Connessione(); }
@@ -227,10 +337,10 @@ void CEDLibroUnico::PrintPresenzeCorpo()
                             : Risultato<Recordset>(causali.esito());
     if (!presenze) {
         MostraErrore(0, presenze.esito().errore(), Percipiente());
-        return;
+        return true;
     }
     if (causali->vuoto() || presenze->vuoto())
-        return;
+        return true;
 
     // The printable reasons with attendance, in code order: the attendance row of each.
     QList<int> righe;
@@ -246,8 +356,26 @@ void CEDLibroUnico::PrintPresenzeCorpo()
     }
     if (!esito) {
         MostraErrore(0, esito.errore(), Percipiente());
-        return;
+        return true;
     }
+
+    // The records of numbered sheets are kept only with their sheets: until the sheet is whole they stay in a
+    // transaction, and its numbers are given back when it is not kept.
+    std::optional<Transazione> numerati;
+    const qint32 primoNumero = Numerazione->NumCedLU;
+    if (Numerazione->Attiva())
+        numerati.emplace(cnTMP);
+    struct Restituisci {
+        CEDLibroUnico& lu;
+        qint32 numero;
+        bool tenuto = false;
+        ~Restituisci()
+        {
+            if (!tenuto)
+                lu.Numerazione->NumCedLU = numero;
+        }
+    } restituisci{*this, primoNumero};
+    erroreMemoNumCed_.reset();
 
     // A failed sheet is cut back to where it began, so that no half page reaches the preview.
     lavoro_.ChiudiFileStampa();
@@ -260,24 +388,37 @@ void CEDLibroUnico::PrintPresenzeCorpo()
     };
     for (qsizetype da = 0; da == 0 || da < righe.size(); da += RighePerPagina) {
         if (!lavoro_.AccodaModello(modello))
-            return;   // the job stops with the engine's message
+            return true;   // the job stops with the engine's message
         if (Esito e = PrintPresenzeTesta(); !e) {
             taglia();
+            if (erroreMemoNumCed_) {
+                MostraErrore(0, *erroreMemoNumCed_, u"MemoNumCed of aStLibroUnico"_s);
+                return false;
+            }
             Servizi::messaggi().semplice(
                 u"Error %1 (%2) in procedure PrintPresenzeTesta of Modulo CEDLibroUnico\n%3"_s.arg(e.errore().numero)
                     .arg(e.errore().descrizione, Percipiente()));
-            return;
+            return true;
         }
         if (Esito e = PaginaPresenze(*presenze, righe.mid(da, RighePerPagina)); !e) {
             taglia();
             MostraErrore(0, e.errore(), Percipiente());
-            return;
+            return true;
         }
         StampaAutorizzazione();
         lavoro_.FinePagina();
         if (lavoro_.fallito())
-            return;
+            return true;
     }
+    if (numerati && numerati->iniziata()) {
+        if (Esito e = numerati->commit(); !e) {
+            taglia();
+            MostraErrore(0, e.errore(), u"MemoNumCed of aStLibroUnico"_s);
+            return false;
+        }
+    }
+    restituisci.tenuto = true;
+    return true;
 }
 
 Esito CEDLibroUnico::PaginaPresenze(const Recordset& presenze, const QList<int>& righe)
@@ -330,6 +471,10 @@ Esito CEDLibroUnico::PaginaPresenze(const Recordset& presenze, const QList<int>&
 
 Esito CEDLibroUnico::PrintPresenzeTesta()
 {
+    // Written while the margin is still the body's 2.
+    if (Numerazione->Attiva())
+        if (Esito e = BloccoNumerazione(); !e)
+            return e;
     lavoro_.MargineSx = 3;
     lavoro_.MargineSup = 3.2f;
     const float m = lavoro_.MargineSx;

@@ -10,11 +10,13 @@
 #include "platform/Esito.h"
 
 #include <QDate>
+#include <QImage>
 #include <QList>
 #include <QSet>
 #include <QString>
 
 #include <array>
+#include <optional>
 
 class LavoroStampa;
 
@@ -33,12 +35,51 @@ struct AutorizzazioniLibroUnico {
     static const QString ChiaveNumero;                // "AutorizzazioneLUNumero"
     static const QString ChiaveData;                  // "AutorizzazioneLUData"
     static const QString ChiaveCodiceSede;            // "AutorizzazioneLUCodiceSede"
+    // The single-numbering authorisation of the numbered sheets.
+    QString numeroNumerazione;
+    QString dataNumerazione;
+    static const QString ChiaveNumeroNumerazione;     // "AutorizzazioneLUNumerazioneNumero"
+    static const QString ChiaveDataNumerazione;       // "AutorizzazioneLUNumerazioneData"
 
     static AutorizzazioniLibroUnico Leggi();
 
     // The footer text: the standard text when switched on, else "Codice sede " ... " - ", "Autorizzazione n. "
     // ... " - " and "del " (or "Autorizzazione del ") + date, each part only when its value is not empty.
     QString Testo() const;
+
+    // The authorisation line of a numbered sheet: "Autorizzazione Numerazione Unica " + number + " - " and
+    // "del " + date (or "Autorizzazione Numerazione Unica del " + date); empty when both are empty.
+    QString TestoNumerazione() const;
+};
+
+// One entry of the numbering summary of a run.
+struct RecordNumerazione {
+    qint32 NumCed = 0;
+    QString Periodo;
+};
+
+// The official numbering of the sheets. It lives as long as the program (the numbers go on across runs) and
+// is off as delivered: nothing in the program switches it on or sets its values.
+struct NumerazioneLibroUnico {
+    bool NumerazioneUfficiale = false;
+    qint32 NumCedLU = 0;                 // the next sheet's number
+    QString DataStampaUfficiale;         // "dd/mm/yyyy" (first ten characters), or "-": no print date
+    QString CodSedeUfficiale;
+    QList<RecordNumerazione> RiepilogoNumerazione;
+    QString PercorsoBollino;             // the stamp's work file, saved once per employer
+    QImage Bollino;                      // the stamp picture, and the size it is printed at (twips)
+    int LarghezzaBollino = 1000;
+    int AltezzaBollino = 1000;
+
+    // The block is written when the mode is on and there is a stamp to print.
+    bool Attiva() const { return NumerazioneUfficiale && !Bollino.isNull(); }
+    // "-" (trimmed): the sheets carry no print date and the records none.
+    bool SenzaData() const { return DataStampaUfficiale.trimmed() == u"-"; }
+    // The print date of the records; invalid with "-".
+    QDate DataStampa() const;
+
+    // The program's own.
+    static NumerazioneLibroUnico& Programma();
 };
 
 class CEDLibroUnico {
@@ -61,6 +102,7 @@ public:
     bool ModelloPresenze01 = false;      // true: Presenze01.Lay, false: Presenze02.Lay
     float FattoriImmagine[2] = {14.4f, 14.4f};
     AutorizzazioniLibroUnico Autorizzazioni = AutorizzazioniLibroUnico::Leggi();
+    NumerazioneLibroUnico* Numerazione = &NumerazioneLibroUnico::Programma();
 
     // --- The worker's data ---------------------------------------------------------------------------------
     // DP101..DP250 (an empty value is one blank) and DP301..DP2000.
@@ -87,9 +129,14 @@ public:
     // Once per worker, with rsAnaDPLU on the worker (CodDipLU): loads the data fields and the header's texts.
     Esito LeggiDatiPercipiente();
 
+    // At the start of a run: the numbering summary becomes one empty record and, when the sheets are to be
+    // numbered, the print date is checked and the next number goes past those stored in RiepINAILNewtmp.
+    Esito IniziaNumerazione();
+
     // Writes the sheet of the worker on which rsAnaDPLU stands, or nothing. Reports its own failures; a sheet
-    // that fails leaves nothing in the page file.
-    void PrintPresenzeCorpo();
+    // that fails leaves nothing in the page file (nor its numbering records). False when the run must stop
+    // (a numbering record that could not be stored), after the error box.
+    bool PrintPresenzeCorpo();
 
     // The header (employer, worker, month, then the weekday row and the legend). Sets MargineSx 3 and
     // MargineSup 3.2 for the rest of the sheet.
@@ -104,13 +151,23 @@ public:
     // The footer of a landscape sheet.
     void StampaAutorizzazione();
 
+    // The single-numbering authorisation line of a numbered landscape sheet.
+    void StampaNumerazioneUnica();
+
+    // Stores the record of the numbered sheet being written (NumCedLU) in RiepINAILNewtmp of cnTMP.
+    Esito MemoNumCed(qint32 tipo);
+
 private:
     // The worker as the error boxes name him.
     QString Percipiente() const;
     // The reason lines of one page: the given rows of the worker's attendance.
     Esito PaginaPresenze(const Recordset& presenze, const QList<int>& righe);
+    // The stamp, the number, the authorisation line and the print date of a numbered sheet, and its record.
+    Esito BloccoNumerazione();
 
     LavoroStampa& lavoro_;
     // Employers whose missing attendance archive has been reported in this run.
     QSet<int> archivioMancanteSegnalato_;
+    // The numbering record of the sheet being written could not be stored.
+    std::optional<Errore> erroreMemoNumCed_;
 };

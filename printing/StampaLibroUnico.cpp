@@ -31,7 +31,7 @@ Errore NonAperto(const QString& percorso)
 // The sheets of one employer, whose row rsAnaErogLU is on. The employer's connections and tables live in the
 // run state until the next employer or the end of the run.
 Esito StampaErogante(CEDLibroUnico& lu, const QString& elencoErog, QString& elencoPerc, const QString& periodo,
-                     Avanzamento* avanzamento)
+                     Avanzamento* avanzamento, bool& fermata)
 {
     const QString arc04 = PercorsoArchivio(lu.CodErogLU, 4);
     const QString arc05 = PercorsoArchivio(lu.CodErogLU, 5);
@@ -73,21 +73,28 @@ Esito StampaErogante(CEDLibroUnico& lu, const QString& elencoErog, QString& elen
             avanzamento->incBar(u'P');
         if (Esito e = lu.LeggiDatiPercipiente(); !e)
             return e;
-        lu.PrintPresenzeCorpo();
+        if (!lu.PrintPresenzeCorpo()) {
+            fermata = true;
+            return {};
+        }
     }
 
     ChiudiTabelleDP(lu.TabelleDPLU);
     lu.cnARC05LU.chiudi();
     lu.cnARC04LU.chiudi();
+    // The next employer's sheets save the stamp again.
+    lu.Numerazione->PercorsoBollino.clear();
     return {};
 }
 
 // Every employer of the list. The run state, and with it every connection of the run, ends with the call.
 Esito StampaEroganti(const QString& elencoErog, const QString& elencoPerc, const QString& periodo, int eroganti,
-                     Avanzamento* avanzamento)
+                     Avanzamento* avanzamento, bool& fermata)
 {
     CEDLibroUnico lu;
     QString elenco = elencoPerc;
+    if (Esito e = lu.IniziaNumerazione(); !e)
+        return e;
 
     short secondaDimensione = 7;
     if (Esito e = LeggiCaratteriStampa(lu.CarattereTestata, secondaDimensione, lu.GrassettoTestata); !e)
@@ -103,7 +110,7 @@ Esito StampaEroganti(const QString& elencoErog, const QString& elencoPerc, const
             avanzamento->incBar(u'E');
         if (!lu.rsAnaErogLU.trova(u"Codice"_s, lu.CodErogLU))
             continue;
-        if (Esito e = StampaErogante(lu, elencoErog, elenco, periodo, avanzamento); !e)
+        if (Esito e = StampaErogante(lu, elencoErog, elenco, periodo, avanzamento, fermata); !e || fermata)
             return e;
     }
     return {};
@@ -130,10 +137,15 @@ void StampaLibroUnico(const QString& elencoErog, const QString& elencoPerc, cons
         avanzamento->init(eroganti, u"LIBRO UNICO"_s, AvanzamentoEroganti);
 
     // The hourglass while the sheets are written, not over the closing messages.
+    bool fermata = false;   // a sheet stopped the run after its own error box
     const Esito esito = [&] {
         const Clessidra clessidra;
-        return StampaEroganti(elencoErog, elencoPerc, periodo, eroganti, avanzamento);
+        return StampaEroganti(elencoErog, elencoPerc, periodo, eroganti, avanzamento, fermata);
     }();
+    if (fermata) {
+        LavoroCorrente().ChiudiFileStampa();
+        return;
+    }
     if (!esito) {
         // The sheets written so far stay in the page file, but no preview shows a run that failed.
         LavoroCorrente().ChiudiFileStampa();

@@ -2,6 +2,7 @@
 // employers (the sheet models replaced by a two-line stand-in where the page file is compared).
 
 #include "printing/Anteprima.h"
+#include "printing/CEDLibroUnico.h"
 #include "printing/StampaFoglioBianco.h"
 #include "printing/StampaLibroUnico.h"
 
@@ -11,6 +12,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QSet>
+
+#include <functional>
 
 using namespace LibroUnicoProva;
 
@@ -294,4 +299,270 @@ TEST_F(FoglioBianco, FailuresShowTheErrorBoxAndNoPreview)
     EXPECT_TRUE(Fake::messaggi().ultimo().startsWith(u"Modello di stampa non trovato"_s))
         << Fake::messaggi().ultimo().toStdString();
     EXPECT_TRUE(anteprime.pagine.isEmpty());
+}
+
+// --- Official numbering -------------------------------------------------------------------------------------------
+
+namespace {
+
+// A progress window that lets a test act before a worker's sheet (bar "P" steps once per worker).
+struct AvanzamentoConPasso final : Avanzamento {
+    void init(qint32, const QString&, short) override {}
+    void incBar(QChar barra, int) override
+    {
+        if (barra == u'P' && prima)
+            prima(++lavoratore);
+    }
+    void impostaBarraP(int, int) override {}
+    void chiudi() override {}
+    std::function<void(int)> prima;
+    int lavoratore = 0;
+};
+
+// The page file with the stamp's work-file path (a new name in every job) as a fixed mark.
+QByteArray SenzaPercorsiImmagine(QByteArray pagina, QStringList* percorsi = nullptr)
+{
+    QList<QByteArray> righe = pagina.split('\n');
+    for (qsizetype i = 0; i + 1 < righe.size(); ++i)
+        if (righe[i].trimmed() == "#img") {
+            if (percorsi)
+                *percorsi << QString::fromUtf8(righe[i + 1].trimmed());
+            righe[i + 1] = "<bollino>\r";
+        }
+    return righe.join('\n');
+}
+
+} // namespace
+
+class NumerazioneLibroUnico_ : public StampaLibroUnico_ {
+protected:
+    void SetUp() override
+    {
+        StampaLibroUnico_::SetUp();
+        NumerazioneLibroUnico& n = numerazione();
+        n = NumerazioneLibroUnico{};
+        n.NumerazioneUfficiale = true;
+        n.Bollino = QImage(20, 20, QImage::Format_RGB32);
+        n.Bollino.fill(Qt::red);
+        n.DataStampaUfficiale = u"14/12/2026"_s;
+        n.CodSedeUfficiale = u"MI'01"_s;
+        esegui(4, u"UPDATE AnaDP SET pvla = 'MI' WHERE CodDipendente = 1"_s);
+        esegui(5, u"DELETE FROM NumDP01 WHERE CodDipendente = 1"_s);
+        esegui(5, u"INSERT INTO NumDP01 (CodDipendente, DP468) VALUES (1, 3)"_s);
+    }
+    void TearDown() override
+    {
+        numerazione() = NumerazioneLibroUnico{};
+        StampaLibroUnico_::TearDown();
+    }
+
+    static NumerazioneLibroUnico& numerazione() { return NumerazioneLibroUnico::Programma(); }
+
+    // The numbers printed, in order.
+    static QStringList Numeri(const QByteArray& pagina)
+    {
+        QStringList numeri;
+        for (const Blocco& b : Blocchi(pagina))
+            if (b.testo.startsWith(u"N. "_s))
+                numeri << b.testo;
+        return numeri;
+    }
+
+    // The records of the work table, one text per row in key order.
+    QStringList Record() const
+    {
+        auto rs = GetADOrs(u"SELECT NumCed, Codice, Periodo, Data, Tipo, CodSede, Prov, Filiale, CodPercipiente "
+                           u"FROM RiepINAILNewtmp ORDER BY NumCed"_s,
+                           cn(QDir(cartellaProgramma()).filePath(u"KovTMP.mdb"_s)));
+        EXPECT_TRUE(rs);
+        QStringList righe;
+        for (int r = 0; rs && r < rs->conteggio(); ++r) {
+            QStringList campi;
+            for (int c = 0; c < 9; ++c) {
+                const Valore v = rs->valore(r, c);
+                campi << (v.isNull() ? u"<Null>"_s : v.toString());
+            }
+            righe << campi.join(u'|');
+        }
+        return righe;
+    }
+};
+
+TEST_F(NumerazioneLibroUnico_, WithTheModeOffOrNoStampASheetCarriesNoNumberAndLeavesNoRecord)
+{
+    for (const bool modo : {false, true}) {
+        numerazione().NumerazioneUfficiale = modo;
+        numerazione().Bollino = modo ? QImage() : numerazione().Bollino;
+        numerazione().DataStampaUfficiale = u"non una data"_s;   // not looked at either
+        SCOPED_TRACE(modo);
+        ConfrontaConAtteso(u"stampa_due_lavoratori"_s, stampa(u"001"_s, u"0000100002"_s));
+        EXPECT_TRUE(Record().isEmpty());
+        EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
+    }
+}
+
+TEST_F(NumerazioneLibroUnico_, NumbersGoOnAcrossEmployersRunsAndARestart)
+{
+    QStringList percorsi;
+    const QByteArray prima = SenzaPercorsiImmagine(stampa(u"001002"_s, u"00001"_s), &percorsi);
+    ConfrontaConAtteso(u"numerazione_due_eroganti"_s, prima);
+    EXPECT_EQ(Fogli(prima), (QStringList{u"PRIMA/BIANCHI"_s, u"PRIMA/NERI"_s, u"PRIMA/VERDI"_s,
+                                         u"SECONDA/GIALLI"_s, u"SECONDA/VIOLA"_s}));
+    EXPECT_EQ(Numeri(prima), (QStringList{u"N. 0000000"_s, u"N. 0000001"_s, u"N. 0000002"_s, u"N. 0000003"_s,
+                                          u"N. 0000004"_s}));
+    // The stamp is saved once per employer.
+    ASSERT_EQ(percorsi.size(), 5);
+    EXPECT_EQ(QSet<QString>(percorsi.begin(), percorsi.begin() + 3).size(), 1);
+    EXPECT_EQ(percorsi[3], percorsi[4]);
+    EXPECT_NE(percorsi[0], percorsi[3]);
+
+    // Every column of a record: VERDI of employer 1 is the third sheet.
+    const QStringList record = Record();
+    ASSERT_EQ(record.size(), 5);
+    EXPECT_EQ(record[2], u"2|1||2026-12-14|4|MI'01|MI|3|1"_s);
+    EXPECT_EQ(record[0], u"0|1||2026-12-14|4|MI'01||0|3"_s) << "a Null pvla is stored empty";
+    EXPECT_EQ(record[4], u"4|2||2026-12-14|4|MI'01||0|2"_s);
+    EXPECT_EQ(anteprime.pagine, QList<int>{5});
+
+    // A second run goes on.
+    EXPECT_EQ(Numeri(stampa(u"001"_s, u"00001"_s)), QStringList{u"N. 0000005"_s});
+    EXPECT_EQ(numerazione().RiepilogoNumerazione.size(), 1);
+    EXPECT_EQ(numerazione().RiepilogoNumerazione.last().NumCed, 5);
+    EXPECT_TRUE(numerazione().RiepilogoNumerazione.last().Periodo.isEmpty());
+
+    // A new numbering state, as after a restart, goes on from the stored records instead of overwriting them.
+    const NumerazioneLibroUnico vecchia = numerazione();
+    numerazione() = NumerazioneLibroUnico{};
+    numerazione().NumerazioneUfficiale = true;
+    numerazione().Bollino = vecchia.Bollino;
+    numerazione().DataStampaUfficiale = vecchia.DataStampaUfficiale;
+    EXPECT_EQ(Numeri(stampa(u"001"_s, u"00002"_s)), QStringList{u"N. 0000006"_s});
+    EXPECT_EQ(Record().size(), 7);
+    EXPECT_EQ(Record()[2], record[2]);
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
+}
+
+struct CasoAutorizzazione {
+    const char* caso;
+    const char* numero;
+    const char* data;
+    const char* riga;   // the authorisation line, "" for none
+};
+
+class AutorizzazioneNumerazione : public NumerazioneLibroUnico_,
+                                  public ::testing::WithParamInterface<CasoAutorizzazione> {};
+
+TEST_P(AutorizzazioneNumerazione, PrintsTheAuthorisationLine)
+{
+    const CasoAutorizzazione& c = GetParam();
+    impostazione(AutorizzazioniLibroUnico::ChiaveNumeroNumerazione, QString::fromUtf8(c.numero));
+    impostazione(AutorizzazioniLibroUnico::ChiaveDataNumerazione, QString::fromUtf8(c.data));
+    const QByteArray pagina = SenzaPercorsiImmagine(stampa(u"001"_s, u"00001"_s));
+    ConfrontaConAtteso(QString::fromUtf8(c.caso), pagina);
+
+    // M is 2 and the first row 1: the line ends at column 89, the print date at 112, both at row 2.2.
+    const QList<Blocco> b = Blocchi(pagina);
+    const Blocco* riga = Trova(b, u"12816"_s, u"528"_s);
+    if (*c.riga) {
+        ASSERT_TRUE(riga);
+        EXPECT_EQ(riga->testo, QString::fromUtf8(c.riga));
+        EXPECT_EQ(riga->parola, Parola::TxtR);
+        EXPECT_EQ(riga->dimensione, u"8"_s);
+        EXPECT_EQ(riga->grassetto, u"0"_s);
+    } else {
+        EXPECT_FALSE(riga);
+    }
+    EXPECT_EQ(TestoA(b, u"16128"_s, u"528"_s), u"Stampato il 14/12/2026"_s);
+    // The number: 2 columns left of the stamp, which is 1000 twips scaled by the logo factors (100 columns).
+    ASSERT_TRUE(Trova(b, u"1440"_s, u"240"_s));
+    EXPECT_EQ(Trova(b, u"1440"_s, u"240"_s)->testo, u"N. 0000000"_s);
+    EXPECT_EQ(Trova(b, u"1440"_s, u"240"_s)->dimensione, u"16"_s);
+    EXPECT_EQ(Trova(b, u"1440"_s, u"240"_s)->grassetto, u"-1"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LibroUnico, AutorizzazioneNumerazione,
+    ::testing::Values(
+        CasoAutorizzazione{"numerazione_autorizzazione_completa", "123/A", "01/02/2009",
+                           "Autorizzazione Numerazione Unica 123/A - del 01/02/2009"},
+        CasoAutorizzazione{"numerazione_autorizzazione_solo_data", "", "01/02/2009",
+                           "Autorizzazione Numerazione Unica del 01/02/2009"},
+        CasoAutorizzazione{"numerazione_autorizzazione_vuota", "", "", ""}),
+    [](const auto& info) { return std::string(info.param.caso); });
+
+TEST_F(NumerazioneLibroUnico_, ADashLeavesOutThePrintDateAndStoresNone)
+{
+    numerazione().DataStampaUfficiale = u" - "_s;
+    const QByteArray pagina = SenzaPercorsiImmagine(stampa(u"001"_s, u"00001"_s));
+    EXPECT_EQ(Numeri(pagina), QStringList{u"N. 0000000"_s});
+    EXPECT_FALSE(Testo(pagina).contains(u"Stampato il"_s));
+    EXPECT_EQ(Record(), QStringList{u"0|1||<Null>|4|MI'01|MI|3|1"_s});
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
+}
+
+TEST_F(NumerazioneLibroUnico_, APrintDateThatIsNoDateRefusesTheRun)
+{
+    for (const QString& data : {u""_s, u"31/02/2026"_s, u"domani"_s}) {
+        SCOPED_TRACE(data.toStdString());
+        Fake::messaggi().mostrati.clear();
+        numerazione().DataStampaUfficiale = data;
+        EXPECT_TRUE(stampa(u"001"_s, u"00001"_s).isEmpty());
+        ASSERT_EQ(Fake::messaggi().testi().size(), 1);
+        EXPECT_TRUE(Fake::messaggi().testi()[0].startsWith(u"Errore: 13 - "_s)) << Fake::messaggi().ultimo().toStdString();
+        EXPECT_TRUE(Record().isEmpty());
+    }
+    EXPECT_TRUE(anteprime.pagine.isEmpty());
+    EXPECT_EQ(numerazione().NumCedLU, 0);
+}
+
+TEST_F(NumerazioneLibroUnico_, ANumberStoredBehindTheRunsBackStopsItWithNoNumberPrintedTwice)
+{
+    AvanzamentoConPasso passo;
+    passo.prima = [&](int lavoratore) {
+        if (lavoratore == 2)
+            esegui(QDir(cartellaProgramma()).filePath(u"KovTMP.mdb"_s),
+                   u"INSERT INTO RiepINAILNewtmp (NumCed, Codice, Periodo, Tipo, CodSede) VALUES (1, 9, 'ALTRO', 4, 'X')"_s);
+    };
+    ASSERT_TRUE(InizializzaStampa(104));
+    StampaLibroUnico(u"001"_s, u"000010000200003"_s, u"3/2009"_s, &passo);
+    const QByteArray pagina = paginaFile();
+
+    // The first sheet stays; the second, which would have carried 1, is cut and the run stops there.
+    EXPECT_EQ(Numeri(pagina), QStringList{u"N. 0000000"_s});
+    EXPECT_EQ(pagine(pagina), 1);
+    EXPECT_EQ(passo.lavoratore, 2);
+    const QStringList testi = Fake::messaggi().testi();
+    ASSERT_EQ(testi.size(), 1);
+    EXPECT_TRUE(testi[0].startsWith(u"Errore: "_s)) << testi[0].toStdString();
+    EXPECT_TRUE(testi[0].endsWith(u"\nMemoNumCed of aStLibroUnico"_s)) << testi[0].toStdString();
+    EXPECT_TRUE(anteprime.pagine.isEmpty());
+    // The stored record is left as it was.
+    const QStringList record = Record();
+    ASSERT_EQ(record.size(), 2);
+    EXPECT_EQ(record[1], u"1|9|ALTRO|<Null>|4|X|<Null>|<Null>|<Null>"_s);
+    EXPECT_EQ(numerazione().NumCedLU, 1);
+    for (const int archivio : {4, 5, 9})
+        EXPECT_EQ(ConnessioniAperteSu(PercorsoArchivio(1, archivio)), 0) << archivio;
+}
+
+TEST_F(NumerazioneLibroUnico_, ASheetThatFailsGivesBackItsNumberAndLeavesNoRecord)
+{
+    // The second sheet (NERI, by name) fails in its body, after its header was numbered.
+    AvanzamentoConPasso passo;
+    passo.prima = [&](int lavoratore) {
+        if (lavoratore == 2)
+            esegui(9, u"ALTER TABLE GesPresenzeLU DROP COLUMN g15"_s);
+        else if (lavoratore == 3)
+            esegui(9, u"ALTER TABLE GesPresenzeLU ADD COLUMN g15 VARCHAR(5)"_s);
+    };
+    ASSERT_TRUE(InizializzaStampa(104));
+    StampaLibroUnico(u"001"_s, u"000010000200003"_s, u"3/2009"_s, &passo);
+    const QByteArray pagina = paginaFile();
+
+    ASSERT_EQ(Fake::messaggi().testi().size(), 1);
+    EXPECT_TRUE(Fake::messaggi().ultimo().startsWith(u"Errore: 3265 - "_s)) << Fake::messaggi().ultimo().toStdString();
+    EXPECT_EQ(Fogli(pagina), (QStringList{u"PRIMA/BIANCHI"_s, u"PRIMA/VERDI"_s}));
+    EXPECT_EQ(Numeri(pagina), (QStringList{u"N. 0000000"_s, u"N. 0000001"_s}));
+    EXPECT_EQ(Record(), (QStringList{u"0|1||2026-12-14|4|MI'01||0|3"_s, u"1|1||2026-12-14|4|MI'01|MI|3|1"_s}));
+    EXPECT_EQ(anteprime.pagine, QList<int>{2});
 }
