@@ -203,15 +203,7 @@ Esito ScriviControllo(const QString& codiceDipendente, short anno, short codErog
 void StampaControlloAnnuale(const QString& codiceDipendente, short anno, short codErogante, Avanzamento* avanzamento)
 {
     // The progress window goes on every path, before the preview shows.
-    struct Finestra {
-        Avanzamento* avanzamento;
-        ~Finestra() { chiudi(); }
-        void chiudi()
-        {
-            if (avanzamento)
-                std::exchange(avanzamento, nullptr)->chiudi();
-        }
-    } finestra{avanzamento};
+    ChiusuraAvanzamento finestra(avanzamento);
 
     const Esito esito = [&] {
         const Clessidra clessidra;

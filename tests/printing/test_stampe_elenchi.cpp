@@ -99,13 +99,25 @@ protected:
         ArchiviLibroUnico::TearDown();
     }
 
-    void riga(int codi, const QString& caus, const QVariantList& altri = {}) const
+    static QVariantList valoriCausale(int codi, const QString& caus, const QVariantList& altri = {})
     {
         QVariantList v{codi, u"EXT%1"_s.arg(codi), caus};
         v += altri.isEmpty() ? QVariantList{1, 2, u"H"_s, u"S"_s, 0, QString(), u"X"_s, 0} : altri;
-        esegui(4, u"INSERT INTO TabCauPre (Codi, CodExt, Caus, Vmor, Vmgg, cagg, Ope, Blocco, Stampa, Tipo, Evento) "
-                  u"VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
-               v);
+        return v;
+    }
+    // Reasons in one transaction, in the order given.
+    void causali(const QList<QVariantList>& righe) const
+    {
+        const Connessione c = cn(PercorsoArchivio(1, 4));
+        Transazione t(c);
+        ASSERT_TRUE(c.eseguiMolti(u"INSERT INTO TabCauPre (Codi, CodExt, Caus, Vmor, Vmgg, cagg, Ope, Blocco, Stampa, "
+                                  u"Tipo, Evento) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+                                  righe));
+        ASSERT_TRUE(t.commit());
+    }
+    void riga(int codi, const QString& caus, const QVariantList& altri = {}) const
+    {
+        causali({valoriCausale(codi, caus, altri)});
     }
 
     void mese(const QString& codi, const QMap<int, QString>& giorni, const QVariant& tvmgg, int dip = 7) const
@@ -150,8 +162,10 @@ TEST_F(StampeElenchi, FiftySixReasonsEnteredInAnyOrderFillAPageAndPutTheLastOnAS
             codici.prepend(c);
         else
             codici.append(c);
+    QList<QVariantList> righe;
     for (const int c : codici)
-        riga(c, u"CAUSALE %1"_s.arg(c));
+        righe.append(valoriCausale(c, u"CAUSALE %1"_s.arg(c)));
+    causali(righe);
 
     const QByteArray file = lista();
     ConfrontaConAtteso(u"lista_causali_56"_s, file);
