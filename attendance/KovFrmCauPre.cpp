@@ -10,6 +10,7 @@
 #include "data/ValidazioneQuorid.h"
 #include "platform/Clessidra.h"
 #include "platform/Servizi.h"
+#include "printing/StampaListaCausali.h"
 #include "shell/frmMain.h"
 
 #include <QCloseEvent>
@@ -72,8 +73,6 @@ KovFrmCauPre::KovFrmCauPre(QWidget* parent) : QWidget(parent)
         cmdPulsanti_[i] = p;
     }
     pulsanti->addStretch();
-    // The reason list prints from the print engine's reports, which this program does not have yet.
-    cmdPulsanti_[4]->setEnabled(false);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(TwipsInPixel(this, 60), 0, 0, 0);
@@ -248,6 +247,10 @@ void KovFrmCauPre::cmdPulsanti_Click(int indice)
         if (Servizi::messaggi().domandaSiNo(u"Si desidera veramente eseguire l'eliminazione?"_s)
             && grid_->currentRow() >= PrimaRigaCausale)
             grid_->removeRow(grid_->currentRow());
+        break;
+    case 4:
+        // The list reads the stored table: unconfirmed edits are not in it.
+        MenuStampaListaCausali(CodErogCorrente);
         break;
     case 5:
         Servizi::messaggi().informazione(noteColonne_.value(std::max(0, grid_->currentColumn())));

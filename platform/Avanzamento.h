@@ -6,6 +6,8 @@
 #include <QChar>
 #include <QString>
 
+#include <utility>
+
 class Avanzamento {
 public:
     virtual ~Avanzamento() = default;
@@ -19,6 +21,24 @@ public:
     virtual void impostaBarraP(int massimo, int valore) = 0;
     // Unloads the window.
     virtual void chiudi() = 0;
+};
+
+// Unloads the progress window when it goes, or earlier through chiudi(), so that it goes on every path of an
+// operation; a null window is left alone.
+class ChiusuraAvanzamento {
+public:
+    explicit ChiusuraAvanzamento(Avanzamento* avanzamento) : avanzamento_(avanzamento) {}
+    ~ChiusuraAvanzamento() { chiudi(); }
+    ChiusuraAvanzamento(const ChiusuraAvanzamento&) = delete;
+    ChiusuraAvanzamento& operator=(const ChiusuraAvanzamento&) = delete;
+    void chiudi()
+    {
+        if (avanzamento_)
+            std::exchange(avanzamento_, nullptr)->chiudi();
+    }
+
+private:
+    Avanzamento* avanzamento_;
 };
 
 // The operation types of the progress window used here.

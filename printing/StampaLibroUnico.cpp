@@ -122,15 +122,7 @@ void StampaLibroUnico(const QString& elencoErog, const QString& elencoPerc, cons
                       Avanzamento* avanzamento)
 {
     // The progress window goes on every path, before the preview shows.
-    struct Finestra {
-        Avanzamento* avanzamento;
-        ~Finestra() { chiudi(); }
-        void chiudi()
-        {
-            if (avanzamento)
-                std::exchange(avanzamento, nullptr)->chiudi();
-        }
-    } finestra{avanzamento};
+    ChiusuraAvanzamento finestra(avanzamento);
 
     const int eroganti = Vb::CInt(elencoErog.size() / 3.0);
     if (avanzamento)

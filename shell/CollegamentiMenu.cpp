@@ -13,6 +13,7 @@
 #include "data/Utilita.h"
 #include "masterdata/KovFrmDatiDipendenti.h"
 #include "printing/StampaFoglioBianco.h"
+#include "printing/StampaListaCausali.h"
 #include "printing/StampaLibroUnico.h"
 #include "shell/KovFrmOptions.h"
 #include "masterdata/KovFrmAusMese.h"
@@ -100,6 +101,9 @@ void RegistraAzioniMenu()
         });
     });
 
+    // Stampa: the reason-code list of the current employer.
+    frmMain::registraAzione(QStringLiteral("mnuStampa"), 0,
+                            [](frmMain& f) { MenuStampaListaCausali(static_cast<short>(f.SelErog()->CodErogante())); });
     // Stampa: the month's Libro Unico sheets of the workers picked in the selection dialog.
     frmMain::registraAzione(QStringLiteral("mnuStampa"), 1, [](frmMain& f) {
         QString elenco;

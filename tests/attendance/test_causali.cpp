@@ -9,6 +9,8 @@
 #include "data/Database.h"
 #include "data/GestGriglie.h"
 #include "data/Utilita.h"
+#include "printing/LavoroStampa.h"
+#include "printing/PrnPrv.h"
 #include "shell/MenuLaterale.h"
 #include "shell/Programma.h"
 #include "shell/frmMain.h"
@@ -169,7 +171,7 @@ TEST_F(FinestraCausali, OpensFromTheMenuWithTheStoredReasonsInCodeOrder)
     const QStringList titoli{u"&Conferma"_s, u"C&hiudi"_s, u"&Nuovo"_s, u"&Elimina"_s, u"&Stampa"_s, u"?"_s};
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(pulsante(i)->text(), titoli[i]);
-    EXPECT_FALSE(pulsante(4)->isEnabled());   // the reason list print is not there yet
+    EXPECT_TRUE(pulsante(4)->isEnabled());
     EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
 
     // A second choice, from the side menu, brings the same window forward.
@@ -585,4 +587,30 @@ TEST(TabellaCausali, CodesCompareAsNumbers)
     EXPECT_TRUE(CodiceUnico(codici, u"12"_s, 3));
     EXPECT_TRUE(CodiceUnico(codici, u"7"_s, 4));
     EXPECT_FALSE(CodiceUnico(codici, {}, 2));   // header row 1 holds the empty code
+}
+
+TEST_F(FinestraCausali, PrintListsTheStoredReasonsInThePreview)
+{
+    inserisci(5, u"FERIE"_s);
+    inserisci(6, u"MALATTIA"_s);
+    ASSERT_NE(apri(), nullptr);
+    // A deletion not yet confirmed: the list reads the stored table.
+    clicca(RigheIntestazione + 1, ColCaus);
+    Fake::messaggi().rispondi(Servizi::Risposta::Si);
+    premi(3);
+    ASSERT_EQ(grid_->rowCount(), RigheIntestazione + 1);
+
+    premi(4);
+    PrnPrv* anteprima = PrnPrv::aperta();
+    ASSERT_NE(anteprima, nullptr) << Fake::messaggi().ultimo().toStdString();
+    EXPECT_EQ(anteprima->numeroPagine(), 1);
+    EXPECT_EQ(anteprima->documento().pagine()[0].orientamento, 1);
+    QFile file(LavoroCorrente().FileStampa);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray pagina = file.readAll();
+    EXPECT_TRUE(pagina.contains("LISTA CAUSALI PRESENZE"));
+    EXPECT_TRUE(pagina.contains("FERIE"));
+    EXPECT_TRUE(pagina.contains("MALATTIA"));
+    PrnPrv::Chiudi();
+    EXPECT_EQ(leggi(4, u"SELECT Codi FROM TabCauPre ORDER BY Codi"_s), (QStringList{u"5"_s, u"6"_s}));
 }

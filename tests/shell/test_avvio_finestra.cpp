@@ -302,3 +302,27 @@ TEST_F(AvvioFinestra, TheAttendanceSheetsOfTheSelectedWorkersOpenInThePreview)
     EXPECT_EQ(anteprima->numeroPagine(), 1);
     PrnPrv::Chiudi();
 }
+
+TEST_F(AvvioFinestra, TheReasonListFromTheMenuAndTheSideMenuLeavesThePreview)
+{
+    frmMain& f = avvia({u"varnel"_s});
+    ASSERT_TRUE(cnARC04.esegui(u"INSERT INTO TabCauPre (Codi, Caus) VALUES (1, 'ORE ORDINARIE')"_s));
+    ASSERT_TRUE(trovaAzione(&f, u"mnuStampa(0)"_s)->isEnabled());
+    const std::function<void()> voci[] = {
+        [&] { f.esegui(u"mnuStampa"_s, 0); },
+        [&] { f.MenuSinistro()->clicca(4, 1); },   // "Causali"
+    };
+    int n = 0;
+    for (const auto& voce : voci) {
+        PrnPrv::Chiudi();
+        voce();
+        PrnPrv* anteprima = PrnPrv::aperta();
+        ASSERT_NE(anteprima, nullptr) << n << Fake::messaggi().ultimo().toStdString();
+        EXPECT_EQ(anteprima->numeroPagine(), 1) << n;
+        EXPECT_EQ(anteprima->documento().pagine()[0].orientamento, 1) << n;
+        EXPECT_EQ(trova<QLabel>(anteprima, u"tPag"_s)->text(), u"1"_s) << n;
+        ++n;
+    }
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
+    PrnPrv::Chiudi();
+}
