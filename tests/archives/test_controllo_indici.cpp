@@ -3,6 +3,7 @@
 #include "archives/SchemaArchivio.h"
 #include "data/Database.h"
 #include "support/AmbienteProgramma.h"
+#include "support/AvanzamentoFinto.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -408,4 +409,20 @@ TEST_F(ControlloIndiciTest, CurrentArchivesAndASecondRunChangeNothing)
     EXPECT_TRUE(ControlloIndici(0, false, false));
     EXPECT_EQ(impronte(), generate);
     EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().testi().join(u"\n"_s).toStdString();
+}
+
+TEST_F(ControlloIndiciTest, ProgressOfARunWithAndWithoutTheKeyCheck)
+{
+    esegui(cnErog, u"INSERT INTO AnaErog (Codice, Rags, s20) VALUES (2, 'Due', '2.0401')"_s);
+    for (bool verifica : {false, true}) {
+        SCOPED_TRACE(verifica ? "key check" : "no key check");
+        esegui(cnErog, u"UPDATE TestIndex SET Data = ?, Errori = 0"_s,
+               {verifica ? QVariant() : QVariant(Fake::orologio().oggi().toString(Qt::ISODate))});
+        AvanzamentoFinto av;
+        EXPECT_TRUE(ControlloIndici(0, false, false, &av));
+        EXPECT_EQ(av.eventi, (QStringList{u"init 3 VERIFICHE ED AGGIORNAMENTI 7"_s, u"P 27 0"_s, u"P 27 0"_s,
+                                          u"chiudi"_s}));
+        EXPECT_EQ(av.barraE, verifica ? 2 : 3);   // one per employer, or straight to one below the end (0 to 4)
+        EXPECT_EQ(av.barraP, 2 + 18);             // one per employer, 18 through the general blocks
+    }
 }
