@@ -426,3 +426,29 @@ TEST_F(ControlloIndiciTest, ProgressOfARunWithAndWithoutTheKeyCheck)
         EXPECT_EQ(av.barraP, 2 + 18);             // one per employer, 18 through the general blocks
     }
 }
+
+TEST_F(ControlloIndiciTest, WithoutTheSetupDatabaseTheRunStopsBeforeAnyBlock)
+{
+    ASSERT_TRUE(QFile::remove(percorsoSet()));
+    esegui(cnErog, u"UPDATE Versione SET Versione = '2.0003'"_s);
+    esegui(cnTMP, u"DROP TABLE F24TMP1"_s);
+    passiFinti();
+    EXPECT_FALSE(ControlloIndici(0, false, true));
+    EXPECT_TRUE(chiamate_.isEmpty());
+    EXPECT_FALSE(haTabella(cnTMP, u"F24TMP1"_s));
+    EXPECT_EQ(valore(cnErog, u"SELECT Versione FROM Versione"_s).toString(), u"2.0003"_s);
+    ASSERT_FALSE(Fake::messaggi().mostrati.isEmpty());
+    EXPECT_TRUE(Fake::messaggi().ultimo().contains(u"ArchSet.mdb"_s)) << Fake::messaggi().ultimo().toStdString();
+    EXPECT_FALSE(QFile::exists(percorsoSet()));
+}
+
+TEST_F(ControlloIndiciTest, LeftoversOfAnInterruptedRunAreRemoved)
+{
+    ASSERT_TRUE(QDir().mkpath(CartellaLavoro()));
+    QFile avanzo(QDir(CartellaLavoro()).filePath(u"001ARC04.mdb"_s));
+    ASSERT_TRUE(avanzo.open(QIODevice::WriteOnly));
+    avanzo.write("mezzo");
+    avanzo.close();
+    EXPECT_TRUE(ControlloIndici(0, false, false));
+    EXPECT_FALSE(QDir(CartellaLavoro()).exists());
+}
