@@ -261,6 +261,7 @@ TEST_F(ControlloIndiciTest, UpgradedArchivesReplaceTheOriginalsOnlyWhenEverythin
         }
         if (c.rompiCopia) {
             EXPECT_TRUE(Fake::messaggi().ultimo().contains(u"InddAP"_s));
+            EXPECT_TRUE(Fake::messaggi().ultimo().endsWith(u"\nErogante: 001"_s)) << Fake::messaggi().ultimo().toStdString();
         }
     }
 }
@@ -451,4 +452,20 @@ TEST_F(ControlloIndiciTest, LeftoversOfAnInterruptedRunAreRemoved)
     avanzo.close();
     EXPECT_TRUE(ControlloIndici(0, false, false));
     EXPECT_FALSE(QDir(CartellaLavoro()).exists());
+}
+
+TEST_F(ControlloIndiciTest, AFailingGeneralBlockEndsTheRunAndKeepsTheVersions)
+{
+    // A view in the way of the table the block makes: the statement is refused.
+    esegui(cnErog, u"DROP TABLE MemoEmens"_s);
+    esegui(cnErog, u"CREATE VIEW MemoEmens AS SELECT 1 AS Codice"_s);
+    esegui(cnErog, u"UPDATE Versione SET Versione = '2.0003'"_s);
+    esegui(cnTMP, u"UPDATE Versione SET Versione = '2.0003'"_s);
+    esegui(cnTMP, u"DROP TABLE EmensToDM10"_s);
+    EXPECT_FALSE(ControlloIndici(0, false, false));
+    EXPECT_EQ(Fake::messaggi().mostrati.size(), 1);
+    EXPECT_FALSE(Fake::messaggi().ultimo().contains(u"Erogante"_s));
+    EXPECT_FALSE(haTabella(cnTMP, u"EmensToDM10"_s));   // the next block was not reached
+    EXPECT_EQ(valore(cnErog, u"SELECT Versione FROM Versione"_s).toString(), u"2.0003"_s);
+    EXPECT_EQ(valore(cnTMP, u"SELECT Versione FROM Versione"_s).toString(), u"2.0003"_s);
 }
