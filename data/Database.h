@@ -179,5 +179,7 @@ bool CopiaArchivioModello(short codErog, short numero);
 // Copies a file through a temporary file beside the target, then replaces the target in one rename: the
 // target is never left half written. errore (when given) receives the reason of a failure.
 bool CopiaSicura(const QString& sorgente, const QString& destinazione, QString* errore = nullptr);
+// Replaces the destination by the source file in one rename: the destination never goes missing.
+bool SostituisciFile(const QString& sorgente, const QString& destinazione, QString* errore = nullptr);
 bool CreaArchiviErogante(short codErog);
 bool EliminaArchiviErogante(short codErog);

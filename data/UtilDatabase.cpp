@@ -285,6 +285,11 @@ QString CercaDirDati(short utente, bool& valido)
     return ripiego;
 }
 
+bool SostituisciFile(const QString& sorgente, const QString& destinazione, QString* errore)
+{
+    return sostituisci(sorgente, destinazione, errore);
+}
+
 bool CopiaSicura(const QString& sorgente, const QString& destinazione, QString* errore)
 {
     return copiaSicura(sorgente, destinazione, errore);

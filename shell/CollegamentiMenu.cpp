@@ -1,5 +1,7 @@
 // What the menu items run, for the targets that are built.
 
+#include "archives/ControlloIndici.h"
+#include "archives/VerificaChiavi.h"
 #include "attendance/ImportaPresenze.h"
 #include "attendance/KovFrmCauPre.h"
 #include "attendance/MainGesPre.h"
@@ -51,6 +53,17 @@ void MenuStampaFoglioPresenze(frmMain& finestra, const QString& elencoPerc)
 
 void RegistraAzioniMenu()
 {
+    // Start-up and the options: the global setup archive first (the run needs it), then keys and upgrades.
+    // A hook already set (a test's) is kept.
+    if (!frmMain::VerificaArchSet())
+        frmMain::VerificaArchSet() = [](frmMain&) { ::VerificaArchSet(); };
+    if (!frmMain::ControlloIndici())
+        frmMain::ControlloIndici() = [](frmMain&) {
+            ::VerificaArchSet();
+            AvanzamentoFinestra avanzamento;
+            AggiornaVersioni::ControlloIndici(0, false, false, &avanzamento);
+        };
+
     // File: the options (mnuF_Click applies the refusal rule first; Varie > Opzioni comes here too).
     frmMain::registraAzione(QStringLiteral("mnuF"), 3, [](frmMain& f) { PercorsoOpzioni(f); });
 

@@ -84,6 +84,32 @@ TEST_F(AvvioFinestra, StartsOnEmployerOneOfTheGeneratedFolder)
     EXPECT_TRUE(trovaAzione(&f, u"mnuImpExp(0)"_s)->isEnabled());
 }
 
+TEST_F(AvvioFinestra, TheStartRunsTheArchiveCheckOnceUnlessDisabled)
+{
+    const QString archErog = QDir(dirDati()).filePath(u"ArchErog.mdb"_s);
+    auto dataControllo = [&archErog] {
+        Connessione cn = ApriConnessione(archErog);
+        auto rs = GetADOrs(u"SELECT Data FROM TestIndex"_s, cn);
+        return rs && !rs->vuoto() ? rs->valore(0, 0).toDate() : QDate();
+    };
+    for (bool disabilitato : {true, false}) {
+        SCOPED_TRACE(disabilitato ? "disabled" : "enabled");
+        {
+            Connessione cn = ApriConnessione(archErog);
+            ASSERT_TRUE(cn.esegui(u"UPDATE TestIndex SET Data = NULL, Errori = NULL"_s));
+        }
+        ASSERT_TRUE(Servizi::impostazioni().scrivi(u"TIRVO"_s, u"Settings"_s, u"DisabilitaControlloIndici"_s,
+                                                    disabilitato ? u"1"_s : u"0"_s));
+        avvia({u"varnel"_s, u"PAGHE001"_s});
+        EXPECT_EQ(dataControllo(), disabilitato ? QDate() : Fake::orologio().oggi());
+        EXPECT_TRUE(cnARC04.aperta());
+        EXPECT_FALSE(KovFrmAvanzamento::caricata());
+        EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
+        finestra_->Esci();
+        finestra_.reset();
+    }
+}
+
 TEST_F(AvvioFinestra, SwitchingEmployerSwitchesPathsConnectionAndTheActiveChild)
 {
     aggiungiErogante(12, u"DODICI SRL"_s);

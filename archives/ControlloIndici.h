@@ -1,0 +1,70 @@
+#pragma once
+
+// The verification and upgrade run: the key check of the employers' archives every thirty days, the versioned
+// upgrade steps each employer's archive set has not passed yet, and the additions of the three general
+// databases (employers, global setup, work). An employer's archives are upgraded on copies in a work folder
+// and replace the originals only when every step succeeded and the copies verify, so an archive is never
+// left half upgraded.
+
+#include "data/Database.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class Avanzamento;
+
+namespace AggiornaVersioni {
+
+// What a step is given: its employer, the folder holding the copies of the archives it may change (named as
+// in the data folder, "007ARC04.mdb"), the program folder, the employers database (inside the employer's
+// transaction) and, for the two steps that change the employers database, their run flag.
+struct ContestoPasso {
+    int codErog = 0;
+    QString cartellaArchivi;
+    QString cartellaProgramma;
+    Connessione cnErog;
+    bool passoEseguito = false;   // the step already did its work for an earlier employer of this run
+
+    QString archivio(int numero) const;   // path of the copy of archive `numero`
+};
+
+enum class EsitoPasso {
+    Fatto,      // its changes are in place
+    NonFatto,   // nothing to do here (a missing archive, the run flag set)
+    Fallito,    // an error, already shown in its own box
+};
+
+using FunzionePasso = std::function<EsitoPasso(const ContestoPasso&)>;
+
+struct Passo {
+    QString nome;            // "Aggiorna2_0021"
+    float soglia = 0;        // runs when above the employer's version
+    QString etichetta;       // written into AnaErog.s20 when done
+    bool precedente = false; // runs only when the older steps are asked for
+    QList<int> archivi;      // archive numbers it changes
+    int flag = 0;            // 1 or 2 for the steps with a run flag
+    FunzionePasso esegui;    // empty until the step is registered
+};
+
+// The 43 steps in gate order. Tests may replace the functions.
+QList<Passo>& TabellaPassi();
+// Registers the function of a step by name; false when the table has no such step.
+bool RegistraPasso(const QString& nome, FunzionePasso funzione);
+// Every step has its function (until then the employer phase is skipped).
+bool PassiCompleti();
+
+// A version label read as the upgrade reads it: the leading number with "." as the decimal point; Null,
+// empty or no number is 0.
+double LeggiVersione(const QVariant& testo);
+
+// The work folder of the copies inside the data folder.
+QString CartellaLavoro();
+
+// One run: keys of the selected employers (0: all) when due or forced, the steps of each employer (the older
+// ones too when asked), the general blocks and the version rewrites. True when the run got to its end and
+// every selected employer with steps to run was upgraded.
+bool ControlloIndici(int codErog, bool forzaVerifica, bool aggiornaPrecedenti, Avanzamento* avanzamento = nullptr);
+
+} // namespace AggiornaVersioni
