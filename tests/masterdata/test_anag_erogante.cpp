@@ -6,6 +6,7 @@
 #include "controls/ColoriValidazione.h"
 #include "controls/IOSelErog.h"
 #include "data/Database.h"
+#include "data/TrovaComune.h"
 #include "data/Utilita.h"
 #include "masterdata/KovFrmTabComuniLista.h"
 #include "masterdata/KovfrmAnagErogantiGP.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMdiArea>
 #include <QRadioButton>
@@ -208,6 +210,14 @@ TEST_F(FinestraErogante, ConfirmWritesOnlyTheChangedColumnsAndRenamesThePickerIt
     CliccaPulsante(finestra_, 0);
     ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
     EXPECT_TRUE(Fake::messaggi().ultimo().startsWith(u"Errore: "_s));
+    // The requery of an employer still missing (the edit dropped): empty boxes, nothing to save, delete or
+    // duplicate.
+    Fake::messaggi().rispondi(Risposta::No);
+    finestra_->Form_Requery();
+    EXPECT_EQ(box(u"TX(0)"_s)->text() + box(u"TX(12)"_s)->text(), QString());
+    for (const int i : {0, 3, 4})
+        EXPECT_FALSE(pulsante(i)->isEnabled()) << i;
+    EXPECT_TRUE(pulsante(1)->isEnabled());
 }
 
 TEST_F(FinestraErogante, ColoursAfterARequeryAndOnLeavingABox)
@@ -325,6 +335,12 @@ TEST_F(FinestraErogante, TheMunicipalityListFillsTheSeatItWasOpenedFrom)
     CliccaPulsante(finestra_, 0);
     EXPECT_EQ(campo(u"Comu, Prov, Coap, s22, Comf, Prof, Capf, s31"_s), u"TORINO|TO|10121|L219|TORINO|TO|10121|F205"_s);
 
+    // The legal seat's postcode looked up from its municipality and province.
+    box(u"TX(10)"_s)->setText(u"TORINO"_s);
+    box(u"TN(2)"_s)->clear();
+    Fake::messaggi().rispondi(Risposta::Si);
+    doppioClic(u"TN(2)"_s);
+    EXPECT_EQ(box(u"TN(2)"_s)->text(), u"10121"_s);
     // The fiscal seat's code box with its municipality empty empties.
     box(u"TX(9)"_s)->clear();
     doppioClic(u"TX(15)"_s);
@@ -359,4 +375,22 @@ TEST_F(FinestraErogante, CopyButtonsAskFirstAndColourWhatTheyCopy)
     EXPECT_EQ(box(u"CF(1)"_s)->text(), u"01234567897"_s);
     CliccaPulsante(finestra_, 0);
     EXPECT_EQ(campo(u"Indf, Capf, Comf, Prof, s31, Piva"_s), u"VIA ROMA 1|00118|ROMA|RM|H501|01234567897"_s);
+}
+
+TEST_F(FinestraErogante, AFailureOfTheFiscalCodeCheckEndsTheRecolouringWithItsBox)
+{
+    ASSERT_NE(apri(), nullptr);
+    // The municipalities cannot be read: the 16-character code cannot be checked.
+    ASSERT_TRUE(QFile::remove(PercorsoComuni()));
+    esegui(u"UPDATE AnaErog SET s22 = '' WHERE Codice = 7"_s);
+    Fake::messaggi().mostrati.clear();
+    finestra_->RiapriDati();
+    const QStringList testi = Fake::messaggi().testi();
+    ASSERT_FALSE(testi.isEmpty());
+    EXPECT_TRUE(testi.last().startsWith(u"Error "_s)) << testi.last().toStdString();
+    EXPECT_TRUE(testi.last().endsWith(u") in procedure CancColor of Form KovfrmAnagEroganti"_s))
+        << testi.last().toStdString();
+    // The pass ended there: the empty required code box after the fiscal codes was not recoloured.
+    EXPECT_EQ(box(u"TX(14)"_s)->text(), QString());
+    EXPECT_EQ(box(u"TX(14)"_s)->colore(), Sfondo);
 }
