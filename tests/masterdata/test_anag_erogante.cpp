@@ -394,3 +394,20 @@ TEST_F(FinestraErogante, AFailureOfTheFiscalCodeCheckEndsTheRecolouringWithItsBo
     EXPECT_EQ(box(u"TX(14)"_s)->text(), QString());
     EXPECT_EQ(box(u"TX(14)"_s)->colore(), Sfondo);
 }
+
+TEST_F(FinestraErogante, EveryActivationReadsThePickedEmployerAgain)
+{
+    ASSERT_NE(apri(), nullptr);
+    // Another data window comes forward; meanwhile the row changes in the archive.
+    principale_->esegui(u"mnuInsert"_s, 0);
+    QApplication::processEvents();
+    ASSERT_NE(principale_->AreaFinestre()->activeSubWindow()->widget(), finestra_);
+    esegui(u"UPDATE AnaErog SET Rags = 'RAGIONE NUOVA' WHERE Codice = 7"_s);
+    EXPECT_EQ(box(u"TX(0)"_s)->text(), u"ROSSI MARIO DITTA"_s);
+    // Back through its menu item: activated, not opened again, and showing the row as it is now.
+    principale_->esegui(u"mnuAE"_s, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(principale_->AreaFinestre()->activeSubWindow()->widget(), finestra_);
+    EXPECT_EQ(principale_->findChildren<KovfrmAnagErogantiGP*>().size(), 1);
+    EXPECT_EQ(box(u"TX(0)"_s)->text(), u"RAGIONE NUOVA"_s);
+}
