@@ -19,6 +19,7 @@
 #include "printing/StampaLibroUnico.h"
 #include "shell/KovFrmOptions.h"
 #include "masterdata/KovFrmAusMese.h"
+#include "masterdata/KovfrmAnagErogantiGP.h"
 #include "shell/frmMain.h"
 
 using namespace Qt::StringLiterals;
@@ -67,6 +68,8 @@ void RegistraAzioniMenu()
     // File: the options (mnuF_Click applies the refusal rule first; Varie > Opzioni comes here too).
     frmMain::registraAzione(QStringLiteral("mnuF"), 3, [](frmMain& f) { PercorsoOpzioni(f); });
 
+    // Eroganti: the master data of the picked employer.
+    frmMain::registraAzione(QStringLiteral("mnuAE"), 0, [](frmMain& f) { KovfrmAnagErogantiGP::Mostra(f); });
     // Eroganti: the monthly auxiliary table (its item stays hidden).
     frmMain::registraAzione(QStringLiteral("mnuAE"), 2, [](frmMain& f) { KovFrmAusMese::Mostra(f); });
 

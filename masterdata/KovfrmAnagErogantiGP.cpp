@@ -1,0 +1,597 @@
+#include "masterdata/KovfrmAnagErogantiGP.h"
+
+#include "controls/CasellaIO.h"
+#include "controls/ColoriValidazione.h"
+#include "controls/IOCont.h"
+#include "controls/IOSelErog.h"
+#include "data/CodiceFiscale.h"
+#include "data/Database.h"
+#include "data/GestGriglie.h"
+#include "data/TrovaComune.h"
+#include "data/Utilita.h"
+#include "masterdata/AnagraficaErogante.h"
+#include "masterdata/KovFrmTabComuniLista.h"
+#include "platform/Clessidra.h"
+#include "platform/Servizi.h"
+#include "shell/frmMain.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QScopeGuard>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using namespace AnagraficaErogante;
+
+namespace {
+
+const QString Titolo = u"Gestione dati anagrafici Eroganti"_s;
+const QString TitoloCF = u"(C.F. Erogante)"_s;
+const QString SuggerimentoDoppioClic = u"Doppio clic per il calcolo automatico"_s;
+
+// Where each box sits on the "Generali" tab (twips, as the tab's own coordinates: the tab row is above).
+struct Posto {
+    const char16_t* nome;
+    int left, top, width;
+};
+constexpr int AltezzaTab = 360;
+constexpr int AltezzaCasella = 315;
+const Posto Posti[] = {
+    {u"TX(0)", 1980, 540, 6615},  {u"TX(1)", 1980, 900, 2295},  {u"CF(0)", 6300, 900, 2295},
+    {u"TX(2)", 1980, 1260, 3495}, {u"TX(3)", 6300, 1260, 3495}, {u"DT(0)", 1980, 1620, 1095},
+    {u"SX(0)", 6300, 1620, 615},  {u"TX(4)", 1980, 1980, 4935}, {u"TM(0)", 9180, 1980, 615},
+    {u"TX(11)", 1980, 2340, 3495}, {u"TX(12)", 6300, 2340, 3495}, {u"TX(13)", 1980, 2700, 3495},
+    {u"CF(1)", 6300, 2700, 1335}, {u"TX(5)", 1980, 3480, 3200}, {u"TX(6)", 5280, 3480, 3200},
+    {u"TX(7)", 8580, 3480, 3200}, {u"TX(8)", 1980, 3840, 3200}, {u"TX(9)", 5280, 3840, 3200},
+    {u"TX(10)", 8580, 3840, 3200}, {u"TM(1)", 1980, 4200, 615}, {u"TM(2)", 5280, 4200, 615},
+    {u"TM(3)", 8580, 4200, 615},  {u"TN(0)", 4380, 4200, 795}, {u"TN(1)", 7680, 4200, 795},
+    {u"TN(2)", 10980, 4200, 795}, {u"TX(14)", 1980, 4560, 855}, {u"TX(15)", 5280, 4560, 855},
+    {u"TX(16)", 8580, 4560, 855}, {u"TX(18)", 1980, 5160, 1515}, {u"TX(17)", 10980, 5160, 795}};
+
+struct Etichetta {
+    const char16_t* testo;
+    int left, top, width;
+};
+const Etichetta Etichette[] = {
+    {u"Ragione sociale", 180, 540, 1740},   {u"Descrizione breve", 180, 900, 1740},
+    {u"Codice fiscale", 4980, 900, 1260},   {u"Cognome", 180, 1260, 1740},
+    {u"Nome", 5580, 1260, 660},             {u"Data di nascita", 180, 1620, 1740},
+    {u"Sesso", 5580, 1620, 660},            {u"Comune di nascita", 180, 1980, 1740},
+    {u"Provincia di nascita", 7260, 1980, 1860}, {u"Telefono", 180, 2340, 1740},
+    {u"Fax", 5580, 2340, 660},              {u"Indirizzo e-mail", 180, 2700, 1740},
+    {u"P. IVA", 5580, 2700, 660},           {u"Indirizzo", 180, 3480, 1740},
+    {u"Comune", 180, 3840, 1740},           {u"Provincia", 180, 4200, 1740},
+    {u"C.A.P.", 3540, 4200, 780},           {u"Codice comune", 180, 4560, 1740},
+    {u"Codice applicativo esterno", 180, 5160, 1740}, {u"Versione Archivio", 9180, 5160, 1740}};
+
+QString Nome(const QString& famiglia, int indice) { return famiglia + u'(' + QString::number(indice) + u')'; }
+
+// The text as a date, when it reads as one (day/month/year).
+std::optional<QDate> LeggiData(const QString& testo)
+{
+    for (const QString& modello : {u"d/M/yyyy"_s, u"d-M-yyyy"_s, u"d.M.yyyy"_s})
+        if (const QDate d = QDate::fromString(testo.trimmed(), modello); d.isValid())
+            return d;
+    return std::nullopt;
+}
+
+IOCont* Validatore()
+{
+    frmMain* principale = frmMain::istanza();
+    return principale ? principale->IOC1() : nullptr;
+}
+
+} // namespace
+
+// --- Opening and closing ---------------------------------------------------------------------------------------
+
+KovfrmAnagErogantiGP* KovfrmAnagErogantiGP::Mostra(frmMain& principale)
+{
+    if (auto* aperta = principale.attivaFiglia<KovfrmAnagErogantiGP>())
+        return aperta;
+    auto* finestra = new KovfrmAnagErogantiGP;
+    finestra->Form_Load();
+    // The first activation fills the boxes before they are shown and one of them takes the focus.
+    finestra->attiva_ = true;
+    finestra->Form_Activate();
+    // No control box: the user leaves through "C&hiudi".
+    QMdiSubWindow* sub =
+        principale.mostraFiglia(finestra, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    sub->showMaximized();
+    // Every later activation shows the picked employer again.
+    QMdiArea* area = principale.AreaFinestre();
+    connect(area, &QMdiArea::subWindowActivated, finestra, [finestra, sub](QMdiSubWindow* attivata) {
+        const bool era = finestra->attiva_;
+        finestra->attiva_ = attivata == sub;
+        if (finestra->attiva_ && !era)
+            finestra->Form_Activate();
+    });
+    if (area->activeSubWindow() != sub)
+        area->setActiveSubWindow(sub);
+    finestra->casella(u"TX"_s, 0)->setFocus(Qt::OtherFocusReason);
+    return finestra;
+}
+
+KovfrmAnagErogantiGP::KovfrmAnagErogantiGP(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(u"KovfrmAnagErogantiGP"_s);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(Titolo);
+    const QFont arial = FontArial(9.75);
+    const auto tw = [this](int twips) { return TwipsInPixel(this, twips); };
+
+    sstab1_ = new QTabWidget(this);
+    sstab1_->setObjectName(u"SSTab1"_s);
+    auto* generali = new QWidget;
+    sstab1_->addTab(generali, u"Generali"_s);
+    const auto posa = [&](QWidget* w, int left, int top, int width) {
+        w->setParent(generali);
+        w->setGeometry(tw(left), tw(top - AltezzaTab), tw(width), tw(AltezzaCasella));
+        w->setFont(arial);
+    };
+
+    // The boxes, named by family and index, judged as their attributes say.
+    for (const Casella& c : Caselle()) {
+        AttributiCasellaIO attributi;
+        attributi.obb = Attributo(c.famiglia, c.indice, 0).toBool();
+        if (c.famiglia == u"TM"_s || c.famiglia == u"TN"_s)
+            attributi.tipo = Attributo(c.famiglia, c.indice, 1).toInt();
+        auto* box = new CasellaIO(c.famiglia, attributi);
+        box->setObjectName(c.nome());
+        box->setMaxLength(c.lunghezza);
+        caselle_.insert(c.nome(), box);
+    }
+    sx0_ = new QComboBox;
+    sx0_->setObjectName(u"SX(0)"_s);
+    sx0_->addItems({u" "_s, u"F"_s, u"M"_s});
+    for (const Posto& p : Posti) {
+        const QString nome = QString::fromUtf16(p.nome);
+        posa(nome == u"SX(0)"_s ? static_cast<QWidget*>(sx0_) : caselle_.value(nome), p.left, p.top, p.width);
+    }
+    for (const Etichetta& e : Etichette) {
+        auto* l = new QLabel(QString::fromUtf16(e.testo));
+        posa(l, e.left, e.top, e.width);
+    }
+    // Rules and the headings of the three seats.
+    for (const int top : {3120, 4980}) {
+        auto* riga = new QFrame(generali);
+        riga->setFrameShape(QFrame::HLine);
+        riga->setGeometry(tw(60), tw(top - AltezzaTab), tw(11790), tw(30));
+    }
+    const QString sedi[3] = {u"Sede Operativa"_s, u"Sede Fiscale"_s, u"Sede Legale"_s};
+    for (int i = 0; i < 3; ++i) {
+        auto* l = new QLabel(sedi[i]);
+        l->setAlignment(Qt::AlignCenter);
+        l->setStyleSheet(u"color: blue; font-style: italic;"_s);
+        posa(l, 1980 + 3300 * i, 3180, 3200);
+    }
+    // The version label belongs to the schema upgrade: shown, not edited.
+    caselle_.value(u"TX(17)"_s)->setReadOnly(true);
+    caselle_.value(u"TX(18)"_s)->setToolTip(
+        u"E' il codice assegnato dall'applicazione esterna. Es.: rilevatore presenze"_s);
+    for (const QString& n : {u"TN(0)"_s, u"TN(1)"_s, u"TN(2)"_s, u"TX(14)"_s, u"TX(15)"_s, u"TX(16)"_s})
+        caselle_.value(n)->setToolTip(SuggerimentoDoppioClic);
+    for (CasellaIO* box : std::as_const(caselle_))
+        box->installEventFilter(this);
+
+    // The copy buttons, each beside its boxed label.
+    const struct {
+        const char16_t* testo;
+        int left, top, width;
+    } copie[3] = {{u"S.F. = S.O.", 7320, 4560, 1095}, {u"S.L. = S.F.", 10620, 4560, 1095},
+                  {u"P.IVA = Cod. Fis.", 8100, 2700, 1575}};
+    for (int i = 0; i < 3; ++i) {
+        auto* l = new QLabel(QString::fromUtf16(copie[i].testo));
+        l->setFrameShape(QFrame::Box);
+        l->setAutoFillBackground(true);
+        QPalette pal = l->palette();
+        pal.setColor(QPalette::Window, Vb::InQColor(0xC0C000));
+        l->setPalette(pal);
+        posa(l, copie[i].left, copie[i].top, copie[i].width);
+        auto* b = new QPushButton(generali);
+        b->setObjectName(u"cmdTab0(%1)"_s.arg(i));
+        b->setGeometry(tw(copie[i].left - 300), tw(copie[i].top - AltezzaTab + 30), tw(255), tw(255));
+        connect(b, &QPushButton::clicked, this, [this, i] { cmdTab0_Click(i); });
+    }
+
+    // The hidden code and import layout boxes.
+    codice_ = new QLineEdit(generali);
+    codice_->setObjectName(u"Codice"_s);
+    codice_->hide();
+    tracciato_ = new QLineEdit(generali);
+    tracciato_->setObjectName(u"Tracciato"_s);
+    tracciato_->hide();
+    connect(tracciato_, &QLineEdit::textChanged, this, [this] { Tracciato_Change(); });
+
+    auto* tracciati = new QWidget;
+    sstab1_->addTab(tracciati, u"Tracciati"_s);
+    auto* cornice = new QGroupBox(u"Tracciato di importazione da file esterno"_s, tracciati);
+    cornice->setFont(arial);
+    cornice->setStyleSheet(u"QGroupBox { color: blue; font-style: italic; }"_s);
+    cornice->setGeometry(tw(120), tw(120), tw(5000), tw(2600));
+    oTracciato_ = new QButtonGroup(this);
+    const QString opzioni[7] = {u"Nessuno"_s,    u"Tipo 11544"_s, u"Tipo 22105"_s, u"Tipo 54072"_s,
+                                u"Tipo Tramov Standard 2"_s, u"Tipo 11544"_s, u"Tipo 11544"_s};
+    for (int i = 0; i < 7; ++i) {
+        auto* o = new QRadioButton(opzioni[i], cornice);
+        o->setObjectName(u"OTracciato(%1)"_s.arg(i));
+        o->setGeometry(tw(300), tw(360 + 300 * i), tw(4000), tw(285));
+        o->setVisible(i < 5);
+        oTracciato_->addButton(o, i);
+        connect(o, &QRadioButton::clicked, this, [this, i] { OTracciato_Click(i); });
+    }
+
+    auto* barra = new QWidget(this);
+    barra->setObjectName(u"Toolbar1"_s);
+    barra->setFixedHeight(tw(600));
+    auto* pulsanti = new QHBoxLayout(barra);
+    const QString titoli[5] = {u"&Conferma"_s, u"C&hiudi"_s, u"&Nuovo"_s, u"&Elimina"_s, u"&Duplica"_s};
+    for (int i = 0; i < 5; ++i) {
+        auto* p = new QPushButton(titoli[i], barra);
+        p->setObjectName(u"cmdPulsanti(%1)"_s.arg(i));
+        p->setFixedSize(tw(1335), tw(375));
+        p->setFont(FontArial(8.25));
+        connect(p, &QPushButton::clicked, this, [this, i] { cmdPulsanti_Click(i); });
+        pulsanti->addWidget(p);
+        cmdPulsanti_[i] = p;
+    }
+    pulsanti->addStretch();
+
+    // The tab follows the window's size; the buttons stay at the bottom.
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, tw(60), 0, 0);
+    layout->addWidget(sstab1_, 1);
+    layout->addWidget(barra);
+}
+
+KovfrmAnagErogantiGP::~KovfrmAnagErogantiGP() { Form_Unload(); }
+
+void KovfrmAnagErogantiGP::Form_Load()
+{
+    caricata_ = true;
+    if (frmMain* principale = frmMain::istanza())
+        principale->VisToolBarL(false);
+    sstab1_->setCurrentIndex(0);
+}
+
+void KovfrmAnagErogantiGP::Form_Activate()
+{
+    Form_Requery();
+    FormattaDate();
+    cmdPulsanti_[3]->setEnabled(!letti_.isEmpty() && codice_->text() != u"1"_s);
+}
+
+void KovfrmAnagErogantiGP::Form_Unload()
+{
+    if (!caricata_ || scaricata_)
+        return;
+    scaricata_ = true;
+    if (FinestreDatiAperte <= 0)
+        if (frmMain* principale = frmMain::istanza())
+            principale->VisToolBarL(true);
+}
+
+void KovfrmAnagErogantiGP::closeEvent(QCloseEvent* evento)
+{
+    Form_Unload();
+    evento->accept();
+}
+
+// --- The row --------------------------------------------------------------------------------------------------
+
+CasellaIO* KovfrmAnagErogantiGP::casella(const QString& famiglia, int indice) const
+{
+    return caselle_.value(Nome(famiglia, indice));
+}
+
+QString KovfrmAnagErogantiGP::testo(const QString& famiglia, int indice) const
+{
+    if (famiglia == u"SX"_s)
+        return sx0_->currentText();
+    return casella(famiglia, indice)->text();
+}
+
+void KovfrmAnagErogantiGP::scrivi(const QString& famiglia, int indice, const QString& testo)
+{
+    casella(famiglia, indice)->setText(testo);
+}
+
+QHash<QString, QString> KovfrmAnagErogantiGP::testiCorrenti() const
+{
+    QHash<QString, QString> testi;
+    for (const Casella& c : Caselle())
+        testi.insert(c.colonna, testo(c.famiglia, c.indice));
+    testi.insert(ColonnaSesso, sx0_->currentText());
+    testi.insert(ColonnaTracciato, tracciato_->text());
+    return testi;
+}
+
+bool KovfrmAnagErogantiGP::Modificato() const
+{
+    return !letti_.isEmpty() && testiCorrenti() != letti_;
+}
+
+void KovfrmAnagErogantiGP::mostraRiga(const std::optional<QHash<QString, QString>>& riga)
+{
+    const QHash<QString, QString> vuota;
+    const QHash<QString, QString>& r = riga ? *riga : vuota;
+    for (const Casella& c : Caselle())
+        scrivi(c.famiglia, c.indice, r.value(c.colonna));
+    sx0_->setCurrentIndex(sx0_->findText(r.value(ColonnaSesso)));
+    tracciato_->setText(r.value(ColonnaTracciato));
+    Tracciato_Change();
+    codice_->setText(r.value(u"Codice"_s));
+    // Without a row there is nothing to save, delete or duplicate.
+    for (const int i : {0, 3, 4})
+        cmdPulsanti_[i]->setEnabled(riga.has_value());
+}
+
+bool KovfrmAnagErogantiGP::ChiediSalvataggio()
+{
+    if (!Modificato())
+        return true;
+    if (!Servizi::messaggi().domandaSiNo(u"I dati dell'erogante sono stati modificati.\nSalvare le modifiche?"_s,
+                                         windowTitle()))
+        return true;
+    return Salva();
+}
+
+void KovfrmAnagErogantiGP::Form_Requery()
+{
+    frmMain* principale = frmMain::istanza();
+    if (!principale)
+        return;
+    IOSelErog* picker = principale->SelErog();
+    if (picker->CodErogante() < 1)
+        return;
+    const Clessidra clessidra;
+    // Pending edits of the employer shown are saved or dropped as the user says, never dropped unasked.
+    ChiediSalvataggio();
+    letti_.clear();
+    auto riga = LeggiErogante(cnErog, picker->CodErogante());
+    // A row missing is looked for once more, with the code read again.
+    if (riga && !riga->has_value())
+        riga = LeggiErogante(cnErog, picker->CodErogante());
+    if (!riga)
+        MostraErrore(0, riga.esito().errore());
+    const std::optional<QHash<QString, QString>> trovata = riga ? *riga : std::nullopt;
+    mostraRiga(trovata);
+    cmdPulsanti_[3]->setEnabled(trovata.has_value() && codice_->text() != u"1"_s);
+    setWindowTitle(Titolo + picker->Erogante());
+    CancColor(false);
+    if (trovata)
+        letti_ = testiCorrenti();
+}
+
+void KovfrmAnagErogantiGP::RiapriDati()
+{
+    // The pending edits go with the row as it was.
+    letti_.clear();
+    frmMain* principale = frmMain::istanza();
+    const int codice = codice_->text().isEmpty() && principale ? principale->SelErog()->CodErogante()
+                                                               : codice_->text().toInt();
+    const auto riga = LeggiErogante(cnErog, codice);
+    if (!riga) {
+        MostraErrore(0, riga.esito().errore());
+        return;
+    }
+    mostraRiga(*riga);
+    CancColor(false);
+    if (riga->has_value())
+        letti_ = testiCorrenti();
+}
+
+// --- Colours --------------------------------------------------------------------------------------------------
+
+void KovfrmAnagErogantiGP::CancColor(bool show)
+{
+    IOCont* validatore = Validatore();
+    if (validatore)
+        validatore->setVisMsgBoxStop(true);
+    const auto fine = qScopeGuard([validatore] {
+        if (validatore)
+            validatore->setVisMsgBoxStop(false);
+    });
+    QString famigliaPrecedente;
+    for (const Casella& c : Caselle()) {
+        if (famigliaPrecedente == u"CF"_s && c.famiglia != u"CF"_s) {
+            const Risultato<bool> giusto = ControllaCodiceFiscale(
+                show, testo(u"CF"_s, 0), testo(u"TX"_s, 2), testo(u"TX"_s, 3), testo(u"DT"_s, 0), sx0_->currentText(),
+                testo(u"TX"_s, 4), testo(u"TM"_s, 0), TitoloCF);
+            if (!giusto) {
+                Servizi::messaggi().semplice(u"Error %1 (%2) in procedure CancColor of Form KovfrmAnagEroganti"_s.arg(
+                    giusto.esito().errore().numero).arg(giusto.esito().errore().descrizione));
+                return;
+            }
+            if (!*giusto)
+                casella(u"CF"_s, 0)->setColore(ColoriValidazione::ColoreCodFiscErrato);
+        }
+        famigliaPrecedente = c.famiglia;
+        CasellaIO* box = casella(c.famiglia, c.indice);
+        if (c.famiglia == u"DT"_s)
+            if (const auto data = LeggiData(box->text()))
+                box->setText(data->toString(u"dd/MM/yyyy"_s));
+        // Provinces are judged without their length here; postcodes with theirs. The text is never rewritten.
+        QString copia = box->text();
+        const int tipo = c.famiglia == u"TN"_s ? Attributo(c.famiglia, c.indice, 1).toInt() : 0;
+        const Vb::Colore colore = IOCont::Giudica(c.famiglia, copia, Attributo(c.famiglia, c.indice, 0).toBool(),
+                                                  false, tipo, 0, 0);
+        box->setColore(colore == ColoriValidazione::ColoreValido ? ColoriValidazione::ColoreSfondoFinestra : colore);
+    }
+}
+
+void KovfrmAnagErogantiGP::FormattaDate()
+{
+    CasellaIO* box = casella(u"DT"_s, 0);
+    if (const auto data = LeggiData(box->text()))
+        box->setText(data->toString(u"dd/MM/yyyy"_s));
+}
+
+// --- Buttons --------------------------------------------------------------------------------------------------
+
+bool KovfrmAnagErogantiGP::Salva()
+{
+    const int codice = codice_->text().toInt();
+    QHash<QString, QString> modifiche;
+    const QHash<QString, QString> correnti = testiCorrenti();
+    for (auto it = correnti.cbegin(); it != correnti.cend(); ++it)
+        if (letti_.value(it.key()) != it.value())
+            modifiche.insert(it.key(), it.value());
+    const Esito esito = SalvaErogante(cnErog, codice, modifiche, NomeUtenteWindows(), Servizi::orologio().oggi());
+    if (!esito) {
+        MostraErrore(0, esito.errore());
+        return false;
+    }
+    const QString vecchioNome = letti_.value(u"Debr"_s);
+    letti_ = correnti;
+    Servizi::finestraPrincipale().messaggioStato(u"Registrazione eseguita."_s);
+    if (frmMain* principale = frmMain::istanza()) {
+        IOSelErog* picker = principale->SelErog();
+        const QString nome = testo(u"TX"_s, 1);
+        if (picker->CodErogante() == codice) {
+            // The picker renames its selected item; a few rounds at most.
+            for (int giro = 0; giro < 3 && nome != picker->Erogante(); ++giro)
+                picker->AggErog(codice, nome);
+        } else if (nome != vecchioNome) {
+            // Saved while another employer is being picked: that employer's item keeps the selection.
+            picker->DelErog(codice);
+            picker->AddErog(codice, nome);
+        }
+    }
+    return true;
+}
+
+void KovfrmAnagErogantiGP::cmdPulsanti_Click(int indice)
+{
+    switch (indice) {
+    case 0:
+        if (!cmdPulsanti_[0]->isEnabled())
+            break;
+        if (Salva())
+            CancColor(true);
+        break;
+    case 1:
+        letti_.clear();
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            sub->close();
+        else
+            close();
+        break;
+    default:
+        // "&Nuovo", "&Elimina" and "&Duplica" are the operations on whole employers.
+        break;
+    }
+}
+
+void KovfrmAnagErogantiGP::cmdTab0_Click(int indice)
+{
+    if (!Servizi::messaggi().domandaSiNo(u"Si desidera veramente duplicare i dati?"_s, windowTitle()))
+        return;
+    QList<std::pair<QString, int>> destinazioni;
+    const auto copia = [&](const QString& famiglia, int da, int a) {
+        scrivi(famiglia, a, testo(famiglia, da));
+        destinazioni.append({famiglia, a});
+    };
+    switch (indice) {
+    case 0:
+    case 1: {
+        // Fiscal seat from the operating seat, legal seat from the fiscal seat.
+        const int s = indice;
+        copia(u"TX"_s, 5 + s, 6 + s);
+        copia(u"TN"_s, 0 + s, 1 + s);
+        copia(u"TX"_s, 8 + s, 9 + s);
+        copia(u"TM"_s, 1 + s, 2 + s);
+        copia(u"TX"_s, 14 + s, 15 + s);
+        break;
+    }
+    case 2:
+        copia(u"CF"_s, 0, 1);
+        break;
+    default:
+        break;
+    }
+    for (const auto& [famiglia, i] : destinazioni)
+        casella(famiglia, i)->setColore(ColoriValidazione::ColoreValido);
+}
+
+// --- Lookups ------------------------------------------------------------------------------------------------
+
+bool KovfrmAnagErogantiGP::eventFilter(QObject* oggetto, QEvent* evento)
+{
+    if (evento->type() == QEvent::MouseButtonDblClick) {
+        if (auto* box = qobject_cast<CasellaIO*>(oggetto)) {
+            const QString nome = box->objectName();
+            const int indice = nome.mid(3, nome.size() - 4).toInt();
+            if (box->tipoCampo() == u"TN"_s) {
+                TN_DblClick(indice);
+                return true;
+            }
+            if (box->tipoCampo() == u"TX"_s) {
+                TX_DblClick(indice);
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(oggetto, evento);
+}
+
+void KovfrmAnagErogantiGP::TN_DblClick(int indice)
+{
+    bool annullato = false;
+    scrivi(u"TN"_s, indice,
+           TrovaComune(ModoComune::CAP, testo(u"TX"_s, indice + 8), testo(u"TM"_s, indice + 1), testo(u"TN"_s, indice),
+                       annullato));
+}
+
+void KovfrmAnagErogantiGP::TX_DblClick(int indice)
+{
+    if (indice >= 14 && indice <= 16) {
+        bool annullato = false;
+        scrivi(u"TX"_s, indice,
+               TrovaComune(ModoComune::Codice, testo(u"TX"_s, indice - 6), testo(u"TM"_s, indice - 13),
+                           testo(u"TX"_s, indice), annullato));
+        return;
+    }
+    // The box of the municipality: province, postcode (seats) and code (operating seat only).
+    int provincia = -1, cap = -1, codice = -1;
+    switch (indice) {
+    case 4: provincia = 0; break;
+    case 8: provincia = 1; cap = 0; codice = 14; break;
+    case 9: provincia = 2; cap = 1; break;
+    case 10: provincia = 3; cap = 2; break;
+    default: return;
+    }
+    QString c, comune, prov, valoreCap;
+    KovFrmTabComuniLista lista(this);
+    lista.Init(testo(u"TX"_s, indice), c, comune, prov, valoreCap, true);
+    if (c.isEmpty())
+        return;
+    scrivi(u"TX"_s, indice, comune);
+    scrivi(u"TM"_s, provincia, prov);
+    if (cap >= 0)
+        scrivi(u"TN"_s, cap, valoreCap);
+    if (codice >= 0)
+        scrivi(u"TX"_s, codice, c);
+}
+
+// --- Import layout ----------------------------------------------------------------------------------------------
+
+void KovfrmAnagErogantiGP::OTracciato_Click(int indice) { tracciato_->setText(QString::number(indice)); }
+
+void KovfrmAnagErogantiGP::Tracciato_Change()
+{
+    if (QAbstractButton* o = oTracciato_->button(OpzioneTracciato(tracciato_->text())))
+        o->setChecked(true);
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+// "Gestione dati anagrafici Eroganti": the master data of the employer picked in the main window, read into the
+// boxes, edited there and written back by "&Conferma". The window follows the picker (every pick and every
+// activation reads the picked employer again); it neither counts itself among the data windows nor locks the
+// picker. The row and its columns live in AnagraficaErogante.
+
+#include <QHash>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class CasellaIO;
+class QButtonGroup;
+class QComboBox;
+class QLineEdit;
+class QMdiSubWindow;
+class QPushButton;
+class QTabWidget;
+class frmMain;
+
+class KovfrmAnagErogantiGP : public QWidget {
+    Q_OBJECT
+
+public:
+    // Shows the one window of the program, or activates it when it is open already.
+    static KovfrmAnagErogantiGP* Mostra(frmMain& principale);
+
+    explicit KovfrmAnagErogantiGP(QWidget* parent = nullptr);
+    ~KovfrmAnagErogantiGP() override;
+
+    // 0 "&Conferma", 1 "C&hiudi"; 2 "&Nuovo", 3 "&Elimina" and 4 "&Duplica" have no action here.
+    void cmdPulsanti_Click(int indice);
+    // Shows the picked employer again (the main window's requery calls it by name).
+    Q_INVOKABLE void Form_Requery();
+    // Reads the shown employer's row again from the archive, dropping pending edits.
+    void RiapriDati();
+
+    // Whether a box, the sex or the layout differs from the row as it was read.
+    bool Modificato() const;
+    // Before an operation that would drop pending edits: asks whether to save them (Yes saves as "&Conferma"
+    // does, No drops them). False only when a wanted save failed.
+    bool ChiediSalvataggio();
+
+    CasellaIO* casella(const QString& famiglia, int indice) const;
+
+protected:
+    void closeEvent(QCloseEvent* evento) override;
+    bool eventFilter(QObject* oggetto, QEvent* evento) override;
+
+private:
+    void Form_Load();
+    void Form_Activate();
+    void Form_Unload();
+    // Silent recolouring of every box, or with the fiscal-code warnings when show is true.
+    void CancColor(bool show);
+    void FormattaDate();
+    // The employer's row (or nothing) into the boxes; the row as read becomes the reference of the edits.
+    void mostraRiga(const std::optional<QHash<QString, QString>>& riga);
+    QHash<QString, QString> testiCorrenti() const;
+    // "&Conferma": false after the error box.
+    bool Salva();
+    void TN_DblClick(int indice);
+    void TX_DblClick(int indice);
+    void cmdTab0_Click(int indice);
+    void OTracciato_Click(int indice);
+    void Tracciato_Change();
+    QString testo(const QString& famiglia, int indice) const;
+    void scrivi(const QString& famiglia, int indice, const QString& testo);
+
+    QTabWidget* sstab1_ = nullptr;
+    QHash<QString, CasellaIO*> caselle_;
+    QComboBox* sx0_ = nullptr;
+    QLineEdit* codice_ = nullptr;
+    QLineEdit* tracciato_ = nullptr;
+    QButtonGroup* oTracciato_ = nullptr;
+    QPushButton* cmdPulsanti_[5] = {};
+    QHash<QString, QString> letti_;   // the texts of the row as shown after its reading
+    bool attiva_ = false;             // the window is the active child
+    bool caricata_ = false;
+    bool scaricata_ = false;
+};
