@@ -37,6 +37,15 @@ QString senzaSpaziAiLati(const QString& testo)
     return testo.mid(inizio, fine - inizio);
 }
 
+// Upper case character by character, so that the length never changes ("ß" stays as it is, not "SS").
+QString maiuscole(const QString& testo)
+{
+    QString out = testo;
+    for (QChar& c : out)
+        c = c.toUpper();
+    return out;
+}
+
 // The code with its first four characters moved to the end.
 QString ruotato(const QString& codice) { return codice.mid(4) + codice.left(4); }
 
@@ -74,7 +83,7 @@ QString clsCheckBancari::NormalizzaContoCorrente(const QString& conto)
 {
     QString s = conto;
     s.remove(u' ');
-    return RiempiZeri(s.toUpper(), 12);
+    return RiempiZeri(maiuscole(s), 12);
 }
 
 bool clsCheckBancari::VerificaCin(const QString& cin)
@@ -88,7 +97,7 @@ QString clsCheckBancari::CalcolaCin()
     abi_ = RiempiZeri(abi_, 5);
     cab_ = RiempiZeri(cab_, 5);
     contoCorrente_ = NormalizzaContoCorrente(contoCorrente_);
-    const QString coordinate = (abi_ + cab_ + contoCorrente_).toUpper();
+    const QString coordinate = maiuscole(abi_ + cab_ + contoCorrente_);
     int somma = 0;
     for (qsizetype i = 0; i < coordinate.size(); ++i) {
         const int indice = indiceCin(coordinate.at(i));
@@ -141,7 +150,7 @@ QString clsCheckBancari::NormalizzaIBAN(const QString& codice)
 {
     QString out;
     out.reserve(codice.size());
-    for (QChar c : codice.toUpper())
+    for (QChar c : maiuscole(codice))
         if ((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'))
             out += c;
     return out;

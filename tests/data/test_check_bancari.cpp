@@ -71,7 +71,8 @@ TEST(clsCheckBancari, SymbolWithoutCinValueGivesNoCin)
 {
     for (const auto& [abi, cab, conto] : {std::tuple{u"01/34"_s, u"56789"_s, u"1234"_s},
                                           std::tuple{u"01234"_s, u"56789"_s, u"12/34"_s},
-                                          std::tuple{u"01234"_s, u"5678€"_s, u"1234"_s}}) {
+                                          std::tuple{u"01234"_s, u"5678€"_s, u"1234"_s},
+                                          std::tuple{u"01234"_s, u"56789"_s, u"123ß"_s}}) {
         clsCheckBancari b = coordinate(abi, cab, conto);
         EXPECT_EQ(b.CalcolaCin(), QString()) << conto.toStdString();
         // An empty CIN verifies nothing.
@@ -85,6 +86,8 @@ TEST(clsCheckBancari, NormalizzaContoCorrente)
     EXPECT_EQ(clsCheckBancari::NormalizzaContoCorrente(u"AB123456789012"_s), u"123456789012"_s);
     EXPECT_EQ(clsCheckBancari::NormalizzaContoCorrente(u"cc 12x"_s), u"0000000CC12X"_s);
     EXPECT_EQ(clsCheckBancari::NormalizzaContoCorrente({}), u"000000000000"_s);
+    // Upper case never lengthens the account.
+    EXPECT_EQ(clsCheckBancari::NormalizzaContoCorrente(u"123ß"_s), u"00000000123ß"_s);
 }
 
 TEST(clsCheckBancari, CheckIBAN)
@@ -115,6 +118,8 @@ TEST(clsCheckBancari, CheckIBANRefusesEmptyAndWrongLengths)
     // An empty argument checks nothing of the properties.
     EXPECT_FALSE(b.CheckIBAN({}));
     EXPECT_FALSE(b.CheckIBAN(u" - "_s));
+    // "ß" is dropped like any other symbol, not turned into "SS".
+    EXPECT_TRUE(b.CheckIBAN(u"IT12N01234567890000000012ß34"_s));
     // Check digits right, lengths wrong: 14 and 35 characters, and Italian ones of 26 and 28.
     clsCheckBancari c;
     for (const QString& bban : {u"0000000000"_s, u"0000000000000000000000000000000"_s}) {
