@@ -9,6 +9,7 @@
 #include <QStorageInfo>
 
 #include <cmath>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -126,6 +127,42 @@ int GiorniMese(int mese, int anno)
 }
 
 QDate PrimoDelMese(const QDate& data) { return QDate(data.year(), data.month(), 1); }
+
+Risultato<std::array<QString, 2>> DividiNumeroLungo(const QString& cifre, const QString& divisore)
+{
+    // The remainder stays below the divisor, so r * 10 + 9 must fit in 64 bits.
+    constexpr qint64 massimo = (std::numeric_limits<qint64>::max() - 9) / 10;
+    const QString testoDivisore = divisore.trimmed();
+    bool ok = !testoDivisore.isEmpty();
+    qint64 d = 0;
+    for (QChar c : testoDivisore) {
+        if (c < u'0' || c > u'9' || d > (massimo - (c.unicode() - u'0')) / 10) {
+            ok = false;
+            break;
+        }
+        d = d * 10 + (c.unicode() - u'0');
+    }
+    if (!ok || d <= 0)
+        return Esito::errore(u"Divisore non valido: \"%1\"."_s.arg(divisore));
+
+    QString q;
+    q.reserve(cifre.size());
+    qint64 r = 0;
+    for (QChar c : cifre) {
+        if (c < u'0' || c > u'9')
+            return Esito::errore(u"Numero non valido: \"%1\"."_s.arg(cifre));
+        const qint64 v = r * 10 + (c.unicode() - u'0');
+        q.append(QChar(u'0' + static_cast<char16_t>(v / d)));
+        r = v % d;
+    }
+    qsizetype zeri = 0;
+    while (zeri < q.size() - 1 && q.at(zeri) == u'0')
+        ++zeri;
+    q.remove(0, zeri);
+    if (q.isEmpty())
+        q = u"0"_s;
+    return std::array<QString, 2>{q, cifre.isEmpty() ? QString() : QString::number(r)};
+}
 
 // --- SQL text ---------------------------------------------------------------------------------------------------
 

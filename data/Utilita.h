@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QString>
 
+#include <array>
 #include <optional>
 
 // --- Null defaults and comparisons ------------------------------------------------------------------------
@@ -56,6 +57,12 @@ double Arrotonda(double valore, short decimali);
 int GiorniMese(int mese, int anno);
 
 QDate PrimoDelMese(const QDate& data);
+
+// Long division of a number written as digits by a positive whole divisor (both texts), for numbers far
+// longer than any machine integer: element 0 the quotient without leading zeros ("0" when empty), element 1
+// the remainder ("" for empty digits). Anything but digits, or a divisor that is not a positive whole number,
+// is an error.
+Risultato<std::array<QString, 2>> DividiNumeroLungo(const QString& cifre, const QString& divisore);
 
 // --- SQL text ---------------------------------------------------------------------------------------------------
 // For the few places that really format text; values reach SQL only as bound parameters.

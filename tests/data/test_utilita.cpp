@@ -114,3 +114,40 @@ TEST_F(FinestreDati, MostraErroreTexts)
     EXPECT_EQ(Fake::messaggi().mostrati[2].testo, u"\nExtra"_s);
     EXPECT_EQ(NomeUtenteWindows(), u"collaudo"_s);
 }
+
+TEST(DividiNumeroLungo, QuotientAndRemainderTexts)
+{
+    struct Caso {
+        QString cifre, divisore, quoziente, resto;
+    };
+    const Caso casi[] = {
+        {u"1000"_s, u"97"_s, u"10"_s, u"30"_s},
+        {u"0097"_s, u"97"_s, u"1"_s, u"0"_s},
+        {u"5"_s, u"97"_s, u"0"_s, u"5"_s},
+        {u""_s, u"97"_s, u"0"_s, u""_s},
+        {u"0000"_s, u"97"_s, u"0"_s, u"0"_s},
+        {u"1234567890123456789012345678901234567890"_s, u"97"_s, u"12727504021891307103220058545373552246"_s,
+         u"28"_s},
+        // A divisor of ten digits: the remainder no longer fits 32 bits.
+        {u"1234567890123456789012345678901234567890"_s, u"9999999999"_s, u"123456789024691357803703703670"_s,
+         u"4938271560"_s},
+        {u"7"_s, u"1"_s, u"7"_s, u"0"_s},
+    };
+    for (const Caso& c : casi) {
+        const auto r = DividiNumeroLungo(c.cifre, c.divisore);
+        ASSERT_TRUE(r) << c.cifre.toStdString();
+        EXPECT_EQ(r->at(0), c.quoziente) << c.cifre.toStdString();
+        EXPECT_EQ(r->at(1), c.resto) << c.cifre.toStdString();
+    }
+}
+
+TEST(DividiNumeroLungo, BadDigitsAndDivisorsAreErrors)
+{
+    const std::pair<QString, QString> casi[] = {
+        {u"12a4"_s, u"97"_s}, {u"-5"_s, u"97"_s},       {u"1 2"_s, u"97"_s},  {u"1,5"_s, u"97"_s},
+        {u"100"_s, u"0"_s},   {u"100"_s, u"-97"_s},     {u"100"_s, u""_s},    {u"100"_s, u"9.7"_s},
+        {u"100"_s, u"x"_s},   {u"100"_s, u"99999999999999999999"_s},
+    };
+    for (const auto& [cifre, divisore] : casi)
+        EXPECT_FALSE(DividiNumeroLungo(cifre, divisore)) << cifre.toStdString() << " / " << divisore.toStdString();
+}
