@@ -176,6 +176,9 @@ bool KovFrmANF::eventFilter(QObject* oggetto, QEvent* evento)
         if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason && nd_->text().isEmpty())
             nd_->setText(Vb::Format(0, u"0.00"_s));
     }
+    // The income box offers its whole text for retyping.
+    if (oggetto == nd_ && evento->type() == QEvent::FocusIn)
+        QTimer::singleShot(0, nd_, [this] { nd_->selectAll(); });
     return QDialog::eventFilter(oggetto, evento);
 }
 
@@ -311,6 +314,11 @@ void KovFrmANF::Tabella_Click()
     if (grid_->rowCount() > 2) {
         ImpostaFixedRows(grid_, 2);
         grid_->setProperty(ProprietaFixedCols, PrimaColonnaImporti);
+        // Fixed cells look like headers.
+        for (int r = 0; r < grid_->rowCount(); ++r)
+            for (int c = 0; c < grid_->columnCount(); ++c)
+                if ((r < PrimaRigaFasce || c < PrimaColonnaImporti) && grid_->item(r, c))
+                    grid_->item(r, c)->setBackground(grid_->palette().button());
     }
     tbDesc_->setPlainText(CaricaDescNote(0, id));
     tbNote_->setPlainText(CaricaDescNote(1, id));
