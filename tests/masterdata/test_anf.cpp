@@ -421,3 +421,21 @@ TEST_F(CalcolatoreANF, AFailedLookupWarnsBeforeTheConfirmation)
     EXPECT_EQ(msg().testi().first(), NonSpettanti);
     EXPECT_EQ(valori(f), (Valori{0, 0, 0, 0}));
 }
+
+TEST_F(CalcolatoreANF, AFamilySizeAboveTwelveIsRefusedWithoutALookup)
+{
+    KovFrmANF f;
+    EXPECT_FALSE(apri(f, [&](KovFrmANF& f) {
+        nd(f)->setText(u"1.000,00"_s);
+        compila(tn(f), u"13"_s, anno(f));
+        EXPECT_EQ(msg().testi(), QStringList{u"DATO NON VALIDO!!!"_s});
+        EXPECT_EQ(QApplication::focusWidget(), tn(f));
+        EXPECT_EQ(valori(f), (Valori{0, 0, 0, 0}));
+        // An empty box becomes 0, valid: the lookup runs and finds no amount for it.
+        msg().mostrati.clear();
+        compila(tn(f), u""_s, anno(f));
+        EXPECT_EQ(tn(f)->text(), u"0"_s);
+        EXPECT_EQ(msg().testi(), QStringList{NonSpettanti});
+        clicca(f, 1);
+    }));
+}
