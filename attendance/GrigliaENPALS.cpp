@@ -1,6 +1,6 @@
 #include "attendance/GrigliaENPALS.h"
 
-#include "attendance/ColoriGiorno.h"
+#include "attendance/GrigliaPresenze.h"
 #include "attendance/MainGesPre.h"
 #include "data/Database.h"
 #include "data/GestGriglie.h"
@@ -87,24 +87,7 @@ void GrigliaENPALS::FormattaGriglia()
     ScriviCella(griglia_, 0, ColonnaOre, u"Tot ore"_s);
     ScriviCella(griglia_, 0, ColonnaGiorni, u"Tot GG"_s);
 
-    const int mese = periodo_.left(2).toInt();
-    const int anno = periodo_.right(4).toInt();
-    const int giorni = giorniMese();
-    for (int g = 1; g <= 31; ++g) {
-        const int colonna = PrimoGiorno + g - 1;
-        // A hidden day keeps whatever header it had.
-        if (g > giorni) {
-            griglia_->setColumnWidth(colonna, 0);
-            griglia_->setColumnHidden(colonna, true);
-            continue;
-        }
-        const QDate data(anno, mese, g);
-        griglia_->setColumnHidden(colonna, false);
-        ScriviCella(griglia_, 0, colonna, u"%1 %2"_s.arg(Vb::Format(data, u"ddd"_s)).arg(g));
-        if (const auto colore = ColoriGiorno::ColoreColonna(data))
-            ColoraColonna(griglia_, colonna, *colore);
-        griglia_->setColumnWidth(colonna, TwipsInPixel(griglia_, LarghezzaNumeri));
-    }
+    ImpostaColonneGiorni(griglia_, periodo_, PrimoGiorno, LarghezzaNumeri);
     for (int colonna = ColonnaNome; colonna <= ColonnaGiorni; ++colonna)
         ColoraColonna(griglia_, colonna, ColoreDescrizioni, 2, 1);
 

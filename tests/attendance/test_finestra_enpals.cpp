@@ -14,7 +14,10 @@
 #include "support/Tastiera.h"
 
 #include <QDir>
+#include <QDialog>
+#include <QFrame>
 #include <QLabel>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -232,4 +235,56 @@ TEST_F(FinestraENPALS, ExportsFollowEachRowsOwnMonth)
                                       "FROM CodiciDP AS c INNER JOIN DateDP AS d ON c.CodDipendente = d.CodDipendente "
                                       "WHERE c.CodDipendente > 900 ORDER BY c.CodDipendente"_s);
     EXPECT_EQ(campi, (QStringList{u"901| | | |X|C|31/03/2024|31/03/2024"_s, u"902|X| |X| |C|01/09/2024|30/09/2024"_s})) << campi.join(u'/').toStdString();
+}
+
+TEST_F(FinestraENPALS, APickReloadsEveryWorkerAndDropsEdits)
+{
+    mese(901, u"03/2024"_s, {{1, u"8"_s}});
+    mese(902, u"03/2024"_s, {});
+    KovFrmPresenzeENPALS* f = apri();
+    ASSERT_NE(f, nullptr);
+    ScriviCella(griglia_, 1, 4, u"X"_s);
+    trova<IOSelDip>(f, u"SelDip"_s)->setCodDipendente(902);
+    QApplication::processEvents();
+    EXPECT_EQ(griglia_->rowCount(), 3);
+    EXPECT_EQ(cella(1, 4), u"8"_s);
+    EXPECT_EQ(cella(2, 0), u"00902"_s);
+}
+
+TEST_F(FinestraENPALS, AFailedSaveKeepsTheMarks)
+{
+    mese(901, u"03/2024"_s, {});
+    KovFrmPresenzeENPALS* f = apri();
+    ASSERT_NE(f, nullptr);
+    QLineEdit* box = clicca(1, 5);
+    ASSERT_NE(box, nullptr);
+    Digita(box, u"x"_s);
+    Premi(box, Qt::Key_Return);
+    ASSERT_EQ(ColoreCella(griglia_, 1, 5), 0xC0FFC0u);
+    {
+        Connessione cn09 = ApriConnessione(archivio(9));
+        ArchiviDP::esegui(cn09, u"CREATE TRIGGER rifiuta BEFORE INSERT ON ContPresenze BEGIN "
+                                "SELECT RAISE(ABORT, 'rifiutata'); END"_s);
+    }
+    const QStringList prima = tabella();
+    CliccaPulsante(f, 0);
+    EXPECT_EQ(Fake::messaggi().mostrati.last().icona, Servizi::Icona::Critico);
+    EXPECT_EQ(ColoreCella(griglia_, 1, 5), 0xC0FFC0u);
+    EXPECT_EQ(cella(1, 5), u"X"_s);
+    EXPECT_EQ(tabella(), prima);
+}
+
+TEST_F(FinestraENPALS, TheLegendShowsTheEditableSample)
+{
+    KovFrmPresenzeENPALS* f = apri();
+    ASSERT_NE(f, nullptr);
+    bool visto = false;
+    QTimer::singleShot(0, [&visto] {
+        auto* legenda = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(legenda, nullptr);
+        visto = !legenda->findChild<QFrame*>(u"Campione(4)"_s)->isHidden();
+        QTest::mouseClick(legenda->findChild<QPushButton*>(u"cmdChiudi"_s), Qt::LeftButton);
+    });
+    CliccaPulsante(f, 4);
+    EXPECT_TRUE(visto);
 }
