@@ -288,3 +288,25 @@ TEST_F(FinestraENPALS, TheLegendShowsTheEditableSample)
     CliccaPulsante(f, 4);
     EXPECT_TRUE(visto);
 }
+
+TEST_F(FinestraENPALS, EmptyRowsGoOnlyAfterYes)
+{
+    mese(901, u"03/2024"_s, {});
+    mese(902, u"03/2024"_s, {{2, u"8"_s}});
+    {
+        Connessione cn09 = ApriConnessione(archivio(9));
+        ArchiviDP::esegui(cn09, u"UPDATE ContPresenze SET tvmgg = 1 WHERE CodDipendente = 902"_s);
+    }
+    KovFrmPresenzeENPALS* f = apri();
+    ASSERT_NE(f, nullptr);
+    Fake::messaggi().rispondi(Servizi::Risposta::No);
+    CliccaPulsante(f, 3);
+    EXPECT_EQ(griglia_->rowCount(), 3);
+    Fake::messaggi().rispondi(Servizi::Risposta::Si);
+    CliccaPulsante(f, 3);
+    ASSERT_EQ(griglia_->rowCount(), 2);
+    EXPECT_EQ(cella(1, 0), u"00902"_s);
+    // Confirmed, the dropped worker leaves the table.
+    CliccaPulsante(f, 0);
+    EXPECT_EQ(tabella(), QStringList{u"902|03/2024|1| |8| "_s});
+}
