@@ -287,7 +287,8 @@ bool GrigliaENPALS::SalvaDatiPercipienti(const QString& percorso04, const QStrin
             const double numero = Vb::NumeroItaliano(testo, &ok, Vb::FormaNumero::VirgolaAlMargine);
             if (!ok)
                 return fallito(Errore{13, u"Tipo non corrispondente"_s},
-                               u"Percipiente %1, colonna \"%2\": \"%3\""_s.arg(codice, nomiTotali[c - ColonnaOre], testo));
+                               u"Percipiente %1, colonna \"%2\": \"%3\""_s.arg(codice, nomiTotali[c - ColonnaOre],
+                                                                                testo));
             valori << numero;
         }
         for (int c = PrimoGiorno; c < Colonne; ++c) {

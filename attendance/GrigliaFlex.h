@@ -1,9 +1,6 @@
 #pragma once
 
-// The flex grid of the attendance windows (monthly and ENPALS): row 0 holds the headers and shows as the header
-// bar, so that it stays in view; the first four columns are fixed columns, a view laid over the grid's left edge
-// that keeps them in view while the days scroll, and neither a click nor an arrow key makes them current (Enter
-// reaches the totals, whose box is laid on that view).
+// The flex grid of the attendance windows (monthly and ENPALS), and the input boxes laid over it.
 
 #include "data/EditorGriglia.h"
 
@@ -17,13 +14,13 @@
 
 #include <algorithm>
 
-// Code, name or reason, and the two totals.
+// Code, name or reason, and the two totals; the first day follows them.
 inline constexpr int ColonneFisseFlex = 4;
 
-// The flex grid of the window. Row 0 holds the headers: it shows as the header bar, so that it stays in view.
-// The code, reason and total columns are fixed columns: a view laid over the grid's left edge keeps them in
-// view while the days scroll, and neither a click nor an arrow key makes them current (Enter reaches the
-// totals, whose box is laid on that view).
+// The flex grid of a window. Row 0 holds the headers: it shows as the header bar, so that it stays in view.
+// The code, reason (or name) and total columns are fixed columns: a view laid over the grid's left edge keeps
+// them in view while the days scroll, and neither a click nor an arrow key makes them current (Enter reaches
+// the totals, whose box is laid on that view).
 class GrigliaFlex : public QTableWidget {
 public:
     explicit GrigliaFlex(QWidget* parent) : QTableWidget(parent)

@@ -89,7 +89,8 @@ KovFrmPresenzeENPALS::KovFrmPresenzeENPALS()
     };
     editor_ = new EditorGriglia(Grid, std::move(regole), ValidazioneIOCont(), this);
     vista_ = new EditorGrigliaVista(
-        editor_, [flex](const CasellaGriglia& casella, QWidget* padre) { return CasellaGrigliaPresenze(casella, padre, flex); },
+        editor_,
+        [flex](const CasellaGriglia& casella, QWidget* padre) { return CasellaGrigliaPresenze(casella, padre, flex); },
         this);
 }
 

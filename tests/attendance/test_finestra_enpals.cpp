@@ -48,6 +48,7 @@ protected:
     {
         return QDir(dirDati()).filePath(u"001ARC%1.mdb"_s.arg(numero, 2, 10, QChar(u'0')));
     }
+    static QString giorno(int g) { return u"%1"_s.arg(g, 2, 10, QChar(u'0')); }
     // One stored month row; giorni maps day to its cell.
     void mese(int codice, const QString& codi, const QMap<int, QString>& giorni)
     {
@@ -55,7 +56,7 @@ protected:
         ArchiviDP::esegui(cn09, u"INSERT INTO ContPresenze (CodDipendente, Codi, tvmor, tvmgg) VALUES (?, ?, 0, 0)"_s,
                           {codice, codi});
         for (auto it = giorni.cbegin(); it != giorni.cend(); ++it)
-            ArchiviDP::esegui(cn09, u"UPDATE ContPresenze SET g%1 = ? WHERE CodDipendente = ?"_s.arg(it.key(), 2, 10, QChar(u'0')),
+            ArchiviDP::esegui(cn09, u"UPDATE ContPresenze SET g%1 = ? WHERE CodDipendente = ?"_s.arg(giorno(it.key())),
                               {it.value(), codice});
     }
     KovFrmPresenzeENPALS* apri(short multiplo = 0)
@@ -206,7 +207,8 @@ TEST_F(FinestraENPALS, ClearedThenClosedLeavesTheTable)
     Fake::messaggi().rispondi(Servizi::Risposta::Si);
     CliccaPulsante(f, 2);
     EXPECT_EQ(Fake::messaggi().ultimo(),
-              u"Si desidera veramente eseguire la cancellazione?\nLa cancellazione sarà definitiva solo dopo la conferma."_s);
+              u"Si desidera veramente eseguire la cancellazione?\n"
+              "La cancellazione sarà definitiva solo dopo la conferma."_s);
     EXPECT_EQ(cella(1, 4), QString());
     EXPECT_EQ(cella(1, 0), u"00901"_s);
     CliccaPulsante(f, 1);
@@ -231,10 +233,12 @@ TEST_F(FinestraENPALS, ExportsFollowEachRowsOwnMonth)
     CliccaPulsante(f, 5);
     CliccaPulsante(f, 6);
     EXPECT_EQ(Fake::messaggi().ultimo(), u"Esportazione date eseguita!"_s);
-    const QStringList campi = RigheQuery(archivio(5), u"SELECT c.CodDipendente, DP211, DP212, DP215, DP216, DP128, DP267, DP268 "
+    const QStringList campi = RigheQuery(archivio(5),
+                                         u"SELECT c.CodDipendente, DP211, DP212, DP215, DP216, DP128, DP267, DP268 "
                                       "FROM CodiciDP AS c INNER JOIN DateDP AS d ON c.CodDipendente = d.CodDipendente "
                                       "WHERE c.CodDipendente > 900 ORDER BY c.CodDipendente"_s);
-    EXPECT_EQ(campi, (QStringList{u"901| | | |X|C|31/03/2024|31/03/2024"_s, u"902|X| |X| |C|01/09/2024|30/09/2024"_s})) << campi.join(u'/').toStdString();
+    EXPECT_EQ(campi, (QStringList{u"901| | | |X|C|31/03/2024|31/03/2024"_s, u"902|X| |X| |C|01/09/2024|30/09/2024"_s}))
+        << campi.join(u'/').toStdString();
 }
 
 TEST_F(FinestraENPALS, APickReloadsEveryWorkerAndDropsEdits)

@@ -104,7 +104,8 @@ TEST(TotaleGiorniENPALS, CountsOrSumsTheDays)
         {u"S"_s, {u" "_s, u""_s}, u"0"_s},      {u""_s, {u"8,5"_s, u"1.000"_s}, u"1008,50"_s},
     };
     for (const Caso& c : casi)
-        EXPECT_EQ(TotaleGiorniENPALS(c.ope, c.celle), c.atteso) << c.ope.toStdString() << c.celle.join(u'|').toStdString();
+        EXPECT_EQ(TotaleGiorniENPALS(c.ope, c.celle), c.atteso)
+            << c.ope.toStdString() << " " << c.celle.join(u'|').toStdString();
 }
 
 TEST_F(GrigliaENPALSTest, LayoutFollowsTheMonth)
