@@ -41,6 +41,28 @@ QString TestoSingolo(double valore)
     return testo;
 }
 
+void ImpostaColonneGiorni(QTableWidget* griglia, const ChiavePeriodo& periodo, int primaColonna, int larghezza)
+{
+    const int mese = periodo.left(2).toInt();
+    const int anno = periodo.right(4).toInt();
+    const int giorni = GiorniMese(mese, anno);
+    for (int g = 1; g <= 31; ++g) {
+        const int colonna = primaColonna + g - 1;
+        // A day past the month keeps whatever header it had.
+        if (g > giorni) {
+            griglia->setColumnWidth(colonna, 0);
+            griglia->setColumnHidden(colonna, true);
+            continue;
+        }
+        const QDate data(anno, mese, g);
+        griglia->setColumnHidden(colonna, false);
+        ScriviCella(griglia, 0, colonna, u"%1 %2"_s.arg(Vb::Format(data, u"ddd"_s)).arg(g));
+        if (const auto colore = ColoriGiorno::ColoreColonna(data))
+            ColoraColonna(griglia, colonna, *colore);
+        griglia->setColumnWidth(colonna, TwipsInPixel(griglia, larghezza));
+    }
+}
+
 GrigliaPresenze::GrigliaPresenze(QTableWidget* griglia) : griglia_(griglia)
 {
     griglia_->setColumnCount(Colonne);
@@ -140,23 +162,7 @@ void GrigliaPresenze::ImpostaGrigliaPresenze()
     ScriviCella(griglia_, 0, ColonnaOre, u"Tot ore"_s);
     ScriviCella(griglia_, 0, ColonnaGiorni, u"Tot GG"_s);
 
-    const int mese = periodo_.left(2).toInt();
-    const int anno = periodo_.right(4).toInt();
-    const int giorni = giorniMese();
-    for (int g = 1; g <= 31; ++g) {
-        const int colonna = PrimoGiorno + g - 1;
-        if (g > giorni) {
-            griglia_->setColumnWidth(colonna, 0);
-            griglia_->setColumnHidden(colonna, true);
-            continue;
-        }
-        const QDate data(anno, mese, g);
-        griglia_->setColumnHidden(colonna, false);
-        ScriviCella(griglia_, 0, colonna, u"%1 %2"_s.arg(Vb::Format(data, u"ddd"_s)).arg(g));
-        if (const auto colore = ColoriGiorno::ColoreColonna(data))
-            ColoraColonna(griglia_, colonna, *colore);
-        griglia_->setColumnWidth(colonna, TwipsInPixel(griglia_, LarghezzaNumeri));
-    }
+    ImpostaColonneGiorni(griglia_, periodo_, PrimoGiorno, LarghezzaNumeri);
     for (int colonna = ColonnaCausale; colonna <= ColonnaGiorni; ++colonna)
         ColoraColonna(griglia_, colonna, ColoreDescrizioni, 2, 1);
 

@@ -30,6 +30,10 @@ struct RigaPresenze {
 // comma ("7,5", "7,33").
 QString TestoSingolo(double valore);
 
+// The day columns of an attendance grid, day 1 in primaColonna: header "ddd d", width in twips and the day kind's
+// colour; the days past the month's length hidden at width 0, keeping their header.
+void ImpostaColonneGiorni(QTableWidget* griglia, const ChiavePeriodo& periodo, int primaColonna, int larghezza);
+
 class GrigliaPresenze {
 public:
     static constexpr int ColonnaCodice = 0;

@@ -57,8 +57,9 @@ double Round(double valore, int decimali = 0);
 QString Str(double valore);
 
 // `Format` of a number with the patterns the system uses: "0", "00000", "0.00", "#,##0.00", "#,##0", "#0.00",
-// with literal text around. "," is the thousands mark and "." the decimal mark in the pattern; the result
-// uses the Italian marks. Rounds half away from zero on the decimal value. An infinity or a NaN gives "".
+// "#.00" (no digit before the comma below 1: ",50"), with literal text around. "," is the thousands mark and "."
+// the decimal mark in the pattern; the result uses the Italian marks. Rounds half away from zero on the decimal
+// value. An infinity or a NaN gives "".
 QString Format(double valore, const QString& modello);
 
 // `Format` of a date: d dd ddd dddd m mm mmm mmmm yy yyyy h hh n nn s ss, with "/" ":" "-" " " literals.

@@ -83,6 +83,9 @@ void RegistraAzioniMenu()
     frmMain::registraAzione(QStringLiteral("mnuInsert"), 2, [](frmMain&) { KovFrmPresenze::finestra()->Init(0); });
     frmMain::registraAzione(QStringLiteral("mnuInsert"), 3, [](frmMain&) { KovFrmPresenze::finestra()->Init(1); });
 
+    // The ENPALS attendance window has no menu item: KovFrmPresenzeENPALS::Init is its only way in, so the side
+    // menu's "ENPALS" items, which have no menu twin, stay greyed and do nothing.
+
     // Inserimento: the month compiled from the weekly timetables of the workers picked in the selection dialog.
     frmMain::registraAzione(QStringLiteral("mnuInsert"), 5, [](frmMain& f) {
         QString elenco;

@@ -1,0 +1,68 @@
+#pragma once
+
+// The ENPALS attendance window "Rilevamento presenze": the stored ENPALS month of every worker of the employer,
+// one grid row per worker. The grid's rules, load and save live in GrigliaENPALS; this window wires the picker,
+// the grid, its input boxes and the buttons, and locks the employer selector while it is open. No menu item
+// opens it: callers reach it through Init.
+
+#include "attendance/GrigliaENPALS.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class EditorGriglia;
+class EditorGrigliaVista;
+class IOSelDip;
+class QPushButton;
+class QTableWidget;
+
+class KovFrmPresenzeENPALS : public QWidget {
+    Q_OBJECT
+
+public:
+    // The one window, made on first use.
+    static KovFrmPresenzeENPALS* finestra();
+    // The window when it is open, else null.
+    static KovFrmPresenzeENPALS* aperta();
+
+    // Loads and shows the window; Multiplo hides the worker picker (the rows are the same).
+    void Init(short Multiplo);
+    // The picker's pick (and the main window's refresh): reloads every row once the window is active.
+    Q_INVOKABLE void Form_Requery();
+    void cmdPulsanti_Click(short Index);
+    // Writes the grid into ContPresenze; true when it did.
+    bool SalvaDatiPercipienti();
+
+    bool multiplo() const { return Multiplo; }
+    GrigliaENPALS& grigliaENPALS() { return *griglia_; }
+
+protected:
+    void showEvent(QShowEvent* evento) override;
+    void closeEvent(QCloseEvent* evento) override;
+
+private:
+    KovFrmPresenzeENPALS();
+
+    // The load; false when the window must close at once (archive 09 missing and not made).
+    bool Form_Load();
+    void Form_Unload();
+    void AzzeraGriglia();
+    void EliminaVuoti();
+    bool conferma() const;
+
+    bool Multiplo = false;
+    bool FormAttivata = false;
+    bool caricata_ = false;
+    bool scaricata_ = false;
+
+    IOSelDip* SelDip = nullptr;
+    QTableWidget* Grid = nullptr;
+    QPushButton* cmdPulsanti[8] = {};
+    std::unique_ptr<GrigliaENPALS> griglia_;
+    EditorGriglia* editor_ = nullptr;
+    EditorGrigliaVista* vista_ = nullptr;
+
+    static QPointer<KovFrmPresenzeENPALS> istanza_;
+};
