@@ -593,6 +593,7 @@ void KovFrmDuplica::cmdPulsanti_Click(int Index)
     if (Index == 1) {
         stato_.ChiudiFileAperti();
         chiudi();
+        PuntatorePredefinito();
         return;
     }
     stato_.LeggiElencoErog(IOSel->ElencoErog());

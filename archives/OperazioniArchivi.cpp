@@ -112,6 +112,13 @@ VoceOperazione TabellaOperazioni::voce(int pulsante, int tipo)
 
 bool PulsanteSuArchivi(int pulsante) { return pulsante >= 2 && pulsante <= 6; }
 
+void PuntatorePredefinito()
+{
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        while (QGuiApplication::overrideCursor())
+            QGuiApplication::restoreOverrideCursor();
+}
+
 QString TestoOperazioneNonEseguita(const Errore& errore)
 {
     return u"%1 - %2\nOperazione non eseguita correttamente!"_s.arg(errore.numero).arg(errore.descrizione);
@@ -149,10 +156,7 @@ bool EsecutoreOperazioni::esegui(int pulsante, StatoOperazioniArchivi& stato, Pr
 
     if (suArchivi)
         ApriConnessioniERO(-1);
-    // The default pointer, whatever an operation left behind.
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        while (QGuiApplication::overrideCursor())
-            QGuiApplication::restoreOverrideCursor();
+    PuntatorePredefinito();
 
     inCorso_ = false;
     if (cambioStato)

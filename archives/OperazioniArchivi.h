@@ -165,5 +165,8 @@ private:
     bool inCorso_ = false;
 };
 
+// The default mouse pointer, whatever hourglass an operation left behind.
+void PuntatorePredefinito();
+
 // The catch-all text: "n - description", a line break and "Operazione non eseguita correttamente!".
 QString TestoOperazioneNonEseguita(const Errore& errore);

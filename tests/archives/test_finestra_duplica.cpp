@@ -518,6 +518,21 @@ TEST_F(FinestraDuplica, OpeningLocksTheEmployerSelectorAndClosingReleasesIt)
     EXPECT_TRUE(cnARC04.aperta());
 }
 
+TEST_F(FinestraDuplica, AListThatCannotLoadEndsInitButShowsTheWindow)
+{
+    ApriConnessioneErog(0);
+    apri(3);
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
+    EXPECT_EQ(Fake::messaggi().mostrati.first().icona, Servizi::Icona::Critico);
+    EXPECT_TRUE(f_->isVisible());
+    EXPECT_EQ(f_->windowTitle(), u"Duplicazione Archivi"_s);
+    EXPECT_EQ(pulsantiVisibili(), std::set<int>{1});
+    premi(u"cmdPulsanti(1)"_s);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(FinestreDatiAperte, 0);
+    EXPECT_TRUE(Fake::finestra().selettoreAbilitato);
+}
+
 TEST_F(FinestraDuplica, OpensMaximisedInTheMainWindowWithoutCloseBox)
 {
     principale_ = AvviaProgrammaProva();
