@@ -45,8 +45,11 @@ public:
 protected:
     ControlloSelezione(QWidget* parent, Selezione::OpzioniSelezione opzioni);
 
-    // Builds the worker part; the member places its widgets.
-    void creaParteDipendenti();
+    // Builds the worker part, its caption named etichetta; the member places its widgets.
+    void creaParteDipendenti(const QString& etichetta = QStringLiteral("Label1(1)"));
+    // Builds the employer half: the caption, List1(0), Frame1 with OrdinE and Frame3 with Archi, and
+    // cmdTutte(0) "Tutti gli eroganti" when conTutti.
+    void creaParteEroganti(const QString& etichetta, const QString& testo, bool conTutti);
     // A list of the family (extended selection) whose user changes go to the engine.
     QListWidget* creaLista(Selezione::Lista lista);
     // A frame with its two option buttons nome(0) and nome(1), "Alfabetico"/"Per codice" by default.
@@ -67,6 +70,12 @@ protected:
     QPushButton* tuttiP_ = nullptr;
     QGroupBox* frameP_ = nullptr;
     QRadioButton* ordinP_[2] = {nullptr, nullptr};
+    QLabel* etichettaE_ = nullptr;
+    QPushButton* tuttiE_ = nullptr;
+    QGroupBox* frameE_ = nullptr;
+    QGroupBox* frameA_ = nullptr;
+    QRadioButton* ordinE_[2] = {nullptr, nullptr};
+    QRadioButton* archi_[2] = {nullptr, nullptr};
     // What BackCol and ForeCol paint, besides the control itself.
     QList<QWidget*> sfondo_;
     QList<QWidget*> testo_;

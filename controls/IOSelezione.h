@@ -26,15 +26,4 @@ public:
 signals:
     void SelErogChange();
     void SelPercChange();
-
-protected:
-    void sincronizza() override;
-
-private:
-    QLabel* etichettaE_ = nullptr;
-    QPushButton* tuttiE_ = nullptr;
-    QGroupBox* frameE_ = nullptr;
-    QGroupBox* frameA_ = nullptr;
-    QRadioButton* ordinE_[2] = {nullptr, nullptr};
-    QRadioButton* archi_[2] = {nullptr, nullptr};
 };
