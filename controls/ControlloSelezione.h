@@ -3,7 +3,8 @@
 // The widgets of the multi-selection lists over their engine (MotoreSelezione): the worker part that every
 // member of the family has (Label1(1), cmdTutte(1), List1(1), Frame2 with OrdinP(0)/OrdinP(1)), the showing
 // of the engine's lists and options, the user's selection handed back to the engine, and the properties
-// the members share. A member adds its own controls (the employer half) and its public Init.
+// the members share. The employer half (List1(0), Frame1, Frame3) is built on request; a member places the
+// widgets, adds its own ones and its public Init.
 
 #include "controls/ControlloQuorid.h"
 #include "controls/MotoreSelezione.h"

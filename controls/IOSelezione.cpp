@@ -7,8 +7,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QSignalBlocker>
 
 using namespace Qt::StringLiterals;
 using namespace Selezione;
