@@ -246,6 +246,18 @@ TEST_F(TabPer, UnreadableArchivesLeaveTheTablesEmpty)
     EXPECT_EQ(Fake::messaggi().mostrati.size(), 2);
 }
 
+TEST_F(TabPer, AFailingInitKeepsTheDefaultReportTable)
+{
+    ASSERT_TRUE(init(1, 12).riuscito());
+    EXPECT_FALSE(sel->Init(0, cn, dati(), 5, u".mdb"_s, true, QVariant(u"forse"_s), std::nullopt, std::nullopt, 30)
+                     .riuscito());
+    EXPECT_EQ(sel->ElencoErog(), u"001"_s);
+    EXPECT_EQ(righe(tab), TabulatiRossi);
+    clic(erog, 1);
+    clic(erog, 0);
+    EXPECT_EQ(sel->ElencoTab(), u"0012"_s);
+}
+
 TEST(ControlliSelezione, BothVariantsAreCreatedByProgID)
 {
     for (const QString& progId : {u"Quorid.IOSelDupPerc"_s, u"Quorid.IOSelTabPer"_s}) {
