@@ -29,22 +29,24 @@ public:
     bool SelPerc(const QString& s);
     int TipoArch() const { return motore_.TipoArch(); }
     void setTipoArch(int valore);
-    int OrdiPerc() const { return motore_.OrdiPerc(); }
-    // Chooses the worker order as the user's click on OrdinP(valore) does; 0 and 1 only.
-    Esito setOrdiPerc(int valore);
     QString ElencoErog() const { return motore_.ElencoErog(); }
     void setElencoErog(const QString& testo);
     QString ElencoPerc() const { return motore_.ElencoPerc(); }
     void setElencoPerc(const QString& testo);
-    Vb::Colore BackCol() const { return backCol_; }
-    void setBackCol(Vb::Colore colore);
-    Vb::Colore ForeCol() const { return foreCol_; }
-    void setForeCol(Vb::Colore colore);
 
     const Selezione::MotoreSelezione& motore() const { return motore_; }
 
 protected:
     ControlloSelezione(QWidget* parent, Selezione::OpzioniSelezione opzioni);
+
+    // Offered by the members that have them (made public there with using).
+    int OrdiPerc() const { return motore_.OrdiPerc(); }
+    // Chooses the worker order as the user's click on OrdinP(valore) does; 0 and 1 only.
+    Esito setOrdiPerc(int valore);
+    Vb::Colore BackCol() const { return backCol_; }
+    void setBackCol(Vb::Colore colore);
+    Vb::Colore ForeCol() const { return foreCol_; }
+    void setForeCol(Vb::Colore colore);
 
     // Builds the worker part, its caption named etichetta; the member places its widgets.
     void creaParteDipendenti(const QString& etichetta = QStringLiteral("Label1(1)"));

@@ -10,6 +10,13 @@ class IOSelezione : public ControlloSelezione {
 public:
     explicit IOSelezione(QWidget* parent = nullptr);
 
+    using ControlloSelezione::BackCol;
+    using ControlloSelezione::ForeCol;
+    using ControlloSelezione::OrdiPerc;
+    using ControlloSelezione::setBackCol;
+    using ControlloSelezione::setForeCol;
+    using ControlloSelezione::setOrdiPerc;
+
     // Stores the connection, the folder and Tutti (present: true, whatever its value), then reloads the
     // employer list as Init does.
     Esito AggiornaLista(const Connessione& GlobERO, const QString& PathPerc,

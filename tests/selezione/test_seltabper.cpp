@@ -1,6 +1,9 @@
 #include "FixtureSelezione.h"
 
+#include "controls/IOSelDupPerc.h"
+#include "controls/IOSelOnlyDip.h"
 #include "controls/IOSelTabPer.h"
+#include "controls/IOSelezione.h"
 #include "controls/Quorid.h"
 #include "support/Trova.h"
 
@@ -257,6 +260,16 @@ TEST_F(TabPer, AFailingInitKeepsTheDefaultReportTable)
     clic(erog, 0);
     EXPECT_EQ(sel->ElencoTab(), u"0012"_s);
 }
+
+// The variants leave out the worker order property and the colours of IOSelezione.
+template <typename T>
+constexpr bool OffreOrdineEColori = requires(T& c) {
+    c.setOrdiPerc(0);
+    c.setBackCol(0u);
+    c.setForeCol(0u);
+};
+static_assert(OffreOrdineEColori<IOSelezione> && OffreOrdineEColori<IOSelOnlyDip>);
+static_assert(!OffreOrdineEColori<IOSelDupPerc> && !OffreOrdineEColori<IOSelTabPer>);
 
 TEST(ControlliSelezione, BothVariantsAreCreatedByProgID)
 {
