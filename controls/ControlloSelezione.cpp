@@ -120,9 +120,9 @@ QGroupBox* ControlloSelezione::creaFrame(const QString& nome, const QString& tit
     return frame;
 }
 
-void ControlloSelezione::creaParteDipendenti()
+void ControlloSelezione::creaParteDipendenti(const QString& etichetta)
 {
-    etichettaP_ = creaEtichetta(u"Label1(1)"_s, u"Selezione Percipienti"_s);
+    etichettaP_ = creaEtichetta(etichetta, u"Selezione Percipienti"_s);
     tuttiP_ = creaPulsante(u"cmdTutte(1)"_s, u"Tutti i percipienti"_s,
                            u"Premere per selezionare tutti i dipendenti di un'unica società"_s);
     creaLista(Percipienti);
@@ -138,6 +138,32 @@ void ControlloSelezione::creaParteDipendenti()
         });
 }
 
+void ControlloSelezione::creaParteEroganti(const QString& etichetta, const QString& testo, bool conTutti)
+{
+    etichettaE_ = creaEtichetta(etichetta, testo);
+    if (conTutti) {
+        tuttiE_ = creaPulsante(u"cmdTutte(0)"_s, u"Tutti gli eroganti"_s, u"Premere per selezionare tutte le società"_s);
+        connect(tuttiE_, &QPushButton::clicked, this, [this] {
+            motore_.TuttiEroganti();
+            sincronizza();
+        });
+    }
+    creaLista(Eroganti);
+    frameE_ = creaFrame(u"Frame1"_s, u"Ordinam. Eroganti"_s, u"Ordina lista Eroganti"_s, u"OrdinE"_s, ordinE_);
+    frameA_ = creaFrame(u"Frame3"_s, u"Tipo archivi"_s, u"Utilizza il tipo di archivio selezionato"_s, u"Archi"_s,
+                        archi_, {u"Permanente"_s, u"Elaborato"_s});
+    for (int i = 0; i < 2; ++i) {
+        connect(ordinE_[i], &QRadioButton::clicked, this, [this, i] {
+            motore_.sceltaOrdineEroganti(i);
+            sincronizza();
+        });
+        connect(archi_[i], &QRadioButton::clicked, this, [this, i] {
+            motore_.sceltaArchivio(i);
+            sincronizza();
+        });
+    }
+}
+
 void ControlloSelezione::sincronizza()
 {
     for (int i = 0; i < 2; ++i)
@@ -147,6 +173,23 @@ void ControlloSelezione::sincronizza()
         const QSignalBlocker blocco(ordinP_[i]);
         ordinP_[i]->setChecked(motore_.ordinePercipienti() == i);
     }
+    if (!liste_[Eroganti])
+        return;
+    for (int i = 0; i < 2; ++i) {
+        const QSignalBlocker bloccoE(ordinE_[i]);
+        ordinE_[i]->setChecked(motore_.ordineEroganti() == i);
+        const QSignalBlocker bloccoA(archi_[i]);
+        archi_[i]->setChecked(motore_.archivio() == i);
+    }
+    frameA_->setVisible(motore_.frameArchiviVisibile());
+    const bool abilitata = motore_.parteDipendentiAbilitata();
+    const bool visibile = motore_.parteDipendentiVisibile();
+    for (QWidget* w : {static_cast<QWidget*>(liste_[Percipienti]), static_cast<QWidget*>(tuttiP_),
+                       static_cast<QWidget*>(frameP_)}) {
+        w->setEnabled(abilitata);
+        w->setVisible(visibile);
+    }
+    etichettaP_->setVisible(visibile);
 }
 
 bool ControlloSelezione::SelPerc(const QString& s)

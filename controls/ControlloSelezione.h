@@ -3,7 +3,8 @@
 // The widgets of the multi-selection lists over their engine (MotoreSelezione): the worker part that every
 // member of the family has (Label1(1), cmdTutte(1), List1(1), Frame2 with OrdinP(0)/OrdinP(1)), the showing
 // of the engine's lists and options, the user's selection handed back to the engine, and the properties
-// the members share. A member adds its own controls (the employer half) and its public Init.
+// the members share. The employer half (List1(0), Frame1, Frame3) is built on request; a member places the
+// widgets, adds its own ones and its public Init.
 
 #include "controls/ControlloQuorid.h"
 #include "controls/MotoreSelezione.h"
@@ -28,25 +29,30 @@ public:
     bool SelPerc(const QString& s);
     int TipoArch() const { return motore_.TipoArch(); }
     void setTipoArch(int valore);
-    int OrdiPerc() const { return motore_.OrdiPerc(); }
-    // Chooses the worker order as the user's click on OrdinP(valore) does; 0 and 1 only.
-    Esito setOrdiPerc(int valore);
     QString ElencoErog() const { return motore_.ElencoErog(); }
     void setElencoErog(const QString& testo);
     QString ElencoPerc() const { return motore_.ElencoPerc(); }
     void setElencoPerc(const QString& testo);
-    Vb::Colore BackCol() const { return backCol_; }
-    void setBackCol(Vb::Colore colore);
-    Vb::Colore ForeCol() const { return foreCol_; }
-    void setForeCol(Vb::Colore colore);
 
     const Selezione::MotoreSelezione& motore() const { return motore_; }
 
 protected:
     ControlloSelezione(QWidget* parent, Selezione::OpzioniSelezione opzioni);
 
-    // Builds the worker part; the member places its widgets.
-    void creaParteDipendenti();
+    // Offered by the members that have them (made public there with using).
+    int OrdiPerc() const { return motore_.OrdiPerc(); }
+    // Chooses the worker order as the user's click on OrdinP(valore) does; 0 and 1 only.
+    Esito setOrdiPerc(int valore);
+    Vb::Colore BackCol() const { return backCol_; }
+    void setBackCol(Vb::Colore colore);
+    Vb::Colore ForeCol() const { return foreCol_; }
+    void setForeCol(Vb::Colore colore);
+
+    // Builds the worker part, its caption named etichetta; the member places its widgets.
+    void creaParteDipendenti(const QString& etichetta = QStringLiteral("Label1(1)"));
+    // Builds the employer half: the caption, List1(0), Frame1 with OrdinE and Frame3 with Archi, and
+    // cmdTutte(0) "Tutti gli eroganti" when conTutti.
+    void creaParteEroganti(const QString& etichetta, const QString& testo, bool conTutti);
     // A list of the family (extended selection) whose user changes go to the engine.
     QListWidget* creaLista(Selezione::Lista lista);
     // A frame with its two option buttons nome(0) and nome(1), "Alfabetico"/"Per codice" by default.
@@ -67,6 +73,12 @@ protected:
     QPushButton* tuttiP_ = nullptr;
     QGroupBox* frameP_ = nullptr;
     QRadioButton* ordinP_[2] = {nullptr, nullptr};
+    QLabel* etichettaE_ = nullptr;
+    QPushButton* tuttiE_ = nullptr;
+    QGroupBox* frameE_ = nullptr;
+    QGroupBox* frameA_ = nullptr;
+    QRadioButton* ordinE_[2] = {nullptr, nullptr};
+    QRadioButton* archi_[2] = {nullptr, nullptr};
     // What BackCol and ForeCol paint, besides the control itself.
     QList<QWidget*> sfondo_;
     QList<QWidget*> testo_;

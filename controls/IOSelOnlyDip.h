@@ -10,6 +10,13 @@ class IOSelOnlyDip : public ControlloSelezione {
 public:
     explicit IOSelOnlyDip(QWidget* parent = nullptr);
 
+    using ControlloSelezione::BackCol;
+    using ControlloSelezione::ForeCol;
+    using ControlloSelezione::OrdiPerc;
+    using ControlloSelezione::setBackCol;
+    using ControlloSelezione::setForeCol;
+    using ControlloSelezione::setOrdiPerc;
+
     // Lists the workers of the same employer again from PathPerc; PathErog is not used.
     Esito AggiornaLista(const QString& PathErog, const QString& PathPerc,
                         const std::optional<bool>& Tutti = std::nullopt);

@@ -10,6 +10,13 @@ class IOSelezione : public ControlloSelezione {
 public:
     explicit IOSelezione(QWidget* parent = nullptr);
 
+    using ControlloSelezione::BackCol;
+    using ControlloSelezione::ForeCol;
+    using ControlloSelezione::OrdiPerc;
+    using ControlloSelezione::setBackCol;
+    using ControlloSelezione::setForeCol;
+    using ControlloSelezione::setOrdiPerc;
+
     // Stores the connection, the folder and Tutti (present: true, whatever its value), then reloads the
     // employer list as Init does.
     Esito AggiornaLista(const Connessione& GlobERO, const QString& PathPerc,
@@ -26,15 +33,4 @@ public:
 signals:
     void SelErogChange();
     void SelPercChange();
-
-protected:
-    void sincronizza() override;
-
-private:
-    QLabel* etichettaE_ = nullptr;
-    QPushButton* tuttiE_ = nullptr;
-    QGroupBox* frameE_ = nullptr;
-    QGroupBox* frameA_ = nullptr;
-    QRadioButton* ordinE_[2] = {nullptr, nullptr};
-    QRadioButton* archi_[2] = {nullptr, nullptr};
 };

@@ -97,6 +97,23 @@ std::optional<bool> LeggiBooleano(const QVariant& valore)
     }
 }
 
+std::optional<QString> DescriviPercipiente(const QString& archivio, const QString& codice)
+{
+    Connessione cn = QuoridMod::GetADOcn(archivio, PasswordDatabase());
+    if (!cn.aperta())
+        return std::nullopt;
+    // The code is bound, never written into the text.
+    const auto rs = QuoridMod::GetADOrs(
+        u"SELECT CodDipendente, Cogd, Nomd, Cofi, Cmna FROM AnaDP WHERE CodDipendente = ?"_s, cn, nullptr,
+        {codice.toInt()});
+    std::optional<QString> descrizione;
+    if (rs && !rs->vuoto())
+        descrizione = u"Percipiente: "_s + testo(rs->valore(0, 1)).trimmed() + u' ' + testo(rs->valore(0, 2)).trimmed()
+                      + u" - Cod. Fisc.: "_s + testo(rs->valore(0, 3)) + u" - nato a: "_s + testo(rs->valore(0, 4));
+    cn.chiudi();
+    return descrizione;
+}
+
 void RigheLista::svuota() { imposta({}); }
 
 void RigheLista::imposta(const QStringList& nuove)
@@ -120,7 +137,8 @@ QList<int> RigheLista::selezionati() const
 
 // --- Engine ----------------------------------------------------------------------------------------------------
 
-MotoreSelezione::MotoreSelezione(OpzioniSelezione opzioni) : opzioni_(opzioni)
+MotoreSelezione::MotoreSelezione(OpzioniSelezione opzioni)
+    : opzioni_(opzioni), ordineErog_(opzioni.ordineIniziale), ordinePerc_(opzioni.ordineIniziale)
 {
     avvisa = [](const Esito& esito) { Servizi::messaggi().avviso(esito.descrizione()); };
 }
@@ -183,10 +201,12 @@ Esito MotoreSelezione::Init(int Tipo, const Connessione& GlobERO, const QString&
     case 2: frameArchivi_ = false; archivio_ = Elaborato; tipoArch_ = 1; break;
     case 3: frameArchivi_ = true; archivio_ = Permanente; tipoArch_ = 0; break;
     case 4:
+        if (!opzioni_.filtroStato)
+            break;
         frameArchivi_ = false;
         archivio_ = Permanente;
         tipoArch_ = 0;
-        filtroControlloStato_ = opzioni_.filtroStato;
+        filtroControlloStato_ = true;
         break;
     default: break;
     }
@@ -232,6 +252,11 @@ Esito MotoreSelezione::CaricaEroganti()
 
 Esito MotoreSelezione::caricaErogantiDa(const Recordset& rs)
 {
+    std::optional<Clessidra> clessidra;
+    if (opzioni_.clessidraEroganti)
+        clessidra.emplace();
+    if (primaEroganti)
+        primaEroganti();
     liste_[Eroganti].svuota();
     liste_[Percipienti].svuota();
     rigaTuttiListata_ = false;
@@ -261,6 +286,8 @@ Esito MotoreSelezione::caricaErogantiDa(const Recordset& rs)
             elencoErog_ = erogDefault_;
             if (sceltaPerc_)
                 esito = CaricaPercipienti(erogDefault_);
+            else if (predefinitoSenzaPercipienti)
+                esito = predefinitoSenzaPercipienti(erogDefault_);
         }
     }
     clickAbilitato_ = true;
@@ -285,7 +312,9 @@ bool MotoreSelezione::TestControlloStato(int codice) const
 
 Esito MotoreSelezione::CaricaPercipienti(const QString& codice)
 {
-    const Clessidra clessidra;
+    std::optional<Clessidra> clessidra;
+    if (opzioni_.clessidraPercipienti)
+        clessidra.emplace();
     const QString file = archivioPercipienti(codice);
     Connessione cn = QuoridMod::GetADOcn(file, PasswordDatabase());
     liste_[Percipienti].svuota();
@@ -299,8 +328,11 @@ Esito MotoreSelezione::CaricaPercipienti(const QString& codice)
                             : u"SELECT CodDipendente, Cogd, Nomd, Flst FROM AnaDP ORDER BY CodDipendente"_s;
     const auto rs = cn.aperta() ? QuoridMod::GetADOrs(sql, cn) : Risultato<Recordset>(Esito::errore(QString()));
     cn.chiudi();
-    if (!rs)
+    if (!rs) {
+        if (dopoPercipienti)
+            dopoPercipienti(codice);
         return Esito::errore(u"Impossibile leggere i percipienti dall'archivio %1."_s.arg(QDir::toNativeSeparators(file)));
+    }
 
     QStringList righe;
     righe.reserve(rs->conteggio());
@@ -319,7 +351,7 @@ Esito MotoreSelezione::CaricaPercipienti(const QString& codice)
     }
     liste_[Percipienti].imposta(righe);
     if (dopoPercipienti)
-        dopoPercipienti(codice);
+        return dopoPercipienti(codice);
     return {};
 }
 
@@ -530,6 +562,64 @@ bool MotoreSelezione::SelPerc(const QString& s)
     if (clickAbilitato_)
         clickPercipienti();
     return true;
+}
+
+// --- Report tables --------------------------------------------------------------------------------------------
+
+QString RigaTabulato(const Valore& idTab, const Valore& tito)
+{
+    // Null code and Null title read through Nz: code 0, title "0".
+    return formatta(QuoridMod::Nz(idTab).toInt(), CifreTabulato) + Separatore + QuoridMod::Nz(tito).toString();
+}
+
+void ElencoTabulati::setTabdef(const std::optional<int>& tabdef)
+{
+    tabdef_ = formatta(tabdef.value_or(0), CifreTabulato);
+}
+
+Esito ElencoTabulati::carica(const QString& archivio)
+{
+    righe_.svuota();
+    elencoTab_.clear();
+    Connessione cn = QuoridMod::GetADOcn(archivio, PasswordDatabase());
+    const auto rs = cn.aperta() ? QuoridMod::GetADOrs(u"SELECT IDTab, Tito FROM TabPersonali UNION ALL "
+                                                      u"SELECT DISTINCT IDTab, Tito FROM TabPersonaliEx ORDER BY IDTab"_s,
+                                                      cn)
+                                : Risultato<Recordset>(Esito::errore(QString()));
+    cn.chiudi();
+    if (!rs)
+        return Esito::errore(
+            u"Impossibile leggere i tabulati dall'archivio %1."_s.arg(QDir::toNativeSeparators(archivio)));
+    QStringList righe;
+    for (int r = 0; r < rs->conteggio(); ++r)
+        righe << RigaTabulato(rs->valore(r, 0), rs->valore(r, 1));
+    std::stable_sort(righe.begin(), righe.end(), PrecedeRiga);
+    righe_.imposta(righe);
+    // An unlisted Tabdef leaves no row highlighted: the row shown as chosen is always the one published.
+    if (tabdef_ != QString(CifreTabulato, u'0')) {
+        for (int i = 0; i < righe_.conteggio(); ++i) {
+            if (righe_.righe.at(i).left(CifreTabulato) == tabdef_) {
+                righe_.selezionate[i] = true;
+                righe_.corrente = i;
+                elencoTab_ = tabdef_;
+                break;
+            }
+        }
+    }
+    return {};
+}
+
+void ElencoTabulati::selezioneUtente(const QList<int>& selezionate, int corrente)
+{
+    righe_.deseleziona();
+    elencoTab_.clear();
+    for (const int i : selezionate) {
+        if (i >= 0 && i < righe_.conteggio()) {
+            righe_.selezionate[i] = true;
+            elencoTab_ = righe_.righe.at(i).left(CifreTabulato);
+        }
+    }
+    righe_.corrente = corrente < righe_.conteggio() ? corrente : -1;
 }
 
 } // namespace Selezione

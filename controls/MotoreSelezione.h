@@ -31,6 +31,7 @@ enum Archivio { Permanente = 0, Elaborato = 1 };
 
 inline constexpr int CifreErogante = 3;
 inline constexpr int CifrePercipiente = 5;
+inline constexpr int CifreTabulato = 4;
 
 // "ROSSI SPA - 007" / "007 - ROSSI SPA": the name as stored.
 QString RigaErogante(const QString& debr, int codice, Ordine ordine);
@@ -45,6 +46,9 @@ bool PrecedeRiga(const QString& a, const QString& b);
 // A value read as a Boolean as the runtime reads it (a Boolean, a number, "True"/"False"); nullopt when it
 // cannot be read so.
 std::optional<bool> LeggiBooleano(const QVariant& valore);
+// "Percipiente: ROSSI ANNA - Cod. Fisc.: ... - nato a: ..." of one worker of an archive 04 (a five-digit
+// code); nullopt when the archive or the worker cannot be read.
+std::optional<QString> DescriviPercipiente(const QString& archivio, const QString& codice);
 
 // One list's rows with their selection and the row that has the focus.
 struct RigheLista {
@@ -64,9 +68,13 @@ struct RigheLista {
 struct OpzioniSelezione {
     bool erogantiMultipli = true;      // false: one employer at a time
     bool rigaTutti = true;             // Init's Tutti can head the worker list with the all-workers row
-    bool filtroStato = true;           // Init's Tipo 4 lists only employers that pass TestControlloStato
+    bool filtroStato = true;           // Init's Tipo 4 lists only employers that pass TestControlloStato;
+                                       // false: Tipo 4, as any value outside 0 to 3, changes nothing
     bool erogantePredefinito = true;   // the employer list's load selects ErogDefault
     bool soloTipoArchivio = true;      // "Elaborato" lists only workers whose Flst is true; false: all
+    Ordine ordineIniziale = PerCodice; // both lists' order at creation
+    bool clessidraEroganti = false;    // the hourglass while employers load
+    bool clessidraPercipienti = true;  // the hourglass while workers load
 };
 
 class MotoreSelezione {
@@ -77,8 +85,13 @@ public:
     // SelErogChange / SelPercChange; a variant without events leaves them empty.
     std::function<void()> selErogChange;
     std::function<void()> selPercChange;
-    // After each listing of an employer's workers (a variant's further list of the same employer).
-    std::function<void(const QString& codice)> dopoPercipienti;
+    // After each listing of an employer's workers (a variant's further list of the same employer), also
+    // when the workers could not be read; its failure is the listing's when the workers were read.
+    std::function<Esito(const QString& codice)> dopoPercipienti;
+    // At the start of each load of the employer list (a variant's further list empties with the others).
+    std::function<void()> primaEroganti;
+    // When the employer list's load selects the default employer while workers are not chosen.
+    std::function<Esito(const QString& codice)> predefinitoSenzaPercipienti;
     // After the worker list's click handling built ElencoPerc (a variant's tooltip).
     std::function<void()> dopoClickPercipienti;
     // Tells the user that an archive could not be read during a click; by default a warning box.
@@ -169,8 +182,8 @@ private:
     RigheLista liste_[2];
     int tipoArch_ = 0;
     Archivio archivio_ = Elaborato;
-    Ordine ordineErog_ = PerCodice;
-    Ordine ordinePerc_ = PerCodice;
+    Ordine ordineErog_;
+    Ordine ordinePerc_;
     QString elencoErog_;
     QString elencoPerc_;
     Connessione globERO_;
@@ -188,6 +201,32 @@ private:
     bool rigaTuttiListata_ = false;
     bool filtroControlloStato_ = false;
     bool clickAbilitato_ = false;
+};
+
+// The report tables of one employer (the third list of IOSelTabPer): rows "0012 - ORE MENSILI" from
+// TabPersonali and TabPersonaliEx, one selection, the default table chosen after each load, ElencoTab.
+QString RigaTabulato(const Valore& idTab, const Valore& tito);
+
+class ElencoTabulati {
+public:
+    // Empties the list and ElencoTab, reads the archive 04's report tables and selects Tabdef when listed.
+    // On failure the list stays empty and the error names the archive.
+    Esito carica(const QString& archivio);
+    // Empties the list; ElencoTab stays.
+    void svuota() { righe_.svuota(); }
+    // The user's selection (one row at most); ElencoTab follows it.
+    void selezioneUtente(const QList<int>& selezionate, int corrente);
+
+    QString Tabdef() const { return tabdef_; }
+    void setTabdef(const std::optional<int>& tabdef);   // "0000" when missing
+    QString ElencoTab() const { return elencoTab_; }
+    void setElencoTab(const QString& testo) { elencoTab_ = testo; }
+    const RigheLista& righe() const { return righe_; }
+
+private:
+    RigheLista righe_;
+    QString tabdef_ = QStringLiteral("0000");
+    QString elencoTab_;
 };
 
 } // namespace Selezione
