@@ -993,7 +993,7 @@ Esito Sostituisci(const QString& temporaneo, const QString& destinazione)
     if (QFileInfo::exists(destinazione))
         QFile::setPermissions(temporaneo, QFileInfo(destinazione).permissions());
     if (std::rename(QFile::encodeName(temporaneo).constData(), QFile::encodeName(destinazione).constData()) != 0)
-        return Esito::errore(u"Impossibile sostituire il file "_s + destinazione);
+        return Esito::errore(u"Impossibile sostituire il file "_s + destinazione, CartellaLavoro::ErroreSostituzione);
     return {};
 }
 
@@ -1013,9 +1013,11 @@ Esito Verifica(const QString& percorso, const QString& nomeFoglio, const QList<C
         ultime.insert({c.riga, c.colonna}, c);
     for (const auto& c : ultime) {
         const Valore letto = foglio->valore(c.riga, c.colonna);
-        const bool uguale = c.valore.isNumero() ? letto.isNumero() && letto.toDouble() == c.valore.toDouble()
-            : c.valore.presente()               ? letto.isTesto() && letto.toString() == c.valore.toString()
-                                                : !letto.presente();
+        const bool uguale = c.valore.isNumero()   ? letto.isNumero() && letto.toDouble() == c.valore.toDouble()
+            // A new workbook holds dates as dates; a written-back sheet holds them as their text.
+            : c.valore.isData() && letto.isData() ? letto.toDateTime() == c.valore.toDateTime()
+            : c.valore.presente()                 ? letto.isTesto() && letto.toString() == c.valore.toString()
+                                                  : !letto.presente();
         if (!uguale)
             return Esito::errore(u"La cella "_s + Indirizzo(c.riga, c.colonna) + u" non è stata scritta"_s);
     }

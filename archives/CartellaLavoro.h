@@ -58,6 +58,9 @@ public:
 
     // The largest part of a package read or rewritten, uncompressed.
     static constexpr qint64 MassimoParte = 64LL * 1024 * 1024;
+    // The error number of a finished workbook that could not take the place of the file (the file in use, a
+    // folder of that name, no rights): the caller may ask the user to free it and try again.
+    static constexpr long ErroreSostituzione = 75;
 
     // Opens the workbook at `percorso`, recognised by its content (a zip package or an OLE2 .xls), and reads
     // its worksheet names in order. Fails on a file that is neither or is not a valid workbook.
