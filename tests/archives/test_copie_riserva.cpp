@@ -269,6 +269,9 @@ protected:
 
 TEST_F(CopiaInsiemeTest, TheBackupReplacesTheWholeSetAndLeavesOtherEmployers)
 {
+    // Leftovers of a backup of this employer that was stopped midway go.
+    scrivi(in(copie, u"001ARC04.zdt.nuovo"_s), "resto");
+    scrivi(in(copie, u"001ARC10.zdt.vecchio"_s), "resto");
     ASSERT_TRUE(CopiaFiles(ctx, 1)) << Fake::messaggi().testi().join(u'|').toStdString();
     EXPECT_EQ(progresso.fasi, QStringList{u"Copia files Erogante 001"_s});
     EXPECT_EQ(progresso.valore, 7);   // 06 and 08 skipped, the bar still advances
