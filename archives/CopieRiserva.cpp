@@ -186,7 +186,8 @@ constexpr auto suffissoVecchio = u".vecchio";
 int copiaInsieme(ContestoOperazione& ctx, const QString& destinazione, const QString& zip)
 {
     StatoOperazioniArchivi& s = ctx.stato;
-    const QString nnn = s.ListaFile.value(0).left(3);
+    // Never an empty prefix, which would take other employers' files.
+    const QString nnn = s.ListaFile.isEmpty() ? tre(s.CodErogElab) : s.ListaFile.first().left(3);
     const QString nuovo = QString::fromUtf16(suffissoNuovo);
     const QString vecchio = QString::fromUtf16(suffissoVecchio);
     const QDir p(destinazione);
