@@ -4,6 +4,7 @@
 // operation is written against StatoOperazioniArchivi and ProgressoOperazioni, and is registered as an entry
 // of the button table; the window only shows what they say.
 
+#include "archives/EtichettaDisco.h"
 #include "data/Database.h"
 #include "platform/Esito.h"
 
@@ -110,8 +111,13 @@ public:
     // Per duplicable table (minimum, maximum) of its default copy range.
     QList<QPair<QString, QString>> Limiti;
 
-    // The disk-label record read or written last (41 bytes as on the disk).
-    QByteArray EtichettaDisco;
+    // The disk-label record read or written last, and the employer whose label the last test found.
+    EtichettaDisco Etichetta;
+    QString ErogEtichetta;
+    // The user number and the program version that labels are written with; an empty version is the
+    // program's own.
+    int NumUtente = 1;
+    QString VersioneEtichetta;
 
     // The archive of the employer in hand that an operation writes, and the year-end reset's second one.
     QString PercorsoDestinazione;

@@ -4,6 +4,7 @@
 // content is SQLite. A Connessione is a shared handle: copies refer to the same open connection, which
 // closes when the last copy goes or chiudi() is called. A Recordset is read wholly into memory.
 
+#include "data/FileSicuri.h"
 #include "platform/Esito.h"
 #include "platform/Valore.h"
 
@@ -176,10 +177,5 @@ QString PercorsoArchivio(int codErog, int numero);
 
 QString CercaDirDati(short utente, bool& valido);
 bool CopiaArchivioModello(short codErog, short numero);
-// Copies a file through a temporary file beside the target, then replaces the target in one rename: the
-// target is never left half written. errore (when given) receives the reason of a failure.
-bool CopiaSicura(const QString& sorgente, const QString& destinazione, QString* errore = nullptr);
-// Replaces the destination by the source file in one rename: the destination never goes missing.
-bool SostituisciFile(const QString& sorgente, const QString& destinazione, QString* errore = nullptr);
 bool CreaArchiviErogante(short codErog);
 bool EliminaArchiviErogante(short codErog);

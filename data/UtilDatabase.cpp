@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 
+#include "data/FileSicuri.h"
 #include "data/Utilita.h"
 #include "platform/Clessidra.h"
 #include "platform/Percorsi.h"
@@ -13,9 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-
-#include <filesystem>
-#include <system_error>
 
 using namespace Qt::StringLiterals;
 
@@ -37,79 +35,6 @@ namespace {
 QString nelProgramma(const QString& file) { return QDir(Percorsi::CartellaProgramma()).filePath(file); }
 
 QString nellaCartella(const QString& cartella, const QString& file) { return QDir(cartella).filePath(file); }
-
-
-// Replaces `destinazione` by `sorgente` in one step: the destination never goes missing under its name.
-bool sostituisci(const QString& sorgente, const QString& destinazione, QString* errore)
-{
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(sorgente.toStdU16String()),
-                            std::filesystem::path(destinazione.toStdU16String()), ec);
-    if (ec && errore)
-        *errore = QString::fromLocal8Bit(ec.message().c_str());
-    return !ec;
-}
-
-// Copies through a temporary file beside the target, then replaces the target.
-bool copiaSicura(const QString& sorgente, const QString& destinazione, QString* errore)
-{
-    const QString temporaneo = destinazione + u".tmp"_s;
-    QFile::remove(temporaneo);
-    if (!QFile::copy(sorgente, temporaneo)) {
-        if (errore)
-            *errore = u"Impossibile copiare '%1' in '%2'."_s.arg(sorgente, destinazione);
-        QFile::remove(temporaneo);
-        return false;
-    }
-    QFile::setPermissions(temporaneo, QFile::permissions(temporaneo) | QFileDevice::WriteOwner | QFileDevice::WriteUser);
-    if (!sostituisci(temporaneo, destinazione, errore)) {
-        QFile::remove(temporaneo);
-        return false;
-    }
-    return true;
-}
-
-// A database is sound when it opens and its integrity check answers "ok". A busy file is not damaged.
-enum class StatoDatabase { Sano, Danneggiato, Occupato };
-
-StatoDatabase verifica(const QString& percorso)
-{
-    Errore err;
-    Connessione cn = ApriConnessione(percorso, &err);
-    if (!cn.aperta())
-        return err.descrizione.contains(u"locked"_s) ? StatoDatabase::Occupato : StatoDatabase::Danneggiato;
-    bool ok = false;
-    auto rs = GetADOrs(u"PRAGMA integrity_check"_s, cn, &ok);
-    if (!ok) {
-        const QString testo = rs.descrizione();
-        return testo.contains(u"locked"_s) || testo.contains(u"busy"_s) ? StatoDatabase::Occupato
-                                                                           : StatoDatabase::Danneggiato;
-    }
-    return rs->conteggio() == 1 && rs->valore(0, 0).toString() == u"ok"_s ? StatoDatabase::Sano
-                                                                            : StatoDatabase::Danneggiato;
-}
-
-// VACUUM INTO a new file, then check the copy. The source is only read.
-Esito compattaIn(const QString& sorgente, const QString& destinazione)
-{
-    Errore err;
-    Connessione cn = ApriConnessione(sorgente, &err);
-    if (!cn.aperta())
-        return Esito::errore(err);
-    if (QFileInfo::exists(destinazione) && !EliminaFile(destinazione))
-        return Esito::errore(u"Impossibile eliminare il file '%1'."_s.arg(destinazione), 75);
-    Esito e = cn.esegui(u"VACUUM INTO ?"_s, {destinazione});
-    cn.chiudi();
-    if (!e) {
-        QFile::remove(destinazione);
-        return e;
-    }
-    if (verifica(destinazione) != StatoDatabase::Sano) {
-        QFile::remove(destinazione);
-        return Esito::errore(u"La copia compattata di '%1' non è integra."_s.arg(sorgente));
-    }
-    return Esito::ok();
-}
 
 } // namespace
 
@@ -143,16 +68,16 @@ void ApriConnessioneErog(short modo)
     PathTab = nelProgramma(u"TirvoTab.mdb"_s);
 
     // Repair only a file that is there and really damaged; a busy one is left alone.
-    if (Esiste(PathArchErog) && verifica(PathArchErog) == StatoDatabase::Danneggiato) {
+    if (Esiste(PathArchErog) && VerificaDatabase(PathArchErog) == StatoDatabase::Danneggiato) {
         Clessidra clessidra;
         Servizi::finestraPrincipale().messaggioStato(u"Ripristino database in corso. Attendere ..."_s);
         const QString copia = PathArchErog.left(PathArchErog.size() - 1) + u'x';
         QString errore;
-        if (copiaSicura(PathArchErog, copia, &errore)) {
+        if (CopiaSicura(PathArchErog, copia, &errore)) {
             Servizi::finestraPrincipale().messaggioStato(u"Compattazione database in corso. Attendere ..."_s);
             const QString aus = nellaCartella(DirDati, u"aus.mdb"_s);
-            Esito e = compattaIn(PathArchErog, aus);
-            if (e && !copiaSicura(aus, PathArchErog, &errore))
+            Esito e = CompattaIn(PathArchErog, aus);
+            if (e && !CopiaSicura(aus, PathArchErog, &errore))
                 e = Esito::errore(errore);
             if (!e) {
                 MostraErrore(0, e.errore(), u"Recupero database "_s + PathArchErog);
@@ -211,13 +136,13 @@ bool CompattaDatabase(const QString& cartella, const QString& nome)
         return fallisce(Esito::errore(u"Impossibile trovare il file '%1'."_s.arg(sorgente), 53));
     if (ConnessioniAperteSu(sorgente) > 0)
         return fallisce(Esito::errore(u"Il file '%1' è in uso."_s.arg(sorgente), 70));
-    if (Esito e = compattaIn(sorgente, compattato); !e)
+    if (Esito e = CompattaIn(sorgente, compattato); !e)
         return fallisce(e);
     QDir().mkpath(nelProgramma(u"BakFiles"_s));
     QString errore;
-    if (!copiaSicura(sorgente, copia, &errore))
+    if (!CopiaSicura(sorgente, copia, &errore))
         return fallisce(Esito::errore(errore, 75));
-    if (!sostituisci(compattato, sorgente, &errore))
+    if (!SostituisciFile(compattato, sorgente, &errore))
         return fallisce(Esito::errore(errore, 75));
     return true;
 }
@@ -285,16 +210,6 @@ QString CercaDirDati(short utente, bool& valido)
     return ripiego;
 }
 
-bool SostituisciFile(const QString& sorgente, const QString& destinazione, QString* errore)
-{
-    return sostituisci(sorgente, destinazione, errore);
-}
-
-bool CopiaSicura(const QString& sorgente, const QString& destinazione, QString* errore)
-{
-    return copiaSicura(sorgente, destinazione, errore);
-}
-
 bool CopiaArchivioModello(short codErog, short numero)
 {
     QString modello;
@@ -317,7 +232,7 @@ bool CopiaArchivioModello(short codErog, short numero)
         return false;
     }
     QString errore;
-    if (!copiaSicura(sorgente, destinazione, &errore)) {
+    if (!CopiaSicura(sorgente, destinazione, &errore)) {
         MostraErrore(0, Errore{75, errore});
         return false;
     }

@@ -11,6 +11,7 @@
 #include "support/AmbienteProgramma.h"
 #include "support/Fakes.h"
 #include "support/FinestreProva.h"
+#include "support/ProgressoFinto.h"
 #include "support/Trova.h"
 
 #include <QApplication>
@@ -35,21 +36,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // --- The shared state and the button table, without the window --------------------------------------------
-
-class ProgressoFinto final : public ProgressoOperazioni {
-public:
-    void mostraAvanzamento(bool v) override { visibile = v; }
-    void impostaBarra(int m, int v = 0) override { massimo = m, valore = v; }
-    int valoreBarra() const override { return valore; }
-    int massimoBarra() const override { return massimo; }
-    void impostaValoreBarra(int v) override { valore = v; }
-    void statoOperazione(const QString& t) override { fasi << t; }
-    void mostraStatoCompressione(bool) override {}
-    void statoCompressione(const QString&) override {}
-    bool visibile = false;
-    int massimo = 0, valore = 0;
-    QStringList fasi;
-};
 
 TEST(StatoOperazioniArchivi, ElencoErogSelReadsTheUntouchedListAsNone)
 {

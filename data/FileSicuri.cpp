@@ -1,0 +1,93 @@
+#include "data/FileSicuri.h"
+
+#include "data/Database.h"
+#include "data/Utilita.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <filesystem>
+#include <system_error>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+bool SostituisciFile(const QString& sorgente, const QString& destinazione, QString* errore)
+{
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(sorgente.toStdU16String()),
+                            std::filesystem::path(destinazione.toStdU16String()), ec);
+    if (ec && errore)
+        *errore = QString::fromLocal8Bit(ec.message().c_str());
+    return !ec;
+}
+
+bool ScriviSuDisco(const QString& percorso)
+{
+    QFile file(percorso);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    return ::fsync(file.handle()) == 0;
+}
+
+bool CopiaSicura(const QString& sorgente, const QString& destinazione, QString* errore)
+{
+    const QString temporaneo = destinazione + u".tmp"_s;
+    QFile::remove(temporaneo);
+    const auto fallisce = [&] {
+        if (errore)
+            *errore = u"Impossibile copiare '%1' in '%2'."_s.arg(sorgente, destinazione);
+        QFile::remove(temporaneo);
+        return false;
+    };
+    if (!QFile::copy(sorgente, temporaneo))
+        return fallisce();
+    QFile::setPermissions(temporaneo, QFile::permissions(temporaneo) | QFileDevice::WriteOwner | QFileDevice::WriteUser);
+    // Flushed before the rename, so that a power cut cannot leave an empty file under the real name.
+    if (!ScriviSuDisco(temporaneo))
+        return fallisce();
+    if (!SostituisciFile(temporaneo, destinazione, errore)) {
+        QFile::remove(temporaneo);
+        return false;
+    }
+    return true;
+}
+
+StatoDatabase VerificaDatabase(const QString& percorso)
+{
+    Errore err;
+    Connessione cn = ApriConnessione(percorso, &err);
+    if (!cn.aperta())
+        return err.descrizione.contains(u"locked"_s) ? StatoDatabase::Occupato : StatoDatabase::Danneggiato;
+    bool ok = false;
+    auto rs = GetADOrs(u"PRAGMA integrity_check"_s, cn, &ok);
+    if (!ok) {
+        const QString testo = rs.descrizione();
+        return testo.contains(u"locked"_s) || testo.contains(u"busy"_s) ? StatoDatabase::Occupato
+                                                                           : StatoDatabase::Danneggiato;
+    }
+    return rs->conteggio() == 1 && rs->valore(0, 0).toString() == u"ok"_s ? StatoDatabase::Sano
+                                                                            : StatoDatabase::Danneggiato;
+}
+
+Esito CompattaIn(const QString& sorgente, const QString& destinazione)
+{
+    Errore err;
+    Connessione cn = ApriConnessione(sorgente, &err);
+    if (!cn.aperta())
+        return Esito::errore(err);
+    if (QFileInfo::exists(destinazione) && !EliminaFile(destinazione))
+        return Esito::errore(u"Impossibile eliminare il file '%1'."_s.arg(destinazione), 75);
+    Esito e = cn.esegui(u"VACUUM INTO ?"_s, {destinazione});
+    cn.chiudi();
+    if (!e) {
+        QFile::remove(destinazione);
+        return e;
+    }
+    if (VerificaDatabase(destinazione) != StatoDatabase::Sano) {
+        QFile::remove(destinazione);
+        return Esito::errore(u"La copia compattata di '%1' non è integra."_s.arg(sorgente));
+    }
+    return Esito::ok();
+}
