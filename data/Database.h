@@ -183,3 +183,5 @@ bool CopiaSicura(const QString& sorgente, const QString& destinazione, QString* 
 bool SostituisciFile(const QString& sorgente, const QString& destinazione, QString* errore = nullptr);
 bool CreaArchiviErogante(short codErog);
 bool EliminaArchiviErogante(short codErog);
+// Paths of the employer's archive files in the data folder (001ARC04.mdb, with SQLite's journal files).
+QStringList FileArchiviErogante(short codErog);

@@ -30,7 +30,7 @@ public:
     explicit KovfrmAnagErogantiGP(QWidget* parent = nullptr);
     ~KovfrmAnagErogantiGP() override;
 
-    // 0 "&Conferma", 1 "C&hiudi"; 2 "&Nuovo", 3 "&Elimina" and 4 "&Duplica" have no action here.
+    // 0 "&Conferma", 1 "C&hiudi", 2 "&Nuovo", 3 "&Elimina", 4 "&Duplica".
     void cmdPulsanti_Click(int indice);
     // Shows the picked employer again (the main window's requery calls it by name).
     Q_INVOKABLE void Form_Requery();
@@ -61,6 +61,10 @@ private:
     QHash<QString, QString> testiCorrenti() const;
     // "&Conferma": false after the error box.
     bool Salva();
+    // The operations on whole employers; each ends with the employer it leaves current shown.
+    void CreazioneErogante();
+    void EliminazioneErogante();
+    void DuplicazioneErogante();
     void TN_DblClick(int indice);
     void TX_DblClick(int indice);
     void cmdTab0_Click(int indice);
