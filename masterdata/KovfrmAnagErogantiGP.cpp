@@ -518,6 +518,28 @@ int SceltaNuovoErogante()
 
 } // namespace
 
+void KovfrmAnagErogantiGP::ConcludiOperazione(const std::function<Esito()>& operazione, const QString& errore,
+                                              int corrente, const QString& stato)
+{
+    Esito esito;
+    {
+        const Clessidra clessidra;
+        esito = operazione();
+    }
+    if (!esito) {
+        Servizi::messaggi().errore(errore);
+        return;
+    }
+    RiapriDati();
+    if (frmMain* principale = frmMain::istanza()) {
+        IOSelErog* picker = principale->SelErog();
+        if (const Esito e = picker->AggiornaLista(cnErog); !e)
+            MostraErrore(0, e.errore());
+        picker->setCodErogante(corrente);
+    }
+    Servizi::finestraPrincipale().messaggioStato(stato);
+}
+
 void KovfrmAnagErogantiGP::CreazioneErogante()
 {
     frmMain* principale = frmMain::istanza();
@@ -527,22 +549,10 @@ void KovfrmAnagErogantiGP::CreazioneErogante()
     if (n == 0 || !OperazioniErogante::ConfermaArchiviPresenti(n, windowTitle()) || !ChiediSalvataggio())
         return;
     letti_.clear();
-    IOSelErog* picker = principale->SelErog();
-    picker->setCodErogante(1);
-    Esito esito;
-    {
-        const Clessidra clessidra;
-        esito = OperazioniErogante::CreaErogante(cnErog, n, NomeUtenteWindows(), Servizi::orologio().oggi());
-    }
-    if (!esito) {
-        Servizi::messaggi().errore(u"Errore nella creazione dell'erogante!"_s);
-        return;
-    }
-    RiapriDati();
-    if (const Esito e = picker->AggiornaLista(cnErog); !e)
-        MostraErrore(0, e.errore());
-    picker->setCodErogante(n);
-    Servizi::finestraPrincipale().messaggioStato(u"Creazione codice %1 eseguita"_s.arg(n));
+    principale->SelErog()->setCodErogante(1);
+    ConcludiOperazione([n] { return OperazioniErogante::CreaErogante(cnErog, n, NomeUtenteWindows(),
+                                                                     Servizi::orologio().oggi()); },
+                       u"Errore nella creazione dell'erogante!"_s, n, u"Creazione codice %1 eseguita"_s.arg(n));
 }
 
 void KovfrmAnagErogantiGP::EliminazioneErogante()
@@ -563,50 +573,25 @@ void KovfrmAnagErogantiGP::EliminazioneErogante()
         return;
     // The employer's edits go with it; employer 1 is current before anything is removed.
     letti_.clear();
-    IOSelErog* picker = principale->SelErog();
-    picker->setCodErogante(1);
-    Esito esito;
-    {
-        const Clessidra clessidra;
-        esito = OperazioniErogante::EliminaErogante(cnErog, c);
-    }
-    if (!esito) {
-        Servizi::messaggi().errore(u"Errore nella cancellazione dell'erogante!"_s);
-        return;
-    }
-    RiapriDati();
-    if (const Esito e = picker->AggiornaLista(cnErog); !e)
-        MostraErrore(0, e.errore());
-    picker->setCodErogante(1);
-    Servizi::finestraPrincipale().messaggioStato(u"Eliminazione codice %1 eseguita"_s.arg(c));
+    principale->SelErog()->setCodErogante(1);
+    ConcludiOperazione([c] { return OperazioniErogante::EliminaErogante(cnErog, c); },
+                       u"Errore nella cancellazione dell'erogante!"_s, 1, u"Eliminazione codice %1 eseguita"_s.arg(c));
 }
 
 void KovfrmAnagErogantiGP::DuplicazioneErogante()
 {
-    frmMain* principale = frmMain::istanza();
     const int s = codice_->text().toInt();
-    if (!principale || s < 1)
+    if (!frmMain::istanza() || s < 1)
         return;
     const int t = SceltaNuovoErogante();
     if (t == 0 || !OperazioniErogante::ConfermaArchiviPresenti(t, windowTitle()) || !ChiediSalvataggio())
         return;
     // What is copied is the row as stored.
     RiapriDati();
-    Esito esito;
-    {
-        const Clessidra clessidra;
-        esito = OperazioniErogante::DuplicaErogante(cnErog, s, t, NomeUtenteWindows(), Servizi::orologio().oggi());
-    }
-    if (!esito) {
-        Servizi::messaggi().errore(u"Errore nella duplicazione dell'erogante!"_s);
-        return;
-    }
-    RiapriDati();
-    IOSelErog* picker = principale->SelErog();
-    if (const Esito e = picker->AggiornaLista(cnErog); !e)
-        MostraErrore(0, e.errore());
-    picker->setCodErogante(t);
-    Servizi::finestraPrincipale().messaggioStato(u"Duplicazione su codice %1 eseguita"_s.arg(t));
+    ConcludiOperazione([s, t] { return OperazioniErogante::DuplicaErogante(cnErog, s, t, NomeUtenteWindows(),
+                                                                           Servizi::orologio().oggi()); },
+                       u"Errore nella duplicazione dell'erogante!"_s, t,
+                       u"Duplicazione su codice %1 eseguita"_s.arg(t));
 }
 
 void KovfrmAnagErogantiGP::cmdTab0_Click(int indice)

@@ -9,9 +9,11 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class CasellaIO;
+class Esito;
 class QButtonGroup;
 class QComboBox;
 class QLineEdit;
@@ -65,6 +67,9 @@ private:
     void CreazioneErogante();
     void EliminazioneErogante();
     void DuplicazioneErogante();
+    // Runs an operation; on success reloads the row and the picker and makes the employer corrente current.
+    void ConcludiOperazione(const std::function<Esito()>& operazione, const QString& errore, int corrente,
+                            const QString& stato);
     void TN_DblClick(int indice);
     void TX_DblClick(int indice);
     void cmdTab0_Click(int indice);

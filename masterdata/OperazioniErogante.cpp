@@ -149,7 +149,8 @@ Esito DuplicaErogante(const Connessione& cn, int sorgente, int destinazione, con
                  esito && righe != 1)
             esito = Esito::errore(u"Erogante %1 non trovato."_s.arg(sorgente));
         if (esito)
-            esito = cn.esegui(u"UPDATE AnaErog SET s08 = ?, d10 = ? WHERE Codice = ?"_s, {utente, giorno, destinazione});
+            esito = cn.esegui(u"UPDATE AnaErog SET s08 = ?, d10 = ? WHERE Codice = ?"_s,
+                              {utente, giorno, destinazione});
         if (esito)
             esito = cn.esegui(u"INSERT INTO RiepINAILNew (NumCED, Codice, Periodo, Data, Tipo, CodSede, Prov, Filiale) "
                               "SELECT NumCED, ?, Periodo, Data, Tipo, CodSede, Prov, Filiale FROM RiepINAILNew "

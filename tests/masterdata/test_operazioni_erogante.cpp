@@ -36,7 +36,8 @@ protected:
         esegui(u"INSERT INTO AnaErog (Codice, Rags, Debr, PiCf, Comu, Prov, n14, s20, Euro, s08, d10) VALUES (5, "
                "'BIANCHI SRL', 'BIANCHI', '01234567890', 'ROMA', 'RM', 2, '2.0401', -1, 'altro', '2020-01-02')"_s);
         esegui(u"INSERT INTO RiepINAILNew (NumCED, Codice, Periodo, Data, Tipo, CodSede, Prov, Filiale) VALUES "
-               "(40, 5, '01/2026', '2026-02-01', 1, 'S1', 'RM', 0), (41, 5, '02/2026', '2026-03-01', 1, 'S1', 'RM', 0)"_s);
+               "(40, 5, '01/2026', '2026-02-01', 1, 'S1', 'RM', 0), "
+               "(41, 5, '02/2026', '2026-03-01', 1, 'S1', 'RM', 0)"_s);
         DirDati = dirDati();
         ASSERT_TRUE(CreaArchiviErogante(5));
         Fake::desktop().utente = u"d'amico"_s;
@@ -286,7 +287,8 @@ TEST_F(OperazioniErogante, FailuresLeaveEverythingAsItWas)
 
 TEST_F(OperazioniErogante, StartRemovesWhatAnInterruptedDeletionLeftAside)
 {
-    for (const QString& nome : {u"012ARC04.mdb.eliminato"_s, u"012ARC05.mdb-wal.eliminato"_s, u"013ARC04.mdb.copia"_s}) {
+    for (const QString& nome :
+         {u"012ARC04.mdb.eliminato"_s, u"012ARC05.mdb-wal.eliminato"_s, u"013ARC04.mdb.copia"_s}) {
         QFile f(QDir(dirDati()).filePath(nome));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
