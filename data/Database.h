@@ -179,3 +179,5 @@ QString CercaDirDati(short utente, bool& valido);
 bool CopiaArchivioModello(short codErog, short numero);
 bool CreaArchiviErogante(short codErog);
 bool EliminaArchiviErogante(short codErog);
+// Paths of the employer's archive files in the data folder (001ARC04.mdb, with SQLite's journal files).
+QStringList FileArchiviErogante(short codErog);

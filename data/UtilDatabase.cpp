@@ -248,22 +248,27 @@ bool CreaArchiviErogante(short codErog)
     return true;
 }
 
-bool EliminaArchiviErogante(short codErog)
+QStringList FileArchiviErogante(short codErog)
 {
     // Exactly this employer's archive files (007ARC04.mdb, not 070ARC04.mdb nor 007ARC66.ela), with the
     // journal files SQLite may have left beside them.
     const QRegularExpression archivio(
         u"^%1ARC\\d\\d\\.mdb(-journal|-wal|-shm)?$"_s.arg(QString::number(codErog).rightJustified(3, u'0')),
         QRegularExpression::CaseInsensitiveOption);
-    QStringList rimasti;
+    QStringList file;
     const QDir dir(DirDati);
-    for (const QString& nome : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (!archivio.match(nome).hasMatch())
-            continue;
-        const QString p = dir.filePath(nome);
+    for (const QString& nome : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (archivio.match(nome).hasMatch())
+            file << dir.filePath(nome);
+    return file;
+}
+
+bool EliminaArchiviErogante(short codErog)
+{
+    QStringList rimasti;
+    for (const QString& p : FileArchiviErogante(codErog))
         if (ConnessioniAperteSu(p) > 0 || !EliminaFile(p))
             rimasti << p;
-    }
     if (!rimasti.isEmpty()) {
         Servizi::messaggi().avviso(u"Impossibile eliminare i seguenti archivi:\n%1"_s.arg(rimasti.join(u'\n')));
         return false;

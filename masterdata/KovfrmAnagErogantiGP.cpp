@@ -11,6 +11,8 @@
 #include "data/Utilita.h"
 #include "masterdata/AnagraficaErogante.h"
 #include "masterdata/KovFrmTabComuniLista.h"
+#include "masterdata/OperazioniErogante.h"
+#include "masterdata/frmCerca.h"
 #include "platform/Clessidra.h"
 #include "platform/Servizi.h"
 #include "shell/frmMain.h"
@@ -489,10 +491,107 @@ void KovfrmAnagErogantiGP::cmdPulsanti_Click(int indice)
         else
             close();
         break;
+    case 2:
+        CreazioneErogante();
+        break;
+    case 3:
+        if (cmdPulsanti_[3]->isEnabled())
+            EliminazioneErogante();
+        break;
+    case 4:
+        if (cmdPulsanti_[4]->isEnabled())
+            DuplicazioneErogante();
+        break;
     default:
-        // "&Nuovo", "&Elimina" and "&Duplica" are the operations on whole employers.
         break;
     }
+}
+
+namespace {
+
+// A free employer code from the new-code picker; 0 when nothing was chosen.
+int SceltaNuovoErogante()
+{
+    frmCerca::Init(1, 0, u"0000"_s);
+    return NuovoCodice >= 1 && NuovoCodice <= 999 ? NuovoCodice : 0;
+}
+
+} // namespace
+
+void KovfrmAnagErogantiGP::ConcludiOperazione(const std::function<Esito()>& operazione, const QString& errore,
+                                              int corrente, const QString& stato)
+{
+    Esito esito;
+    {
+        const Clessidra clessidra;
+        esito = operazione();
+    }
+    if (!esito) {
+        Servizi::messaggi().errore(errore);
+        return;
+    }
+    RiapriDati();
+    if (frmMain* principale = frmMain::istanza()) {
+        IOSelErog* picker = principale->SelErog();
+        if (const Esito e = picker->AggiornaLista(cnErog); !e)
+            MostraErrore(0, e.errore());
+        picker->setCodErogante(corrente);
+    }
+    Servizi::finestraPrincipale().messaggioStato(stato);
+}
+
+void KovfrmAnagErogantiGP::CreazioneErogante()
+{
+    frmMain* principale = frmMain::istanza();
+    if (!principale)
+        return;
+    const int n = SceltaNuovoErogante();
+    if (n == 0 || !OperazioniErogante::ConfermaArchiviPresenti(n, windowTitle()) || !ChiediSalvataggio())
+        return;
+    letti_.clear();
+    principale->SelErog()->setCodErogante(1);
+    ConcludiOperazione([n] { return OperazioniErogante::CreaErogante(cnErog, n, NomeUtenteWindows(),
+                                                                     Servizi::orologio().oggi()); },
+                       u"Errore nella creazione dell'erogante!"_s, n, u"Creazione codice %1 eseguita"_s.arg(n));
+}
+
+void KovfrmAnagErogantiGP::EliminazioneErogante()
+{
+    frmMain* principale = frmMain::istanza();
+    const QString testoCodice = codice_->text();
+    if (!principale || testoCodice.isEmpty() || testoCodice == u"1"_s)
+        return;
+    const int c = testoCodice.toInt();
+    Servizi::Messaggio domanda;
+    domanda.testo = u"Verranno eliminate anche tutte le informazioni correlate.\nSi desidera veramente eseguire "
+                    "l'eliminazione?\nNon sarà possibile annullare l'operazione."_s;
+    domanda.titolo = windowTitle();
+    domanda.pulsanti = Servizi::Pulsanti::SiNo;
+    domanda.icona = Servizi::Icona::Domanda;
+    domanda.predefinita = Servizi::Risposta::No;
+    if (Servizi::messaggi().mostra(domanda) != Servizi::Risposta::Si)
+        return;
+    // The employer's edits go with it; employer 1 is current before anything is removed.
+    letti_.clear();
+    principale->SelErog()->setCodErogante(1);
+    ConcludiOperazione([c] { return OperazioniErogante::EliminaErogante(cnErog, c); },
+                       u"Errore nella cancellazione dell'erogante!"_s, 1, u"Eliminazione codice %1 eseguita"_s.arg(c));
+}
+
+void KovfrmAnagErogantiGP::DuplicazioneErogante()
+{
+    const int s = codice_->text().toInt();
+    if (!frmMain::istanza() || s < 1)
+        return;
+    const int t = SceltaNuovoErogante();
+    if (t == 0 || !OperazioniErogante::ConfermaArchiviPresenti(t, windowTitle()) || !ChiediSalvataggio())
+        return;
+    // What is copied is the row as stored.
+    RiapriDati();
+    ConcludiOperazione([s, t] { return OperazioniErogante::DuplicaErogante(cnErog, s, t, NomeUtenteWindows(),
+                                                                           Servizi::orologio().oggi()); },
+                       u"Errore nella duplicazione dell'erogante!"_s, t,
+                       u"Duplicazione su codice %1 eseguita"_s.arg(t));
 }
 
 void KovfrmAnagErogantiGP::cmdTab0_Click(int indice)

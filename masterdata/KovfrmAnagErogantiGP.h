@@ -9,9 +9,11 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class CasellaIO;
+class Esito;
 class QButtonGroup;
 class QComboBox;
 class QLineEdit;
@@ -30,7 +32,7 @@ public:
     explicit KovfrmAnagErogantiGP(QWidget* parent = nullptr);
     ~KovfrmAnagErogantiGP() override;
 
-    // 0 "&Conferma", 1 "C&hiudi"; 2 "&Nuovo", 3 "&Elimina" and 4 "&Duplica" have no action here.
+    // 0 "&Conferma", 1 "C&hiudi", 2 "&Nuovo", 3 "&Elimina", 4 "&Duplica".
     void cmdPulsanti_Click(int indice);
     // Shows the picked employer again (the main window's requery calls it by name).
     Q_INVOKABLE void Form_Requery();
@@ -61,6 +63,13 @@ private:
     QHash<QString, QString> testiCorrenti() const;
     // "&Conferma": false after the error box.
     bool Salva();
+    // The operations on whole employers; each ends with the employer it leaves current shown.
+    void CreazioneErogante();
+    void EliminazioneErogante();
+    void DuplicazioneErogante();
+    // Runs an operation; on success reloads the row and the picker and makes the employer corrente current.
+    void ConcludiOperazione(const std::function<Esito()>& operazione, const QString& errore, int corrente,
+                            const QString& stato);
     void TN_DblClick(int indice);
     void TX_DblClick(int indice);
     void cmdTab0_Click(int indice);

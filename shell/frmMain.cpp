@@ -6,6 +6,7 @@
 #include "controls/IOSelPeriodo.h"
 #include "data/Database.h"
 #include "data/Utilita.h"
+#include "masterdata/OperazioniErogante.h"
 #include "platform/Vb.h"
 #include "shell/KovFrmOptions.h"
 #include "shell/MenuLaterale.h"
@@ -278,6 +279,8 @@ void frmMain::Carica()
     // user gives up (then the program starts without employers).
     if (!valido)
         ScegliCartellaDati(this, true);
+    // What a deletion or duplication cut short left behind.
+    OperazioniErogante::RimuoviArchiviAccantonati();
     ApriConnessioneErog(-1);
     CaricaEroganti();
     selPeriodo_->Init();

@@ -15,6 +15,7 @@
 #include "shell/frmMain.h"
 #include "support/AmbienteProgramma.h"
 #include "support/Fakes.h"
+#include "support/FinestreProva.h"
 #include "support/Tastiera.h"
 #include "support/Trova.h"
 
@@ -127,21 +128,6 @@ protected:
     std::unique_ptr<frmMain> principale_;
     KovFrmDatiDipendenti* f_ = nullptr;
 };
-
-// Runs azione on the modal dialog of type T once it shows, while the code that opened it waits.
-template <typename T>
-void QuandoAperto(std::function<void(T&)> azione, int tentativi = 100)
-{
-    QTimer::singleShot(0, [azione = std::move(azione), tentativi] {
-        auto* dialogo = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!dialogo && tentativi > 0) {
-            QuandoAperto<T>(azione, tentativi - 1);
-            return;
-        }
-        ASSERT_NE(dialogo, nullptr);
-        azione(*dialogo);
-    });
-}
 
 } // namespace
 

@@ -14,8 +14,26 @@
 #include <QStringList>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 #include <memory>
+
+// Runs azione on the modal dialog of type T once it shows, while the code that opened it waits.
+template <typename T>
+void QuandoAperto(std::function<void(T&)> azione, int tentativi = 100)
+{
+    QTimer::singleShot(0, [azione = std::move(azione), tentativi] {
+        auto* dialogo = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!dialogo && tentativi > 0) {
+            QuandoAperto<T>(azione, tentativi - 1);
+            return;
+        }
+        ASSERT_NE(dialogo, nullptr);
+        azione(*dialogo);
+    });
+}
 
 // The program as started with no employer on its command line.
 inline std::unique_ptr<frmMain> AvviaProgrammaProva()

@@ -1,0 +1,209 @@
+#include "masterdata/OperazioniErogante.h"
+
+#include "archives/GeneratoreModelli.h"
+#include "data/Utilita.h"
+#include "platform/Servizi.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlRecord>
+
+using namespace Qt::StringLiterals;
+
+namespace OperazioniErogante {
+
+namespace {
+
+// A deletion's files set aside until the rows are gone, and a duplication's copies until they are complete.
+const QString SuffissoAccantonato = u".eliminato"_s;
+const QString SuffissoCopia = u".copia"_s;
+
+QString TreCifre(int codice) { return QString::number(codice).rightJustified(3, u'0'); }
+
+// The archive databases themselves, without SQLite's journal files.
+QStringList Archivi(int codice)
+{
+    QStringList archivi;
+    for (const QString& p : FileArchiviErogante(static_cast<short>(codice)))
+        if (p.endsWith(u".mdb"_s, Qt::CaseInsensitive))
+            archivi << p;
+    return archivi;
+}
+
+void Rimuovi(const QStringList& file)
+{
+    for (const QString& p : file)
+        QFile::remove(p);
+}
+
+QString Citato(const QString& nome) { return u"\""_s + QString(nome).replace(u"\""_s, u"\"\""_s) + u"\""_s; }
+
+} // namespace
+
+bool ConfermaArchiviPresenti(int codice, const QString& titolo)
+{
+    if (FileArchiviErogante(static_cast<short>(codice)).isEmpty())
+        return true;
+    return Servizi::messaggi().domandaSiNo(
+        u"Nella cartella dei dati esistono già archivi del codice %1.\nVerranno eliminati. Continuare?"_s.arg(
+            TreCifre(codice)),
+        titolo);
+}
+
+Esito CreaErogante(const Connessione& cn, int codice, const QString& utente, const QDate& giorno)
+{
+    Transazione transazione(cn);
+    if (!transazione.iniziata())
+        return Esito::errore(u"Impossibile iniziare una transazione sull'archivio degli eroganti."_s);
+    qint64 righe = 0;
+    if (Esito e = cn.esegui(u"INSERT INTO AnaErog (Codice, Rags, Debr, s20, Euro, s28, s29, s30, s08, d10) "
+                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+                            {codice, u""_s, u""_s, GeneratoreModelli::EtichettaProgramma(), -1, u"2"_s, u"2"_s,
+                             u"2"_s, utente, giorno},
+                            &righe);
+        !e)
+        return e;
+    if (righe != 1)
+        return Esito::errore(u"Erogante %1 non inserito."_s.arg(codice));
+    if (!CreaArchiviErogante(static_cast<short>(codice))) {
+        EliminaArchiviErogante(static_cast<short>(codice));
+        return Esito::errore(u"Archivi dell'erogante %1 non creati."_s.arg(codice));
+    }
+    if (Esito e = transazione.commit(); !e) {
+        EliminaArchiviErogante(static_cast<short>(codice));
+        return e;
+    }
+    return {};
+}
+
+Esito EliminaErogante(const Connessione& cn, int codice)
+{
+    RimuoviArchiviAccantonati();
+    const QStringList file = FileArchiviErogante(static_cast<short>(codice));
+    for (const QString& p : file)
+        if (ConnessioniAperteSu(p) > 0)
+            return Esito::errore(u"Il file '%1' è in uso."_s.arg(p), 70);
+
+    // The files go aside first: a failure renames them back, and the rows are deleted only while none is missing.
+    QStringList accantonati;
+    const auto ripristina = [&accantonati] {
+        for (const QString& a : accantonati)
+            QFile::rename(a, a.chopped(SuffissoAccantonato.size()));
+    };
+    for (const QString& p : file) {
+        const QString a = p + SuffissoAccantonato;
+        QFile::remove(a);
+        if (!QFile::rename(p, a)) {
+            ripristina();
+            return Esito::errore(u"Impossibile spostare il file '%1'."_s.arg(p), 75);
+        }
+        accantonati << a;
+    }
+
+    Esito esito;
+    {
+        Transazione transazione(cn);
+        qint64 righe = 0;
+        if (!transazione.iniziata())
+            esito = Esito::errore(u"Impossibile iniziare una transazione sull'archivio degli eroganti."_s);
+        else if (esito = cn.esegui(u"DELETE FROM AnaErog WHERE Codice = ?"_s, {codice}, &righe); esito && righe != 1)
+            esito = Esito::errore(u"Erogante %1 non trovato."_s.arg(codice));
+        if (esito)
+            esito = cn.esegui(u"DELETE FROM RiepINAILNew WHERE Codice = ?"_s, {codice});
+        if (esito)
+            esito = transazione.commit();
+    }
+    if (!esito) {
+        ripristina();
+        return esito;
+    }
+    Rimuovi(accantonati);
+    return {};
+}
+
+Esito DuplicaErogante(const Connessione& cn, int sorgente, int destinazione, const QString& utente,
+                      const QDate& giorno)
+{
+    RimuoviArchiviAccantonati();
+    // Every column of the table, Codice first, by the names the table has now.
+    const QSqlRecord campi = cn.db().record(u"AnaErog"_s);
+    QStringList colonne;
+    for (int i = 0; i < campi.count(); ++i)
+        if (campi.fieldName(i).toUpper() != u"CODICE"_s)
+            colonne << Citato(campi.fieldName(i));
+    if (colonne.isEmpty())
+        return Esito::errore(u"Tabella AnaErog non leggibile."_s);
+    const QString elenco = colonne.join(u", "_s);
+
+    QStringList fatti;   // copies written, temporary or in place
+    Esito esito;
+    {
+        Transazione transazione(cn);
+        qint64 righe = 0;
+        if (!transazione.iniziata())
+            esito = Esito::errore(u"Impossibile iniziare una transazione sull'archivio degli eroganti."_s);
+        else if (esito = cn.esegui(u"INSERT INTO AnaErog (Codice, %1) SELECT ?, %1 FROM AnaErog WHERE Codice = ?"_s.arg(
+                                       elenco),
+                                   {destinazione, sorgente}, &righe);
+                 esito && righe != 1)
+            esito = Esito::errore(u"Erogante %1 non trovato."_s.arg(sorgente));
+        if (esito)
+            esito = cn.esegui(u"UPDATE AnaErog SET s08 = ?, d10 = ? WHERE Codice = ?"_s,
+                              {utente, giorno, destinazione});
+        if (esito)
+            esito = cn.esegui(u"INSERT INTO RiepINAILNew (NumCED, Codice, Periodo, Data, Tipo, CodSede, Prov, Filiale) "
+                              "SELECT NumCED, ?, Periodo, Data, Tipo, CodSede, Prov, Filiale FROM RiepINAILNew "
+                              "WHERE Codice = ?"_s,
+                              {destinazione, sorgente});
+        // What the user agreed to drop under the target code goes first.
+        if (esito && !EliminaArchiviErogante(static_cast<short>(destinazione)))
+            esito = Esito::errore(u"Archivi del codice %1 non eliminati."_s.arg(TreCifre(destinazione)), 75);
+
+        // Each file through SQLite into a temporary name (the source may be open, archive 04 is), then all
+        // renamed into place.
+        QList<QPair<QString, QString>> copie;
+        for (const QString& p : esito ? Archivi(sorgente) : QStringList()) {
+            const QFileInfo info(p);
+            const QString finale = QDir(info.absolutePath()).filePath(TreCifre(destinazione) + info.fileName().mid(3));
+            const QString temporaneo = finale + SuffissoCopia;
+            QFile::remove(temporaneo);
+            Errore errore;
+            Connessione origine = ApriConnessione(p, &errore);
+            if (!origine.aperta()) {
+                esito = Esito::errore(errore);
+                break;
+            }
+            esito = origine.esegui(u"VACUUM INTO ?"_s, {temporaneo});
+            origine.chiudi();
+            if (!esito)
+                break;
+            fatti << temporaneo;
+            copie << qMakePair(temporaneo, finale);
+        }
+        for (const auto& [temporaneo, finale] : esito ? copie : QList<QPair<QString, QString>>()) {
+            if (!QFile::rename(temporaneo, finale)) {
+                esito = Esito::errore(u"Impossibile scrivere il file '%1'."_s.arg(finale), 75);
+                break;
+            }
+            fatti.replace(fatti.indexOf(temporaneo), finale);
+        }
+        if (esito)
+            esito = transazione.commit();
+    }
+    if (!esito)
+        Rimuovi(fatti);
+    return esito;
+}
+
+void RimuoviArchiviAccantonati()
+{
+    if (DirDati.isEmpty())
+        return;
+    const QDir dir(DirDati);
+    for (const QString& nome : dir.entryList({u"*.mdb*"_s + SuffissoAccantonato, u"*.mdb"_s + SuffissoCopia},
+                                             QDir::Files | QDir::Hidden | QDir::System))
+        QFile::remove(dir.filePath(nome));
+}
+
+} // namespace OperazioniErogante

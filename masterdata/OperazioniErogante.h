@@ -1,0 +1,36 @@
+#pragma once
+
+// Whole employers: the row of AnaErog, its INAIL numbering rows and its archive set in the data folder are
+// created, deleted and copied together. Each operation leaves the employer whole or absent: the rows go in one
+// transaction on the given connection, committed only once the files are in place (or, for a deletion, set
+// aside), and any failure puts the rows and the files back as they were.
+
+#include "data/Database.h"
+
+#include <QDate>
+#include <QString>
+
+namespace OperazioniErogante {
+
+// Archive files already in the data folder for a free code (left by a failure, or copied by hand) are
+// deleted only when the user says so: false when there are some and the answer is No.
+bool ConfermaArchiviPresenti(int codice, const QString& titolo);
+
+// Row n with the values a new employer gets (the program's version label in s20), and its archives 04, 05
+// and 07 from their templates.
+Esito CreaErogante(const Connessione& cn, int codice, const QString& utente, const QDate& giorno);
+
+// The row, its RiepINAILNew rows and every archive file of the code. Refused while a connection of the
+// program holds one of the files.
+Esito EliminaErogante(const Connessione& cn, int codice);
+
+// Row t as a copy of row s (s08 and d10 for t), s's numbering rows under t, and every archive file of s
+// copied under t through SQLite, so that a file open on another connection is read consistently.
+Esito DuplicaErogante(const Connessione& cn, int sorgente, int destinazione, const QString& utente,
+                      const QDate& giorno);
+
+// Removes the files an interrupted deletion or duplication may have left in the data folder (names no
+// archive pattern matches).
+void RimuoviArchiviAccantonati();
+
+} // namespace OperazioniErogante
