@@ -284,14 +284,7 @@ bool copia(const QString& da, const QString& a)
 
 } // namespace
 
-QString EtichettaVersione(const QString& versione)
-{
-    const QStringList p = versione.split(u'.');
-    const int major = p.value(0).toInt();
-    const int minor = p.value(1).toInt();
-    const int rev = p.value(2).toInt();
-    return u"%1.%2%3"_s.arg(major).arg(minor, 2, 10, QLatin1Char('0')).arg(rev, 2, 10, QLatin1Char('0'));
-}
+QString EtichettaVersione(const QString& versione) { return TestiDellaVersione(versione).sito; }
 
 QString EtichettaProgramma() { return EtichettaVersione(VersioneProgramma()); }
 

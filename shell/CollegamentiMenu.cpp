@@ -18,6 +18,8 @@
 #include "printing/StampaListaCausali.h"
 #include "printing/StampaLibroUnico.h"
 #include "shell/KovFrmOptions.h"
+#include "shell/frmAbout.h"
+#include "shell/mdlInternet.h"
 #include "masterdata/KovFrmAusMese.h"
 #include "masterdata/KovfrmAnagErogantiGP.h"
 #include "shell/frmMain.h"
@@ -64,6 +66,16 @@ void RegistraAzioniMenu()
             AvanzamentoFinestra avanzamento;
             AggiornaVersioni::ControlloIndici(0, false, false, &avanzamento);
         };
+
+    // The update check at start-up asks the site named under TIRVO, where the options keep it; an accepted
+    // offer ends the program through the exit item.
+    if (!frmMain::ControlloAggiornamenti())
+        frmMain::ControlloAggiornamenti() = [](frmMain& f) {
+            ApriPaginaWeb(11, {}, u"TIRVO"_s, [&f] { f.mnuF_Click(10); });
+        };
+    // ?: the site's index in the browser (also Varie > Aggiornamenti), and the about box.
+    frmMain::registraAzione(QStringLiteral("mnuInfo"), 0, [](frmMain&) { ApriPaginaWeb(0, {}, u"TIRVO"_s); });
+    frmMain::registraAzione(QStringLiteral("mnuInfo"), 10, [](frmMain& f) { frmAbout::Mostra(&f); });
 
     // File: the options (mnuF_Click applies the refusal rule first; Varie > Opzioni comes here too).
     frmMain::registraAzione(QStringLiteral("mnuF"), 3, [](frmMain& f) { PercorsoOpzioni(f); });

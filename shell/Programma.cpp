@@ -33,6 +33,11 @@ std::unique_ptr<frmMain> AvviaFinestraPrincipale(const RigaComando& riga)
     const ImpostazioniOpzioni opzioni = LeggiImpostazioniOpzioni();
     if (opzioni.autoAggiornamento && frmMain::ControlloAggiornamenti())
         frmMain::ControlloAggiornamenti()(*finestra);
+    // An update accepted at start-up has ended the program: nothing more runs.
+    if (finestra->Uscito()) {
+        QApplication::restoreOverrideCursor();
+        return finestra;
+    }
     if (!opzioni.disabilitaControlloIndici && frmMain::ControlloIndici() && frmMain::istanza())
         frmMain::ControlloIndici()(*finestra);
     QApplication::restoreOverrideCursor();
@@ -61,5 +66,7 @@ int EseguiProgramma(const QStringList& argomenti)
         return 1;
     }
     auto finestra = AvviaFinestraPrincipale(AnalizzaRigaComando(argomenti));
+    if (finestra->Uscito())
+        return 0;
     return QApplication::exec();
 }

@@ -1,6 +1,7 @@
 #include "shell/frmMain.h"
 
 #include "Versione.h"
+#include "shell/mdlInternet.h"
 #include "controls/IOCont.h"
 #include "controls/IOSelErog.h"
 #include "controls/IOSelPeriodo.h"
@@ -93,12 +94,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
     globale = this;
     setObjectName(u"frmMain"_s);
     // Caption: title, " - ", major.minor(2).revision(2).
-    const QStringList v = VersioneProgramma().split(u'.');
-    const auto parte = [&](int i) { return i < v.size() ? v.at(i).toInt() : 0; };
-    setWindowTitle(u"%1 - %2.%3.%4"_s.arg(TitoloProgramma())
-                       .arg(parte(0))
-                       .arg(parte(1), 2, 10, QLatin1Char('0'))
-                       .arg(parte(2), 2, 10, QLatin1Char('0')));
+    setWindowTitle(TitoloProgramma() + u" - "_s + TestiDellaVersione(VersioneInUso()).didascalia);
     mdi_ = new QMdiArea(this);
     mdi_->setObjectName(u"AreaFinestre"_s);
     mdi_->setBackground(QApplication::palette().color(QPalette::Dark));

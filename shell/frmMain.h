@@ -105,6 +105,8 @@ public:
 
     // The exit procedure; false when the user chose to stay.
     bool Esci();
+    // True once the exit has run: the program is ending.
+    bool Uscito() const { return uscito_; }
 
     // A menu item, by its array name and index ("mnuF", 10).
     QAction* voce(const QString& array, int indice) const;
