@@ -522,8 +522,9 @@ Esito InizializzazioneArchivi::Esegui(Caselle caselle, const QString& elencoPerc
                 case 20: Errori += IniziaTabella(u"TabOrdEla"_s, 0, 4); break;
                 case 21: Errori += IniziaTabella(u"TabCauPre"_s, 2, 4); break;
                 case 22:
-                    Errori += IniziaTabelle({{u"Risca"_s, 2, 0}, {u"Tesca"_s, 2, 0}},
-                                            u"INSERT INTO Tesca (Covo, Devo, Tipo) VALUES (1, 'Voce di default', 'I')"_s);
+                    Errori += IniziaTabelle(
+                        {{u"Risca"_s, 2, 0}, {u"Tesca"_s, 2, 0}},
+                        u"INSERT INTO Tesca (Covo, Devo, Tipo) VALUES (1, 'Voce di default', 'I')"_s);
                     break;
                 case 23: Errori += IniziaTabelle({{u"TabPersonali"_s, 2, 0}, {u"TabPersonaliEx"_s, 2, 0}}); break;
                 case 24: break;   // "Comunicazione INAIL": no table of its own

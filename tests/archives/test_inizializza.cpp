@@ -179,6 +179,23 @@ TEST_F(Inizializzazione, AFailingDeletionKeepsEveryArchive)
     EXPECT_EQ(RigheQuery(arc(5), u"SELECT CodDipendente FROM CodiciDP ORDER BY 1"_s), (QStringList{u"1"_s, u"2"_s}));
 }
 
+TEST_F(Inizializzazione, TotaleMakesTheSetAgainFromTheTemplates)
+{
+    sql(arc(4), u"INSERT INTO AnaDP (CodDipendente) VALUES (2)"_s);
+    ASSERT_TRUE(CopiaArchivioModello(1, 9));
+    // While the archive is held the old set stays whole.
+    EXPECT_FALSE(InizializzazioneArchivi::RicreaArchivi(1));
+    EXPECT_EQ(RigheQuery(arc(4), u"SELECT COUNT(*) FROM AnaDP"_s), QStringList{u"2"_s});
+    EXPECT_TRUE(QFile::exists(arc(9)));
+    ApriConnessioniERO(0);
+    EXPECT_TRUE(InizializzazioneArchivi::RicreaArchivi(1));
+    EXPECT_EQ(RigheQuery(arc(4), u"SELECT COUNT(*) FROM AnaDP"_s),
+              RigheQuery(modello(4), u"SELECT COUNT(*) FROM AnaDP"_s));
+    EXPECT_FALSE(QFile::exists(arc(9)));
+    EXPECT_TRUE(QFile::exists(arc(5)) && QFile::exists(arc(7)));
+    EXPECT_EQ(QDir(dirDati()).entryList({u"*.nuovo"_s}, QDir::Files), QStringList());
+}
+
 // --- The window ---------------------------------------------------------------------------------------------
 
 class FinestraInizializza : public Inizializzazione {
