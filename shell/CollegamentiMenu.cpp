@@ -1,6 +1,7 @@
 // What the menu items run, for the targets that are built.
 
 #include "archives/ControlloIndici.h"
+#include "archives/Inizializza.h"
 #include "archives/VerificaChiavi.h"
 #include "attendance/ImportaPresenze.h"
 #include "attendance/KovFrmCauPre.h"
@@ -79,6 +80,9 @@ void RegistraAzioniMenu()
 
     // File: the options (mnuF_Click applies the refusal rule first; Varie > Opzioni comes here too).
     frmMain::registraAzione(QStringLiteral("mnuF"), 3, [](frmMain& f) { PercorsoOpzioni(f); });
+
+    // Oper. Archivi: the archive initialization (its item stays hidden).
+    frmMain::registraAzione(QStringLiteral("mnuOA"), 0, [](frmMain&) { Inizializza::Mostra(); });
 
     // Eroganti: the master data of the picked employer.
     frmMain::registraAzione(QStringLiteral("mnuAE"), 0, [](frmMain& f) { KovfrmAnagErogantiGP::Mostra(f); });
