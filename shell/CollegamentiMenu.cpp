@@ -1,6 +1,8 @@
 // What the menu items run, for the targets that are built.
 
 #include "archives/ControlloIndici.h"
+#include "archives/ImportaPercipienti.h"
+#include "archives/OperazioniArchivi.h"
 #include "archives/VerificaChiavi.h"
 #include "attendance/ImportaPresenze.h"
 #include "attendance/KovFrmCauPre.h"
@@ -64,6 +66,10 @@ void RegistraAzioniMenu()
             AvanzamentoFinestra avanzamento;
             AggiornaVersioni::ControlloIndici(0, false, false, &avanzamento);
         };
+
+    // Archive operations window: the worker import (Tipo 6, opened through Init only: no menu item).
+    if (!TabellaOperazioni::voce(7, ImportaPercipienti))
+        TabellaOperazioni::registra(7, ImportaPercipienti, ImportaPercipientiExcel);
 
     // File: the options (mnuF_Click applies the refusal rule first; Varie > Opzioni comes here too).
     frmMain::registraAzione(QStringLiteral("mnuF"), 3, [](frmMain& f) { PercorsoOpzioni(f); });
