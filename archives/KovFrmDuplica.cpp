@@ -535,8 +535,8 @@ void KovFrmDuplica::cmdPercorso_Click(int Index)
 {
     switch (Index) {
     case 1: {
-        QString file = ApriFileDialog(u"File di Excel (*.xls)|*.xls|Tutti i file (*.*) | *.*"_s,
-                                      u"Selezionare un file."_s, u"*.xls"_s);
+        QString file = ApriFileDialog(
+            u"File di Excel (*.xls;*.xlsx)|*.xls;*.xlsx|Tutti i file (*.*) | *.*"_s, u"Selezionare un file."_s, u"*.xlsx"_s);
         if (const qsizetype nul = file.indexOf(QChar(0)); nul >= 0)
             file.truncate(nul);
         if (!file.isEmpty())

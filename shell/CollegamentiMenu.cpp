@@ -1,29 +1,31 @@
 // What the menu items run, for the targets that are built.
 
 #include "archives/ControlloIndici.h"
+#include "archives/ImportaPercipienti.h"
 #include "archives/Inizializza.h"
+#include "archives/OperazioniArchivi.h"
 #include "archives/VerificaChiavi.h"
 #include "attendance/ImportaPresenze.h"
 #include "attendance/KovFrmCauPre.h"
-#include "attendance/MainGesPre.h"
 #include "attendance/KovFrmPresenze.h"
 #include "attendance/KovFrmSelDip.h"
+#include "attendance/MainGesPre.h"
 #include "attendance/TracciatoLU.h"
 #include "controls/IOSelErog.h"
 #include "controls/IOSelPeriodo.h"
 #include "data/GestioneFiles.h"
 #include "data/KovFrmAvanzamento.h"
 #include "data/Utilita.h"
+#include "masterdata/KovFrmAusMese.h"
 #include "masterdata/KovFrmDatiDipendenti.h"
+#include "masterdata/KovfrmAnagErogantiGP.h"
 #include "printing/StampaFoglioBianco.h"
-#include "printing/StampaListaCausali.h"
 #include "printing/StampaLibroUnico.h"
+#include "printing/StampaListaCausali.h"
 #include "shell/KovFrmOptions.h"
 #include "shell/frmAbout.h"
-#include "shell/mdlInternet.h"
-#include "masterdata/KovFrmAusMese.h"
-#include "masterdata/KovfrmAnagErogantiGP.h"
 #include "shell/frmMain.h"
+#include "shell/mdlInternet.h"
 
 using namespace Qt::StringLiterals;
 
@@ -77,6 +79,10 @@ void RegistraAzioniMenu()
     // ?: the site's index in the browser (also Varie > Aggiornamenti), and the about box.
     frmMain::registraAzione(QStringLiteral("mnuInfo"), 0, [](frmMain&) { ApriPaginaWeb(0, {}, u"TIRVO"_s); });
     frmMain::registraAzione(QStringLiteral("mnuInfo"), 10, [](frmMain& f) { frmAbout::Mostra(&f); });
+
+    // Archive operations window: the worker import (Tipo 6, opened through Init only: no menu item).
+    if (!TabellaOperazioni::voce(7, ImportaPercipienti))
+        TabellaOperazioni::registra(7, ImportaPercipienti, ImportaPercipientiExcel);
 
     // File: the options (mnuF_Click applies the refusal rule first; Varie > Opzioni comes here too).
     frmMain::registraAzione(QStringLiteral("mnuF"), 3, [](frmMain& f) { PercorsoOpzioni(f); });

@@ -382,7 +382,7 @@ TEST_F(FinestraDuplica, WorkbookBrowseCutsAtTheFirstNul)
     premi(u"cmdPercorso(1)"_s);
     ASSERT_EQ(Fake::dialoghi().richieste.size(), 1);
     EXPECT_EQ(Fake::dialoghi().richieste.first().titolo, u"Selezionare un file."_s);
-    EXPECT_EQ(Fake::dialoghi().richieste.first().filtro, FiltroQt(u"File di Excel (*.xls)|*.xls|Tutti i file (*.*) | *.*"_s));
+    EXPECT_EQ(Fake::dialoghi().richieste.first().filtro, FiltroQt(u"File di Excel (*.xls;*.xlsx)|*.xls;*.xlsx|Tutti i file (*.*) | *.*"_s));
     EXPECT_EQ(testo(u"txtPercorso(1)"_s), u"/fogli/percipienti.xls"_s);
     Fake::dialoghi().rispondi(QString());
     premi(u"cmdPercorso(1)"_s);

@@ -1,0 +1,367 @@
+// The worker import as the user meets it: workbooks made with libxlsxwriter, employer 1 of a fresh program
+// folder, the boxes answered through the fakes, the workers read back from the archives and the results from
+// the workbook.
+
+#include "archives/FoglioPercipienti.h"
+#include "archives/ImportaPercipienti.h"
+#include "archives/KovFrmDuplica.h"
+#include "archives/OperazioniArchivi.h"
+#include "archives/CartellaLavoro.h"
+#include "data/Database.h"
+#include "data/Utilita.h"
+#include "shell/frmMain.h"
+#include "support/AmbienteProgramma.h"
+#include "support/Fakes.h"
+#include "support/Trova.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include <xlsxwriter.h>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// One data row as typed: column letter (0-based index) to text or number.
+struct Cella {
+    int colonna;
+    QString testo;
+    std::optional<double> numero{};
+};
+using Riga = QList<Cella>;
+
+Riga RigaCompleta(const QString& cognome, const QString& cofi, const QString& comune = u"ABANO TERME"_s,
+                  const QString& cap = u"35031"_s)
+{
+    return {{0, cognome}, {1, u"MARIO"_s}, {2, cofi},      {3, u"PADOVA"_s}, {4, u"PD"_s},
+            {7, u"VIA ROMA 1"_s}, {8, comune}, {9, u"PD"_s}, {10, cap},       {16, {}, 12.5}};
+}
+
+void CreaLibro(const QString& percorso, const QList<Riga>& righe,
+               const std::function<void(lxw_worksheet*)>& altro = {})
+{
+    lxw_workbook* wb = workbook_new(QFile::encodeName(percorso).constData());
+    ASSERT_NE(wb, nullptr);
+    lxw_worksheet* ws = workbook_add_worksheet(wb, "Percipienti");
+    worksheet_write_string(ws, 0, 1, "Anagrafica Percipienti", nullptr);
+    worksheet_write_string(ws, 0, 2, "Varnel", nullptr);
+    worksheet_write_string(ws, 1, 0, "Cognome", nullptr);
+    for (int i = 0; i < righe.size(); ++i)
+        for (const Cella& c : righe.at(i)) {
+            const auto r = lxw_row_t(i + 2);
+            const auto col = lxw_col_t(c.colonna);
+            if (c.numero)
+                worksheet_write_number(ws, r, col, *c.numero, nullptr);
+            else
+                worksheet_write_string(ws, r, col, c.testo.toUtf8().constData(), nullptr);
+        }
+    if (altro)
+        altro(ws);
+    ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
+}
+
+class ProgressoProva final : public ProgressoOperazioni {
+public:
+    void mostraAvanzamento(bool) override {}
+    void impostaBarra(int m, int v = 0) override { massimo = m, valore = v; }
+    int valoreBarra() const override { return valore; }
+    int massimoBarra() const override { return massimo; }
+    void impostaValoreBarra(int v) override { valore = v; }
+    void statoOperazione(const QString&) override
+    {
+        if (primaDellaRiga)
+            primaDellaRiga(valore + 3);
+    }
+    void mostraStatoCompressione(bool) override {}
+    void statoCompressione(const QString&) override {}
+    int massimo = 0, valore = 0;
+    std::function<void(int riga)> primaDellaRiga;
+};
+
+class ImportaPercipientiTest : public AmbienteProgramma {
+protected:
+    QString libro() const { return percorso(u"Percipienti.xlsx"_s); }
+
+    static Connessione apri(int archivio)
+    {
+        Connessione cn = ApriConnessione(PercorsoArchivio(1, archivio));
+        EXPECT_TRUE(cn.aperta());
+        return cn;
+    }
+    static void esegui(int archivio, const QString& sql)
+    {
+        const Connessione cn = apri(archivio);
+        ASSERT_TRUE(cn.esegui(sql)) << qPrintable(sql);
+    }
+    static Valore valore(int archivio, const QString& sql)
+    {
+        const Connessione cn = apri(archivio);
+        auto rs = GetADOrs(sql, cn);
+        EXPECT_TRUE(rs) << qPrintable(sql);
+        return rs && !rs->vuoto() ? rs->valore(0, 0) : Valore();
+    }
+    static long conta(int archivio, const QString& tabella, long codice)
+    {
+        return long(valore(archivio, u"SELECT COUNT(*) FROM %1 WHERE CodDipendente = %2"_s.arg(tabella).arg(codice))
+                        .toLongLong());
+    }
+    // Rows of the worker in every table of his record: 23 when whole, 0 when absent.
+    static int righeScheda(long codice)
+    {
+        int n = int(conta(4, u"AnaDP"_s, codice)) + int(conta(5, u"CodiciDP"_s, codice)) +
+                int(conta(5, u"DateDP"_s, codice));
+        for (int i = 1; i <= 10; ++i) {
+            n += int(conta(5, u"NumDP%1"_s.arg(i, 2, 10, QLatin1Char('0')), codice));
+            n += int(conta(7, u"VarDP%1"_s.arg(i, 2, 10, QLatin1Char('0')), codice));
+        }
+        return n;
+    }
+    // The worker with the highest code is 12.
+    static void dodiciPercipienti()
+    {
+        esegui(4, u"DELETE FROM AnaDP WHERE CodDipendente > 12"_s);
+        esegui(4, u"INSERT INTO AnaDP (CodDipendente, cogd, nomd) VALUES (12, 'DODICI', 'X')"_s);
+    }
+    // The three result cells of a row, as text.
+    QStringList esiti(int riga, int colonna = 26) const
+    {
+        auto cartella = CartellaLavoro::apri(libro());
+        EXPECT_TRUE(cartella);
+        if (!cartella)
+            return {};
+        auto foglio = (*cartella)->leggiFoglio(0);
+        return {foglio->valore(riga, colonna).toString(), foglio->valore(riga, colonna + 1).toString(),
+                foglio->valore(riga, colonna + 2).toString()};
+    }
+    RiepilogoImportazione importa(ProgressoOperazioni* progresso = nullptr)
+    {
+        auto r = ImportazionePercipienti::Esegui(1, libro(), progresso);
+        EXPECT_TRUE(r);
+        return r ? *r : RiepilogoImportazione{};
+    }
+};
+
+TEST_F(ImportaPercipientiTest, ThreeRowsBecomeThreeWholeWorkers)
+{
+    dodiciPercipienti();
+    CreaLibro(libro(), {RigaCompleta(u"ROSSI"_s, u"RSSMRA80A01G224W"_s), RigaCompleta(u"BIANCHI"_s, u"BNCMRA80A01G224C"_s),
+                        RigaCompleta(u"VERDI"_s, u"VRDMRA80A01G224S"_s, u"ABANO TERME"_s, QString())});
+    const RiepilogoImportazione r = importa();
+    EXPECT_EQ(r.analizzati, 3);
+    EXPECT_EQ(r.importati, 3);
+    EXPECT_EQ(r.nonImportati, 0);
+    for (long codice : {13L, 14L, 15L})
+        EXPECT_EQ(righeScheda(codice), 23) << codice;
+    EXPECT_EQ(valore(4, u"SELECT cogd FROM AnaDP WHERE CodDipendente = 14"_s).toString(), u"BIANCHI"_s);
+    EXPECT_EQ(valore(4, u"SELECT coco31 FROM AnaDP WHERE CodDipendente = 13"_s).toString(), u"A001"_s);
+    // Postal code by the prefix lookup when K is blank.
+    EXPECT_EQ(valore(4, u"SELECT capd FROM AnaDP WHERE CodDipendente = 15"_s).toString(), u"35031"_s);
+    EXPECT_EQ(valore(5, u"SELECT DP133 || DP134 || DP148 || DP149 FROM CodiciDP WHERE CodDipendente = 13"_s)
+                  .toString(),
+              u"6011"_s);
+    // A rate with a decimal point is bound, not rewritten as text.
+    EXPECT_DOUBLE_EQ(valore(5, u"SELECT DP428 FROM NumDP01 WHERE CodDipendente = 13"_s).toDouble(), 12.5);
+    EXPECT_DOUBLE_EQ(valore(5, u"SELECT DP474 FROM NumDP02 WHERE CodDipendente = 13"_s).toDouble(), 5);
+    for (int riga : {3, 4, 5})
+        EXPECT_EQ(esiti(riga), (QStringList{u"SI"_s, QString::number(10 + riga), QString()})) << riga;
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
+    EXPECT_EQ(Fake::messaggi().mostrati.first().icona, Servizi::Icona::Informazione);
+    EXPECT_EQ(Fake::messaggi().ultimo(),
+              u"Sono stati analizzati n. 3 records.\rdi cui n. 3 sono stati importati,\r"
+              "e n. 0 non sono stati importati.\r\rI risultati sono stati salvati sul file originale.\r"_s +
+                  libro());
+    EXPECT_FALSE(QFile::exists(PercorsoEsitiInCorso(libro())));
+}
+
+TEST_F(ImportaPercipientiTest, ATaxCodeIsImportedOnceInItsNormalisedForm)
+{
+    dodiciPercipienti();
+    CreaLibro(libro(), {RigaCompleta(u"ROSSI"_s, u"RSSMRA80A01G224W"_s), RigaCompleta(u"ROSSI"_s, u"RSSMRA80A01G224W"_s),
+                        RigaCompleta(u"NERI"_s, u"  nrimra80a01g224oEXTRA"_s), RigaCompleta(u"NERI"_s, u"NRIMRA80A01G224O"_s),
+                        {{0, u"SENZA"_s}, {2, u"XXXXXXXXXXXXXXXX"_s}}});
+    RiepilogoImportazione r = importa();
+    EXPECT_EQ(r.importati, 2);
+    EXPECT_EQ(r.nonImportati, 3);
+    EXPECT_EQ(r.analizzati, r.importati + r.nonImportati);
+    EXPECT_EQ(esiti(4), (QStringList{u"NO"_s, QString(), u"Percipiente già esistente"_s}));
+    EXPECT_EQ(valore(4, u"SELECT cofi FROM AnaDP WHERE CodDipendente = 14"_s).toString(), u"NRIMRA80A01G224O"_s);
+    EXPECT_EQ(esiti(6), (QStringList{u"NO"_s, QString(), u"Percipiente già esistente"_s}));
+    EXPECT_EQ(esiti(7), (QStringList{u"NO"_s, QString(), u"Cognome o nome non presenti"_s}));
+
+    // The same sheet again: every row with a tax code is already there.
+    r = importa();
+    EXPECT_EQ(r.importati, 0);
+    EXPECT_EQ(r.nonImportati, 5);
+    for (int riga = 3; riga <= 6; ++riga)
+        EXPECT_EQ(esiti(riga).last(), u"Percipiente già esistente"_s) << riga;
+    EXPECT_EQ(valore(4, u"SELECT MAX(CodDipendente) FROM AnaDP"_s).toLongLong(), 14);
+}
+
+TEST_F(ImportaPercipientiTest, EmptyTaxCodeUnknownTownAndExtendedNumbers)
+{
+    dodiciPercipienti();
+    CreaLibro(libro(), {RigaCompleta(u"ROSSI"_s, QString()), RigaCompleta(u"BIANCHI"_s, QString(), u"NESSUNO"_s)});
+    RiepilogoImportazione r = importa();
+    EXPECT_EQ(r.importati, 2);
+    EXPECT_EQ(esiti(3), (QStringList{u"SI"_s, u"13"_s, u"Codice fiscale non corretto!"_s}));
+    EXPECT_EQ(esiti(4), (QStringList{u"SI"_s, u"14"_s, u"Codice fiscale non corretto!"_s}));
+    EXPECT_EQ(valore(4, u"SELECT coco || '|' || coco31 FROM AnaDP WHERE CodDipendente = 14"_s).toString(), u"|"_s);
+    // General layout: 0 in the four other numbers of NumDP01; no region and DP472 0: NumDP02 untouched.
+    EXPECT_EQ(valore(5, u"SELECT DP407 + DP468 + DP405 + DP437 FROM NumDP01 WHERE CodDipendente = 14"_s).toDouble(), 0);
+    const Valore predefinito474 = valore(5, u"SELECT DP474 FROM NumDP02 WHERE CodDipendente = 1"_s);
+    EXPECT_EQ(valore(5, u"SELECT DP474 FROM NumDP02 WHERE CodDipendente = 14"_s), predefinito474);
+
+    // Extended layout: X empty gives 100 in DP407; DP472 not 0 with an unknown town: NumDP02 with DP474 0.
+    ASSERT_TRUE(Servizi::impostazioni().scrivi(u"VARNEL"_s, u"Settings"_s,
+                                               QString::fromUtf16(ImpostazioniImportaPercipienti::ChiaveTracciato),
+                                               u"esteso"_s));
+    Fake::messaggi().mostrati.clear();
+    Riga esteso = RigaCompleta(u"VERDI"_s, u"VRDMRA80A01G224S"_s, u"NESSUNO"_s);
+    esteso << Cella{32, {}, 7.0} << Cella{27, {}, 3.0};
+    CreaLibro(libro(), {esteso});
+    r = importa();
+    EXPECT_EQ(r.importati, 1);
+    EXPECT_EQ(esiti(3, 34), (QStringList{u"SI"_s, u"15"_s, QString()}));
+    EXPECT_EQ(valore(5, u"SELECT DP407 FROM NumDP01 WHERE CodDipendente = 15"_s).toDouble(), 100);
+    EXPECT_EQ(valore(5, u"SELECT CAST(DP474 AS INTEGER) || '/' || CAST(DP472 AS INTEGER) FROM NumDP02 WHERE CodDipendente = 15"_s).toString(), u"0/7"_s);
+    EXPECT_EQ(valore(5, u"SELECT DP998 FROM NumDP05 WHERE CodDipendente = 15"_s).toDouble(), 3);
+}
+
+TEST_F(ImportaPercipientiTest, AFailedStatementUndoesTheWholeWorker)
+{
+    dodiciPercipienti();
+    // Worker 14's VarDP05 row is already there until row 5 starts: row 4 fails on its key.
+    esegui(7, u"INSERT INTO VarDP05 (CodDipendente) VALUES (14)"_s);
+    // The AnaDP insert of "GUASTO" fails.
+    esegui(4, u"CREATE TRIGGER guasto BEFORE INSERT ON AnaDP WHEN NEW.cogd = 'GUASTO' "
+              "BEGIN SELECT RAISE(ABORT, 'guasto'); END"_s);
+    CreaLibro(libro(), {RigaCompleta(u"ROSSI"_s, u"A"_s), RigaCompleta(u"BIANCHI"_s, u"B"_s),
+                        RigaCompleta(u"VERDI"_s, u"C"_s), RigaCompleta(u"GUASTO"_s, u"D"_s)});
+    ProgressoProva progresso;
+    progresso.primaDellaRiga = [](int riga) {
+        if (riga == 5)
+            esegui(7, u"DELETE FROM VarDP05 WHERE CodDipendente = 14"_s);
+    };
+    const RiepilogoImportazione r = importa(&progresso);
+    EXPECT_EQ(r.importati, 2);
+    EXPECT_EQ(r.nonImportati, 2);
+    EXPECT_EQ(esiti(4), (QStringList{u"NO"_s, QString(), QString()}));
+    EXPECT_EQ(esiti(5), (QStringList{u"SI"_s, u"14"_s, u"Codice fiscale non corretto!"_s}));
+    EXPECT_EQ(valore(4, u"SELECT cogd FROM AnaDP WHERE CodDipendente = 14"_s).toString(), u"VERDI"_s);
+    EXPECT_EQ(righeScheda(14), 23);
+    EXPECT_EQ(esiti(6), (QStringList{u"NO"_s, QString(), QString()}));
+    EXPECT_EQ(righeScheda(15), 0);
+    EXPECT_EQ(progresso.valore, 4);
+}
+
+TEST_F(ImportaPercipientiTest, ResultsOfAnInterruptedRunAreAppliedFirst)
+{
+    dodiciPercipienti();
+    CreaLibro(libro(), {RigaCompleta(u"ROSSI"_s, QString()), RigaCompleta(u"BIANCHI"_s, QString())});
+    // A run killed after committing row 3 as worker 13.
+    esegui(4, u"INSERT INTO AnaDP (CodDipendente, cogd, nomd) VALUES (13, 'ROSSI', 'MARIO')"_s);
+    {
+        QFile lato(PercorsoEsitiInCorso(libro()));
+        ASSERT_TRUE(lato.open(QIODevice::WriteOnly));
+        lato.write("3;13;0\n4;1");   // the second line was cut by the kill
+    }
+    const RiepilogoImportazione r = importa();
+    EXPECT_EQ(r.importati, 2);
+    EXPECT_EQ(esiti(3), (QStringList{u"SI"_s, u"13"_s, u"Codice fiscale non corretto!"_s}));
+    EXPECT_EQ(esiti(4), (QStringList{u"SI"_s, u"14"_s, u"Codice fiscale non corretto!"_s}));
+    EXPECT_EQ(conta(4, u"AnaDP"_s, 15), 0);
+    EXPECT_FALSE(QFile::exists(PercorsoEsitiInCorso(libro())));
+}
+
+TEST_F(ImportaPercipientiTest, EmptySheetInvalidSheetAndSummaries)
+{
+    CreaLibro(libro(), {});
+    const RiepilogoImportazione r = importa();
+    EXPECT_EQ(r.analizzati, 0);
+    EXPECT_TRUE(Fake::messaggi().ultimo().startsWith(u"Sono stati analizzati n. 0 records.\rdi cui n. 0 sono stati "
+                                                     "importati,\re n. 0 non sono stati importati."_s));
+    EXPECT_TRUE(r.salvataggio);
+
+    Fake::messaggi().mostrati.clear();
+    lxw_workbook* wb = workbook_new(QFile::encodeName(libro()).constData());
+    workbook_add_worksheet(wb, "Altro");
+    ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
+    EXPECT_FALSE(ImportazionePercipienti::Esegui(1, libro(), nullptr));
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
+    EXPECT_EQ(Fake::messaggi().ultimo(), u"Il foglio selezionato non è valido per l'elaborazione!"_s);
+    EXPECT_EQ(Fake::messaggi().mostrati.first().icona, Servizi::Icona::Avviso);
+
+    RiepilogoImportazione s;
+    s.analizzati = 1, s.importati = 1, s.percorso = u"/f/p.xls"_s;
+    s.salvataggio = u"/f/p-esiti.xlsx"_s;
+    EXPECT_TRUE(TestoRiepilogoImportazione(s).endsWith(u"\r\rI risultati sono stati salvati sul file:\r/f/p-esiti.xlsx"_s));
+    s.salvataggio = Esito::errore(u"x"_s);
+    EXPECT_TRUE(TestoRiepilogoImportazione(s).endsWith(u"\r\rImpossibile salvare i risultati sul file:\r/f/p.xls"_s));
+}
+
+TEST_F(ImportaPercipientiTest, EntryChecks)
+{
+    CreaLibro(libro(), {});
+    const struct {
+        QString elenco, percorso, messaggio;
+        bool titoloFinestra;
+    } casi[] = {
+        {QString(), libro(), u"Nessun erogante selezionato!"_s, true},
+        {u"000"_s, libro(), u"Nessun erogante selezionato!"_s, true},
+        {u"001002"_s, libro(), u"Troppi eroganti selezionati!"_s, true},
+        {u"001"_s, percorso(u"manca.xlsx"_s), u"Il file specificato non esiste o non è disponibile!"_s, false},
+        {u"001"_s, QString(), u"Il file specificato non esiste o non è disponibile!"_s, false},
+    };
+    for (const auto& c : casi) {
+        Fake::messaggi().mostrati.clear();
+        StatoOperazioniArchivi stato;
+        stato.LeggiElencoErog(c.elenco);
+        EXPECT_FALSE(ImportazionePercipienti::ControlliIngresso(stato, c.percorso, u"Titolo"_s));
+        ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
+        EXPECT_EQ(Fake::messaggi().ultimo(), c.messaggio);
+        EXPECT_EQ(Fake::messaggi().mostrati.first().titolo, c.titoloFinestra ? u"Titolo"_s : QString());
+    }
+    StatoOperazioniArchivi stato;
+    stato.LeggiElencoErog(u"001"_s);
+    EXPECT_TRUE(ImportazionePercipienti::ControlliIngresso(stato, libro(), u"Titolo"_s));
+}
+
+TEST_F(ImportaPercipientiTest, TheWindowImportsThroughItsButton)
+{
+    dodiciPercipienti();
+    CreaLibro(libro(), {RigaCompleta(u"ROSSI"_s, u"RSSMRA80A01G224W"_s)});
+    RegistraAzioniMenu();
+    CodErogConnesso = 1;
+    ApriConnessioneErog(-1);
+    ApriConnessioniERO(-1);
+    KovFrmDuplica* f = KovFrmDuplica::finestra();
+    f->Init(ImportaPercipienti);
+    QApplication::processEvents();
+    Fake::dialoghi().rispondi(libro());
+    QTest::mouseClick(trova<QPushButton>(f, u"cmdPercorso(1)"_s), Qt::LeftButton);
+    EXPECT_EQ(trova<QLineEdit>(f, u"txtPercorso(1)"_s)->text(), libro());
+    auto* lista = trova<QListWidget>(f, u"List1(0)"_s);
+    ASSERT_GE(lista->count(), 1);
+    QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, lista->visualItemRect(lista->item(0)).center());
+    QTest::mouseClick(trova<QPushButton>(f, u"cmdPulsanti(7)"_s), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(esiti(3), (QStringList{u"SI"_s, u"13"_s, QString()}));
+    EXPECT_TRUE(Fake::messaggi().ultimo().startsWith(u"Sono stati analizzati n. 1 records."_s));
+    // The current employer's connection stays open.
+    EXPECT_TRUE(cnARC04.aperta());
+    f->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    FinestreDatiAperte = 0;
+    TabellaOperazioni::registra(7, ImportaPercipienti, {});
+    ApriConnessioniERO(0);
+    ApriConnessioneErog(0);
+}
+
+} // namespace
