@@ -336,7 +336,7 @@ QList<Tabella> tabelleArc04()
     t << tab(u"CampiPer"_s, modello, {u"IDCampo"_s}, {LD(u"IDCampo"_s), LD(u"IDDP"_s)});
     t << tab(u"CampiPerVM"_s, passo(u"1.5"), {}, {L(u"IDCampo"_s), L(u"IDDP"_s)});
     t << tab(u"TabCauPre"_s, passo(u"1.7"), {u"Codi"_s},
-             {L(u"Codi"_s).prima(passo(u"2.0401"), Tipo::Short), T(u"Caus"_s, 25).prima(passo(u"2.0321"), Tipo::Text, 10),
+             {L(u"Codi"_s), T(u"Caus"_s, 25).prima(passo(u"2.0321"), Tipo::Text, 10),
               L(u"Vmor"_s), L(u"Vmgg"_s), T(u"cagg"_s, 7).prima(passo(u"2.04"), Tipo::Text, 1),
               T(u"Ope"_s, 1).da(passo(u"2.0113")), L(u"Blocco"_s).def(0).da(passo(u"2.0314")),
               T(u"CodExt"_s, 15).da(passo(u"2.0321")), T(u"Stampa"_s, 1).da(passo(u"2.0321")),

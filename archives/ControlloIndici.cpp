@@ -2,6 +2,7 @@
 
 #include "archives/Catalogo.h"
 #include "archives/GeneratoreModelli.h"
+#include "archives/PassiAntichi.h"
 #include "archives/SchemaArchivio.h"
 #include "archives/VerificaChiavi.h"
 #include "data/Utilita.h"
@@ -680,7 +681,14 @@ QString ContestoPasso::archivio(int numero) const
 
 QList<Passo>& TabellaPassi()
 {
-    static QList<Passo> tabella = tabellaIniziale();
+    static QList<Passo> tabella = [] {
+        QList<Passo> t = tabellaIniziale();
+        for (const auto& [nome, funzione] : PassiAntichi())
+            for (Passo& p : t)
+                if (p.nome == nome)
+                    p.esegui = funzione;
+        return t;
+    }();
     return tabella;
 }
 

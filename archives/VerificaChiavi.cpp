@@ -44,7 +44,6 @@ const QList<Archivio>& archivi()
 }
 
 // SQLite's refusal of a key over duplicate values: SQLITE_CONSTRAINT_PRIMARYKEY and SQLITE_CONSTRAINT_UNIQUE.
-bool duplicati(const Errore& e) { return e.numero == 1555 || e.numero == 2067; }
 
 } // namespace
 
@@ -79,9 +78,8 @@ bool VerificaChiaviErogante(int codice)
                 Servizi::messaggi().informazione(dove + u" non era provvista di chiave.\n"
                                                         "Il problema è stato risolto e si potrà lavorare regolarmente.\n"
                                                         "Si consiglia di segnalare il caso al servizio di assistenza."_s);
-            } else if (duplicati(fatta.esito().errore())) {
-                MostraErrore(0, Errore{3022, u"Valori duplicati nella chiave primaria."_s},
-                             dove + u" è sprovvista di chiave!!!\nAvvertire immediatamente il servizio di assistenza."_s);
+            } else if (ChiaveDuplicata(fatta.esito().errore())) {
+                MostraChiaveDuplicata(tabella, percorso);
             } else {
                 MostraErrore(0, fatta.esito().errore());
                 return true;
@@ -103,4 +101,13 @@ void VerificaArchSet()
             return;
     }
     Servizi::messaggi().errore(u"Il file di Setup globale non è disponibile!\nConsultare il servizio di assistenza."_s);
+}
+
+bool ChiaveDuplicata(const Errore& e) { return e.numero == 1555 || e.numero == 2067; }
+
+void MostraChiaveDuplicata(const QString& tabella, const QString& percorso)
+{
+    MostraErrore(0, Errore{3022, u"Valori duplicati nella chiave primaria."_s},
+                 u"La tabella "_s + tabella.toUpper() + u" nel file \n"_s + percorso.toUpper()
+                     + u" è sprovvista di chiave!!!\nAvvertire immediatamente il servizio di assistenza."_s);
 }

@@ -391,7 +391,7 @@ TEST(Catalogo, RecordsWhatMadeEachColumnAndItsEarlierShape)
     EXPECT_EQ(cau->colonna(u"Caus"_s)->precedente->dimensione, 10);
     EXPECT_EQ(cau->colonna(u"Caus"_s)->precedente->passo, u"step 2.0321"_s);
     EXPECT_EQ(cau->colonna(u"cagg"_s)->precedente->dimensione, 1);
-    EXPECT_EQ(cau->colonna(u"Codi"_s)->precedente->tipo, Catalogo::Tipo::Short);
+    EXPECT_FALSE(cau->colonna(u"Codi"_s)->precedente.has_value());   // long since step 1.7 made it
     const Catalogo::Tabella* erog = Catalogo::TrovaDatabase(u"ArchErog.mdb"_s)->tabella(u"AnaErog"_s);
     EXPECT_EQ(erog->colonna(u"s41"_s)->origine, u"general L22"_s);
     EXPECT_EQ(Catalogo::TrovaDatabase(u"ArchErog.mdb"_s)->tabella(u"RiepINAILNew"_s)->origineChiave, u"step 2.0021"_s);

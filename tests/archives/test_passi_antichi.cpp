@@ -1,0 +1,347 @@
+#include "archives/Catalogo.h"
+#include "archives/PassiAntichi.h"
+#include "archives/SchemaArchivio.h"
+#include "data/Database.h"
+#include "platform/Vb.h"
+#include "support/AmbienteProgramma.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+
+using namespace Qt::StringLiterals;
+using namespace AggiornaVersioni;
+
+namespace {
+
+QByteArray contenuto(const QString& percorso)
+{
+    QFile f(percorso);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Schema and rows of a file, for "nothing changed".
+QString impronta(const QString& percorso)
+{
+    Connessione cn = ApriConnessione(percorso);
+    QString out;
+    QStringList tabelle;
+    cn.leggi(u"SELECT type, name, sql FROM sqlite_master ORDER BY type, name"_s, {}, [&](const QVariantList& r) {
+        out += r.value(2).toString() + u'\n';
+        if (r.value(0).toString() == u"table"_s)
+            tabelle << r.value(1).toString();
+        return true;
+    });
+    for (const QString& t : tabelle) {
+        QCryptographicHash h(QCryptographicHash::Sha1);
+        cn.leggi(u"SELECT * FROM \"%1\""_s.arg(t), {}, [&](const QVariantList& r) {
+            for (const QVariant& v : r)
+                h.addData((v.isNull() ? u"<null>"_s : v.toString()).toUtf8() + '|');
+            return true;
+        });
+        out += t + u' ' + QString::fromLatin1(h.result().toHex()) + u'\n';
+    }
+    cn.chiudi();
+    return out;
+}
+
+// The value of an origin on the step scale; what the template or the key check made counts as 0, the
+// general blocks never reach an employer archive.
+double livello(const QString& origine)
+{
+    if (origine.startsWith(u"step "_s))
+        return Vb::Val(origine.mid(5));
+    return origine.startsWith(u"general"_s) ? 1e9 : 0;
+}
+
+// "name type" of each column, with the key, as the catalogue says the table was at `etichetta`.
+QStringList formaCatalogo(const QString& tabella, double etichetta)
+{
+    const Catalogo::Tabella* t = Catalogo::TrovaDatabase(u"TirvoGen4.mdb"_s)->tabella(tabella);
+    if (!t)
+        return {u"?"_s};
+    // A table a step made holds only what steps gave it: a template-only column never reaches an archive.
+    const bool diPasso = livello(t->origine) > 0;
+    QStringList out;
+    for (const Catalogo::Colonna& c : t->colonne) {
+        if (livello(c.origine) > etichetta || (diPasso && livello(c.origine) == 0))
+            continue;
+        if (c.precedente && livello(c.precedente->passo) > etichetta)
+            out << c.nome + u' ' + Catalogo::NomeTipo(c.precedente->tipo, c.precedente->dimensione);
+        else
+            out << c.nome + u' ' + Catalogo::NomeTipo(c.tipo, c.dimensione);
+    }
+    out << u"key "_s + t->chiave.join(u',');
+    return out;
+}
+
+QStringList formaFile(const Connessione& cn, const QString& tabella)
+{
+    auto t = SchemaArchivio::LeggiTabella(cn, tabella);
+    if (!t || !t->has_value())
+        return {u"-"_s};
+    QStringList out;
+    for (const SchemaArchivio::ColonnaFile& c : (*t)->colonne)
+        out << c.nome + u' ' + (c.tipo ? Catalogo::NomeTipo(*c.tipo, c.dimensione) : c.tipoDichiarato);
+    out << u"key "_s + (*t)->chiave.join(u',');
+    return out;
+}
+
+qint64 conta(const Connessione& cn, const QString& sql)
+{
+    qint64 n = -1;
+    cn.leggi(sql, {}, [&](const QVariantList& r) {
+        n = r.value(0).toLongLong();
+        return false;
+    });
+    return n;
+}
+
+class PassiAntichiTest : public AmbienteProgramma {
+protected:
+    void SetUp() override
+    {
+        AmbienteProgramma::SetUp();
+        contesto_.codErog = 1;
+        contesto_.cartellaArchivi = dirDati();
+        contesto_.cartellaProgramma = cartellaProgramma();
+    }
+    void TearDown() override
+    {
+        cn_.chiudi();
+        AmbienteProgramma::TearDown();
+    }
+    QString arc(int n) const { return contesto_.archivio(n); }
+    Connessione& apri(int n)
+    {
+        cn_.chiudi();
+        cn_ = ApriConnessione(arc(n));
+        return cn_;
+    }
+    void sql(int n, const QStringList& istruzioni)
+    {
+        Connessione& cn = apri(n);
+        for (const QString& s : istruzioni)
+            ASSERT_TRUE(cn.esegui(s)) << s.toStdString();
+        cn.chiudi();
+    }
+
+    ContestoPasso contesto_;
+    Connessione cn_;
+};
+
+// An AnaDP as an archive older than step 1.8 had it: Numa a wide text before other columns, no M1.
+const QStringList anaDPVecchia = {
+    u"DROP TABLE AnaDP"_s,
+    u"CREATE TABLE AnaDP (CodDipendente INTEGER, Cogn VARCHAR(30), Numa VARCHAR(255), Cap2 VARCHAR(5), "
+    u"Pev2 VARCHAR(2), Pcf2 VARCHAR(4), Pca2 VARCHAR(4), Nome VARCHAR(30), CONSTRAINT PrimaryKey PRIMARY KEY "
+    u"(CodDipendente))"_s,
+    u"INSERT INTO AnaDP VALUES (1, 'Rossi', 'A-17', '00100', 'RM', 'H501', 'H501', 'Mario')"_s,
+    u"INSERT INTO AnaDP VALUES (2, 'Bianchi', '123456789012345', '20100', 'MI', 'F205', 'F205', 'Anna')"_s,
+    u"INSERT INTO AnaDP VALUES (3, 'Verdi', NULL, NULL, NULL, NULL, NULL, 'Luca')"_s,
+};
+
+} // namespace
+
+TEST_F(PassiAntichiTest, RegisteredInTheDriverTable)
+{
+    int n = 0;
+    for (const Passo& p : TabellaPassi())
+        if (p.precedente && p.soglia < 1.85f) {
+            EXPECT_TRUE(static_cast<bool>(p.esegui)) << p.nome.toStdString();
+            ++n;
+        }
+    EXPECT_EQ(n, 9);
+}
+
+// Current archives (the templates) already hold every change: all nine are done and touch nothing.
+TEST_F(PassiAntichiTest, CurrentArchivesPassUnchanged)
+{
+    const QString prima04 = impronta(arc(4)), prima05 = impronta(arc(5)), prima07 = impronta(arc(7));
+    for (int giro = 0; giro < 2; ++giro)
+        for (const auto& [nome, passo] : PassiAntichi())
+            EXPECT_EQ(passo(contesto_), EsitoPasso::Fatto) << nome.toStdString();
+    EXPECT_EQ(impronta(arc(4)), prima04);
+    EXPECT_EQ(impronta(arc(5)), prima05);
+    EXPECT_EQ(impronta(arc(7)), prima07);
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().testi().join(u'|').toStdString();
+}
+
+// Each step on an archive without its change: the tables it makes are as the catalogue has them at its
+// label; run again, nothing changes.
+TEST_F(PassiAntichiTest, StepMakesTheCatalogueShapeAtItsLabel)
+{
+    struct Caso {
+        const char* nome;
+        FunzionePasso passo;
+        double etichetta;
+        QStringList prepara;
+        QStringList tabelle;
+    };
+    const QList<Caso> casi = {
+        {"1.3", Aggiorna1_3, 1.3, {u"DROP TABLE TabMansioni"_s}, {u"TabMansioni"_s}},
+        {"1.5", Aggiorna1_5, 1.5,
+         {u"DROP TABLE TabIRPEFTFR"_s, u"DROP TABLE TabFiliali"_s, u"DROP TABLE TabDM10"_s, u"DROP TABLE TabOrdEla"_s,
+          u"DROP TABLE TabCodTR"_s, u"DROP TABLE TabDate"_s, u"DROP TABLE CampiPerVM"_s},
+         {u"TabIRPEFTFR"_s, u"TabFiliali"_s, u"TabDM10"_s, u"TabOrdEla"_s, u"TabCodTR"_s, u"TabDate"_s,
+          u"CampiPerVM"_s, u"TabTrascodifica"_s}},
+        {"1.7", Aggiorna1_7, 1.7,
+         {u"DROP TABLE TabCauPre"_s, u"DROP TABLE TabCentriCosto"_s, u"DROP TABLE TabO1M"_s},
+         {u"TabCauPre"_s, u"TabCentriCosto"_s}},
+        {"1.72", Aggiorna1_72, 1.72,
+         {u"DROP TABLE TabO1M"_s, u"CREATE TABLE TabO1MA (Nuri INTEGER)"_s, u"CREATE TABLE TabO1MB (Nuri INTEGER)"_s},
+         {u"TabO1M"_s}},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_TRUE(CopiaSicura(percorso(u"programma/TirvoGen4.mdb"_s), arc(4)));
+        sql(4, c.prepara);
+        if (QString::fromLatin1(c.nome) == u"1.5"_s) {
+            ASSERT_TRUE(SchemaArchivio::EliminaChiavePrimaria(apri(4), u"TabTrascodifica"_s));
+        }
+        cn_.chiudi();
+        EXPECT_EQ(c.passo(contesto_), EsitoPasso::Fatto);
+        Connessione& cn = apri(4);
+        for (const QString& t : c.tabelle)
+            EXPECT_EQ(formaFile(cn, t), formaCatalogo(t, c.etichetta)) << t.toStdString();
+        if (c.etichetta != 1.7) {
+            EXPECT_EQ(formaFile(cn, u"TabO1MA"_s), QStringList{u"-"_s});
+        }
+        cn.chiudi();
+        const QString dopo = impronta(arc(4));
+        EXPECT_EQ(c.passo(contesto_), EsitoPasso::Fatto);
+        EXPECT_EQ(impronta(arc(4)), dopo);
+    }
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().testi().join(u'|').toStdString();
+}
+
+TEST_F(PassiAntichiTest, Step1_5CopiesTheTemplateRows)
+{
+    sql(4, {u"DROP TABLE TabIRPEFTFR"_s, u"DROP TABLE TabFiliali"_s, u"DROP TABLE TabDM10"_s,
+            u"DROP TABLE TabOrdEla"_s, u"DROP TABLE TabCodTR"_s, u"DROP TABLE TabDate"_s, u"DROP TABLE CampiPerVM"_s});
+    EXPECT_EQ(Aggiorna1_5(contesto_), EsitoPasso::Fatto);
+    Connessione& cn = apri(4);
+    ASSERT_TRUE(cn.attacca(percorso(u"programma/TirvoGen4.mdb"_s), u"m"_s));
+    for (const QString& t : {u"TabIRPEFTFR"_s, u"TabDM10"_s, u"TabOrdEla"_s, u"TabCodTR"_s, u"TabDate"_s, u"CampiPerVM"_s})
+        EXPECT_EQ(conta(cn, u"SELECT COUNT(*) FROM "_s + t), conta(cn, u"SELECT COUNT(*) FROM m."_s + t))
+            << t.toStdString();
+    EXPECT_EQ(conta(cn, u"SELECT COUNT(*) FROM CampiPerVM"_s), 200);
+    EXPECT_EQ(conta(cn, u"SELECT COUNT(*) FROM TabFiliali"_s), 0);
+}
+
+TEST_F(PassiAntichiTest, Step1_7And1_72MakeTheOccupationalTables)
+{
+    sql(4, {u"DROP TABLE TabO1M"_s});
+    EXPECT_EQ(Aggiorna1_7(contesto_), EsitoPasso::Fatto);
+    Connessione& cn = apri(4);
+    const QStringList a = formaFile(cn, u"TabO1MA"_s), b = formaFile(cn, u"TabO1MB"_s);
+    EXPECT_EQ(a.size(), 25 + 1);
+    EXPECT_EQ(a.last(), u"key Nuri,CodDipendente"_s);
+    EXPECT_EQ(a.at(6), u"DP052 bit"_s);
+    EXPECT_EQ(b.size(), 101 + 1);
+    EXPECT_EQ(b.at(2), u"DP468 double"_s);
+    EXPECT_EQ(b.at(3), u"DP1002 single"_s);
+    cn.chiudi();
+    EXPECT_EQ(Aggiorna1_72(contesto_), EsitoPasso::Fatto);
+    apri(4);
+    EXPECT_EQ(formaFile(cn_, u"TabO1MA"_s), QStringList{u"-"_s});
+    EXPECT_EQ(formaFile(cn_, u"TabO1MB"_s), QStringList{u"-"_s});
+    const QStringList o = formaFile(cn_, u"TabO1M"_s);
+    EXPECT_EQ(o.size(), 124 + 1);
+    EXPECT_EQ(o.last(), u"key Nuri"_s);
+    EXPECT_EQ(o, formaCatalogo(u"TabO1M"_s, 1.72));
+}
+
+TEST_F(PassiAntichiTest, Step1_2NumbersTheRatesTable)
+{
+    QStringList s = {u"DROP TABLE TabIRPEF"_s,
+                     u"CREATE TABLE TabIRPEF (scan DOUBLE, scme DOUBLE, iman DOUBLE, imme DOUBLE, perc DOUBLE)"_s};
+    for (int i = 1; i <= 12; ++i)
+        s << u"INSERT INTO TabIRPEF VALUES (%1, 1, 2, 3, 4)"_s.arg(i * 100);
+    sql(4, s);
+    EXPECT_EQ(Aggiorna1_2(contesto_), EsitoPasso::Fatto);
+    Connessione& cn = apri(4);
+    EXPECT_EQ(conta(cn, u"SELECT COUNT(*) FROM TabIRPEF"_s), 87);
+    EXPECT_EQ(conta(cn, u"SELECT COUNT(*) FROM TabIRPEF WHERE NuTa = 1 AND Nuri * 100 = scan"_s), 12);
+    EXPECT_EQ(conta(cn, u"SELECT COUNT(*) FROM TabIRPEF WHERE NuTa BETWEEN 2 AND 6 AND Nuri BETWEEN 1 AND 15 "
+                        u"AND scan = 0 AND scme = 0 AND iman = 0 AND imme = 0 AND perc = 0"_s),
+              75);
+    EXPECT_EQ(formaFile(cn, u"TabIRPEF"_s).last(), u"key NuTa,Nuri"_s);
+    EXPECT_EQ(formaFile(cn, u"TabIRPEF"_s), formaCatalogo(u"TabIRPEF"_s, 1.2));
+    cn.chiudi();
+    const QString dopo = impronta(arc(4));
+    EXPECT_EQ(Aggiorna1_2(contesto_), EsitoPasso::Fatto);
+    EXPECT_EQ(impronta(arc(4)), dopo);
+}
+
+TEST_F(PassiAntichiTest, Step1_8KeepsNumaValuesAnd1_804EmptiesOnlyTheSecondAddress)
+{
+    sql(4, anaDPVecchia);
+    EXPECT_EQ(Aggiorna1_800(contesto_), EsitoPasso::Fatto);
+    Connessione& cn = apri(4);
+    EXPECT_EQ(formaFile(cn, u"AnaDP"_s),
+              (QStringList{u"CodDipendente long"_s, u"Cogn text(30)"_s, u"Cap2 text(5)"_s, u"Pev2 text(2)"_s,
+                           u"Pcf2 text(4)"_s, u"Pca2 text(4)"_s, u"Nome text(30)"_s, u"Numa text(15)"_s,
+                           u"key CodDipendente"_s}));
+    QStringList numa;
+    cn.leggi(u"SELECT Numa FROM AnaDP ORDER BY CodDipendente"_s, {}, [&](const QVariantList& r) {
+        numa << (r.value(0).isNull() ? u"<null>"_s : r.value(0).toString());
+        return true;
+    });
+    EXPECT_EQ(numa, (QStringList{u"A-17"_s, u"123456789012345"_s, u"<null>"_s}));
+    cn.chiudi();
+    const QString dopo = impronta(arc(4));
+    EXPECT_EQ(Aggiorna1_800(contesto_), EsitoPasso::Fatto);
+    EXPECT_EQ(impronta(arc(4)), dopo);
+
+    EXPECT_EQ(Aggiorna1_804(contesto_), EsitoPasso::Fatto);
+    apri(4);
+    EXPECT_EQ(conta(cn_, u"SELECT COUNT(*) FROM AnaDP WHERE Cap2 IS NULL AND Pev2 IS NULL AND Pcf2 IS NULL "
+                         u"AND Pca2 IS NULL"_s),
+              3);
+    EXPECT_EQ(conta(cn_, u"SELECT COUNT(*) FROM AnaDP WHERE (CodDipendente, Cogn, Numa, Nome) IN (VALUES "
+                         u"(1, 'Rossi', 'A-17', 'Mario'), (2, 'Bianchi', '123456789012345', 'Anna'))"_s),
+              2);
+}
+
+TEST_F(PassiAntichiTest, Step1_6AddsMissingKeysAndReportsDuplicates)
+{
+    ASSERT_TRUE(SchemaArchivio::EliminaChiavePrimaria(apri(5), u"CodiciDP"_s));
+    ASSERT_TRUE(SchemaArchivio::EliminaChiavePrimaria(cn_, u"DateDP"_s));
+    ASSERT_TRUE(cn_.esegui(u"INSERT INTO DateDP (CodDipendente) VALUES (5), (5)"_s));
+    cn_.chiudi();
+    ASSERT_FALSE(QFileInfo::exists(arc(6)));
+    EXPECT_EQ(Aggiorna1_6(contesto_), EsitoPasso::Fatto);
+    apri(5);
+    EXPECT_EQ(formaFile(cn_, u"CodiciDP"_s).last(), u"key CodDipendente"_s);
+    EXPECT_EQ(formaFile(cn_, u"DateDP"_s).last(), u"key "_s);
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
+    EXPECT_TRUE(Fake::messaggi().ultimo().startsWith(u"Errore: 3022 - "_s)) << Fake::messaggi().ultimo().toStdString();
+    EXPECT_TRUE(Fake::messaggi().ultimo().contains(u"DATEDP"_s));
+}
+
+TEST_F(PassiAntichiTest, MissingArchives)
+{
+    ASSERT_FALSE(QFileInfo::exists(arc(24)));
+    EXPECT_EQ(Aggiorna1_4(contesto_), EsitoPasso::Fatto);
+    ASSERT_TRUE(QFile::remove(arc(4)));
+    EXPECT_EQ(Aggiorna1_2(contesto_), EsitoPasso::NonFatto);
+    EXPECT_EQ(Aggiorna1_800(contesto_), EsitoPasso::NonFatto);
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty());
+}
+
+// A failure part-way leaves the archive as it was and names the employer and the step.
+TEST_F(PassiAntichiTest, FailureOnEmployer7)
+{
+    contesto_.codErog = 7;
+    ASSERT_TRUE(CopiaSicura(percorso(u"programma/TirvoGen4.mdb"_s), arc(4)));
+    sql(4, anaDPVecchia + QStringList{u"CREATE TRIGGER Blocca BEFORE UPDATE ON AnaDP "
+                                      u"BEGIN SELECT RAISE(ABORT, 'bloccato'); END"_s});
+    const QByteArray prima = contenuto(arc(4));
+    EXPECT_EQ(Aggiorna1_800(contesto_), EsitoPasso::Fallito);
+    EXPECT_EQ(contenuto(arc(4)), prima);
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
+    EXPECT_TRUE(Fake::messaggi().ultimo().startsWith(u"Errore: "_s));
+    EXPECT_TRUE(Fake::messaggi().ultimo().endsWith(u"\nErogante 007 - Aggiorna1_800"_s))
+        << Fake::messaggi().ultimo().toStdString();
+}
