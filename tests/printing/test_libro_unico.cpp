@@ -419,7 +419,8 @@ TEST_P(PiedeFoglio, PrintsTheAuthorisation)
         impostazione(it.key(), it.value());
     const QByteArray pagina = stampa();
     ConfrontaConAtteso(u"piede_"_s + QString::fromLatin1(GetParam().nome), pagina);
-    const Blocco* piede = Trova(Blocchi(pagina), u"864"_s, u"10800"_s);
+    const QList<Blocco> blocchi = Blocchi(pagina);
+    const Blocco* piede = Trova(blocchi, u"864"_s, u"10800"_s);
     ASSERT_TRUE(piede);
     EXPECT_EQ(piede->testo, QString::fromUtf16(GetParam().testo));
     EXPECT_EQ(piede->font, u"Courier new"_s);

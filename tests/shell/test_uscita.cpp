@@ -35,6 +35,8 @@ void eseguiFiglio(const QString& test)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"MALLOC_PERTURB_"_s, u"165"_s);
     env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    // A run left open on purpose leaves Qt's own connection data to the end of the process: only the exit counts.
+    env.insert(u"ASAN_OPTIONS"_s, env.value(u"ASAN_OPTIONS"_s) + u":detect_leaks=0"_s);
     figlio.setProcessEnvironment(env);
     figlio.setProcessChannelMode(QProcess::MergedChannels);
     figlio.start(QCoreApplication::applicationFilePath(),
