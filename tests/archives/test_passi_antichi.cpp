@@ -5,6 +5,8 @@
 #include "platform/Vb.h"
 #include "support/AmbienteProgramma.h"
 
+#include "ImprontaArchivio.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -13,37 +15,6 @@ using namespace Qt::StringLiterals;
 using namespace AggiornaVersioni;
 
 namespace {
-
-QByteArray contenuto(const QString& percorso)
-{
-    QFile f(percorso);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// Schema and rows of a file, for "nothing changed".
-QString impronta(const QString& percorso)
-{
-    Connessione cn = ApriConnessione(percorso);
-    QString out;
-    QStringList tabelle;
-    cn.leggi(u"SELECT type, name, sql FROM sqlite_master ORDER BY type, name"_s, {}, [&](const QVariantList& r) {
-        out += r.value(2).toString() + u'\n';
-        if (r.value(0).toString() == u"table"_s)
-            tabelle << r.value(1).toString();
-        return true;
-    });
-    for (const QString& t : tabelle) {
-        QCryptographicHash h(QCryptographicHash::Sha1);
-        cn.leggi(u"SELECT * FROM \"%1\""_s.arg(t), {}, [&](const QVariantList& r) {
-            for (const QVariant& v : r)
-                h.addData((v.isNull() ? u"<null>"_s : v.toString()).toUtf8() + '|');
-            return true;
-        });
-        out += t + u' ' + QString::fromLatin1(h.result().toHex()) + u'\n';
-    }
-    cn.chiudi();
-    return out;
-}
 
 // The value of an origin on the step scale; what the template or the key check made counts as 0, the
 // general blocks never reach an employer archive.
