@@ -1,5 +1,7 @@
 #include "archives/KovFrmDuplica.h"
 
+#include "archives/CartelleAnno.h"
+
 #include "controls/IOSelezione.h"
 #include "data/Database.h"
 #include "data/GestioneFiles.h"
@@ -24,6 +26,8 @@
 #include <QRadioButton>
 #include <QShortcut>
 #include <QVBoxLayout>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -59,11 +63,6 @@ std::function<void(KovFrmDuplica&)>& KovFrmDuplica::RicaricaSchemi()
     return passo;
 }
 
-std::function<void(KovFrmDuplica&)>& KovFrmDuplica::CalcolaParametri()
-{
-    static std::function<void(KovFrmDuplica&)> passo;
-    return passo;
-}
 
 // --- Form ------------------------------------------------------------------------------------------------------
 
@@ -202,6 +201,7 @@ KovFrmDuplica::KovFrmDuplica()
     layout4->addWidget(valore(6), 1, 1, 1, 2);
     layout4->addWidget(etichetta(2, u"Nuova cartella:"_s), 2, 0);
     layout4->addWidget(casellaPercorso(3, Frame4), 2, 1);
+    connect(txtPercorso[3], &QLineEdit::textChanged, this, [this] { aggiornaSpazio(); });
     layout4->addWidget(pulsanteSfoglia(3, Frame4), 2, 2);
     layout4->addWidget(etichetta(3, u"Spazio su disco necessario:"_s), 3, 0);
     layout4->addWidget(valore(8), 3, 1, 1, 2);
@@ -343,6 +343,7 @@ void KovFrmDuplica::Init(int Tipo, bool mensile)
         return;
     }
     stato_.TipoOperazione = Tipo;
+    stato_.NumUtente = NumUtente;
 
     const std::optional<AssettoOperazione> assetto = AssettoPerTipo(Tipo);
     if (assetto)
@@ -413,8 +414,7 @@ void KovFrmDuplica::Init(int Tipo, bool mensile)
         colonnaSinistra_->insertWidget(0, Frame4);
         Frame4->show();
         mostraPulsante(5);
-        if (CalcolaParametri())
-            CalcolaParametri()(*this);
+        CalcolaParametri();
         break;
     case AzzeramentoAnno:
         IOSel->show();
@@ -459,8 +459,7 @@ void KovFrmDuplica::Init(int Tipo, bool mensile)
         M2->addItems(VociMeseElaborazione(Servizi::orologio().oggi().year()));
         M2->setCurrentIndex(-1);
         M2->show();
-        if (CalcolaParametri())
-            CalcolaParametri()(*this);
+        CalcolaParametri();
         break;
     }
     case EsportaFilePresenze:
@@ -599,6 +598,55 @@ void KovFrmDuplica::cmdPulsanti_Click(int Index)
     stato_.LeggiElencoErog(IOSel->ElencoErog());
     leggiScelte();
     esecutore_.esegui(Index, stato_, *this, windowTitle());
+    dopoOperazione();
+}
+
+void KovFrmDuplica::dopoOperazione()
+{
+    if (auto* principale = frmMain::istanza())
+        principale->MostraPercorsoDati();
+    // The buttons were unlocked as the operation ended: not enough space locks "&Crea" again.
+    aggiornaSpazio();
+    if (stato_.NuovoElencoErog) {
+        IOSel->setElencoErog(*stato_.NuovoElencoErog);
+        stato_.NuovoElencoErog.reset();
+    }
+    if (const int tipo = std::exchange(stato_.TipoSuccessivo, -1); tipo >= 0)
+        Init(tipo);
+}
+
+void KovFrmDuplica::CalcolaParametri()
+{
+    const CartelleAnno::ParametriCartella p = CartelleAnno::CalcolaParametri(
+        stato_.TipoOperazione, DirDati, NumUtente, M2->currentIndex() < 0 ? QString() : M2->currentText());
+    lblNY[5]->setText(p.utente);
+    lblNY[6]->setText(p.origine);
+    stato_.CartellaOrigine = p.origine;
+    stato_.ListaFile = p.file;
+    PB1->setRange(0, static_cast<int>(p.file.size()));
+    necessario_ = p.necessario;
+    lblNY[8]->setText(p.necessarioMB());
+    {
+        const QSignalBlocker blocco(txtPercorso[3]);
+        txtPercorso[3]->setText(p.proposta);
+    }
+    aggiornaSpazio();
+}
+
+void KovFrmDuplica::aggiornaSpazio()
+{
+    if (stato_.TipoOperazione != NuovoAnno && stato_.TipoOperazione != CartellaMese)
+        return;
+    CartelleAnno::ParametriCartella p;
+    p.necessario = necessario_;
+    const QString cartella = txtPercorso[3]->text().trimmed();
+    p.libero = CartelleAnno::SpazioLiberoDestinazione(cartella.isEmpty() ? DirDati : cartella);
+    const bool poco = p.spazioInsufficiente();
+    lblNY[4]->setVisible(poco);
+    cmdPulsanti[5]->setEnabled(!poco);
+    cmdPulsanti[8]->setEnabled(!poco);
+    lblNY[9]->setStyleSheet(poco ? u"background-color: #FFC0C0;"_s : u"background-color: white;"_s);
+    lblNY[9]->setText(p.liberoMB());
 }
 
 void KovFrmDuplica::bloccaPulsanti(bool inCorso)

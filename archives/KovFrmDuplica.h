@@ -44,10 +44,9 @@ public:
     StatoOperazioniArchivi& stato() { return stato_; }
     bool operazioneInCorso() const { return esecutore_.inCorso(); }
 
-    // Steps of Init that the duplication and the new-year folder provide; nothing runs while they are unset.
+    // Steps of Init that the duplication provides; nothing runs while they are unset.
     static std::function<void(KovFrmDuplica&)>& ImpostaLimiti();
     static std::function<void(KovFrmDuplica&)>& RicaricaSchemi();
-    static std::function<void(KovFrmDuplica&)>& CalcolaParametri();
 
     // ProgressoOperazioni
     void mostraAvanzamento(bool visibile) override;
@@ -71,6 +70,12 @@ private:
     void mostraPulsante(int indice);
     void scegli(int indice);
     void leggiScelte();
+    // Frame4 of the new-year and month folders: the user, the source, the proposal, the files and the space.
+    void CalcolaParametri();
+    // The free space where the new folder goes, and the warning, whenever the folder changes.
+    void aggiornaSpazio();
+    // What the finished operation asked of the window.
+    void dopoOperazione();
     void bloccaPulsanti(bool inCorso);
     void chiudi();
 
@@ -78,6 +83,7 @@ private:
     EsecutoreOperazioni esecutore_;
     bool caricata_ = false;
     bool scaricata_ = false;
+    double necessario_ = 0;
 
     QVBoxLayout* colonnaSinistra_ = nullptr;
     QVBoxLayout* colonnaDestra_ = nullptr;

@@ -101,8 +101,9 @@ public:
 
     int CodErogElab = 0;
 
-    // File names of the running operation, from index 0.
+    // File names of the running operation, from index 0, and the folder they were listed in.
     QStringList ListaFile;
+    QString CartellaOrigine;
     // Index of the last entry; below 0 when the list is empty.
     int UltimoFile() const { return static_cast<int>(ListaFile.size()) - 1; }
 
@@ -127,6 +128,10 @@ public:
 
     // The window's choices at the start of the operation.
     SceltePannello Scelte;
+    // The operation the window is arranged for once the running one ends (Init), -1 for none.
+    int TipoSuccessivo = -1;
+    // The choice the employer list gets once the running operation ends, when it must change.
+    std::optional<QString> NuovoElencoErog;
 
     // Files kept open for record input and output (the disk label), closed by "C&hiudi".
     std::vector<std::unique_ptr<QFile>> FileAperti;

@@ -1,5 +1,7 @@
 // What the menu items run, for the targets that are built.
 
+#include "archives/AzzeramentoAnno.h"
+#include "archives/CartelleAnno.h"
 #include "archives/ControlloIndici.h"
 #include "archives/ImportaPercipienti.h"
 #include "archives/Inizializza.h"
@@ -83,6 +85,13 @@ void RegistraAzioniMenu()
     // Archive operations window: the worker import (Tipo 6, opened through Init only: no menu item).
     if (!TabellaOperazioni::voce(7, ImportaPercipienti))
         TabellaOperazioni::registra(7, ImportaPercipienti, ImportaPercipientiExcel);
+    // The new-year and month folders and the year-end reset (Tipo 4, 8 and 5, opened through Init only).
+    if (!TabellaOperazioni::voce(5, NuovoAnno))
+        TabellaOperazioni::registra(5, NuovoAnno, CartelleAnno::CreaNuovoAnno);
+    if (!TabellaOperazioni::voce(8, CartellaMese))
+        TabellaOperazioni::registra(8, CartellaMese, CartelleAnno::CreaCartellaMese);
+    if (!TabellaOperazioni::voce(6, AzzeramentoAnno))
+        TabellaOperazioni::registra(6, AzzeramentoAnno, AzzeramentoAnnuale::AzzeramentoAnnoPrecedente);
 
     // File: the options (mnuF_Click applies the refusal rule first; Varie > Opzioni comes here too).
     frmMain::registraAzione(QStringLiteral("mnuF"), 3, [](frmMain& f) { PercorsoOpzioni(f); });
