@@ -159,6 +159,9 @@ TEST_F(Tabelle, RigheDiServizio)
     EXPECT_EQ(voci(codici), (QStringList{u"05"_s, u"123"_s}));
     p->setCodRiga(123);
     EXPECT_EQ(p->CodRiga(), 123);
+    p->setCodRiga(7);   // no row of that code: nothing changes
+    EXPECT_EQ(p->CodRiga(), 123);
+    EXPECT_EQ(notifiche, QStringList{u"CodRiga"_s});
     EXPECT_EQ(ospite.chiamate, 2);
 
     // An empty table keeps CodRiga and calls nobody.
