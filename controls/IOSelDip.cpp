@@ -72,20 +72,9 @@ IOSelDip::IOSelDip(QWidget* parent) : ControlloQuorid(parent)
 
     QFont carattere(u"Arial"_s);
     carattere.setPointSizeF(8.25);
-    const int larghezze[2] = {81, 257};   // 1215 and 3855 twips
-    for (int i = 0; i < 2; ++i) {
-        auto* c = new QComboBox(coolBar_);
-        c->setObjectName(u"Cerca(%1)"_s.arg(i));
-        c->setMinimumWidth(larghezze[i]);
+    CreaListeScelta(this, coolBar_, scelta_, {u"Cerca(0)"_s, u"Cerca(1)"_s}, cerca_, [this] { sincronizza(); });
+    for (QComboBox* c : cerca_)
         c->setFont(carattere);
-        ColoraPicker(c);
-        banda->addWidget(c, i == 0 ? 0 : 1);
-        cerca_[i] = c;
-        connect(c, &QComboBox::activated, this, [this, i](int indice) {
-            scelta_.scegli(static_cast<SceltaCodiceNome::Lista>(i), indice);
-            sincronizza();
-        });
-    }
     tx_ = new QLineEdit(coolBar_);
     tx_->setObjectName(u"TX(0)"_s);
     tx_->setMaxLength(80);

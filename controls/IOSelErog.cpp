@@ -181,19 +181,26 @@ void SceltaCodiceNome::scegli(Lista lista, int indice)
     scelta(lista);
 }
 
-bool SceltaCodiceNome::scegliCodice(int codice, const std::function<void()>& prima)
+int SceltaCodiceNome::indiceCodice(int codice) const
 {
-    for (int i = 0; i < codici_.size(); ++i) {
-        if (valoreCodice(codici_.at(i)) == codice) {
-            codice_ = codice;
-            if (prima)
-                prima();
-            scegli(Codici, i);
-            guardia_ = true;
-            return true;
-        }
-    }
-    return false;
+    for (int i = 0; i < codici_.size(); ++i)
+        if (valoreCodice(codici_.at(i)) == codice)
+            return i;
+    return -1;
+}
+
+bool SceltaCodiceNome::scegliCodice(int codice, const std::function<void()>& prima, bool apri)
+{
+    const int i = indiceCodice(codice);
+    if (i < 0)
+        return false;
+    codice_ = codice;
+    if (prima)
+        prima();
+    scegli(Codici, i);
+    if (apri)
+        guardia_ = true;
+    return true;
 }
 
 void SceltaCodiceNome::impostaDescrizione(const QString& testo, const std::function<void()>& prima)
@@ -304,25 +311,31 @@ QFrame* CreaCoolBar(QWidget* controllo)
     return coolBar;
 }
 
+void CreaListeScelta(QWidget* controllo, QFrame* coolBar, SceltaCodiceNome& scelta, const QStringList& nomi,
+                     QComboBox** liste, const std::function<void()>& mostra)
+{
+    auto* banda = static_cast<QHBoxLayout*>(coolBar->layout());
+    const int larghezze[2] = {81, 257};   // 1215 and 3855 twips
+    for (int i = 0; i < nomi.size() && i < 2; ++i) {
+        auto* c = new QComboBox(coolBar);
+        c->setObjectName(nomi.at(i));
+        c->setMinimumWidth(larghezze[i]);
+        ColoraPicker(c);
+        banda->addWidget(c, i == 0 ? 0 : 1);
+        liste[i] = c;
+        QObject::connect(c, &QComboBox::activated, controllo, [&scelta, mostra, i](int indice) {
+            scelta.scegli(static_cast<SceltaCodiceNome::Lista>(i), indice);
+            mostra();
+        });
+    }
+}
+
 // --- IOSelErog ----------------------------------------------------------------------------------------------------
 
 IOSelErog::IOSelErog(QWidget* parent) : ControlloQuorid(parent)
 {
     coolBar_ = CreaCoolBar(this);
-    auto* banda = static_cast<QHBoxLayout*>(coolBar_->layout());
-    const int larghezze[2] = {81, 257};   // 1215 and 3855 twips
-    for (int i = 0; i < 2; ++i) {
-        auto* c = new QComboBox(coolBar_);
-        c->setObjectName(u"Cerca(%1)"_s.arg(i));
-        c->setMinimumWidth(larghezze[i]);
-        ColoraPicker(c);
-        banda->addWidget(c, i == 0 ? 0 : 1);
-        cerca_[i] = c;
-        connect(c, &QComboBox::activated, this, [this, i](int indice) {
-            scelta_.scegli(static_cast<SceltaCodiceNome::Lista>(i), indice);
-            sincronizza();
-        });
-    }
+    CreaListeScelta(this, coolBar_, scelta_, {u"Cerca(0)"_s, u"Cerca(1)"_s}, cerca_, [this] { sincronizza(); });
     scelta_.richiamaHost = [this] { richiamaHost(); };
 }
 

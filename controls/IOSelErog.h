@@ -65,11 +65,17 @@ public:
     // Makes the item of that list current, as the user's choice does: a pick.
     void scegli(Lista lista, int indice);
     // Selects by code: the code is stored, prima runs (the property's notification), then the first code item
-    // of that value is picked (also when it is current already). False when no item has the code: code,
-    // description and lists stay as they were and prima does not run.
-    bool scegliCodice(int codice, const std::function<void()>& prima = {});
+    // of that value is picked (also when it is current already) and, with apri, the guard opens. False when no
+    // item has the code: code, description and lists stay as they were and prima does not run.
+    bool scegliCodice(int codice, const std::function<void()>& prima = {}, bool apri = true);
     // Stores a description and runs prima; then a text equal to a whole name item selects that item, as a pick.
     void impostaDescrizione(const QString& testo, const std::function<void()>& prima = {});
+
+    // Opens the guard without a pick; stores a code without a pick (a reload that forgets the pick).
+    void apriGuardia() { guardia_ = true; }
+    void impostaCodice(int codice) { codice_ = codice; }
+    // The first code item of that value, or -1.
+    int indiceCodice(int codice) const;
 
     // Called at the end of every complete pick (the host's Form_Requery).
     std::function<void()> richiamaHost;
@@ -96,6 +102,11 @@ private:
 void MostraScelta(const SceltaCodiceNome& scelta, QComboBox* const liste[2], quint64& revisioneMostrata);
 // The band that fills a picker and carries its lists (its layout is a QHBoxLayout).
 QFrame* CreaCoolBar(QWidget* controllo);
+// Adds a picker's choose-only lists to its cool bar, named as given (the code list 1215 twips wide, the name
+// list after it taking the rest), in the pickers' colour. The user's choice in list i is a pick of the
+// scelta's list i, then mostra runs; liste receives the lists.
+void CreaListeScelta(QWidget* controllo, QFrame* coolBar, SceltaCodiceNome& scelta, const QStringList& nomi,
+                     QComboBox** liste, const std::function<void()>& mostra);
 // The pickers' back colour (&H00FFC0FF) on a list or box.
 void ColoraPicker(QWidget* controllo);
 
