@@ -15,6 +15,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 
 using namespace LibroUnicoProva;
 
@@ -185,6 +186,7 @@ TEST_F(ModelloDL8688, AYearMatchesItsCheckedInPageFile)
     const qsizetype img = righe.indexOf(u"#img"_s);
     ASSERT_GE(img, 0);
     EXPECT_EQ(righe[img + 1], QDir(cartellaProgramma()).filePath(u"Immagini/INPS.jpg"_s));
+    EXPECT_FALSE(QImage(righe[img + 1]).isNull());
     EXPECT_EQ(righe.mid(img + 2, 4), (QStringList{u"432"_s, u"480"_s, u"720"_s, u"1200"_s}));
     righe[img + 1] = u"<logo>"_s;
     ConfrontaConAtteso(u"anno_2009"_s, Vb::InCp1252(righe.join(u"\r\n"_s)));
