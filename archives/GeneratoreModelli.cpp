@@ -306,19 +306,46 @@ QString CartellaModelliPredefinita()
 #endif
 }
 
-Esito CopiaModelliStampa(const QString& dirProgramma, const QString& cartellaModelli)
+QString CartellaImmaginiPredefinita()
 {
-    const QDir sorgente(cartellaModelli);
-    const QStringList modelli = sorgente.entryList({u"*.Lay"_s}, QDir::Files, QDir::Name);
-    if (modelli.isEmpty())
-        return Esito::errore(u"Nessun modello di stampa in %1"_s.arg(cartellaModelli));
-    const QDir destinazione(QDir(dirProgramma).filePath(u"Modelli"_s));
+#ifdef VARNEL_RISORSE_IMMAGINI
+    return QStringLiteral(VARNEL_RISORSE_IMMAGINI);
+#else
+    return {};
+#endif
+}
+
+namespace {
+
+// Copies the files of a resource folder that match the filter into a folder of the program folder.
+Esito CopiaRisorse(const QString& cartella, const QStringList& filtro, const QString& destinazioneCartella,
+                   const QString& cosa)
+{
+    const QDir sorgente(cartella);
+    const QStringList file = sorgente.entryList(filtro, QDir::Files, QDir::Name);
+    if (file.isEmpty())
+        return Esito::errore(u"Nessun %1 in %2"_s.arg(cosa, cartella));
+    const QDir destinazione(destinazioneCartella);
     if (!QDir().mkpath(destinazione.path()))
         return Esito::errore(u"Impossibile creare la cartella %1"_s.arg(destinazione.path()));
-    for (const QString& m : modelli)
-        if (!copia(sorgente.filePath(m), destinazione.filePath(m)))
-            return Esito::errore(u"Copia non riuscita: %1"_s.arg(destinazione.filePath(m)));
+    for (const QString& f : file)
+        if (!copia(sorgente.filePath(f), destinazione.filePath(f)))
+            return Esito::errore(u"Copia non riuscita: %1"_s.arg(destinazione.filePath(f)));
     return {};
+}
+
+} // namespace
+
+Esito CopiaModelliStampa(const QString& dirProgramma, const QString& cartellaModelli)
+{
+    return CopiaRisorse(cartellaModelli, {u"*.Lay"_s}, QDir(dirProgramma).filePath(u"Modelli"_s),
+                        u"modello di stampa"_s);
+}
+
+Esito CopiaImmaginiStampa(const QString& dirProgramma, const QString& cartellaImmagini)
+{
+    return CopiaRisorse(cartellaImmagini, {u"*.jpg"_s}, QDir(dirProgramma).filePath(u"Immagini"_s),
+                        u"immagine di stampa"_s);
 }
 
 Esito CreaDatabase(const Database& d, const QString& percorso, const QString& cartellaComuni)
@@ -397,6 +424,8 @@ Esito GeneraCartellaProgramma(const QString& dir, const QString& cartellaComuni)
             return e;
     }
     if (Esito e = CopiaModelliStampa(programma.path(), CartellaModelliPredefinita()); !e)
+        return e;
+    if (Esito e = CopiaImmaginiStampa(programma.path(), CartellaImmaginiPredefinita()); !e)
         return e;
     const QString dati = programma.filePath(u"Dati"_s);
     if (Esito e = CreaCartellaDati(programma.path(), dati); !e)

@@ -25,11 +25,18 @@ QString CartellaModelliPredefinita();
 // Copies the layout models into the folder "Modelli" of the program folder.
 Esito CopiaModelliStampa(const QString& dirProgramma, const QString& cartellaModelli = CartellaModelliPredefinita());
 
+// The folder of the pictures of the prints (*.jpg) known to the build.
+QString CartellaImmaginiPredefinita();
+// Copies those pictures into the folder "Immagini" of the program folder.
+Esito CopiaImmaginiStampa(const QString& dirProgramma,
+                          const QString& cartellaImmagini = CartellaImmaginiPredefinita());
+
 // Writes one database of the catalogue into `percorso`, replacing the file, with its seed rows.
 // The municipalities database reads its rows from `cartellaComuni`.
 Esito CreaDatabase(const Catalogo::Database& db, const QString& percorso, const QString& cartellaComuni = {});
 
-// Writes every template and shipped database and the layout models into the program folder `dir`, then the first data folder
+// Writes every template and shipped database, the layout models and the pictures into the program folder `dir`,
+// then the first data folder
 // `dir`/Dati with employer 1, and points user 1 of KovSetup.mdb at it.
 Esito GeneraCartellaProgramma(const QString& dir, const QString& cartellaComuni = CartellaComuniPredefinita());
 

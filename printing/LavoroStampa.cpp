@@ -46,6 +46,17 @@ namespace Stampa {
 
 QString CartellaModelli() { return QDir(Percorsi::CartellaProgramma()).filePath(u"Modelli"_s); }
 
+QString PercorsoModello(const QString& nome)
+{
+    const QDir cartella(CartellaModelli());
+    if (!cartella.exists(nome)) {
+        for (const QString& f : cartella.entryList(QDir::Files))
+            if (f.compare(nome, Qt::CaseInsensitive) == 0)
+                return cartella.filePath(f);
+    }
+    return cartella.filePath(nome);
+}
+
 QString UnaRiga(const QString& testo)
 {
     QString t = testo;

@@ -78,6 +78,9 @@ namespace Stampa {
 // The page file's name and the folder of the layout models.
 inline constexpr char16_t NomeFileStampa[] = u"_$$_TEMP.TMP";
 QString CartellaModelli();
+// A model of that folder by its file name, found whatever the case of the name on disk; the name as given
+// in the folder when no file matches.
+QString PercorsoModello(const QString& nome);
 
 // The fore colour the text writers restore after a coloured text: the initial fore colour of every page.
 inline constexpr Vb::Colore ColoreTestoIniziale = Vb::ColoreSistemaTestoFinestra;

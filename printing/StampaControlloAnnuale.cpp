@@ -22,9 +22,6 @@ const QString Courier = u"Courier new"_s;
 constexpr short Grassetto = -1;
 constexpr short AvanzamentoEroganti = 0;
 
-// The annual archive joins the worker's archive under this name for the month query.
-const QString Alias10 = u"Arc10"_s;
-
 // The state of one print, shared by the header and the month rows.
 class ControlloAnnuale {
 public:
@@ -52,21 +49,10 @@ private:
 
 Esito ControlloAnnuale::Stampa(short anno, Avanzamento* avanzamento)
 {
-    // The worker's archive and the annual one, joined on a connection of this print: the global one keeps no
-    // attached file whatever happens here.
-    Errore errore;
-    const Connessione cn = cnARC04.aperta() ? ApriConnessione(cnARC04.percorso(), &errore) : Connessione();
-    if (!cn.aperta())
-        return Esito::errore(cnARC04.aperta() ? errore : Errore{91, u"Connessione non aperta."_s});
-    if (Esito e = cn.attacca(PathARC10, Alias10); !e)
-        return e;
-    auto mesi = GetADOrs(u"SELECT ContPresenze.*, trim(trim(AnaDP.Cogd) || ' ' || trim(AnaDP.Nomd)) AS cono, "
-                         u"AnaDP.Cofi AS CodFis "
-                         u"FROM AnaDP INNER JOIN %1.ContPresenze AS ContPresenze "
-                         u"ON AnaDP.CodDipendente = ContPresenze.CodDipendente "
-                         u"WHERE AnaDP.CodDipendente = ? AND substr(ContPresenze.Codi, -4) = ? "
-                         u"ORDER BY ContPresenze.Codi"_s.arg(Alias10),
-                         cn, nullptr, {dipendente_, QString::number(anno)});
+    auto cn = ConnessioneAnnuale();
+    if (!cn)
+        return cn.esito();
+    auto mesi = MesiAnnuali(*cn, dipendente_, anno);
     if (!mesi)
         return mesi.esito();
     mesi_ = std::move(*mesi);
@@ -199,6 +185,30 @@ Esito ScriviControllo(const QString& codiceDipendente, short anno, short codErog
 }
 
 } // namespace
+
+Risultato<Connessione> ConnessioneAnnuale()
+{
+    // The worker's archive and the annual one, joined on a connection of the caller: the global one keeps no
+    // attached file whatever happens there.
+    Errore errore;
+    const Connessione cn = cnARC04.aperta() ? ApriConnessione(cnARC04.percorso(), &errore) : Connessione();
+    if (!cn.aperta())
+        return Esito::errore(cnARC04.aperta() ? errore : Errore{91, u"Connessione non aperta."_s});
+    if (Esito e = cn.attacca(PathARC10, AliasArchivioAnnuale); !e)
+        return e;
+    return cn;
+}
+
+Risultato<Recordset> MesiAnnuali(const Connessione& cn, qint64 dipendente, short anno)
+{
+    return GetADOrs(u"SELECT ContPresenze.*, trim(trim(AnaDP.Cogd) || ' ' || trim(AnaDP.Nomd)) AS cono, "
+                    u"AnaDP.Cofi AS CodFis "
+                    u"FROM AnaDP INNER JOIN %1.ContPresenze AS ContPresenze "
+                    u"ON AnaDP.CodDipendente = ContPresenze.CodDipendente "
+                    u"WHERE AnaDP.CodDipendente = ? AND substr(ContPresenze.Codi, -4) = ? "
+                    u"ORDER BY ContPresenze.Codi"_s.arg(AliasArchivioAnnuale),
+                    cn, nullptr, {dipendente, QString::number(anno)});
+}
 
 void StampaControlloAnnuale(const QString& codiceDipendente, short anno, short codErogante, Avanzamento* avanzamento)
 {

@@ -4,6 +4,8 @@
 // attendance archive, helpers to fill the archives, the page file of the current job, and the comparison of a
 // page file with its checked-in copy under libro_unico/ (rewritten with VARNEL_AGGIORNA_ATTESI set).
 
+#include "printing/Anteprima.h"
+#include "printing/CaratteriStampa.h"
 #include "printing/DocumentoStampa.h"
 #include "printing/LavoroStampa.h"
 #include "printing/LinguaggioStampa.h"
@@ -17,6 +19,8 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -81,6 +85,92 @@ inline QString TestoA(const QList<Blocco>& blocchi, const QString& x, const QStr
 {
     const Blocco* b = Trova(blocchi, x, y);
     return b ? b->testo : u"<nessun testo in %1,%2>"_s.arg(x, y);
+}
+
+// Twips of a column offset (margin 2 added) and of a row, as the page file writes them.
+inline QString X(double colonne) { return PrnScript::FormattaNumero(static_cast<float>((2 + colonne) * 144)); }
+inline QString Y(double riga) { return PrnScript::FormattaNumero(static_cast<float>(riga * 240)); }
+
+inline double Twips(const QString& numero) { return QString(numero).replace(u',', u'.').toDouble(); }
+
+// Where a text is, by column offset and row: a centred text starts half its width (as the writer measures it)
+// before its centre.
+inline const Blocco* Cerca(const QList<Blocco>& blocchi, double colonne, double riga)
+{
+    for (const Blocco& b : blocchi) {
+        if (b.y != Y(riga))
+            continue;
+        QString x = X(colonne);
+        if (b.parola == Parola::TxtC) {
+            const double larghezza = CaratteriStampa::Larghezza(
+                FontStampa{b.font, b.dimensione.toFloat(), b.grassetto != u"0"_s}, b.testo);
+            x = PrnScript::FormattaNumero(static_cast<float>((2 + colonne) * 144)
+                                          - static_cast<float>(std::floor(larghezza / 2.0)));
+        }
+        if (b.x == x)
+            return &b;
+    }
+    return nullptr;
+}
+
+inline QString TestoIn(const QList<Blocco>& blocchi, double colonne, double riga)
+{
+    const Blocco* b = Cerca(blocchi, colonne, riga);
+    return b ? b->testo : u"<nessun testo in %1,%2>"_s.arg(colonne).arg(riga);
+}
+
+// The pages of a page file, one byte block each.
+inline QList<QByteArray> Pagine(const QByteArray& file)
+{
+    QList<QByteArray> pagine;
+    for (const QByteArray& parte : file.split('#'))
+        if (parte.startsWith("startpage"))
+            pagine.append('#' + parte);
+        else if (!pagine.isEmpty())
+            pagine.last() += '#' + parte;
+    return pagine;
+}
+
+// The previews asked for: their page count and job type.
+struct Anteprime {
+    Anteprime()
+    {
+        Anteprima::installaMostra([this](const DocumentoStampa& d, short tipo) {
+            pagine.append(d.numeroPagine());
+            tipi.append(tipo);
+        });
+    }
+    ~Anteprime() { Anteprima::installaMostra({}); }
+    Anteprime(const Anteprime&) = delete;
+    Anteprime& operator=(const Anteprime&) = delete;
+    QList<int> pagine;
+    QList<short> tipi;
+};
+
+inline QByteArray LeggiFile(const QString& percorso)
+{
+    QFile f(percorso);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << percorso.toStdString();
+    return f.readAll();
+}
+
+// A line of a page file: a rule, or an outline box ("B").
+struct Linea {
+    double x1, y1, x2, y2;
+    bool riquadro;
+};
+
+inline QList<Linea> Linee(const QList<PrnScript::Comando>& comandi)
+{
+    QList<Linea> linee;
+    for (const auto& c : comandi) {
+        if (c.parola != Parola::Line)
+            continue;
+        QStringList a = c.argomenti;
+        linee.append({PrnScript::LeggiNumero(a[0]), PrnScript::LeggiNumero(a[1]), PrnScript::LeggiNumero(a[2]),
+                      PrnScript::LeggiNumero(a[3]), !a[5].isEmpty() && a[4].isEmpty()});
+    }
+    return linee;
 }
 
 // The page file as text, one line per line.
@@ -189,4 +279,48 @@ public:
     }
 
     int pagine(const QByteArray& pagina) const { return DocumentoStampa(pagina).numeroPagine(); }
+};
+
+// The annual prints: cnErog and cnARC04 of employer 1 open, its annual archive at PathARC10 made from the
+// template, and stored months written into it.
+class ArchiviAnnuali : public ArchiviLibroUnico {
+protected:
+    void SetUp() override
+    {
+        ArchiviLibroUnico::SetUp();
+        cnErog = GetADOcn(QDir(dirDati()).filePath(u"ArchErog.mdb"_s));
+        cnARC04 = GetADOcn(PercorsoArchivio(1, 4));
+        ASSERT_TRUE(cnErog.aperta() && cnARC04.aperta());
+        esegui(4, u"DELETE FROM AnaDP"_s);
+        PathARC10 = PercorsoArchivio(1, 10);
+        QFile::remove(PathARC10);
+        ASSERT_TRUE(QFile::copy(QDir(cartellaProgramma()).filePath(Catalogo::ModelloArchivio(10)), PathARC10));
+    }
+
+    void TearDown() override
+    {
+        cnErog = Connessione();
+        cnARC04 = Connessione();
+        PathARC10.clear();
+        ArchiviLibroUnico::TearDown();
+    }
+
+    // A stored month: day cells by day (an invalid QVariant is a Null) and other columns by name.
+    void meseAnnuale(const QString& codi, const QMap<int, QVariant>& giorni, const QVariantMap& valori = {},
+                     int dip = 7) const
+    {
+        QStringList colonne{u"CodDipendente"_s, u"Codi"_s};
+        QVariantList v{dip, codi};
+        for (auto it = valori.begin(); it != valori.end(); ++it) {
+            colonne << it.key();
+            v << it.value();
+        }
+        for (auto it = giorni.begin(); it != giorni.end(); ++it) {
+            colonne << u"g%1"_s.arg(it.key(), 2, 10, QLatin1Char('0'));
+            v << it.value();
+        }
+        esegui(PathARC10, u"INSERT INTO ContPresenze (%1) VALUES (%2)"_s.arg(colonne.join(u", "_s),
+                                                                             QStringList(colonne.size(), u"?"_s).join(u", "_s)),
+               v);
+    }
 };

@@ -5,13 +5,16 @@
 #include "printing/LavoroStampa.h"
 #include "printing/LinguaggioStampa.h"
 
-#include "support/AmbienteProgramma.h"
+#include "FixtureLibroUnico.h"
 
 #include <QDir>
 #include <QFile>
 
 using namespace Qt::StringLiterals;
 using PrnScript::Parola;
+using LibroUnicoProva::LeggiFile;
+using LibroUnicoProva::Linea;
+using LibroUnicoProva::Linee;
 
 namespace {
 
@@ -22,31 +25,6 @@ constexpr double Riga = 240;
 constexpr double AltezzaTesto = 7 * 20;
 constexpr double LarghezzaPagina = 16839.9;   // landscape A4
 constexpr double AltezzaPagina = 11907;
-
-struct Linea {
-    double x1, y1, x2, y2;
-    bool riquadro;   // an outline box ("B")
-};
-
-QByteArray Leggi(const QString& percorso)
-{
-    QFile f(percorso);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << percorso.toStdString();
-    return f.readAll();
-}
-
-QList<Linea> Linee(const QList<PrnScript::Comando>& comandi)
-{
-    QList<Linea> linee;
-    for (const auto& c : comandi) {
-        if (c.parola != Parola::Line)
-            continue;
-        QStringList a = c.argomenti;
-        linee.append({PrnScript::LeggiNumero(a[0]), PrnScript::LeggiNumero(a[1]), PrnScript::LeggiNumero(a[2]),
-                      PrnScript::LeggiNumero(a[3]), !a[5].isEmpty() && a[4].isEmpty()});
-    }
-    return linee;
-}
 
 // A rule across the page (orizzontale) strictly between two heights and running across [da, a], or down the
 // page strictly between two columns and running down [da, a].
@@ -69,7 +47,7 @@ class ModelliPresenze : public AmbienteProgramma, public ::testing::WithParamInt
 
 TEST_P(ModelliPresenze, IsALandscapePageOpeningWithoutItsEnd)
 {
-    const QByteArray contenuto = Leggi(QDir(Stampa::CartellaModelli()).filePath(GetParam()));
+    const QByteArray contenuto = LeggiFile(QDir(Stampa::CartellaModelli()).filePath(GetParam()));
     const QList<QByteArray> righe = PrnScript::DividiRighe(contenuto);
     ASSERT_GE(righe.size(), 2);
     EXPECT_EQ(righe[0], "#startpage");
@@ -102,7 +80,7 @@ TEST_P(ModelliPresenze, IsALandscapePageOpeningWithoutItsEnd)
 
 TEST_P(ModelliPresenze, RulesEveryReasonLineAndBoxesTheLegend)
 {
-    const QList<Linea> linee = Linee(PrnScript::LeggiComandi(Leggi(QDir(Stampa::CartellaModelli()).filePath(GetParam()))));
+    const QList<Linea> linee = Linee(PrnScript::LeggiComandi(LeggiFile(QDir(Stampa::CartellaModelli()).filePath(GetParam()))));
     // From the reason codes (ending at column 9) to the day totals (ending at 112.5).
     const double da = 7 * Col, a = 112.5 * Col;
     for (int n = 0; n < 37; ++n) {
@@ -121,7 +99,7 @@ TEST_P(ModelliPresenze, RulesEveryReasonLineAndBoxesTheLegend)
 
 TEST_P(ModelliPresenze, RulesTheDayColumnsOnlyInTheFirstModel)
 {
-    const QList<Linea> linee = Linee(PrnScript::LeggiComandi(Leggi(QDir(Stampa::CartellaModelli()).filePath(GetParam()))));
+    const QList<Linea> linee = Linee(PrnScript::LeggiComandi(LeggiFile(QDir(Stampa::CartellaModelli()).filePath(GetParam()))));
     int regole = 0;
     for (int giorno = 1; giorno <= 30; ++giorno) {
         // Day d's numbers end at column 11.5 + 3d; the next day's weekday starts at 11.7 + 3d.

@@ -19,24 +19,6 @@
 
 using namespace LibroUnicoProva;
 
-namespace {
-
-// The previews asked for: their page count and job type.
-struct Anteprime {
-    Anteprime()
-    {
-        Anteprima::installaMostra([this](const DocumentoStampa& d, short tipo) {
-            pagine.append(d.numeroPagine());
-            tipi.append(tipo);
-        });
-    }
-    ~Anteprime() { Anteprima::installaMostra({}); }
-    QList<int> pagine;
-    QList<short> tipi;
-};
-
-} // namespace
-
 class StampaLibroUnico_ : public ArchiviLibroUnico {
 protected:
     void SetUp() override

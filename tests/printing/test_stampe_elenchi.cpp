@@ -2,7 +2,6 @@
 // with checked-in copies under elenchi/, the promised cells read back by position, and both exported to PDF.
 
 #include "printing/Anteprima.h"
-#include "printing/CaratteriStampa.h"
 #include "printing/StampaControlloAnnuale.h"
 #include "printing/StampaListaCausali.h"
 #include "printing/UscitaStampa.h"
@@ -18,85 +17,14 @@
 
 using namespace LibroUnicoProva;
 
-namespace {
-
-struct Anteprime {
-    Anteprime()
-    {
-        Anteprima::installaMostra([this](const DocumentoStampa& d, short) { pagine.append(d.numeroPagine()); });
-    }
-    ~Anteprime() { Anteprima::installaMostra({}); }
-    QList<int> pagine;
-};
-
-// Twips of a column offset (margin 2 added) and of a row, as the page file writes them.
-QString X(double colonne) { return PrnScript::FormattaNumero(static_cast<float>((2 + colonne) * 144)); }
-QString Y(double riga) { return PrnScript::FormattaNumero(static_cast<float>(riga * 240)); }
-
-double Twips(const QString& numero) { return QString(numero).replace(u',', u'.').toDouble(); }
-
-// Where a text is: a centred text starts half its width (as the writer measures it) before its centre.
-const Blocco* Cerca(const QList<Blocco>& blocchi, double colonne, double riga)
-{
-    for (const Blocco& b : blocchi) {
-        if (b.y != Y(riga))
-            continue;
-        QString x = X(colonne);
-        if (b.parola == Parola::TxtC) {
-            const double larghezza = CaratteriStampa::Larghezza(
-                FontStampa{b.font, b.dimensione.toFloat(), b.grassetto != u"0"_s}, b.testo);
-            x = PrnScript::FormattaNumero(static_cast<float>((2 + colonne) * 144)
-                                          - static_cast<float>(std::floor(larghezza / 2.0)));
-        }
-        if (b.x == x)
-            return &b;
-    }
-    return nullptr;
-}
-
-QString TestoIn(const QList<Blocco>& blocchi, double colonne, double riga)
-{
-    const Blocco* b = Cerca(blocchi, colonne, riga);
-    return b ? b->testo : u"<nessun testo in %1,%2>"_s.arg(colonne).arg(riga);
-}
-
-// The pages of a page file, one byte block each.
-QList<QByteArray> Pagine(const QByteArray& file)
-{
-    QList<QByteArray> pagine;
-    for (const QByteArray& parte : file.split('#'))
-        if (parte.startsWith("startpage"))
-            pagine.append('#' + parte);
-        else if (!pagine.isEmpty())
-            pagine.last() += '#' + parte;
-    return pagine;
-}
-
-} // namespace
-
-class StampeElenchi : public ArchiviLibroUnico {
+class StampeElenchi : public ArchiviAnnuali {
 protected:
     void SetUp() override
     {
-        ArchiviLibroUnico::SetUp();
-        cnErog = GetADOcn(QDir(dirDati()).filePath(u"ArchErog.mdb"_s));
-        cnARC04 = GetADOcn(PercorsoArchivio(1, 4));
-        ASSERT_TRUE(cnErog.aperta() && cnARC04.aperta());
+        ArchiviAnnuali::SetUp();
         esegui(u"ArchErog.mdb"_s, u"UPDATE AnaErog SET Rags = 'PRIMA SRL', PiCf = '01234567890' WHERE Codice = 1"_s);
         esegui(4, u"DELETE FROM TabCauPre"_s);
-        esegui(4, u"DELETE FROM AnaDP"_s);
         esegui(4, u"INSERT INTO AnaDP (CodDipendente, Cogd, Nomd, Cofi) VALUES (7, ' VERDI ', 'LUCA', 'VRDLCU80A01H501U')"_s);
-        PathARC10 = PercorsoArchivio(1, 10);
-        QFile::remove(PathARC10);
-        ASSERT_TRUE(QFile::copy(QDir(cartellaProgramma()).filePath(Catalogo::ModelloArchivio(10)), PathARC10));
-    }
-
-    void TearDown() override
-    {
-        cnErog = Connessione();
-        cnARC04 = Connessione();
-        PathARC10.clear();
-        ArchiviLibroUnico::TearDown();
     }
 
     static QVariantList valoriCausale(int codi, const QString& caus, const QVariantList& altri = {})
@@ -122,15 +50,10 @@ protected:
 
     void mese(const QString& codi, const QMap<int, QString>& giorni, const QVariant& tvmgg, int dip = 7) const
     {
-        QStringList colonne{u"CodDipendente"_s, u"Codi"_s, u"tvmgg"_s};
-        QVariantList valori{dip, codi, tvmgg};
-        for (auto it = giorni.begin(); it != giorni.end(); ++it) {
-            colonne << u"g%1"_s.arg(it.key(), 2, 10, QLatin1Char('0'));
-            valori << it.value();
-        }
-        esegui(PathARC10, u"INSERT INTO ContPresenze (%1) VALUES (%2)"_s.arg(colonne.join(u", "_s),
-                                                                             QStringList(colonne.size(), u"?"_s).join(u", "_s)),
-               valori);
+        QMap<int, QVariant> celle;
+        for (auto it = giorni.begin(); it != giorni.end(); ++it)
+            celle.insert(it.key(), it.value());
+        meseAnnuale(codi, celle, {{u"tvmgg"_s, tvmgg}}, dip);
     }
 
     QByteArray lista()
