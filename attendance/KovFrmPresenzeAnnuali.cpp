@@ -20,13 +20,10 @@
 #include "printing/StampaControlloAnnuale.h"
 #include "shell/frmMain.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -49,7 +46,7 @@ KovFrmPresenzeAnnuali* KovFrmPresenzeAnnuali::finestra()
 
 KovFrmPresenzeAnnuali* KovFrmPresenzeAnnuali::aperta()
 {
-    return istanza_ && istanza_->caricata_ ? istanza_.data() : nullptr;
+    return istanza_ && istanza_->caricata() ? istanza_.data() : nullptr;
 }
 
 KovFrmPresenzeAnnuali::KovFrmPresenzeAnnuali()
@@ -139,36 +136,18 @@ KovFrmPresenzeAnnuali::KovFrmPresenzeAnnuali()
 
 void KovFrmPresenzeAnnuali::Init()
 {
-    frmMain* principale = frmMain::istanza();
-    if (!caricata_) {
-        caricata_ = true;
-        if (!Form_Load()) {
-            Form_Unload();
-            deleteLater();
-            return;
-        }
-    }
+    if (!caricaUnaVolta())
+        return;
     SelDip->setVisible(true);
     // Enabled only once the module of the DL86/88 form has set its print.
     cmdPulsanti[4]->setEnabled(static_cast<bool>(StampaModelloDL8688()));
-    if (principale) {
-        if (auto* sotto = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-            principale->AreaFinestre()->setActiveSubWindow(sotto);
-        } else {
-            QMdiSubWindow* nuova = principale->mostraFiglia(this);
-            nuova->setWindowFlags(nuova->windowFlags() & ~(Qt::WindowMinMaxButtonsHint | Qt::WindowSystemMenuHint));
-            nuova->showMaximized();
-        }
-    }
-    show();
+    mostraMassimizzata();
 }
 
 bool KovFrmPresenzeAnnuali::Form_Load()
 {
     frmMain* principale = frmMain::istanza();
-    Incrementa(FinestreDatiAperte);
-    Servizi::finestraPrincipale().abilitaSelettoreErogante(false);
-    setWindowTitle(u"Rilevamento presenze"_s);
+    iniziaCaricamento(u"Rilevamento presenze"_s);
     if (!principale || !LeggiPeriodo(1, PeriodoCorrente, principale->SelPeriodo()->Periodo()))
         return true;
     CodErogCorrente = static_cast<short>(principale->SelErog()->CodErogante());
@@ -187,6 +166,12 @@ bool KovFrmPresenzeAnnuali::Form_Load()
 
 qint64 KovFrmPresenzeAnnuali::codiceDipendente() const { return SelDip->CodDipendente(); }
 
+short KovFrmPresenzeAnnuali::codiceErogante() const
+{
+    const frmMain* principale = frmMain::istanza();
+    return principale ? static_cast<short>(principale->SelErog()->CodErogante()) : CodErogCorrente;
+}
+
 void KovFrmPresenzeAnnuali::CaricaDatiPercipiente()
 {
     griglia_->impostaAnno(Anno->currentText());
@@ -195,36 +180,17 @@ void KovFrmPresenzeAnnuali::CaricaDatiPercipiente()
 
 void KovFrmPresenzeAnnuali::Form_Requery()
 {
-    if (codiceDipendente() == 0 || !FormAttivata)
+    if (codiceDipendente() == 0 || !attivata())
         return;
     const Clessidra clessidra;
     CaricaDatiPercipiente();
     griglia_->FormattaGriglia();
 }
 
-void KovFrmPresenzeAnnuali::showEvent(QShowEvent* evento)
+void KovFrmPresenzeAnnuali::scarica()
 {
-    QWidget::showEvent(evento);
-    FormAttivata = true;
-}
-
-void KovFrmPresenzeAnnuali::closeEvent(QCloseEvent* evento)
-{
-    Form_Unload();
-    evento->accept();
-}
-
-void KovFrmPresenzeAnnuali::Form_Unload()
-{
-    if (scaricata_)
-        return;
-    scaricata_ = true;
     if (istanza_ == this)
         istanza_ = nullptr;
-    ChiudiFinestraDati();
-    while (QGuiApplication::overrideCursor())
-        QGuiApplication::restoreOverrideCursor();
-    FormAttivata = false;
 }
 
 // --- Buttons ----------------------------------------------------------------------------------------------------
@@ -237,19 +203,13 @@ void KovFrmPresenzeAnnuali::cmdPulsanti_Click(short Index)
         Conferma();
         break;
     case 1:
-        if (auto* sotto = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            sotto->close();
-        else
-            close();
+        chiudi();
         break;
     case 2:
         // The print reads the archive: edits not yet saved are not in it.
         if (InizializzaStampa(-1)) {
-            frmMain* principale = frmMain::istanza();
-            const short erogante =
-                principale ? static_cast<short>(principale->SelErog()->CodErogante()) : CodErogCorrente;
             AvanzamentoFinestra avanzamento;
-            StampaControlloAnnuale(QString::number(codiceDipendente()), anno(), erogante, &avanzamento);
+            StampaControlloAnnuale(QString::number(codiceDipendente()), anno(), codiceErogante(), &avanzamento);
         }
         break;
     case 3: {
@@ -277,18 +237,13 @@ void KovFrmPresenzeAnnuali::cmdPulsanti_Click(short Index)
         break;
     case 7:
         if (Servizi::messaggi().domandaSiNo(
-                u"Si desidera veramente caricare le retribuzioni per il percipiente selezionato?"_s)) {
-            frmMain* principale = frmMain::istanza();
-            const short erogante =
-                principale ? static_cast<short>(principale->SelErog()->CodErogante()) : CodErogCorrente;
-            griglia_->CaricaRetribuzioni(PercorsoArchivio(erogante, 5), codiceDipendente());
-        }
+                u"Si desidera veramente caricare le retribuzioni per il percipiente selezionato?"_s))
+            griglia_->CaricaRetribuzioni(PercorsoArchivio(codiceErogante(), 5), codiceDipendente());
         break;
     default:
         break;
     }
-    while (QGuiApplication::overrideCursor())
-        QGuiApplication::restoreOverrideCursor();
+    cursoreNormale();
 }
 
 bool KovFrmPresenzeAnnuali::SalvaDatiPercipienti()

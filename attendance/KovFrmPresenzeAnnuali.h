@@ -5,10 +5,10 @@
 // this window wires the year list, the picker, the grid, its input boxes and the buttons, and locks the
 // employer selector while it is open.
 
+#include "attendance/FinestraDatiPresenze.h"
 #include "attendance/GrigliaAnnuale.h"
 
 #include <QPointer>
-#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -20,7 +20,7 @@ class QComboBox;
 class QPushButton;
 class QTableWidget;
 
-class KovFrmPresenzeAnnuali : public QWidget {
+class KovFrmPresenzeAnnuali : public FinestraDatiPresenze {
     Q_OBJECT
 
 public:
@@ -45,25 +45,20 @@ public:
 
     GrigliaAnnuale& grigliaAnnuale() { return *griglia_; }
 
-protected:
-    void showEvent(QShowEvent* evento) override;
-    void closeEvent(QCloseEvent* evento) override;
-
 private:
     KovFrmPresenzeAnnuali();
 
     // The load; false when the window must close at once (archive 10 missing and not made).
-    bool Form_Load();
-    void Form_Unload();
+    bool Form_Load() override;
+    void scarica() override;
     void CaricaDatiPercipiente();
     // "&Conferma": the save, its message and the grid painted again; true when saved.
     bool Conferma();
     void InserisciPeriodo();
     qint64 codiceDipendente() const;
+    // The employer of the main window's selector.
+    short codiceErogante() const;
 
-    bool FormAttivata = false;
-    bool caricata_ = false;
-    bool scaricata_ = false;
 
     QComboBox* Anno = nullptr;
     IOSelDip* SelDip = nullptr;
