@@ -342,6 +342,25 @@ TEST_F(FinestraAnnuale, APeriodIsInsertedAfterTheQuestionOnEdits)
     EXPECT_EQ(tabella(u"Codi, g01"_s), (QStringList{u"01/2026| "_s, u"05/2026|X"_s, u"12/2026|Null"_s}));
 }
 
+TEST_F(FinestraAnnuale, AFailedSaveBeforeTheInsertStopsIt)
+{
+    mese(901, u"01/2026"_s);
+    KovFrmPresenzeAnnuali* f = apri();
+    ASSERT_NE(f, nullptr);
+    QLineEdit* box = clicca(1, 5);
+    ASSERT_NE(box, nullptr);
+    Digita(box, u"8"_s);
+    Premi(box, Qt::Key_Return);
+    esegui10(u"DELETE FROM ContPresenze"_s);
+    Fake::messaggi().rispondi(Servizi::Risposta::Si);
+    // No picker opens: an unexpected dialog would wait for nobody.
+    CliccaPulsante(f, 5);
+    EXPECT_EQ(Fake::messaggi().ultimo(), u"Errori nel salvataggio. Dati non salvati!"_s);
+    EXPECT_TRUE(tabella().isEmpty());
+    EXPECT_EQ(cella(1, 5), u"8"_s);
+    EXPECT_EQ(ColoreCella(griglia_, 1, 5), 0xC0FFC0u);
+}
+
 TEST_F(FinestraAnnuale, TwelveMonthsLeaveNothingToInsert)
 {
     for (int m = 1; m <= 12; ++m)
