@@ -18,10 +18,7 @@
 #include "platform/Servizi.h"
 #include "shell/frmMain.h"
 
-#include <QCloseEvent>
-#include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -38,7 +35,7 @@ KovFrmPresenzeENPALS* KovFrmPresenzeENPALS::finestra()
 
 KovFrmPresenzeENPALS* KovFrmPresenzeENPALS::aperta()
 {
-    return istanza_ && istanza_->caricata_ ? istanza_.data() : nullptr;
+    return istanza_ && istanza_->caricata() ? istanza_.data() : nullptr;
 }
 
 KovFrmPresenzeENPALS::KovFrmPresenzeENPALS()
@@ -96,35 +93,17 @@ KovFrmPresenzeENPALS::KovFrmPresenzeENPALS()
 
 void KovFrmPresenzeENPALS::Init(short multiplo)
 {
-    frmMain* principale = frmMain::istanza();
-    if (!caricata_) {
-        caricata_ = true;
-        if (!Form_Load()) {
-            Form_Unload();
-            deleteLater();
-            return;
-        }
-    }
+    if (!caricaUnaVolta())
+        return;
     Multiplo = multiplo != 0;
     SelDip->setVisible(!Multiplo);
-    if (principale) {
-        if (auto* sotto = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-            principale->AreaFinestre()->setActiveSubWindow(sotto);
-        } else {
-            QMdiSubWindow* nuova = principale->mostraFiglia(this);
-            nuova->setWindowFlags(nuova->windowFlags() & ~(Qt::WindowMinMaxButtonsHint | Qt::WindowSystemMenuHint));
-            nuova->showMaximized();
-        }
-    }
-    show();
+    mostraMassimizzata();
 }
 
 bool KovFrmPresenzeENPALS::Form_Load()
 {
     frmMain* principale = frmMain::istanza();
-    Incrementa(FinestreDatiAperte);
-    Servizi::finestraPrincipale().abilitaSelettoreErogante(false);
-    setWindowTitle(u"Rilevamento presenze"_s);
+    iniziaCaricamento(u"Rilevamento presenze"_s);
     if (!principale || !LeggiPeriodo(1, PeriodoCorrente, principale->SelPeriodo()->Periodo()))
         return true;
     CodErogCorrente = static_cast<short>(principale->SelErog()->CodErogante());
@@ -145,7 +124,7 @@ bool KovFrmPresenzeENPALS::Form_Load()
 
 void KovFrmPresenzeENPALS::Form_Requery()
 {
-    if (SelDip->CodDipendente() == 0 || !FormAttivata)
+    if (SelDip->CodDipendente() == 0 || !attivata())
         return;
     const Clessidra clessidra;
     griglia_->impostaPeriodo(PeriodoCorrente);
@@ -154,29 +133,10 @@ void KovFrmPresenzeENPALS::Form_Requery()
     griglia_->FormattaGriglia();
 }
 
-void KovFrmPresenzeENPALS::showEvent(QShowEvent* evento)
+void KovFrmPresenzeENPALS::scarica()
 {
-    QWidget::showEvent(evento);
-    FormAttivata = true;
-}
-
-void KovFrmPresenzeENPALS::closeEvent(QCloseEvent* evento)
-{
-    Form_Unload();
-    evento->accept();
-}
-
-void KovFrmPresenzeENPALS::Form_Unload()
-{
-    if (scaricata_)
-        return;
-    scaricata_ = true;
     if (istanza_ == this)
         istanza_ = nullptr;
-    ChiudiFinestraDati();
-    while (QGuiApplication::overrideCursor())
-        QGuiApplication::restoreOverrideCursor();
-    FormAttivata = false;
 }
 
 // --- Buttons ----------------------------------------------------------------------------------------------------
@@ -199,10 +159,7 @@ void KovFrmPresenzeENPALS::cmdPulsanti_Click(short Index)
         break;
     }
     case 1:
-        if (auto* sotto = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            sotto->close();
-        else
-            close();
+        chiudi();
         break;
     case 2:
         AzzeraGriglia();
@@ -233,8 +190,7 @@ void KovFrmPresenzeENPALS::cmdPulsanti_Click(short Index)
     default:
         break;
     }
-    while (QGuiApplication::overrideCursor())
-        QGuiApplication::restoreOverrideCursor();
+    cursoreNormale();
 }
 
 bool KovFrmPresenzeENPALS::SalvaDatiPercipienti() { return griglia_->SalvaDatiPercipienti(PathARC04, PathARC09); }

@@ -5,10 +5,10 @@
 // the grid, its input boxes and the buttons, and locks the employer selector while it is open. No menu item
 // opens it: callers reach it through Init.
 
+#include "attendance/FinestraDatiPresenze.h"
 #include "attendance/GrigliaENPALS.h"
 
 #include <QPointer>
-#include <QWidget>
 
 #include <memory>
 
@@ -18,7 +18,7 @@ class IOSelDip;
 class QPushButton;
 class QTableWidget;
 
-class KovFrmPresenzeENPALS : public QWidget {
+class KovFrmPresenzeENPALS : public FinestraDatiPresenze {
     Q_OBJECT
 
 public:
@@ -38,24 +38,17 @@ public:
     bool multiplo() const { return Multiplo; }
     GrigliaENPALS& grigliaENPALS() { return *griglia_; }
 
-protected:
-    void showEvent(QShowEvent* evento) override;
-    void closeEvent(QCloseEvent* evento) override;
-
 private:
     KovFrmPresenzeENPALS();
 
     // The load; false when the window must close at once (archive 09 missing and not made).
-    bool Form_Load();
-    void Form_Unload();
+    bool Form_Load() override;
+    void scarica() override;
     void AzzeraGriglia();
     void EliminaVuoti();
     bool conferma() const;
 
     bool Multiplo = false;
-    bool FormAttivata = false;
-    bool caricata_ = false;
-    bool scaricata_ = false;
 
     IOSelDip* SelDip = nullptr;
     QTableWidget* Grid = nullptr;

@@ -10,6 +10,7 @@
 #include "attendance/ImportaPresenze.h"
 #include "attendance/KovFrmCauPre.h"
 #include "attendance/KovFrmPresenze.h"
+#include "attendance/KovFrmPresenzeAnnuali.h"
 #include "attendance/KovFrmSelDip.h"
 #include "attendance/MainGesPre.h"
 #include "attendance/TracciatoLU.h"
@@ -113,6 +114,10 @@ void RegistraAzioniMenu()
     // Inserimento: the monthly attendance window, for one worker or as a schema for many.
     frmMain::registraAzione(QStringLiteral("mnuInsert"), 2, [](frmMain&) { KovFrmPresenze::finestra()->Init(0); });
     frmMain::registraAzione(QStringLiteral("mnuInsert"), 3, [](frmMain&) { KovFrmPresenze::finestra()->Init(1); });
+
+    // Inserimento: the annual attendance grid of one worker (its item stays hidden).
+    frmMain::registraAzione(QStringLiteral("mnuInsert"), 7,
+                            [](frmMain&) { KovFrmPresenzeAnnuali::finestra()->Init(); });
 
     // The ENPALS attendance window has no menu item: KovFrmPresenzeENPALS::Init is its only way in, so the side
     // menu's "ENPALS" items, which have no menu twin, stay greyed and do nothing.

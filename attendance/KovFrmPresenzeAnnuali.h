@@ -1,0 +1,72 @@
+#pragma once
+
+// The annual attendance window "Rilevamento presenze": the stored months of one worker of the employer in one
+// year, one grid row per month with its days and pay. The grid's rules, load and save live in GrigliaAnnuale;
+// this window wires the year list, the picker, the grid, its input boxes and the buttons, and locks the
+// employer selector while it is open.
+
+#include "attendance/FinestraDatiPresenze.h"
+#include "attendance/GrigliaAnnuale.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class EditorGriglia;
+class EditorGrigliaVista;
+class IOSelDip;
+class QComboBox;
+class QPushButton;
+class QTableWidget;
+
+class KovFrmPresenzeAnnuali : public FinestraDatiPresenze {
+    Q_OBJECT
+
+public:
+    // The DL86/88 form of the worker (code as text, no leading zeros) and year, set by the module that prints
+    // it; while it is unset the button "&Modello DL86/88" stays disabled.
+    using StampaModello = std::function<void(const QString& codiceDipendente, short anno)>;
+    static StampaModello& StampaModelloDL8688();
+
+    // The one window, made on first use.
+    static KovFrmPresenzeAnnuali* finestra();
+    // The window when it is open, else null.
+    static KovFrmPresenzeAnnuali* aperta();
+
+    // Loads and shows the window.
+    void Init();
+    // The picker's pick, the year's choice and the main window's refresh: reloads the worker's year once the
+    // window is active.
+    Q_INVOKABLE void Form_Requery();
+    void cmdPulsanti_Click(short Index);
+    // Writes the grid into ContPresenze; true when it did.
+    bool SalvaDatiPercipienti();
+
+    GrigliaAnnuale& grigliaAnnuale() { return *griglia_; }
+
+private:
+    KovFrmPresenzeAnnuali();
+
+    // The load; false when the window must close at once (archive 10 missing and not made).
+    bool Form_Load() override;
+    void scarica() override;
+    void CaricaDatiPercipiente();
+    // "&Conferma": the save, its message and the grid painted again; true when saved.
+    bool Conferma();
+    void InserisciPeriodo();
+    qint64 codiceDipendente() const;
+    // The employer of the main window's selector.
+    short codiceErogante() const;
+
+
+    QComboBox* Anno = nullptr;
+    IOSelDip* SelDip = nullptr;
+    QTableWidget* Grid = nullptr;
+    QPushButton* cmdPulsanti[8] = {};
+    std::unique_ptr<GrigliaAnnuale> griglia_;
+    EditorGriglia* editor_ = nullptr;
+    EditorGrigliaVista* vista_ = nullptr;
+
+    static QPointer<KovFrmPresenzeAnnuali> istanza_;
+};

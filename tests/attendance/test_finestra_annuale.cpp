@@ -1,0 +1,421 @@
+// The annual attendance window as the clerk meets it, opened through its (hidden) menu item on the generated
+// program folder.
+
+#include "ArchiviDP.h"
+#include "attendance/GrigliaAnnuale.h"
+#include "attendance/KovFrmPresenzeAnnuali.h"
+#include "attendance/MainGesPre.h"
+#include "controls/IOSelDip.h"
+#include "controls/IOSelErog.h"
+#include "controls/IOSelPeriodo.h"
+#include "data/Database.h"
+#include "data/GestGriglie.h"
+#include "data/Utilita.h"
+#include "masterdata/frmCerca.h"
+#include "printing/Anteprima.h"
+#include "printing/LavoroStampa.h"
+#include "support/AmbienteProgramma.h"
+#include "support/Fakes.h"
+#include "support/FinestreProva.h"
+#include "support/Tastiera.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFrame>
+#include <QLabel>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString Giorno(int g) { return u"g%1"_s.arg(g, 2, 10, QChar(u'0')); }
+
+} // namespace
+
+class FinestraAnnuale : public AmbienteProgramma {
+protected:
+    void SetUp() override
+    {
+        AmbienteProgramma::SetUp();
+        principale_ = AvviaProgrammaProva();
+        principale_->SelPeriodo()->setPeriodo(u"2026/01"_s);
+        QApplication::processEvents();
+        Connessione cn04 = ApriConnessione(archivio(4));
+        for (int i = 1; i <= 2; ++i)
+            ArchiviDP::dipendente(cn04, 900 + i, u"COGNOME%1"_s.arg(i), u"NOME"_s);
+        Anteprima::installaMostra([this](const DocumentoStampa&, short tipo) { anteprime_ << tipo; });
+    }
+    void TearDown() override
+    {
+        Anteprima::installaMostra({});
+        KovFrmPresenzeAnnuali::StampaModelloDL8688() = {};
+        if (KovFrmPresenzeAnnuali* f = KovFrmPresenzeAnnuali::aperta())
+            f->cmdPulsanti_Click(1);
+        if (principale_)
+            principale_->Esci();
+        principale_.reset();
+        ApriConnessioniERO(0);
+        AmbienteProgramma::TearDown();
+    }
+
+    QString archivio(int numero) const
+    {
+        return QDir(dirDati()).filePath(u"001ARC%1.mdb"_s.arg(numero, 2, 10, QChar(u'0')));
+    }
+    // One stored month of a worker; giorni maps day to its cell.
+    void mese(int codice, const QString& codi, const QMap<int, QString>& giorni = {})
+    {
+        if (!Esiste(archivio(10))) {
+            ASSERT_TRUE(CopiaArchivioModello(1, 10));
+        }
+        Connessione cn10 = ApriConnessione(archivio(10));
+        ArchiviDP::esegui(cn10, u"INSERT INTO ContPresenze (CodDipendente, Codi, tvmor, tvmgg) VALUES (?, ?, 5, 0)"_s,
+                          {codice, codi});
+        for (auto it = giorni.cbegin(); it != giorni.cend(); ++it)
+            ArchiviDP::esegui(cn10, u"UPDATE ContPresenze SET %1 = ? WHERE CodDipendente = ? AND Codi = ?"_s.arg(
+                                        Giorno(it.key())),
+                              {it.value(), codice, codi});
+    }
+    void esegui10(const QString& sql) { ArchiviDP::esegui(ApriConnessione(archivio(10)), sql); }
+    // Opens the window through its menu item, on worker 901.
+    KovFrmPresenzeAnnuali* apri()
+    {
+        principale_->esegui(u"mnuInsert"_s, 7);
+        QApplication::processEvents();
+        KovFrmPresenzeAnnuali* f = KovFrmPresenzeAnnuali::aperta();
+        if (f) {
+            griglia_ = trova<QTableWidget>(f, u"Grid"_s);
+            anno_ = trova<QComboBox>(f, u"Anno"_s);
+            trova<IOSelDip>(f, u"SelDip"_s)->setCodDipendente(901);
+            QApplication::processEvents();
+        }
+        return f;
+    }
+    void scegliAnno(const QString& anno)
+    {
+        anno_->setCurrentIndex(anno_->findText(anno));
+        QApplication::processEvents();
+    }
+    QLineEdit* casella() const
+    {
+        for (const QString& nome : {u"TM(0)"_s, u"ND(0)"_s, u"TN(0)"_s})
+            if (auto* box = griglia_->findChild<QLineEdit*>(nome); box && box->isVisible())
+                return box;
+        return nullptr;
+    }
+    QLineEdit* clicca(int riga, int colonna)
+    {
+        CliccaCella(griglia_, riga, colonna);
+        return casella();
+    }
+    QString cella(int r, int c) const { return LeggiCella(griglia_, r, c); }
+    QStringList mesiGriglia() const
+    {
+        QStringList mesi;
+        for (int r = 1; r < griglia_->rowCount(); ++r)
+            mesi << cella(r, 1);
+        return mesi;
+    }
+    QStringList tabella(const QString& colonne = u"CodDipendente, Codi, tvmor, tvmgg, g01, g02, RetSpett, nGGANF"_s)
+    {
+        return RigheQuery(archivio(10), u"SELECT %1 FROM ContPresenze ORDER BY CodDipendente, Codi"_s.arg(colonne));
+    }
+    QString stato() const { return trova<QLabel>(principale_.get(), u"Pannello(2)"_s)->text(); }
+    // Runs frmCerca from the button while the list is read and `codice` picked ("" cancels).
+    QStringList inserisci(KovFrmPresenzeAnnuali* f, const QString& codice)
+    {
+        QStringList offerti;
+        QuandoAperto<frmCerca>([&offerti, codice](frmCerca& d) {
+            auto* lista = trova<QComboBox>(&d, u"Cerca(0)"_s);
+            for (int i = 0; i < lista->count(); ++i)
+                offerti << lista->itemText(i);
+            if (codice.isEmpty()) {
+                d.cmdCancel_Click();
+                return;
+            }
+            const int i = lista->findText(codice);
+            lista->setCurrentIndex(i);
+            emit lista->activated(i);
+            QTest::mouseClick(trova<QPushButton>(&d, u"cmdOK"_s), Qt::LeftButton);
+        });
+        CliccaPulsante(f, 5);
+        return offerti;
+    }
+
+    std::unique_ptr<frmMain> principale_;
+    QTableWidget* griglia_ = nullptr;
+    QComboBox* anno_ = nullptr;
+    QList<short> anteprime_;
+};
+
+TEST_F(FinestraAnnuale, OpensThroughTheHiddenItemAndLocksTheEmployer)
+{
+    EXPECT_FALSE(trovaAzione(principale_.get(), u"mnuInsert(7)"_s)->isVisible());
+    KovFrmPresenzeAnnuali* f = apri();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->windowTitle(), u"Rilevamento presenze"_s);
+    EXPECT_FALSE(principale_->SelErog()->Enabled());
+    EXPECT_TRUE(Esiste(archivio(10)));
+    EXPECT_EQ(trova<QLabel>(f, u"Label1"_s)->text(), u"ANNO:"_s);
+    EXPECT_EQ(trova<QLabel>(f, u"Label2"_s)->text(), u"PERCIPIENTE:"_s);
+    ASSERT_EQ(anno_->count(), 27);
+    EXPECT_EQ(anno_->currentText(), u"2026"_s);
+    EXPECT_EQ(anno_->itemText(26), u"2000"_s);
+    EXPECT_EQ(ColoreSfondo(anno_), 0xFFC0FFu);
+    EXPECT_EQ(griglia_->columnCount(), 39);
+    EXPECT_TRUE(griglia_->isHidden());
+    QStringList ordine;
+    for (const QPushButton* b : trova<QWidget>(f, u"Toolbar1"_s)->findChildren<QPushButton*>())
+        ordine << b->objectName() + u' ' + b->text();
+    EXPECT_EQ(ordine, (QStringList{u"cmdPulsanti(0) &Conferma"_s, u"cmdPulsanti(1) C&hiudi"_s,
+                                   u"cmdPulsanti(2) &Stampa"_s, u"cmdPulsanti(4) &Modello DL86/88"_s,
+                                   u"cmdPulsanti(6) Elimina Festivi"_s, u"cmdPulsanti(7) Carica retribuzioni"_s,
+                                   u"cmdPulsanti(5) &Inserisci periodo"_s, u"cmdPulsanti(3) &Legenda"_s}));
+    EXPECT_TRUE(trova<QPushButton>(f, u"cmdPulsanti(2)"_s)->isEnabled());
+    // Without the DL86/88 form's print the button stays disabled.
+    EXPECT_FALSE(trova<QPushButton>(f, u"cmdPulsanti(4)"_s)->isEnabled());
+
+    // With no month, the save writes nothing and says so.
+    CliccaPulsante(f, 0);
+    EXPECT_EQ(stato(), u"Registrazione eseguita."_s);
+    EXPECT_TRUE(tabella().isEmpty());
+
+    CliccaPulsante(f, 1);
+    EXPECT_EQ(KovFrmPresenzeAnnuali::aperta(), nullptr);
+    EXPECT_TRUE(principale_->SelErog()->Enabled());
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty());
+}
+
+TEST_F(FinestraAnnuale, AClockBefore2000GivesNoYear)
+{
+    Fake::orologio().ora = QDateTime(QDate(1999, 12, 31), QTime(9, 0));
+    KovFrmPresenzeAnnuali* f = apri();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(anno_->count(), 0);
+    EXPECT_EQ(griglia_->rowCount(), 1);
+}
+
+TEST_F(FinestraAnnuale, WorkerAndYearChoicesReloadTheGrid)
+{
+    mese(901, u"03/2026"_s);
+    mese(901, u"01/2026"_s);
+    mese(901, u"07/2024"_s);
+    mese(902, u"02/2026"_s);
+    KovFrmPresenzeAnnuali* f = apri();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(mesiGriglia(), (QStringList{u"01"_s, u"03"_s}));
+    EXPECT_FALSE(griglia_->isHidden());
+    ScriviCella(griglia_, 1, 4, u"X"_s);
+    scegliAnno(u"2024"_s);
+    EXPECT_EQ(mesiGriglia(), QStringList{u"07"_s});
+    scegliAnno(u"2026"_s);
+    EXPECT_EQ(cella(1, 4), u" "_s);   // the reload dropped the edit
+    trova<IOSelDip>(f, u"SelDip"_s)->setCodDipendente(902);
+    QApplication::processEvents();
+    EXPECT_EQ(mesiGriglia(), QStringList{u"02"_s});
+    scegliAnno(u"2025"_s);
+    EXPECT_EQ(griglia_->rowCount(), 1);
+    EXPECT_TRUE(griglia_->isHidden());
+}
+
+TEST_F(FinestraAnnuale, TypedCellsCountAndSave)
+{
+    mese(901, u"02/2026"_s);
+    mese(901, u"03/2026"_s);
+    KovFrmPresenzeAnnuali* f = apri();
+    ASSERT_NE(f, nullptr);
+    QLineEdit* box = clicca(1, 4);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->objectName(), u"TM(0)"_s);
+    EXPECT_EQ(box->maxLength(), 5);
+    Digita(box, u"8.5"_s);
+    Premi(box, Qt::Key_Return);
+    EXPECT_EQ(cella(1, 4), u"8,5"_s);
+    EXPECT_EQ(ColoreCella(griglia_, 1, 4), 0xC0FFC0u);
+    EXPECT_EQ(cella(1, 3), u"1"_s);
+    box = casella();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(griglia_->currentColumn(), 5);
+    Digita(box, u"x"_s);
+    EXPECT_EQ(box->text(), u"X"_s);
+    Premi(box, Qt::Key_Return);
+    EXPECT_EQ(cella(1, 5), u"X"_s);
+    EXPECT_EQ(cella(1, 3), u"2"_s);
+
+    // An amount shows in its form; a count box empties to a blank.
+    box = clicca(1, 35);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->objectName(), u"ND(0)"_s);
+    box->selectAll();
+    Digita(box, u"1234,5"_s);
+    Premi(box, Qt::Key_Return);
+    EXPECT_EQ(cella(1, 35), u"1.234,50"_s);
+    box = casella();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->objectName(), u"TN(0)"_s);
+    box->clear();
+    Premi(box, Qt::Key_Return);
+    EXPECT_EQ(cella(1, 36), u" "_s);
+
+    // Enter in the last pay column goes to the hidden hours of the next month, where no box opens.
+    box = clicca(1, 38);
+    ASSERT_NE(box, nullptr);
+    Premi(box, Qt::Key_Return);
+    EXPECT_EQ(griglia_->currentRow(), 2);
+    EXPECT_EQ(griglia_->currentColumn(), 2);
+    EXPECT_EQ(casella(), nullptr);
+
+    CliccaPulsante(f, 0);
+    EXPECT_EQ(stato(), u"Registrazione eseguita."_s);
+    // The marks go: 1 February 2026 is a Sunday again, the 2nd a plain weekday.
+    EXPECT_EQ(ColoreCella(griglia_, 1, 4), 0xC0C0FFu);
+    EXPECT_EQ(ColoreCella(griglia_, 1, 5), Vb::ColoreSistemaSfondoFinestra);
+    EXPECT_EQ(ColoreCella(griglia_, 1, 35), 0x80C0FFu);
+    EXPECT_EQ(tabella(), (QStringList{u"901|02/2026|5|2|8,5|X|1234,5|0"_s, u"901|03/2026|5|0| | |0|0"_s}));
+}
+
+TEST_F(FinestraAnnuale, ThePrintsStartTheirJobsTheFormOnlyAfterItsSave)
+{
+    mese(901, u"02/2026"_s, {{1, u"8"_s}});
+    QList<std::pair<QString, short>> moduli;
+    KovFrmPresenzeAnnuali::StampaModelloDL8688() = [&moduli](const QString& codice, short anno) {
+        moduli.append({codice, anno});
+    };
+    KovFrmPresenzeAnnuali* f = apri();
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(trova<QPushButton>(f, u"cmdPulsanti(4)"_s)->isEnabled());
+
+    // The control print reads the archive; the edit waits in the grid.
+    ScriviCella(griglia_, 1, 5, u"X"_s);
+    CliccaPulsante(f, 2);
+    EXPECT_EQ(anteprime_, QList<short>{-1});
+    EXPECT_EQ(tabella(u"g02"_s), QStringList{u"Null"_s});
+
+    // The form counts the days, saves, then prints what was saved.
+    CliccaPulsante(f, 4);
+    EXPECT_EQ(LavoroCorrente().TipoStampa, 0);
+    EXPECT_EQ(moduli, (QList<std::pair<QString, short>>{{u"901"_s, 2026}}));
+    EXPECT_EQ(tabella(u"tvmgg, g02"_s), QStringList{u"2|X"_s});
+    EXPECT_EQ(stato(), u"Registrazione eseguita."_s);
+
+    // A save that fails prints nothing.
+    esegui10(u"DELETE FROM ContPresenze"_s);
+    CliccaPulsante(f, 4);
+    EXPECT_EQ(Fake::messaggi().ultimo(), u"Errori nel salvataggio. Dati non salvati!"_s);
+    EXPECT_EQ(moduli.size(), 1);
+}
+
+TEST_F(FinestraAnnuale, APeriodIsInsertedAfterTheQuestionOnEdits)
+{
+    mese(901, u"01/2026"_s);
+    KovFrmPresenzeAnnuali* f = apri();
+    ASSERT_NE(f, nullptr);
+
+    // Cancelled: nothing inserted.
+    EXPECT_EQ(inserisci(f, {}).size(), 11);
+    EXPECT_EQ(tabella(u"Codi"_s), QStringList{u"01/2026"_s});
+
+    // Unsaved edits and "No": the month goes in and the reload drops the edit.
+    QLineEdit* box = clicca(1, 4);
+    ASSERT_NE(box, nullptr);
+    Digita(box, u"8"_s);
+    Premi(box, Qt::Key_Return);
+    ASSERT_EQ(cella(1, 4), u"8"_s);
+    Fake::messaggi().rispondi(Servizi::Risposta::No);
+    inserisci(f, u"05"_s);
+    EXPECT_EQ(Fake::messaggi().mostrati.first().testo,
+              u"Ci sono modifiche non salvate. Si desidera salvarle prima di inserire il periodo?"_s);
+    EXPECT_EQ(mesiGriglia(), (QStringList{u"01"_s, u"05"_s}));
+    EXPECT_EQ(cella(1, 4), u" "_s);
+    EXPECT_EQ(tabella(u"Codi, tvmor, tvmgg, g01"_s), (QStringList{u"01/2026|5|0|Null"_s, u"05/2026|0|0|Null"_s}));
+
+    // "Yes": saved first.
+    box = clicca(2, 4);
+    ASSERT_NE(box, nullptr);
+    Digita(box, u"X"_s);
+    Premi(box, Qt::Key_Return);
+    Fake::messaggi().rispondi(Servizi::Risposta::Si);
+    inserisci(f, u"12"_s);
+    EXPECT_EQ(mesiGriglia(), (QStringList{u"01"_s, u"05"_s, u"12"_s}));
+    EXPECT_EQ(tabella(u"Codi, g01"_s), (QStringList{u"01/2026| "_s, u"05/2026|X"_s, u"12/2026|Null"_s}));
+}
+
+TEST_F(FinestraAnnuale, AFailedSaveBeforeTheInsertStopsIt)
+{
+    mese(901, u"01/2026"_s);
+    KovFrmPresenzeAnnuali* f = apri();
+    ASSERT_NE(f, nullptr);
+    QLineEdit* box = clicca(1, 5);
+    ASSERT_NE(box, nullptr);
+    Digita(box, u"8"_s);
+    Premi(box, Qt::Key_Return);
+    esegui10(u"DELETE FROM ContPresenze"_s);
+    Fake::messaggi().rispondi(Servizi::Risposta::Si);
+    // No picker opens: an unexpected dialog would wait for nobody.
+    CliccaPulsante(f, 5);
+    EXPECT_EQ(Fake::messaggi().ultimo(), u"Errori nel salvataggio. Dati non salvati!"_s);
+    EXPECT_TRUE(tabella().isEmpty());
+    EXPECT_EQ(cella(1, 5), u"8"_s);
+    EXPECT_EQ(ColoreCella(griglia_, 1, 5), 0xC0FFC0u);
+}
+
+TEST_F(FinestraAnnuale, TwelveMonthsLeaveNothingToInsert)
+{
+    for (int m = 1; m <= 12; ++m)
+        mese(901, u"%1/2026"_s.arg(m, 2, 10, QChar(u'0')));
+    KovFrmPresenzeAnnuali* f = apri();
+    ASSERT_NE(f, nullptr);
+    const QStringList prima = tabella();
+    QuandoAperto<frmCerca>([](frmCerca& d) {
+        EXPECT_EQ(trova<QComboBox>(&d, u"Cerca(0)"_s)->count(), 0);
+        QTest::mouseClick(trova<QPushButton>(&d, u"cmdOK"_s), Qt::LeftButton);
+    });
+    CliccaPulsante(f, 5);
+    EXPECT_EQ(tabella(), prima);
+    EXPECT_EQ(griglia_->rowCount(), 13);
+}
+
+TEST_F(FinestraAnnuale, HolidaysPayAndLegendOnTheirAnswers)
+{
+    QMap<int, QString> pieno;
+    for (int g = 1; g <= 30; ++g)
+        pieno.insert(g, u"8"_s);
+    mese(901, u"04/2026"_s, pieno);
+    {
+        Connessione cn05 = ApriConnessione(archivio(5));
+        ArchiviDP::campo(cn05, 901, 1013, 2100.0);
+    }
+    KovFrmPresenzeAnnuali* f = apri();
+    ASSERT_NE(f, nullptr);
+    Fake::messaggi().rispondi(Servizi::Risposta::No);
+    CliccaPulsante(f, 6);
+    EXPECT_EQ(cella(1, 3 + 25), u"8"_s);
+    Fake::messaggi().rispondi(Servizi::Risposta::Si);
+    Fake::messaggi().rispondi(Servizi::Risposta::No);
+    CliccaPulsante(f, 6);
+    EXPECT_EQ(Fake::messaggi().ultimo(), u"Si desidera cancellare anche i sabati?"_s);
+    EXPECT_EQ(cella(1, 3 + 25), u" "_s);   // a Saturday holiday
+    EXPECT_EQ(cella(1, 3 + 18), u"8"_s);
+    EXPECT_EQ(cella(1, 3), u"24"_s);
+
+    Fake::messaggi().rispondi(Servizi::Risposta::No);
+    CliccaPulsante(f, 7);
+    EXPECT_EQ(cella(1, 35), u"0,00"_s);
+    Fake::messaggi().rispondi(Servizi::Risposta::Si);
+    CliccaPulsante(f, 7);
+    EXPECT_EQ(Fake::messaggi().ultimo(),
+              u"Si desidera veramente caricare le retribuzioni per il percipiente selezionato?"_s);
+    EXPECT_EQ(cella(1, 35), u"2.100,00"_s);
+
+    bool nascosto = false;
+    QTimer::singleShot(0, [&nascosto] {
+        auto* legenda = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(legenda, nullptr);
+        nascosto = legenda->findChild<QFrame*>(u"Campione(4)"_s)->isHidden();
+        QTest::mouseClick(legenda->findChild<QPushButton*>(u"cmdChiudi"_s), Qt::LeftButton);
+    });
+    CliccaPulsante(f, 3);
+    EXPECT_TRUE(nascosto);
+}
