@@ -556,3 +556,56 @@ TEST_F(PassiIntermediDriverTest, AFailingStepLeavesEverythingAsItWas)
         EXPECT_EQ(s20(7), QString::fromLatin1(c.sotto));
     }
 }
+
+// An employer labelled below 1.87 with every archive present: the fifteen run in the table's order, each is
+// done, the label ends at 2.0106, and what they made is the catalogue's shape at 2.0106.
+TEST_F(PassiIntermediDriverTest, AnEmployerBelow1_87GoesThroughAllFifteen)
+{
+    for (int n : {8, 24})
+        ASSERT_TRUE(CopiaSicura(percorso(u"programma/"_s + Catalogo::ModelloArchivio(n)), PercorsoArchivio(1, n)));
+    // The tables only these steps give columns to go; so do the columns they add at the end of a table.
+    const QStringList tabelle = {u"TabINAIL"_s, u"TabPersonaliEx"_s, u"TabMalattia"_s, u"TabMalattiaGen"_s};
+    const QList<QPair<int, QStringList>> prepara = {
+        {4, {u"DROP TABLE TabINAIL"_s, u"DROP TABLE TabPersonaliEx"_s, u"DROP TABLE TabMalattia"_s,
+             u"DROP TABLE TabMalattiaGen"_s, u"ALTER TABLE TabDM10 DROP COLUMN Emens"_s,
+             u"INSERT INTO TabDM10 (Codice, Nuri, Codi) VALUES (0, 1, 'W150')"_s}},
+        {8, {u"ALTER TABLE TabRisultati DROP COLUMN STCe"_s, u"ALTER TABLE TabRisultati DROP COLUMN STBo"_s}},
+        {24, {u"ALTER TABLE F24Comuni DROP COLUMN Core"_s, u"ALTER TABLE F24Comuni DROP COLUMN Ravv"_s,
+              u"ALTER TABLE F24Comuni DROP COLUMN Varia"_s, u"ALTER TABLE F24Comuni DROP COLUMN Acc"_s,
+              u"ALTER TABLE F24Comuni DROP COLUMN Saldo"_s, u"ALTER TABLE F24Comuni DROP COLUMN Nimm"_s}},
+    };
+    for (const auto& [n, istruzioni] : prepara) {
+        Connessione cn = ApriConnessione(PercorsoArchivio(1, n));
+        for (const QString& s : istruzioni)
+            ASSERT_TRUE(cn.esegui(s)) << s.toStdString();
+        cn.chiudi();
+    }
+    esegui(u"UPDATE AnaErog SET s20 = '1.85' WHERE Codice = 1"_s);
+    QStringList chiamati, attesi;
+    for (const auto& [nome, passo] : PassiIntermedi()) {
+        attesi << nome + u" fatto"_s;
+        for (Passo& p : TabellaPassi())
+            if (p.nome == nome)
+                p.esegui = [&chiamati, nome, passo](const ContestoPasso& c) {
+                    const EsitoPasso e = passo(c);
+                    chiamati << nome + (e == EsitoPasso::Fatto ? u" fatto"_s : u" no"_s);
+                    return e;
+                };
+    }
+    EXPECT_TRUE(ControlloIndici(1, false, true));
+    EXPECT_EQ(chiamati, attesi);
+    EXPECT_EQ(s20(1), u"2.0106"_s);
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().testi().join(u'|').toStdString();
+
+    Connessione cn = ApriConnessione(PercorsoArchivio(1, 4));
+    for (const QString& t : tabelle + QStringList{u"TabDM10"_s})
+        EXPECT_EQ(formaFile(cn, t), formaCatalogo(t, 2.0106)) << t.toStdString();
+    EXPECT_EQ(conta(cn, u"SELECT COUNT(*) FROM TabDM10"_s), 41);
+    EXPECT_EQ(conta(cn, u"SELECT Emens FROM TabDM10 WHERE Nuri = 1"_s), -1);
+    cn.chiudi();
+    for (const auto& [n, tabella] : {std::pair{8, u"TabRisultati"_s}, std::pair{24, u"F24Comuni"_s}}) {
+        cn = ApriConnessione(PercorsoArchivio(1, n));
+        EXPECT_EQ(formaFile(cn, tabella), formaCatalogo(tabella, 2.0106, Catalogo::ModelloArchivio(n)));
+        cn.chiudi();
+    }
+}
