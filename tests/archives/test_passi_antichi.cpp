@@ -5,6 +5,8 @@
 #include "platform/Vb.h"
 #include "support/AmbienteProgramma.h"
 
+#include "AmbientePassi.h"
+#include "FormaCatalogo.h"
 #include "ImprontaArchivio.h"
 
 #include <QCryptographicHash>
@@ -16,90 +18,7 @@ using namespace AggiornaVersioni;
 
 namespace {
 
-// The value of an origin on the step scale; what the template or the key check made counts as 0, the
-// general blocks never reach an employer archive.
-double livello(const QString& origine)
-{
-    if (origine.startsWith(u"step "_s))
-        return Vb::Val(origine.mid(5));
-    return origine.startsWith(u"general"_s) ? 1e9 : 0;
-}
-
-// "name type" of each column, with the key, as the catalogue says the table was at `etichetta`.
-QStringList formaCatalogo(const QString& tabella, double etichetta)
-{
-    const Catalogo::Tabella* t = Catalogo::TrovaDatabase(u"TirvoGen4.mdb"_s)->tabella(tabella);
-    if (!t)
-        return {u"?"_s};
-    // A table a step made holds only what steps gave it: a template-only column never reaches an archive.
-    const bool diPasso = livello(t->origine) > 0;
-    QStringList out;
-    for (const Catalogo::Colonna& c : t->colonne) {
-        if (livello(c.origine) > etichetta || (diPasso && livello(c.origine) == 0))
-            continue;
-        if (c.precedente && livello(c.precedente->passo) > etichetta)
-            out << c.nome + u' ' + Catalogo::NomeTipo(c.precedente->tipo, c.precedente->dimensione);
-        else
-            out << c.nome + u' ' + Catalogo::NomeTipo(c.tipo, c.dimensione);
-    }
-    out << u"key "_s + t->chiave.join(u',');
-    return out;
-}
-
-QStringList formaFile(const Connessione& cn, const QString& tabella)
-{
-    auto t = SchemaArchivio::LeggiTabella(cn, tabella);
-    if (!t || !t->has_value())
-        return {u"-"_s};
-    QStringList out;
-    for (const SchemaArchivio::ColonnaFile& c : (*t)->colonne)
-        out << c.nome + u' ' + (c.tipo ? Catalogo::NomeTipo(*c.tipo, c.dimensione) : c.tipoDichiarato);
-    out << u"key "_s + (*t)->chiave.join(u',');
-    return out;
-}
-
-qint64 conta(const Connessione& cn, const QString& sql)
-{
-    qint64 n = -1;
-    cn.leggi(sql, {}, [&](const QVariantList& r) {
-        n = r.value(0).toLongLong();
-        return false;
-    });
-    return n;
-}
-
-class PassiAntichiTest : public AmbienteProgramma {
-protected:
-    void SetUp() override
-    {
-        AmbienteProgramma::SetUp();
-        contesto_.codErog = 1;
-        contesto_.cartellaArchivi = dirDati();
-        contesto_.cartellaProgramma = cartellaProgramma();
-    }
-    void TearDown() override
-    {
-        cn_.chiudi();
-        AmbienteProgramma::TearDown();
-    }
-    QString arc(int n) const { return contesto_.archivio(n); }
-    Connessione& apri(int n)
-    {
-        cn_.chiudi();
-        cn_ = ApriConnessione(arc(n));
-        return cn_;
-    }
-    void sql(int n, const QStringList& istruzioni)
-    {
-        Connessione& cn = apri(n);
-        for (const QString& s : istruzioni)
-            ASSERT_TRUE(cn.esegui(s)) << s.toStdString();
-        cn.chiudi();
-    }
-
-    ContestoPasso contesto_;
-    Connessione cn_;
-};
+class PassiAntichiTest : public AmbientePassi {};
 
 // An AnaDP as an archive older than step 1.8 had it: Numa a wide text before other columns, no M1.
 const QStringList anaDPVecchia = {
