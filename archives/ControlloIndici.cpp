@@ -3,6 +3,7 @@
 #include "archives/Catalogo.h"
 #include "archives/GeneratoreModelli.h"
 #include "archives/PassiAntichi.h"
+#include "archives/PassiRecenti.h"
 #include "archives/SchemaArchivio.h"
 #include "archives/VerificaChiavi.h"
 #include "data/Utilita.h"
@@ -683,7 +684,7 @@ QList<Passo>& TabellaPassi()
 {
     static QList<Passo> tabella = [] {
         QList<Passo> t = tabellaIniziale();
-        for (const auto& [nome, funzione] : PassiAntichi())
+        for (const auto& [nome, funzione] : PassiAntichi() + PassiRecenti())
             for (Passo& p : t)
                 if (p.nome == nome)
                     p.esegui = funzione;

@@ -115,10 +115,16 @@ QList<QPair<QString, QString>> PassiAntichiTest::fileDelPasso(const Passo& p) co
 
 // Every registered step, on the files in the shape of the label just below its own: the result has the
 // shape of its label (tables, columns in order, declared types, NOT NULL, defaults, keys, seed rows), and a
-// second run changes nothing.
+// second run changes nothing. The employers database, which holds what the general blocks made as well,
+// changes only through the steps that work on it.
 TEST_F(PassiAntichiTest, EachStepTurnsTheShapeBelowItsLabelIntoTheShapeAtIt)
 {
     const QList<Passo>& passi = TabellaPassi();
+    // The employers database's version table is the driver's, not the step's.
+    const auto senzaVersione = [](QStringList l) {
+        l.removeIf([](const QString& x) { return x.startsWith(u"Versione "_s); });
+        return l;
+    };
     int provati = 0;
     for (int i = 0; i < passi.size(); ++i) {
         const Passo& p = passi.at(i);
@@ -126,22 +132,25 @@ TEST_F(PassiAntichiTest, EachStepTurnsTheShapeBelowItsLabelIntoTheShapeAtIt)
             continue;
         SCOPED_TRACE(p.nome.toStdString());
         const QString sotto = i == 0 ? u"0"_s : passi.at(i - 1).etichetta;
+        const bool suErog = p.flag != 0 || p.nome == u"Aggiorna2_0205"_s;
         const auto file = fileDelPasso(p);
-        for (const auto& [database, percorso] : file)
-            ASSERT_TRUE(copiaAllaVersione(database, sotto, percorso)) << percorso.toStdString();
-        EXPECT_EQ(esegui(p), EsitoPasso::Fatto);
         QStringList impronte;
         for (const auto& [database, percorso] : file) {
-            // The employers database's version table is the driver's, not the step's.
-            const auto senzaVersione = [](QStringList l) {
-                l.removeIf([](const QString& x) { return x.startsWith(u"Versione "_s); });
-                return l;
-            };
-            const QStringList ottenuta = senzaVersione(forma(percorso));
-            const QStringList attesa = senzaVersione(forma(formaAllaVersione(database, p.etichetta)));
-            if (ottenuta != attesa)
-                ADD_FAILURE() << database.toStdString() << ":\n" << differenze(attesa, ottenuta).toStdString();
+            ASSERT_TRUE(copiaAllaVersione(database, sotto, percorso)) << percorso.toStdString();
             impronte << impronta(percorso);
+        }
+        EXPECT_EQ(esegui(p), EsitoPasso::Fatto);
+        for (int k = 0; k < file.size(); ++k) {
+            const auto& [database, percorso] = file.at(k);
+            if (database == u"ArchErog.mdb"_s && !suErog) {
+                EXPECT_EQ(impronta(percorso), impronte.at(k)) << "employers database changed";
+            } else {
+                const QStringList ottenuta = senzaVersione(forma(percorso));
+                const QStringList attesa = senzaVersione(forma(formaAllaVersione(database, p.etichetta)));
+                if (ottenuta != attesa)
+                    ADD_FAILURE() << database.toStdString() << ":\n" << differenze(attesa, ottenuta).toStdString();
+            }
+            impronte[k] = impronta(percorso);
         }
         EXPECT_EQ(esegui(p), EsitoPasso::Fatto);
         for (int k = 0; k < file.size(); ++k)
@@ -162,6 +171,12 @@ TEST_F(PassiAntichiTest, CurrentArchivesPassUnchanged)
         file << arc(n);
     }
     file << QDir(dirDati()).filePath(u"ArchErog.mdb"_s);
+    // Step 2.0205 blanks an empty representative and sex: give employer 1 its blanks first.
+    {
+        Connessione cn = ApriConnessione(file.last());
+        ASSERT_TRUE(cn.esegui(u"UPDATE AnaErog SET Sess = ' ', selr = ' '"_s));
+        cn.chiudi();
+    }
     QStringList prima;
     for (const QString& f : file)
         prima << impronta(f);
