@@ -2,8 +2,8 @@
 #include "archives/PassiAntichi.h"
 #include "archives/SchemaArchivio.h"
 #include "data/Database.h"
-#include "support/AmbienteProgramma.h"
 
+#include "AmbientePassi.h"
 #include "FormeAllaVersione.h"
 #include "ImprontaArchivio.h"
 
@@ -37,30 +37,16 @@ qint64 conta(const Connessione& cn, const QString& sql)
     return n;
 }
 
-class PassiAntichiTest : public AmbienteProgramma {
+class PassiAntichiTest : public AmbientePassi {
 protected:
-    void SetUp() override
-    {
-        AmbienteProgramma::SetUp();
-        contesto_.codErog = 1;
-        contesto_.cartellaArchivi = dirDati();
-        contesto_.cartellaProgramma = cartellaProgramma();
-    }
     void TearDown() override
     {
         cn_.chiudi();
-        AmbienteProgramma::TearDown();
+        AmbientePassi::TearDown();
     }
-    QString arc(int n) const { return contesto_.archivio(n); }
     QList<QPair<QString, QString>> fileDelPasso(const Passo& p) const;
-    // Runs a step as the driver does, with the employers database open.
-    EsitoPasso esegui(const Passo& p)
-    {
-        contesto_.cnErog = ApriConnessione(QDir(dirDati()).filePath(u"ArchErog.mdb"_s));
-        const EsitoPasso e = p.esegui(contesto_);
-        contesto_.cnErog.chiudi();
-        return e;
-    }
+    using AmbientePassi::esegui;
+    EsitoPasso esegui(const Passo& p) { return esegui(p.esegui); }
     Connessione& apri(int n)
     {
         cn_.chiudi();
@@ -75,7 +61,6 @@ protected:
         cn.chiudi();
     }
 
-    ContestoPasso contesto_;
     Connessione cn_;
 };
 
@@ -109,7 +94,7 @@ QList<QPair<QString, QString>> PassiAntichiTest::fileDelPasso(const Passo& p) co
     QList<QPair<QString, QString>> out;   // catalogue database, file
     for (int n : p.archivi)
         out << qMakePair(Catalogo::ModelloArchivio(n), arc(n));
-    out << qMakePair(u"ArchErog.mdb"_s, QDir(dirDati()).filePath(u"ArchErog.mdb"_s));
+    out << qMakePair(u"ArchErog.mdb"_s, erog());
     return out;
 }
 
@@ -170,7 +155,7 @@ TEST_F(PassiAntichiTest, CurrentArchivesPassUnchanged)
         ASSERT_TRUE(copiaAllaVersione(Catalogo::ModelloArchivio(n), GeneratoreModelli::EtichettaProgramma(), arc(n)));
         file << arc(n);
     }
-    file << QDir(dirDati()).filePath(u"ArchErog.mdb"_s);
+    file << erog();
     // Step 2.0205 blanks an empty representative and sex: give employer 1 its blanks first.
     {
         Connessione cn = ApriConnessione(file.last());

@@ -2,8 +2,8 @@
 #include "archives/PassiRecenti.h"
 #include "archives/SchemaArchivio.h"
 #include "data/Database.h"
-#include "support/AmbienteProgramma.h"
 
+#include "AmbientePassi.h"
 #include "FormeAllaVersione.h"
 #include "ImprontaArchivio.h"
 
@@ -15,22 +15,8 @@ using namespace AggiornaVersioni;
 
 namespace {
 
-class PassiRecentiTest : public AmbienteProgramma {
+class PassiRecentiTest : public AmbientePassi {
 protected:
-    void SetUp() override
-    {
-        AmbienteProgramma::SetUp();
-        contesto_.codErog = 1;
-        contesto_.cartellaArchivi = dirDati();
-        contesto_.cartellaProgramma = cartellaProgramma();
-    }
-    void TearDown() override
-    {
-        contesto_.cnErog.chiudi();
-        AmbienteProgramma::TearDown();
-    }
-    QString arc(int n) const { return contesto_.archivio(n); }
-    QString erog() const { return QDir(dirDati()).filePath(u"ArchErog.mdb"_s); }
     // Archive n in the shape of the label.
     void allaVersione(int n, const QString& etichetta)
     {
@@ -67,15 +53,6 @@ protected:
         const int i = (*t)->indice(nome);
         return i < 0 ? u"-"_s : (*t)->colonne.at(i).tipoDichiarato;
     }
-    EsitoPasso esegui(const FunzionePasso& passo)
-    {
-        contesto_.cnErog = ApriConnessione(erog());
-        const EsitoPasso e = passo(contesto_);
-        contesto_.cnErog.chiudi();
-        return e;
-    }
-
-    ContestoPasso contesto_;
 };
 
 } // namespace
