@@ -135,10 +135,14 @@ Tabella anaErog() { return tab(u"AnaErog"_s, modello, {u"Codice"_s}, colonneAnaE
 
 Tabella riepInailNew(const QString& nome = u"RiepINAILNew"_s)
 {
-    return tab(nome, generale(u"L9"), {u"NumCed"_s, u"Codice"_s},
-               {L(u"NumCed"_s), L(u"Codice"_s), T(u"Periodo"_s, 10), Dt(u"Data"_s), L(u"Tipo"_s), T(u"CodSede"_s, 10),
-                T(u"Prov"_s, 2), L(u"Filiale"_s)},
-               passo(u"2.0021"));
+    Tabella t = tab(nome, generale(u"L9"), {u"NumCed"_s, u"Codice"_s},
+                    {L(u"NumCed"_s), L(u"Codice"_s), T(u"Periodo"_s, 10), Dt(u"Data"_s), L(u"Tipo"_s),
+                     T(u"CodSede"_s, 10), T(u"Prov"_s, 2), L(u"Filiale"_s)},
+                    passo(u"2.0021"));
+    // Block L9 keyed it on NumCed alone; step 2.0021 added the employer to the key.
+    t.chiavePrecedente = {u"NumCed"_s};
+    t.origineChiavePrecedente = generale(u"L9");
+    return t;
 }
 
 Tabella numeriLibroUnico()
@@ -175,11 +179,7 @@ Database archErog()
              {u"Riga3"_s, u"Dipartimento VIII"_s}, {u"Riga4"_s, u"Ufficio I"_s},
              {u"Riga5"_s, u"Servizi per l'Impiego dello Spettacolo"_s}, {u"Riga6"_s, u""_s}, {u"Riga7"_s, u""_s}}};
     sedi.origineRighe = generale(u"L10");
-    // Block L9 keyed it on NumCed alone; step 2.0021 added the employer to the key.
-    Tabella riepInail9 = riepInailNew();
-    riepInail9.chiavePrecedente = {u"NumCed"_s};
-    riepInail9.origineChiavePrecedente = generale(u"L9");
-    db.tabelle = {anaErog(), testIndex, versione(), riepInail9, riepInail, sedi, memoEmens(), numeriLibroUnico()};
+    db.tabelle = {anaErog(), testIndex, versione(), riepInailNew(), riepInail, sedi, memoEmens(), numeriLibroUnico()};
     db.viste = {
         {u"AnaErogCod"_s, u"SELECT Debr, Codice, Euro FROM AnaErog ORDER BY Codice"_s},
         {u"AnaErogRags"_s, u"SELECT Debr, Codice, Euro FROM AnaErog ORDER BY Debr"_s},
@@ -226,6 +226,8 @@ Database kovTmp()
     Tabella riepTmp = riepInailNew(u"RiepINAILNewTmp"_s);
     riepTmp.chiave = {u"NumCed"_s};
     riepTmp.origineChiave = generale(u"L9");
+    riepTmp.chiavePrecedente.clear();
+    riepTmp.origineChiavePrecedente.clear();
     riepTmp.colonne.append(L(u"CodPercipiente"_s).da(generale(u"L21")));
     db.tabelle = {
         tab(u"Ordinamenti"_s, spedito, {}, {LD(u"CodDipendente"_s), TD(u"Liv1"_s), TD(u"Liv2"_s), TD(u"Liv3"_s), TD(u"Dipe"_s)}),
