@@ -1,8 +1,12 @@
 #include "archives/Catalogo.h"
 
+#include "platform/Vb.h"
+
 #include <QDate>
 #include <QHash>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -79,6 +83,7 @@ Tabella tab(const QString& nome, const QString& origine, const QStringList& chia
     t.chiave = chiave;
     t.origineChiave = origineChiave.isEmpty() && !chiave.isEmpty() ? origine : origineChiave;
     t.colonne = da(origine, colonne);
+    t.origineRighe = origine;
     return t;
 }
 
@@ -130,10 +135,14 @@ Tabella anaErog() { return tab(u"AnaErog"_s, modello, {u"Codice"_s}, colonneAnaE
 
 Tabella riepInailNew(const QString& nome = u"RiepINAILNew"_s)
 {
-    return tab(nome, generale(u"L9"), {u"NumCed"_s, u"Codice"_s},
-               {L(u"NumCed"_s), L(u"Codice"_s), T(u"Periodo"_s, 10), Dt(u"Data"_s), L(u"Tipo"_s), T(u"CodSede"_s, 10),
-                T(u"Prov"_s, 2), L(u"Filiale"_s)},
-               passo(u"2.0021"));
+    Tabella t = tab(nome, generale(u"L9"), {u"NumCed"_s, u"Codice"_s},
+                    {L(u"NumCed"_s), L(u"Codice"_s), T(u"Periodo"_s, 10), Dt(u"Data"_s), L(u"Tipo"_s),
+                     T(u"CodSede"_s, 10), T(u"Prov"_s, 2), L(u"Filiale"_s)},
+                    passo(u"2.0021"));
+    // Block L9 keyed it on NumCed alone; step 2.0021 added the employer to the key.
+    t.chiavePrecedente = {u"NumCed"_s};
+    t.origineChiavePrecedente = generale(u"L9");
+    return t;
 }
 
 Tabella numeriLibroUnico()
@@ -157,6 +166,7 @@ Database archErog()
     db.luogo = Luogo::Dati;
     Tabella testIndex = tab(u"TestIndex"_s, generale(u"E1"), {}, {Dt(u"Data"_s), Bt(u"Errori"_s)});
     testIndex.righe = {Riga{{u"Data"_s, QVariant()}}};
+    testIndex.origineRighe = generale(u"E1");
     Tabella riepInail = tab(u"RiepINAIL"_s, modello, {}, {LD(u"Codice"_s), LD(u"Nuri"_s)});
     Tabella sedi = tab(u"SediCollocamento"_s, generale(u"L10"), {u"IDSede"_s},
                        QList<Colonna>{L(u"IDSede"_s)} + serie(u"Riga"_s, 1, 7, 0, [](const QString& n) { return T(n, 50); })
@@ -168,6 +178,7 @@ Database archErog()
         Riga{{u"IDSede"_s, 2}, {u"Riga1"_s, u"Spett.le"_s}, {u"Riga2"_s, u"Provincia di Roma"_s},
              {u"Riga3"_s, u"Dipartimento VIII"_s}, {u"Riga4"_s, u"Ufficio I"_s},
              {u"Riga5"_s, u"Servizi per l'Impiego dello Spettacolo"_s}, {u"Riga6"_s, u""_s}, {u"Riga7"_s, u""_s}}};
+    sedi.origineRighe = generale(u"L10");
     db.tabelle = {anaErog(), testIndex, versione(), riepInailNew(), riepInail, sedi, memoEmens(), numeriLibroUnico()};
     db.viste = {
         {u"AnaErogCod"_s, u"SELECT Debr, Codice, Euro FROM AnaErog ORDER BY Codice"_s},
@@ -215,14 +226,18 @@ Database kovTmp()
     Tabella riepTmp = riepInailNew(u"RiepINAILNewTmp"_s);
     riepTmp.chiave = {u"NumCed"_s};
     riepTmp.origineChiave = generale(u"L9");
+    riepTmp.chiavePrecedente.clear();
+    riepTmp.origineChiavePrecedente.clear();
     riepTmp.colonne.append(L(u"CodPercipiente"_s).da(generale(u"L21")));
     db.tabelle = {
         tab(u"Ordinamenti"_s, spedito, {}, {LD(u"CodDipendente"_s), TD(u"Liv1"_s), TD(u"Liv2"_s), TD(u"Liv3"_s), TD(u"Dipe"_s)}),
         tab(u"MSGElaborazione"_s, spedito, {}, {TD(u"Erogante"_s), TD(u"Messaggio"_s), TD(u"Voce"_s)}),
         tab(u"RiepVarMe"_s, generale(u"E2"), {u"Codice"_s, u"CodDipendente"_s, u"VM"_s},
             {L(u"Codice"_s), L(u"CodDipendente"_s), L(u"VM"_s), T(u"Deco"_s, 26), D(u"Valore"_s)}),
-        tab(u"SpoolStTMP"_s, spedito, {}, {L(u"Num"_s).da(generale(u"E2"))}),
-        tab(u"031CMCorpo"_s, spedito, {}, {T(u"Taal"_s, 2).da(generale(u"L2"))}),
+        // The print spool's line and the form body's worker are ours: the system names only the columns its
+        // blocks add, and a table holds at least one column before them.
+        tab(u"SpoolStTMP"_s, spedito, {}, {M(u"Riga"_s), L(u"Num"_s).da(generale(u"E2"))}),
+        tab(u"031CMCorpo"_s, spedito, {}, {L(u"CodDipendente"_s), T(u"Taal"_s, 2).da(generale(u"L2"))}),
         tab(u"tmpMalattia"_s, generale(u"L7"), {},
             {T(u"TyDPVM"_s, 2), L(u"CodDipendente"_s).def(0), T(u"Descri"_s, 255), D(u"Valore"_s).def(0),
              T(u"NoExpo"_s, 1), T(u"Increm"_s, 1)}),
@@ -323,6 +338,27 @@ QList<Colonna> colonneMalattia(bool generale)
     return c;
 }
 
+// The 23 typed worker data fields of the occupational tables.
+QList<Colonna> campiO1M()
+{
+    QList<Colonna> c = {T(u"DP009"_s, 2), T(u"DP016"_s, 4), T(u"DP017"_s, 1), T(u"DP051"_s, 4), Bt(u"DP052"_s)};
+    for (int n : {121, 134, 149, 152, 156, 160, 161, 162, 163})
+        c.append(T(u"DP%1"_s.arg(n), 1));
+    c += serie(u"DP"_s, 268, 276, 3, [](const QString& n) { return T(n, 10); });
+    return c;
+}
+
+// Step 1.7's two forerunners of TabO1M, which step 1.72 drops.
+QList<Tabella> passateArc04()
+{
+    const QList<Colonna> base = {L(u"Nuri"_s), L(u"CodDipendente"_s)};
+    const QStringList chiave = {u"Nuri"_s, u"CodDipendente"_s};
+    Tabella a = tab(u"TabO1MA"_s, passo(u"1.7"), chiave, base + campiO1M());
+    Tabella b = tab(u"TabO1MB"_s, passo(u"1.7"), chiave, base + QList<Colonna>{D(u"DP468"_s)} + serie(u"DP"_s, 1002, 1099, 4, Sg));
+    a.eliminataDa = b.eliminataDa = passo(u"1.72");
+    return {a, b};
+}
+
 QList<Tabella> tabelleArc04()
 {
     QList<Tabella> t;
@@ -368,6 +404,7 @@ QList<Tabella> tabelleArc04()
         for (int nuri = 1; nuri <= 15; ++nuri)
             irpef.righe.append(Riga{{u"NuTa"_s, nuta}, {u"Nuri"_s, nuri}, {u"scan"_s, 0}, {u"scme"_s, 0}, {u"iman"_s, 0},
                                     {u"imme"_s, 0}, {u"perc"_s, 0}});
+    irpef.origineRighe = passo(u"1.2");
     t << irpef;
     t << tab(u"TabIRPEFTFR"_s, passo(u"1.5"), {u"Mese"_s}, {L(u"Mese"_s), Sg(u"RIDU"_s), Sg(u"COEF"_s)});
     t << tab(u"TabDate"_s, passo(u"1.5"), {u"Nuri"_s}, {Sh(u"Nuri"_s), T(u"Descri"_s, 25), T(u"Data"_s, 10)});
@@ -389,8 +426,10 @@ QList<Tabella> tabelleArc04()
                  + da(passo(u"2.0205"),
                       {T(u"Cofr"_s, 16), T(u"Cclr"_s, 2), T(u"Colr"_s, 30), T(u"Nolr"_s, 30), T(u"Selr"_s, 1),
                        T(u"Dnlr"_s, 10), T(u"Cnlr"_s, 40), T(u"Pnlr"_s, 2), T(u"Inlr"_s, 40), T(u"Crlr"_s, 40),
-                       T(u"Cplr"_s, 5), T(u"Prlr"_s, 2), T(u"Telr"_s, 20)})
-                 + da(modello, {TD(u"s21"_s), BD(u"flst"_s)}));
+                       T(u"Cplr"_s, 5), T(u"Prlr"_s, 2), T(u"Telr"_s, 20),
+                       // Read by the Libro Unico print; no statement makes them, so the step that gives the
+                       // table its other late columns makes them too.
+                       TD(u"s21"_s), BD(u"flst"_s)}));
     t << tab(u"TabTrascodifica"_s, modello, {u"IDLi"_s}, {TD(u"IDLi"_s), TD(u"deli"_s)}, passo(u"1.5"));
     t << tab(u"TabCatDati"_s, modello, {},
              QList<Colonna>{TD(u"Qudi"_s), TD(u"Lidi"_s), LD(u"Deta"_s), LD(u"aeta"_s), LD(u"Danz"_s), LD(u"aanz"_s)}
@@ -419,16 +458,9 @@ QList<Tabella> tabelleArc04()
                  + serie(u"AL"_s, 0, 3, 2, Sg) + serie(u"TX"_s, 3, 17, 2, [](const QString& n) { return T(n, 1); })
                  + da(passo(u"2.0001"), serie(u"AL"_s, 4, 15, 2, [](const QString& n) { return Sg(n).def(0); })
                                             + serie(u"ND"_s, 52, 70, 2, [](const QString& n) { return D(n).def(0); })));
-    {
-        QList<Colonna> o1m = {L(u"Nuri"_s), L(u"CodDipendente"_s), T(u"DP009"_s, 2), T(u"DP016"_s, 4), T(u"DP017"_s, 1),
-                              T(u"DP051"_s, 4), Bt(u"DP052"_s)};
-        for (int n : {121, 134, 149, 152, 156, 160, 161, 162, 163})
-            o1m.append(T(u"DP%1"_s.arg(n), 1));
-        o1m += serie(u"DP"_s, 268, 276, 3, [](const QString& n) { return T(n, 10); });
-        o1m += {D(u"DP468"_s)};
-        o1m += serie(u"DP"_s, 1002, 1099, 4, D);
-        t << tab(u"TabO1M"_s, passo(u"1.72"), {u"Nuri"_s}, o1m);
-    }
+    t << tab(u"TabO1M"_s, passo(u"1.72"), {u"Nuri"_s},
+             QList<Colonna>{L(u"Nuri"_s), L(u"CodDipendente"_s)} + campiO1M() + QList<Colonna>{D(u"DP468"_s)}
+                 + serie(u"DP"_s, 1002, 1099, 4, D));
     t << tab(u"TabMalattia"_s, passo(u"1.994"), {u"IDPratica"_s}, colonneMalattia(false));
     Tabella malGen = tab(u"TabMalattiaGen"_s, passo(u"2.0000"), {}, colonneMalattia(true));
     malGen.righe = {Riga{{u"IDPratica"_s, 0}}};
@@ -578,7 +610,9 @@ QList<Database> costruisci()
     QList<Database> out;
     out << archErog() << archSet() << kovSetup() << kovTmp() << tirvoTab() << tirvoComuni();
     out << modelloGen(1, {anaErog(), riepInailNew(u"RiepINAILnew"_s), numeriLibroUnico(), memoEmens(u"MemoEMENS"_s)});
-    out << modelloGen(4, tabelleArc04()) << modelloGen(5, tabelleArc05()) << modelloGen(7, tabelleArc07())
+    Database arc04 = modelloGen(4, tabelleArc04());
+    arc04.passate = passateArc04();
+    out << arc04 << modelloGen(5, tabelleArc05()) << modelloGen(7, tabelleArc07())
         << modelloGen(8, {tab(u"TabRisultati"_s, modello, {},
                               {LD(u"CodDipendente"_s), By(u"STCe"_s).def(0).da(passo(u"2.0000")),
                                By(u"STBo"_s).def(0).da(passo(u"2.0000"))})})
@@ -660,6 +694,90 @@ QString ModelloArchivio(int numero)
     if (numero == 6 || numero == 66)
         numero = 5;
     return u"TirvoGen%1.mdb"_s.arg(numero);
+}
+
+double ValoreEtichetta(const QString& etichetta) { return Vb::Val(etichetta); }
+
+std::optional<double> Collocazione(const QString& origine)
+{
+    if (origine == modello || origine == spedito || origine == u"key check"_s)
+        return 0.0;
+    // The driver makes its version table at every run, so only a file never run lacks it.
+    if (origine == u"general (driver)"_s)
+        return std::nextafter(0.0, 1.0);
+    if (origine.startsWith(u"step "_s))
+        return ValoreEtichetta(origine.mid(5));
+    // A block runs while its database's version is below its threshold, so a file at the threshold holds it.
+    // L17 runs up to 2.031 included, so the first label above holds it; L22's threshold 2.041 lies above
+    // the program's own label, whose files hold it.
+    static const QHash<QString, double> blocchi = {
+        {u"E1"_s, 1.83},     {u"E2"_s, 1.85},     {u"E3"_s, 1.85},     {u"L1"_s, 1.9},      {u"L2"_s, 1.9},
+        {u"L3"_s, 1.92},     {u"L4"_s, 1.92},     {u"L5"_s, 1.98},     {u"L6"_s, 1.999},    {u"L7"_s, 2.0001},
+        {u"L8"_s, 2.0002},   {u"L9"_s, 2.0007},   {u"L10"_s, 2.001},   {u"L11"_s, 2.0011},  {u"L12"_s, 2.0012},
+        {u"L13"_s, 2.0101},  {u"L14"_s, 2.0119},  {u"L15"_s, 2.0206},  {u"L16"_s, 2.0302},  {u"L17"_s, 2.0311},
+        {u"L18"_s, 2.0314},  {u"L19"_s, 2.032},   {u"L20"_s, 2.0321},  {u"L21"_s, 2.0321},  {u"L22"_s, 2.0401},
+        {u"L23"_s, 2.0401}};
+    if (origine.startsWith(u"general "_s))
+        if (const auto i = blocchi.constFind(origine.mid(8)); i != blocchi.cend())
+            return *i;
+    return std::nullopt;
+}
+
+bool Presente(const QString& origine, double valore)
+{
+    const std::optional<double> c = Collocazione(origine);
+    return c && *c <= valore;
+}
+
+Database AllaVersione(const Database& db, const QString& etichetta)
+{
+    const double v = ValoreEtichetta(etichetta);
+    Database out;
+    out.nome = db.nome;
+    out.luogo = db.luogo;
+    out.viste = db.viste;
+    for (const Tabella& t : db.tabelle + db.passate) {
+        if (!Presente(t.origine, v) || (!t.eliminataDa.isEmpty() && Presente(t.eliminataDa, v)))
+            continue;
+        Tabella x = t;
+        x.colonne.clear();
+        x.eliminataDa.clear();
+        for (const Colonna& c : t.colonne) {
+            // A column a step re-made (Numa) was there before it, in its earlier shape.
+            const bool rifatta = c.precedente && c.precedente->passo == c.origine;
+            if (!rifatta && !Presente(c.origine, v))
+                continue;
+            Colonna y = c;
+            if (c.precedente && !Presente(c.precedente->passo, v)) {
+                y.tipo = c.precedente->tipo;
+                y.dimensione = c.precedente->dimensione;
+            }
+            x.colonne.append(y);
+        }
+        if (t.chiave.isEmpty() || Presente(t.origineChiave, v)) {
+            x.chiave = t.chiave;
+        } else if (!t.chiavePrecedente.isEmpty() && Presente(t.origineChiavePrecedente, v)) {
+            x.chiave = t.chiavePrecedente;
+            x.origineChiave = t.origineChiavePrecedente;
+        } else {
+            x.chiave.clear();
+            x.origineChiave.clear();
+        }
+        x.chiavePrecedente.clear();
+        x.origineChiavePrecedente.clear();
+        x.righe.clear();
+        if (!Presente(t.origineRighe, v))
+            x.origineRighe.clear();
+        else
+            for (const auto& riga : t.righe) {
+                const bool completa = std::all_of(riga.begin(), riga.end(),
+                                                  [&x](const auto& campo) { return x.indice(campo.first) >= 0; });
+                if (completa)
+                    x.righe.append(riga);
+            }
+        out.tabelle.append(x);
+    }
+    return out;
 }
 
 QString TipoSql(Tipo tipo, int dimensione)

@@ -51,8 +51,16 @@ struct Tabella {
     QStringList chiave;            // empty: no key
     QString origine;               // what made the table
     QString origineChiave;         // what made the key when it differs ("step 1.5", "key check")
+    // The key the table had until the step of `origineChiave` replaced it, and what made that one; empty
+    // when the table had none before.
+    QStringList chiavePrecedente;
+    QString origineChiavePrecedente;
     // Seed rows: column name -> value; the other columns take their defaults.
     QList<QList<QPair<QString, QVariant>>> righe;
+    // What made the seed rows (fixed and computed ones): the table's origin unless a later step added them.
+    // Empty in a shape below that origin: the table holds none.
+    QString origineRighe;
+    QString eliminataDa;           // a table of Database::passate: the step that dropped it
 
     const Colonna* colonna(const QString& nome) const;   // case-insensitive
     int indice(const QString& nome) const;               // -1 when missing
@@ -71,6 +79,9 @@ struct Database {
     Luogo luogo = Luogo::Programma;
     QList<Tabella> tabelle;
     QList<Vista> viste;
+    // Tables that lived between two steps and are gone from the present shape (made by one step, dropped by
+    // a later one): only the shape of an earlier label holds them.
+    QList<Tabella> passate;
 
     const Tabella* tabella(const QString& nome) const;   // case-insensitive
     const Vista* vista(const QString& nome) const;
@@ -96,6 +107,24 @@ QString LetteraleSql(const QVariant& v);
 // CREATE TABLE text of a table (identifiers from the catalogue only).
 QString SqlCreaTabella(const Tabella& t);
 QString SqlCreaVista(const Vista& v);
+
+// Where an origin lies on the scale of the version labels: what the template, the shipped file or the key
+// check made at 0 (always there); the driver's version table just above 0 (a file at "0" has never been
+// through a run); a step at its label; a general block at the version from which a database holds it. Nothing
+// for an origin the catalogue does not use.
+std::optional<double> Collocazione(const QString& origine);
+// A label as a number ("2.0100" -> 2.01); empty or no number is 0.
+double ValoreEtichetta(const QString& etichetta);
+// Whether an element of this origin exists in a file at the label `valore`.
+bool Presente(const QString& origine, double valore);
+
+// The database in the shape it had at a label: an employer archive at a step label, a general database at its
+// own version. An element is there when its origin lies at or below the label; a changed column keeps its
+// earlier type until its step (a column a step re-made existed before it in its earlier type); a key replaced
+// by a step is the earlier one below it; a table of `passate` is there between its two steps; seed rows only
+// where their origin, their table and their columns are. At "0" only what the template, the shipped file and
+// the key check made; at the program's label the catalogue as it is.
+Database AllaVersione(const Database& db, const QString& etichetta);
 
 // The inferred columns, one a line, for review: "database.table.column  type  rule".
 QString ElencoColonneDedotte();

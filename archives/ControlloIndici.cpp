@@ -4,6 +4,7 @@
 #include "archives/GeneratoreModelli.h"
 #include "archives/PassiAntichi.h"
 #include "archives/PassiIntermedi.h"
+#include "archives/PassiRecenti.h"
 #include "archives/SchemaArchivio.h"
 #include "archives/VerificaChiavi.h"
 #include "data/Utilita.h"
@@ -684,7 +685,7 @@ QList<Passo>& TabellaPassi()
 {
     static QList<Passo> tabella = [] {
         QList<Passo> t = tabellaIniziale();
-        for (const auto& [nome, funzione] : PassiAntichi() + PassiIntermedi())
+        for (const auto& [nome, funzione] : PassiAntichi() + PassiIntermedi() + PassiRecenti())
             for (Passo& p : t)
                 if (p.nome == nome)
                     p.esegui = funzione;

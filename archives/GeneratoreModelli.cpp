@@ -238,11 +238,14 @@ Esito riempiAggiornamento(QSqlDatabase& db, const QString& cartella)
     return inserisci(db, u"Aggiornamento"_s, {Riga{{u"Aggiornamento"_s, data.toString(Qt::ISODate)}}});
 }
 
-// Seed rows of one table beyond its fixed rows.
-Esito righeCalcolate(QSqlDatabase& db, const Database& d, const Tabella& t, const QString& cartellaComuni)
+// Seed rows of one table beyond its fixed rows; a version table holds `versione`.
+Esito righeCalcolate(QSqlDatabase& db, const Database& d, const Tabella& t, const QString& cartellaComuni,
+                     const QString& versione)
 {
+    if (t.origineRighe.isEmpty())
+        return {};
     if (t.nome == u"Versione"_s)
-        return inserisci(db, t.nome, {Riga{{u"Versione"_s, EtichettaProgramma()}}});
+        return inserisci(db, t.nome, {Riga{{u"Versione"_s, versione}}});
     if (t.nome == u"CampiDP"_s)
         return inserisci(db, t.nome, d.nome == u"TirvoTab.mdb"_s ? righeCampiPersonali() : righeCampiDP());
     if (t.nome == u"CampiPer"_s || t.nome == u"CampiPerVM"_s)
@@ -348,7 +351,9 @@ Esito CopiaImmaginiStampa(const QString& dirProgramma, const QString& cartellaIm
                         u"immagine di stampa"_s);
 }
 
-Esito CreaDatabase(const Database& d, const QString& percorso, const QString& cartellaComuni)
+namespace {
+
+Esito creaDatabase(const Database& d, const QString& percorso, const QString& cartellaComuni, const QString& versione)
 {
     if (QFile::exists(percorso) && !QFile::remove(percorso))
         return Esito::errore(u"Impossibile sostituire il file %1"_s.arg(percorso));
@@ -361,7 +366,7 @@ Esito CreaDatabase(const Database& d, const QString& percorso, const QString& ca
                 return erroreSql(t.nome, q.lastError());
             if (Esito e = inserisci(db, t.nome, t.righe); !e)
                 return e;
-            if (Esito e = righeCalcolate(db, d, t, cartellaComuni); !e)
+            if (Esito e = righeCalcolate(db, d, t, cartellaComuni, versione); !e)
                 return e;
         }
         for (const Catalogo::Vista& v : d.viste)
@@ -374,6 +379,19 @@ Esito CreaDatabase(const Database& d, const QString& percorso, const QString& ca
     if (!esito)
         QFile::remove(percorso);
     return esito;
+}
+
+} // namespace
+
+Esito CreaDatabase(const Database& d, const QString& percorso, const QString& cartellaComuni)
+{
+    return creaDatabase(d, percorso, cartellaComuni, EtichettaProgramma());
+}
+
+Esito CreaDatabaseAllaVersione(const Database& d, const QString& etichetta, const QString& percorso,
+                               const QString& cartellaComuni)
+{
+    return creaDatabase(Catalogo::AllaVersione(d, etichetta), percorso, cartellaComuni, etichetta);
 }
 
 QStringList FileProgramma()

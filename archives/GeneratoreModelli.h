@@ -34,6 +34,11 @@ Esito CopiaImmaginiStampa(const QString& dirProgramma,
 // Writes one database of the catalogue into `percorso`, replacing the file, with its seed rows.
 // The municipalities database reads its rows from `cartellaComuni`.
 Esito CreaDatabase(const Catalogo::Database& db, const QString& percorso, const QString& cartellaComuni = {});
+// Writes it in the shape it had at the label `etichetta` (Catalogo::AllaVersione): an employer archive at a
+// step label, a general database at its own version, whose table Versione then holds the label. At the
+// program's label the file is what CreaDatabase writes; at "0" it holds nothing a step or a block made.
+Esito CreaDatabaseAllaVersione(const Catalogo::Database& db, const QString& etichetta, const QString& percorso,
+                               const QString& cartellaComuni = {});
 
 // Writes every template and shipped database, the layout models and the pictures into the program folder `dir`,
 // then the first data folder

@@ -1,11 +1,13 @@
 #pragma once
 
-// The base of the upgrade step tests: employer 1 of the test data folder, its archives opened and changed by
-// the tests, the context a step is given.
+// The base of the upgrade step tests: employer 1 of the first data folder, its archives where the driver
+// would put its copies, opened and changed by the tests, and a step run as the driver runs it.
 
 #include "archives/ControlloIndici.h"
 #include "data/Database.h"
 #include "support/AmbienteProgramma.h"
+
+#include <QDir>
 
 class AmbientePassi : public AmbienteProgramma {
 protected:
@@ -19,9 +21,11 @@ protected:
     void TearDown() override
     {
         cn_.chiudi();
+        contesto_.cnErog.chiudi();
         AmbienteProgramma::TearDown();
     }
     QString arc(int n) const { return contesto_.archivio(n); }
+    QString erog() const { return QDir(dirDati()).filePath(QStringLiteral("ArchErog.mdb")); }
     Connessione& apri(int n)
     {
         cn_.chiudi();
@@ -34,6 +38,14 @@ protected:
         for (const QString& s : istruzioni)
             ASSERT_TRUE(cn.esegui(s)) << s.toStdString();
         cn.chiudi();
+    }
+    // With the employers database open, as the driver gives it.
+    AggiornaVersioni::EsitoPasso esegui(const AggiornaVersioni::FunzionePasso& passo)
+    {
+        contesto_.cnErog = ApriConnessione(erog());
+        const AggiornaVersioni::EsitoPasso e = passo(contesto_);
+        contesto_.cnErog.chiudi();
+        return e;
     }
 
     AggiornaVersioni::ContestoPasso contesto_;

@@ -39,3 +39,61 @@ inline QString impronta(const QString& percorso, const QStringList& escluse = {}
     cn.chiudi();
     return out;
 }
+
+// The shape of a file as the upgrade tests compare it, one line an element: every table (case aside, by name)
+// with its columns in order (name, declared type, NOT NULL, default, place in the key), a checksum of its rows
+// taken in any order, and every view.
+inline QStringList forma(const QString& percorso)
+{
+    using namespace Qt::StringLiterals;
+    Connessione cn = ApriConnessione(percorso);
+    QStringList out, tabelle;
+    cn.leggi(u"SELECT type, name, sql FROM sqlite_master WHERE type IN ('table', 'view') ORDER BY lower(name)"_s, {},
+             [&](const QVariantList& r) {
+                 if (r.value(0).toString() == u"view"_s)
+                     out << u"view "_s + r.value(1).toString() + u' ' + r.value(2).toString();
+                 else
+                     tabelle << r.value(1).toString();
+                 return true;
+             });
+    for (const QString& t : tabelle) {
+        int i = 0;
+        cn.leggi(u"SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?)"_s, {t},
+                 [&](const QVariantList& r) {
+                     out << u"%1 #%2 %3 %4%5%6%7"_s.arg(t).arg(++i).arg(r.value(0).toString(), r.value(1).toString(),
+                                                           r.value(2).toInt() ? u" NOT NULL"_s : QString(),
+                                                           r.value(3).isNull() ? QString() : u" DEFAULT "_s + r.value(3).toString(),
+                                                           r.value(4).toInt() ? u" key %1"_s.arg(r.value(4).toInt()) : QString());
+                     return true;
+                 });
+        QStringList righe;
+        cn.leggi(u"SELECT * FROM \"%1\""_s.arg(t), {}, [&](const QVariantList& r) {
+            QString riga;
+            for (const QVariant& v : r)
+                riga += (v.isNull() ? u"<null>"_s : v.toString()) + u'|';
+            righe << riga;
+            return true;
+        });
+        righe.sort();
+        QCryptographicHash h(QCryptographicHash::Sha1);
+        for (const QString& riga : righe)
+            h.addData(riga.toUtf8() + '\n');
+        out << u"%1 rows %2 %3"_s.arg(t).arg(righe.size()).arg(QString::fromLatin1(h.result().toHex()));
+    }
+    cn.chiudi();
+    return out;
+}
+
+// The lines only in `a` ("-") and only in `b` ("+"), for a readable failure.
+inline QString differenze(const QStringList& a, const QStringList& b)
+{
+    using namespace Qt::StringLiterals;
+    QString out;
+    for (const QString& x : a)
+        if (!b.contains(x))
+            out += u"- "_s + x + u'\n';
+    for (const QString& x : b)
+        if (!a.contains(x))
+            out += u"+ "_s + x + u'\n';
+    return out;
+}

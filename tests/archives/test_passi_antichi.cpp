@@ -2,14 +2,12 @@
 #include "archives/PassiAntichi.h"
 #include "archives/SchemaArchivio.h"
 #include "data/Database.h"
-#include "platform/Vb.h"
-#include "support/AmbienteProgramma.h"
 
 #include "AmbientePassi.h"
 #include "FormaCatalogo.h"
+#include "FormeAllaVersione.h"
 #include "ImprontaArchivio.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 
@@ -18,7 +16,12 @@ using namespace AggiornaVersioni;
 
 namespace {
 
-class PassiAntichiTest : public AmbientePassi {};
+class PassiAntichiTest : public AmbientePassi {
+protected:
+    QList<QPair<QString, QString>> fileDelPasso(const Passo& p) const;
+    using AmbientePassi::esegui;
+    EsitoPasso esegui(const Passo& p) { return esegui(p.esegui); }
+};
 
 // An AnaDP as an archive older than step 1.8 had it: Numa a wide text before other columns, no M1.
 const QStringList anaDPVecchia = {
@@ -44,71 +47,96 @@ TEST_F(PassiAntichiTest, RegisteredInTheDriverTable)
     EXPECT_EQ(n, 9);
 }
 
-// Current archives (the templates) already hold every change: all nine are done and touch nothing.
-TEST_F(PassiAntichiTest, CurrentArchivesPassUnchanged)
+// The files a step may change: the archives it names and the employers database.
+QList<QPair<QString, QString>> PassiAntichiTest::fileDelPasso(const Passo& p) const
 {
-    const QString prima04 = impronta(arc(4)), prima05 = impronta(arc(5)), prima07 = impronta(arc(7));
-    for (int giro = 0; giro < 2; ++giro)
-        for (const auto& [nome, passo] : PassiAntichi())
-            EXPECT_EQ(passo(contesto_), EsitoPasso::Fatto) << nome.toStdString();
-    EXPECT_EQ(impronta(arc(4)), prima04);
-    EXPECT_EQ(impronta(arc(5)), prima05);
-    EXPECT_EQ(impronta(arc(7)), prima07);
+    QList<QPair<QString, QString>> out;   // catalogue database, file
+    for (int n : p.archivi)
+        out << qMakePair(Catalogo::ModelloArchivio(n), arc(n));
+    out << qMakePair(u"ArchErog.mdb"_s, erog());
+    return out;
+}
+
+// Every registered step, on the files in the shape of the label just below its own: the result has the
+// shape of its label (tables, columns in order, declared types, NOT NULL, defaults, keys, seed rows), and a
+// second run changes nothing. The employers database, which holds what the general blocks made as well,
+// changes only through the steps that work on it.
+TEST_F(PassiAntichiTest, EachStepTurnsTheShapeBelowItsLabelIntoTheShapeAtIt)
+{
+    const QList<Passo>& passi = TabellaPassi();
+    // The employers database's version table is the driver's, not the step's.
+    const auto senzaVersione = [](QStringList l) {
+        l.removeIf([](const QString& x) { return x.startsWith(u"Versione "_s); });
+        return l;
+    };
+    int provati = 0;
+    for (int i = 0; i < passi.size(); ++i) {
+        const Passo& p = passi.at(i);
+        if (!p.esegui)
+            continue;
+        SCOPED_TRACE(p.nome.toStdString());
+        const QString sotto = i == 0 ? u"0"_s : passi.at(i - 1).etichetta;
+        const bool suErog = p.flag != 0 || p.nome == u"Aggiorna2_0205"_s;
+        const auto file = fileDelPasso(p);
+        QStringList impronte;
+        for (const auto& [database, percorso] : file) {
+            ASSERT_TRUE(copiaAllaVersione(database, sotto, percorso)) << percorso.toStdString();
+            impronte << impronta(percorso);
+        }
+        EXPECT_EQ(esegui(p), EsitoPasso::Fatto);
+        for (int k = 0; k < file.size(); ++k) {
+            const auto& [database, percorso] = file.at(k);
+            if (database == u"ArchErog.mdb"_s && !suErog) {
+                EXPECT_EQ(impronta(percorso), impronte.at(k)) << "employers database changed";
+            } else {
+                const QStringList ottenuta = senzaVersione(forma(percorso));
+                const QStringList attesa = senzaVersione(forma(formaAllaVersione(database, p.etichetta)));
+                if (ottenuta != attesa)
+                    ADD_FAILURE() << database.toStdString() << ":\n" << differenze(attesa, ottenuta).toStdString();
+            }
+            impronte[k] = impronta(percorso);
+        }
+        EXPECT_EQ(esegui(p), EsitoPasso::Fatto);
+        for (int k = 0; k < file.size(); ++k)
+            EXPECT_EQ(impronta(file.at(k).second), impronte.at(k)) << file.at(k).first.toStdString();
+        ++provati;
+    }
+    EXPECT_GE(provati, 9);
     EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().testi().join(u'|').toStdString();
 }
 
-// Each step on an archive without its change: the tables it makes are as the catalogue has them at its
-// label; run again, nothing changes.
-TEST_F(PassiAntichiTest, StepMakesTheCatalogueShapeAtItsLabel)
+// Current archives (the templates) already hold every change: every registered step, run twice in table
+// order, is done and touches nothing.
+TEST_F(PassiAntichiTest, CurrentArchivesPassUnchanged)
 {
-    struct Caso {
-        const char* nome;
-        FunzionePasso passo;
-        double etichetta;
-        QStringList prepara;
-        QStringList tabelle;
-    };
-    const QList<Caso> casi = {
-        {"1.3", Aggiorna1_3, 1.3, {u"DROP TABLE TabMansioni"_s}, {u"TabMansioni"_s}},
-        {"1.5", Aggiorna1_5, 1.5,
-         {u"DROP TABLE TabIRPEFTFR"_s, u"DROP TABLE TabFiliali"_s, u"DROP TABLE TabDM10"_s, u"DROP TABLE TabOrdEla"_s,
-          u"DROP TABLE TabCodTR"_s, u"DROP TABLE TabDate"_s, u"DROP TABLE CampiPerVM"_s},
-         {u"TabIRPEFTFR"_s, u"TabFiliali"_s, u"TabDM10"_s, u"TabOrdEla"_s, u"TabCodTR"_s, u"TabDate"_s,
-          u"CampiPerVM"_s, u"TabTrascodifica"_s}},
-        {"1.7", Aggiorna1_7, 1.7,
-         {u"DROP TABLE TabCauPre"_s, u"DROP TABLE TabCentriCosto"_s, u"DROP TABLE TabO1M"_s},
-         {u"TabCauPre"_s, u"TabCentriCosto"_s}},
-        {"1.72", Aggiorna1_72, 1.72,
-         {u"DROP TABLE TabO1M"_s, u"CREATE TABLE TabO1MA (Nuri INTEGER)"_s, u"CREATE TABLE TabO1MB (Nuri INTEGER)"_s},
-         {u"TabO1M"_s}},
-    };
-    for (const Caso& c : casi) {
-        SCOPED_TRACE(c.nome);
-        ASSERT_TRUE(CopiaSicura(percorso(u"programma/TirvoGen4.mdb"_s), arc(4)));
-        sql(4, c.prepara);
-        if (QString::fromLatin1(c.nome) == u"1.5"_s) {
-            ASSERT_TRUE(SchemaArchivio::EliminaChiavePrimaria(apri(4), u"TabTrascodifica"_s));
-        }
-        cn_.chiudi();
-        EXPECT_EQ(c.passo(contesto_), EsitoPasso::Fatto);
-        Connessione& cn = apri(4);
-        for (const QString& t : c.tabelle)
-            EXPECT_EQ(formaFile(cn, t), formaCatalogo(t, c.etichetta)) << t.toStdString();
-        if (c.etichetta != 1.7) {
-            EXPECT_EQ(formaFile(cn, u"TabO1MA"_s), QStringList{u"-"_s});
-        }
-        cn.chiudi();
-        const QString dopo = impronta(arc(4));
-        EXPECT_EQ(c.passo(contesto_), EsitoPasso::Fatto);
-        EXPECT_EQ(impronta(arc(4)), dopo);
+    QStringList file;
+    for (int n : {4, 5, 6, 7, 8, 9, 10, 24}) {
+        ASSERT_TRUE(copiaAllaVersione(Catalogo::ModelloArchivio(n), GeneratoreModelli::EtichettaProgramma(), arc(n)));
+        file << arc(n);
     }
+    file << erog();
+    // Step 2.0205 blanks an empty representative and sex: give employer 1 its blanks first.
+    {
+        Connessione cn = ApriConnessione(file.last());
+        ASSERT_TRUE(cn.esegui(u"UPDATE AnaErog SET Sess = ' ', selr = ' '"_s));
+        cn.chiudi();
+    }
+    QStringList prima;
+    for (const QString& f : file)
+        prima << impronta(f);
+    for (int giro = 0; giro < 2; ++giro)
+        for (const Passo& p : TabellaPassi())
+            if (p.esegui) {
+                EXPECT_EQ(esegui(p), EsitoPasso::Fatto) << p.nome.toStdString();
+            }
+    for (int k = 0; k < file.size(); ++k)
+        EXPECT_EQ(impronta(file.at(k)), prima.at(k)) << file.at(k).toStdString();
     EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().testi().join(u'|').toStdString();
 }
 
 TEST_F(PassiAntichiTest, Step1_5CopiesTheTemplateRows)
 {
-    sql(4, {u"DROP TABLE TabIRPEFTFR"_s, u"DROP TABLE TabFiliali"_s, u"DROP TABLE TabDM10"_s,
-            u"DROP TABLE TabOrdEla"_s, u"DROP TABLE TabCodTR"_s, u"DROP TABLE TabDate"_s, u"DROP TABLE CampiPerVM"_s});
+    ASSERT_TRUE(copiaAllaVersione(u"TirvoGen4.mdb"_s, u"1.4"_s, arc(4)));
     EXPECT_EQ(Aggiorna1_5(contesto_), EsitoPasso::Fatto);
     Connessione& cn = apri(4);
     ASSERT_TRUE(cn.attacca(percorso(u"programma/TirvoGen4.mdb"_s), u"m"_s));
@@ -121,7 +149,7 @@ TEST_F(PassiAntichiTest, Step1_5CopiesTheTemplateRows)
 
 TEST_F(PassiAntichiTest, Step1_7And1_72MakeTheOccupationalTables)
 {
-    sql(4, {u"DROP TABLE TabO1M"_s});
+    ASSERT_TRUE(copiaAllaVersione(u"TirvoGen4.mdb"_s, u"1.6"_s, arc(4)));
     EXPECT_EQ(Aggiorna1_7(contesto_), EsitoPasso::Fatto);
     Connessione& cn = apri(4);
     const QStringList a = formaFile(cn, u"TabO1MA"_s), b = formaFile(cn, u"TabO1MB"_s);
@@ -139,13 +167,12 @@ TEST_F(PassiAntichiTest, Step1_7And1_72MakeTheOccupationalTables)
     const QStringList o = formaFile(cn_, u"TabO1M"_s);
     EXPECT_EQ(o.size(), 124 + 1);
     EXPECT_EQ(o.last(), u"key Nuri"_s);
-    EXPECT_EQ(o, formaCatalogo(u"TabO1M"_s, 1.72));
 }
 
 TEST_F(PassiAntichiTest, Step1_2NumbersTheRatesTable)
 {
-    QStringList s = {u"DROP TABLE TabIRPEF"_s,
-                     u"CREATE TABLE TabIRPEF (scan DOUBLE, scme DOUBLE, iman DOUBLE, imme DOUBLE, perc DOUBLE)"_s};
+    ASSERT_TRUE(copiaAllaVersione(u"TirvoGen4.mdb"_s, u"0"_s, arc(4)));
+    QStringList s;
     for (int i = 1; i <= 12; ++i)
         s << u"INSERT INTO TabIRPEF VALUES (%1, 1, 2, 3, 4)"_s.arg(i * 100);
     sql(4, s);
@@ -157,7 +184,6 @@ TEST_F(PassiAntichiTest, Step1_2NumbersTheRatesTable)
                         u"AND scan = 0 AND scme = 0 AND iman = 0 AND imme = 0 AND perc = 0"_s),
               75);
     EXPECT_EQ(formaFile(cn, u"TabIRPEF"_s).last(), u"key NuTa,Nuri"_s);
-    EXPECT_EQ(formaFile(cn, u"TabIRPEF"_s), formaCatalogo(u"TabIRPEF"_s, 1.2));
     cn.chiudi();
     const QString dopo = impronta(arc(4));
     EXPECT_EQ(Aggiorna1_2(contesto_), EsitoPasso::Fatto);
