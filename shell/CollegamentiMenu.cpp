@@ -3,6 +3,7 @@
 #include "archives/ControlloIndici.h"
 #include "archives/ImportaPercipienti.h"
 #include "archives/Inizializza.h"
+#include "archives/PannelloDuplicazione.h"
 #include "archives/OperazioniArchivi.h"
 #include "archives/VerificaChiavi.h"
 #include "attendance/ImportaPresenze.h"
@@ -83,6 +84,9 @@ void RegistraAzioniMenu()
     // Archive operations window: the worker import (Tipo 6, opened through Init only: no menu item).
     if (!TabellaOperazioni::voce(7, ImportaPercipienti))
         TabellaOperazioni::registra(7, ImportaPercipienti, ImportaPercipientiExcel);
+    // The duplication between employers (Tipo 0 and 12, opened through Init only).
+    if (!TabellaOperazioni::voce(0, DuplicazioneManuale))
+        RegistraDuplicazione();
 
     // File: the options (mnuF_Click applies the refusal rule first; Varie > Opzioni comes here too).
     frmMain::registraAzione(QStringLiteral("mnuF"), 3, [](frmMain& f) { PercorsoOpzioni(f); });
