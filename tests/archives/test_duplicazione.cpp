@@ -515,6 +515,17 @@ TEST_F(PannelloFinestra, LimitsOfTheCurrentArchiveAndOfTheBranches)
     EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty());
 }
 
+TEST_F(PannelloFinestra, UnreadableBranchesKeepTheLimitsOfTableFive)
+{
+    apri();
+    esegui(cnARC04, {u"DROP TABLE TabFiliali"_s});
+    c1(5)->click();
+    EXPECT_TRUE(visibile(u"F(5)"_s));
+    EXPECT_EQ(limite(5), (QPair<QString, QString>{u"0"_s, u"0"_s}));
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
+    EXPECT_TRUE(Fake::messaggi().ultimo().contains(u"Tabfiliali"_s, Qt::CaseInsensitive));
+}
+
 TEST_F(PannelloFinestra, MissingTableIsReportedAndLimitsStayUsable)
 {
     esegui(cnARC04, {u"DROP TABLE TabMansioni"_s});
@@ -780,6 +791,19 @@ TEST_F(Schemi, Attachment)
         EXPECT_TRUE(Fake::messaggi().ultimo().endsWith(u".pdf non esiste!"_s));
     }
     EXPECT_EQ(Fake::desktop().documenti.size(), 1);
+
+    // No program opens the document.
+    struct DesktopSenzaProgrammi final : Servizi::Desktop {
+        bool apriUrl(const QString&) override { return false; }
+        bool apriDocumento(const QString&) override { return false; }
+        QString nomeUtente() const override { return {}; }
+        void beep() override {}
+    };
+    Servizi::installa(std::make_unique<DesktopSenzaProgrammi>());
+    scegli(u"Man"_s);
+    premi(u"cmdAuto(2)"_s);
+    EXPECT_EQ(Fake::messaggi().ultimo(), u"Applicazione non trovata o non istallata correttamente!\nAcrobat Reader"_s);
+    EXPECT_EQ(Fake::messaggi().mostrati.last().icona, Servizi::Icona::Critico);
 }
 
 // --- The run by schema and its report ------------------------------------------------------------------------
