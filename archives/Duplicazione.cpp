@@ -1,12 +1,11 @@
 #include "archives/Duplicazione.h"
 
 #include "data/Database.h"
+#include "platform/Clessidra.h"
 #include "platform/Servizi.h"
 #include "platform/Vb.h"
 
 #include <QCoreApplication>
-#include <QCursor>
-#include <QGuiApplication>
 
 using namespace Qt::StringLiterals;
 
@@ -43,12 +42,6 @@ Esito inserisciDaOrigine(const Connessione& cn, const QString& tabella, const QS
 Esito cancella(const Connessione& cn, const QString& tabella, const Condizione& w)
 {
     return cn.esegui(u"DELETE FROM main.%1 %2"_s.arg(identificatore(tabella), w.testo), w.parametri);
-}
-
-void clessidra()
-{
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
 } // namespace
@@ -275,7 +268,6 @@ Esito DuplicazioneAMano(ContestoOperazione& contesto, const SceltaDuplicazione& 
     // One step per table and chosen employer; the current employer is counted although it is skipped.
     progresso.impostaBarra(stato.NumeroErogSel() * NumeroTabelle, 0);
     QCoreApplication::processEvents();
-    clessidra();
 
     MotoreDuplicazione motore;
     motore.sorgente = cnARC04;
@@ -289,15 +281,18 @@ Esito DuplicazioneAMano(ContestoOperazione& contesto, const SceltaDuplicazione& 
     for (int i = 0; i < NumeroTabelle; ++i)
         passi << PassoDuplicazione{i, scelta.intervalli[i], scelta.spuntate[i]};
 
-    for (int j = 0; j < stato.NumeroErogSel(); ++j) {
-        stato.CodErogElab = stato.ErogSel(j);
-        if (stato.CodErogElab == codiceCorrente)
-            continue;
-        stato.PercorsoDestinazione = PercorsoArchivio(stato.CodErogElab, 4);
-        if (const Esito e = motore.duplica(stato.CodErogElab, stato.PercorsoDestinazione, passi); !e) {
-            // The catch-all box follows; the panel keeps its choice.
-            pulisci = false;
-            return e;
+    {
+        const Clessidra clessidra;
+        for (int j = 0; j < stato.NumeroErogSel(); ++j) {
+            stato.CodErogElab = stato.ErogSel(j);
+            if (stato.CodErogElab == codiceCorrente)
+                continue;
+            stato.PercorsoDestinazione = PercorsoArchivio(stato.CodErogElab, 4);
+            if (const Esito e = motore.duplica(stato.CodErogElab, stato.PercorsoDestinazione, passi); !e) {
+                // The catch-all box follows; the panel keeps its choice.
+                pulisci = false;
+                return e;
+            }
         }
     }
     progresso.mostraAvanzamento(false);

@@ -2,13 +2,16 @@
 
 #include "Versione.h"
 #include "data/TirvoDE.h"
+#include "data/Utilita.h"
 #include "platform/Avanzamento.h"
+#include "platform/Clessidra.h"
 #include "platform/Servizi.h"
 #include "platform/Vb.h"
-#include "data/Utilita.h"
 #include "printing/Anteprima.h"
 #include "printing/DocumentoStampa.h"
 #include "printing/LavoroStampa.h"
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -76,6 +79,7 @@ void DuplicazioneAutomatica(StatoOperazioniArchivi& stato, const QString& testoC
 
     const QDate oggi = Servizi::orologio().oggi();
     const QString firma = tre(codiceCorrente) + versione;
+    std::optional<Clessidra> clessidra(std::in_place);
     for (int j = 0; j < stato.NumeroErogSel(); ++j) {
         stato.CodErogElab = stato.ErogSel(j);
         if (stato.CodErogElab == codiceCorrente)
@@ -95,6 +99,7 @@ void DuplicazioneAutomatica(StatoOperazioniArchivi& stato, const QString& testoC
             return ErroreDuplicazioneAutomatica(e.errore());
     }
 
+    clessidra.reset();
     if (voci.isEmpty()) {
         Servizi::messaggi().informazione(u"Duplicazione eseguita."_s, titolo);
     } else if (Servizi::messaggi().domanda(u"Duplicazione eseguita.\rSi desidera visualizzare il report di esportazione?"_s,
