@@ -5,6 +5,7 @@
 #include "archives/ControlloIndici.h"
 #include "archives/ImportaPercipienti.h"
 #include "archives/Inizializza.h"
+#include "archives/PannelloDuplicazione.h"
 #include "archives/OperazioniArchivi.h"
 #include "archives/VerificaChiavi.h"
 #include "attendance/ImportaPresenze.h"
@@ -25,6 +26,7 @@
 #include "printing/StampaFoglioBianco.h"
 #include "printing/StampaLibroUnico.h"
 #include "printing/StampaListaCausali.h"
+#include "printing/StampaModelloDL8688.h"
 #include "shell/KovFrmOptions.h"
 #include "shell/frmAbout.h"
 #include "shell/frmMain.h"
@@ -93,6 +95,9 @@ void RegistraAzioniMenu()
         TabellaOperazioni::registra(8, CartellaMese, CartelleAnno::CreaCartellaMese);
     if (!TabellaOperazioni::voce(6, AzzeramentoAnno))
         TabellaOperazioni::registra(6, AzzeramentoAnno, AzzeramentoAnnuale::AzzeramentoAnnoPrecedente);
+    // The duplication between employers (Tipo 0 and 12, opened through Init only).
+    if (!TabellaOperazioni::voce(0, DuplicazioneManuale))
+        RegistraDuplicazione();
 
     // File: the options (mnuF_Click applies the refusal rule first; Varie > Opzioni comes here too).
     frmMain::registraAzione(QStringLiteral("mnuF"), 3, [](frmMain& f) { PercorsoOpzioni(f); });
@@ -118,6 +123,11 @@ void RegistraAzioniMenu()
     // Inserimento: the annual attendance grid of one worker (its item stays hidden).
     frmMain::registraAzione(QStringLiteral("mnuInsert"), 7,
                             [](frmMain&) { KovFrmPresenzeAnnuali::finestra()->Init(); });
+    // Its "&Modello DL86/88": the window starts the job and saves first, then the form prints.
+    if (!KovFrmPresenzeAnnuali::StampaModelloDL8688())
+        KovFrmPresenzeAnnuali::StampaModelloDL8688() = [](const QString& codice, short anno) {
+            ::StampaModelloDL8688(codice, anno);
+        };
 
     // The ENPALS attendance window has no menu item: KovFrmPresenzeENPALS::Init is its only way in, so the side
     // menu's "ENPALS" items, which have no menu twin, stay greyed and do nothing.
