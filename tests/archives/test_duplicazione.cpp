@@ -325,6 +325,7 @@ TEST_F(Duplica, EngineCountsEveryStepAndSkipsNullRules)
     Connessione destinazione = archivio(3);
     esegui(destinazione, {u"DELETE FROM CampiDP"_s});
     m.regole[0] = {};   // a table without a rule is not copied
+    m.regole[1] = {};
     IntervalliTabella r{u"101"_s, u"101"_s, {}, {}, {}};
     QList<PassoDuplicazione> tutti;
     for (int i = 0; i < NumeroTabelle; ++i)

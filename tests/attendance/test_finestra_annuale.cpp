@@ -174,8 +174,8 @@ TEST_F(FinestraAnnuale, OpensThroughTheHiddenItemAndLocksTheEmployer)
                                    u"cmdPulsanti(6) Elimina Festivi"_s, u"cmdPulsanti(7) Carica retribuzioni"_s,
                                    u"cmdPulsanti(5) &Inserisci periodo"_s, u"cmdPulsanti(3) &Legenda"_s}));
     EXPECT_TRUE(trova<QPushButton>(f, u"cmdPulsanti(2)"_s)->isEnabled());
-    // Without the DL86/88 form's print the button stays disabled.
-    EXPECT_FALSE(trova<QPushButton>(f, u"cmdPulsanti(4)"_s)->isEnabled());
+    // The DL86/88 form is wired in by the menu's registration.
+    EXPECT_TRUE(trova<QPushButton>(f, u"cmdPulsanti(4)"_s)->isEnabled());
 
     // With no month, the save writes nothing and says so.
     CliccaPulsante(f, 0);
