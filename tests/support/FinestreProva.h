@@ -6,6 +6,7 @@
 #include "data/Database.h"
 #include "shell/Programma.h"
 #include "shell/frmMain.h"
+#include "support/Tastiera.h"
 #include "support/Trova.h"
 
 #include <QApplication>
@@ -84,5 +85,19 @@ inline void CliccaCella(QTableWidget* griglia, int riga, int colonna)
     griglia->scrollToItem(griglia->item(riga, colonna));
     const QRect cella = griglia->visualItemRect(griglia->item(riga, colonna));
     QTest::mouseClick(griglia->viewport(), Qt::LeftButton, {}, cella.center());
+    QApplication::processEvents();
+}
+
+// Types a text in place of the named box's own and leaves the box with Enter, as a user does; the focus goes on
+// to the next control and whatever the box's exit defers has run.
+inline void RiempiCasella(QWidget* finestra, const QString& nome, const QString& testo)
+{
+    auto* box = trova<QLineEdit>(finestra, nome);
+    box->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    box->clear();
+    Digita(box, testo);
+    Premi(box, Qt::Key_Return);
+    QApplication::processEvents();
     QApplication::processEvents();
 }
