@@ -19,6 +19,7 @@
 #include "masterdata/KovFrmAusMese.h"
 #include "masterdata/KovFrmCampiDP.h"
 #include "masterdata/KovFrmDatiDipendenti.h"
+#include "masterdata/KovFrmInsSelettivo.h"
 #include "masterdata/KovFrmMultiIns.h"
 #include "masterdata/KovfrmAnagErogantiGP.h"
 #include "printing/StampaFoglioBianco.h"
@@ -101,6 +102,9 @@ void RegistraAzioniMenu()
     frmMain::registraAzione(QStringLiteral("mnuPerc"), 0, [](frmMain&) { KovFrmDatiDipendenti::finestra()->Init(0); });
     // Percipienti: the data-field catalogue (its item stays hidden).
     frmMain::registraAzione(QStringLiteral("mnuPerc"), 1, [](frmMain& f) { KovFrmCampiDP::Mostra(f); });
+    // Percipienti: the selective entry of the fields (its item stays hidden).
+    frmMain::registraAzione(QStringLiteral("mnuPerc"), 3,
+                            [](frmMain&) { KovFrmInsSelettivo::finestra()->Init(0, false); });
     // Percipienti: the personalised entry of the data fields (its item stays hidden).
     frmMain::registraAzione(QStringLiteral("mnuPerc"), 4,
                             [](frmMain&) { KovFrmMultiIns::finestra()->Init(0, false); });

@@ -24,19 +24,8 @@
 
 using namespace Qt::StringLiterals;
 
-class FinestraCampiDP : public AmbienteProgramma {
+class FinestraCampiDP : public ProgrammaProva {
 protected:
-    void TearDown() override
-    {
-        if (principale_) {
-            Fake::messaggi().rispondi(Servizi::Risposta::Si);
-            principale_->Esci();
-        }
-        principale_.reset();
-        ApriConnessioniERO(0);
-        AmbienteProgramma::TearDown();
-    }
-
     QString archivio04() const { return QDir(dirDati()).filePath(u"001ARC04.mdb"_s); }
     void esegui(const QString& sql) const
     {
@@ -85,7 +74,6 @@ protected:
     void riempi(const QString& nome, const QString& testo) const { RiempiCasella(finestra_, nome, testo); }
     QString stato() const { return trova<QLabel>(principale_.get(), u"Pannello(2)"_s)->text(); }
 
-    std::unique_ptr<frmMain> principale_;
     KovFrmCampiDP* finestra_ = nullptr;
 };
 

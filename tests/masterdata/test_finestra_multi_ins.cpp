@@ -35,11 +35,11 @@ struct VoceElenco {
     QVariant numero;
 };
 
-class FinestraMultiIns : public AmbienteProgramma, public ::testing::WithParamInterface<short> {
+class FinestraMultiIns : public ProgrammaProva, public ::testing::WithParamInterface<short> {
 protected:
     void SetUp() override
     {
-        AmbienteProgramma::SetUp();
+        ProgrammaProva::SetUp();
         // Worker 1 with a row in every table, worker 2 with rows only in NumDP01 and VarDP01.
         esegui(4, u"DELETE FROM AnaDP"_s);
         for (const QString& t : {u"CodiciDP"_s, u"DateDP"_s})
@@ -70,16 +70,6 @@ protected:
             for (int covo : {1, 100, 101, 999})
                 esegui(4, u"INSERT OR IGNORE INTO TeSCa (Covo, Devo) VALUES (?, ?)"_s,
                        {covo, u"VOCE %1"_s.arg(covo)});
-    }
-    void TearDown() override
-    {
-        if (principale_) {
-            Fake::messaggi().rispondi(Servizi::Risposta::Si);
-            principale_->Esci();
-        }
-        principale_.reset();
-        ApriConnessioniERO(0);
-        AmbienteProgramma::TearDown();
     }
 
     QString archivio(int numero) const
@@ -157,7 +147,6 @@ protected:
     QString cella(int riga, int colonna) const { return LeggiCella(g_, riga, colonna); }
     QString stato() const { return trova<QLabel>(principale_.get(), u"Pannello(2)"_s)->text(); }
 
-    std::unique_ptr<frmMain> principale_;
     KovFrmMultiIns* f_ = nullptr;
     QTableWidget* g_ = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "data/Database.h"
 #include "shell/Programma.h"
 #include "shell/frmMain.h"
+#include "support/AmbienteProgramma.h"
 #include "support/Tastiera.h"
 #include "support/Trova.h"
 
@@ -101,3 +102,21 @@ inline void RiempiCasella(QWidget* finestra, const QString& nome, const QString&
     QApplication::processEvents();
     QApplication::processEvents();
 }
+
+// A fresh program folder on which a test starts the program (principale_); the program exits at the end of the
+// test, answering Yes to the question of a window still open, and the general connections are closed.
+class ProgrammaProva : public AmbienteProgramma {
+protected:
+    void TearDown() override
+    {
+        if (principale_) {
+            Fake::messaggi().rispondi(Servizi::Risposta::Si);
+            principale_->Esci();
+        }
+        principale_.reset();
+        ApriConnessioniERO(0);
+        AmbienteProgramma::TearDown();
+    }
+
+    std::unique_ptr<frmMain> principale_;
+};
