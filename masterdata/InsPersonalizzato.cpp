@@ -50,9 +50,8 @@ Esito InsPersonalizzato::CaricaCampiPer(const Connessione& cn04, QStringList& nu
         riga(r).IDDP = 0;
         riga(r).RigaModificata = false;
     }
-    const Risultato<Recordset> rs = GetADOrs(
-        tipo_ == 0 ? u"SELECT IDDP FROM CampiPer ORDER BY IDCampo"_s : u"SELECT IDDP FROM CampiPerVM ORDER BY IDCampo"_s,
-        cn04);
+    const QString elenco = tipo_ == 0 ? u"CampiPer"_s : u"CampiPerVM"_s;
+    const Risultato<Recordset> rs = GetADOrs(u"SELECT IDDP FROM %1 ORDER BY IDCampo"_s.arg(elenco), cn04);
     if (!rs)
         return rs.esito();
     for (int r = 1; r <= RigheElenco && r <= rs->conteggio(); ++r) {

@@ -172,7 +172,8 @@ Esito InsSelettivo::Salva(int tipoFinestra, int n, const QVariant& valore, const
 
     for (qsizetype i = 0; i + 3 <= elencoErog.size(); i += 3) {
         const QString erogante = elencoErog.mid(i, 3);
-        const QString percorso = QDir(dirDati).filePath(erogante + archivio + QString::fromUtf16(Percorsi::EstensioneDatabase));
+        const QString percorso =
+            QDir(dirDati).filePath(erogante + archivio + QString::fromUtf16(Percorsi::EstensioneDatabase));
         Esito esito = Esito::ok();
         // A missing archive is an error of that employer, never a new empty file.
         if (!Esiste(percorso)) {

@@ -58,7 +58,8 @@ protected:
 
     QString archivio(int erogante, int numero) const
     {
-        return QDir(dirDati()).filePath(u"%1ARC%2.mdb"_s.arg(erogante, 3, 10, QChar(u'0')).arg(numero, 2, 10, QChar(u'0')));
+        return QDir(dirDati()).filePath(
+            u"%1ARC%2.mdb"_s.arg(erogante, 3, 10, QChar(u'0')).arg(numero, 2, 10, QChar(u'0')));
     }
     void esegui(int erogante, int numero, const QString& sql, const QVariantList& parametri = {}) const
     {
@@ -207,7 +208,8 @@ TEST_F(FinestraInsSelettivo, WorkerSearchWarnsWhenTheKeyDoesNotFitTheOrder)
     QApplication::processEvents();
     ASSERT_EQ(Fake::messaggi().mostrati.size(), 2);
     EXPECT_TRUE(Fake::messaggi().testi().first().startsWith(u"Ordinamento percipienti non valido!"_s));
-    EXPECT_EQ(Fake::messaggi().ultimo(), u"Non è stato trovato nessun record corrispondente alla chiave di ricerca."_s);
+    EXPECT_EQ(Fake::messaggi().ultimo(),
+              u"Non è stato trovato nessun record corrispondente alla chiave di ricerca."_s);
     EXPECT_EQ(cerca->text(), u"00002"_s);
 }
 
@@ -238,9 +240,12 @@ TEST_F(FinestraInsSelettivo, ConfermaChecksTheChoiceAndWritesEveryChosenEmployer
          u"SELECT DP252 FROM DateDP WHERE CodDipendente = 2"_s, {u"01/02/2024"_s}},
         {"personal date", u"002"_s, u"00002"_s, 16, u"DT(0)"_s, u"03032023"_s, 1, {}, {2}, 4,
          u"SELECT substr(d01, 1, 10) FROM AnaDP WHERE CodDipendente = 2"_s, {u"2023-03-03"_s}},
+        {"personal yes/no unticked", u"001"_s, u"00002"_s, 4, u"SN(0)"_s, {}, 0, {}, {1}, 4,
+         u"SELECT Flst FROM AnaDP WHERE CodDipendente = 2"_s, {u"0"_s}},
         {"personal text", u"001"_s, u"00001"_s, 1, u"TX(0)"_s, u"d'amico"_s, 0, {}, {1}, 4,
          u"SELECT Cogd FROM AnaDP WHERE CodDipendente = 1"_s, {u"d'amico"_s}},
     };
+    esegui(1, 4, u"UPDATE AnaDP SET Flst = -1"_s);
     for (const auto& c : casi) {
         esegui(1, 5, u"UPDATE NumDP02 SET DP471 = CASE CodDipendente WHEN 2 THEN NULL ELSE 9 END"_s);
         if (c.campo <= 100)
@@ -335,7 +340,8 @@ TEST_F(FinestraInsSelettivo, AtMost7500WorkersAndAFailingEmployerStopsTheRun)
         trova<QLabel>(principale_.get(), u"Pannello(2)"_s)->clear();
         conferma();
         EXPECT_EQ(Fake::messaggi().testi(),
-                  troppi ? QStringList{u"Troppi percipienti selezionati!\nNumero massimo pari a 7500"_s} : QStringList())
+                  troppi ? QStringList{u"Troppi percipienti selezionati!\nNumero massimo pari a 7500"_s}
+                         : QStringList())
             << troppi;
         EXPECT_EQ(stato(), troppi ? QString() : u"Registrazione eseguita."_s);
         EXPECT_EQ(leggi(1, 5, u"SELECT DISTINCT DP301 FROM NumDP01"_s), QStringList{troppi ? u"Null"_s : u"2"_s});
