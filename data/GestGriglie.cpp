@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QMdiSubWindow>
 #include <QPalette>
 #include <QPushButton>
 #include <QScrollBar>
@@ -265,4 +266,12 @@ QWidget* BarraPulsanti(QWidget* finestra, const QStringList& titoli, int altezza
     }
     layout->addStretch();
     return barra;
+}
+
+void ChiudiFinestraFiglia(QWidget* finestra)
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(finestra->parentWidget()))
+        sub->close();
+    else
+        finestra->close();
 }

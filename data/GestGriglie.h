@@ -90,3 +90,5 @@ QTableWidget* NuovaGriglia(int righe, int colonne, QWidget* padre, const QString
 // (1335 x 375 twips, Arial 8.25) from the left; a click on button i calls clic(i). pulsanti receives them.
 QWidget* BarraPulsanti(QWidget* finestra, const QStringList& titoli, int altezza,
                        const std::function<void(int)>& clic, QList<QPushButton*>* pulsanti = nullptr);
+// Closes a window: its MDI frame when it is an MDI child, else the window itself.
+void ChiudiFinestraFiglia(QWidget* finestra);

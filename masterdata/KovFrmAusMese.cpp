@@ -198,10 +198,7 @@ void KovFrmAusMese::cmdPulsanti_Click(int indice)
         }
         break;
     case 1:
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            sub->close();
-        else
-            close();
+        ChiudiFinestraFiglia(this);
         break;
     default:
         break;

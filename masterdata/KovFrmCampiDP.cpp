@@ -248,10 +248,7 @@ void KovFrmCampiDP::cmdPulsanti_Click(int Index)
         }
         break;
     case 1:
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            sub->close();
-        else
-            close();
+        ChiudiFinestraFiglia(this);
         break;
     default:
         break;

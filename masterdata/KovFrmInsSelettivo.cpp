@@ -402,8 +402,5 @@ void KovFrmInsSelettivo::cmdPulsanti_Click(int Index)
 
 void KovFrmInsSelettivo::chiudi()
 {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->close();
-    else
-        close();
+    ChiudiFinestraFiglia(this);
 }

@@ -398,17 +398,11 @@ void KovFrmMultiIns::cmdPulsanti_Click(int Index)
     }
     case 1:
         cnArchivio.chiudi();
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            sub->close();
-        else
-            close();
+        ChiudiFinestraFiglia(this);
         break;
     case 2:
         KovFrmElaborazione::Init();
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            sub->close();
-        else
-            close();
+        ChiudiFinestraFiglia(this);
         break;
     default:
         break;
