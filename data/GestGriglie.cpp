@@ -1,6 +1,10 @@
 #include "data/GestGriglie.h"
 
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMdiSubWindow>
 #include <QPalette>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QVariant>
@@ -228,4 +232,46 @@ bool NonInColonna1(const QTableWidget* griglia, const QString& testo)
         if (LeggiCella(griglia, i, 1) == testo)
             return false;
     return true;
+}
+
+QTableWidget* NuovaGriglia(int righe, int colonne, QWidget* padre, const QString& nome)
+{
+    auto* griglia = new QTableWidget(righe, colonne, padre);
+    griglia->setObjectName(nome);
+    griglia->horizontalHeader()->hide();
+    // The narrow first column keeps its width.
+    griglia->horizontalHeader()->setMinimumSectionSize(1);
+    griglia->verticalHeader()->hide();
+    griglia->setSelectionMode(QAbstractItemView::SingleSelection);
+    griglia->setWordWrap(false);
+    return griglia;
+}
+
+QWidget* BarraPulsanti(QWidget* finestra, const QStringList& titoli, int altezza, const std::function<void(int)>& clic,
+                       QList<QPushButton*>* pulsanti)
+{
+    auto* barra = new QWidget(finestra);
+    barra->setObjectName(QStringLiteral("Toolbar1"));
+    barra->setFixedHeight(TwipsInPixel(finestra, altezza));
+    auto* layout = new QHBoxLayout(barra);
+    for (int i = 0; i < titoli.size(); ++i) {
+        auto* p = new QPushButton(titoli.at(i), barra);
+        p->setObjectName(QStringLiteral("cmdPulsanti(%1)").arg(i));
+        p->setFixedSize(TwipsInPixel(finestra, 1335), TwipsInPixel(finestra, 375));
+        p->setFont(FontArial(8.25));
+        QObject::connect(p, &QPushButton::clicked, barra, [clic, i] { clic(i); });
+        layout->addWidget(p);
+        if (pulsanti)
+            pulsanti->append(p);
+    }
+    layout->addStretch();
+    return barra;
+}
+
+void ChiudiFinestraFiglia(QWidget* finestra)
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(finestra->parentWidget()))
+        sub->close();
+    else
+        finestra->close();
 }

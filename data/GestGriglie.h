@@ -8,10 +8,14 @@
 #include "platform/Vb.h"
 
 #include <QFont>
+#include <QList>
+#include <QStringList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
+class QPushButton;
 class QTableWidget;
 class QWidget;
 
@@ -76,3 +80,15 @@ void AvanzaConInvio(short tasto, QTableWidget* griglia, short colonnaRitorno, sh
                     short colonnaModo2 = 0, std::optional<int> ultimaColonna = std::nullopt);
 // True when no data row holds the text in column 1 (exact comparison).
 bool NonInColonna1(const QTableWidget* griglia, const QString& testo);
+
+// --- Building the data windows ----------------------------------------------------------------------------------
+
+// A grid of a data window: no header sections of its own (row 0 is the header row), the narrow first column
+// kept, one cell selected at a time, no word wrap.
+QTableWidget* NuovaGriglia(int righe, int colonne, QWidget* padre, const QString& nome);
+// The bar "Toolbar1" along the bottom of a data window, `altezza` twips high, with the buttons "cmdPulsanti(i)"
+// (1335 x 375 twips, Arial 8.25) from the left; a click on button i calls clic(i). pulsanti receives them.
+QWidget* BarraPulsanti(QWidget* finestra, const QStringList& titoli, int altezza,
+                       const std::function<void(int)>& clic, QList<QPushButton*>* pulsanti = nullptr);
+// Closes a window: its MDI frame when it is an MDI child, else the window itself.
+void ChiudiFinestraFiglia(QWidget* finestra);

@@ -12,8 +12,6 @@
 #include "shell/frmMain.h"
 
 #include <QCloseEvent>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -45,30 +43,12 @@ KovFrmAusMese::KovFrmAusMese(QWidget* parent)
     setObjectName(u"KovFrmAusMese"_s);
     setAttribute(Qt::WA_DeleteOnClose);
 
-    grid_ = new QTableWidget(NumeroRighe, NumeroColonne, this);
-    grid_->setObjectName(u"Grid"_s);
-    grid_->horizontalHeader()->hide();
-    // The narrow first column keeps its width.
-    grid_->horizontalHeader()->setMinimumSectionSize(1);
-    grid_->verticalHeader()->hide();
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setWordWrap(false);
-
-    auto* barra = new QWidget(this);
-    barra->setObjectName(u"Toolbar1"_s);
-    barra->setFixedHeight(TwipsInPixel(this, 510));
-    auto* pulsanti = new QHBoxLayout(barra);
-    const QString titoli[2] = {u"&Conferma"_s, u"C&hiudi"_s};
-    for (int i = 0; i < 2; ++i) {
-        auto* p = new QPushButton(titoli[i], barra);
-        p->setObjectName(u"cmdPulsanti(%1)"_s.arg(i));
-        p->setFixedSize(TwipsInPixel(this, 1335), TwipsInPixel(this, 375));
-        p->setFont(FontArial(8.25));
-        connect(p, &QPushButton::clicked, this, [this, i] { cmdPulsanti_Click(i); });
-        pulsanti->addWidget(p);
-        cmdPulsanti_[i] = p;
-    }
-    pulsanti->addStretch();
+    grid_ = NuovaGriglia(NumeroRighe, NumeroColonne, this, u"Grid"_s);
+    QList<QPushButton*> pulsanti;
+    auto* barra = BarraPulsanti(this, {u"&Conferma"_s, u"C&hiudi"_s}, 510, [this](int i) { cmdPulsanti_Click(i); },
+                                &pulsanti);
+    cmdPulsanti_[0] = pulsanti.at(0);
+    cmdPulsanti_[1] = pulsanti.at(1);
     // "C&hiudi" is also the window's cancel button.
     auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     esc->setContext(Qt::WidgetWithChildrenShortcut);
@@ -218,10 +198,7 @@ void KovFrmAusMese::cmdPulsanti_Click(int indice)
         }
         break;
     case 1:
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            sub->close();
-        else
-            close();
+        ChiudiFinestraFiglia(this);
         break;
     default:
         break;

@@ -21,7 +21,10 @@
 #include "data/KovFrmAvanzamento.h"
 #include "data/Utilita.h"
 #include "masterdata/KovFrmAusMese.h"
+#include "masterdata/KovFrmCampiDP.h"
 #include "masterdata/KovFrmDatiDipendenti.h"
+#include "masterdata/KovFrmInsSelettivo.h"
+#include "masterdata/KovFrmMultiIns.h"
 #include "masterdata/KovfrmAnagErogantiGP.h"
 #include "printing/StampaFoglioBianco.h"
 #include "printing/StampaLibroUnico.h"
@@ -112,6 +115,14 @@ void RegistraAzioniMenu()
 
     // Percipienti: the worker's general data and weekly timetable.
     frmMain::registraAzione(QStringLiteral("mnuPerc"), 0, [](frmMain&) { KovFrmDatiDipendenti::finestra()->Init(0); });
+    // Percipienti: the data-field catalogue (its item stays hidden).
+    frmMain::registraAzione(QStringLiteral("mnuPerc"), 1, [](frmMain& f) { KovFrmCampiDP::Mostra(f); });
+    // Percipienti: the selective entry of the fields (its item stays hidden).
+    frmMain::registraAzione(QStringLiteral("mnuPerc"), 3,
+                            [](frmMain&) { KovFrmInsSelettivo::finestra()->Init(0, false); });
+    // Percipienti: the personalised entry of the data fields (its item stays hidden).
+    frmMain::registraAzione(QStringLiteral("mnuPerc"), 4,
+                            [](frmMain&) { KovFrmMultiIns::finestra()->Init(0, false); });
 
     // Inserimento: the reason codes.
     frmMain::registraAzione(QStringLiteral("mnuInsert"), 0, [](frmMain& f) { KovFrmCauPre::Mostra(f); });

@@ -6,6 +6,8 @@
 #include "data/Database.h"
 #include "shell/Programma.h"
 #include "shell/frmMain.h"
+#include "support/AmbienteProgramma.h"
+#include "support/Tastiera.h"
 #include "support/Trova.h"
 
 #include <QApplication>
@@ -86,3 +88,35 @@ inline void CliccaCella(QTableWidget* griglia, int riga, int colonna)
     QTest::mouseClick(griglia->viewport(), Qt::LeftButton, {}, cella.center());
     QApplication::processEvents();
 }
+
+// Types a text in place of the named box's own and leaves the box with Enter, as a user does; the focus goes on
+// to the next control and whatever the box's exit defers has run.
+inline void RiempiCasella(QWidget* finestra, const QString& nome, const QString& testo)
+{
+    auto* box = trova<QLineEdit>(finestra, nome);
+    box->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    box->clear();
+    Digita(box, testo);
+    Premi(box, Qt::Key_Return);
+    QApplication::processEvents();
+    QApplication::processEvents();
+}
+
+// A fresh program folder on which a test starts the program (principale_); the program exits at the end of the
+// test, answering Yes to the question of a window still open, and the general connections are closed.
+class ProgrammaProva : public AmbienteProgramma {
+protected:
+    void TearDown() override
+    {
+        if (principale_) {
+            Fake::messaggi().rispondi(Servizi::Risposta::Si);
+            principale_->Esci();
+        }
+        principale_.reset();
+        ApriConnessioniERO(0);
+        AmbienteProgramma::TearDown();
+    }
+
+    std::unique_ptr<frmMain> principale_;
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+// "Campi dati generali": the descriptions of the current employer's numbered data fields, DP101 to DP2000, in
+// three grids (codes, dates, numbers), edited through a box over the cell and written back by "&Conferma".
+// The load and the save are CaricaGriglieCampiDP and SalvaGriglieCampiDP; this window shows the grids, the
+// "Vai a" and "Cerca" boxes and locks the employer selector while it is open.
+
+#include <QWidget>
+
+class CasellaIO;
+class EditorGriglia;
+class EditorGrigliaVista;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+class frmMain;
+
+class KovFrmCampiDP : public QWidget {
+    Q_OBJECT
+
+public:
+    // Shows the one window of the program, or brings it forward when it is open already.
+    static KovFrmCampiDP* Mostra(frmMain& principale);
+
+    explicit KovFrmCampiDP(QWidget* parent = nullptr);
+    ~KovFrmCampiDP() override;
+
+    // 0 "&Conferma", 1 "C&hiudi".
+    void cmdPulsanti_Click(int Index);
+
+    QTableWidget* Grid(int indice) const { return Grid_[indice]; }
+    // The grids that received a changed description: bit 1, 2, 4 for grid 0, 1, 2.
+    short Maschera() const { return maschera_; }
+
+protected:
+    void closeEvent(QCloseEvent* evento) override;
+
+private:
+    void Form_Load();
+    void Form_Unload();
+    void impostaGriglia(QTableWidget* griglia);
+    // After a go-to box was judged: an accepted number above 0 brings its row to the top.
+    void TN_Validate(int Index);
+    // After a search box was judged: a text not blank searches its grid.
+    void TX_Validate(int Index);
+
+    QTabWidget* SSTab1 = nullptr;
+    QTableWidget* Grid_[3] = {};
+    EditorGriglia* editor_[3] = {};
+    EditorGrigliaVista* vista_[3] = {};
+    CasellaIO* TN_[3] = {};   // TN(9..11)
+    CasellaIO* TX_[3] = {};   // TX(25..27)
+    QPushButton* cmdPulsanti_[2] = {};
+    short maschera_ = 0;
+    bool caricata_ = false;
+    bool scaricata_ = false;
+};
