@@ -1,8 +1,10 @@
 // What the menu items run, for the targets that are built.
 
 #include "archives/ControlloIndici.h"
+#include "archives/CopiaRipristino.h"
 #include "archives/ImportaPercipienti.h"
 #include "archives/Inizializza.h"
+#include "archives/KovFrmDuplica.h"
 #include "archives/OperazioniArchivi.h"
 #include "archives/VerificaChiavi.h"
 #include "attendance/ImportaPresenze.h"
@@ -89,6 +91,12 @@ void RegistraAzioniMenu()
 
     // Oper. Archivi: the archive initialization (its item stays hidden).
     frmMain::registraAzione(QStringLiteral("mnuOA"), 0, [](frmMain&) { Inizializza::Mostra(); });
+    // Oper. Archivi: backup and restore of employers' archives in the archive operations window.
+    Archivi::RegistraOperazioniCopia();
+    frmMain::registraAzione(QStringLiteral("mnuOA"), 4,
+                            [](frmMain&) { KovFrmDuplica::finestra()->Init(CopiaRiservaArchivi); });
+    frmMain::registraAzione(QStringLiteral("mnuOA"), 5,
+                            [](frmMain&) { KovFrmDuplica::finestra()->Init(RipristinoArchivi); });
 
     // Eroganti: the master data of the picked employer.
     frmMain::registraAzione(QStringLiteral("mnuAE"), 0, [](frmMain& f) { KovfrmAnagErogantiGP::Mostra(f); });
