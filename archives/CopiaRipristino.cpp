@@ -249,12 +249,132 @@ Esito RipristinoArchivi(ContestoOperazione& ctx)
     return concludiRipristino(ctx, falliti, ripristinati);
 }
 
+Esito CompattaArchivi(ContestoOperazione& ctx)
+{
+    StatoOperazioniArchivi& s = ctx.stato;
+    ctx.progresso.mostraAvanzamento(true);
+    if (s.ElencoErogSel().isEmpty())
+        return rifiuta(ctx, u"Nessun erogante selezionato!"_s);
+    clessidra();
+    CreaCartelleBackup();
+    // One bar over every employer, from 1.
+    ctx.progresso.impostaBarra(8 * s.NumeroErogSel(), 1);
+    const auto falliti = perErogante(ctx, {}, {}, "CompattaArchivi", [&](const QString& nnn) {
+        bool esito = true;
+        for (const QString& f : FileCome(DirDati, QRegularExpression::escape(nnn) + u".*\\.mdb"_s)) {
+            ctx.progresso.statoOperazione(u"Compattazione files Erogante "_s + nnn + u" - "_s + f);
+            QCoreApplication::processEvents();
+            if (!CompattaDatabase(DirDati, f.left(f.size() - 4)))
+                esito = false;
+            ctx.progresso.AvanzaBarra();
+        }
+        return esito;
+    }, false);
+    if (!falliti)
+        return Esito::ok();
+    fine(ctx);
+    mostra(TestoConclusivo(*falliti, u"Operazioni eseguite."_s, u"Errori durante la compattazione."_s), titolo(s),
+           Servizi::Icona::Informazione);
+    return Esito::ok();
+}
+
+Esito EsportaPresenze(ContestoOperazione& ctx)
+{
+    StatoOperazioniArchivi& s = ctx.stato;
+    ctx.progresso.mostraAvanzamento(true);
+    if (s.ElencoErogSel().isEmpty())
+        return rifiuta(ctx, u"Nessun erogante selezionato!"_s);
+    clessidra();
+    CreaCartelleBackup();
+    const auto falliti = perErogante(ctx, s.Scelte.percorso[0], u"Inserire il disco di destinazione nell'unità A:"_s,
+                                     "EsportaPresenze", [&](const QString& nnn) {
+        s.ListaFile = QStringList{nnn + u"ARC09"_s};
+        const bool esito = CompattaFiles(ctx) && PreparaCopia(ctx, 4) && ComprimiFiles(ctx, 0) && CopiaFiles(ctx, 4);
+        if (esito)
+            eliminaCopieLavoro(s);
+        return esito;
+    });
+    if (!falliti)
+        return Esito::ok();
+    fine(ctx);
+    mostra(TestoConclusivo(*falliti, u"Operazioni eseguite."_s, u"Errori durante la copia o copia non eseguita!"_s),
+           titolo(s), Servizi::Icona::Informazione);
+    return Esito::ok();
+}
+
+Esito ImportaPresenze(ContestoOperazione& ctx)
+{
+    StatoOperazioniArchivi& s = ctx.stato;
+    ctx.progresso.mostraAvanzamento(true);
+    if (s.ElencoErogSel().isEmpty())
+        return rifiuta(ctx, u"Nessun erogante selezionato!"_s);
+    if (!confermaSostituzione(ctx, u"Si desidera veramente importare l'archivio presenze degli eroganti "_s))
+        return Esito::ok();
+    clessidra();
+    CreaCartelleBackup();
+    bool importati = false;
+    const auto falliti = perErogante(ctx, s.Scelte.percorso[0], u"Inserire il disco origine nell'unità A:"_s,
+                                     "ImportaPresenze", [&](const QString& nnn) {
+        s.ListaFile = QStringList{nnn + u"ARC09"_s};
+        if (!CopiaFiles(ctx, 2) || !ComprimiFiles(ctx, 3))
+            return false;
+        importati = true;
+        eliminaCopieLavoro(s);
+        return AggiornaVersioni::ControlloIndici(s.CodErogElab, false, true);
+    });
+    return concludiRipristino(ctx, falliti, importati);
+}
+
+Esito RecuperoNumerazioniINAIL(ContestoOperazione& ctx)
+{
+    StatoOperazioniArchivi& s = ctx.stato;
+    const QString origine = s.Scelte.percorso[1];
+    if (origine.trimmed().isEmpty()) {
+        mostra(u"Specificare il percorso di origine dei dati!"_s, {}, Servizi::Icona::Avviso);
+        return Esito::ok();
+    }
+    if (s.ElencoErogSel().isEmpty()) {
+        mostra(u"Nessun erogante selezionato!"_s, titolo(s), Servizi::Icona::Avviso);
+        return Esito::ok();
+    }
+    if (!chiedi(u"Si desidera veramente eseguire l'importazione della numerazione INAIL?\n"
+                "Le numerazioni esistenti per gli eroganti selezionati \nsaranno eliminate."_s,
+                {}, Servizi::Icona::Domanda))
+        return Esito::ok();
+    ctx.progresso.mostraAvanzamento(true);
+    clessidra();
+    CreaCartelleBackup();
+    const auto falliti = perErogante(ctx, origine, u"Inserire il disco origine nell'unità A:"_s,
+                                     "RecuperoNumerazioniINAIL", [&](const QString& nnn) {
+        s.ListaFile = QStringList{nnn + u"ARC01"_s};
+        const bool esito = CopiaFiles(ctx, 3) && ComprimiFiles(ctx, 2);
+        if (esito)
+            eliminaCopieLavoro(s);   // nothing reads the extract afterwards
+        return esito;
+    });
+    if (!falliti)
+        return Esito::ok();
+    ctx.progresso.impostaValoreBarra(0);
+    ctx.progresso.nascondi();
+    mostra(TestoConclusivo(*falliti, u"Operazioni eseguite."_s, u"Operazioni non eseguite correttamente!"_s),
+           titolo(s), Servizi::Icona::Informazione);
+    return Esito::ok();
+}
+
 void RegistraOperazioniCopia()
 {
     if (!TabellaOperazioni::voce(2, CopiaRiservaArchivi))
         TabellaOperazioni::registra(2, CopiaRiservaArchivi, CopiaRiserva);
     if (!TabellaOperazioni::voce(3, ::RipristinoArchivi))
         TabellaOperazioni::registra(3, ::RipristinoArchivi, RipristinoArchivi);
+    if (!TabellaOperazioni::voce(4, CompattazioneArchivi))
+        TabellaOperazioni::registra(4, CompattazioneArchivi, CompattaArchivi);
+    if (!TabellaOperazioni::voce(2, EsportaFilePresenze))
+        TabellaOperazioni::registra(2, EsportaFilePresenze, EsportaPresenze);
+    if (!TabellaOperazioni::voce(3, ImportaFilePresenze))
+        TabellaOperazioni::registra(3, ImportaFilePresenze, ImportaPresenze);
+    if (!TabellaOperazioni::voce(9, ::RecuperoNumerazioniINAIL))
+        TabellaOperazioni::registra(9, ::RecuperoNumerazioniINAIL, RecuperoNumerazioniINAIL);
 }
 
 } // namespace Archivi

@@ -13,6 +13,10 @@ namespace Archivi {
 
 Esito CopiaRiserva(ContestoOperazione& ctx);
 Esito RipristinoArchivi(ContestoOperazione& ctx);
+Esito CompattaArchivi(ContestoOperazione& ctx);
+Esito EsportaPresenze(ContestoOperazione& ctx);
+Esito ImportaPresenze(ContestoOperazione& ctx);
+Esito RecuperoNumerazioniINAIL(ContestoOperazione& ctx);
 
 // The closing text: the success text when no employer failed, otherwise the failure text and a line naming
 // the failed employers.

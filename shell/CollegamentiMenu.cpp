@@ -97,6 +97,11 @@ void RegistraAzioniMenu()
                             [](frmMain&) { KovFrmDuplica::finestra()->Init(CopiaRiservaArchivi); });
     frmMain::registraAzione(QStringLiteral("mnuOA"), 5,
                             [](frmMain&) { KovFrmDuplica::finestra()->Init(RipristinoArchivi); });
+    // Oper. Archivi: export and import of the attendance archive (their items stay hidden).
+    frmMain::registraAzione(QStringLiteral("mnuOA"), 7,
+                            [](frmMain&) { KovFrmDuplica::finestra()->Init(EsportaFilePresenze); });
+    frmMain::registraAzione(QStringLiteral("mnuOA"), 8,
+                            [](frmMain&) { KovFrmDuplica::finestra()->Init(ImportaFilePresenze); });
 
     // Eroganti: the master data of the picked employer.
     frmMain::registraAzione(QStringLiteral("mnuAE"), 0, [](frmMain& f) { KovfrmAnagErogantiGP::Mostra(f); });
