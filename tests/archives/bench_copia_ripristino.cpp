@@ -69,6 +69,8 @@ int main(int argc, char* argv[])
     }
     Percorsi::ImpostaCartellaProgramma(dir.path());
     DirDati = QDir(dir.path()).filePath(u"Dati"_s);
+    // As the running program has them: the general databases (the upgrade check after a restore reads them).
+    ApriConnessioniGEN(-1);
     ApriConnessioneErog(-1);
 
     const int eroganti = 4;
@@ -131,5 +133,6 @@ int main(int argc, char* argv[])
     out << "restore: " << QString::number(ripristino, 'f', 1) << " s, " << QString::number(mb / ripristino, 'f', 1)
         << " MB/s\n";
     ApriConnessioneErog(0);
+    ApriConnessioniGEN(0);
     return 0;
 }
