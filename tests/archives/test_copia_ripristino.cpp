@@ -23,11 +23,12 @@ TEST_F(OperazioniArchiviMenu, BackupRefusals)
     const struct {
         const char* nome;
         bool erogante, mensile;
-        QString percorso, atteso;
+        QString percorso, atteso, fuoco;
     } casi[] = {
-        {"no employer", false, false, copie, u"Nessun erogante selezionato!"_s},
-        {"monthly without month", true, true, copie, u"Parametro obbligatorio."_s},
-        {"missing folder", true, false, copie + u"/manca"_s, u"Parametro obbligatorio.\r\nPercorso non valido!"_s},
+        {"no employer", false, false, copie, u"Nessun erogante selezionato!"_s, {}},
+        {"monthly without month", true, true, copie, u"Parametro obbligatorio."_s, u"M1"_s},
+        {"missing folder", true, false, copie + u"/manca"_s, u"Parametro obbligatorio.\r\nPercorso non valido!"_s,
+         u"txtPercorso(0)"_s},
     };
     for (const auto& c : casi) {
         apri(u"mnuOA(4)"_s);
@@ -41,6 +42,9 @@ TEST_F(OperazioniArchiviMenu, BackupRefusals)
         EXPECT_EQ(testi(), QStringList{c.atteso}) << c.nome;
         EXPECT_EQ(Fake::messaggi().mostrati.value(0).titolo, u"Copie di riserva Archivi"_s) << c.nome;
         EXPECT_FALSE(w(u"PB1"_s)->isVisible()) << c.nome;
+        if (!c.fuoco.isEmpty()) {
+            EXPECT_EQ(QApplication::focusWidget(), w(c.fuoco)) << c.nome;
+        }
         EXPECT_TRUE(fileIn(copie).isEmpty()) << c.nome;
         premi(1);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -29,11 +29,11 @@ TEST_F(OperazioniArchiviMenu, CompactionOfEveryArchiveOfTheEmployers)
     // A held file is left as it is; the others are compacted and its employer is named.
     Fake::messaggi().mostrati.clear();
     Connessione tenuta = ApriConnessione(PercorsoArchivio(2, 5));
-    scegli({1, 2});
+    scegli({0, 1, 2});
     premi(4);
     tenuta.chiudi();
     EXPECT_EQ(Fake::messaggi().ultimo(), u"Errori durante la compattazione.\nEroganti non elaborati: 002"_s);
-    EXPECT_EQ(w<QProgressBar>(u"PB1"_s)->maximum(), 16);
+    EXPECT_EQ(w<QProgressBar>(u"PB1"_s)->maximum(), 24);
 }
 
 // --- Attendance archive export and import ----------------------------------------------------------------
