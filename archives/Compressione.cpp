@@ -51,6 +51,7 @@ public:
         tenuta_ = true;
         return true;
     }
+    QString destinazione() const { return destinazione_; }
 
 private:
     QString destinazione_;
@@ -60,20 +61,28 @@ private:
 
 QString nomeFile(const QString& percorso) { return QFileInfo(percorso).fileName(); }
 
+// Opens the source and the output; false with the status text when either cannot be opened.
+bool apri(QFile& in, Uscita& out, QString& stato)
+{
+    if (!in.open(QIODevice::ReadOnly)) {
+        stato = u"Impossibile leggere il file %1."_s.arg(nomeFile(in.fileName()));
+        return false;
+    }
+    if (!out.apri()) {
+        stato = u"Impossibile scrivere il file %1."_s.arg(nomeFile(out.destinazione()));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool ComprimiFile(const QString& sorgente, const QString& destinazione, QString& stato)
 {
     QFile in(sorgente);
-    if (!in.open(QIODevice::ReadOnly)) {
-        stato = u"Impossibile leggere il file %1."_s.arg(nomeFile(sorgente));
-        return false;
-    }
     Uscita out(destinazione);
-    if (!out.apri()) {
-        stato = u"Impossibile scrivere il file %1."_s.arg(nomeFile(destinazione));
+    if (!apri(in, out, stato))
         return false;
-    }
     z_stream z{};
     if (deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
         stato = u"Errore di inizializzazione della compressione."_s;
@@ -122,15 +131,9 @@ bool ComprimiFile(const QString& sorgente, const QString& destinazione, QString&
 bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QString& stato)
 {
     QFile in(sorgente);
-    if (!in.open(QIODevice::ReadOnly)) {
-        stato = u"Impossibile leggere il file %1."_s.arg(nomeFile(sorgente));
-        return false;
-    }
     Uscita out(destinazione);
-    if (!out.apri()) {
-        stato = u"Impossibile scrivere il file %1."_s.arg(nomeFile(destinazione));
+    if (!apri(in, out, stato))
         return false;
-    }
     z_stream z{};
     // 15 + 16: the gzip wrapper only, so that its CRC-32 and length are checked.
     if (inflateInit2(&z, 15 + 16) != Z_OK) {

@@ -150,19 +150,27 @@ bool confermaSostituzione(ContestoOperazione& ctx, const QString& domanda)
     return false;
 }
 
-// The end of a run that put archives back: the employer lists reloaded when any came back (also when another
-// employer failed), then the closing box.
-Esito concludiRipristino(ContestoOperazione& ctx, const std::optional<QStringList>& falliti, bool riportati)
+// The end of a run that got to its end: pointer and bar back, then the closing box (success only when no
+// employer failed).
+Esito concludi(ContestoOperazione& ctx, const std::optional<QStringList>& falliti, const QString& fallito)
 {
     if (!falliti)
         return Esito::ok();
     fine(ctx);
-    if (riportati && ctx.stato.RicaricaEroganti)
-        ctx.stato.RicaricaEroganti();
-    mostra(TestoConclusivo(*falliti, u"Operazioni eseguite."_s,
-                           u"Errori durante il ripristino o ripristino non eseguito!"_s),
-           titolo(ctx.stato), Servizi::Icona::Informazione);
+    mostra(TestoConclusivo(*falliti, u"Operazioni eseguite."_s, fallito), titolo(ctx.stato),
+           Servizi::Icona::Informazione);
     return Esito::ok();
+}
+
+// The end of a run that put archives back: the employer lists reloaded when any came back (also when another
+// employer failed), then the closing box.
+Esito concludiRipristino(ContestoOperazione& ctx, const std::optional<QStringList>& falliti, bool riportati)
+{
+    if (falliti && riportati && ctx.stato.RicaricaEroganti) {
+        fine(ctx);
+        ctx.stato.RicaricaEroganti();
+    }
+    return concludi(ctx, falliti, u"Errori durante il ripristino o ripristino non eseguito!"_s);
 }
 
 } // namespace
@@ -201,12 +209,7 @@ Esito CopiaRiserva(ContestoOperazione& ctx)
             eliminaCopieLavoro(s);
         return esito;
     });
-    if (!falliti)
-        return Esito::ok();
-    fine(ctx);
-    mostra(TestoConclusivo(*falliti, u"Operazioni eseguite."_s, u"Errori durante la copia o copia non eseguita!"_s),
-           titolo(s), Servizi::Icona::Informazione);
-    return Esito::ok();
+    return concludi(ctx, falliti, u"Errori durante la copia o copia non eseguita!"_s);
 }
 
 Esito RipristinoArchivi(ContestoOperazione& ctx)
@@ -270,12 +273,7 @@ Esito CompattaArchivi(ContestoOperazione& ctx)
         }
         return esito;
     }, false);
-    if (!falliti)
-        return Esito::ok();
-    fine(ctx);
-    mostra(TestoConclusivo(*falliti, u"Operazioni eseguite."_s, u"Errori durante la compattazione."_s), titolo(s),
-           Servizi::Icona::Informazione);
-    return Esito::ok();
+    return concludi(ctx, falliti, u"Errori durante la compattazione."_s);
 }
 
 Esito EsportaPresenze(ContestoOperazione& ctx)
@@ -294,12 +292,7 @@ Esito EsportaPresenze(ContestoOperazione& ctx)
             eliminaCopieLavoro(s);
         return esito;
     });
-    if (!falliti)
-        return Esito::ok();
-    fine(ctx);
-    mostra(TestoConclusivo(*falliti, u"Operazioni eseguite."_s, u"Errori durante la copia o copia non eseguita!"_s),
-           titolo(s), Servizi::Icona::Informazione);
-    return Esito::ok();
+    return concludi(ctx, falliti, u"Errori durante la copia o copia non eseguita!"_s);
 }
 
 Esito ImportaPresenze(ContestoOperazione& ctx)
