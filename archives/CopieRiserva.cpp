@@ -1,5 +1,6 @@
 #include "archives/CopieRiserva.h"
 
+#include "archives/PreparazioneCopia.h"
 #include "data/Database.h"
 #include "data/FileSicuri.h"
 #include "data/Utilita.h"
@@ -46,15 +47,9 @@ QString trovaFile(const QString& cartella, const QString& nome)
 // The files of the folder whose whole name matches the expression, without regard to case, in name order.
 QStringList fileCome(const QString& cartella, const QString& espressione)
 {
-    const QRegularExpression re(QRegularExpression::anchoredPattern(espressione),
-                                QRegularExpression::CaseInsensitiveOption);
     QStringList trovati;
-    const QDir dir(cartella);
-    if (cartella.isEmpty() || !dir.exists())
-        return trovati;
-    for (const QString& f : dir.entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase))
-        if (re.match(f).hasMatch())
-            trovati << dir.filePath(f);
+    for (const QString& f : FileCome(cartella, espressione))
+        trovati << QDir(cartella).filePath(f);
     return trovati;
 }
 

@@ -1,7 +1,7 @@
 #include "archives/KovFrmDuplica.h"
 
 #include "archives/CartelleAnno.h"
-
+#include "controls/IOSelErog.h"
 #include "controls/IOSelezione.h"
 #include "data/Database.h"
 #include "data/GestioneFiles.h"
@@ -273,6 +273,19 @@ KovFrmDuplica::KovFrmDuplica()
     });
 
     esecutore_.cambioStato = [this](bool inCorso) { bloccaPulsanti(inCorso); };
+    stato_.Fuoco = [this](const QString& controllo) {
+        if (controllo == u"M1"_s)
+            M1->setFocus();
+        else if (controllo == u"txtPercorso(0)"_s)
+            txtPercorso[0]->setFocus();
+    };
+    stato_.RicaricaEroganti = [this] {
+        if (frmMain* principale = frmMain::istanza())
+            if (const Esito e = principale->SelErog()->AggiornaLista(cnErog); !e)
+                MostraErrore(0, e.errore());
+        if (const Esito e = IOSel->Init(1, cnErog, DirDati, 0, u".mdb"_s, false, QVariant(true)); !e)
+            MostraErrore(0, e.errore());
+    };
 }
 
 void KovFrmDuplica::Form_Load()

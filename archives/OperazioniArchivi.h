@@ -133,6 +133,11 @@ public:
     // The choice the employer list gets once the running operation ends, when it must change.
     std::optional<QString> NuovoElencoErog;
 
+    // What the window does on its own widgets for an operation: the focus to a control by name ("M1",
+    // "txtPercorso(0)"), and the main selector and the employer list reloaded after archives came back.
+    std::function<void(const QString& controllo)> Fuoco;
+    std::function<void()> RicaricaEroganti;
+
     // Files kept open for record input and output (the disk label), closed by "C&hiudi".
     std::vector<std::unique_ptr<QFile>> FileAperti;
     void ChiudiFileAperti();

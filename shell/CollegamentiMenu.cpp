@@ -3,8 +3,10 @@
 #include "archives/AzzeramentoAnno.h"
 #include "archives/CartelleAnno.h"
 #include "archives/ControlloIndici.h"
+#include "archives/CopiaRipristino.h"
 #include "archives/ImportaPercipienti.h"
 #include "archives/Inizializza.h"
+#include "archives/KovFrmDuplica.h"
 #include "archives/PannelloDuplicazione.h"
 #include "archives/OperazioniArchivi.h"
 #include "archives/VerificaChiavi.h"
@@ -107,6 +109,17 @@ void RegistraAzioniMenu()
 
     // Oper. Archivi: the archive initialization (its item stays hidden).
     frmMain::registraAzione(QStringLiteral("mnuOA"), 0, [](frmMain&) { Inizializza::Mostra(); });
+    // Oper. Archivi: backup and restore of employers' archives in the archive operations window.
+    Archivi::RegistraOperazioniCopia();
+    frmMain::registraAzione(QStringLiteral("mnuOA"), 4,
+                            [](frmMain&) { KovFrmDuplica::finestra()->Init(CopiaRiservaArchivi); });
+    frmMain::registraAzione(QStringLiteral("mnuOA"), 5,
+                            [](frmMain&) { KovFrmDuplica::finestra()->Init(RipristinoArchivi); });
+    // Oper. Archivi: export and import of the attendance archive (their items stay hidden).
+    frmMain::registraAzione(QStringLiteral("mnuOA"), 7,
+                            [](frmMain&) { KovFrmDuplica::finestra()->Init(EsportaFilePresenze); });
+    frmMain::registraAzione(QStringLiteral("mnuOA"), 8,
+                            [](frmMain&) { KovFrmDuplica::finestra()->Init(ImportaFilePresenze); });
 
     // Eroganti: the master data of the picked employer.
     frmMain::registraAzione(QStringLiteral("mnuAE"), 0, [](frmMain& f) { KovfrmAnagErogantiGP::Mostra(f); });

@@ -2,6 +2,7 @@
 
 #include "Versione.h"
 #include "shell/mdlInternet.h"
+#include "archives/RipristinoArchivi.h"
 #include "controls/IOCont.h"
 #include "controls/IOSelErog.h"
 #include "controls/IOSelPeriodo.h"
@@ -277,6 +278,8 @@ void frmMain::Carica()
         ScegliCartellaDati(this, true);
     // What a deletion or duplication cut short left behind.
     OperazioniErogante::RimuoviArchiviAccantonati();
+    // A restore killed midway: the live archives back from its safety copies, before anything opens them.
+    AnnullaRipristiniInterrotti(DirDati);
     ApriConnessioneErog(-1);
     CaricaEroganti();
     selPeriodo_->Init();
