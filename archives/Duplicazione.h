@@ -29,13 +29,16 @@ struct Condizione {
 // The numeric range of a key: between the numbers (`Val`) of From and To.
 Condizione TraNumeri(const QString& chiave, const QString& da, const QString& a);
 
+// A table or column name quoted for SQL.
+QString NomeSql(const QString& nome);
+
 // Deletes the target's rows of W and inserts the source's rows of W in one statement, by the target's column
 // names (an empty W: the whole table).
 Esito CopiaIntervalloSql(const Connessione& destinazione, const QString& tabella, const Condizione& w);
-// Deletes the target's rows of `cancella`, then adds the source rows of `sorgente` one by one, in the order
-// read, by the target's column names.
+// Deletes the target's rows of `cancella`, then adds the source rows of `sorgente` one by one, by the target's
+// column names, in the order of the source's columns `ordine` (empty: the order stored).
 Esito CopiaIntervalloRighe(const Connessione& destinazione, const QString& tabella, const Condizione& cancella,
-                           const Condizione& sorgente);
+                           const Condizione& sorgente, const QString& ordine = {});
 
 // The plain range-copy rules, as data: table i, its table name and key.
 RegolaDuplicazione RegolaIntervalloSql(int tabella, const QString& nome, const QString& chiave,
