@@ -182,6 +182,7 @@ Esito MotoreDuplicazione::duplica(int codice, const QString& percorso, const QLi
     contesto.destinazione = destinazione;
     contesto.sorgente = sorgente;
     contesto.eroganti = eroganti;
+    contesto.codiceSorgente = codiceSorgente;
     contesto.codiceDestinazione = codice;
     contesto.perSchema = perSchema;
     contesto.vociProtette = vociProtette;
@@ -274,6 +275,7 @@ Esito DuplicazioneAMano(ContestoOperazione& contesto, const SceltaDuplicazione& 
     motore.percorsoSorgente = PathARC04;
     motore.eroganti = cnErog;
     motore.percorsoEroganti = PathArchErog;
+    motore.codiceSorgente = codiceCorrente;
     motore.limiti = stato.Limiti.size() == VociLimiti ? stato.Limiti : LimitiFissi();
     motore.dopoPasso = [&progresso] { progresso.AvanzaBarra(); };
 

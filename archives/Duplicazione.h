@@ -68,6 +68,7 @@ public:
     QString percorsoSorgente;     // PathARC04
     Connessione eroganti;         // cnErog
     QString percorsoEroganti;     // ArchErog.mdb of the data folder
+    int codiceSorgente = 0;       // the current employer, whose archive is the source
     Limiti limiti;
     bool perSchema = false;
     QStringList* vociProtette = nullptr;

@@ -65,6 +65,7 @@ void DuplicazioneAutomatica(StatoOperazioniArchivi& stato, const QString& testoC
     motore.percorsoSorgente = PathARC04;
     motore.eroganti = cnErog;
     motore.percorsoEroganti = PathArchErog;
+    motore.codiceSorgente = codiceCorrente;
     if (motore.limiti.size() != VociLimiti)
         motore.limiti = stato.Limiti.size() == VociLimiti ? stato.Limiti : LimitiFissi();
     motore.perSchema = true;

@@ -278,7 +278,7 @@ Esito RegolaTabella11(const ContestoDuplicazione& ctx, const IntervalliTabella& 
             return e;
         if (Esito e = ctx.destinazione.esegui(
                 u"UPDATE main.TeSCa SET Modificata = ?, Utente = ?, T_Modifica = 1, Origine = ? WHERE Covo = ?"_s,
-                {oggi, nomeUtente, static_cast<int>(CodErogConnesso), codice});
+                {oggi, nomeUtente, ctx.codiceSorgente, codice});
             !e)
             return e;
         if (Esito e = CopiaIntervalloRighe(ctx.destinazione, u"RiSCa"_s, voce, voce, u"Nuri"_s); !e)
@@ -321,7 +321,8 @@ Esito RegolaTabella13(const ContestoDuplicazione& ctx, const IntervalliTabella& 
 }
 
 // Payslip fields: the target employer's `cdp`n (n From..To) take the source employer's values. The employers
-// database is written through the target connection, where it is attached, so that it shares its transaction.
+// database is read and written only through the target connection, where it is attached, so that the fields
+// share the target's transaction.
 Esito RegolaTabella18(const ContestoDuplicazione& ctx, const IntervalliTabella& iv)
 {
     if (!ctx.intervalloValido(18, iv.da, iv.a))
@@ -329,13 +330,13 @@ Esito RegolaTabella18(const ContestoDuplicazione& ctx, const IntervalliTabella& 
     const int primo = intero(iv.da), ultimo = intero(iv.a);
     if (primo > ultimo)
         return {};
-    const auto sorgente = GetADOrs(u"SELECT * FROM AnaErog WHERE Codice = ?"_s, ctx.eroganti, nullptr,
-                                   {static_cast<int>(CodErogConnesso)});
+    const QString schema = QString::fromUtf16(SchemaEroganti);
+    const auto sorgente = GetADOrs(u"SELECT * FROM %1.AnaErog WHERE Codice = ?"_s.arg(schema), ctx.destinazione,
+                                   nullptr, {ctx.codiceSorgente});
     if (!sorgente)
         return sorgente.esito();
     if (sorgente->vuoto())
         return nessunRecord();
-    const QString schema = QString::fromUtf16(SchemaEroganti);
     for (int n = primo; n <= ultimo; ++n) {
         const QString colonna = u"cdp%1"_s.arg(n);   // composed from the number only
         const int posizione = sorgente->indiceCampo(colonna);
