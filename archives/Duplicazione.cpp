@@ -161,6 +161,15 @@ MotoreDuplicazione::MotoreDuplicazione()
         regole[v.indice] = v.regola;
 }
 
+void MotoreDuplicazione::usaArchiviCorrenti(int codice)
+{
+    sorgente = cnARC04;
+    percorsoSorgente = PathARC04;
+    eroganti = cnErog;
+    percorsoEroganti = PathArchErog;
+    codiceSorgente = codice;
+}
+
 Esito MotoreDuplicazione::duplica(int codice, const QString& percorso, const QList<PassoDuplicazione>& passi,
                                   const std::function<Esito(const Connessione&)>& finale)
 {
@@ -231,12 +240,7 @@ QList<int> MotoreDuplicazione::nonDuplicate() const
 
 QString RigaNonDuplicate(const QList<int>& tabelle)
 {
-    if (tabelle.isEmpty())
-        return {};
-    QStringList nomi;
-    for (int i : tabelle)
-        nomi << TabellaDuplicazione().at(i).didascalia;
-    return u"Tabelle non duplicate (intervallo non valido): "_s + nomi.join(u", "_s);
+    return tabelle.isEmpty() ? QString() : u"Tabelle non duplicate (intervallo non valido): "_s + Didascalie(tabelle);
 }
 
 bool SceltaDuplicazione::nessuna() const
@@ -271,11 +275,7 @@ Esito DuplicazioneAMano(ContestoOperazione& contesto, const SceltaDuplicazione& 
     QCoreApplication::processEvents();
 
     MotoreDuplicazione motore;
-    motore.sorgente = cnARC04;
-    motore.percorsoSorgente = PathARC04;
-    motore.eroganti = cnErog;
-    motore.percorsoEroganti = PathArchErog;
-    motore.codiceSorgente = codiceCorrente;
+    motore.usaArchiviCorrenti(codiceCorrente);
     motore.limiti = stato.Limiti.size() == VociLimiti ? stato.Limiti : LimitiFissi();
     motore.dopoPasso = [&progresso] { progresso.AvanzaBarra(); };
 

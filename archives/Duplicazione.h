@@ -77,6 +77,10 @@ public:
     // After each step, copied or not (the progress).
     std::function<void()> dopoPasso;
 
+    // The source of the program's runs: the connected ARC04 and the employers database, `codice` the current
+    // employer.
+    void usaArchiviCorrenti(int codice);
+
     // One target, `percorso` its ARC04: the steps, then `finale` (the stamp of the run by schema) in the same
     // transaction. A target that cannot be opened is an error too (GetADOcn has shown its box).
     Esito duplica(int codice, const QString& percorso, const QList<PassoDuplicazione>& passi,

@@ -94,11 +94,7 @@ protected:
     MotoreDuplicazione motore()
     {
         MotoreDuplicazione m;
-        m.sorgente = cnARC04;
-        m.percorsoSorgente = PathARC04;
-        m.eroganti = cnErog;
-        m.percorsoEroganti = PathArchErog;
-        m.codiceSorgente = 1;
+        m.usaArchiviCorrenti(1);
         m.limiti = LimitiFissi();
         return m;
     }
