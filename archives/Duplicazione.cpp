@@ -13,14 +13,12 @@ namespace Duplicazione {
 
 namespace {
 
-QString identificatore(const QString& nome) { return u"\""_s + QString(nome).replace(u'"', u"\"\""_s) + u"\""_s; }
-
 // The target's columns in their order, quoted, joined by commas.
 Risultato<QString> colonne(const Connessione& cn, const QString& tabella)
 {
     QStringList nomi;
     const Esito e = cn.leggi(u"SELECT name FROM pragma_table_info(?, 'main')"_s, {tabella}, [&](const QVariantList& r) {
-        nomi << identificatore(r.value(0).toString());
+        nomi << NomeSql(r.value(0).toString());
         return true;
     });
     if (!e)
@@ -35,20 +33,22 @@ Esito inserisciDaOrigine(const Connessione& cn, const QString& tabella, const QS
     const Risultato<QString> c = colonne(cn, tabella);
     if (!c)
         return c.esito();
-    const QString t = identificatore(tabella);
+    const QString t = NomeSql(tabella);
     return cn.esegui(u"INSERT INTO main.%1 (%2) SELECT %2 FROM origine.%1 %3"_s.arg(t, *c, coda), par);
 }
 
 Esito cancella(const Connessione& cn, const QString& tabella, const Condizione& w)
 {
-    return cn.esegui(u"DELETE FROM main.%1 %2"_s.arg(identificatore(tabella), w.testo), w.parametri);
+    return cn.esegui(u"DELETE FROM main.%1 %2"_s.arg(NomeSql(tabella), w.testo), w.parametri);
 }
 
 } // namespace
 
+QString NomeSql(const QString& nome) { return u'"' + QString(nome).replace(u'"', u"\"\""_s) + u'"'; }
+
 Condizione TraNumeri(const QString& chiave, const QString& da, const QString& a)
 {
-    return {u"WHERE %1 BETWEEN ? AND ?"_s.arg(identificatore(chiave)), {Vb::Val(da), Vb::Val(a)}};
+    return {u"WHERE %1 BETWEEN ? AND ?"_s.arg(NomeSql(chiave)), {Vb::Val(da), Vb::Val(a)}};
 }
 
 Esito CopiaIntervalloSql(const Connessione& destinazione, const QString& tabella, const Condizione& w)
@@ -59,12 +59,12 @@ Esito CopiaIntervalloSql(const Connessione& destinazione, const QString& tabella
 }
 
 Esito CopiaIntervalloRighe(const Connessione& destinazione, const QString& tabella, const Condizione& cancellate,
-                           const Condizione& sorgente)
+                           const Condizione& sorgente, const QString& ordine)
 {
     if (const Esito e = cancella(destinazione, tabella, cancellate); !e)
         return e;
-    // The source rows go in in the order the source yields them.
-    return inserisciDaOrigine(destinazione, tabella, sorgente.testo + u" ORDER BY rowid"_s, sorgente.parametri);
+    const QString per = ordine.isEmpty() ? u"rowid"_s : NomeSql(ordine) + u", rowid"_s;
+    return inserisciDaOrigine(destinazione, tabella, sorgente.testo + u" ORDER BY "_s + per, sorgente.parametri);
 }
 
 RegolaDuplicazione RegolaIntervalloSql(int tabella, const QString& nome, const QString& chiave, GenereChiave genere)
@@ -74,7 +74,7 @@ RegolaDuplicazione RegolaIntervalloSql(int tabella, const QString& nome, const Q
             return Esito::ok();
         // A text key (table 20) is compared as text: "10" lies outside "7"-"9".
         const Condizione w = genere == GenereChiave::Testo
-                                 ? Condizione{u"WHERE %1 BETWEEN ? AND ?"_s.arg(identificatore(chiave)), {r.da, r.a}}
+                                 ? Condizione{u"WHERE %1 BETWEEN ? AND ?"_s.arg(NomeSql(chiave)), {r.da, r.a}}
                                  : TraNumeri(chiave, r.da, r.a);
         return CopiaIntervalloSql(c.destinazione, nome, w);
     };
@@ -161,6 +161,15 @@ MotoreDuplicazione::MotoreDuplicazione()
         regole[v.indice] = v.regola;
 }
 
+void MotoreDuplicazione::usaArchiviCorrenti(int codice)
+{
+    sorgente = cnARC04;
+    percorsoSorgente = PathARC04;
+    eroganti = cnErog;
+    percorsoEroganti = PathArchErog;
+    codiceSorgente = codice;
+}
+
 Esito MotoreDuplicazione::duplica(int codice, const QString& percorso, const QList<PassoDuplicazione>& passi,
                                   const std::function<Esito(const Connessione&)>& finale)
 {
@@ -182,6 +191,7 @@ Esito MotoreDuplicazione::duplica(int codice, const QString& percorso, const QLi
     contesto.destinazione = destinazione;
     contesto.sorgente = sorgente;
     contesto.eroganti = eroganti;
+    contesto.codiceSorgente = codiceSorgente;
     contesto.codiceDestinazione = codice;
     contesto.perSchema = perSchema;
     contesto.vociProtette = vociProtette;
@@ -230,12 +240,7 @@ QList<int> MotoreDuplicazione::nonDuplicate() const
 
 QString RigaNonDuplicate(const QList<int>& tabelle)
 {
-    if (tabelle.isEmpty())
-        return {};
-    QStringList nomi;
-    for (int i : tabelle)
-        nomi << TabellaDuplicazione().at(i).didascalia;
-    return u"Tabelle non duplicate (intervallo non valido): "_s + nomi.join(u", "_s);
+    return tabelle.isEmpty() ? QString() : u"Tabelle non duplicate (intervallo non valido): "_s + Didascalie(tabelle);
 }
 
 bool SceltaDuplicazione::nessuna() const
@@ -270,10 +275,7 @@ Esito DuplicazioneAMano(ContestoOperazione& contesto, const SceltaDuplicazione& 
     QCoreApplication::processEvents();
 
     MotoreDuplicazione motore;
-    motore.sorgente = cnARC04;
-    motore.percorsoSorgente = PathARC04;
-    motore.eroganti = cnErog;
-    motore.percorsoEroganti = PathArchErog;
+    motore.usaArchiviCorrenti(codiceCorrente);
     motore.limiti = stato.Limiti.size() == VociLimiti ? stato.Limiti : LimitiFissi();
     motore.dopoPasso = [&progresso] { progresso.AvanzaBarra(); };
 

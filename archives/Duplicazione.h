@@ -29,13 +29,16 @@ struct Condizione {
 // The numeric range of a key: between the numbers (`Val`) of From and To.
 Condizione TraNumeri(const QString& chiave, const QString& da, const QString& a);
 
+// A table or column name quoted for SQL.
+QString NomeSql(const QString& nome);
+
 // Deletes the target's rows of W and inserts the source's rows of W in one statement, by the target's column
 // names (an empty W: the whole table).
 Esito CopiaIntervalloSql(const Connessione& destinazione, const QString& tabella, const Condizione& w);
-// Deletes the target's rows of `cancella`, then adds the source rows of `sorgente` one by one, in the order
-// read, by the target's column names.
+// Deletes the target's rows of `cancella`, then adds the source rows of `sorgente` one by one, by the target's
+// column names, in the order of the source's columns `ordine` (empty: the order stored).
 Esito CopiaIntervalloRighe(const Connessione& destinazione, const QString& tabella, const Condizione& cancella,
-                           const Condizione& sorgente);
+                           const Condizione& sorgente, const QString& ordine = {});
 
 // The plain range-copy rules, as data: table i, its table name and key.
 RegolaDuplicazione RegolaIntervalloSql(int tabella, const QString& nome, const QString& chiave,
@@ -65,6 +68,7 @@ public:
     QString percorsoSorgente;     // PathARC04
     Connessione eroganti;         // cnErog
     QString percorsoEroganti;     // ArchErog.mdb of the data folder
+    int codiceSorgente = 0;       // the current employer, whose archive is the source
     Limiti limiti;
     bool perSchema = false;
     QStringList* vociProtette = nullptr;
@@ -72,6 +76,10 @@ public:
     std::array<RegolaDuplicazione, NumeroTabelle> regole;
     // After each step, copied or not (the progress).
     std::function<void()> dopoPasso;
+
+    // The source of the program's runs: the connected ARC04 and the employers database, `codice` the current
+    // employer.
+    void usaArchiviCorrenti(int codice);
 
     // One target, `percorso` its ARC04: the steps, then `finale` (the stamp of the run by schema) in the same
     // transaction. A target that cannot be opened is an error too (GetADOcn has shown its box).

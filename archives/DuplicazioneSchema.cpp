@@ -61,10 +61,7 @@ void DuplicazioneAutomatica(StatoOperazioniArchivi& stato, const QString& testoC
         avanzamento->init(stato.NumeroErogSel(), u"Duplicazione Automatica"_s, 10);
 
     QStringList voci;
-    motore.sorgente = cnARC04;
-    motore.percorsoSorgente = PathARC04;
-    motore.eroganti = cnErog;
-    motore.percorsoEroganti = PathArchErog;
+    motore.usaArchiviCorrenti(codiceCorrente);
     if (motore.limiti.size() != VociLimiti)
         motore.limiti = stato.Limiti.size() == VociLimiti ? stato.Limiti : LimitiFissi();
     motore.perSchema = true;

@@ -26,7 +26,8 @@ struct ContestoDuplicazione {
     // The target's ARC04, in its transaction; the source archive is attached to it as schema "origine".
     Connessione destinazione;
     Connessione sorgente;          // cnARC04, the current employer's ARC04
-    Connessione eroganti;          // cnErog
+    Connessione eroganti;          // cnErog, for reading only: writes go through `destinazione`
+    int codiceSorgente = 0;        // the employer copied from (the current one)
     int codiceDestinazione = 0;
     bool perSchema = false;        // run by schema (Tipo 12) rather than by hand
     QStringList* vociProtette = nullptr;   // schema run: kept protected items, "005-12"

@@ -1,12 +1,12 @@
 #include "archives/RegoleDuplicazioneSpeciali.h"
 
+#include "archives/Duplicazione.h"
 #include "data/Utilita.h"
 #include "platform/Servizi.h"
 #include "platform/Valore.h"
 #include "platform/Vb.h"
 
 #include <QDate>
-
 
 using namespace Qt::StringLiterals;
 
@@ -23,8 +23,6 @@ int intero(const QString& testo) { return static_cast<int>(Vb::Round(numero(test
 // The plain decimal form of a number ("07" is written 7).
 QString testoNumero(double n) { return QString::number(n, 'g', 15); }
 
-QString nomeSql(const QString& nome) { return u'"' + QString(nome).replace(u'"', u"\"\""_s) + u'"'; }
-
 Esito nessunRecord() { return Esito::errore(u"Nessun record corrente."_s, 3021); }
 
 Esito elementoMancante(const QString& nome)
@@ -32,42 +30,6 @@ Esito elementoMancante(const QString& nome)
     return Esito::errore(u"Elemento non trovato nell'insieme corrispondente al nome o al numero richiesto. (%1)"_s
                              .arg(nome),
                          3265);
-}
-
-// Adds every row of `righe` to the target's table, field by field in column order; `ritocca` may change a row
-// before it is written.
-Esito aggiungiRighe(const Connessione& destinazione, const QString& tabella, const Recordset& righe,
-                    const std::function<void(QVariantList&)>& ritocca = {})
-{
-    if (righe.vuoto())
-        return {};
-    QStringList segnaposti;
-    for (int i = 0; i < righe.campi(); ++i)
-        segnaposti << u"?"_s;
-    QList<QVariantList> valori;
-    valori.reserve(righe.conteggio());
-    for (int r = 0; r < righe.conteggio(); ++r) {
-        QVariantList riga = righe.riga(r);
-        if (ritocca)
-            ritocca(riga);
-        valori.append(std::move(riga));
-    }
-    return destinazione.eseguiMolti(u"INSERT INTO main.%1 VALUES (%2)"_s.arg(tabella, segnaposti.join(u", "_s)),
-                                    valori);
-}
-
-// Replaces the target's rows of a condition with the source's rows of the same condition, read through the
-// source connection and added by position.
-Esito sostituisciRighe(const ContestoDuplicazione& ctx, const QString& tabella, const QString& condizione,
-                       const QVariantList& parametri)
-{
-    if (Esito e = ctx.destinazione.esegui(u"DELETE FROM main.%1 %2"_s.arg(tabella, condizione), parametri); !e)
-        return e;
-    const auto sorgente = GetADOrs(u"SELECT * FROM %1 %2"_s.arg(tabella, condizione), ctx.sorgente, nullptr,
-                                   parametri);
-    if (!sorgente)
-        return sorgente.esito();
-    return aggiungiRighe(ctx.destinazione, tabella, *sorgente);
 }
 
 bool vero(const QVariant& valore) { return Valore(valore).toBool(); }
@@ -96,9 +58,7 @@ Esito RegolaTabella1(const ContestoDuplicazione& ctx, const IntervalliTabella& i
             !e)
             return e;
         if (aggiornate == 0) {
-            if (Esito e = ctx.destinazione.esegui(
-                    u"INSERT INTO main.AusMeseDes SELECT * FROM origine.AusMeseDes WHERE IDDeco = ?"_s, {id});
-                !e)
+            if (Esito e = CopiaIntervalloSql(ctx.destinazione, u"AusMeseDes"_s, {u"WHERE IDDeco = ?"_s, {id}}); !e)
                 return e;
         }
     }
@@ -119,7 +79,7 @@ Esito RegolaTabella1(const ContestoDuplicazione& ctx, const IntervalliTabella& i
     for (int i = static_cast<int>(Vb::Round(da)) - 1; i <= static_cast<int>(Vb::Round(a)) - 1; ++i) {
         if (i < 0 || i >= valoriSorgente->campi() || i + 1 >= colonne.size())
             return elementoMancante(QString::number(i));
-        assegnazioni << nomeSql(colonne.at(i + 1)) + u" = ?"_s;
+        assegnazioni << NomeSql(colonne.at(i + 1)) + u" = ?"_s;
         parametri << valoriSorgente->riga(0).at(i);
     }
     if (assegnazioni.isEmpty())
@@ -136,13 +96,16 @@ Esito RegolaTabella4(const ContestoDuplicazione& ctx, const IntervalliTabella& i
     if (!ctx.intervalloValido(4, iv.da, iv.a))
         return {};
     const double da = numero(iv.da), a = numero(iv.a);
-    if (ctx.intervalloValido(54, iv.da2, iv.a2))
-        return sostituisciRighe(ctx, u"TabSerDati"_s, u"WHERE idri BETWEEN ? AND ? AND idco BETWEEN ? AND ?"_s,
-                                {da, a, numero(iv.da2), numero(iv.a2)});
-    if (Esito e = sostituisciRighe(ctx, u"TabSerRiga"_s, u"WHERE idri BETWEEN ? AND ?"_s, {da, a}); !e)
+    if (ctx.intervalloValido(54, iv.da2, iv.a2)) {
+        const Condizione celle{u"WHERE idri BETWEEN ? AND ? AND idco BETWEEN ? AND ?"_s,
+                               {da, a, numero(iv.da2), numero(iv.a2)}};
+        return CopiaIntervalloRighe(ctx.destinazione, u"TabSerDati"_s, celle, celle);
+    }
+    const Condizione righe{u"WHERE idri BETWEEN ? AND ?"_s, {da, a}};
+    if (Esito e = CopiaIntervalloRighe(ctx.destinazione, u"TabSerRiga"_s, righe, righe); !e)
         return e;
     // The cells of the replaced rows go with them, so that the source's cells are not added to the old ones.
-    return sostituisciRighe(ctx, u"TabSerDati"_s, u"WHERE idri BETWEEN ? AND ?"_s, {da, a});
+    return CopiaIntervalloRighe(ctx.destinazione, u"TabSerDati"_s, righe, righe);
 }
 
 // DM10 table: the target's rows of the branch codes a..b (and rows c..d when that range is valid, entry 55) are
@@ -158,11 +121,6 @@ Esito RegolaTabella5(const ContestoDuplicazione& ctx, const IntervalliTabella& i
         condizioneRighe = u" AND Nuri BETWEEN ? AND ?"_s;
         parametriRighe = {numero(iv.da2), numero(iv.a2)};
     }
-    if (Esito e = ctx.destinazione.esegui(u"DELETE FROM main.TabDM10 WHERE Codice BETWEEN ? AND ?"_s + condizioneRighe,
-                                          QVariantList{da, a} + parametriRighe);
-        !e)
-        return e;
-
     QVariantList codici;
     if (da == 0)
         codici << 0;
@@ -175,15 +133,14 @@ Esito RegolaTabella5(const ContestoDuplicazione& ctx, const IntervalliTabella& i
                                          });
         !e)
         return e;
-    if (codici.isEmpty())
-        return {};
-    QStringList segnaposti;
-    for (qsizetype i = 0; i < codici.size(); ++i)
-        segnaposti << u"?"_s;
-    return ctx.destinazione.esegui(u"INSERT INTO main.TabDM10 SELECT * FROM origine.TabDM10 WHERE Codice IN (%1)"_s
-                                           .arg(segnaposti.join(u", "_s))
-                                       + condizioneRighe,
-                                   codici + parametriRighe);
+    const Condizione cancellate{u"WHERE Codice BETWEEN ? AND ?"_s + condizioneRighe, QVariantList{da, a} + parametriRighe};
+    // With no code the rows are only deleted.
+    Condizione inserite{u"WHERE 0"_s, {}};
+    if (!codici.isEmpty()) {
+        const QStringList segnaposti(codici.size(), u"?"_s);
+        inserite = {u"WHERE Codice IN (%1)"_s.arg(segnaposti.join(u", "_s)) + condizioneRighe, codici + parametriRighe};
+    }
+    return CopiaIntervalloRighe(ctx.destinazione, u"TabDM10"_s, cancellate, inserite);
 }
 
 // Category tables: the categories From..To (entry 6, compared as the text of their numbers) and the amount
@@ -197,9 +154,10 @@ Esito RegolaTabella6(const ContestoDuplicazione& ctx, const IntervalliTabella& i
     const QVariantList categorie{testoNumero(numero(iv.da)), testoNumero(numero(iv.a))};
 
     if (!ctx.intervalloValido(56, iv.da2, iv.a2)) {
-        if (Esito e = sostituisciRighe(ctx, u"TabCatDati"_s, condizioneCategorie, categorie); !e)
+        const Condizione righe{condizioneCategorie, categorie};
+        if (Esito e = CopiaIntervalloRighe(ctx.destinazione, u"TabCatDati"_s, righe, righe); !e)
             return e;
-        return sostituisciRighe(ctx, u"TabCatDes"_s, {}, {});
+        return CopiaIntervalloRighe(ctx.destinazione, u"TabCatDes"_s, {}, {});
     }
 
     const double c = numero(iv.da2), d = numero(iv.a2);
@@ -255,7 +213,8 @@ Esito RegolaTabella6(const ContestoDuplicazione& ctx, const IntervalliTabella& i
             !e)
             return e;
     }
-    return sostituisciRighe(ctx, u"TabCatDes"_s, u"WHERE IDDeco BETWEEN ? AND ?"_s, {c, d});
+    const Condizione descrizioni{u"WHERE IDDeco BETWEEN ? AND ?"_s, {c, d}};
+    return CopiaIntervalloRighe(ctx.destinazione, u"TabCatDes"_s, descrizioni, descrizioni);
 }
 
 // Calculation system: the pay items From..To (entry 11) with their calculation rows. Without the replace flag
@@ -292,23 +251,18 @@ Esito RegolaTabella11(const ContestoDuplicazione& ctx, const IntervalliTabella& 
         !e)
         return e;
 
-    const auto voci =
-        GetADOrs(u"SELECT * FROM TeSCa WHERE Covo BETWEEN ? AND ? ORDER BY Covo"_s, ctx.sorgente, nullptr, {da, a});
-    if (!voci)
-        return voci.esito();
-    const int covo = voci->indiceCampo(u"Covo"_s);
-    const int modificata = voci->indiceCampo(u"Modificata"_s);
-    const int utente = voci->indiceCampo(u"Utente"_s);
-    const int tipoModifica = voci->indiceCampo(u"T_Modifica"_s);
-    const int origine = voci->indiceCampo(u"Origine"_s);
-    for (int indice : {covo, modificata, utente, tipoModifica, origine})
-        if (indice < 0)
-            return elementoMancante(u"TeSCa"_s);
+    QVariantList voci;
+    if (Esito e = ctx.sorgente.leggi(u"SELECT Covo FROM TeSCa WHERE Covo BETWEEN ? AND ? ORDER BY Covo"_s, {da, a},
+                                     [&](const QVariantList& riga) {
+                                         voci << riga.at(0);
+                                         return true;
+                                     });
+        !e)
+        return e;
     const QDate oggi = Servizi::orologio().oggi();
     const QString nomeUtente = NomeUtenteWindows().left(25);
 
-    for (int r = 0; r < voci->conteggio(); ++r) {
-        const QVariant codice = voci->riga(r).at(covo);
+    for (const QVariant& codice : voci) {
         bool presente = false;
         if (Esito e = ctx.destinazione.leggi(u"SELECT 1 FROM main.TeSCa WHERE Covo = ?"_s, {codice},
                                              [&](const QVariantList&) {
@@ -319,23 +273,15 @@ Esito RegolaTabella11(const ContestoDuplicazione& ctx, const IntervalliTabella& 
             return e;
         if (presente)
             continue;   // a protected item the target keeps
-        Recordset voce;
-        voce.impostaCampi(voci->nomiCampi());
-        voce.aggiungiRiga(voci->riga(r));
-        if (Esito e = aggiungiRighe(ctx.destinazione, u"TeSCa"_s, voce,
-                                    [&](QVariantList& riga) {
-                                        riga[modificata] = oggi;
-                                        riga[utente] = nomeUtente;
-                                        riga[tipoModifica] = 1;
-                                        riga[origine] = static_cast<int>(CodErogConnesso);
-                                    });
+        const Condizione voce{u"WHERE Covo = ?"_s, {codice}};
+        if (Esito e = CopiaIntervalloRighe(ctx.destinazione, u"TeSCa"_s, voce, voce); !e)
+            return e;
+        if (Esito e = ctx.destinazione.esegui(
+                u"UPDATE main.TeSCa SET Modificata = ?, Utente = ?, T_Modifica = 1, Origine = ? WHERE Covo = ?"_s,
+                {oggi, nomeUtente, ctx.codiceSorgente, codice});
             !e)
             return e;
-        const auto calcolo =
-            GetADOrs(u"SELECT * FROM RiSCa WHERE Covo = ? ORDER BY Nuri"_s, ctx.sorgente, nullptr, {codice});
-        if (!calcolo)
-            return calcolo.esito();
-        if (Esito e = aggiungiRighe(ctx.destinazione, u"RiSCa"_s, *calcolo); !e)
+        if (Esito e = CopiaIntervalloRighe(ctx.destinazione, u"RiSCa"_s, voce, voce, u"Nuri"_s); !e)
             return e;
     }
     return {};
@@ -363,7 +309,7 @@ Esito RegolaTabella13(const ContestoDuplicazione& ctx, const IntervalliTabella& 
         return elementoMancante(QString::number(colonne.size() - 1));
     QStringList assegnazioni;
     for (int i = 0; i < sorgente->campi(); ++i)
-        assegnazioni << nomeSql(colonne.at(i + 1)) + u" = ?"_s;
+        assegnazioni << NomeSql(colonne.at(i + 1)) + u" = ?"_s;
     const QString sql = u"UPDATE main.TabIRPEFTFR SET %1 WHERE rowid = ?"_s.arg(assegnazioni.join(u", "_s));
     for (int n = primo; n <= ultimo; ++n) {
         QVariantList parametri = sorgente->riga(n - 1);
@@ -375,7 +321,8 @@ Esito RegolaTabella13(const ContestoDuplicazione& ctx, const IntervalliTabella& 
 }
 
 // Payslip fields: the target employer's `cdp`n (n From..To) take the source employer's values. The employers
-// database is written through the target connection, where it is attached, so that it shares its transaction.
+// database is read and written only through the target connection, where it is attached, so that the fields
+// share the target's transaction.
 Esito RegolaTabella18(const ContestoDuplicazione& ctx, const IntervalliTabella& iv)
 {
     if (!ctx.intervalloValido(18, iv.da, iv.a))
@@ -383,13 +330,13 @@ Esito RegolaTabella18(const ContestoDuplicazione& ctx, const IntervalliTabella& 
     const int primo = intero(iv.da), ultimo = intero(iv.a);
     if (primo > ultimo)
         return {};
-    const auto sorgente = GetADOrs(u"SELECT * FROM AnaErog WHERE Codice = ?"_s, ctx.eroganti, nullptr,
-                                   {static_cast<int>(CodErogConnesso)});
+    const QString schema = QString::fromUtf16(SchemaEroganti);
+    const auto sorgente = GetADOrs(u"SELECT * FROM %1.AnaErog WHERE Codice = ?"_s.arg(schema), ctx.destinazione,
+                                   nullptr, {ctx.codiceSorgente});
     if (!sorgente)
         return sorgente.esito();
     if (sorgente->vuoto())
         return nessunRecord();
-    const QString schema = QString::fromUtf16(SchemaEroganti);
     for (int n = primo; n <= ultimo; ++n) {
         const QString colonna = u"cdp%1"_s.arg(n);   // composed from the number only
         const int posizione = sorgente->indiceCampo(colonna);

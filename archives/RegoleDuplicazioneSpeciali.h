@@ -5,9 +5,9 @@
 // system (11), the IRE-TFR table (13) and the payslip fields of the employers database (18).
 //
 // Each rule makes its own range test through `ctx.intervalloValido` and returns at once, successfully, when the
-// table is skipped. Rule 18 writes the employers database through the target connection: the engine attaches
-// ArchErog.mdb to it as `SchemaEroganti` (beside the source ARC04 as "origine") before the transaction begins,
-// so that the payslip fields commit or roll back with the target's tables.
+// table is skipped. Rule 18 reads and writes the employers database only through the target connection: the
+// engine attaches ArchErog.mdb to it as `SchemaEroganti` (beside the source ARC04 as "origine") before the
+// transaction begins, so that the payslip fields commit or roll back with the target's tables.
 
 #include "archives/RegoleDuplicazione.h"
 

@@ -10,14 +10,6 @@ namespace {
 
 QString testo(const Valore& v) { return v.presente() ? v.toString() : QString(); }
 
-QString didascalie(const QList<int>& tabelle)
-{
-    QStringList nomi;
-    for (int i : tabelle)
-        nomi << TabellaDuplicazione().at(i).didascalia;
-    return nomi.join(u", "_s);
-}
-
 } // namespace
 
 QString NomeSchema(const QString& testoCombo) { return testoCombo.trimmed().left(15); }
@@ -151,7 +143,7 @@ QString DocumentoAllegato(const QString& cartellaProgramma, const QString& alleg
 
 QString RigaNonSalvate(const QList<int>& tabelle)
 {
-    return tabelle.isEmpty() ? QString() : u"Tabelle non salvate (intervallo non valido): "_s + didascalie(tabelle);
+    return tabelle.isEmpty() ? QString() : u"Tabelle non salvate (intervallo non valido): "_s + Didascalie(tabelle);
 }
 
 }  // namespace Duplicazione

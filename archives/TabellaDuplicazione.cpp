@@ -89,6 +89,14 @@ const std::array<VoceTabella, NumeroTabelle>& TabellaDuplicazione()
     return tabella;
 }
 
+QString Didascalie(const QList<int>& tabelle)
+{
+    QStringList nomi;
+    for (int i : tabelle)
+        nomi << TabellaDuplicazione().at(i).didascalia;
+    return nomi.join(u", "_s);
+}
+
 Limiti LimitiFissi()
 {
     Limiti limiti(VociLimiti);

@@ -48,6 +48,9 @@ using Limiti = QList<QPair<QString, QString>>;
 
 const std::array<VoceTabella, NumeroTabelle>& TabellaDuplicazione();
 
+// The captions of the tables, joined by ", ".
+QString Didascalie(const QList<int>& tabelle);
+
 // The label of the first and second range of a table in `Limiti`.
 inline int VoceLimiti(int tabella, bool secondo = false) { return secondo ? SecondoIntervallo + tabella : tabella; }
 

@@ -94,10 +94,7 @@ protected:
     MotoreDuplicazione motore()
     {
         MotoreDuplicazione m;
-        m.sorgente = cnARC04;
-        m.percorsoSorgente = PathARC04;
-        m.eroganti = cnErog;
-        m.percorsoEroganti = PathArchErog;
+        m.usaArchiviCorrenti(1);
         m.limiti = LimitiFissi();
         return m;
     }
@@ -341,6 +338,29 @@ TEST_F(Duplica, EngineCountsEveryStepAndSkipsNullRules)
     ASSERT_TRUE(n.duplica(3, PercorsoArchivio(3, 4), {PassoDuplicazione{0, {u"50"_s, u"150"_s, {}, {}, {}}}}));
     EXPECT_EQ(RigaNonDuplicate(n.nonDuplicate()),
               u"Tabelle non duplicate (intervallo non valido): Campi Percipienti"_s);
+}
+
+TEST_F(Duplica, PayslipFieldsShareTheTargetsTransaction)
+{
+    ASSERT_TRUE(cnErog.esegui(u"UPDATE AnaErog SET cdp1 = 'S1', cdp2 = 'S2', cdp3 = 'S3' WHERE Codice = 1"_s));
+    ASSERT_TRUE(cnErog.esegui(u"UPDATE AnaErog SET cdp1 = 'T1', cdp2 = 'T2', cdp3 = 'T3' WHERE Codice IN (2, 3)"_s));
+    esegui(cnARC04, {u"DELETE FROM TabQualifiche"_s, u"INSERT INTO TabQualifiche (Codice, Descrizione) VALUES ('8', 'S')"_s});
+    esegui(archivio(2), {u"CREATE TRIGGER rifiuta BEFORE INSERT ON TabQualifiche BEGIN SELECT RAISE(ABORT, 'no'); END"_s});
+    const auto campi = [](int codice) {
+        return righe(cnErog, u"SELECT cdp1, cdp2, cdp3 FROM AnaErog WHERE Codice = %1"_s.arg(codice));
+    };
+    const QList<PassoDuplicazione> passi{{18, {u"1"_s, u"2"_s, {}, {}, {}}}, {20, {u"7"_s, u"9"_s, {}, {}, {}}}};
+    // The source is the engine's employer, whatever employer is connected.
+    const short connesso = CodErogConnesso;
+    CodErogConnesso = 3;
+    MotoreDuplicazione m = motore();
+    // Table 20 fails after the fields were written: they go back with the target.
+    EXPECT_FALSE(m.duplica(2, PercorsoArchivio(2, 4), passi));
+    EXPECT_EQ(campi(2), QStringList{u"T1|T2|T3"_s});
+    ASSERT_TRUE(m.duplica(3, PercorsoArchivio(3, 4), passi));
+    CodErogConnesso = connesso;
+    EXPECT_EQ(campi(3), QStringList{u"S1|S2|T3"_s});
+    EXPECT_EQ(campi(1), QStringList{u"S1|S2|S3"_s});
 }
 
 // --- The run by hand -----------------------------------------------------------------------------------------

@@ -35,7 +35,8 @@ protected:
         destinazione = ApriConnessione(percorsoDestinazione);
         eroganti = ApriConnessione(percorsoEroganti);
         ASSERT_TRUE(sorgente.aperta() && destinazione.aperta() && eroganti.aperta());
-        CodErogConnesso = 1;
+        // The rules take the source employer from their context, not from the connected one.
+        CodErogConnesso = 9;
         // The lowest values of the ranges, as the panel fills them on the templates.
         minimi = {{1, 1}, {4, 1}, {54, 1}, {5, 0}, {55, 1}, {6, 1}, {56, 1}, {11, 1}, {13, 1}, {18, 1}};
     }
@@ -62,6 +63,7 @@ protected:
             ctx.destinazione = destinazione;
             ctx.sorgente = sorgente;
             ctx.eroganti = eroganti;
+            ctx.codiceSorgente = 1;
             ctx.codiceDestinazione = 2;
             ctx.perSchema = perSchema;
             ctx.vociProtette = &vociProtette;
