@@ -13,9 +13,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
 
+#include <limits>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -77,6 +79,22 @@ bool scriviSegnale(const QString& percorso, const QStringList& righe)
         return false;
     }
     return true;
+}
+
+// The seal of the last committed merge in the folder's employers database; empty when there is none.
+QString sigilloNellArchivio(const QString& cartellaDati)
+{
+    const QStringList nomi = QDir(cartellaDati).entryList({u"ArchErog.mdb"_s}, QDir::Files);
+    if (nomi.isEmpty())
+        return {};
+    Connessione cn = ApriConnessione(QDir(cartellaDati).filePath(nomi.first()));
+    QString valore;
+    cn.leggi(u"PRAGMA user_version"_s, {}, [&](const QVariantList& r) {
+        valore = r.value(0).toString();
+        return false;
+    });
+    cn.chiudi();
+    return valore;
 }
 
 QString cartellaLibera(const QString& base)
@@ -258,8 +276,11 @@ bool DecomprimiInsieme(ContestoOperazione& ctx, int modo)
         }
     ultimaSicurezza = sicurezza;
 
-    // From here a kill is undone at the next start.
-    if (!scriviSegnale(segnale, {u"sicurezza="_s + sicurezza, u"preparazione="_s + staging, u"modello="_s + modello}))
+    // From here a kill is undone at the next start, unless the merge was committed: the seal goes into the
+    // employers database in the merge's own transaction, so the next start can tell the two apart.
+    const qint32 sigillo = QRandomGenerator::global()->bounded(1, std::numeric_limits<qint32>::max());
+    if (!scriviSegnale(segnale, {u"sicurezza="_s + sicurezza, u"preparazione="_s + staging, u"modello="_s + modello,
+                                 u"sigillo="_s + QString::number(sigillo)}))
         return fallisce(Errore{75, u"Impossibile scrivere il file '%1'."_s.arg(segnale)});
     segnaleScritto = true;
 
@@ -278,6 +299,8 @@ bool DecomprimiInsieme(ContestoOperazione& ctx, int modo)
         if (!t->iniziata())
             return annulla(Errore{3001, u"Impossibile iniziare una transazione sull'archivio eroganti."_s});
         if (const Esito e = unisciEstratto(estratto, s.CodErogElab); !e)
+            return annulla(e.errore());
+        if (const Esito e = cnErog.esegui(u"PRAGMA user_version = %1"_s.arg(sigillo)); !e)
             return annulla(e.errore());
     }
     // 5. The staged files over their live names, then the pattern's files the set does not replace.
@@ -309,7 +332,7 @@ int AnnullaRipristiniInterrotti(const QString& cartellaDati)
         QFile f(percorso);
         if (!f.open(QIODevice::ReadOnly))
             continue;
-        QString sicurezza, preparazione, modello;
+        QString sicurezza, preparazione, modello, sigillo;
         for (const QString& riga : QString::fromUtf8(f.readAll()).split(u'\n')) {
             const QString chiave = riga.section(u'=', 0, 0), valore = riga.section(u'=', 1);
             if (chiave == u"sicurezza"_s)
@@ -318,8 +341,17 @@ int AnnullaRipristiniInterrotti(const QString& cartellaDati)
                 preparazione = valore;
             else if (chiave == u"modello"_s)
                 modello = valore;
+            else if (chiave == u"sigillo"_s)
+                sigillo = valore;
         }
         f.close();
+        // Killed after the merge was committed: the restore is complete, only its leftovers go.
+        if (!sigillo.isEmpty() && sigilloNellArchivio(cartellaDati) == sigillo) {
+            if (!preparazione.isEmpty() && QFileInfo(preparazione).isDir())
+                EliminaFile(preparazione, true);
+            QFile::remove(percorso);
+            continue;
+        }
         // A marker without its safety folder cannot be undone; it is left for the user to see.
         if (sicurezza.isEmpty() || modello.isEmpty() || !QFileInfo(sicurezza).isDir())
             continue;

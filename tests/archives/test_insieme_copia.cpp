@@ -579,3 +579,35 @@ TEST_F(RipristinoTest, ARestoreKilledMidwayIsUndoneAtTheNextStart)
     EXPECT_EQ(dopo, prima);
     EXPECT_EQ(AnnullaRipristiniInterrotti(dirDati()), 0);
 }
+
+TEST_F(RipristinoTest, ARestoreKilledAfterItsMergeIsFinishedNotUndone)
+{
+    faiInsieme();
+    ASSERT_TRUE(ripristina()) << Fake::messaggi().ultimo().toStdString();
+    const QString sicurezza = UltimaCartellaSicurezza();
+    ASSERT_TRUE(QFileInfo(sicurezza).isDir());
+    QString sigillo;
+    cnErog.leggi(u"PRAGMA user_version"_s, {}, [&](const QVariantList& r) {
+        sigillo = r.value(0).toString();
+        return false;
+    });
+    ASSERT_NE(sigillo.toInt(), 0);
+    const QMap<QString, QByteArray> dopo = fotografia();
+    const QString staging = dati(u"Ripristino-001.tmp"_s);
+    const auto segnale = [&](const QString& s) {
+        ASSERT_TRUE(QDir().mkpath(staging));
+        scrivi(dati(u"RipristinoInCorso-001.txt"_s), (u"sicurezza="_s + sicurezza + u"\npreparazione="_s + staging
+                                                      + u"\nmodello=001ARC.*\\.md.*\nsigillo="_s + s + u"\n"_s)
+                                                         .toUtf8());
+    };
+    // The merge was committed but the marker not yet removed: the restored files stay.
+    segnale(sigillo);
+    EXPECT_EQ(AnnullaRipristiniInterrotti(dirDati()), 0);
+    EXPECT_EQ(fotografia(), dopo);
+    EXPECT_FALSE(QFileInfo::exists(staging));
+    EXPECT_FALSE(QFileInfo::exists(dati(u"RipristinoInCorso-001.txt"_s)));
+    // Another run's seal: that restore never committed, so the files go back.
+    segnale(QString::number(sigillo.toInt() ^ 1));
+    EXPECT_EQ(AnnullaRipristiniInterrotti(dirDati()), 1);
+    EXPECT_NE(fotografia(), dopo);
+}
