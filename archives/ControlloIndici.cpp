@@ -582,6 +582,11 @@ bool Esecuzione::aggiornaErogante(int codice, float versione)
     if (!ultima.isEmpty())
         if (Esito e = cnErog.esegui(u"UPDATE AnaErog SET s20 = ? WHERE Codice = ?"_s, {ultima, codice}); !e)
             return errore(e);
+    // The steps write their copies without waiting for the disk: each copy reaches it whole here, before any
+    // takes the place of its archive.
+    for (const auto& [copia, archivio] : copie)
+        if (!ScriviSuDisco(copia))
+            return errore(Errore{75, u"Impossibile scrivere su disco "_s + copia + u"; gli archivi restano come erano."_s});
     for (const auto& [copia, archivio] : copie) {
         QString motivo;
         if (!SostituisciFile(copia, archivio, &motivo))

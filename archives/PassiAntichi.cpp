@@ -42,6 +42,10 @@ std::optional<EsitoPasso> CornicePasso::archivio(int numero, bool verifica, Esit
     Connessione cn = GetADOcn(file, PasswordDatabase());
     if (!cn.aperta())
         return fallito(Errore{3044, u"Impossibile aprire il file '"_s + file + u"'."_s});
+    // A step works on the driver's copy, which the driver flushes to disk before it replaces the archive: a
+    // commit need not wait for the disk.
+    if (Esito e = cn.esegui(u"PRAGMA synchronous = OFF"_s); !e)
+        return fallito(e.errore());
     if (prima)
         if (Esito e = prima(cn); !e)
             return fallito(e.errore());

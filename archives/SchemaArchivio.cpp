@@ -320,6 +320,20 @@ Esito AggiungiColonna(const Connessione& cn, const QString& tabella, const QStri
         return Esito::errore(u"Tipo di colonna non previsto: %1"_s.arg(tipo));
     if (tipoCatalogo == Tipo::Text && (dimensione < 1 || dimensione > 255))
         return Esito::errore(u"Dimensione non valida per la colonna %1: %2"_s.arg(colonna).arg(dimensione));
+    // Most calls find the column in place (every run repeats the general blocks): read that column alone.
+    {
+        auto c = GetADOrs(u"SELECT p.type FROM sqlite_master AS m, pragma_table_info(m.name) AS p WHERE m.type = 'table' "
+                          u"AND m.name = ? COLLATE NOCASE AND p.name = ? COLLATE NOCASE"_s,
+                          cn, nullptr, {tabella, colonna});
+        if (!c)
+            return c.esito();
+        if (!c->vuoto()) {
+            int presente = 0;
+            if (tipoCatalogo != Tipo::Text || tipoDichiarato(c->valore(0, 0).toString(), presente) != Tipo::Text
+                || dimensione <= presente)
+                return Esito::ok();
+        }
+    }
     auto t = tabellaEsistente(cn, tabella);
     if (!t)
         return t.esito();

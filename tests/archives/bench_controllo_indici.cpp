@@ -1,7 +1,6 @@
 // Benchmark, not a test: a data folder of 100 employers (archives 04, 05, 07 and 09 from the templates) at
 // version "2.0003", so that the first run checks every employer's keys and runs the steps above that version on
-// copies of its archives (steps not yet written stand in as done without changes), and the second run finds
-// everything current. Prints the milliseconds of each run.
+// copies of its archives, and the second run finds everything current. Prints the milliseconds of each run.
 // Run: build/bin/bench_controllo_indici
 
 #include "archives/Catalogo.h"
@@ -51,9 +50,10 @@ int main(int argc, char* argv[])
         cnErog.esegui(u"UPDATE AnaErog SET s20 = '2.0003'"_s);
         t.commit();
     }
-    for (AggiornaVersioni::Passo& p : AggiornaVersioni::TabellaPassi())
-        if (!p.esegui)
-            p.esegui = [](const AggiornaVersioni::ContestoPasso&) { return AggiornaVersioni::EsitoPasso::Fatto; };
+    if (!AggiornaVersioni::PassiCompleti()) {
+        out << "upgrade steps missing\n";
+        return 1;
+    }
 
     for (const char* giro : {"first run", "second run"}) {
         QElapsedTimer t;
