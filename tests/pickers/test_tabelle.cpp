@@ -15,6 +15,8 @@
 
 #include <QComboBox>
 
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -295,7 +297,9 @@ TEST_F(Banche, CasiDiCaricamento)
         Fake::messaggi().mostrati.clear();
         p->Init(1, caso.sede, caso.archivioMancante ? mancante() : PercorsoArchivio(1, 4));
         EXPECT_EQ(voci(lista), caso.voci);
-        EXPECT_EQ(eventi, caso.eventi);
+        // As standard vectors: two empty lists compare through a null pointer.
+        EXPECT_EQ(std::vector<int>(eventi.cbegin(), eventi.cend()),
+                  std::vector<int>(caso.eventi.cbegin(), caso.eventi.cend()));
         ASSERT_EQ(Fake::messaggi().mostrati.size(), caso.messaggio ? 1 : 0);
         if (caso.messaggio) {
             const QString testo = Fake::messaggi().ultimo();
