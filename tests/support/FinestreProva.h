@@ -114,7 +114,10 @@ protected:
             principale_->Esci();
         }
         principale_.reset();
+        // Whatever the exit left open (a window that kept the program running) is closed here.
         ApriConnessioniERO(0);
+        ApriConnessioneErog(0);
+        ApriConnessioniGEN(0);
         AmbienteProgramma::TearDown();
     }
 
