@@ -63,6 +63,7 @@ protected:
         FinestreDatiAperte = 0;
         ApriConnessioniERO(0);
         ApriConnessioneErog(0);
+        ApriConnessioniGEN(0);
         AmbienteProgramma::TearDown();
     }
 
