@@ -509,6 +509,25 @@ void Transazione::rollback()
         cn_.db().rollback();
 }
 
+bool ArchivioOccupato(const Errore& errore)
+{
+    // SQLITE_BUSY and SQLITE_LOCKED, also as extended codes; the text covers errors that reach us without code.
+    const long primario = errore.numero & 0xff;
+    if (errore.numero > 0 && (primario == 5 || primario == 6))
+        return true;
+    return errore.descrizione.contains(u"database is locked"_s, Qt::CaseInsensitive)
+           || errore.descrizione.contains(u"database table is locked"_s, Qt::CaseInsensitive)
+           || errore.descrizione.contains(u"database schema is locked"_s, Qt::CaseInsensitive);
+}
+
+QString TestoArchivioOccupato(const QString& percorso)
+{
+    QString testo = u"Archivio in uso da un altro utente: riprovare tra qualche istante."_s;
+    if (!percorso.isEmpty())
+        testo += u'\n' + QFileInfo(percorso).fileName();
+    return testo;
+}
+
 bool TestDataBase(const QString& percorso, const QString& password)
 {
     if (!Esiste(percorso))

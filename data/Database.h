@@ -146,6 +146,11 @@ int ConnessioniAperteSu(const QString& percorso);
 
 bool TestDataBase(const QString& percorso, const QString& password);
 
+// An error of a locked or busy archive: another clerk's process held it beyond the busy timeout.
+bool ArchivioOccupato(const Errore& errore);
+// What the user is told of a busy archive, naming it (file name only) when the path is known.
+QString TestoArchivioOccupato(const QString& percorso = {});
+
 // --- The connections and paths of the run ------------------------------------------------------------------
 
 extern Connessione cnTMP;     // KovTMP.mdb of the program folder

@@ -247,6 +247,29 @@ TEST_F(Database_, TransactionRollsBackUnlessCommitted)
     EXPECT_EQ(GetADOrs(u"SELECT COUNT(*) FROM T"_s, cn)->valore(0, 0).toInt(), 1);
 }
 
+TEST_F(Database_, ABusyArchiveIsToldApartFromOtherErrors)
+{
+    const QString f = dati(u"001ARC09.mdb"_s);
+    creaDb(f, {u"CREATE TABLE T (a INTEGER)"_s});
+    Connessione primo = GetADOcn(f);
+    Connessione secondo = ApriConnessione(f);
+    ASSERT_TRUE(secondo.esegui(u"PRAGMA busy_timeout=50"_s));
+    ASSERT_TRUE(primo.esegui(u"BEGIN EXCLUSIVE"_s));
+    const Esito occupato = secondo.esegui(u"INSERT INTO T VALUES (1)"_s);
+    ASSERT_FALSE(occupato);
+    EXPECT_TRUE(ArchivioOccupato(occupato.errore())) << occupato.descrizione().toStdString();
+    ASSERT_TRUE(primo.esegui(u"ROLLBACK"_s));
+
+    const Esito altro = secondo.esegui(u"INSERT INTO Manca VALUES (1)"_s);
+    ASSERT_FALSE(altro);
+    EXPECT_FALSE(ArchivioOccupato(altro.errore()));
+    EXPECT_FALSE(ArchivioOccupato(Errore{}));
+
+    EXPECT_EQ(TestoArchivioOccupato(f),
+              u"Archivio in uso da un altro utente: riprovare tra qualche istante.\n001ARC09.mdb"_s);
+    EXPECT_EQ(TestoArchivioOccupato(), u"Archivio in uso da un altro utente: riprovare tra qualche istante."_s);
+}
+
 TEST_F(Database_, JoinAcrossTwoArchives)
 {
     creaDb(dati(u"001ARC04.mdb"_s), {u"CREATE TABLE AnaDP (CodDipendente INTEGER, Cogd VARCHAR(30))"_s,
