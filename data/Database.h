@@ -111,20 +111,27 @@ private:
     int posizione_ = 0;
 };
 
+// Deferred takes the write lock at the first write; immediate takes it at the start (waiting the busy timeout),
+// so that what the transaction reads stays as read until it commits.
+enum class TipoTransazione { Differita, Immediata };
+
 // Rolls back on destruction unless committed.
 class Transazione {
 public:
-    explicit Transazione(const Connessione& cn);
+    explicit Transazione(const Connessione& cn, TipoTransazione tipo = TipoTransazione::Differita);
     ~Transazione();
     Transazione(const Transazione&) = delete;
     Transazione& operator=(const Transazione&) = delete;
 
     bool iniziata() const { return iniziata_; }
+    // Why the transaction did not begin (a busy archive, for one).
+    const Errore& erroreInizio() const { return erroreInizio_; }
     Esito commit();
     void rollback();
 
 private:
     Connessione cn_;
+    Errore erroreInizio_;
     bool iniziata_ = false;
     bool chiusa_ = false;
 };

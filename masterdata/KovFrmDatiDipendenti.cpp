@@ -6,6 +6,7 @@
 #include "controls/IOSelDip.h"
 #include "controls/QuoridMod.h"
 #include "data/CodiceFiscale.h"
+#include "data/Database.h"
 #include "data/GestGriglie.h"
 #include "data/Utilita.h"
 #include "masterdata/SchedaPercipiente.h"
@@ -629,6 +630,10 @@ OrarioSettimanale::Tabella KovFrmDatiDipendenti::tabellaMostrata() const
 
 void KovFrmDatiDipendenti::erroreDuplica(const Esito& esito)
 {
+    if (ArchivioOccupato(esito.errore())) {
+        MostraErrore(0, esito.errore());
+        return;
+    }
     Servizi::messaggi().semplice(u"Error %1 (%2) in procedure DuplicaTabellaOraria of Form KovFrmDatiDipendenti"_s
                                      .arg(esito.errore().numero)
                                      .arg(esito.descrizione()));

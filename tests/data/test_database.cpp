@@ -270,6 +270,62 @@ TEST_F(Database_, ABusyArchiveIsToldApartFromOtherErrors)
     EXPECT_EQ(TestoArchivioOccupato(), u"Archivio in uso da un altro utente: riprovare tra qualche istante."_s);
 }
 
+TEST_F(Database_, TheSystemsOwnErrorNumbersAreNotABusyArchive)
+{
+    // VB's "Overflow" and Jet's missing table share their numbers with SQLite's locked and busy codes.
+    EXPECT_FALSE(ArchivioOccupato(Errore{6, u"Overflow"_s}));
+    EXPECT_FALSE(ArchivioOccupato(Errore{5, u"Chiamata di routine o argomento non validi"_s}));
+    EXPECT_FALSE(ArchivioOccupato(Errore{3078, u"Tabella 'AnaErog' non trovata."_s}));
+    EXPECT_TRUE(ArchivioOccupato(Errore{5, u"database is locked"_s}));
+    EXPECT_TRUE(ArchivioOccupato(Errore{517, u"x"_s, dati(u"001ARC09.mdb"_s)}));
+}
+
+TEST_F(Database_, ABusyArchiveIsShownInItalianNamingItAndLeftAsItWas)
+{
+    const QString f = dati(u"001ARC09.mdb"_s);
+    creaDb(f, {u"CREATE TABLE T (a INTEGER)"_s, u"INSERT INTO T VALUES (1)"_s});
+    Connessione altro = ApriConnessione(f);
+    Connessione mio = ApriConnessione(f);
+    ASSERT_TRUE(mio.esegui(u"PRAGMA busy_timeout=50"_s));
+    ASSERT_TRUE(altro.esegui(u"BEGIN IMMEDIATE"_s));
+    ASSERT_TRUE(altro.esegui(u"INSERT INTO T VALUES (2)"_s));
+
+    // A write transaction that cannot take the lock says why, with the archive.
+    Transazione immediata(mio, TipoTransazione::Immediata);
+    EXPECT_FALSE(immediata.iniziata());
+    EXPECT_TRUE(ArchivioOccupato(immediata.erroreInizio()));
+    EXPECT_EQ(immediata.erroreInizio().archivio, f);
+    MostraErrore(0, immediata.erroreInizio(), u"Salvataggio"_s);
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
+    EXPECT_EQ(Fake::messaggi().ultimo(),
+              u"Archivio in uso da un altro utente: riprovare tra qualche istante.\n001ARC09.mdb\nSalvataggio"_s);
+    EXPECT_EQ(Fake::messaggi().mostrati.last().icona, Servizi::Icona::Avviso);
+
+    // A deferred one begins and meets the lock at its first write, with the same message.
+    Transazione differita(mio);
+    ASSERT_TRUE(differita.iniziata());
+    const Esito scritto = mio.esegui(u"INSERT INTO T VALUES (3)"_s);
+    ASSERT_FALSE(scritto);
+    EXPECT_EQ(TestoMostraErrore(0, scritto.errore()),
+              u"Archivio in uso da un altro utente: riprovare tra qualche istante.\n001ARC09.mdb"_s);
+    differita.rollback();
+    ASSERT_TRUE(altro.esegui(u"ROLLBACK"_s));
+    EXPECT_EQ(GetADOrs(u"SELECT COUNT(*) FROM T"_s, mio)->valore(0, 0).toInt(), 1);
+
+    // Other errors keep their form.
+    const Esito manca = mio.esegui(u"SELECT * FROM Manca"_s);
+    EXPECT_TRUE(TestoMostraErrore(0, manca.errore()).startsWith(u"Errore: 1 - "_s));
+
+    // An archive held beyond the busy timeout cannot even be opened: the same message, not GetADOcn's English box.
+    ASSERT_TRUE(altro.esegui(u"BEGIN EXCLUSIVE"_s));
+    Fake::messaggi().mostrati.clear();
+    EXPECT_FALSE(GetADOcn(f).aperta());
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
+    EXPECT_EQ(Fake::messaggi().ultimo(),
+              u"Archivio in uso da un altro utente: riprovare tra qualche istante.\n001ARC09.mdb"_s);
+    ASSERT_TRUE(altro.esegui(u"ROLLBACK"_s));
+}
+
 TEST_F(Database_, JoinAcrossTwoArchives)
 {
     creaDb(dati(u"001ARC04.mdb"_s), {u"CREATE TABLE AnaDP (CodDipendente INTEGER, Cogd VARCHAR(30))"_s,
