@@ -174,8 +174,10 @@ void ApriConnessioniGEN(short modo);
 void ApriConnessioneErog(short modo);
 void ApriConnessioniERO(short modo);
 
-// Compacts folder/name.mdb in place; the file as it was is kept in the program folder's BakFiles.
-bool CompattaDatabase(const QString& cartella, const QString& nome);
+// Compacts folder/name.mdb in place (VACUUM, under SQLite's locks, so that other processes holding it open lose
+// nothing); the file as it was is kept in the program folder's BakFiles, read through SQLite. A failure shows
+// its box and changes nothing; occupato (when given) tells that the archive was busy beyond the timeout.
+bool CompattaDatabase(const QString& cartella, const QString& nome, bool* occupato = nullptr);
 void CreaCartelleBackup();
 
 // --- Data folder and archive set ------------------------------------------------------------------------------
