@@ -5,6 +5,8 @@
 #include "attendance/SalvaPresenze.h"
 #include "data/Database.h"
 #include "data/Utilita.h"
+#include "masterdata/CodiciLiberi.h"
+#include "masterdata/SchedaPercipiente.h"
 #include "support/AmbienteProgramma.h"
 
 #include <QCoreApplication>
@@ -12,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QThread>
 
 using namespace Qt::StringLiterals;
@@ -76,6 +80,40 @@ QList<RigaPresenze> righeSalvataggio(int n)
     return righe;
 }
 
+// The first free worker code, as the new-code picker shows it.
+qint64 primoCodiceLibero()
+{
+    const auto inUso = CodiciInUso(CercaPercipiente);
+    EXPECT_TRUE(inUso);
+    return inUso ? CodiciLiberi(CercaPercipiente, *inUso).value(0).toLongLong() : 0;
+}
+
+// Rounds of worker creations beside the other clerk: in each round this clerk picks the first free code, waits
+// until the other has picked his, and creates; a code taken meanwhile is answered with OK to the proposal.
+// The codes created go into the signals folder ("<io>.creati"); any message other than a proposal fails.
+void creaAGiri(const QString& segnali, const QString& io, const QString& altro, int giri)
+{
+    const QRegularExpression proposta(
+        u"^Il codice \\d{5} è stato appena assegnato da un altro utente: si propone il codice \\d{5}\\.$"_s);
+    for (int giro = 1; giro <= giri; ++giro) {
+        for (int i = 0; i < 3; ++i)
+            Fake::messaggi().rispondi(Servizi::Risposta::Ok);
+        const qint64 creato = CreazioneDipendente([&] {
+            const qint64 scelto = primoCodiceLibero();
+            segnala(QDir(segnali).filePath(u"%1-%2"_s.arg(io).arg(giro)));
+            EXPECT_TRUE(attendi(QDir(segnali).filePath(u"%1-%2"_s.arg(altro).arg(giro))));
+            return scelto;
+        });
+        ASSERT_GT(creato, 0) << giro << " " << Fake::messaggi().ultimo().toStdString();
+        aggiungi(QDir(segnali).filePath(io + u".creati"_s), QString::number(creato));
+    }
+    for (const QString& testo : Fake::messaggi().testi())
+        EXPECT_TRUE(proposta.match(testo).hasMatch()) << testo.toStdString();
+    aggiungi(QDir(segnali).filePath(io + u".proposte"_s), QString::number(Fake::messaggi().mostrati.size()));
+}
+
+constexpr int Giri = 8;
+
 } // namespace
 
 // --- The second clerk -------------------------------------------------------------------------------------------
@@ -119,6 +157,8 @@ TEST_F(SecondoUtente, DISABLED_SalvaMesi)
         QThread::msleep(2);
     }
 }
+
+TEST_F(SecondoUtente, DISABLED_CreaDipendenti) { creaAGiri(segnali_, u"secondo"_s, u"primo"_s, Giri); }
 
 // --- The first clerk --------------------------------------------------------------------------------------------
 
@@ -231,4 +271,36 @@ TEST_F(PiuUtenti, CompactionBesideSavesLosesNoSaveReportedDone)
     RecordProperty("compattazioniOccupate", occupate);
     RecordProperty("salvataggi", static_cast<int>(rapporto.size()));
     RecordProperty("salvataggiFatti", fatti);
+}
+
+// Both clerks create a worker at the same time from the same free code, round after round: every creation gets
+// a code of its own, proposed again when the other clerk took it first, and every record is whole.
+TEST_F(PiuUtenti, ConcurrentWorkerCreationsGetDifferentCodes)
+{
+    avviaSecondo(u"CreaDipendenti"_s);
+    creaAGiri(segnali_, u"primo"_s, u"secondo"_s, Giri);
+    attendiSecondo();
+
+    QList<qint64> creati;
+    for (const QString& chi : {u"primo"_s, u"secondo"_s})
+        for (const QString& riga : righeFile(segnale(chi + u".creati"_s)))
+            creati << riga.toLongLong();
+    ASSERT_EQ(creati.size(), 2 * Giri);
+    EXPECT_EQ(QSet<qint64>(creati.cbegin(), creati.cend()).size(), 2 * Giri);
+    // The first round both picked code 2: one of them was told and given another.
+    const qint64 proposte = righeFile(segnale(u"primo.proposte"_s)).value(0).toLongLong()
+                            + righeFile(segnale(u"secondo.proposte"_s)).value(0).toLongLong();
+    EXPECT_GE(proposte, 1);
+    Connessione cn04 = ApriConnessione(PathARC04);
+    EXPECT_EQ(GetADOrs(u"SELECT COUNT(*) FROM AnaDP"_s, cn04)->valore(0, 0).toInt(), 1 + 2 * Giri);
+    for (const auto& [percorso, tabella] : {std::pair{PathARC05, u"CodiciDP"_s}, std::pair{PathARC05, u"NumDP10"_s},
+                                            std::pair{PathARC07, u"VarDP10"_s}}) {
+        Connessione cn = ApriConnessione(percorso);
+        for (qint64 codice : std::as_const(creati))
+            EXPECT_EQ(GetADOrs(u"SELECT COUNT(*) FROM %1 WHERE CodDipendente = ?"_s.arg(tabella), cn, nullptr, {codice})
+                          ->valore(0, 0)
+                          .toInt(),
+                      1)
+                << tabella.toStdString() << " " << codice;
+    }
 }
