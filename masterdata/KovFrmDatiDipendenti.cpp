@@ -470,12 +470,15 @@ void KovFrmDatiDipendenti::Conferma()
     }
     const qint32 codice = Codice->text().toInt();
     const Clessidra clessidra;
-    const Esito e = dati_.scrivi(PathARC04, PathARC05, testiMostrati(), true, Servizi::desktop().nomeUtente(),
-                                 Servizi::orologio().oggi());
-    if (!e) {
-        MostraErrore(0, e.errore());
+    const auto scritto = dati_.scrivi(PathARC04, PathARC05, testiMostrati(), true, Servizi::desktop().nomeUtente(),
+                                      Servizi::orologio().oggi());
+    if (!scritto) {
+        MostraErrore(0, scritto.esito().errore());
         return;
     }
+    // Another user's newer save kept: the edits stay in the boxes, unsaved.
+    if (!*scritto)
+        return;
     Servizi::finestraPrincipale().messaggioStato(u"Registrazione eseguita."_s);
     const QString cognome = testi_.value(u"TX(0)"_s)->text(), nome = testi_.value(u"TX(1)"_s)->text();
     if (SelDip->Dipendente() != cognome + u' ' + nome + u" - "_s + Vb::Format(codice, u"00000"_s))
@@ -601,10 +604,13 @@ void KovFrmDatiDipendenti::CopiaOrari()
     }
     if (dati_.codice() >= 1) {
         // The shown worker's edits first, without the audit stamp.
-        if (const Esito e = dati_.scrivi(PathARC04, PathARC05, testiMostrati(), false, QString(), QDate()); !e) {
-            MostraErrore(0, e.errore());
+        const auto scritto = dati_.scrivi(PathARC04, PathARC05, testiMostrati(), false, QString(), QDate());
+        if (!scritto) {
+            MostraErrore(0, scritto.esito().errore());
             return;
         }
+        if (!*scritto)
+            return;
     }
     if (!DuplicaTabellaOraria(elenco))
         return;
