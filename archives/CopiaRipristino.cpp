@@ -267,9 +267,13 @@ Esito CompattaArchivi(ContestoOperazione& ctx)
         for (const QString& f : FileCome(DirDati, QRegularExpression::escape(nnn) + u".*\\.mdb"_s)) {
             ctx.progresso.statoOperazione(u"Compattazione files Erogante "_s + nnn + u" - "_s + f);
             QCoreApplication::processEvents();
-            if (!CompattaDatabase(DirDati, f.left(f.size() - 4)))
+            bool occupato = false;
+            if (!CompattaDatabase(DirDati, f.left(f.size() - 4), &occupato))
                 esito = false;
             ctx.progresso.AvanzaBarra();
+            // Another clerk is working on the employer: one message, and his other files wait for another run.
+            if (occupato)
+                return false;
         }
         return esito;
     }, false);

@@ -62,9 +62,13 @@ bool CompattaFiles(ContestoOperazione& ctx)
     QCoreApplication::processEvents();
     bool esito = true;
     for (const QString& voce : std::as_const(s.ListaFile)) {
-        if (!CompattaDatabase(DirDati, voce))
+        bool occupato = false;
+        if (!CompattaDatabase(DirDati, voce, &occupato))
             esito = false;
         ctx.progresso.AvanzaBarra();
+        // Another clerk is working on the employer: his backup stops here, after the one message.
+        if (occupato)
+            return false;
     }
     return esito;
 }
@@ -189,10 +193,15 @@ bool PreparaCopia(ContestoOperazione& ctx, int modo)
         if (EntraNellInsieme(voce, s.Scelte.copiaElaborati) && voce.right(2) != u"01"_s) {
             const QString archivio = QDir(DirDati).filePath(voce + QString::fromUtf16(Percorsi::EstensioneDatabase));
             const QString copia = PercorsoCopiaLavoro(voce);
-            // Only a file no connection holds is copied: a copy of a file being written is not a copy.
-            if (ConnessioniAperteSu(archivio) > 0 || (Esiste(copia) && !EliminaFile(copia))
-                || !CopiaSicura(archivio, copia))
+            // Read through SQLite under its lock, so that another clerk's save is either wholly in the copy or not
+            // at all; a plain file copy of an archive being written is not a copy.
+            if (Esiste(copia) && !EliminaFile(copia))
                 return false;
+            if (const Esito e = CompattaIn(archivio, copia); !e) {
+                if (ArchivioOccupato(e.errore()))
+                    MostraErrore(0, e.errore(), u"Aggiornamento Database"_s);
+                return false;
+            }
             if (modo == 4)
                 esito = true;
             if (voce.right(2) == u"04"_s && !s.Scelte.copiaElaborati)

@@ -179,8 +179,12 @@ void KovFrmPresenze::caricaDipendente()
     Connessione cn = GetADOcn(PathARC09, QString());
     if (!cn.aperta())
         return;
+    // The grid and the month's fingerprint from one read of the archive.
+    Transazione lettura(cn);
     if (const Esito e = griglia_->CaricaPresenzeDipendente(cn, SelDip->CodDipendente()); !e)
         MostraErrore(0, e.errore());
+    const auto impronta = ImprontaMeseDipendente(cn, PeriodoCorrente, SelDip->CodDipendente());
+    caricato_ = impronta ? *impronta : QByteArray();
 }
 
 void KovFrmPresenze::Form_Requery()
@@ -297,7 +301,7 @@ bool KovFrmPresenze::SalvaDatiPercipienti()
     }
     AvanzamentoFinestra avanzamento;
     return SalvaPresenzeMese(PathARC09, PeriodoCorrente, dipendenti, ricalcolo, griglia_->righe(), &avanzamento,
-                             sostituzione, Multiplo ? PathARC05 : QString());
+                             sostituzione, Multiplo ? PathARC05 : QString(), Multiplo ? nullptr : &caricato_);
 }
 
 void KovFrmPresenze::ImportaSchemaOrario()

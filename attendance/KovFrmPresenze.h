@@ -7,6 +7,7 @@
 
 #include "attendance/GrigliaPresenze.h"
 
+#include <QByteArray>
 #include <QPointer>
 #include <QWidget>
 
@@ -61,6 +62,8 @@ private:
     bool Attivata = false;
     bool caricata_ = false;
     bool scaricata_ = false;
+    // The worker's month as loaded (single mode), for the save's check on another user's newer save.
+    QByteArray caricato_;
 
     IOSelDip* SelDip = nullptr;
     QTableWidget* Grid = nullptr;

@@ -289,6 +289,10 @@ bool RicalcolaTotaliLU(const Connessione& cn, const ChiavePeriodo& periodo, Avan
     const Esito esito = ricalcola(cn, periodo, avanzamento, dipendente);
     if (esito)
         return true;
+    if (ArchivioOccupato(esito.errore())) {
+        MostraErrore(0, esito.errore());
+        return false;
+    }
     Servizi::messaggi().semplice(u"Error %1 (%2) in procedure RicalcolaTotaliLU of Modulo MainGesPre"_s
                                      .arg(esito.errore().numero)
                                      .arg(esito.errore().descrizione));

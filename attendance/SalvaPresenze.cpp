@@ -6,6 +6,7 @@
 #include "platform/Clessidra.h"
 #include "platform/Servizi.h"
 
+#include <QCryptographicHash>
 #include <QHash>
 
 #include <QVariantList>
@@ -132,6 +133,26 @@ Esito SostituisciParzialePresenzeDipendente(const Connessione& cn, const ChiaveP
     return {};
 }
 
+Risultato<QByteArray> ImprontaMeseDipendente(const Connessione& cn, const ChiavePeriodo& periodo, qint32 dipendente)
+{
+    QCryptographicHash impronta(QCryptographicHash::Sha1);
+    const Esito e = cn.leggi(u"SELECT * FROM GesPresenzeLU WHERE CodDipendente = ? AND Peri = ? ORDER BY Codi"_s,
+                             {dipendente, periodo}, [&](const QVariantList& riga) {
+        for (const QVariant& v : riga) {
+            // Type and value: a number and the same digits as text are different contents.
+            const QString testo = v.isNull()                          ? u"<null>"_s
+                                  : v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 17)
+                                                                     : v.toString();
+            impronta.addData(QByteArray::number(v.typeId()) + ':' + testo.toUtf8() + '\x1f');
+        }
+        impronta.addData("\x1e");
+        return true;
+    });
+    if (!e)
+        return e;
+    return impronta.result();
+}
+
 QList<qint32> DipendentiElenco(const QString& elencoPerc)
 {
     QList<qint32> dipendenti;
@@ -142,7 +163,7 @@ QList<qint32> DipendentiElenco(const QString& elencoPerc)
 
 bool SalvaPresenzeMese(const QString& percorso09, const ChiavePeriodo& periodo, const QList<qint32>& dipendenti,
                        qint32 ricalcoloDipendente, const QList<RigaPresenze>& righe, Avanzamento* avanzamento,
-                       Sostituzione sostituzione, const QString& percorso05)
+                       Sostituzione sostituzione, const QString& percorso05, QByteArray* caricato)
 {
     const Clessidra clessidra;
     if (avanzamento)
@@ -183,17 +204,9 @@ bool SalvaPresenzeMese(const QString& percorso09, const ChiavePeriodo& periodo, 
         }
     }
 
-    Connessione cn = GetADOcn(percorso09, QString());
-    if (!cn.aperta())
-        return false;
-    Transazione transazione(cn);
-    if (!transazione.iniziata()) {
-        MostraErrore(0, Errore{3246, u"Impossibile avviare la transazione"_s});
-        return false;
-    }
+    // The ceased workers' questions come before the transaction, so that no lock is held while a box waits.
+    QList<qint32> daScrivere;
     for (const qint32 dipendente : dipendenti) {
-        if (avanzamento)
-            avanzamento->incBar(u'P');
         if (cessati.value(dipendente) == u"N"_s) {
             if (Servizi::messaggi().domandaSiNo(u"Per il percipiente %1 non è possibile eseguire il caricamento "
                                                 "automatico in quanto cessato!\nContinuare ugualmente?"_s
@@ -201,23 +214,66 @@ bool SalvaPresenzeMese(const QString& percorso09, const ChiavePeriodo& periodo, 
                 continue;
             break;
         }
-        const Esito e = sostituzione == Sostituzione::Parziale
-                            ? SostituisciParzialePresenzeDipendente(cn, periodo, dipendente, righe)
-                            : SostituisciPresenzeDipendente(cn, periodo, dipendente, righe);
-        if (!e) {
+        daScrivere << dipendente;
+    }
+
+    Connessione cn = GetADOcn(percorso09, QString());
+    if (!cn.aperta())
+        return false;
+    for (;;) {
+        // The write lock from the start: the month compared below stays as read until the commit.
+        Transazione transazione(cn, TipoTransazione::Immediata);
+        if (!transazione.iniziata()) {
+            MostraErrore(0, transazione.erroreInizio());
+            return false;
+        }
+        if (caricato) {
+            const auto attuale = ImprontaMeseDipendente(cn, periodo, ricalcoloDipendente);
+            if (!attuale) {
+                MostraErrore(0, attuale.esito().errore());
+                return false;
+            }
+            if (*attuale != *caricato) {
+                // Another user saved the month after the window read it; the question waits without the lock.
+                transazione.rollback();
+                if (!Servizi::messaggi().domandaSiNo(
+                        u"Il mese è stato modificato da un altro utente dopo il caricamento. Sovrascrivere?"_s))
+                    return false;
+                *caricato = *attuale;
+                continue;
+            }
+        }
+        for (const qint32 dipendente : std::as_const(daScrivere)) {
+            if (avanzamento)
+                avanzamento->incBar(u'P');
+            const Esito e = sostituzione == Sostituzione::Parziale
+                                ? SostituisciParzialePresenzeDipendente(cn, periodo, dipendente, righe)
+                                : SostituisciPresenzeDipendente(cn, periodo, dipendente, righe);
+            if (!e) {
+                transazione.rollback();
+                MostraErrore(0, e.errore());
+                return false;
+            }
+        }
+        // Totals that could not be recalculated would leave the month short in the export: nothing is kept.
+        if (!RicalcolaTotaliLU(cn, periodo, avanzamento, ricalcoloDipendente)) {
             transazione.rollback();
+            return false;
+        }
+        Risultato<QByteArray> salvato = QByteArray();
+        if (caricato)
+            salvato = ImprontaMeseDipendente(cn, periodo, ricalcoloDipendente);
+        if (!salvato) {
+            MostraErrore(0, salvato.esito().errore());
+            return false;
+        }
+        if (const Esito e = transazione.commit(); !e) {
             MostraErrore(0, e.errore());
             return false;
         }
+        // The month as this save stored it: the next save compares with it.
+        if (caricato)
+            *caricato = *salvato;
+        return true;
     }
-    // Totals that could not be recalculated would leave the month short in the export: nothing is kept.
-    if (!RicalcolaTotaliLU(cn, periodo, avanzamento, ricalcoloDipendente)) {
-        transazione.rollback();
-        return false;
-    }
-    if (const Esito e = transazione.commit(); !e) {
-        MostraErrore(0, e.errore());
-        return false;
-    }
-    return true;
 }

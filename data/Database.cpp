@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -264,8 +265,10 @@ Esito Connessione::esegui(const QString& sql, const QVariantList& parametri, qin
         return Esito::errore(u"Connessione non aperta"_s, 3704);
     Errore err;
     const auto p = impl_->preparata(sql, parametri.size(), &err);
-    if (!p || !p->esegui(parametri, &err))
+    if (!p || !p->esegui(parametri, &err)) {
+        err.archivio = impl_->percorso;
         return Esito::errore(err);
+    }
     p->parametri = parametri.size();
     if (righe)
         *righe = p->query.numRowsAffected();
@@ -310,7 +313,7 @@ Connessione ApriConnessione(const QString& percorso, Errore* errore)
 {
     const auto fallisce = [&](const QString& testo, long numero = ErroreApertura) {
         if (errore)
-            *errore = Errore{numero, testo};
+            *errore = Errore{numero, testo, percorso};
         return Connessione();
     };
     const QFileInfo info(percorso);
@@ -363,7 +366,9 @@ Connessione GetADOcn(const QString& percorso, const QString& /*password*/)
     // The files carry no password of their own (see the README): the argument is accepted, never used.
     Errore err;
     Connessione cn = ApriConnessione(percorso, &err);
-    if (!cn.aperta()) {
+    if (!cn.aperta() && ArchivioOccupato(err)) {
+        Servizi::messaggi().avviso(TestoArchivioOccupato(percorso));
+    } else if (!cn.aperta()) {
         Servizi::messaggi().semplice(u"Error %1 (%2) in procedure GetADOcn of Modulo UtilDatabase\n%3"_s
                                          .arg(err.numero)
                                          .arg(err.descrizione, percorso));
@@ -411,8 +416,10 @@ Esito Connessione::leggiRighe(const QString& sql, const QVariantList& parametri,
         return Esito::errore(u"Connessione non aperta"_s, 3704);
     Errore err;
     const auto p = impl_->preparata(sql, parametri.size(), &err);
-    if (!p || !p->esegui(parametri, &err))
+    if (!p || !p->esegui(parametri, &err)) {
+        err.archivio = impl_->percorso;
         return Esito::errore(err);
+    }
     p->parametri = parametri.size();
     QSqlQuery& q = p->query;
     p->inLettura = true;
@@ -435,8 +442,11 @@ Esito Connessione::leggiRighe(const QString& sql, const QVariantList& parametri,
     }
     const QSqlError errore = q.lastError();
     q.finish();
-    if (errore.isValid())
-        return Esito::errore(erroreDa(errore));
+    if (errore.isValid()) {
+        Errore err = erroreDa(errore);
+        err.archivio = impl_->percorso;
+        return Esito::errore(err);
+    }
     return Esito::ok();
 }
 
@@ -474,10 +484,25 @@ Risultato<Recordset> GetADOrs(const QString& sorgente, const Connessione& cn, bo
 
 // --- Transazione -------------------------------------------------------------------------------------------------
 
-Transazione::Transazione(const Connessione& cn) : cn_(cn)
+Transazione::Transazione(const Connessione& cn, TipoTransazione tipo) : cn_(cn)
 {
-    if (cn_.aperta())
-        iniziata_ = cn_.db().transaction();
+    if (!cn_.aperta()) {
+        erroreInizio_ = Errore{3704, u"Connessione non aperta"_s, cn_.percorso()};
+        return;
+    }
+    if (tipo == TipoTransazione::Immediata) {
+        // Takes the write lock of every file of the connection now, waiting the busy timeout for it.
+        const Esito e = cn_.esegui(u"BEGIN IMMEDIATE"_s);
+        iniziata_ = e.riuscito();
+        if (!e)
+            erroreInizio_ = e.errore();
+        return;
+    }
+    iniziata_ = cn_.db().transaction();
+    if (!iniziata_) {
+        erroreInizio_ = erroreDa(cn_.db().lastError());
+        erroreInizio_.archivio = cn_.percorso();
+    }
 }
 
 Transazione::~Transazione()
@@ -492,7 +517,8 @@ Esito Transazione::commit()
         return Esito::errore(u"Nessuna transazione in corso"_s);
     QSqlDatabase db = cn_.db();
     if (!db.commit()) {
-        const Errore err = erroreDa(db.lastError());
+        Errore err = erroreDa(db.lastError());
+        err.archivio = cn_.percorso();
         rollback();
         return Esito::errore(err);
     }
@@ -511,9 +537,10 @@ void Transazione::rollback()
 
 bool ArchivioOccupato(const Errore& errore)
 {
-    // SQLITE_BUSY and SQLITE_LOCKED, also as extended codes; the text covers errors that reach us without code.
-    const long primario = errore.numero & 0xff;
-    if (errore.numero > 0 && (primario == 5 || primario == 6))
+    // SQLITE_BUSY and SQLITE_LOCKED, also as extended codes, from an archive: the same numbers are the system's
+    // own errors elsewhere (6 "Overflow", 3078 a missing table). The text covers errors that reach us without code.
+    static constexpr long Codici[] = {5, 6, 261, 262, 517, 518, 773};
+    if (!errore.archivio.isEmpty() && std::find(std::begin(Codici), std::end(Codici), errore.numero) != std::end(Codici))
         return true;
     return errore.descrizione.contains(u"database is locked"_s, Qt::CaseInsensitive)
            || errore.descrizione.contains(u"database table is locked"_s, Qt::CaseInsensitive)

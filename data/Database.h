@@ -111,20 +111,27 @@ private:
     int posizione_ = 0;
 };
 
+// Deferred takes the write lock at the first write; immediate takes it at the start (waiting the busy timeout),
+// so that what the transaction reads stays as read until it commits.
+enum class TipoTransazione { Differita, Immediata };
+
 // Rolls back on destruction unless committed.
 class Transazione {
 public:
-    explicit Transazione(const Connessione& cn);
+    explicit Transazione(const Connessione& cn, TipoTransazione tipo = TipoTransazione::Differita);
     ~Transazione();
     Transazione(const Transazione&) = delete;
     Transazione& operator=(const Transazione&) = delete;
 
     bool iniziata() const { return iniziata_; }
+    // Why the transaction did not begin (a busy archive, for one).
+    const Errore& erroreInizio() const { return erroreInizio_; }
     Esito commit();
     void rollback();
 
 private:
     Connessione cn_;
+    Errore erroreInizio_;
     bool iniziata_ = false;
     bool chiusa_ = false;
 };
@@ -167,8 +174,10 @@ void ApriConnessioniGEN(short modo);
 void ApriConnessioneErog(short modo);
 void ApriConnessioniERO(short modo);
 
-// Compacts folder/name.mdb in place; the file as it was is kept in the program folder's BakFiles.
-bool CompattaDatabase(const QString& cartella, const QString& nome);
+// Compacts folder/name.mdb in place (VACUUM, under SQLite's locks, so that other processes holding it open lose
+// nothing); the file as it was is kept in the program folder's BakFiles, read through SQLite. A failure shows
+// its box and changes nothing; occupato (when given) tells that the archive was busy beyond the timeout.
+bool CompattaDatabase(const QString& cartella, const QString& nome, bool* occupato = nullptr);
 void CreaCartelleBackup();
 
 // --- Data folder and archive set ------------------------------------------------------------------------------

@@ -118,32 +118,44 @@ void ApriConnessioniERO(short modo)
 
 // --- Compaction ---------------------------------------------------------------------------------------------------
 
-bool CompattaDatabase(const QString& cartella, const QString& nome)
+bool CompattaDatabase(const QString& cartella, const QString& nome, bool* occupato)
 {
+    if (occupato)
+        *occupato = false;
     const QString sorgente = nellaCartella(cartella, nome + u".mdb"_s);
-    const QString compattato = nellaCartella(cartella, nome + u".mdk"_s);
     // One safety copy per file: files of the same name in other data folders keep their own.
     const QByteArray impronta = QCryptographicHash::hash(QFileInfo(cartella).absoluteFilePath().toUtf8(),
                                                          QCryptographicHash::Sha1).toHex().left(8);
     const QString copia = QDir(nelProgramma(u"BakFiles"_s))
                               .filePath(u"%1-%2.bak"_s.arg(nome, QString::fromLatin1(impronta)));
-    const auto fallisce = [](const Esito& e) {
+    const auto fallisce = [occupato](const Esito& e) {
+        if (occupato)
+            *occupato = ArchivioOccupato(e.errore());
         MostraErrore(0, e.errore(), u"Compattazione database"_s);
         return false;
     };
 
     if (!Esiste(sorgente))
         return fallisce(Esito::errore(u"Impossibile trovare il file '%1'."_s.arg(sorgente), 53));
-    if (ConnessioniAperteSu(sorgente) > 0)
-        return fallisce(Esito::errore(u"Il file '%1' è in uso."_s.arg(sorgente), 70));
-    if (Esito e = CompattaIn(sorgente, compattato); !e)
-        return fallisce(e);
+    // Other clerks may hold the archive open in their own processes: it is never replaced by another file, whose
+    // rename would leave their connections writing into the unlinked one. The safety copy is read through SQLite
+    // (a consistent state even while another process writes), then VACUUM rewrites the file in place under its
+    // lock: another clerk's transaction commits before it or waits and commits after it.
     QDir().mkpath(nelProgramma(u"BakFiles"_s));
+    const QString temporanea = copia + u".tmp"_s;
+    if (Esito e = CompattaIn(sorgente, temporanea); !e)
+        return fallisce(e);
     QString errore;
-    if (!CopiaSicura(sorgente, copia, &errore))
-        return fallisce(Esito::errore(errore, 75));
-    if (!SostituisciFile(compattato, sorgente, &errore))
-        return fallisce(Esito::errore(errore, 75));
+    if (!ScriviSuDisco(temporanea) || !SostituisciFile(temporanea, copia, &errore)) {
+        QFile::remove(temporanea);
+        return fallisce(Esito::errore(errore.isEmpty() ? u"Impossibile scrivere '%1'."_s.arg(copia) : errore, 75));
+    }
+    Errore err;
+    Connessione cn = ApriConnessione(sorgente, &err);
+    if (!cn.aperta())
+        return fallisce(Esito::errore(err));
+    if (const Esito e = cn.esegui(u"VACUUM"_s); !e)
+        return fallisce(e);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "data/Utilita.h"
 
+#include "data/Database.h"
 #include "platform/Servizi.h"
 #include "platform/Vb.h"
 
@@ -208,7 +209,11 @@ QString NomeUtenteWindows() { return Servizi::desktop().nomeUtente().trimmed(); 
 QString TestoMostraErrore(short modo, const Errore& errore, const std::optional<QString>& extra)
 {
     QString testo;
-    if (modo == 0)
+    // Another clerk holding the archive beyond the busy timeout is no fault of the program: the user is told
+    // which archive and to try again.
+    if (modo == 0 && ArchivioOccupato(errore))
+        testo = TestoArchivioOccupato(errore.archivio);
+    else if (modo == 0)
         testo = u"Errore: %1 - %2"_s.arg(errore.numero).arg(errore.descrizione);
     else if (modo == 1)
         testo = u"Si è verificato il seguente errore di configurazione:\n\n%1 - %2"_s.arg(errore.numero)
@@ -220,7 +225,10 @@ QString TestoMostraErrore(short modo, const Errore& errore, const std::optional<
 
 void MostraErrore(short modo, const Errore& errore, const std::optional<QString>& extra)
 {
-    Servizi::messaggi().errore(TestoMostraErrore(modo, errore, extra));
+    if (modo == 0 && ArchivioOccupato(errore))
+        Servizi::messaggi().avviso(TestoMostraErrore(modo, errore, extra));
+    else
+        Servizi::messaggi().errore(TestoMostraErrore(modo, errore, extra));
 }
 
 // --- Open data windows ---------------------------------------------------------------------------------------

@@ -80,7 +80,8 @@ QString DoublePerSql(double numero, bool converti = true);
 QString NomeUtenteWindows();
 
 // The common error box for `errore`: mode 0 "Errore: n - text", mode 1 the configuration error, other modes
-// an empty text; the extra (procedure and module) follows on its own line.
+// an empty text; the extra (procedure and module) follows on its own line. In mode 0 a busy archive gives
+// TestoArchivioOccupato (naming the archive the error came from) in a warning box instead.
 void MostraErrore(short modo, const Errore& errore, const std::optional<QString>& extra = std::nullopt);
 QString TestoMostraErrore(short modo, const Errore& errore, const std::optional<QString>& extra = std::nullopt);
 

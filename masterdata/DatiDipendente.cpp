@@ -1,7 +1,9 @@
 #include "masterdata/DatiDipendente.h"
 
+#include "platform/Servizi.h"
 #include "platform/Vb.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -72,6 +74,17 @@ Risultato<QVariant> valoreDi(const QString& testo, Tipo tipo)
 
 QString tabellaSql(const QString& tabella) { return tabella == u"AnaDP"_s ? tabella : alias05 + u'.' + tabella; }
 
+// The texts of the boxes of the rows read, by box; the boxes of a table without its row are left out.
+void testiDi(const QHash<QString, Recordset>& righe, QHash<QString, QString>& testi)
+{
+    for (const CampoDatiDipendente& c : CampiDatiDipendente()) {
+        const auto it = righe.constFind(c.tabella);
+        if (it == righe.constEnd() || it->vuoto())
+            continue;
+        testi[c.casella] = testoDi(it->valore(0, c.colonna), c.tipo);
+    }
+}
+
 } // namespace
 
 Risultato<qint32> DatiDipendente::PrimoDipendente(const Connessione& cn04)
@@ -110,18 +123,13 @@ Risultato<bool> DatiDipendente::carica(const Connessione& cn04, const QString& p
         }
     }
     codice_ = codice;
-    for (const CampoDatiDipendente& c : CampiDatiDipendente()) {
-        const auto it = righe.constFind(c.tabella);
-        if (it == righe.constEnd() || it->vuoto())
-            continue;
-        letti_[c.casella] = testoDi(it->valore(0, c.colonna), c.tipo);
-    }
+    testiDi(righe, letti_);
     return true;
 }
 
-Esito DatiDipendente::scrivi(const QString& percorso04, const QString& percorso05,
-                             const QHash<QString, QString>& mostrati, bool timbro, const QString& utente,
-                             const QDate& oggi)
+Risultato<bool> DatiDipendente::scrivi(const QString& percorso04, const QString& percorso05,
+                                       const QHash<QString, QString>& mostrati, bool timbro, const QString& utente,
+                                       const QDate& oggi)
 {
     if (codice_ < 1)
         return Esito::errore(u"Nessun percipiente da registrare"_s);
@@ -129,6 +137,7 @@ Esito DatiDipendente::scrivi(const QString& percorso04, const QString& percorso0
     QList<QString> tabelle = {u"AnaDP"_s, u"DateDP"_s, u"CodiciDP"_s};
     QHash<QString, QStringList> colonne;
     QHash<QString, QVariantList> valori;
+    QStringList cambiate;
     for (const CampoDatiDipendente& c : CampiDatiDipendente()) {
         const auto it = mostrati.constFind(c.casella);
         if (it == mostrati.constEnd() || *it == letti_.value(c.casella))
@@ -138,6 +147,7 @@ Esito DatiDipendente::scrivi(const QString& percorso04, const QString& percorso0
             return v.esito();
         colonne[c.tabella] << c.colonna;
         valori[c.tabella] << *v;
+        cambiate << c.casella;
     }
     if (timbro) {
         colonne[u"AnaDP"_s] << u"s08"_s << u"d10"_s;
@@ -150,41 +160,71 @@ Esito DatiDipendente::scrivi(const QString& percorso04, const QString& percorso0
     if (!colonne.value(u"DateDP"_s).isEmpty() || !colonne.value(u"CodiciDP"_s).isEmpty())
         if (Esito e = cn.attacca(percorso05, alias05); !e)
             return e;
-    Transazione transazione(cn);
-    if (!transazione.iniziata())
-        return Esito::errore(u"Impossibile iniziare la transazione"_s);
-    for (const QString& t : tabelle) {
-        const QStringList nomi = colonne.value(t);
-        if (nomi.isEmpty())
+    // What the archive held when the window read it; after a Yes, what the user chose to write over.
+    QHash<QString, QString> base = letti_;
+    for (;;) {
+        // The write lock from the start: the values compared below stay as read until the commit.
+        Transazione transazione(cn, TipoTransazione::Immediata);
+        if (!transazione.iniziata())
+            return Esito::errore(transazione.erroreInizio());
+        QHash<QString, Recordset> righe;
+        for (const QString& t : tabelle) {
+            if (colonne.value(t).isEmpty())
+                continue;
+            const auto rs = GetADOrs(u"SELECT * FROM %1 WHERE CodDipendente = ?"_s.arg(tabellaSql(t)), cn, nullptr,
+                                     {codice_});
+            if (!rs)
+                return rs.esito();
+            righe.insert(t, *rs);
+        }
+        QHash<QString, QString> attuali = base;
+        testiDi(righe, attuali);
+        // Another user's newer value in a box this save writes, unless it is the same value.
+        const bool sovrascrive = std::any_of(cambiate.cbegin(), cambiate.cend(), [&](const QString& casella) {
+            return attuali.value(casella) != base.value(casella) && attuali.value(casella) != mostrati.value(casella);
+        });
+        if (sovrascrive) {
+            // The question waits without the lock.
+            transazione.rollback();
+            if (!Servizi::messaggi().domandaSiNo(
+                    u"Il percipiente è stato modificato da un altro utente dopo il caricamento. Sovrascrivere?"_s))
+                return false;
+            base = attuali;
             continue;
-        QStringList assegna;
-        for (const QString& n : nomi)
-            assegna << n + u" = ?"_s;
-        QVariantList parametri = valori.value(t);
-        parametri << codice_;
-        qint64 righe = 0;
-        if (Esito e = cn.esegui(u"UPDATE %1 SET %2 WHERE CodDipendente = ?"_s.arg(tabellaSql(t), assegna.join(u", "_s)),
-                                parametri, &righe);
-            !e)
-            return e;
-        if (righe == 0) {
-            // A record made elsewhere without this row: the row is added with the worker's values.
-            QVariantList nuovi = valori.value(t);
-            nuovi.prepend(codice_);
-            QStringList segni(nomi.size() + 1, u"?"_s);
-            if (Esito e = cn.esegui(u"INSERT INTO %1 (CodDipendente, %2) VALUES (%3)"_s.arg(
-                                        tabellaSql(t), nomi.join(u", "_s), segni.join(u", "_s)),
-                                    nuovi);
+        }
+        for (const QString& t : tabelle) {
+            const QStringList nomi = colonne.value(t);
+            if (nomi.isEmpty())
+                continue;
+            QStringList assegna;
+            for (const QString& n : nomi)
+                assegna << n + u" = ?"_s;
+            QVariantList parametri = valori.value(t);
+            parametri << codice_;
+            qint64 modificate = 0;
+            if (Esito e = cn.esegui(u"UPDATE %1 SET %2 WHERE CodDipendente = ?"_s.arg(tabellaSql(t), assegna.join(u", "_s)),
+                                    parametri, &modificate);
                 !e)
                 return e;
+            if (modificate == 0) {
+                // A record made elsewhere without this row: the row is added with the worker's values.
+                QVariantList nuovi = valori.value(t);
+                nuovi.prepend(codice_);
+                QStringList segni(nomi.size() + 1, u"?"_s);
+                if (Esito e = cn.esegui(u"INSERT INTO %1 (CodDipendente, %2) VALUES (%3)"_s.arg(
+                                            tabellaSql(t), nomi.join(u", "_s), segni.join(u", "_s)),
+                                        nuovi);
+                    !e)
+                    return e;
+            }
         }
+        if (Esito e = transazione.commit(); !e)
+            return e;
+        for (auto it = mostrati.constBegin(); it != mostrati.constEnd(); ++it)
+            if (letti_.contains(it.key()))
+                letti_[it.key()] = *it;
+        return true;
     }
-    if (Esito e = transazione.commit(); !e)
-        return e;
-    for (auto it = mostrati.constBegin(); it != mostrati.constEnd(); ++it)
-        if (letti_.contains(it.key()))
-            letti_[it.key()] = *it;
-    return {};
 }
 
 Risultato<QList<VoceQualifica>> LeggiQualifiche(const Connessione& cn04)

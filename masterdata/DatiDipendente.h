@@ -39,9 +39,13 @@ public:
     const QHash<QString, QString>& letti() const { return letti_; }
 
     // Writes the boxes whose text differs from the one read, in one transaction on archive 04 with archive 05
-    // attached; with `timbro` also s08 (user) and d10 (date). Afterwards those texts count as read.
-    Esito scrivi(const QString& percorso04, const QString& percorso05, const QHash<QString, QString>& mostrati,
-                 bool timbro, const QString& utente, const QDate& oggi);
+    // attached that holds their write lock from its start; with `timbro` also s08 (user) and d10 (date).
+    // Afterwards those texts count as read. When another user stored a different value since the read in a box
+    // this save writes, asks "Il percipiente è stato modificato da un altro utente dopo il caricamento.
+    // Sovrascrivere?": No writes nothing and gives false (the edits stay in the boxes), Yes writes. True when
+    // written.
+    Risultato<bool> scrivi(const QString& percorso04, const QString& percorso05, const QHash<QString, QString>& mostrati,
+                           bool timbro, const QString& utente, const QDate& oggi);
 
     void svuota();
 

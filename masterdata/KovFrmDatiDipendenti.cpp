@@ -6,6 +6,7 @@
 #include "controls/IOSelDip.h"
 #include "controls/QuoridMod.h"
 #include "data/CodiceFiscale.h"
+#include "data/Database.h"
 #include "data/GestGriglie.h"
 #include "data/Utilita.h"
 #include "masterdata/SchedaPercipiente.h"
@@ -469,12 +470,15 @@ void KovFrmDatiDipendenti::Conferma()
     }
     const qint32 codice = Codice->text().toInt();
     const Clessidra clessidra;
-    const Esito e = dati_.scrivi(PathARC04, PathARC05, testiMostrati(), true, Servizi::desktop().nomeUtente(),
-                                 Servizi::orologio().oggi());
-    if (!e) {
-        MostraErrore(0, e.errore());
+    const auto scritto = dati_.scrivi(PathARC04, PathARC05, testiMostrati(), true, Servizi::desktop().nomeUtente(),
+                                      Servizi::orologio().oggi());
+    if (!scritto) {
+        MostraErrore(0, scritto.esito().errore());
         return;
     }
+    // Another user's newer save kept: the edits stay in the boxes, unsaved.
+    if (!*scritto)
+        return;
     Servizi::finestraPrincipale().messaggioStato(u"Registrazione eseguita."_s);
     const QString cognome = testi_.value(u"TX(0)"_s)->text(), nome = testi_.value(u"TX(1)"_s)->text();
     if (SelDip->Dipendente() != cognome + u' ' + nome + u" - "_s + Vb::Format(codice, u"00000"_s))
@@ -600,10 +604,13 @@ void KovFrmDatiDipendenti::CopiaOrari()
     }
     if (dati_.codice() >= 1) {
         // The shown worker's edits first, without the audit stamp.
-        if (const Esito e = dati_.scrivi(PathARC04, PathARC05, testiMostrati(), false, QString(), QDate()); !e) {
-            MostraErrore(0, e.errore());
+        const auto scritto = dati_.scrivi(PathARC04, PathARC05, testiMostrati(), false, QString(), QDate());
+        if (!scritto) {
+            MostraErrore(0, scritto.esito().errore());
             return;
         }
+        if (!*scritto)
+            return;
     }
     if (!DuplicaTabellaOraria(elenco))
         return;
@@ -629,6 +636,10 @@ OrarioSettimanale::Tabella KovFrmDatiDipendenti::tabellaMostrata() const
 
 void KovFrmDatiDipendenti::erroreDuplica(const Esito& esito)
 {
+    if (ArchivioOccupato(esito.errore())) {
+        MostraErrore(0, esito.errore());
+        return;
+    }
     Servizi::messaggi().semplice(u"Error %1 (%2) in procedure DuplicaTabellaOraria of Form KovFrmDatiDipendenti"_s
                                      .arg(esito.errore().numero)
                                      .arg(esito.descrizione()));

@@ -2,8 +2,14 @@
 
 #include "archives/SerieColonne.h"
 #include "data/Utilita.h"
+#include "masterdata/CodiciLiberi.h"
 #include "platform/Clessidra.h"
 #include "platform/Servizi.h"
+#include "platform/Vb.h"
+
+#include <QSet>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -35,11 +41,41 @@ Risultato<Connessione> apriArchivi(bool conArchivio08, bool* con08 = nullptr)
 
 QString tabellaDi(const TabellaScheda& t) { return alias(t.archivio) + u'.' + t.nome; }
 
-Esito scriviScheda(const Connessione& cn, qint64 codice, const QString& utente, const QDate& oggi)
+// The first code after `codice` that no worker has, going round to the lowest; 0 when every code is taken.
+Risultato<qint64> codiceSuccessivoLibero(const Connessione& cn, qint64 codice)
 {
-    Transazione transazione(cn);
+    const auto rs = GetADOrs(u"SELECT CodDipendente FROM AnaDP WHERE CodDipendente BETWEEN 1 AND ? "
+                             "ORDER BY CodDipendente"_s, cn, nullptr, {UltimoCodicePercipiente});
+    if (!rs)
+        return rs.esito();
+    QSet<qint64> presi;
+    for (int r = 0; r < rs->conteggio(); ++r)
+        presi.insert(rs->valore(r, 0).toLongLong());
+    for (qint64 c = codice + 1; c <= UltimoCodicePercipiente; ++c)
+        if (!presi.contains(c))
+            return c;
+    for (qint64 c = 1; c <= std::min<qint64>(codice, UltimoCodicePercipiente); ++c)
+        if (!presi.contains(c))
+            return c;
+    return qint64{0};
+}
+
+EsitoCreazione scriviScheda(const Connessione& cn, qint64 codice, const QString& utente, const QDate& oggi)
+{
+    // The write lock of the three archives first: the code checked here stays free until the commit.
+    Transazione transazione(cn, TipoTransazione::Immediata);
     if (!transazione.iniziata())
-        return Esito::errore(u"Impossibile iniziare la transazione"_s);
+        return {Esito::errore(transazione.erroreInizio())};
+    const auto preso = GetADOrs(u"SELECT COUNT(*) FROM AnaDP WHERE CodDipendente = ?"_s, cn, nullptr, {codice});
+    if (!preso)
+        return {preso.esito()};
+    if (preso->valore(0, 0).toLongLong() > 0) {
+        // Another clerk created it since it was picked.
+        const auto libero = codiceSuccessivoLibero(cn, codice);
+        if (!libero)
+            return {libero.esito()};
+        return {Esito::ok(), true, *libero};
+    }
     const auto inserisci = [&](const QString& sql, const QVariantList& parametri) -> Esito {
         qint64 righe = 0;
         if (Esito e = cn.esegui(sql, parametri, &righe); !e)
@@ -51,18 +87,18 @@ Esito scriviScheda(const Connessione& cn, qint64 codice, const QString& utente, 
     if (Esito e = inserisci(u"INSERT INTO AnaDP (CodDipendente, Cogd, Nomd, s08, d10) VALUES (?, ?, ?, ?, ?)"_s,
                             {codice, u""_s, u""_s, utente, oggi});
         !e)
-        return e;
+        return {e};
     for (const TabellaScheda& t : TabelleScheda())
         if (Esito e = inserisci(u"INSERT INTO %1 (CodDipendente) VALUES (?)"_s.arg(tabellaDi(t)), {codice}); !e)
-            return e;
-    return transazione.commit();
+            return {e};
+    return {transazione.commit()};
 }
 
 Esito cancellaScheda(const Connessione& cn, qint64 codice, bool con08)
 {
-    Transazione transazione(cn);
+    Transazione transazione(cn, TipoTransazione::Immediata);
     if (!transazione.iniziata())
-        return Esito::errore(u"Impossibile iniziare la transazione"_s);
+        return Esito::errore(transazione.erroreInizio());
     QStringList tabelle;
     for (const TabellaScheda& t : TabelleScheda())
         tabelle << tabellaDi(t);
@@ -90,11 +126,11 @@ const QList<TabellaScheda>& TabelleScheda()
     return tabelle;
 }
 
-Esito CreaSchedaPercipiente(qint64 codice, const QString& utente, const QDate& oggi)
+EsitoCreazione CreaSchedaPercipiente(qint64 codice, const QString& utente, const QDate& oggi)
 {
     const auto cn = apriArchivi(false);
     if (!cn)
-        return cn.esito();
+        return {cn.esito()};
     return scriviScheda(*cn, codice, utente, oggi);
 }
 
@@ -109,23 +145,37 @@ Esito EliminaSchedaPercipiente(qint64 codice)
 
 qint64 CreazioneDipendente(const SceltaNuovoCodice& scelta)
 {
-    const qint64 codice = scelta ? scelta() : 0;
+    qint64 codice = scelta ? scelta() : 0;
     if (codice < 1)
         return 0;
-    Esito esito;
-    {
-        Clessidra clessidra;
-        esito = CreaSchedaPercipiente(codice, NomeUtenteWindows(), Servizi::orologio().oggi());
+    for (;;) {
+        EsitoCreazione creazione;
+        {
+            Clessidra clessidra;
+            creazione = CreaSchedaPercipiente(codice, NomeUtenteWindows(), Servizi::orologio().oggi());
+        }
+        if (creazione.esito && creazione.occupato && creazione.proposto > 0) {
+            // The picker holds no lock while it is open: another clerk may create the same code meanwhile.
+            const QString testo = u"Il codice %1 è stato appena assegnato da un altro utente: si propone il codice %2."_s
+                                      .arg(Vb::Format(static_cast<double>(codice), u"00000"_s),
+                                           Vb::Format(static_cast<double>(creazione.proposto), u"00000"_s));
+            if (Servizi::messaggi().domanda(testo, Servizi::Pulsanti::OkAnnulla, {}, Servizi::Icona::Avviso)
+                != Servizi::Risposta::Ok)
+                return 0;
+            codice = creazione.proposto;
+            continue;
+        }
+        if (!creazione.esito || creazione.occupato) {
+            if (!creazione.esito)
+                MostraErrore(0, creazione.esito.errore());
+            const QString testo = u"Creazione dipendente %1 non eseguita!!!"_s.arg(codice);
+            Servizi::messaggi().avviso(testo);
+            Servizi::finestraPrincipale().messaggioStato(testo);
+            return 0;
+        }
+        Servizi::finestraPrincipale().messaggioStato(u"Creazione dipendente %1 eseguita."_s.arg(codice));
+        return codice;
     }
-    if (!esito) {
-        MostraErrore(0, esito.errore());
-        const QString testo = u"Creazione dipendente %1 non eseguita!!!"_s.arg(codice);
-        Servizi::messaggi().avviso(testo);
-        Servizi::finestraPrincipale().messaggioStato(testo);
-        return 0;
-    }
-    Servizi::finestraPrincipale().messaggioStato(u"Creazione dipendente %1 eseguita."_s.arg(codice));
-    return codice;
 }
 
 bool CancellazioneDipendente(qint64 codice, const QString& titoloFinestra)

@@ -23,9 +23,17 @@ struct TabellaScheda {
 };
 const QList<TabellaScheda>& TabelleScheda();
 
+// The outcome of writing a new record.
+struct EsitoCreazione {
+    Esito esito;             // a failure of the archives: nothing written
+    bool occupato = false;   // the code was taken since it was picked: nothing written
+    qint64 proposto = 0;     // then the next free code after it (going round), 0 when none is left
+};
+
 // Writes the fresh record of `codice`: AnaDP with empty Cogd and Nomd, s08 = utente, d10 = oggi, and a
-// key-only row in each data table. All or nothing.
-[[nodiscard]] Esito CreaSchedaPercipiente(qint64 codice, const QString& utente, const QDate& oggi);
+// key-only row in each data table. All or nothing, in one transaction that holds the write lock of the archives
+// from before the check that the code is still free to the commit, so that two clerks never get the same code.
+[[nodiscard]] EsitoCreazione CreaSchedaPercipiente(qint64 codice, const QString& utente, const QDate& oggi);
 
 // Deletes the record of `codice` and, when archive 08 exists, his TabRisultati rows. All or nothing; rows
 // already missing are no error.
@@ -35,7 +43,8 @@ const QList<TabellaScheda>& TabelleScheda();
 using SceltaNuovoCodice = std::function<qint64()>;
 
 // The worker window's "&Nuovo": asks `scelta` for the code; below 1 nothing happens. Otherwise writes the
-// record with the user name and today's date and says "Creazione dipendente n eseguita." in the status bar;
+// record with the user name and today's date and says "Creazione dipendente n eseguita." in the status bar.
+// When another clerk took the code meanwhile it proposes the next free one (OK creates that, Annulla nothing);
 // a failure shows the common error box when a statement failed, then the warning "Creazione dipendente n non
 // eseguita!!!", also in the status bar. Returns the code created, 0 when none. The window then reloads its
 // recordsets and its worker picker and selects the new worker.

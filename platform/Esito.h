@@ -11,6 +11,7 @@
 struct Errore {
     long numero = 0;       // the system's error number where it has one, else 0
     QString descrizione;
+    QString archivio = {};   // the database file the error came from, when the data layer knows it
 };
 
 class Esito {

@@ -254,7 +254,7 @@ TEST_F(InsiemeCopiaTest, WithCopyElaTheArchive04WorkCopyIsTheCompactedArchive)
     ASSERT_TRUE(PreparaFiles(ctx, 1));
     ASSERT_TRUE(CompattaFiles(ctx));
     ASSERT_TRUE(PreparaCopia(ctx, 1));
-    EXPECT_EQ(contenuto(dati(u"001ARC04.mdk"_s)), contenuto(dati(u"001ARC04.mdb"_s)));
+    EXPECT_EQ(impronta(dati(u"001ARC04.mdk"_s)), impronta(dati(u"001ARC04.mdb"_s)));
     EXPECT_TRUE(QFile::exists(dati(u"001ARC06.mdk"_s)));
     EXPECT_TRUE(QFile::exists(dati(u"001ARC08.mdk"_s)));
     // An empty status table: nothing to mark.
@@ -265,6 +265,37 @@ TEST_F(InsiemeCopiaTest, WithCopyElaTheArchive04WorkCopyIsTheCompactedArchive)
     stato.Scelte.genereCopia = 3;
     EXPECT_TRUE(PreparaCopia(ctx, 2));
     EXPECT_EQ(impronta(dati(u"001ARC04.mdb"_s)), prima);
+}
+
+// Another clerk holds an archive beyond the busy timeout: the backup says so and stops, changing nothing.
+TEST_F(InsiemeCopiaTest, AnArchiveBusyBeyondTheTimeoutStopsTheCompactionAndTheWorkCopies)
+{
+    aggiungiArchivi({9});
+    const QString occupato = u"Archivio in uso da un altro utente: riprovare tra qualche istante.\n001ARC05.mdb\n"_s;
+    Connessione altro = ApriConnessione(dati(u"001ARC05.mdb"_s));
+    ASSERT_TRUE(altro.esegui(u"BEGIN EXCLUSIVE"_s));
+    const QString bak = QDir(cartellaProgramma()).filePath(u"BakFiles"_s);
+    ASSERT_TRUE(PreparaFiles(ctx, 1));
+    EXPECT_FALSE(CompattaFiles(ctx));
+    EXPECT_EQ(Fake::messaggi().testi(), QStringList{occupato + u"Compattazione database"_s});
+    // 04 before it was compacted; 07 and 09 after it were not touched.
+    EXPECT_EQ(QDir(bak).entryList({u"001ARC*.bak"_s}).size(), 1);
+    EXPECT_EQ(QDir(bak).entryList({u"001ARC04*.bak"_s}).size(), 1);
+
+    Fake::messaggi().mostrati.clear();
+    EXPECT_FALSE(PreparaCopia(ctx, 1));
+    EXPECT_EQ(Fake::messaggi().testi(), QStringList{occupato + u"Aggiornamento Database"_s});
+    EXPECT_FALSE(QFile::exists(dati(u"001ARC05.mdk"_s)));
+    ASSERT_TRUE(altro.esegui(u"ROLLBACK"_s));
+    altro.chiudi();
+
+    // Free again, the same steps go through.
+    Fake::messaggi().mostrati.clear();
+    ASSERT_TRUE(PreparaFiles(ctx, 1));
+    EXPECT_TRUE(CompattaFiles(ctx));
+    EXPECT_TRUE(PreparaCopia(ctx, 1));
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
+    EXPECT_EQ(impronta(dati(u"001ARC05.mdk"_s)), impronta(dati(u"001ARC05.mdb"_s)));
 }
 
 TEST_F(InsiemeCopiaTest, TheExtractCascade)

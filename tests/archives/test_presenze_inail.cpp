@@ -26,13 +26,22 @@ TEST_F(OperazioniArchiviMenu, CompactionOfEveryArchiveOfTheEmployers)
     EXPECT_EQ(copieBak.filter(u"001"_s).size(), 3) << copieBak.join(u' ').toStdString();
     EXPECT_TRUE(copieBak.filter(u"ArchErog"_s).isEmpty());
 
-    // A held file is left as it is; the others are compacted and its employer is named.
+    // A file another clerk holds beyond the busy timeout stops its employer there with the busy message; the other
+    // employers are compacted and its employer is named.
     Fake::messaggi().mostrati.clear();
     Connessione tenuta = ApriConnessione(PercorsoArchivio(2, 5));
+    ASSERT_TRUE(tenuta.esegui(u"BEGIN EXCLUSIVE"_s));
     scegli({0, 1, 2});
     premi(4);
+    ASSERT_TRUE(tenuta.esegui(u"ROLLBACK"_s));
     tenuta.chiudi();
-    EXPECT_EQ(Fake::messaggi().ultimo(), u"Errori durante la compattazione.\nEroganti non elaborati: 002"_s);
+    EXPECT_EQ(testi(), (QStringList{u"Archivio in uso da un altro utente: riprovare tra qualche istante.\n002ARC05.mdb\n"
+                                    "Compattazione database"_s,
+                                    u"Errori durante la compattazione.\nEroganti non elaborati: 002"_s}));
+    const QStringList dopo = QDir(QDir(cartellaProgramma()).filePath(u"BakFiles"_s)).entryList(QDir::Files);
+    EXPECT_EQ(dopo.filter(u"002ARC04"_s).size(), 1);
+    EXPECT_TRUE(dopo.filter(u"002ARC07"_s).isEmpty());
+    EXPECT_EQ(dopo.filter(u"003ARC"_s).size(), 3);
     EXPECT_EQ(w<QProgressBar>(u"PB1"_s)->maximum(), 24);
 }
 

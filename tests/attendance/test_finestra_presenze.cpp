@@ -172,6 +172,53 @@ TEST_F(FinestraPresenze, TypedDaysAreSavedAndExported)
                                   + Record("20240402", "00042", "F      ", "02", "00000", "00"));
 }
 
+// Another clerk saves the same worker's month after this window loaded it: the save asks before replacing it.
+TEST_F(FinestraPresenze, AMonthSavedByAnotherUserSinceTheLoadIsNotReplacedWithoutAsking)
+{
+    const QString domanda = u"Il mese è stato modificato da un altro utente dopo il caricamento. Sovrascrivere?"_s;
+    KovFrmPresenze* f = apri();
+    ASSERT_NE(f, nullptr);
+    trova<IOSelDip>(f, u"SelDip"_s)->setCodDipendente(42);
+    QLineEdit* box = clicca(1, 4);
+    ASSERT_NE(box, nullptr);
+    Digita(box, u"8"_s);
+    Premi(box, Qt::Key_Return);
+    {
+        Connessione altro = ApriConnessione(archivio(9));
+        ASSERT_TRUE(altro.esegui(u"INSERT INTO GesPresenzeLU (Peri, CodDipendente, Codi, tvmor, tvmgg, g03) "
+                                 "VALUES ('04/2024', 42, 2, 0, 1, 'F')"_s));
+    }
+    const QString zeri = u"|0"_s.repeated(29);
+    const QStringList suoi = righe(u"04/2024"_s, 42);
+    ASSERT_EQ(suoi.size(), 1);
+
+    // No: his month stays, the typed day stays in the grid, still to be saved.
+    Fake::messaggi().rispondi(Servizi::Risposta::No);
+    QTest::mouseClick(pulsante(0), Qt::LeftButton);
+    EXPECT_EQ(Fake::messaggi().testi(), QStringList{domanda});
+    EXPECT_NE(stato(), u"Registrazione eseguita."_s);
+    EXPECT_EQ(righe(u"04/2024"_s, 42), suoi);
+    EXPECT_EQ(cella(1, 4), u"8"_s);
+    EXPECT_EQ(ColoreCella(griglia_, 1, 4), ColoreModificato);
+
+    // Yes: the window's month replaces his.
+    Fake::messaggi().rispondi(Servizi::Risposta::Si);
+    QTest::mouseClick(pulsante(0), Qt::LeftButton);
+    EXPECT_EQ(Fake::messaggi().testi(), (QStringList{domanda, domanda}));
+    EXPECT_EQ(stato(), u"Registrazione eseguita."_s);
+    EXPECT_EQ(righe(u"04/2024"_s, 42),
+              (QStringList{u"1|8|0|8"_s + zeri + u"|0"_s, u"2|0|0|0|0"_s + zeri, u"3|0|0|0|0"_s + zeri,
+                           u"4|0|0|0|0"_s + zeri, u"5|0|0|0|0"_s + zeri}));
+
+    // What the window saved is what it has loaded: saving again asks nothing.
+    QTest::mouseClick(pulsante(0), Qt::LeftButton);
+    EXPECT_EQ(Fake::messaggi().mostrati.size(), 2);
+
+    // Another worker picked meanwhile is read afresh: his month saved by nobody else asks nothing either.
+    trova<IOSelDip>(f, u"SelDip"_s)->setCodDipendente(1);
+    QTest::mouseClick(pulsante(0), Qt::LeftButton);
+    EXPECT_EQ(Fake::messaggi().mostrati.size(), 2);
+}
 
 // What the day and total boxes accept, and what they do to the cell and the row's totals.
 TEST_F(FinestraPresenze, DayBoxesFollowTheReasonsRules)

@@ -3,7 +3,9 @@
 #include "platform/Percorsi.h"
 #include "support/AmbienteTest.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -270,6 +272,62 @@ TEST_F(Database_, ABusyArchiveIsToldApartFromOtherErrors)
     EXPECT_EQ(TestoArchivioOccupato(), u"Archivio in uso da un altro utente: riprovare tra qualche istante."_s);
 }
 
+TEST_F(Database_, TheSystemsOwnErrorNumbersAreNotABusyArchive)
+{
+    // VB's "Overflow" and Jet's missing table share their numbers with SQLite's locked and busy codes.
+    EXPECT_FALSE(ArchivioOccupato(Errore{6, u"Overflow"_s}));
+    EXPECT_FALSE(ArchivioOccupato(Errore{5, u"Chiamata di routine o argomento non validi"_s}));
+    EXPECT_FALSE(ArchivioOccupato(Errore{3078, u"Tabella 'AnaErog' non trovata."_s}));
+    EXPECT_TRUE(ArchivioOccupato(Errore{5, u"database is locked"_s}));
+    EXPECT_TRUE(ArchivioOccupato(Errore{517, u"x"_s, dati(u"001ARC09.mdb"_s)}));
+}
+
+TEST_F(Database_, ABusyArchiveIsShownInItalianNamingItAndLeftAsItWas)
+{
+    const QString f = dati(u"001ARC09.mdb"_s);
+    creaDb(f, {u"CREATE TABLE T (a INTEGER)"_s, u"INSERT INTO T VALUES (1)"_s});
+    Connessione altro = ApriConnessione(f);
+    Connessione mio = ApriConnessione(f);
+    ASSERT_TRUE(mio.esegui(u"PRAGMA busy_timeout=50"_s));
+    ASSERT_TRUE(altro.esegui(u"BEGIN IMMEDIATE"_s));
+    ASSERT_TRUE(altro.esegui(u"INSERT INTO T VALUES (2)"_s));
+
+    // A write transaction that cannot take the lock says why, with the archive.
+    Transazione immediata(mio, TipoTransazione::Immediata);
+    EXPECT_FALSE(immediata.iniziata());
+    EXPECT_TRUE(ArchivioOccupato(immediata.erroreInizio()));
+    EXPECT_EQ(immediata.erroreInizio().archivio, f);
+    MostraErrore(0, immediata.erroreInizio(), u"Salvataggio"_s);
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
+    EXPECT_EQ(Fake::messaggi().ultimo(),
+              u"Archivio in uso da un altro utente: riprovare tra qualche istante.\n001ARC09.mdb\nSalvataggio"_s);
+    EXPECT_EQ(Fake::messaggi().mostrati.last().icona, Servizi::Icona::Avviso);
+
+    // A deferred one begins and meets the lock at its first write, with the same message.
+    Transazione differita(mio);
+    ASSERT_TRUE(differita.iniziata());
+    const Esito scritto = mio.esegui(u"INSERT INTO T VALUES (3)"_s);
+    ASSERT_FALSE(scritto);
+    EXPECT_EQ(TestoMostraErrore(0, scritto.errore()),
+              u"Archivio in uso da un altro utente: riprovare tra qualche istante.\n001ARC09.mdb"_s);
+    differita.rollback();
+    ASSERT_TRUE(altro.esegui(u"ROLLBACK"_s));
+    EXPECT_EQ(GetADOrs(u"SELECT COUNT(*) FROM T"_s, mio)->valore(0, 0).toInt(), 1);
+
+    // Other errors keep their form.
+    const Esito manca = mio.esegui(u"SELECT * FROM Manca"_s);
+    EXPECT_TRUE(TestoMostraErrore(0, manca.errore()).startsWith(u"Errore: 1 - "_s));
+
+    // An archive held beyond the busy timeout cannot even be opened: the same message, not GetADOcn's English box.
+    ASSERT_TRUE(altro.esegui(u"BEGIN EXCLUSIVE"_s));
+    Fake::messaggi().mostrati.clear();
+    EXPECT_FALSE(GetADOcn(f).aperta());
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
+    EXPECT_EQ(Fake::messaggi().ultimo(),
+              u"Archivio in uso da un altro utente: riprovare tra qualche istante.\n001ARC09.mdb"_s);
+    ASSERT_TRUE(altro.esegui(u"ROLLBACK"_s));
+}
+
 TEST_F(Database_, JoinAcrossTwoArchives)
 {
     creaDb(dati(u"001ARC04.mdb"_s), {u"CREATE TABLE AnaDP (CodDipendente INTEGER, Cogd VARCHAR(30))"_s,
@@ -372,20 +430,53 @@ TEST_F(Database_, CompactionKeepsTheOriginalAndOneSafetyCopyPerFile)
     Connessione cn = GetADOcn(dati(u"001ARC04.mdb"_s));
     EXPECT_EQ(GetADOrs(u"SELECT b FROM T"_s, cn)->valore(0, 0).toString(), u"uno"_s);
 
-    // A file in use is refused, not replaced.
+    // A file held open is compacted in place: the connection that holds it goes on reading and writing it.
+    EXPECT_TRUE(CompattaDatabase(dati_, u"001ARC04"_s));
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty());
+    ASSERT_TRUE(cn.esegui(u"INSERT INTO T VALUES (2, 'due')"_s));
+    cn.chiudi();
+    EXPECT_EQ(GetADOrs(u"SELECT COUNT(*) FROM T"_s, GetADOcn(dati(u"001ARC04.mdb"_s)))->valore(0, 0).toInt(), 2);
+
+    const auto contenuto = [](const QString& f) {
+        QFile x(f);
+        return x.open(QIODevice::ReadOnly) ? x.readAll() : QByteArray();
+    };
+    // A compaction that fails midway (the safety copy cannot be written) leaves the original intact.
+    const QString impronta = QString::fromLatin1(
+        QCryptographicHash::hash(QFileInfo(dati_).absoluteFilePath().toUtf8(), QCryptographicHash::Sha1).toHex().left(8));
+    const QString bloccata = programma(u"BakFiles/001ARC04-%1.bak.tmp/blocca"_s.arg(impronta));
+    QDir().mkpath(bloccata);
+    const QByteArray prima = contenuto(dati(u"001ARC04.mdb"_s));
     EXPECT_FALSE(CompattaDatabase(dati_, u"001ARC04"_s));
     EXPECT_TRUE(Fake::messaggi().ultimo().endsWith(u"\nCompattazione database"_s));
-    cn.chiudi();
-
-    // A compaction that fails midway (the work file cannot be written) leaves the original intact.
-    QDir().mkpath(dati(u"001ARC04.mdk/blocca"_s));
-    const QByteArray prima = [&] { QFile x(dati(u"001ARC04.mdb"_s)); x.open(QIODevice::ReadOnly); return x.readAll(); }();
-    EXPECT_FALSE(CompattaDatabase(dati_, u"001ARC04"_s));
-    QFile dopo(dati(u"001ARC04.mdb"_s));
-    ASSERT_TRUE(dopo.open(QIODevice::ReadOnly));
-    EXPECT_EQ(dopo.readAll(), prima);
+    EXPECT_EQ(contenuto(dati(u"001ARC04.mdb"_s)), prima);
+    QDir(programma(u"BakFiles"_s)).rmdir(u"001ARC04-%1.bak.tmp/blocca"_s.arg(impronta));
+    QDir(programma(u"BakFiles"_s)).rmdir(u"001ARC04-%1.bak.tmp"_s.arg(impronta));
 
     EXPECT_FALSE(CompattaDatabase(dati_, u"manca"_s));
+}
+
+TEST_F(Database_, CompactionOfAnArchiveBusyBeyondTheTimeoutSaysSoAndChangesNothing)
+{
+    const QString f = dati(u"001ARC09.mdb"_s);
+    creaDb(f, {u"CREATE TABLE T (a INTEGER)"_s, u"INSERT INTO T VALUES (1)"_s, u"DELETE FROM T"_s,
+               u"INSERT INTO T VALUES (1)"_s});
+    // Another clerk's save holds the write lock for longer than the busy timeout.
+    Connessione altro = ApriConnessione(f);
+    ASSERT_TRUE(altro.esegui(u"BEGIN IMMEDIATE"_s));
+    ASSERT_TRUE(altro.esegui(u"INSERT INTO T VALUES (2)"_s));
+    bool occupato = false;
+    EXPECT_FALSE(CompattaDatabase(dati_, u"001ARC09"_s, &occupato));
+    EXPECT_TRUE(occupato);
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
+    EXPECT_EQ(Fake::messaggi().ultimo(), u"Archivio in uso da un altro utente: riprovare tra qualche istante.\n"
+                                         "001ARC09.mdb\nCompattazione database"_s);
+    // The other clerk's save goes on and is kept.
+    ASSERT_TRUE(altro.esegui(u"COMMIT"_s));
+    EXPECT_EQ(GetADOrs(u"SELECT COUNT(*) FROM T"_s, altro)->valore(0, 0).toInt(), 2);
+    altro.chiudi();
+    EXPECT_TRUE(CompattaDatabase(dati_, u"001ARC09"_s, &occupato));
+    EXPECT_FALSE(occupato);
 }
 
 TEST_F(Database_, CreaCartelleBackup)

@@ -90,6 +90,46 @@ TEST_F(DatiDipendenteArchivio, WritesOnlyTheChangedBoxesOfTheThreeRows)
     EXPECT_EQ(riga(12, u"DP133"_s, u"CodiciDP"_s), u"12"_s);
 }
 
+// Another clerk saved a box this save writes after the window read it: the clerk is asked before his value goes.
+TEST_F(DatiDipendenteArchivio, AnotherUsersNewerValueIsNotOverwrittenWithoutAsking)
+{
+    const QString domanda = u"Il percipiente è stato modificato da un altro utente dopo il caricamento. Sovrascrivere?"_s;
+    DatiDipendente dati;
+    ASSERT_TRUE(dati.carica(cnARC04, PathARC05, 12).valore());
+    QHash<QString, QString> mostrati = dati.letti();
+    mostrati[u"TX(0)"_s] = u"ROSSI"_s;
+    mostrati[u"DT(0)"_s] = u"02/02/2020"_s;
+    esegui(PathARC05, u"UPDATE DateDP SET DP267 = '03/03/2020' WHERE CodDipendente = 12"_s);
+
+    // No: nothing is written, the edits are still to be saved.
+    Fake::messaggi().rispondi(Servizi::Risposta::No);
+    auto scritto = dati.scrivi(PathARC04, PathARC05, mostrati, true, u"u"_s, QDate(2026, 1, 15));
+    ASSERT_TRUE(scritto);
+    EXPECT_FALSE(*scritto);
+    EXPECT_EQ(Fake::messaggi().testi(), QStringList{domanda});
+    EXPECT_EQ(riga(12, u"Cogd, s08"_s), u"COGNOME12|Null"_s);
+    EXPECT_EQ(riga(12, u"DP267"_s, u"DateDP"_s), u"03/03/2020"_s);
+    EXPECT_EQ(dati.testo(u"TX(0)"_s), u"COGNOME12"_s);
+
+    // Yes: the window's values are written.
+    Fake::messaggi().rispondi(Servizi::Risposta::Si);
+    scritto = dati.scrivi(PathARC04, PathARC05, mostrati, true, u"u"_s, QDate(2026, 1, 15));
+    ASSERT_TRUE(scritto);
+    EXPECT_TRUE(*scritto);
+    EXPECT_EQ(Fake::messaggi().testi(), (QStringList{domanda, domanda}));
+    EXPECT_EQ(riga(12, u"Cogd, s08"_s), u"ROSSI|u"_s);
+    EXPECT_EQ(riga(12, u"DP267"_s, u"DateDP"_s), u"02/02/2020"_s);
+
+    // Saved again, nothing asks; nor when the other clerk stored the very value typed.
+    mostrati[u"TX(1)"_s] = u"ANNA"_s;
+    esegui(PathARC04, u"UPDATE AnaDP SET Nomd = 'ANNA' WHERE CodDipendente = 12"_s);
+    scritto = dati.scrivi(PathARC04, PathARC05, mostrati, true, u"u"_s, QDate(2026, 1, 15));
+    ASSERT_TRUE(scritto);
+    EXPECT_TRUE(*scritto);
+    EXPECT_EQ(Fake::messaggi().mostrati.size(), 2);
+    EXPECT_EQ(riga(12, u"Cogd, Nomd"_s), u"ROSSI|ANNA"_s);
+}
+
 TEST_F(DatiDipendenteArchivio, AFailureSavesNoneOfTheRows)
 {
     DatiDipendente dati;

@@ -189,6 +189,26 @@ TEST_F(FinestraDatiDipendenti, ConfirmStoresTheEditsWithTheAuditPairAndRenamesTh
     EXPECT_EQ(box(u"TX(0)"_s)->colore(), ColoreSfondoFinestra);
 }
 
+TEST_F(FinestraDatiDipendenti, ASurnameSavedByAnotherUserSinceTheLoadIsNotOverwrittenWithoutAsking)
+{
+    lavoratore(12, u"ROSSI"_s, u"MARIO"_s);
+    ASSERT_NE(apri(), nullptr);
+    scegli(12);
+    scrivi(u"TX(0)"_s, u"VERDI"_s);
+    esegui(4, u"UPDATE AnaDP SET Cogd = 'BIANCHI', s08 = 'altro' WHERE CodDipendente = 12"_s);
+    Fake::messaggi().rispondi(Servizi::Risposta::No);
+    premi(u"cmdPulsanti(0)"_s);
+    EXPECT_EQ(Fake::messaggi().testi(), QStringList{u"Il percipiente è stato modificato da un altro utente dopo il "
+                                                    "caricamento. Sovrascrivere?"_s});
+    EXPECT_EQ(ana(12, u"Cogd, s08"_s), u"BIANCHI|altro"_s);
+    EXPECT_EQ(testo(u"TX(0)"_s), u"VERDI"_s);
+    EXPECT_NE(stato(), u"Registrazione eseguita."_s);
+    Fake::messaggi().rispondi(Servizi::Risposta::Si);
+    premi(u"cmdPulsanti(0)"_s);
+    EXPECT_EQ(ana(12, u"Cogd, s08"_s), u"VERDI|collaudo"_s);
+    EXPECT_EQ(stato(), u"Registrazione eseguita."_s);
+}
+
 TEST_F(FinestraDatiDipendenti, AFiscalCodeOfAnotherWorkerIsAQuestion)
 {
     lavoratore(12, u"ROSSI"_s, u"MARIO"_s, u"RSSMRA80A01H501U"_s);

@@ -1,5 +1,6 @@
 #include "FixtureAnagrafica.h"
 
+#include "masterdata/CodiciLiberi.h"
 #include "masterdata/SchedaPercipiente.h"
 
 #include <QDir>
@@ -66,15 +67,58 @@ TEST_F(SchedaPercipiente_, AFailingTableLeavesNoRowOfTheNewCode)
 
 TEST_F(SchedaPercipiente_, CreationOfACodeInUseOrMissingArchiveChangesNothing)
 {
-    // Worker 1 exists: nothing of him is written twice or lost.
+    // Worker 1 exists: nothing of him is written twice or lost, and the next free code is proposed.
+    Fake::messaggi().rispondi(Servizi::Risposta::Annulla);
     EXPECT_EQ(crea(1), 0);
     EXPECT_EQ(righeScheda(1), ovunque(1));
-    EXPECT_EQ(Fake::messaggi().ultimo(), u"Creazione dipendente 1 non eseguita!!!"_s);
+    EXPECT_EQ(righeScheda(2), ovunque(0));
+    EXPECT_EQ(Fake::messaggi().testi(),
+              QStringList{u"Il codice 00001 è stato appena assegnato da un altro utente: si propone il codice 00002."_s});
+    EXPECT_TRUE(Fake::finestra().messaggiStato.isEmpty());
     // Without archive 07 the record cannot be whole, so AnaDP stays untouched too.
     ASSERT_TRUE(QFile::remove(PathARC07));
     EXPECT_EQ(crea(9), 0);
     EXPECT_EQ(conta(PathARC04, u"SELECT COUNT(*) FROM AnaDP WHERE CodDipendente = 9"_s), 0);
     EXPECT_EQ(conta(PathARC05, u"SELECT COUNT(*) FROM CodiciDP WHERE CodDipendente = 9"_s), 0);
+}
+
+// The picker holds no lock: another clerk may create the picked code before this creation writes it.
+TEST_F(SchedaPercipiente_, ACodeTakenAfterThePickIsToldAndTheNextFreeOneProposed)
+{
+    struct Caso {
+        const char* nome;
+        QList<qint64> altri;   // created by the other clerk between the pick and the creation
+        qint64 scelto;
+        QString proposto;
+        qint64 creato;
+    };
+    const Caso casi[] = {
+        {"the next code", {7}, 7, u"00008"_s, 8},
+        {"past the taken ones", {20, 21, 22}, 20, u"00023"_s, 23},
+        {"round to the lowest", {UltimoCodicePercipiente}, UltimoCodicePercipiente, u"00002"_s, 2},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        Fake::messaggi().mostrati.clear();
+        Fake::finestra().messaggiStato.clear();
+        Fake::messaggi().rispondi(Servizi::Risposta::Ok);
+        const qint64 creato = CreazioneDipendente([&] {
+            for (qint64 altro : c.altri)
+                EXPECT_TRUE(CreaSchedaPercipiente(altro, u"altro"_s, QDate(2026, 1, 15)).esito);
+            return c.scelto;
+        });
+        EXPECT_EQ(creato, c.creato);
+        ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
+        EXPECT_EQ(Fake::messaggi().ultimo(), u"Il codice %1 è stato appena assegnato da un altro utente: si propone "
+                                             "il codice %2."_s.arg(QString::number(c.scelto).rightJustified(5, u'0'),
+                                                                   c.proposto));
+        EXPECT_EQ(Fake::messaggi().mostrati.last().pulsanti, Servizi::Pulsanti::OkAnnulla);
+        EXPECT_EQ(righeScheda(c.creato), ovunque(1));
+        EXPECT_EQ(conta(PathARC04, u"SELECT COUNT(*) FROM AnaDP WHERE CodDipendente = ? AND s08 = 'altro'"_s,
+                        {c.scelto}),
+                  1);
+        EXPECT_EQ(Fake::finestra().messaggiStato, QStringList{u"Creazione dipendente %1 eseguita."_s.arg(c.creato)});
+    }
 }
 
 TEST_F(SchedaPercipiente_, NoCodeChosenChangesNothing)

@@ -1,0 +1,306 @@
+// Two clerks on one data folder, each in a process of his own: this test program runs a second copy of itself
+// (one of the disabled tests below, by name) on the same data folder, as a second clerk's program would, and
+// both call what the windows call.
+
+#include "attendance/SalvaPresenze.h"
+#include "data/Database.h"
+#include "data/Utilita.h"
+#include "masterdata/CodiciLiberi.h"
+#include "masterdata/SchedaPercipiente.h"
+#include "support/AmbienteProgramma.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QThread>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// What the two processes share: the data folder, and a folder for their signals and reports.
+constexpr char DatiCondivisi[] = "VARNEL_PROVA_DATI";
+constexpr char Segnali[] = "VARNEL_PROVA_SEGNALI";
+
+const ChiavePeriodo Mese = u"04/2024"_s;
+
+void apriErogante1(const QString& dati)
+{
+    DirDati = dati;
+    CodErogConnesso = 1;
+    ApriConnessioniERO(-1);
+    PathARC09 = PercorsoArchivio(1, 9);
+}
+
+bool attendi(const QString& file)
+{
+    const QDeadlineTimer scadenza(60000);
+    while (!QFile::exists(file)) {
+        if (scadenza.hasExpired())
+            return false;
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+void segnala(const QString& file)
+{
+    QFile f(file);
+    f.open(QIODevice::WriteOnly);
+}
+
+void aggiungi(const QString& file, const QString& riga)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::Append | QIODevice::Text));
+    f.write(riga.toUtf8() + '\n');
+}
+
+QStringList righeFile(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// The month of worker `dipendente` as save number `n` writes it: three reasons, day 1 holding n.
+QList<RigaPresenze> righeSalvataggio(int n)
+{
+    QList<RigaPresenze> righe;
+    for (int codi = 1; codi <= 3; ++codi) {
+        RigaPresenze r{QString::number(codi), {}, {}, QStringList(31, QString())};
+        r.celle[0] = QString::number(n);
+        righe << r;
+    }
+    return righe;
+}
+
+// The first free worker code, as the new-code picker shows it.
+qint64 primoCodiceLibero()
+{
+    const auto inUso = CodiciInUso(CercaPercipiente);
+    EXPECT_TRUE(inUso);
+    return inUso ? CodiciLiberi(CercaPercipiente, *inUso).value(0).toLongLong() : 0;
+}
+
+// Rounds of worker creations beside the other clerk: in each round this clerk picks the first free code, waits
+// until the other has picked his, and creates; a code taken meanwhile is answered with OK to the proposal.
+// The codes created go into the signals folder ("<io>.creati"); any message other than a proposal fails.
+void creaAGiri(const QString& segnali, const QString& io, const QString& altro, int giri)
+{
+    const QRegularExpression proposta(
+        u"^Il codice \\d{5} è stato appena assegnato da un altro utente: si propone il codice \\d{5}\\.$"_s);
+    for (int giro = 1; giro <= giri; ++giro) {
+        for (int i = 0; i < 3; ++i)
+            Fake::messaggi().rispondi(Servizi::Risposta::Ok);
+        const qint64 creato = CreazioneDipendente([&] {
+            const qint64 scelto = primoCodiceLibero();
+            segnala(QDir(segnali).filePath(u"%1-%2"_s.arg(io).arg(giro)));
+            EXPECT_TRUE(attendi(QDir(segnali).filePath(u"%1-%2"_s.arg(altro).arg(giro))));
+            return scelto;
+        });
+        ASSERT_GT(creato, 0) << giro << " " << Fake::messaggi().ultimo().toStdString();
+        aggiungi(QDir(segnali).filePath(io + u".creati"_s), QString::number(creato));
+    }
+    for (const QString& testo : Fake::messaggi().testi())
+        EXPECT_TRUE(proposta.match(testo).hasMatch()) << testo.toStdString();
+    aggiungi(QDir(segnali).filePath(io + u".proposte"_s), QString::number(Fake::messaggi().mostrati.size()));
+}
+
+constexpr int Giri = 8;
+
+} // namespace
+
+// --- The second clerk -------------------------------------------------------------------------------------------
+
+// Run only by the tests below, as the second clerk's process.
+class SecondoUtente : public AmbienteTest {
+protected:
+    void SetUp() override
+    {
+        AmbienteTest::SetUp();
+        dati_ = qEnvironmentVariable(DatiCondivisi);
+        segnali_ = qEnvironmentVariable(Segnali);
+        ASSERT_FALSE(dati_.isEmpty());
+        ASSERT_FALSE(segnali_.isEmpty());
+        apriErogante1(dati_);
+        ASSERT_TRUE(cnARC04.aperta());
+    }
+    void TearDown() override
+    {
+        ApriConnessioniERO(0);
+        AmbienteTest::TearDown();
+    }
+
+    QString dati_, segnali_;
+};
+
+// Saves of the month, each of another worker, until told to stop; each reported as the user would see it.
+TEST_F(SecondoUtente, DISABLED_SalvaMesi)
+{
+    const QString rapporto = QDir(segnali_).filePath(u"salvataggi"_s);
+    segnala(QDir(segnali_).filePath(u"pronto"_s));
+    for (int n = 1; n <= 2000 && !QFile::exists(QDir(segnali_).filePath(u"basta"_s)); ++n) {
+        Fake::messaggi().mostrati.clear();
+        const qint32 dipendente = 1000 + n;
+        const bool fatto = SalvaPresenzeMese(PathARC09, Mese, {dipendente}, dipendente, righeSalvataggio(n), nullptr);
+        QString esito = fatto ? u"fatto"_s : u"fallito"_s;
+        if (!Fake::messaggi().mostrati.isEmpty())
+            esito += u' ' + Fake::messaggi().ultimo().replace(u'\n', u'|');
+        aggiungi(rapporto, u"%1 %2"_s.arg(n).arg(esito));
+        // A clerk's saves come one after another, not in a tight loop.
+        QThread::msleep(2);
+    }
+}
+
+TEST_F(SecondoUtente, DISABLED_CreaDipendenti) { creaAGiri(segnali_, u"secondo"_s, u"primo"_s, Giri); }
+
+// --- The first clerk --------------------------------------------------------------------------------------------
+
+class PiuUtenti : public AmbienteProgramma {
+protected:
+    void SetUp() override
+    {
+        AmbienteProgramma::SetUp();
+        apriErogante1(dirDati());
+        ASSERT_TRUE(cnARC04.aperta());
+        ASSERT_TRUE(CopiaArchivioModello(1, 9));
+        segnali_ = percorso(u"segnali"_s);
+        QDir().mkpath(segnali_);
+    }
+    void TearDown() override
+    {
+        if (secondo_.state() != QProcess::NotRunning) {
+            secondo_.kill();
+            secondo_.waitForFinished();
+        }
+        ApriConnessioniERO(0);
+        AmbienteProgramma::TearDown();
+    }
+
+    void avviaSecondo(const QString& test)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(DatiCondivisi), dirDati());
+        env.insert(QString::fromLatin1(Segnali), segnali_);
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        secondo_.setProcessEnvironment(env);
+        secondo_.setProcessChannelMode(QProcess::MergedChannels);
+        secondo_.start(QCoreApplication::applicationFilePath(),
+                       {u"--gtest_also_run_disabled_tests"_s, u"--gtest_filter=SecondoUtente.DISABLED_"_s + test});
+        ASSERT_TRUE(secondo_.waitForStarted());
+    }
+    void attendiSecondo()
+    {
+        ASSERT_TRUE(secondo_.waitForFinished(180000));
+        const QString uscita = QString::fromLocal8Bit(secondo_.readAll());
+        EXPECT_EQ(secondo_.exitStatus(), QProcess::NormalExit) << uscita.toStdString();
+        EXPECT_EQ(secondo_.exitCode(), 0) << uscita.toStdString();
+        EXPECT_TRUE(uscita.contains(u"[  PASSED  ] 1 test"_s)) << uscita.toStdString();
+    }
+    QString segnale(const QString& nome) const { return QDir(segnali_).filePath(nome); }
+
+    QString segnali_;
+    QProcess secondo_;
+};
+
+// One clerk compacts the attendance archive (as the compaction and every backup do) while the other saves months:
+// every save reported done is in the archive afterwards; a save that could not wait says the archive is busy.
+TEST_F(PiuUtenti, CompactionBesideSavesLosesNoSaveReportedDone)
+{
+    {
+        // Other months of many workers, so that each compaction takes a while.
+        Connessione cn = ApriConnessione(PathARC09);
+        Transazione t(cn);
+        for (int dip = 1; dip <= 300; ++dip)
+            for (int codi = 1; codi <= 20; ++codi)
+                ASSERT_TRUE(cn.esegui(u"INSERT INTO GesPresenzeLU (Peri, CodDipendente, Codi, g01, g02) "
+                                      "VALUES ('03/2024', ?, ?, '8', '8')"_s,
+                                      {dip, codi}));
+        ASSERT_TRUE(t.commit());
+    }
+    avviaSecondo(u"SalvaMesi"_s);
+    ASSERT_TRUE(attendi(segnale(u"pronto"_s)));
+    int compattazioni = 0, occupate = 0;
+    const QDeadlineTimer minimo(3000), fine(60000);
+    while ((!minimo.hasExpired() || compattazioni < 5) && !fine.hasExpired() && secondo_.state() == QProcess::Running) {
+        Fake::messaggi().mostrati.clear();
+        bool occupato = false;
+        if (CompattaDatabase(dirDati(), u"001ARC09"_s, &occupato)) {
+            ++compattazioni;
+        } else {
+            EXPECT_TRUE(occupato) << Fake::messaggi().ultimo().toStdString();
+            ++occupate;
+        }
+    }
+    segnala(segnale(u"basta"_s));
+    attendiSecondo();
+    EXPECT_GT(compattazioni, 0);
+
+    const QString occupato = TestoArchivioOccupato(PathARC09).replace(u'\n', u'|');
+    const QStringList rapporto = righeFile(segnale(u"salvataggi"_s));
+    ASSERT_FALSE(rapporto.isEmpty());
+    Connessione cn = ApriConnessione(PathARC09);
+    int fatti = 0;
+    for (const QString& riga : rapporto) {
+        const int n = riga.section(u' ', 0, 0).toInt();
+        const QString esito = riga.section(u' ', 1);
+        const auto rs = GetADOrs(u"SELECT Codi, g01, g02 FROM GesPresenzeLU WHERE Peri = ? AND CodDipendente = ? "
+                                 "ORDER BY Codi"_s, cn, nullptr, {Mese, 1000 + n});
+        ASSERT_TRUE(rs);
+        if (esito == u"fatto"_s) {
+            ++fatti;
+            ASSERT_EQ(rs->conteggio(), 3) << riga.toStdString();
+            EXPECT_EQ(rs->valore(0, 1).toString(), QString::number(n)) << riga.toStdString();
+            EXPECT_EQ(rs->valore(2, 2).toString(), u"0"_s) << riga.toStdString();
+        } else {
+            // Refused as busy, and nothing of it written.
+            EXPECT_TRUE(esito.startsWith(u"fallito "_s + occupato)) << riga.toStdString();
+            EXPECT_EQ(rs->conteggio(), 0) << riga.toStdString();
+        }
+    }
+    EXPECT_GT(fatti, 0);
+    EXPECT_EQ(GetADOrs(u"PRAGMA integrity_check"_s, cn)->valore(0, 0).toString(), u"ok"_s);
+    EXPECT_EQ(GetADOrs(u"SELECT COUNT(*) FROM GesPresenzeLU WHERE Peri = '03/2024'"_s, cn)->valore(0, 0).toInt(), 6000);
+    RecordProperty("compattazioni", compattazioni);
+    RecordProperty("compattazioniOccupate", occupate);
+    RecordProperty("salvataggi", static_cast<int>(rapporto.size()));
+    RecordProperty("salvataggiFatti", fatti);
+}
+
+// Both clerks create a worker at the same time from the same free code, round after round: every creation gets
+// a code of its own, proposed again when the other clerk took it first, and every record is whole.
+TEST_F(PiuUtenti, ConcurrentWorkerCreationsGetDifferentCodes)
+{
+    avviaSecondo(u"CreaDipendenti"_s);
+    creaAGiri(segnali_, u"primo"_s, u"secondo"_s, Giri);
+    attendiSecondo();
+
+    QList<qint64> creati;
+    for (const QString& chi : {u"primo"_s, u"secondo"_s})
+        for (const QString& riga : righeFile(segnale(chi + u".creati"_s)))
+            creati << riga.toLongLong();
+    ASSERT_EQ(creati.size(), 2 * Giri);
+    EXPECT_EQ(QSet<qint64>(creati.cbegin(), creati.cend()).size(), 2 * Giri);
+    // The first round both picked code 2: one of them was told and given another.
+    const qint64 proposte = righeFile(segnale(u"primo.proposte"_s)).value(0).toLongLong()
+                            + righeFile(segnale(u"secondo.proposte"_s)).value(0).toLongLong();
+    EXPECT_GE(proposte, 1);
+    Connessione cn04 = ApriConnessione(PathARC04);
+    EXPECT_EQ(GetADOrs(u"SELECT COUNT(*) FROM AnaDP"_s, cn04)->valore(0, 0).toInt(), 1 + 2 * Giri);
+    for (const auto& [percorso, tabella] : {std::pair{PathARC05, u"CodiciDP"_s}, std::pair{PathARC05, u"NumDP10"_s},
+                                            std::pair{PathARC07, u"VarDP10"_s}}) {
+        Connessione cn = ApriConnessione(percorso);
+        for (qint64 codice : std::as_const(creati))
+            EXPECT_EQ(GetADOrs(u"SELECT COUNT(*) FROM %1 WHERE CodDipendente = ?"_s.arg(tabella), cn, nullptr, {codice})
+                          ->valore(0, 0)
+                          .toInt(),
+                      1)
+                << tabella.toStdString() << " " << codice;
+    }
+}
