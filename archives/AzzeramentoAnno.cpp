@@ -84,6 +84,26 @@ Esito RiportoINAIL(const Connessione& cn)
     return {};
 }
 
+// The record of the years an archive was reset for; made by the first reset.
+const QString SqlCreaStorico = u"CREATE TABLE IF NOT EXISTS StoricoAzzeramenti (Anno SMALLINT, Eseguito DATETIME, "
+                               "CONSTRAINT PrimaryKey PRIMARY KEY (Anno))"_s;
+
+// Whether the archive of `cn` records a reset for `anno`; an archive never reset has no record table.
+Risultato<bool> annoRegistrato(const Connessione& cn, int anno)
+{
+    auto tabella = GetADOrs(u"SELECT COUNT(*) FROM main.sqlite_master WHERE type = 'table' AND name = "
+                            "'StoricoAzzeramenti' COLLATE NOCASE"_s,
+                            cn);
+    if (!tabella)
+        return tabella.esito();
+    if (tabella->valore(0, 0).toLongLong() == 0)
+        return false;
+    auto riga = GetADOrs(u"SELECT COUNT(*) FROM main.StoricoAzzeramenti WHERE Anno = ?"_s, cn, nullptr, {anno});
+    if (!riga)
+        return riga.esito();
+    return riga->valore(0, 0).toLongLong() > 0;
+}
+
 // Moves the file into the folder (made when needed); a file that is not there is no failure.
 void SpostaDaParte(const QString& file, const QString& cartella)
 {
@@ -99,7 +119,8 @@ void SpostaDaParte(const QString& file, const QString& cartella)
 
 }  // namespace
 
-Esito AzzeraErogante(int codice, const QString& cartella, const QString& cartellaBak)
+Risultato<EsitoAzzeramento> AzzeraErogante(int codice, const QString& cartella, const QString& cartellaBak,
+                                           int anno)
 {
     const QString p04 = fileArchivio(cartella, codice, 4);
     const QString p05 = fileArchivio(cartella, codice, 5);
@@ -116,6 +137,7 @@ Esito AzzeraErogante(int codice, const QString& cartella, const QString& cartell
         return Esito::errore(u"Impossibile aprire il file '%1'."_s.arg(p04), 3044);
 
     Esito esito;
+    bool giaEseguito = false;
     const auto passo = [&](const QString& sql, const QVariantList& parametri = {}) {
         if (esito)
             esito = cn.esegui(sql, parametri);
@@ -125,45 +147,81 @@ Esito AzzeraErogante(int codice, const QString& cartella, const QString& cartell
         esito = cn.attacca(p05, u"a05"_s);
     if (esito) {
         Transazione transazione(cn);
-        const QVariantList cod{codice};
-        passo(u"UPDATE erog.AnaErog SET Ct15 = 0, n01 = 0, n05 = 0, n06 = 0, n07 = 0, n08 = 0, n09 = 0, n10 = 0, "
-              "n11 = 0 WHERE Codice = ?"_s,
-              cod);
-        passo(u"UPDATE erog.AnaErog SET D01 = NULL, S01 = '', D02 = NULL, S02 = '' WHERE Codice = ?"_s, cod);
-        passo(u"UPDATE erog.AnaErog SET N12 = 0, S12 = '' WHERE Codice = ?"_s, cod);
-        passo(u"DELETE FROM erog.RiepINAILNew WHERE Codice = ?"_s, cod);
-        passo(u"DELETE FROM erog.NumeriLibroUnico WHERE Codice = ?"_s, cod);
-        passo(u"UPDATE AnaDP SET Pcf1 = '', Pcf2 = '', Pca1 = '', Pca2 = '', s23 = '', s24 = '', m1 = ''"_s);
-        passo(u"UPDATE TabRegioni SET IMAC = 0, IMAP = 0"_s);
-        passo(u"DELETE FROM TabO1M"_s);
-        if (esito)
-            esito = RiportoINAIL(cn);
-        passo(u"UPDATE ControlloStato SET F8 = -1"_s);
-        // The previous year's columns take both addresses before the current one is overwritten.
-        passo(u"UPDATE AnaDP SET inddAP = indd, cmreAP = cmre, pvreAP = pvre, capdAP = capd, cocoAP = coco, "
-              "indd31AP = indd31, cmre31AP = cmre31, pvre31AP = pvre31, capd31AP = capd31, coco31AP = coco31"_s);
-        passo(u"UPDATE AnaDP SET indd = indd31, cmre = cmre31, pvre = pvre31, capd = capd31, coco = coco31"_s);
-        if (esito) {
-            auto tot = GetADOrs(u"SELECT SUM(DP1104) AS Tot1104 FROM a05.NumDP05"_s, cn);
-            if (!tot)
-                esito = tot.esito();
-            else {
-                const double t = ValoreNonNullo((*tot)[u"Tot1104"_s], 0).toDouble();
-                passo(u"UPDATE erog.AnaErog SET n02 = ?, n04 = ? - n03 WHERE Codice = ?"_s, {t, t, codice});
+        // Read inside the transaction: another clerk's reset of the same year is either seen here, or its
+        // record makes this one's collide on the key.
+        if (const Risultato<bool> gia = annoRegistrato(cn, anno); !gia)
+            esito = gia.esito();
+        else
+            giaEseguito = *gia;
+        if (esito && !giaEseguito) {
+            const QVariantList cod{codice};
+            passo(u"UPDATE erog.AnaErog SET Ct15 = 0, n01 = 0, n05 = 0, n06 = 0, n07 = 0, n08 = 0, n09 = 0, "
+                  "n10 = 0, n11 = 0 WHERE Codice = ?"_s,
+                  cod);
+            passo(u"UPDATE erog.AnaErog SET D01 = NULL, S01 = '', D02 = NULL, S02 = '' WHERE Codice = ?"_s, cod);
+            passo(u"UPDATE erog.AnaErog SET N12 = 0, S12 = '' WHERE Codice = ?"_s, cod);
+            passo(u"DELETE FROM erog.RiepINAILNew WHERE Codice = ?"_s, cod);
+            passo(u"DELETE FROM erog.NumeriLibroUnico WHERE Codice = ?"_s, cod);
+            passo(u"UPDATE AnaDP SET Pcf1 = '', Pcf2 = '', Pca1 = '', Pca2 = '', s23 = '', s24 = '', m1 = ''"_s);
+            passo(u"UPDATE TabRegioni SET IMAC = 0, IMAP = 0"_s);
+            passo(u"DELETE FROM TabO1M"_s);
+            if (esito)
+                esito = RiportoINAIL(cn);
+            passo(u"UPDATE ControlloStato SET F8 = -1"_s);
+            // The previous year's columns take both addresses before the current one is overwritten.
+            passo(u"UPDATE AnaDP SET inddAP = indd, cmreAP = cmre, pvreAP = pvre, capdAP = capd, cocoAP = coco, "
+                  "indd31AP = indd31, cmre31AP = cmre31, pvre31AP = pvre31, capd31AP = capd31, coco31AP = coco31"_s);
+            passo(u"UPDATE AnaDP SET indd = indd31, cmre = cmre31, pvre = pvre31, capd = capd31, coco = coco31"_s);
+            if (esito) {
+                auto tot = GetADOrs(u"SELECT SUM(DP1104) AS Tot1104 FROM a05.NumDP05"_s, cn);
+                if (!tot)
+                    esito = tot.esito();
+                else {
+                    const double t = ValoreNonNullo((*tot)[u"Tot1104"_s], 0).toDouble();
+                    passo(u"UPDATE erog.AnaErog SET n02 = ?, n04 = ? - n03 WHERE Codice = ?"_s, {t, t, codice});
+                }
             }
+            passo(SqlCreaStorico);
+            passo(u"INSERT INTO StoricoAzzeramenti (Anno, Eseguito) VALUES (?, ?)"_s,
+                  {anno, Servizi::orologio().adesso().toString(u"yyyy-MM-dd HH:mm:ss"_s)});
+            if (esito)
+                esito = transazione.commit();
         }
-        if (esito)
-            esito = transazione.commit();
     }
     cn.stacca(u"a05"_s);
     cn.stacca(u"erog"_s);
     cn.chiudi();
+    if (giaEseguito)
+        return EsitoAzzeramento::GiaEseguito;
     if (!esito)
         return esito;
 
     SpostaDaParte(fileArchivio(cartella, codice, 24), cartellaBak);
     SpostaDaParte(fileArchivio(cartella, codice, 77), cartellaBak);
-    return {};
+    return EsitoAzzeramento::Eseguito;
+}
+
+int AnnoAzzeramento(const QString& cartella)
+{
+    QString nome = cartella;
+    while (nome.endsWith(u'/') || nome.endsWith(u'\\'))
+        nome.chop(1);
+    const QString ultime = nome.right(4);
+    bool numero = ultime.size() == 4;
+    for (const QChar c : ultime)
+        numero = numero && c >= u'0' && c <= u'9';
+    return numero ? ultime.toInt() : Servizi::orologio().oggi().year();
+}
+
+bool GiaAzzerato(int codice, const QString& cartella, int anno)
+{
+    const QString p04 = fileArchivio(cartella, codice, 4);
+    if (!QFileInfo(p04).isFile())
+        return false;
+    Connessione cn = ApriConnessione(p04);
+    const Risultato<bool> gia = annoRegistrato(cn, anno);
+    cn.chiudi();
+    return gia && *gia;
 }
 
 Esito AzzeramentoAnnoPrecedente(ContestoOperazione& contesto)
@@ -177,9 +235,24 @@ Esito AzzeramentoAnnoPrecedente(ContestoOperazione& contesto)
         messaggi.avviso(u"Nessun erogante selezionato!"_s, titolo);
         return {};
     }
-    QStringList codici;
-    for (int i = 0; i < stato.NumeroErogSel(); ++i)
-        codici << stato.ElencoErogSel().mid(i * 3, 3);
+    const int anno = AnnoAzzeramento(DirDati);
+    QStringList codici, giaAzzerati;
+    for (int i = 0; i < stato.NumeroErogSel(); ++i) {
+        const QString codice = stato.ElencoErogSel().mid(i * 3, 3);
+        if (GiaAzzerato(stato.ErogSel(i), DirDati, anno))
+            giaAzzerati << codice;
+        else
+            codici << codice;
+    }
+    // A second reset of the same year would clear what the first one carried over: those employers are left out.
+    if (!giaAzzerati.isEmpty()) {
+        QString testo = u"Azzeramento già eseguito per l'anno %1."_s.arg(anno);
+        if (stato.NumeroErogSel() > 1)
+            testo += u"\nEroganti: "_s + giaAzzerati.join(u", "_s);
+        messaggi.avviso(testo, titolo);
+        if (codici.isEmpty())
+            return {};
+    }
     // Nothing can undo a reset: the user confirms which employers and which folder.
     if (!messaggi.domandaSiNo(u"Si desidera veramente azzerare i dati dell'anno precedente degli eroganti %1 nella "
                               "cartella %2?"_s.arg(codici.join(u", "_s), DirDati),
@@ -188,19 +261,19 @@ Esito AzzeramentoAnnoPrecedente(ContestoOperazione& contesto)
 
     progresso.mostraAvanzamento(true);
     Clessidra clessidra;
-    progresso.impostaBarra(stato.NumeroErogSel() + 1, 0);
+    progresso.impostaBarra(static_cast<int>(codici.size()) + 1, 0);
     progresso.statoOperazione(u"Azzeramento in corso..."_s);
 
     const QString cartellaBak = QDir(Percorsi::CartellaProgramma())
                                     .filePath(u"BakFiles/Azzeramento-"_s
                                               + Servizi::orologio().adesso().toString(u"yyyyMMdd-HHmmss"_s));
-    for (int i = 0; i < stato.NumeroErogSel(); ++i) {
+    for (int i = 0; i < codici.size(); ++i) {
         progresso.AvanzaBarra();
-        const int codice = stato.ErogSel(i);
-        if (const Esito e = AzzeraErogante(codice, DirDati, cartellaBak); !e) {
+        const auto esito = AzzeraErogante(codici.at(i).toInt(), DirDati, cartellaBak, anno);
+        if (!esito) {
             progresso.nascondi();
             // A second run must not reset an employer twice: those already done leave the choice.
-            QString testo = TestoOperazioneNonEseguita(e.errore()) + u"\nErogante "_s + codici.at(i)
+            QString testo = TestoOperazioneNonEseguita(esito.esito().errore()) + u"\nErogante "_s + codici.at(i)
                             + u": nessun dato modificato."_s;
             if (i > 0) {
                 testo += u"\nEroganti già azzerati (tolti dalla selezione): "_s + codici.mid(0, i).join(u", "_s);

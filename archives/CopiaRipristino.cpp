@@ -235,9 +235,6 @@ Esito RipristinoArchivi(ContestoOperazione& ctx)
         case EtichettaNonConforme:
             mostra(u"Etichetta su disco non conforme!\nErogante "_s + nnn, {}, Servizi::Icona::Critico);
             return false;
-        case MeseIncongruente:
-            mostra(u"Incongruenza con periododo in ausiliaria mese!"_s, {}, Servizi::Icona::Critico);
-            return false;
         default:
             mostra(u"Etichetta disco non presente!\nImpossibile eseguire l'operazione"_s, {}, Servizi::Icona::Critico);
             return false;

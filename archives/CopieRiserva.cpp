@@ -97,23 +97,16 @@ QString versione(const StatoOperazioniArchivi& stato)
     return stato.VersioneEtichetta.isEmpty() ? VersioneProgramma() : stato.VersioneEtichetta;
 }
 
-// Step 1 of the test: 4 when a monthly copy is chosen for a month other than the auxiliary table's; -1 when
-// the archive could not be read (a restore goes on, a backup fails).
-int controlloMese(ContestoOperazione& ctx, bool perRipristino, Errore& errore)
+// Step 1 of the test, for a backup: 4 when a monthly copy is chosen for a month other than the auxiliary
+// table's; -1 when the archive could not be read.
+int controlloMese(ContestoOperazione& ctx, Errore& errore)
 {
     const QString percorso = PercorsoArchivio(ctx.stato.CodErogElab, 4);
-    Connessione cn;
-    if (perRipristino) {
-        if (!Esiste(percorso))
-            return -1;
-        cn = ApriConnessione(percorso, &errore);
-    } else {
-        cn = GetADOcn(percorso, PasswordDatabase());
-        if (!cn.aperta())
-            errore = Errore{3024, u"Impossibile aprire il file '%1'."_s.arg(percorso)};
-    }
-    if (!cn.aperta())
+    Connessione cn = GetADOcn(percorso, PasswordDatabase());
+    if (!cn.aperta()) {
+        errore = Errore{3024, u"Impossibile aprire il file '%1'."_s.arg(percorso)};
         return -1;
+    }
     bool ok = false;
     auto rs = GetADOrs(u"select dat1 from AusMeseTab"_s, cn, &ok);
     if (!ok) {
@@ -268,12 +261,14 @@ int TestEtichetta(ContestoOperazione& ctx, bool controllaTipo, int casella, bool
     StatoOperazioniArchivi& s = ctx.stato;
     const QString cartella = cartellaCasella(ctx, casella);
     try {
-        if (casella != 1 && s.Scelte.genereCopia == 3) {
+        // A monthly set is restored whatever month the live archive has reached since: only the backup
+        // compares the chosen month with it.
+        if (casella != 1 && s.Scelte.genereCopia == 3 && !perRipristino) {
             Errore errore;
-            const int mese = controlloMese(ctx, perRipristino, errore);
+            const int mese = controlloMese(ctx, errore);
             if (mese == MeseIncongruente)
                 return MeseIncongruente;
-            if (mese < 0 && !perRipristino) {
+            if (mese < 0) {
                 MostraErrore(0, errore, u"Test Etichetta"_s);
                 return EtichettaAssente;
             }

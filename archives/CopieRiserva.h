@@ -14,11 +14,12 @@ enum EsitoEtichetta : int {
     EtichettaPropria = 1,       // the employer's own (of the chosen kind and month when compared)
     EtichettaAltroErogante = 2, // only another employer's; ErogEtichetta holds its code
     EtichettaNonConforme = 3,   // the employer's own, of another kind or month
-    MeseIncongruente = 4,       // monthly copy of a month other than the auxiliary table's
+    MeseIncongruente = 4,       // backup only: monthly copy of a month other than the auxiliary table's
 };
 
 // Tests the label of CodErogElab in the folder of path box `casella` (0 the operation's, 1 the origin). A
-// restore (`perRipristino`) skips the month check when the live archive cannot be read.
+// restore (`perRipristino`) compares the label with the chosen kind and month only, without the month check
+// against the live archive (which has moved on since a monthly set was made).
 int TestEtichetta(ContestoOperazione& ctx, bool controllaTipo, int casella, bool perRipristino = false);
 // Writes the employer's label in the folder of txtPercorso(0), asking first unless `silenzioso`.
 bool CreaEtichetta(ContestoOperazione& ctx, bool silenzioso);

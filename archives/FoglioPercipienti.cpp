@@ -165,6 +165,23 @@ RigaPercipiente FoglioPercipienti::leggiRiga(int riga) const
     return r;
 }
 
+bool FoglioPercipienti::rigaVuota(int riga) const
+{
+    for (int colonna = 1; colonna < colonnaEsito(); ++colonna)
+        if (!CellePercipienti::Testo(foglio_.valore(riga, colonna)).trimmed().isEmpty())
+            return false;
+    return true;
+}
+
+long FoglioPercipienti::codiceImportato(int riga) const
+{
+    const int col = colonnaEsito();
+    if (CellePercipienti::Testo(foglio_.valore(riga, col)).trimmed().compare(u"SI"_s, Qt::CaseInsensitive) != 0)
+        return 0;
+    const double codice = CellePercipienti::Numero(foglio_.valore(riga, col + 1));
+    return codice >= 1 && codice <= 2147483647.0 ? static_cast<long>(codice) : 0;
+}
+
 void FoglioPercipienti::impostaEsito(int riga, const EsitoRigaPercipiente& esito)
 {
     celle_.removeIf([riga](const CellaRisultato& c) { return c.riga == riga; });

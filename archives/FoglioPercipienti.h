@@ -102,6 +102,11 @@ public:
     // The last row: the row of the sheet's last used cell. Data rows run from 3 to it (none below 3).
     int ultimaRiga() const { return foglio_.ultimaRiga; }
     RigaPercipiente leggiRiga(int riga) const;
+    // Nothing in any data column of the layout: not a record (a row formatted only).
+    bool rigaVuota(int riga) const;
+    // The worker code the row's result cells give for a row already imported ("SI" and the code written
+    // back), else 0.
+    long codiceImportato(int riga) const;
 
     // Columns of the three result cells in the layout (outcome, worker code, note).
     int colonnaEsito() const { return tracciato_ == TracciatoPercipienti::Esteso ? 34 : 26; }

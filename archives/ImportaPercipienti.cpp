@@ -260,22 +260,22 @@ std::optional<RiepilogoImportazione> ImportazionePercipienti::Esegui(int codErog
     FoglioPercipienti& foglio = *aperto;
     const int ultima = foglio.ultimaRiga();
 
+    const int righe = std::max(0, ultima - 2);
     RiepilogoImportazione riepilogo;
     riepilogo.percorso = percorso;
-    riepilogo.analizzati = std::max(0, ultima - 2);
 
     Connessione cn = apriArchivi(codErog);
     ImportazioneRiga scrittura(cn, foglio.tracciato());
 
     QFile lato(PercorsoEsitiInCorso(percorso));
     if (progresso) {
-        progresso->impostaBarra(std::max(1, riepilogo.analizzati));
+        progresso->impostaBarra(std::max(1, righe));
         progresso->mostraAvanzamento(true);
     }
 
     for (int riga = 3; riga <= ultima; ++riga) {
         if (progresso) {
-            progresso->statoOperazione(u"Riga %1 di %2"_s.arg(riga - 2).arg(riepilogo.analizzati));
+            progresso->statoOperazione(u"Riga %1 di %2"_s.arg(riga - 2).arg(righe));
             progresso->AvanzaBarra();
         }
         if (const auto it = recuperati.constFind(riga); it != recuperati.cend()) {
@@ -284,6 +284,10 @@ std::optional<RiepilogoImportazione> ImportazionePercipienti::Esegui(int codErog
             ++riepilogo.importati;
             continue;
         }
+        // A row imported by an earlier run, and a row with nothing typed in it (only formatted), are no
+        // records of this run: not counted, and their cells stay as they are.
+        if (foglio.rigaVuota(riga) || foglio.codiceImportato(riga) != 0)
+            continue;
         const RigaPercipiente r = foglio.leggiRiga(riga);
         EsitoRigaPercipiente esito;
         if (r.cognomeONomeMancante) {
@@ -295,11 +299,16 @@ std::optional<RiepilogoImportazione> ImportazionePercipienti::Esegui(int codErog
         // The tax code stored, checked and compared in one form.
         const QString cofi = r.cofiConfronto.isEmpty() ? u""_s : r.cofiConfronto.left(16);
         long conteggio = 0;
-        if (!cofi.isEmpty())
-            if (auto rs = GetADOrs(u"SELECT COUNT(*) FROM AnaDP WHERE UPPER(TRIM(cofi)) = ? AND cofi <> ''"_s, cn,
-                                   nullptr, {cofi});
-                rs && !rs->vuoto())
-                conteggio = static_cast<long>(ValoreNonNullo(rs->valore(0, 0), 0).toLongLong());
+        // Without a tax code the worker is known by surname, first name and birth date.
+        auto uguali = cofi.isEmpty()
+            ? GetADOrs(u"SELECT COUNT(*) FROM AnaDP AS a LEFT JOIN %1.DateDP AS d ON d.CodDipendente = "
+                       "a.CodDipendente WHERE TRIM(a.cogd) = TRIM(?) COLLATE NOCASE AND TRIM(a.nomd) = TRIM(?) "
+                       "COLLATE NOCASE AND TRIM(COALESCE(d.DP266, '')) = ?"_s.arg(A05),
+                       cn, nullptr, {r.cogd, r.nomd, r.DP266})
+            : GetADOrs(u"SELECT COUNT(*) FROM AnaDP WHERE UPPER(TRIM(cofi)) = ? AND cofi <> ''"_s, cn, nullptr,
+                       {cofi});
+        if (uguali && !uguali->vuoto())
+            conteggio = static_cast<long>(ValoreNonNullo(uguali->valore(0, 0), 0).toLongLong());
         long codice = 1;
         if (auto rs = GetADOrs(u"SELECT MAX(CodDipendente) FROM AnaDP"_s, cn); rs && !rs->vuoto())
             codice = static_cast<long>(ValoreNonNullo(rs->valore(0, 0), 0).toLongLong()) + 1;
@@ -337,6 +346,7 @@ std::optional<RiepilogoImportazione> ImportazionePercipienti::Esegui(int codErog
     }
     cn.chiudi();
     lato.close();
+    riepilogo.analizzati = riepilogo.importati + riepilogo.nonImportati;
 
     riepilogo.salvataggio = foglio.salva();
     if (riepilogo.salvataggio)

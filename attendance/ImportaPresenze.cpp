@@ -430,7 +430,12 @@ protected:
         LetturaRecord interno = lettura;
         interno.codDipendente = dipendente;
         interno.codi = codi;
-        return Importazione::memorizza(interno);
+        auto memorizzato = Importazione::memorizza(interno);
+        if (memorizzato && !lettura.giorniOltreMese.isEmpty()) {
+            memorizzato->errori += static_cast<int>(lettura.giorniOltreMese.size());
+            memorizzato->campo = u"giorno %1"_s.arg(lettura.giorniOltreMese.first(), 2, 10, QChar(u'0'));
+        }
+        return memorizzato;
     }
 
 private:

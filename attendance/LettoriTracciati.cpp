@@ -1,5 +1,6 @@
 #include "attendance/LettoriTracciati.h"
 
+#include "data/Utilita.h"
 #include "platform/Vb.h"
 
 using namespace Qt::StringLiterals;
@@ -27,6 +28,16 @@ int giornoDi(const QString& dueCifre)
         return 0;
     const int g = dueCifre.toInt();
     return g >= 1 && g <= 31 ? g : 0;
+}
+
+// The last day of the month "mm/yyyy". A month that does not read keeps 31: the record is refused for its
+// month anyway.
+int ultimoGiorno(const ChiavePeriodo& mese)
+{
+    bool okMese = false, okAnno = false;
+    const int m = mese.left(2).toInt(&okMese);
+    const int a = mese.mid(3).toInt(&okAnno);
+    return okMese && okAnno && m >= 1 && m <= 12 ? GiorniMese(m, a) : 31;
 }
 
 // Whole hours and hundredths as a day cell: 8 and 50 give "8,50", 0 and 5 give "0,05".
@@ -72,7 +83,8 @@ std::optional<QString> leggiNumeri(std::initializer_list<CampoNumerico> campi)
     return std::nullopt;
 }
 
-// One worker, reason and day: reason 0 skips the record without an error; the day must name a column.
+// One worker, reason and day: reason 0 skips the record without an error; the day must be a day of the month
+// (day 31 of April names a column of the table, but no day).
 LetturaRecord recordDelGiorno(qint64 dipendente, qint64 codi, const ChiavePeriodo& mese, const QString& giorno)
 {
     LetturaRecord l;
@@ -81,7 +93,7 @@ LetturaRecord recordDelGiorno(qint64 dipendente, qint64 codi, const ChiavePeriod
         return l;
     }
     const int g = giornoDi(giorno);
-    if (g == 0)
+    if (g == 0 || g > ultimoGiorno(mese))
         return errato(u"data"_s);
     l.stato = LetturaRecord::Stato::Letto;
     l.codDipendente = static_cast<qint32>(dipendente);
@@ -165,6 +177,7 @@ LetturaRecord LettoreRecordTipo4::leggi() const
     l.mese = mese.mid(4, 2) + u'/' + mese.left(4);
     l.campoMese = u"mese"_s;
 
+    const int ultimo = ultimoGiorno(l.mese);
     for (int g = 1; g <= 31; ++g) {
         const int inizio = 136 + 6 * (g - 1);
         const QString oreTesto = campo(inizio, 4);
@@ -181,6 +194,11 @@ LetturaRecord LettoreRecordTipo4::leggi() const
         const QString testo = testoOre(*ore, *centesimi);
         if (testo.size() > LarghezzaCella)
             return errato(nomeCampo);
+        // The days of the month are in one record: only the day past its end is refused.
+        if (g > ultimo) {
+            l.giorniOltreMese << g;
+            continue;
+        }
         l.celle << CellaImportata{g, testo};
     }
     return l;

@@ -15,7 +15,7 @@
 // A field "reads as a number" when, without its surrounding blanks, it is made of digits only.
 std::optional<qint64> NumeroCampo(const QString& campo);
 
-// A day cell a record writes: the day (1 to 31) and its text.
+// A day cell a record writes: the day of the month (1 to its last day) and its text.
 struct CellaImportata {
     int giorno = 0;
     QString testo;
@@ -37,6 +37,8 @@ struct LetturaRecord {
     QString campoMese;          // the field to name when the month is not the selected one
     QList<CellaImportata> celle;   // exchange file: at most one; layout 4: the days with hours
     double ore = 0.0;              // layout 3: the hours to add to the day `celle[0].giorno`
+
+    QList<int> giorniOltreMese;    // layout 4: days past the month's end that carry hours, each an error
 
     QString dipendenteEsterno;  // layout 4: the worker's outside code as a number without leading zeros
     QString causaleEsterna;     // layout 4: the reason's outside code, trimmed

@@ -42,22 +42,23 @@ Vb::Colore vuoto(bool obb) { return obb ? ColoreObbligatorio : ColoreSfondoFines
 // AL and ND share the reading of the number: the thousands dots leave TXT.
 double numero(QString& txt) { return Vb::Val(QuoridMod::NormalizzaNumero(txt)); }
 
-// AL and ND judge the value as it will be kept, rounded to the field's decimals: a text that rounds to zero is
-// zero, one that rounds into the range is in it, so judging the rewritten text again gives the same answer.
+// AL and ND judge the value as it will be kept, rounded to the field's own decimals however many (the
+// general rounding stops at 4): one that rounds into the range is in it, so judging the rewritten text again
+// gives the same answer. A value that is not zero but rounds to zero cannot be kept: it is not valid, neither
+// an empty field nor a zero.
 Vb::Colore giudicaArrotondato(QString& txt, bool obb, int decimali, const QString& modello, double minimo,
                               double limite, bool limiteIncluso)
 {
     const double x = numero(txt);
-    const double r = QuoridMod::Arrotonda(x, static_cast<short>(decimali));
+    const double r = ArrotondaDecimali(x, decimali);
     if (std::isnan(r) || r < minimo || r > limite || (!limiteIncluso && r == limite))
         return ColoreNonValido;
     if (r != 0) {
         txt = Vb::Format(r, modello);
         return ColoreValido;
     }
-    // A value that only rounds to zero shows as the zero it is.
     if (x != 0)
-        txt = Vb::Format(0.0, modello);
+        return ColoreNonValido;
     return vuoto(obb);
 }
 

@@ -190,6 +190,9 @@ extern short CodErogConnesso;
 QString PercorsoArchivio(int codErog, int numero);
 
 QString CercaDirDati(short utente, bool& valido);
+// The search's check of a folder, as for the folder recorded for a user: the folder when it holds the data
+// set, else the year's folder of the program folder (DirDatiDefault), else not valid; with their messages.
+QString ControllaDirDati(const QString& cartella, bool& valido);
 bool CopiaArchivioModello(short codErog, short numero);
 bool CreaArchiviErogante(short codErog);
 bool EliminaArchiviErogante(short codErog);

@@ -188,7 +188,12 @@ QString CercaDirDati(short utente, bool& valido)
                      u"Il file di Setup non è disponibile!\nConsultare il servizio di assistenza."_s);
         return {};
     }
-    QString cartella = ValoreNonNullo((*rs)[u"DirDati"_s]).toString().trimmed();
+    return ControllaDirDati(ValoreNonNullo((*rs)[u"DirDati"_s]).toString(), valido);
+}
+
+QString ControllaDirDati(const QString& registrata, bool& valido)
+{
+    QString cartella = registrata.trimmed();
     while (cartella.size() > 1 && (cartella.endsWith(u'/') || cartella.endsWith(u'\\')))
         cartella.chop(1);
     DirDatiDefault = false;

@@ -74,7 +74,14 @@ Valore ValoreMinore(const Valore& a, const Valore& b)
 
 double Arrotonda(double valore, short decimali)
 {
-    if (decimali < -4 || decimali > 4 || !std::isfinite(valore) || valore == 0.0)
+    if (decimali < -4 || decimali > 4)
+        return valore;
+    return ArrotondaDecimali(valore, decimali);
+}
+
+double ArrotondaDecimali(double valore, int decimali)
+{
+    if (!std::isfinite(valore) || valore == 0.0)
         return valore;
     // Work on the decimal digits of the value (15 significant), not on its binary image.
     const QString e = QString::number(std::fabs(valore), 'e', 14);

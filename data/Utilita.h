@@ -52,6 +52,8 @@ void AvanzaBarra(Barra& barra, int passo = 1)
 // Rounds the decimal value to -4..4 decimals, halves towards plus infinity (1.005 to 2 gives 1.01,
 // -2.5 to 0 gives -2); any other number of decimals returns the value unchanged.
 double Arrotonda(double valore, short decimali);
+// The same rounding for any number of decimals (0.0000005 to 6 gives 0.000001).
+double ArrotondaDecimali(double valore, int decimali);
 
 // Days of the month in the Gregorian calendar; month 0 gives 31, a month outside 0..12 gives 0.
 int GiorniMese(int mese, int anno);

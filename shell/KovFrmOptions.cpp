@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStorageInfo>
 #include <QTabWidget>
 #include <QTreeView>
@@ -71,6 +72,13 @@ void KovFrmOptions::creaControlli()
     modello_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
     modello_->setOption(QFileSystemModel::DontWatchForChanges);
     Dir1_->setModel(modello_);
+    // The model reads the folders in the background and sorts them as they come: the folder shown is kept in
+    // view until the user moves in the tree.
+    connect(modello_, &QFileSystemModel::rowsInserted, this, &KovFrmOptions::mostraSelezionata);
+    connect(modello_, &QFileSystemModel::layoutChanged, this, &KovFrmOptions::mostraSelezionata);
+    for (QObject* o : {static_cast<QObject*>(Dir1_), static_cast<QObject*>(Dir1_->viewport()),
+                       static_cast<QObject*>(Dir1_->verticalScrollBar())})
+        o->installEventFilter(this);
     for (int c = 1; c < modello_->columnCount(); ++c)
         Dir1_->hideColumn(c);
     Dir1_->header()->hide();
@@ -136,7 +144,7 @@ void KovFrmOptions::riempiVolumi()
     interno_ = false;
 }
 
-bool KovFrmOptions::Mostra(QWidget* proprietario, bool applicaSempre)
+std::optional<QString> KovFrmOptions::Mostra(QWidget* proprietario, bool applicaSempre)
 {
     KovFrmOptions dialogo(proprietario, applicaSempre);
     // The normal pointer while the user chooses, whatever the caller shows.
@@ -147,7 +155,9 @@ bool KovFrmOptions::Mostra(QWidget* proprietario, bool applicaSempre)
         dialogo.move(schermo->availableGeometry().center() - dialogo.rect().center());
     dialogo.exec();
     QGuiApplication::restoreOverrideCursor();
-    return dialogo.applicato();
+    if (!dialogo.applicato())
+        return std::nullopt;
+    return dialogo.cartellaApplicata();
 }
 
 void KovFrmOptions::Carica()
@@ -198,12 +208,35 @@ void KovFrmOptions::mostraCartella(const QString& cartella)
     Drive1_->setCurrentIndex(indice);
     modello_->setRootPath(volume_);
     Dir1_->setRootIndex(modello_->index(volume_));
-    const QModelIndex corrente = modello_->index(assoluta);
-    Dir1_->setCurrentIndex(corrente);
-    Dir1_->scrollTo(corrente);
+    Dir1_->setCurrentIndex(modello_->index(assoluta));
     interno_ = false;
     selezionata_ = assoluta;
+    seguiSelezionata_ = true;
+    mostraSelezionata();
     aggiornaFile();
+}
+
+void KovFrmOptions::mostraSelezionata()
+{
+    if (seguiSelezionata_ && Dir1_->currentIndex().isValid())
+        Dir1_->scrollTo(Dir1_->currentIndex(), QAbstractItemView::PositionAtCenter);
+}
+
+bool KovFrmOptions::eventFilter(QObject* oggetto, QEvent* evento)
+{
+    // Once the user moves in the tree, it stays where the user takes it.
+    if (oggetto == Dir1_ || oggetto == Dir1_->viewport() || oggetto == Dir1_->verticalScrollBar()) {
+        const QEvent::Type tipo = evento->type();
+        if (tipo == QEvent::MouseButtonPress || tipo == QEvent::KeyPress || tipo == QEvent::Wheel)
+            seguiSelezionata_ = false;
+    }
+    return QDialog::eventFilter(oggetto, evento);
+}
+
+void KovFrmOptions::showEvent(QShowEvent* evento)
+{
+    QDialog::showEvent(evento);
+    mostraSelezionata();
 }
 
 void KovFrmOptions::aggiornaFile()
@@ -239,12 +272,8 @@ void KovFrmOptions::Dir1_Change()
 
 void KovFrmOptions::cmdPercorsoDati_Click()
 {
-    const QString cartella = CartellaDaSalvare(selezionata_);
-    if (Esito e = SalvaCartellaUtente(cnSetup, 1, cartella); !e) {
-        MostraErrore(0, e.errore(), u"Il percorso dei dati non è stato salvato."_s);
-        return;
-    }
-    cartelle_[0] = cartella;
+    // Recorded by the options path once the search accepts it.
+    cartelle_[0] = CartellaDaSalvare(selezionata_);
     applicato_ = true;
     const ImpostazioniOpzioni impostazioni{TX200_->text(), pwdchk2_->isChecked(), pwdchk3_->isChecked()};
     if (Esito e = ScriviImpostazioniOpzioni(impostazioni); !e)
@@ -259,15 +288,21 @@ bool ScegliCartellaDati(QWidget* proprietario, bool giaRifiutata)
     const bool primaDefault = DirDatiDefault;
     bool rifiutata = giaRifiutata;
     for (;;) {
-        const bool applicato = KovFrmOptions::Mostra(proprietario, rifiutata);
+        const std::optional<QString> applicata = KovFrmOptions::Mostra(proprietario, rifiutata);
         // Without a new folder the search would only reject again: the repetition ends here.
-        if (rifiutata && !applicato) {
+        if (rifiutata && !applicata) {
             DirDati = prima;
             DirDatiDefault = primaDefault;
             return false;
         }
         bool valida = false;
-        const QString cartella = CercaDirDati(NumUtente, valida);
+        const QString cartella = applicata ? ControllaDirDati(*applicata, valida) : CercaDirDati(NumUtente, valida);
+        if (valida && applicata) {
+            if (Esito e = SalvaCartellaUtente(cnSetup, 1, *applicata); !e) {
+                MostraErrore(0, e.errore(), u"Il percorso dei dati non è stato salvato."_s);
+                valida = false;   // nothing changed: the dialog comes back
+            }
+        }
         if (valida) {
             DirDati = cartella;
             return true;

@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <optional>
+
 class QCheckBox;
 class QComboBox;
 class QFileSystemModel;
@@ -22,8 +24,8 @@ public:
     // applicaSempre: "Applica" is available whatever the command line was (after a rejected folder).
     explicit KovFrmOptions(QWidget* parent = nullptr, bool applicaSempre = false);
 
-    // Shows the dialog modally over `proprietario` until it is closed; true when a folder was applied.
-    static bool Mostra(QWidget* proprietario, bool applicaSempre = false);
+    // Shows the dialog modally over `proprietario` until it is closed; the folder applied last, if any.
+    static std::optional<QString> Mostra(QWidget* proprietario, bool applicaSempre = false);
 
     // The load: users' folders, user 1's folder shown, the settings. A failure is reported and leaves
     // "Applica" disabled.
@@ -32,8 +34,14 @@ public:
     void MostraCartellaUtente(short n);
 
     QString cartellaSelezionata() const { return selezionata_; }
-    // Whether "Applica" recorded a folder since the dialog opened.
+    // Whether "Applica" took a folder since the dialog opened, and which one (in its stored form). The
+    // options path records it in Opzioni once the data-folder search has accepted it.
     bool applicato() const { return applicato_; }
+    QString cartellaApplicata() const { return cartelle_.value(0); }
+
+protected:
+    void showEvent(QShowEvent* evento) override;
+    bool eventFilter(QObject* oggetto, QEvent* evento) override;
 
 private:
     void creaControlli();
@@ -41,6 +49,8 @@ private:
     // Shows a folder: its volume in Drive1, the folder current in Dir1, its archives in File1.
     void mostraCartella(const QString& cartella);
     void aggiornaFile();
+    // Scrolls the tree to the folder shown, until the user moves in it.
+    void mostraSelezionata();
     void Drive1_Change(int indice);
     void Dir1_Change();
     void cmdPercorsoDati_Click();
@@ -48,6 +58,7 @@ private:
     bool applicaSempre_ = false;
     bool applicato_ = false;
     bool interno_ = false;   // the lists are being moved by the dialog itself
+    bool seguiSelezionata_ = true;
     QStringList cartelle_;
     QString selezionata_;
     QString volume_;         // root of the volume shown
@@ -64,10 +75,11 @@ private:
     QPushButton* cmdOK_ = nullptr;
 };
 
-// The dialog, then the data-folder search, until the search accepts a folder (DirDati is then set). After
-// a rejection the dialog comes back with "Applica" available; closing it without applying a folder ends the
-// repetition with false, DirDati and DirDatiDefault as they were. giaRifiutata: the search has already
-// rejected the folder once (start-up).
+// The dialog, then the data-folder search, until the search accepts a folder (DirDati is then set). A folder
+// applied in the dialog is searched before it is recorded in Opzioni, so a rejected one is never stored.
+// After a rejection the dialog comes back with "Applica" available; closing it without applying a folder
+// ends the repetition with false, DirDati and DirDatiDefault as they were. giaRifiutata: the search has
+// already rejected the folder once (start-up).
 bool ScegliCartellaDati(QWidget* proprietario, bool giaRifiutata);
 
 // File > "Opzioni" after the refusal rule: the dialog and the search, then the employers database, the

@@ -419,6 +419,88 @@ TEST_F(Azzeramento, ResetsTheChosenEmployersInListOrder)
     EXPECT_EQ(riga(PathArchErog, u"SELECT Ct15 FROM AnaErog WHERE Codice = 7"_s).value(0).toInt(), 3);
 }
 
+// A reset carries the current address into last year's columns: run twice for one year it would carry the 31
+// December address over the kept one. The archive records the year; the new year's folder copies that record.
+TEST_F(Azzeramento, ASecondResetOfTheSameYearChangesNothing)
+{
+    const QString dati = DirDati;
+    const QString nuovoAnno = QDir(cartellaProgramma()).filePath(u"paghe/2027"_s);
+    const QString domanda = u"Si desidera veramente azzerare i dati dell'anno precedente degli eroganti %1 nella "
+                            "cartella %2?"_s;
+    const QString fatto = u"Operazioni eseguite."_s;
+    const struct {
+        const char* nome;
+        QString cartella;
+        int anno;   // of today
+        QString elenco;
+        QStringList messaggi;
+        bool azzerato1, azzerato5;   // employer 1's and 5's archives changed
+        QString indirizzoAP;         // employer 1's address kept for last year
+    } passi[] = {
+        {"first reset of 2026", dati, 2026, u"001"_s, {domanda.arg(u"001"_s, dati), fatto}, true, false, u"Via A"_s},
+        {"again in 2026", dati, 2026, u"001"_s, {u"Azzeramento già eseguito per l'anno 2026."_s}, false, false,
+         u"Via A"_s},
+        {"one of two done", dati, 2026, u"001005"_s,
+         {u"Azzeramento già eseguito per l'anno 2026.\nEroganti: 001"_s, domanda.arg(u"005"_s, dati), fatto}, false,
+         true, u"Via A"_s},
+        {"both done", dati, 2026, u"005001"_s, {u"Azzeramento già eseguito per l'anno 2026.\nEroganti: 005, 001"_s},
+         false, false, u"Via A"_s},
+        // The new year's folder made in December: its name gives the year.
+        {"the folder of 2027", nuovoAnno, 2026, u"001"_s, {domanda.arg(u"001"_s, nuovoAnno), fatto}, true, false,
+         u"Via B"_s},
+        {"the folder of 2027 again", nuovoAnno, 2026, u"001"_s, {u"Azzeramento già eseguito per l'anno 2027."_s},
+         false, false, u"Via B"_s},
+        {"a folder without a year, next year", dati, 2027, u"001"_s, {domanda.arg(u"001"_s, dati), fatto}, true,
+         false, u"Via B"_s},
+    };
+    for (const auto& p : passi) {
+        SCOPED_TRACE(p.nome);
+        if (!QFileInfo::exists(p.cartella)) {
+            // A copy of the folder as the new year's folder makes it.
+            ASSERT_TRUE(QDir().mkpath(p.cartella));
+            for (const QString& f : QDir(dati).entryList({u"*.mdb"_s}, QDir::Files))
+                ASSERT_TRUE(QFile::copy(QDir(dati).filePath(f), QDir(p.cartella).filePath(f)));
+        }
+        DirDati = p.cartella;
+        Fake::orologio().ora = QDateTime(QDate(p.anno, 12, 30), QTime(10, 0));
+        const QByteArray prima1 = contenuto(PercorsoArchivio(1, 4)), prima5 = contenuto(PercorsoArchivio(5, 4));
+        const QByteArray erogPrima = contenuto(QDir(DirDati).filePath(u"ArchErog.mdb"_s));
+
+        StatoOperazioniArchivi s;
+        s.TipoOperazione = AzzeramentoAnno;
+        s.LeggiElencoErog(p.elenco);
+        ContestoOperazione contesto{s, progresso};
+        Fake::messaggi().mostrati.clear();
+        Fake::messaggi().risposte = {Risposta::Si};
+        ASSERT_TRUE(AzzeramentoAnnuale::AzzeramentoAnnoPrecedente(contesto));
+        Fake::messaggi().risposte.clear();
+
+        EXPECT_EQ(Fake::messaggi().testi(), p.messaggi);
+        EXPECT_EQ(contenuto(PercorsoArchivio(1, 4)) != prima1, p.azzerato1);
+        EXPECT_EQ(contenuto(PercorsoArchivio(5, 4)) != prima5, p.azzerato5);
+        if (!p.azzerato1 && !p.azzerato5) {
+            EXPECT_EQ(contenuto(QDir(DirDati).filePath(u"ArchErog.mdb"_s)), erogPrima);
+        }
+        EXPECT_EQ(riga(PercorsoArchivio(1, 4), u"SELECT InddAP, Indd31AP, indd FROM AnaDP"_s),
+                  (QVariantList{p.indirizzoAP, u"Via B"_s, u"Via B"_s}));
+    }
+    DirDati = dati;
+}
+
+TEST(AzzeramentoAnnuale, TheYearOfAResetIsTheFoldersOrToday)
+{
+    Fake::orologio().ora = QDateTime(QDate(2026, 12, 30), QTime(9, 0));
+    const struct {
+        QString cartella;
+        int anno;
+    } casi[] = {
+        {u"/srv/paghe/2027"_s, 2027}, {u"C:\\Paghe\\2025\\"_s, 2025}, {u"/srv/Dati"_s, 2026}, {u"/srv/1"_s, 2026},
+        {u"/srv/x2024a"_s, 2026},
+    };
+    for (const auto& c : casi)
+        EXPECT_EQ(AzzeramentoAnnuale::AnnoAzzeramento(c.cartella), c.anno) << c.cartella.toStdString();
+}
+
 TEST_F(Azzeramento, AFailingEmployerStaysAsItWasAndLeavesTheChoice)
 {
     for (const QString& f : {u"005ARC24.mdb"_s, u"012ARC24.mdb"_s, u"012ARC77.mdb"_s})

@@ -154,6 +154,69 @@ TEST_F(OperazioniArchiviMenu, RoundTrip)
     EXPECT_EQ(testi().size(), 1);
 }
 
+// A monthly set is made while the live month is its month. The live month moves on; the restore compares the
+// label with the chosen kind and month only (months 13 to 15 included), while the backup keeps its check.
+TEST_F(OperazioniArchiviMenu, AMonthlySetIsRestoredAfterTheMonthMovedOn)
+{
+    eroganti({{1, {9}}});
+    const QString conferma = u"Si desidera veramente ripristinare gli archivi degli eroganti 001?\n"
+                             "I dati attuali saranno sostituiti."_s;
+    const QString copiaFallita = u"Errori durante la copia o copia non eseguita!\nEroganti non elaborati: 001"_s;
+    const QString ripristinoFallito =
+        u"Errori durante il ripristino o ripristino non eseguito!\nEroganti non elaborati: 001"_s;
+    const struct {
+        const char* nome;
+        bool ripristino;
+        QString meseVivo, mese, etichetta;   // the label's kind written over the set's, when given
+        QStringList messaggi;
+        QString vivoDopo;
+    } casi[] = {
+        {"backup of March in March", false, u"01/03/2026"_s, u"3"_s, {}, {u"Operazioni eseguite."_s},
+         u"01/03/2026"_s},
+        {"backup of March in April", false, u"01/04/2026"_s, u"3"_s, {},
+         {u"Incongruenza con periododo in ausiliaria mese!"_s, copiaFallita}, u"01/04/2026"_s},
+        {"restore of March in April", true, u"01/04/2026"_s, u"3"_s, {}, {conferma, u"Operazioni eseguite."_s},
+         u"01/03/2026"_s},
+        {"restore of April from March's set", true, u"01/04/2026"_s, u"4"_s, {},
+         {conferma, u"Etichetta su disco non conforme!\nErogante 001"_s, ripristinoFallito}, u"01/04/2026"_s},
+        {"restore of month 13", true, u"01/04/2026"_s, u"13"_s, u"0013"_s, {conferma, u"Operazioni eseguite."_s},
+         u"01/03/2026"_s},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        {
+            Connessione cn = ApriConnessione(dati(u"001ARC04.mdb"_s));
+            ASSERT_TRUE(cn.esegui(u"DELETE FROM AusMeseTab"_s));
+            ASSERT_TRUE(cn.esegui(u"INSERT INTO AusMeseTab (dat1) VALUES (?)"_s, {c.meseVivo}));
+        }
+        if (!c.etichetta.isEmpty()) {
+            const QString file = QDir(copie).filePath(u"001copia.txt"_s);
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EtichettaDisco e = EtichettaDisco::daRecord(f.readAll());
+            f.close();
+            e.TipoCopia = c.etichetta;
+            scrivi(file, e.record());
+        }
+        apri(c.ripristino ? u"mnuOA(5)"_s : u"mnuOA(4)"_s);
+        scegli({0});
+        percorsoOperazione(copie);
+        w<QRadioButton>(u"TC(3)"_s)->click();
+        auto* m1 = w<QComboBox>(u"M1"_s);
+        m1->setFocus();
+        QTest::keyClicks(m1, c.mese);   // the month typed into the list
+        ASSERT_EQ(m1->currentText(), c.mese);
+        Fake::messaggi().mostrati.clear();
+        Fake::messaggi().risposte = {Servizi::Risposta::Si};
+        premi(c.ripristino ? 3 : 2);
+        Fake::messaggi().risposte.clear();
+        EXPECT_EQ(testi(), c.messaggi);
+        EXPECT_EQ(RigheQuery(dati(u"001ARC04.mdb"_s), u"SELECT dat1 FROM AusMeseTab"_s), QStringList{c.vivoDopo});
+        premi(1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(OperazioniArchiviMenu, RestoreRefusals)
 {
     eroganti({{1, {}}, {2, {4, 5, 7}}});

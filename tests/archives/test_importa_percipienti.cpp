@@ -45,7 +45,7 @@ Riga RigaCompleta(const QString& cognome, const QString& cofi, const QString& co
 }
 
 void CreaLibro(const QString& percorso, const QList<Riga>& righe,
-               const std::function<void(lxw_worksheet*)>& altro = {})
+               const std::function<void(lxw_workbook*, lxw_worksheet*)>& altro = {})
 {
     lxw_workbook* wb = workbook_new(QFile::encodeName(percorso).constData());
     ASSERT_NE(wb, nullptr);
@@ -63,7 +63,7 @@ void CreaLibro(const QString& percorso, const QList<Riga>& righe,
                 worksheet_write_string(ws, r, col, c.testo.toUtf8().constData(), nullptr);
         }
     if (altro)
-        altro(ws);
+        altro(wb, ws);
     ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
 }
 
@@ -195,13 +195,82 @@ TEST_F(ImportaPercipientiTest, ATaxCodeIsImportedOnceInItsNormalisedForm)
     EXPECT_EQ(esiti(6), (QStringList{u"NO"_s, QString(), u"Percipiente già esistente"_s}));
     EXPECT_EQ(esiti(7), (QStringList{u"NO"_s, QString(), u"Cognome o nome non presenti"_s}));
 
-    // The same sheet again: every row with a tax code is already there.
+    // The same sheet again: the rows it imported are passed over, the others are still already there.
     r = importa();
     EXPECT_EQ(r.importati, 0);
-    EXPECT_EQ(r.nonImportati, 5);
-    for (int riga = 3; riga <= 6; ++riga)
+    EXPECT_EQ(r.nonImportati, 3);
+    EXPECT_EQ(esiti(3), (QStringList{u"SI"_s, u"13"_s, QString()}));
+    EXPECT_EQ(esiti(5), (QStringList{u"SI"_s, u"14"_s, QString()}));
+    for (int riga : {4, 6})
         EXPECT_EQ(esiti(riga).last(), u"Percipiente già esistente"_s) << riga;
     EXPECT_EQ(valore(4, u"SELECT MAX(CodDipendente) FROM AnaDP"_s).toLongLong(), 14);
+}
+
+// A workbook run again (or its .xls, whose results go elsewhere, run again as it is) creates nobody twice; rows
+// with nothing typed in them, however formatted, are no records and get no result.
+TEST_F(ImportaPercipientiTest, AWorkbookImportedTwiceCreatesNoDuplicates)
+{
+    dodiciPercipienti();
+    const auto nato = [](Riga r, const QString& data) {
+        r << Cella{5, data};
+        return r;
+    };
+    const Riga rossi = nato(RigaCompleta(u"ROSSI"_s, QString()), u"01/01/1980"_s);
+    const Riga verdi = RigaCompleta(u"VERDI"_s, QString());
+    Riga giaImportato = RigaCompleta(u"NERI"_s, u"NRIMRA80A01G224O"_s);
+    giaImportato << Cella{25, u"SI"_s} << Cella{26, {}, 99.0};
+    const QList<Riga> righe = {rossi, RigaCompleta(u"BIANCHI"_s, u"BNCMRA80A01G224C"_s), {}, verdi, giaImportato};
+    // The empty result cells formatted down to row 20, as a template has them.
+    const auto formattate = [](lxw_workbook* wb, lxw_worksheet* ws) {
+        lxw_format* bordo = workbook_add_format(wb);
+        format_set_border(bordo, LXW_BORDER_THIN);
+        for (lxw_row_t r = 2; r < 20; ++r)
+            if (r == 4 || r > 6)
+                for (lxw_col_t c = 25; c <= 27; ++c)
+                    worksheet_write_blank(ws, r, c, bordo);
+    };
+    const QStringList nessuno{QString(), QString(), QString()};
+    const QStringList esistente{u"NO"_s, QString(), u"Percipiente già esistente"_s};
+    const auto creato = [](const char* codice, bool conCodiceFiscale) {
+        return QStringList{u"SI"_s, QString::fromLatin1(codice),
+                           conCodiceFiscale ? QString() : u"Codice fiscale non corretto!"_s};
+    };
+    const QList<QStringList> dopoLaPrima = {creato("13", false), creato("14", true), nessuno,
+                                            creato("15", false), creato("99", true), nessuno};
+    const struct {
+        const char* nome;
+        QList<Riga> righe;   // empty: the workbook as the run before left it
+        int analizzati, importati;
+        QList<QStringList> esiti;   // rows 3 to 8
+        qint64 ultimoCodice;
+    } corse[] = {
+        {"first run", righe, 3, 3, dopoLaPrima, 15},
+        {"the same workbook again", {}, 0, 0, dopoLaPrima, 15},
+        {"the rows again without their results",
+         righe.mid(0, 4) << nato(RigaCompleta(u"ROSSI"_s, QString()), u"02/01/1980"_s), 4, 1,
+         {esistente, esistente, nessuno, esistente, creato("16", false), nessuno}, 16},
+    };
+    for (const auto& c : corse) {
+        SCOPED_TRACE(c.nome);
+        if (!c.righe.isEmpty())
+            CreaLibro(libro(), c.righe, formattate);
+        Fake::messaggi().mostrati.clear();
+        const RiepilogoImportazione r = importa();
+        EXPECT_EQ(r.analizzati, c.analizzati);
+        EXPECT_EQ(r.importati, c.importati);
+        EXPECT_EQ(r.nonImportati, c.analizzati - c.importati);
+        EXPECT_TRUE(Fake::messaggi().ultimo().startsWith(
+            u"Sono stati analizzati n. %1 records.\rdi cui n. %2 sono stati importati,\re n. %3 non sono stati "
+            "importati."_s.arg(c.analizzati).arg(c.importati).arg(c.analizzati - c.importati)))
+            << Fake::messaggi().ultimo().toStdString();
+        for (int riga = 3; riga <= 8; ++riga)
+            EXPECT_EQ(esiti(riga), c.esiti.at(riga - 3)) << riga;
+        // Nothing is written into the rows below the data, however far their formats go.
+        for (int riga = 9; riga <= 20; ++riga)
+            EXPECT_EQ(esiti(riga), nessuno) << riga;
+        EXPECT_EQ(valore(4, u"SELECT MAX(CodDipendente) FROM AnaDP"_s).toLongLong(), c.ultimoCodice);
+        EXPECT_EQ(valore(4, u"SELECT COUNT(*) FROM AnaDP WHERE cogd = 'NERI'"_s).toLongLong(), 0);
+    }
 }
 
 TEST_F(ImportaPercipientiTest, EmptyTaxCodeUnknownTownAndExtendedNumbers)

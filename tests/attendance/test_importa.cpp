@@ -164,7 +164,7 @@ TEST_F(Importazione, AnExportedMonthComesBackAndExportsToTheSameBytes)
     const Connessione cn = cn09();
     inserisciRiga(cn, u"04/2024"_s, 3, 1, {{1, u"8"_s}, {2, u"8,5"_s}, {3, u"0,05"_s}, {30, u"0"_s}});
     inserisciRiga(cn, u"04/2024"_s, 3, 5, {{4, u"F"_s}, {5, u"FE"_s}});
-    inserisciRiga(cn, u"04/2024"_s, 42, 1, {{31, u"7,25"_s}});
+    inserisciRiga(cn, u"04/2024"_s, 42, 1, {{30, u"7,25"_s}});   // April's last day
     ASSERT_TRUE(RicalcolaTotaliLU(cn, u"04/2024"_s, nullptr));
     const QString uscita = percorso(u"uscita"_s);
     ASSERT_TRUE(EsportaPresenzeLU(7, u"04/2024"_s, u"202404"_s, uscita));
@@ -193,7 +193,7 @@ TEST_F(Importazione, AnExportedMonthComesBackAndExportsToTheSameBytes)
                                        u"04/2024 3 1 16.55/0 g01=8,00 g02=8,50 g03=0,05"_s,
                                        u"04/2024 3 5 0/2 g04=F g05=F"_s,
                                        u"04/2024 3 9 0/0"_s,
-                                       u"04/2024 42 1 7.25/0 g31=7,25"_s,
+                                       u"04/2024 42 1 7.25/0 g30=7,25"_s,
                                        u"04/2024 42 5 0/0"_s,
                                        u"04/2024 42 9 0/0"_s,
                                        u"04/2024 77 1 3/0 g01=3,00"_s,
@@ -559,6 +559,62 @@ TEST_F(Importazione, Layout4LengthEmployerAndMonthChecks)
     EXPECT_EQ(ImportaTracciato4(7, file_, u"202404"_s).stato, Stato::NonImportato);
     EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty());
     EXPECT_EQ(archivio(), tutto);
+}
+
+// --- Days past the end of the month -------------------------------------------------------------------------------
+
+// Day 31 names a column of every month: of April, or February's 30, only the file says it. Such a day is refused
+// like any other bad day, and nothing of it is stored (layout 4 carries the month in one record: only that day).
+TEST_F(Importazione, ADayPastTheEndOfTheMonthIsRefused)
+{
+    eroganteEsterno(4);
+    using Importa = EsitoImportazione (*)(short, const QString&, const QString&, Avanzamento*);
+    const struct {
+        const char* nome;
+        Importa importa;
+        QString periodo;
+        QByteArray contenuto;
+        int errori, primaRiga;
+        QString campo;
+        QStringList mese;
+    } casi[] = {
+        {"exchange file, 31 April", ImportaPresenzeLU, u"202404"_s,
+         recLU("20240403", "00007", "00003", sette, "01", "00008", "50")
+             + recLU("20240431", "00007", "00003", sette, "01", "00008", "00"),
+         1, 2, u"data"_s, {u"04/2024 3 1 8.5/0 g03=8,50"_s, u"04/2024 3 5 0/0"_s, u"04/2024 3 9 0/0"_s}},
+        {"exchange file, 30 February of a leap year", ImportaPresenzeLU, u"202402"_s,
+         recLU("20240229", "00007", "00003", sette, "01", "00008", "00")
+             + recLU("20240230", "00007", "00003", "FE     ", "05", "00000", "00"),
+         1, 2, u"data"_s, {u"02/2024 3 1 8/0 g29=8,00"_s, u"02/2024 3 5 0/0"_s, u"02/2024 3 9 0/0"_s}},
+        {"layout 3, 31 April", ImportaTracciato3, u"202404"_s,
+         riga3("000003", "01", "08", "00", "240415") + riga3("000003", "01", "02", "00", "240431"), 1, 2,
+         u"data"_s, {u"04/2024 3 1 8/0 g15=8"_s, u"04/2024 3 5 0/0"_s, u"04/2024 3 9 0/0"_s}},
+        {"layout 3, 29 February of another year", ImportaTracciato3, u"202302"_s,
+         riga3("000003", "01", "08", "00", "230228") + riga3("000003", "01", "02", "00", "230229"), 1, 2,
+         u"data"_s, {u"02/2023 3 1 8/0 g28=8"_s, u"02/2023 3 5 0/0"_s, u"02/2023 3 9 0/0"_s}},
+        {"layout 4, 31 April", ImportaTracciato4, u"202404"_s,
+         rec4("ABC12 ", "0001234", "202404", "ORD    ", {{1, "000800"}, {31, "000800"}}), 1, 1, u"giorno 31"_s,
+         {u"04/2024 3 1 8/0 g01=8,00"_s, u"04/2024 3 5 0/0"_s, u"04/2024 3 9 0/0"_s}},
+        {"layout 4, February: 30 and 31 refused, 29 and an empty 31 not", ImportaTracciato4, u"202402"_s,
+         rec4("ABC12 ", "0001234", "202402", "ORD    ", {{29, "000800"}, {30, "000100"}, {31, "000200"}})
+             + rec4("ABC12 ", "77     ", "202402", "ORD    ", {{2, "000400"}}),
+         2, 1, u"giorno 30"_s,
+         {u"02/2024 3 1 8/0 g29=8,00"_s, u"02/2024 3 5 0/0"_s, u"02/2024 3 9 0/0"_s, u"02/2024 42 1 4/0 g02=4,00"_s,
+          u"02/2024 42 5 0/0"_s, u"02/2024 42 9 0/0"_s}},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        Fake::messaggi().mostrati.clear();
+        scrivi(file_, c.contenuto);
+        const EsitoImportazione esito = c.importa(7, file_, c.periodo, nullptr);
+        EXPECT_EQ(esito.stato, Stato::Eseguita);
+        EXPECT_EQ(esito.errori, c.errori);
+        EXPECT_EQ(esito.primaRigaErrata, c.primaRiga);
+        EXPECT_EQ(esito.campoErrato, c.campo);
+        EXPECT_TRUE(Fake::messaggi().ultimo().startsWith(u"Si sono verificati degli errori di importazione"_s))
+            << Fake::messaggi().ultimo().toStdString();
+        EXPECT_EQ(mese(c.periodo.right(2) + u'/' + c.periodo.left(4)), c.mese);
+    }
 }
 
 // --- Dispatch -------------------------------------------------------------------------------------------------------

@@ -203,23 +203,39 @@ TEST_F(IOContTest, TestColorByFieldType)
     EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty());
 }
 
-// The value judged is the one kept, rounded to the field's decimals: a rewritten text, judged again (as it is
-// when the box is left a second time), gets the verdict it got the first time.
+// The value judged is the one kept, rounded to the field's own decimals however many: a rewritten text, judged
+// again (as it is when the box is left a second time), gets the verdict it got the first time. A value that is
+// not zero but rounds to zero is not valid: never an empty (required) field.
 TEST_F(IOContTest, RoundedValuesAreJudgedOnceForAll)
 {
     const Vb::Colore Sfondo = ColoreSfondoFinestra;
     const CasoColore casi[] = {
-        {u"AL", u"0,001", true, false, 0, 0, 0, ColoreObbligatorio, u"0,00"},
-        {u"AL", u"0,004", false, false, 0, 0, 0, Sfondo, u"0,00"},
+        {u"AL", u"0,001", true, false, 0, 0, 0, ColoreNonValido, u"0,001"},
+        {u"AL", u"0,004", false, false, 0, 0, 0, ColoreNonValido, u"0,004"},
         {u"AL", u"0,005", false, false, 0, 0, 0, ColoreValido, u"0,01"},
         {u"AL", u"100,004", false, false, 0, 0, 0, ColoreValido, u"100,00"},
         {u"AL", u"100,005", false, false, 0, 0, 0, ColoreNonValido, u"100,005"},
-        {u"ND", u"0,4", true, false, 0, 0, 0, ColoreObbligatorio, u"0"},
-        {u"ND", u"-0,4", false, false, 0, 0, 0, Sfondo, u"0"},
-        {u"ND", u"0,004", true, false, 2, 0, 0, ColoreObbligatorio, u"0,00"},
+        {u"ND", u"0,4", true, false, 0, 0, 0, ColoreNonValido, u"0,4"},
+        {u"ND", u"-0,4", false, false, 0, 0, 0, ColoreNonValido, u"-0,4"},
+        {u"ND", u"0,004", true, false, 2, 0, 0, ColoreNonValido, u"0,004"},
+        {u"ND", u"0,00", true, false, 2, 0, 0, ColoreObbligatorio, u"0,00"},
         {u"ND", u"9.999.999.999,5", false, false, 0, 0, 0, ColoreNonValido, u"9999999999,5"},
         {u"ND", u"-9.999.999.999,4", false, false, 0, 0, 0, ColoreValido, u"-9.999.999.999"},
         {u"ND", u"1e400", false, false, 2, 0, 0, ColoreNonValido, u"1e400"},
+        // More than 4 decimals (Tipo 6 and 10 in the data fields).
+        {u"ND", u"0,0000001", true, false, 6, 0, 0, ColoreNonValido, u"0,0000001"},
+        {u"ND", u"0,0000001", false, false, 6, 0, 0, ColoreNonValido, u"0,0000001"},
+        {u"ND", u"0,0000005", true, false, 6, 0, 0, ColoreValido, u"0,000001"},
+        {u"ND", u"-0,0000005", false, false, 6, 0, 0, ColoreNonValido, u"-0,0000005"},   // halves towards plus
+        {u"ND", u"1,234565", false, false, 5, 0, 0, ColoreValido, u"1,23457"},
+        {u"ND", u"1.234,5678904", false, false, 6, 0, 0, ColoreValido, u"1.234,567890"},
+        {u"ND", u"0,00000004", false, false, 7, 0, 0, ColoreNonValido, u"0,00000004"},
+        {u"ND", u"12,123456785", false, false, 8, 0, 0, ColoreValido, u"12,12345679"},
+        {u"ND", u"0,0000000001", false, false, 9, 0, 0, ColoreNonValido, u"0,0000000001"},
+        {u"ND", u"0,00000000004", true, false, 10, 0, 0, ColoreNonValido, u"0,00000000004"},
+        {u"ND", u"0,00000000005", true, false, 10, 0, 0, ColoreValido, u"0,0000000001"},
+        {u"ND", u"0", true, false, 10, 0, 0, ColoreObbligatorio, u"0"},
+        {u"ND", u"", false, false, 8, 0, 0, Sfondo, u""},
     };
     QuoridMod::ImpostaVisMsgBoxStop(true);
     for (const CasoColore& c : casi) {

@@ -58,6 +58,20 @@ TEST(Arrotonda, DecimalHalvesTowardsPlusInfinity)
         EXPECT_DOUBLE_EQ(Arrotonda(c.valore, c.decimali), c.atteso) << c.valore << " to " << c.decimali;
 }
 
+// The validator's rounding: Arrotonda's rule for any number of decimals.
+TEST(Arrotonda, AnyNumberOfDecimalsOnRequest)
+{
+    struct Caso { double valore; int decimali; double atteso; };
+    const Caso casi[] = {
+        {1.005, 2, 1.01}, {-2.5, 0, -2}, {1.23456, 5, 1.23456}, {1.234565, 5, 1.23457}, {0.0000001, 6, 0},
+        {0.0000005, 6, 0.000001}, {-0.0000005, 6, 0}, {0.00000000005, 10, 0.0000000001}, {1234567.5, -5, 1200000},
+    };
+    for (const auto& c : casi)
+        EXPECT_DOUBLE_EQ(ArrotondaDecimali(c.valore, c.decimali), c.atteso) << c.valore << " to " << c.decimali;
+    // Arrotonda itself keeps its limit, which its other callers rely on.
+    EXPECT_DOUBLE_EQ(Arrotonda(0.0000001, 6), 0.0000001);
+}
+
 TEST(GiorniMese, GregorianRule)
 {
     struct Caso { int mese, anno, giorni; };

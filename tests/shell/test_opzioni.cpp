@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QStorageInfo>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QTreeView>
 
@@ -207,8 +208,9 @@ TEST_F(DialogoOpzioni, AMissingFolderShowsTheProgramFolderAndSaysSo)
     EXPECT_TRUE(trova<QPushButton>(&d, u"cmdPercorsoDati"_s)->isEnabled());
 }
 
-TEST_F(DialogoOpzioni, ApplyRecordsTheFolderAndTheThreeSettings)
+TEST_F(DialogoOpzioni, ApplyTakesTheFolderAndRecordsTheThreeSettings)
 {
+    const QString registrata = cartellaRegistrata(1);
     scriviTirvo(u"DisabilitaControlloIndici"_s, u"1"_s);
     const QString apostrofo = percorso(u"Dati dell'anno"_s);
     ASSERT_TRUE(QDir().mkpath(apostrofo));
@@ -228,16 +230,17 @@ TEST_F(DialogoOpzioni, ApplyRecordsTheFolderAndTheThreeSettings)
         EXPECT_TRUE(d.isVisible());   // the dialog stays open and says nothing
         EXPECT_TRUE(d.applicato());
         EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
-        EXPECT_EQ(cartellaRegistrata(1), c.registrata);
+        // The folder waits for the data-folder search of the options path before it is recorded.
+        EXPECT_EQ(d.cartellaApplicata(), c.registrata);
+        EXPECT_EQ(cartellaRegistrata(1), registrata);
         EXPECT_EQ(tirvo(u"ServerIPAdress"_s), u"https://aggiornamenti.example/p'q"_s);
         EXPECT_EQ(tirvo(u"AutoAggiornamento"_s), u"1"_s);
         EXPECT_EQ(tirvo(u"DisabilitaControlloIndici"_s), u"1"_s);
     }
 
-    // Shown again as stored; unticking writes "0".
+    // Unticking writes "0".
     KovFrmOptions d;
     d.Carica();
-    EXPECT_EQ(d.cartellaSelezionata(), u"/"_s);
     trova<QCheckBox>(&d, u"pwdchk(2)"_s)->setChecked(false);
     clicca(d, u"cmdPercorsoDati"_s);
     EXPECT_EQ(tirvo(u"AutoAggiornamento"_s), u"0"_s);
@@ -255,15 +258,20 @@ TEST_F(DialogoOpzioni, AfterACommandLineStartApplyIsUnavailableUnlessAFolderWasR
     EXPECT_TRUE(trova<QPushButton>(&dopoRifiuto, u"cmdPercorsoDati"_s)->isEnabled());
 }
 
-TEST_F(DialogoOpzioni, ApplyInsertsTheMissingRowOfUserOne)
+TEST_F(DialogoOpzioni, AnAcceptedFolderInsertsTheMissingRowOfUserOne)
 {
     ASSERT_TRUE(cnSetup.esegui(u"DELETE FROM Opzioni"_s));
-    KovFrmOptions d;
-    d.Carica();   // user 1 has no folder: the program folder is shown
-    ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
-    EXPECT_TRUE(Fake::messaggi().ultimo().contains(u"Il percorso  non esiste"_s));
-    scegliCartella(d, dirDati());
-    clicca(d, u"cmdPercorsoDati"_s);
+    {
+        Pilota pilota({[&](KovFrmOptions& d) {
+            // User 1 has no folder: the program folder is shown.
+            ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
+            EXPECT_TRUE(Fake::messaggi().ultimo().contains(u"Il percorso  non esiste"_s));
+            scegliCartella(d, dirDati());
+            clicca(d, u"cmdPercorsoDati"_s);
+            clicca(d, u"cmdOK"_s);
+        }});
+        EXPECT_TRUE(ScegliCartellaDati(nullptr, false));
+    }
     EXPECT_EQ(cartellaRegistrata(1), QDir(dirDati()).absolutePath());
     bool valida = false;
     EXPECT_EQ(CercaDirDati(1, valida), QDir(dirDati()).absolutePath());
@@ -271,36 +279,47 @@ TEST_F(DialogoOpzioni, ApplyInsertsTheMissingRowOfUserOne)
     EXPECT_EQ(Fake::messaggi().mostrati.size(), 1);
 }
 
-TEST_F(DialogoOpzioni, FailedWritesAreReportedAndTheDialogStaysOpen)
+TEST_F(DialogoOpzioni, FailedWritesAreReported)
 {
     const QString prima = cartellaRegistrata(1);
+    const QString dirPrima = DirDati;
     const QString altra = percorso(u"altra"_s);
-    ASSERT_TRUE(QDir().mkpath(altra));
+    ASSERT_TRUE(copiaFile(dirDati(), altra));
+
+    // A setup database that cannot be written: the accepted folder is not recorded, and the dialog comes back.
+    ASSERT_TRUE(cnSetup.esegui(u"PRAGMA query_only = 1"_s));
+    {
+        Pilota pilota({[&](KovFrmOptions& d) {
+                           scegliCartella(d, altra);
+                           clicca(d, u"cmdPercorsoDati"_s);
+                           clicca(d, u"cmdOK"_s);
+                       },
+                       [&](KovFrmOptions& d) {
+                           ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
+                           EXPECT_EQ(Fake::messaggi().mostrati[0].icona, Servizi::Icona::Critico);
+                           EXPECT_TRUE(Fake::messaggi().ultimo().endsWith(
+                               u"\nIl percorso dei dati non è stato salvato."_s))
+                               << Fake::messaggi().ultimo().toStdString();
+                           clicca(d, u"cmdOK"_s);
+                       }});
+        EXPECT_FALSE(ScegliCartellaDati(nullptr, false));
+    }
+    ASSERT_TRUE(cnSetup.esegui(u"PRAGMA query_only = 0"_s));
+    EXPECT_EQ(cartellaRegistrata(1), prima);
+    EXPECT_EQ(DirDati, dirPrima);
+
+    // A settings file that cannot be written.
+    Fake::messaggi().mostrati.clear();
     KovFrmOptions d;
     d.Carica();
     d.show();
-    scegliCartella(d, altra);
-
-    ASSERT_TRUE(cnSetup.esegui(u"PRAGMA query_only = 1"_s));   // a setup database that cannot be written
-    clicca(d, u"cmdPercorsoDati"_s);
-    ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
-    EXPECT_EQ(Fake::messaggi().mostrati[0].icona, Servizi::Icona::Critico);
-    EXPECT_TRUE(Fake::messaggi().ultimo().endsWith(u"\nIl percorso dei dati non è stato salvato."_s))
-        << Fake::messaggi().ultimo().toStdString();
-    EXPECT_TRUE(d.isVisible());
-    EXPECT_FALSE(d.applicato());
-    EXPECT_EQ(tirvo(u"ServerIPAdress"_s), QString());   // nothing written after the failure
-    ASSERT_TRUE(cnSetup.esegui(u"PRAGMA query_only = 0"_s));
-    EXPECT_EQ(cartellaRegistrata(1), prima);
-
-    // A settings file that cannot be written.
+    ASSERT_TRUE(QFile::remove(percorso(u"impostazioni/TIRVO.ini"_s)));
     ASSERT_TRUE(QDir().mkpath(percorso(u"impostazioni/TIRVO.ini"_s)));
     clicca(d, u"cmdPercorsoDati"_s);
-    ASSERT_EQ(Fake::messaggi().mostrati.size(), 2);
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
     EXPECT_EQ(Fake::messaggi().ultimo(), u"Impossibile salvare l'impostazione ServerIPAdress (TIRVO).\nLe "
                                          "impostazioni non sono state salvate."_s);
     EXPECT_TRUE(d.isVisible());
-    EXPECT_EQ(cartellaRegistrata(1), altra);
 }
 
 TEST_F(DialogoOpzioni, AFailingLoadIsReportedAndLeavesApplyDisabled)
@@ -493,6 +512,71 @@ TEST_F(PercorsoOpzioni_, ARejectedFolderBringsTheDialogBackUntilItIsClosedUnchan
     EXPECT_EQ(f.SelErog()->CodErogante(), 1);
     EXPECT_EQ(controlliIndici_, 1);   // only the start-up's
     EXPECT_TRUE(verificheArchSet_.isEmpty());
+}
+
+// File > "Opzioni" as the user goes through it, read back from Opzioni: a folder is recorded only once the
+// data-folder search accepts it, and the folder tree opens on the current data folder, scrolled into view.
+TEST_F(PercorsoOpzioni_, OnlyAFolderTheSearchAcceptsIsStored)
+{
+    // Many folders before the data folder in the tree.
+    for (int i = 0; i < 60; ++i)
+        ASSERT_TRUE(QDir(cartellaProgramma()).mkpath(u"a%1"_s.arg(i, 2, 10, QChar(u'0'))));
+    const QString vuota = percorso(u"vuota"_s);
+    ASSERT_TRUE(QDir().mkpath(vuota));
+    const QString dati2 = secondaCartella();
+    const QString rifiuto = u"La cartella "_s + QDir(cartellaProgramma()).filePath(u"2026"_s) + Rifiuto;
+    // The user's keys: the button taken with the space bar, the dialog left with Esc.
+    const auto premi = [](KovFrmOptions& d, const QString& pulsante) {
+        auto* p = trova<QPushButton>(&d, pulsante);
+        p->setFocus();
+        QTest::keyClick(p, Qt::Key_Space);
+    };
+    const auto esci = [](KovFrmOptions& d) { QTest::keyClick(&d, Qt::Key_Escape); };
+    // Each showing: the tree on the folder of the setup database, visible once the folders are read.
+    const auto passo = [&](const QString& scelta) {
+        return [&, scelta](KovFrmOptions& d) {
+            auto* dir1 = trova<QTreeView>(&d, u"Dir1"_s);
+            auto* modello = qobject_cast<QFileSystemModel*>(dir1->model());
+            const QModelIndex genitore = modello->index(QFileInfo(d.cartellaSelezionata()).absolutePath());
+            for (int i = 0; i < 500 && modello->rowCount(genitore) < 60; ++i)
+                QTest::qWait(10);
+            QTest::qWait(50);
+            EXPECT_EQ(modello->filePath(dir1->currentIndex()), QDir(cartellaRegistrata(1)).absolutePath());
+            EXPECT_TRUE(dir1->viewport()->rect().contains(dir1->visualRect(dir1->currentIndex())))
+                << dir1->visualRect(dir1->currentIndex()).y();
+            if (!scelta.isEmpty()) {
+                scegliCartella(d, scelta);
+                premi(d, u"cmdPercorsoDati"_s);
+            }
+            esci(d);
+        };
+    };
+    const QString prima = QDir(dirDati()).absolutePath();
+    const struct {
+        const char* nome;
+        QList<Pilota::Passo> passi;
+        QStringList messaggi;
+        QString registrata, dirDati;
+    } casi[] = {
+        {"closed without applying", {passo({})}, {}, prima, prima},
+        {"a rejected folder, then closed", {passo(vuota), passo({})}, {rifiuto}, prima, prima},
+        {"a rejected folder, then a good one", {passo(vuota), passo(dati2)}, {rifiuto}, dati2, dati2},
+    };
+    frmMain& f = avvia({u"varnel"_s});
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        registraCartella(prima);
+        DirDati = prima;
+        Fake::messaggi().mostrati.clear();
+        {
+            Pilota pilota(c.passi);
+            trovaAzione(&f, u"mnuF(3)"_s)->trigger();
+            EXPECT_EQ(pilota.mostrati, c.passi.size());
+        }
+        EXPECT_EQ(Fake::messaggi().testi(), c.messaggi);
+        EXPECT_EQ(cartellaRegistrata(1), c.registrata);
+        EXPECT_EQ(DirDati, c.dirDati);
+    }
 }
 
 TEST_F(PercorsoOpzioni_, AfterACommandLineStartARejectedFolderStillAllowsApply)
