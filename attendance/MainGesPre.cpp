@@ -290,7 +290,7 @@ Esito ricalcola(const Connessione& cn, const ChiavePeriodo& periodo, Avanzamento
                 if (tipo == IstruzioneSqlite::Tipo::Nullo)
                     continue;   // the empty text: nothing
                 if (tipo == IstruzioneSqlite::Tipo::Testo) {
-                    const QByteArrayView b = lettura.byte(i);
+                    const QByteArrayView b = lettura.byte(i, tipo);
                     if (std::all_of(b.begin(), b.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
                         qsizetype inizio = 0, fine = b.size();
                         while (inizio < fine && spazioAscii(b[inizio]))

@@ -166,6 +166,14 @@ Risultato<Giorno> leggiGiorno(QByteArrayView cella, qint32 codDipendente, qint32
         appoggio = QString::fromUtf8(cella);
         return leggiGiorno(appoggio, codDipendente, codi, giorno);
     }
+    // One character, as most cells are: a digit is its hours, anything else but a blank its own character.
+    if (cella.size() == 1) {
+        const char c = cella.at(0);
+        if (c >= '0' && c <= '9')
+            return c == '0' ? Giorno{} : Giorno{Giorno::Ore, (c - '0') * 100, 0};
+        if (c != ' ' && (c < '\t' || c > '\r'))
+            return Giorno{Giorno::Carattere, 0, c};
+    }
     const auto spazio = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
     qsizetype inizio = 0, fine = cella.size();
     while (inizio < fine && spazio(cella.at(inizio)))
@@ -272,8 +280,8 @@ Esito esporta(const Connessione& cn, const QString& periodo, short codErog, cons
         return modello.esito();
     ModelloRecord record(*modello);
 
-    // Records go out in blocks of about a megabyte.
-    constexpr std::size_t Blocco = 8192 * TracciatoLU::Lunghezza;
+    // Records go out in blocks of 64 KB: a buffer that stays in the processor's cache, written many times over.
+    constexpr std::size_t Blocco = 512 * TracciatoLU::Lunghezza;
     std::vector<char> uscita;
     uscita.reserve(Blocco + 31 * TracciatoLU::Lunghezza);
     const auto svuota = [&] {
@@ -316,7 +324,8 @@ Esito esporta(const Connessione& cn, const QString& periodo, short codErog, cons
                 continue;   // the empty text: nothing
             const auto giorno =
                 tipo == IstruzioneSqlite::Tipo::Testo || tipo == IstruzioneSqlite::Tipo::Blob
-                    ? leggiGiorno(righe.byte(g + 1), static_cast<qint32>(dip), static_cast<qint32>(codi), g, appoggio)
+                    ? leggiGiorno(righe.byte(g + 1, tipo), static_cast<qint32>(dip), static_cast<qint32>(codi), g,
+                                  appoggio)
                     : leggiGiorno(TestoCella(righe.valore(g + 1), appoggio), static_cast<qint32>(dip),
                                   static_cast<qint32>(codi), g);
             if (!giorno) {

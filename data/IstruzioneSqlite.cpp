@@ -313,13 +313,14 @@ qint64 IstruzioneSqlite::intero(int colonna) const { return sqlite3_column_int64
 
 double IstruzioneSqlite::reale(int colonna) const { return sqlite3_column_double(*st_, colonna); }
 
-QByteArrayView IstruzioneSqlite::byte(int colonna) const
+QByteArrayView IstruzioneSqlite::byte(int colonna) const { return byte(colonna, tipo(colonna)); }
+
+QByteArrayView IstruzioneSqlite::byte(int colonna, Tipo tipo) const
 {
-    const int t = sqlite3_column_type(*st_, colonna);
-    if (t == SQLITE_NULL)
+    if (tipo == Tipo::Nullo)
         return {};
-    const void* dati = t == SQLITE_BLOB ? sqlite3_column_blob(*st_, colonna)
-                                        : static_cast<const void*>(sqlite3_column_text(*st_, colonna));
+    const void* dati = tipo == Tipo::Blob ? sqlite3_column_blob(*st_, colonna)
+                                          : static_cast<const void*>(sqlite3_column_text(*st_, colonna));
     const int n = sqlite3_column_bytes(*st_, colonna);
     // An empty blob has no pointer: it is still no Null.
     return dati ? QByteArrayView(static_cast<const char*>(dati), n) : QByteArrayView("", 0);

@@ -80,8 +80,10 @@ public:
     bool nullo(int colonna) const { return tipo(colonna) == Tipo::Nullo; }
     qint64 intero(int colonna) const;
     double reale(int colonna) const;
-    // The bytes of a text (UTF-8) or of a blob, valid until the next row; a Null gives a null view.
+    // The bytes of a text (UTF-8) or of a blob, valid until the next row; a Null gives a null view. The second
+    // form takes the column's type as tipo() gave it, for loops that read it first.
     QByteArrayView byte(int colonna) const;
+    QByteArrayView byte(int colonna, Tipo tipo) const;
     // The text of the column; a Null gives the null text.
     QString testo(int colonna) const;
     // The value as a recordset of the data layer holds it (numbers as numbers, a blob as bytes, a Null as the
