@@ -286,11 +286,11 @@ Esito ricalcola(const Connessione& cn, const ChiavePeriodo& periodo, Avanzamento
             const DatiCausale& causale = causali[static_cast<size_t>(riga.codi)];
             const bool conta = causale.Ope == u"C";
             for (int i = 3; i < 34; ++i) {
-                const IstruzioneSqlite::Tipo tipo = lettura.tipo(i);
+                QByteArrayView b;
+                const IstruzioneSqlite::Tipo tipo = lettura.tipoEByte(i, b);
                 if (tipo == IstruzioneSqlite::Tipo::Nullo)
                     continue;   // the empty text: nothing
                 if (tipo == IstruzioneSqlite::Tipo::Testo) {
-                    const QByteArrayView b = lettura.byte(i, tipo);
                     if (std::all_of(b.begin(), b.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
                         qsizetype inizio = 0, fine = b.size();
                         while (inizio < fine && spazioAscii(b[inizio]))

@@ -144,7 +144,6 @@ Esito ScritturaPresenze::completa(qint32 dipendente)
 Esito ScritturaPresenze::parziale(qint32 dipendente)
 {
     preparaRighe();
-    const QStringList campi = CampiGiorni();
     for (qsizetype r = 0; r < righe_.size(); ++r) {
         const Riga& riga = righe_.at(r);
         if (riga.erroreParziale)
@@ -173,6 +172,7 @@ Esito ScritturaPresenze::parziale(qint32 dipendente)
         }
         IstruzioneSqlite& aggiorna = aggiorna_[static_cast<std::size_t>(r)];
         if (!aggiorna.pronta()) {
+            const QStringList campi = CampiGiorni();
             QStringList assegnazioni;
             for (const int g : riga.piene)
                 assegnazioni << campi.at(g) + u" = ?"_s;

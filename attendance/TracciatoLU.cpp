@@ -319,13 +319,13 @@ Esito esporta(const Connessione& cn, const QString& periodo, short codErog, cons
         }
         record.riga(static_cast<qint32>(dip), static_cast<qint32>(codi));
         for (int g = 1; g <= 31; ++g) {
-            const IstruzioneSqlite::Tipo tipo = righe.tipo(g + 1);
+            QByteArrayView byte;
+            const IstruzioneSqlite::Tipo tipo = righe.tipoEByte(g + 1, byte);
             if (tipo == IstruzioneSqlite::Tipo::Nullo)
                 continue;   // the empty text: nothing
             const auto giorno =
                 tipo == IstruzioneSqlite::Tipo::Testo || tipo == IstruzioneSqlite::Tipo::Blob
-                    ? leggiGiorno(righe.byte(g + 1, tipo), static_cast<qint32>(dip), static_cast<qint32>(codi), g,
-                                  appoggio)
+                    ? leggiGiorno(byte, static_cast<qint32>(dip), static_cast<qint32>(codi), g, appoggio)
                     : leggiGiorno(TestoCella(righe.valore(g + 1), appoggio), static_cast<qint32>(dip),
                                   static_cast<qint32>(codi), g);
             if (!giorno) {

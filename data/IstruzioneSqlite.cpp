@@ -326,6 +326,21 @@ QByteArrayView IstruzioneSqlite::byte(int colonna, Tipo tipo) const
     return dati ? QByteArrayView(static_cast<const char*>(dati), n) : QByteArrayView("", 0);
 }
 
+IstruzioneSqlite::Tipo IstruzioneSqlite::tipoEByte(int colonna, QByteArrayView& byte) const
+{
+    // The column's value taken once (the statement's lock once, not for each question), read on this thread only.
+    sqlite3_value* v = sqlite3_column_value(*st_, colonna);
+    const auto t = static_cast<Tipo>(sqlite3_value_type(v));
+    if (t == Tipo::Testo || t == Tipo::Blob) {
+        const void* dati = t == Tipo::Blob ? sqlite3_value_blob(v) : static_cast<const void*>(sqlite3_value_text(v));
+        const int n = sqlite3_value_bytes(v);
+        byte = dati ? QByteArrayView(static_cast<const char*>(dati), n) : QByteArrayView("", 0);
+    } else {
+        byte = {};
+    }
+    return t;
+}
+
 QString IstruzioneSqlite::testo(int colonna) const
 {
     const QByteArrayView b = byte(colonna);

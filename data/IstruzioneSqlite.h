@@ -84,6 +84,8 @@ public:
     // form takes the column's type as tipo() gave it, for loops that read it first.
     QByteArrayView byte(int colonna) const;
     QByteArrayView byte(int colonna, Tipo tipo) const;
+    // The type of the column and, for a text or a blob, its bytes in one step: the loop over many cells.
+    Tipo tipoEByte(int colonna, QByteArrayView& byte) const;
     // The text of the column; a Null gives the null text.
     QString testo(int colonna) const;
     // The value as a recordset of the data layer holds it (numbers as numbers, a blob as bytes, a Null as the
