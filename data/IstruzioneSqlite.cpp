@@ -65,7 +65,7 @@ Esito IstruzioneSqlite::prepara(const Connessione& cn, const QString& sql)
     const char* resto = nullptr;
     const int rc = sqlite3_prepare_v2(db, testo.constData(), static_cast<int>(testo.size()), &st, &resto);
     if (rc != SQLITE_OK) {
-        const Errore err{sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db))};
+        const Errore err{sqlite3_errcode(db), QString::fromUtf8(sqlite3_errmsg(db))};
         sqlite3_finalize(st);
         return Esito::errore(err);
     }
@@ -233,7 +233,7 @@ void IstruzioneSqlite::azzeraParametri()
 Esito IstruzioneSqlite::errore() const
 {
     sqlite3* db = sqlite3_db_handle(*st_);
-    return Esito::errore(Errore{sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db))});
+    return Esito::errore(Errore{sqlite3_errcode(db), QString::fromUtf8(sqlite3_errmsg(db))});
 }
 
 namespace {

@@ -178,6 +178,15 @@ TEST_F(IstruzioneSqlite_, ColumnsReadAsARecordsetReadsThem)
             if (atteso.typeId() == QMetaType::QString) {
                 EXPECT_EQ(letto.toString().isNull(), atteso.toString().isNull()) << r << "," << c;
             }
+            // Type and bytes in one step, as the two questions give them.
+            QByteArrayView byte;
+            const IstruzioneSqlite::Tipo tipo = q.tipo(c);
+            EXPECT_EQ(q.tipoEByte(c, byte), tipo) << r << "," << c;
+            if (tipo == IstruzioneSqlite::Tipo::Testo || tipo == IstruzioneSqlite::Tipo::Blob
+                || tipo == IstruzioneSqlite::Tipo::Nullo) {
+                EXPECT_EQ(byte.isNull(), tipo == IstruzioneSqlite::Tipo::Nullo) << r << "," << c;
+                EXPECT_EQ(byte, q.byte(c)) << r << "," << c;
+            }
         }
         ++r;
         return true;
@@ -264,10 +273,15 @@ TEST_F(IstruzioneSqlite_, ErrorsComeBackWithSqliteCodeAndText)
     st.legaTesto(2, u"dentro"_s);
     ASSERT_TRUE(st.esegui());
 
-    // A key violation names its constraint; the statement serves the next row.
+    // A key violation names its constraint, with the code and text the rest of the data layer reports; the
+    // statement serves the next row.
     const Esito doppia = st.esegui();
     ASSERT_FALSE(doppia);
-    EXPECT_EQ(doppia.errore().numero, 1555);   // SQLITE_CONSTRAINT_PRIMARYKEY
+    EXPECT_EQ(doppia.errore().numero & 0xff, 19);   // SQLITE_CONSTRAINT
+    const Esito comeQt = cn_.esegui(u"INSERT INTO T (k, v) VALUES (1, 'x')"_s);
+    ASSERT_FALSE(comeQt);
+    EXPECT_EQ(doppia.errore().numero, comeQt.errore().numero);
+    EXPECT_EQ(doppia.descrizione(), comeQt.descrizione());
     EXPECT_TRUE(doppia.descrizione().contains(u"UNIQUE constraint failed"_s)) << doppia.descrizione().toStdString();
     st.legaIntero(1, 2);
     ASSERT_TRUE(st.esegui());
