@@ -3,6 +3,7 @@
 #include "attendance/LettoriTracciati.h"
 #include "attendance/MainGesPre.h"
 #include "data/Database.h"
+#include "data/IstruzioneSqlite.h"
 #include "data/Utilita.h"
 #include "platform/Avanzamento.h"
 #include "platform/Clessidra.h"
@@ -12,6 +13,8 @@
 #include <QFile>
 #include <QHash>
 #include <QSet>
+
+#include <array>
 
 using namespace Qt::StringLiterals;
 
@@ -86,6 +89,10 @@ protected:
     ArrayCausali causali_{};
 
 private:
+    // Prepared once per run on cn_, at their first use; the connection finalises them when it closes.
+    IstruzioneSqlite inserisciRiga_;
+    std::array<IstruzioneSqlite, 31> scriviCella_;   // one per day column
+
     Esito importa(QFile& file, EsitoImportazione& esito);
     void annotaErrore(EsitoImportazione& esito, int riga, int errori, const QString& campo) const;
     void chiusura(const EsitoImportazione& esito) const;
@@ -247,11 +254,19 @@ Esito Importazione::assicuraRighe(qint32 dipendente)
 {
     if (conRighe_.contains(dipendente))
         return {};
-    const QString inserisci = u"INSERT INTO GesPresenzeLU (Peri, CodDipendente, Codi) VALUES (?, ?, ?)"_s;
+    if (!inserisciRiga_.pronta()) {
+        if (const Esito e = inserisciRiga_.prepara(
+                cn_, u"INSERT INTO GesPresenzeLU (Peri, CodDipendente, Codi) VALUES (?, ?, ?)"_s);
+            !e)
+            return e;
+        inserisciRiga_.legaTesto(1, mese_);
+    }
+    inserisciRiga_.legaIntero(2, dipendente);
     for (const DatiCausale& c : causali_) {
         if (c.Riga == 0)
             continue;
-        if (const Esito e = cn_.esegui(inserisci, {mese_, dipendente, c.Codi}); !e)
+        inserisciRiga_.legaIntero(3, c.Codi);
+        if (const Esito e = inserisciRiga_.esegui(); !e)
             return e;
     }
     conRighe_.insert(dipendente);
@@ -261,9 +276,19 @@ Esito Importazione::assicuraRighe(qint32 dipendente)
 Esito Importazione::scriviCella(qint32 dipendente, qint32 codi, int giorno, const QString& testo, qint64& righe)
 {
     // The day was checked (1 to 31) by the reader: only then does it name a column.
-    const QString colonna = CampiGiorni().at(giorno - 1);
-    return cn_.esegui(u"UPDATE GesPresenzeLU SET "_s + colonna + u" = ? WHERE Peri = ? AND CodDipendente = ? AND Codi = ?"_s,
-                      {testo, mese_, dipendente, codi}, &righe);
+    IstruzioneSqlite& st = scriviCella_.at(static_cast<std::size_t>(giorno - 1));
+    if (!st.pronta()) {
+        const QString colonna = CampiGiorni().at(giorno - 1);
+        if (const Esito e = st.prepara(cn_, u"UPDATE GesPresenzeLU SET "_s + colonna
+                                                + u" = ? WHERE Peri = ? AND CodDipendente = ? AND Codi = ?"_s);
+            !e)
+            return e;
+        st.legaTesto(2, mese_);
+    }
+    st.legaTesto(1, testo);
+    st.legaIntero(3, dipendente);
+    st.legaIntero(4, codi);
+    return st.esegui(&righe);
 }
 
 // The exchange file's way: the rows, then the record's one cell; a reason without a row is an error.
@@ -349,15 +374,27 @@ protected:
         if (const Esito e = assicuraRighe(lettura.codDipendente); !e)
             return e;
         const int giorno = lettura.celle.at(0).giorno;
-        const QString colonna = CampiGiorni().at(giorno - 1);
-        const auto rs = GetADOrs(u"SELECT "_s + colonna
-                                     + u" FROM GesPresenzeLU WHERE Peri = ? AND CodDipendente = ? AND Codi = ?"_s,
-                                 cn_, nullptr, {mese_, lettura.codDipendente, lettura.codi});
-        if (!rs)
-            return rs.esito();
-        if (rs->vuoto())
+        IstruzioneSqlite& leggiCella = leggiCella_.at(static_cast<std::size_t>(giorno - 1));
+        if (!leggiCella.pronta()) {
+            const QString colonna = CampiGiorni().at(giorno - 1);
+            if (const Esito e = leggiCella.prepara(
+                    cn_, u"SELECT "_s + colonna + u" FROM GesPresenzeLU WHERE Peri = ? AND CodDipendente = ? AND Codi = ?"_s);
+                !e)
+                return e;
+            leggiCella.legaTesto(1, mese_);
+        }
+        leggiCella.legaIntero(2, lettura.codDipendente);
+        leggiCella.legaIntero(3, lettura.codi);
+        std::optional<QString> cella;
+        if (const Esito e = leggiCella.leggi([&] {
+                cella = ValoreNonNullo(Valore(leggiCella.valore(0))).toString();
+                return false;
+            });
+            !e)
+            return e;
+        if (!cella)
             return Memorizzazione{1, u"causale"_s};
-        const ValoreGiorno attuale(ValoreNonNullo(rs->valore(0, 0)).toString());
+        const ValoreGiorno attuale(*cella);
         if (!attuale.vuoto() && !attuale.numero())
             return Memorizzazione{1, u"ore"_s};   // the day holds a reason character
         const QString testo = Vb::Str(Vb::Round(attuale.valore() + lettura.ore, 2));
@@ -368,6 +405,9 @@ protected:
             return e;
         return righe == 0 ? Memorizzazione{1, u"causale"_s} : Memorizzazione{};
     }
+
+private:
+    std::array<IstruzioneSqlite, 31> leggiCella_;   // the day's cell of a row, one per day column
 };
 
 // --- Layout 4 --------------------------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "platform/Avanzamento.h"
 #include "platform/Clessidra.h"
 #include "data/Database.h"
+#include "data/IstruzioneSqlite.h"
 #include "data/Utilita.h"
 #include "platform/Servizi.h"
 #include "platform/Vb.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -218,43 +220,95 @@ private:
     bool aperto_ = false;
 };
 
+// The totaliser rule on a trimmed cell of plain ASCII bytes, as Totalizza reads the same text.
+void TotalizzaAscii(const DatiCausale& causale, bool conta, QLatin1String cella, TotaliCausale<double>& totali)
+{
+    if (cella.isEmpty())
+        return;
+    bool numero = false;
+    const double valore = Vb::NumeroItaliano(cella, &numero, Vb::FormaNumero::VirgolaAlMargine);
+    if (!conta && numero) {
+        if (causale.Vmor == 0 && causale.Vmgg != 0)
+            totali.giorni += valore;
+        else
+            totali.ore += valore;
+    } else if (cella == causale.CaGG) {
+        totali.giorni += 1.0;
+    }
+}
+
+bool spazioAscii(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 Esito ricalcola(const Connessione& cn, const ChiavePeriodo& periodo, Avanzamento* avanzamento, qint32 dipendente)
 {
     ArrayCausali causali{};
     if (const Esito e = LeggiCausali(cnARC04, causali); !e)
         return e;
 
-    // Only the columns that are summed, and the totals kept per row: the cells are not held in memory.
+    // Only the columns that are summed, and the totals kept per row: the cells are not held in memory. The cells
+    // come as their UTF-8 bytes, straight from SQLite.
     const QStringList colonne = QStringList{u"Codi"_s, u"CodDipendente"_s} + CampiGiorni();
     if (const Esito e = VerificaCampi(cn, u"GesPresenzeLU"_s, colonne); !e)
         return e;
-    QString sql = u"SELECT "_s + colonne.join(u", "_s) + u" FROM GesPresenzeLU WHERE Peri = ?"_s;
-    QVariantList parametri{periodo};
-    if (dipendente != 0) {
+    QString sql = u"SELECT rowid, "_s + colonne.join(u", "_s) + u" FROM GesPresenzeLU WHERE Peri = ?"_s;
+    if (dipendente != 0)
         sql += u" AND CodDipendente = ?"_s;
-        parametri << dipendente;
-    }
     sql += u" ORDER BY CodDipendente, Codi"_s;
+    IstruzioneSqlite lettura;
+    if (const Esito e = lettura.prepara(cn, sql); !e)
+        return e;
+    lettura.legaTesto(1, periodo);
+    if (dipendente != 0)
+        lettura.legaIntero(2, dipendente);
 
     struct Riga {
-        QVariant dipendente;
+        qint64 rowid;
         qint64 codi;
+        // The worker as read: the update names him too, so that a row without one keeps its totals, as ever.
+        bool dipendenteIntero;
+        qint64 dipendente;
+        QVariant altroDipendente;
         TotaliCausale<double> totali;
     };
-    QList<Riga> righe;
+    std::vector<Riga> righe;
     QString appoggio;
-    const Esito lettura = cn.leggi(sql, parametri, [&](const QVariantList& valori) {
-        Riga riga{valori.at(1), Valore(valori.at(0)).toLongLong(), {}};
+    const Esito letta = lettura.leggi([&] {
+        Riga riga{lettura.intero(0), 0, true, 0, {}, {}};
+        riga.codi = lettura.tipo(1) == IstruzioneSqlite::Tipo::Intero ? lettura.intero(1)
+                                                                       : Valore(lettura.valore(1)).toLongLong();
+        if (lettura.tipo(2) == IstruzioneSqlite::Tipo::Intero) {
+            riga.dipendente = lettura.intero(2);
+        } else {
+            riga.dipendenteIntero = false;
+            riga.altroDipendente = lettura.valore(2);
+        }
         if (codiceCausaleValido(riga.codi)) {
             const DatiCausale& causale = causali[static_cast<size_t>(riga.codi)];
-            for (qsizetype i = 2; i < valori.size(); ++i)
-                Totalizza(causale, TestoCella(valori.at(i), appoggio).trimmed(), riga.totali);
+            const bool conta = causale.Ope == u"C";
+            for (int i = 3; i < 34; ++i) {
+                QByteArrayView b;
+                const IstruzioneSqlite::Tipo tipo = lettura.tipoEByte(i, b);
+                if (tipo == IstruzioneSqlite::Tipo::Nullo)
+                    continue;   // the empty text: nothing
+                if (tipo == IstruzioneSqlite::Tipo::Testo) {
+                    if (std::all_of(b.begin(), b.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+                        qsizetype inizio = 0, fine = b.size();
+                        while (inizio < fine && spazioAscii(b[inizio]))
+                            ++inizio;
+                        while (fine > inizio && spazioAscii(b[fine - 1]))
+                            --fine;
+                        TotalizzaAscii(causale, conta, QLatin1String(b.data() + inizio, fine - inizio), riga.totali);
+                        continue;
+                    }
+                }
+                Totalizza(causale, TestoCella(lettura.valore(i), appoggio).trimmed(), riga.totali);
+            }
         }
-        righe.append(std::move(riga));
+        righe.push_back(std::move(riga));
         return true;
     });
-    if (!lettura)
-        return lettura;
+    if (!letta)
+        return letta;
 
     if (avanzamento)
         avanzamento->impostaBarraP(static_cast<int>(righe.size()), 0);
@@ -263,9 +317,12 @@ Esito ricalcola(const Connessione& cn, const ChiavePeriodo& periodo, Avanzamento
     if (!ripristino.aperto())
         return Esito::errore(u"Impossibile aprire il punto di ripristino"_s);
 
-    const QString aggiorna = u"UPDATE GesPresenzeLU SET TVMor = ?, TVMgg = ? "
-                             "WHERE Peri = ? AND CodDipendente = ? AND Codi = ?"_s;
-    for (const Riga& riga : std::as_const(righe)) {
+    IstruzioneSqlite aggiorna;
+    if (const Esito e = aggiorna.prepara(
+            cn, u"UPDATE GesPresenzeLU SET TVMor = ?, TVMgg = ? WHERE rowid = ? AND CodDipendente = ?"_s);
+        !e)
+        return e;
+    for (const Riga& riga : righe) {
         if (avanzamento)
             avanzamento->incBar(u'P');
         if (!codiceCausaleValido(riga.codi))
@@ -273,9 +330,14 @@ Esito ricalcola(const Connessione& cn, const ChiavePeriodo& periodo, Avanzamento
         // A cell of more digits than a double holds reads as an infinite number: no total is stored for it.
         if (!std::isfinite(riga.totali.ore) || !std::isfinite(riga.totali.giorni))
             return Esito::errore(u"Overflow"_s, 6);
-        if (const Esito e = cn.esegui(aggiorna, {riga.totali.ore, riga.totali.giorni, periodo, riga.dipendente,
-                                                 riga.codi});
-            !e)
+        aggiorna.legaReale(1, riga.totali.ore);
+        aggiorna.legaReale(2, riga.totali.giorni);
+        aggiorna.legaIntero(3, riga.rowid);
+        if (riga.dipendenteIntero)
+            aggiorna.legaIntero(4, riga.dipendente);
+        else
+            aggiorna.lega(4, riga.altroDipendente);
+        if (const Esito e = aggiorna.esegui(); !e)
             return e;
     }
     return ripristino.conferma();

@@ -9,8 +9,6 @@
 #include <QCryptographicHash>
 #include <QHash>
 
-#include <QVariantList>
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -60,75 +58,146 @@ Risultato<double> Totale(const QString& testo)
 
 } // namespace
 
-Esito SostituisciPresenzeDipendente(const Connessione& cn, const ChiavePeriodo& periodo, qint32 dipendente,
-                                    const QList<RigaPresenze>& righe)
+ScritturaPresenze::ScritturaPresenze(const Connessione& cn, const ChiavePeriodo& periodo,
+                                     const QList<RigaPresenze>& righe)
+    : cn_(cn), periodo_(periodo), grezze_(righe)
 {
-    if (const Esito e = cn.esegui(u"DELETE FROM GesPresenzeLU WHERE CodDipendente = ? AND Peri = ?"_s,
-                                  {dipendente, periodo});
-        !e)
-        return e;
-    const QString inserimento = InserimentoRiga();
-    for (const RigaPresenze& riga : righe) {
-        bool ok = false;
-        const qint64 codi = riga.codi.toLongLong(&ok);
-        if (!ok)
-            return Esito::errore(TipoNonCorrispondente(riga.codi));
-        const auto ore = Totale(riga.ore);
-        if (!ore)
-            return ore.esito();
-        const auto giorni = Totale(riga.giorni);
-        if (!giorni)
-            return giorni.esito();
-        QVariantList valori{periodo, dipendente, codi, *ore, *giorni};
+}
+
+void ScritturaPresenze::preparaRighe()
+{
+    if (pronte_)
+        return;
+    pronte_ = true;
+    righe_.reserve(grezze_.size());
+    for (const RigaPresenze& grezza : std::as_const(grezze_)) {
+        Riga riga;
         for (int g = 0; g < 31; ++g) {
-            const QString cella = g < riga.celle.size() ? riga.celle.at(g).trimmed() : QString();
-            valori << (cella.isEmpty() ? u"0"_s : cella);
+            const QString cella = g < grezza.celle.size() ? grezza.celle.at(g).trimmed() : QString();
+            riga.celle[static_cast<std::size_t>(g)] = cella.isEmpty() ? QByteArray("0") : cella.toUtf8();
+            if (!cella.isEmpty())
+                riga.piene << g;
         }
-        if (const Esito e = cn.esegui(inserimento, valori); !e)
+        // The full replace refuses a reason that is no whole number, then a total that is no number; the partial
+        // one reads an empty reason as 0 and writes no total.
+        bool ok = false;
+        riga.codi = grezza.codi.toLongLong(&ok);   // 0 when it is no number
+        if (!ok) {
+            riga.errore = TipoNonCorrispondente(grezza.codi);
+            if (!grezza.codi.isEmpty())
+                riga.erroreParziale = riga.errore;
+        } else {
+            const auto ore = Totale(grezza.ore);
+            const auto giorni = Totale(grezza.giorni);
+            if (!ore)
+                riga.errore = ore.esito().errore();
+            else if (!giorni)
+                riga.errore = giorni.esito().errore();
+            else {
+                riga.ore = *ore;
+                riga.giorni = *giorni;
+            }
+        }
+        righe_.append(std::move(riga));
+    }
+    aggiorna_.resize(static_cast<std::size_t>(righe_.size()));
+}
+
+// Worker and month of the statement's WHERE (CodDipendente = ? AND Peri = ? AND Codi = ?) from position primo.
+void ScritturaPresenze::legaChiave(IstruzioneSqlite& st, int primo, qint32 dipendente, qint64 codi)
+{
+    st.legaIntero(primo, dipendente);
+    st.legaTesto(primo + 1, periodo_);
+    st.legaIntero(primo + 2, codi);
+}
+
+Esito ScritturaPresenze::completa(qint32 dipendente)
+{
+    preparaRighe();
+    if (!cancella_.pronta())
+        if (const Esito e = cancella_.prepara(cn_, u"DELETE FROM GesPresenzeLU WHERE CodDipendente = ? AND Peri = ?"_s);
+            !e)
+            return e;
+    cancella_.legaIntero(1, dipendente);
+    cancella_.legaTesto(2, periodo_);
+    if (const Esito e = cancella_.esegui(); !e)
+        return e;
+    if (!inserisci_.pronta() && !righe_.isEmpty()) {
+        if (const Esito e = inserisci_.prepara(cn_, InserimentoRiga()); !e)
+            return e;
+        inserisci_.legaTesto(1, periodo_);
+    }
+    for (const Riga& riga : std::as_const(righe_)) {
+        if (riga.errore)
+            return Esito::errore(*riga.errore);
+        inserisci_.legaIntero(2, dipendente);
+        inserisci_.legaIntero(3, riga.codi);
+        inserisci_.legaReale(4, riga.ore);
+        inserisci_.legaReale(5, riga.giorni);
+        for (int g = 0; g < 31; ++g)
+            inserisci_.legaUtf8Statico(6 + g, riga.celle[static_cast<std::size_t>(g)]);
+        if (const Esito e = inserisci_.esegui(); !e)
             return e;
     }
     return {};
 }
 
-Esito SostituisciParzialePresenzeDipendente(const Connessione& cn, const ChiavePeriodo& periodo, qint32 dipendente,
-                                            const QList<RigaPresenze>& righe)
+Esito ScritturaPresenze::parziale(qint32 dipendente)
 {
-    const QString inserimento = InserimentoParziale(false);
-    const QString inserimentoSeManca = InserimentoParziale(true);
-    const QStringList campi = CampiGiorni();
-    for (const RigaPresenze& riga : righe) {
-        bool ok = false;
-        const qint64 codi = riga.codi.isEmpty() ? 0 : riga.codi.toLongLong(&ok);
-        if (!ok && !riga.codi.isEmpty())
-            return Esito::errore(TipoNonCorrispondente(riga.codi));
-        QStringList assegnazioni;
-        QVariantList cambiati;
-        QVariantList valori{periodo, dipendente, codi};
-        for (int g = 0; g < 31; ++g) {
-            const QString cella = g < riga.celle.size() ? riga.celle.at(g).trimmed() : QString();
-            valori << (cella.isEmpty() ? u"0"_s : cella);
-            if (!cella.isEmpty()) {
-                assegnazioni << campi.at(g) + u" = ?"_s;
-                cambiati << cella;
-            }
-        }
-        const QVariantList chiave{dipendente, periodo, codi};
-        if (assegnazioni.isEmpty()) {
+    preparaRighe();
+    for (qsizetype r = 0; r < righe_.size(); ++r) {
+        const Riga& riga = righe_.at(r);
+        if (riga.erroreParziale)
+            return Esito::errore(*riga.erroreParziale);
+        const qint64 codi = riga.codi;
+        // All 31 days from position primo, the key before them.
+        const auto legaRiga = [&](IstruzioneSqlite& st) {
+            st.legaTesto(1, periodo_);
+            st.legaIntero(2, dipendente);
+            st.legaIntero(3, codi);
+            for (int g = 0; g < 31; ++g)
+                st.legaUtf8Statico(4 + g, riga.celle[static_cast<std::size_t>(g)]);
+        };
+        if (riga.piene.isEmpty()) {
             // Nothing to write over a stored row; a missing one is still made.
-            if (const Esito e = cn.esegui(inserimentoSeManca, valori + QVariantList{periodo, dipendente, codi}); !e)
+            if (!inserisciSeManca_.pronta())
+                if (const Esito e = inserisciSeManca_.prepara(cn_, InserimentoParziale(true)); !e)
+                    return e;
+            legaRiga(inserisciSeManca_);
+            inserisciSeManca_.legaTesto(35, periodo_);
+            inserisciSeManca_.legaIntero(36, dipendente);
+            inserisciSeManca_.legaIntero(37, codi);
+            if (const Esito e = inserisciSeManca_.esegui(); !e)
                 return e;
             continue;
         }
-        // The key is the table's: an update that touches no row means that there is none.
-        qint64 aggiornate = 0;
-        if (const Esito e = cn.esegui(u"UPDATE GesPresenzeLU SET %1 WHERE CodDipendente = ? AND Peri = ? AND Codi = ?"_s
-                                          .arg(assegnazioni.join(u", "_s)),
-                                      cambiati + chiave, &aggiornate);
-            !e)
-            return e;
-        if (aggiornate == 0)
-            if (const Esito e = cn.esegui(inserimento, valori); !e)
+        IstruzioneSqlite& aggiorna = aggiorna_[static_cast<std::size_t>(r)];
+        if (!aggiorna.pronta()) {
+            const QStringList campi = CampiGiorni();
+            QStringList assegnazioni;
+            for (const int g : riga.piene)
+                assegnazioni << campi.at(g) + u" = ?"_s;
+            if (const Esito e = aggiorna.prepara(
+                    cn_, u"UPDATE GesPresenzeLU SET %1 WHERE CodDipendente = ? AND Peri = ? AND Codi = ?"_s.arg(
+                             assegnazioni.join(u", "_s)));
+                !e)
                 return e;
+            for (int i = 0; i < riga.piene.size(); ++i)
+                aggiorna.legaUtf8Statico(i + 1, riga.celle[static_cast<std::size_t>(riga.piene.at(i))]);
+        }
+        // The key is the table's: an update that touches no row means that there is none.
+        legaChiave(aggiorna, static_cast<int>(riga.piene.size()) + 1, dipendente, codi);
+        qint64 aggiornate = 0;
+        if (const Esito e = aggiorna.esegui(&aggiornate); !e)
+            return e;
+        if (aggiornate == 0) {
+            if (!inserisciParziale_.pronta())
+                if (const Esito e = inserisciParziale_.prepara(cn_, InserimentoParziale(false)); !e)
+                    return e;
+            legaRiga(inserisciParziale_);
+            if (const Esito e = inserisciParziale_.esegui(); !e)
+                return e;
+        }
     }
     return {};
 }
@@ -151,6 +220,18 @@ Risultato<QByteArray> ImprontaMeseDipendente(const Connessione& cn, const Chiave
     if (!e)
         return e;
     return impronta.result();
+}
+
+Esito SostituisciPresenzeDipendente(const Connessione& cn, const ChiavePeriodo& periodo, qint32 dipendente,
+                                    const QList<RigaPresenze>& righe)
+{
+    return ScritturaPresenze(cn, periodo, righe).completa(dipendente);
+}
+
+Esito SostituisciParzialePresenzeDipendente(const Connessione& cn, const ChiavePeriodo& periodo, qint32 dipendente,
+                                            const QList<RigaPresenze>& righe)
+{
+    return ScritturaPresenze(cn, periodo, righe).parziale(dipendente);
 }
 
 QList<qint32> DipendentiElenco(const QString& elencoPerc)
@@ -220,6 +301,7 @@ bool SalvaPresenzeMese(const QString& percorso09, const ChiavePeriodo& periodo, 
     Connessione cn = GetADOcn(percorso09, QString());
     if (!cn.aperta())
         return false;
+    ScritturaPresenze scrittura(cn, periodo, righe);
     for (;;) {
         // The write lock from the start: the month compared below stays as read until the commit.
         Transazione transazione(cn, TipoTransazione::Immediata);
@@ -246,9 +328,8 @@ bool SalvaPresenzeMese(const QString& percorso09, const ChiavePeriodo& periodo, 
         for (const qint32 dipendente : std::as_const(daScrivere)) {
             if (avanzamento)
                 avanzamento->incBar(u'P');
-            const Esito e = sostituzione == Sostituzione::Parziale
-                                ? SostituisciParzialePresenzeDipendente(cn, periodo, dipendente, righe)
-                                : SostituisciPresenzeDipendente(cn, periodo, dipendente, righe);
+            const Esito e = sostituzione == Sostituzione::Parziale ? scrittura.parziale(dipendente)
+                                                                   : scrittura.completa(dipendente);
             if (!e) {
                 transazione.rollback();
                 MostraErrore(0, e.errore());

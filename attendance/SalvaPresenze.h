@@ -6,12 +6,50 @@
 #include "attendance/GrigliaPresenze.h"
 #include "attendance/MainGesPre.h"
 
+#include "data/IstruzioneSqlite.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
 
+#include <array>
+#include <optional>
+#include <vector>
+
 class Avanzamento;
 class Connessione;
+
+// The writing of one save: the grid's rows turned once into the values they store, and the statements prepared
+// once on cn, then written for each worker (on cn, inside the caller's transaction) by full or partial replace as
+// the two functions below describe. A row that cannot be written gives its error when a worker reaches it.
+class ScritturaPresenze {
+public:
+    ScritturaPresenze(const Connessione& cn, const ChiavePeriodo& periodo, const QList<RigaPresenze>& righe);
+
+    Esito completa(qint32 dipendente);
+    Esito parziale(qint32 dipendente);
+
+private:
+    // One grid row as it is stored: the reason, the totals and the 31 days in UTF-8 (an empty day as "0").
+    struct Riga {
+        qint64 codi = 0;
+        double ore = 0.0, giorni = 0.0;
+        std::array<QByteArray, 31> celle;
+        QList<int> piene;              // the days (0 to 30) that the grid fills, for the partial replace
+        std::optional<Errore> errore;  // the reason or a total is not a number
+        std::optional<Errore> erroreParziale;
+    };
+    void preparaRighe();
+    void legaChiave(IstruzioneSqlite& st, int primo, qint32 dipendente, qint64 codi);
+
+    Connessione cn_;
+    ChiavePeriodo periodo_;
+    QList<RigaPresenze> grezze_;
+    QList<Riga> righe_;
+    bool pronte_ = false;
+    IstruzioneSqlite cancella_, inserisci_, inserisciParziale_, inserisciSeManca_;
+    std::vector<IstruzioneSqlite> aggiorna_;   // the partial update of each grid row, prepared at its first use
+};
 
 // Replaces the worker's rows of the month by one row per grid row (on cn, inside the caller's transaction).
 // Empty totals are written as 0 and empty days as "0". A code that is not a whole number is an error.

@@ -5,6 +5,7 @@
 #include "attendance/MainGesPre.h"
 #include "data/Database.h"
 #include "data/GestioneFiles.h"
+#include "data/IstruzioneSqlite.h"
 #include "data/Utilita.h"
 #include "platform/Servizi.h"
 #include "platform/Vb.h"
@@ -158,12 +159,20 @@ Risultato<Giorno> leggiGiorno(const QString& cella, qint32 codDipendente, qint32
 }
 
 // The same for a cell as the UTF-8 bytes of its text: plain ASCII is read where it lies, anything else as text.
-Risultato<Giorno> leggiGiorno(const QByteArray& cella, qint32 codDipendente, qint32 codi, int giorno,
+Risultato<Giorno> leggiGiorno(QByteArrayView cella, qint32 codDipendente, qint32 codi, int giorno,
                               QString& appoggio)
 {
     if (std::any_of(cella.cbegin(), cella.cend(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
         appoggio = QString::fromUtf8(cella);
         return leggiGiorno(appoggio, codDipendente, codi, giorno);
+    }
+    // One character, as most cells are: a digit is its hours, anything else but a blank its own character.
+    if (cella.size() == 1) {
+        const char c = cella.at(0);
+        if (c >= '0' && c <= '9')
+            return c == '0' ? Giorno{} : Giorno{Giorno::Ore, (c - '0') * 100, 0};
+        if (c != ' ' && (c < '\t' || c > '\r'))
+            return Giorno{Giorno::Carattere, 0, c};
     }
     const auto spazio = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
     qsizetype inizio = 0, fine = cella.size();
@@ -177,31 +186,6 @@ Risultato<Giorno> leggiGiorno(const QByteArray& cella, qint32 codDipendente, qin
     if (auto ore = oreDi(testo, codDipendente, codi, giorno))
         return std::move(*ore);
     return Giorno{Giorno::Carattere, 0, testo.at(0).toLatin1()};
-}
-
-// Whether the day cells can be read as the bytes of their texts: a file of UTF-8 texts (as the program makes
-// them) whose day columns have text affinity, so that they hold only texts, Nulls and blobs, which the cast
-// leaves as they are.
-bool celleInByte(const Connessione& cn)
-{
-    const auto codifica = GetADOrs(u"PRAGMA encoding"_s, cn);
-    if (!codifica || codifica->vuoto() || codifica->valore(0, 0).toString() != u"UTF-8"_s)
-        return false;
-    const auto colonne = GetADOrs(u"PRAGMA table_info(GesPresenzeLU)"_s, cn);
-    if (!colonne)
-        return false;
-    const QStringList giorni = CampiGiorni();
-    int testuali = 0;
-    for (int r = 0; r < colonne->conteggio(); ++r) {
-        if (!giorni.contains(colonne->valore(r, u"name"_s).toString(), Qt::CaseInsensitive))
-            continue;
-        const QString tipo = colonne->valore(r, u"type"_s).toString().toUpper();
-        if (tipo.contains(u"INT"_s)
-            || !(tipo.contains(u"CHAR"_s) || tipo.contains(u"CLOB"_s) || tipo.contains(u"TEXT"_s)))
-            return false;
-        ++testuali;
-    }
-    return testuali == giorni.size();
 }
 
 void cifre(char* dove, qint64 numero, int larghezza)
@@ -296,8 +280,8 @@ Esito esporta(const Connessione& cn, const QString& periodo, short codErog, cons
         return modello.esito();
     ModelloRecord record(*modello);
 
-    // Records go out in blocks of about a megabyte.
-    constexpr std::size_t Blocco = 8192 * TracciatoLU::Lunghezza;
+    // Records go out in blocks of 64 KB: a buffer that stays in the processor's cache, written many times over.
+    constexpr std::size_t Blocco = 512 * TracciatoLU::Lunghezza;
     std::vector<char> uscita;
     uscita.reserve(Blocco + 31 * TracciatoLU::Lunghezza);
     const auto svuota = [&] {
@@ -307,49 +291,56 @@ Esito esporta(const Connessione& cn, const QString& periodo, short codErog, cons
         return scritto;
     };
 
-    // Texts come as their bytes: the database hands them over without making them UTF-16 first.
-    QStringList celle = CampiGiorni();
-    if (celleInByte(cn))
-        for (QString& g : celle)
-            g = u"CAST(%1 AS BLOB)"_s.arg(g);
+    // The cells come as their UTF-8 bytes, straight from SQLite; a cell that is no text (a number of a column
+    // without text affinity) as the data layer would read it.
+    IstruzioneSqlite righe;
+    if (const Esito e = righe.prepara(cn, u"SELECT CodDipendente, Codi, "_s + CampiGiorni().join(u", "_s)
+                                              + u" FROM GesPresenzeLU WHERE Peri = ? AND (tVmor <> 0 OR tVmgg <> 0) "
+                                                "ORDER BY CodDipendente, Codi"_s);
+        !e)
+        return e;
+    righe.legaTesto(1, periodo);
+    const auto codice = [&](int colonna) {
+        return righe.tipo(colonna) == IstruzioneSqlite::Tipo::Intero ? righe.intero(colonna)
+                                                                      : Valore(righe.valore(colonna)).toLongLong();
+    };
 
     Esito esito;
     QString appoggio;
-    const Esito lettura = cn.leggi(
-        u"SELECT CodDipendente, Codi, "_s + celle.join(u", "_s)
-            + u" FROM GesPresenzeLU WHERE Peri = ? AND (tVmor <> 0 OR tVmgg <> 0) ORDER BY CodDipendente, Codi"_s,
-        {periodo}, [&](const QVariantList& valori) {
-            if (avanzamento)
-                avanzamento->incBar(u'E');
-            const qint64 dip = Valore(valori.at(0)).toLongLong();
-            const qint64 codi = Valore(valori.at(1)).toLongLong();
-            if (dip < 0 || dip > 99999 || codi < 0 || codi > 99) {
-                esito = Esito::errore(u"Codici fuori tracciato: percipiente %1, causale %2"_s.arg(dip).arg(codi),
-                                      ErroreArgomento);
+    const Esito lettura = righe.leggi([&] {
+        if (avanzamento)
+            avanzamento->incBar(u'E');
+        const qint64 dip = codice(0);
+        const qint64 codi = codice(1);
+        if (dip < 0 || dip > 99999 || codi < 0 || codi > 99) {
+            esito = Esito::errore(u"Codici fuori tracciato: percipiente %1, causale %2"_s.arg(dip).arg(codi),
+                                  ErroreArgomento);
+            return false;
+        }
+        record.riga(static_cast<qint32>(dip), static_cast<qint32>(codi));
+        for (int g = 1; g <= 31; ++g) {
+            QByteArrayView byte;
+            const IstruzioneSqlite::Tipo tipo = righe.tipoEByte(g + 1, byte);
+            if (tipo == IstruzioneSqlite::Tipo::Nullo)
+                continue;   // the empty text: nothing
+            const auto giorno =
+                tipo == IstruzioneSqlite::Tipo::Testo || tipo == IstruzioneSqlite::Tipo::Blob
+                    ? leggiGiorno(byte, static_cast<qint32>(dip), static_cast<qint32>(codi), g, appoggio)
+                    : leggiGiorno(TestoCella(righe.valore(g + 1), appoggio), static_cast<qint32>(dip),
+                                  static_cast<qint32>(codi), g);
+            if (!giorno) {
+                esito = giorno.esito();
                 return false;
             }
-            record.riga(static_cast<qint32>(dip), static_cast<qint32>(codi));
-            for (int g = 1; g <= 31; ++g) {
-                const QVariant& cella = valori.at(g + 1);
-                const auto giorno =
-                    cella.typeId() == QMetaType::QByteArray
-                        ? leggiGiorno(*static_cast<const QByteArray*>(cella.constData()), static_cast<qint32>(dip),
-                                      static_cast<qint32>(codi), g, appoggio)
-                        : leggiGiorno(TestoCella(cella, appoggio), static_cast<qint32>(dip), static_cast<qint32>(codi),
-                                      g);
-                if (!giorno) {
-                    esito = giorno.esito();
-                    return false;
-                }
-                if (giorno->tipo != Giorno::Niente)
-                    record.scrivi(g, *giorno, uscita);
-            }
-            if (uscita.size() >= Blocco && !svuota()) {
-                esito = Esito::errore(file.errorString(), ErroreFile);
-                return false;
-            }
-            return true;
-        });
+            if (giorno->tipo != Giorno::Niente)
+                record.scrivi(g, *giorno, uscita);
+        }
+        if (uscita.size() >= Blocco && !svuota()) {
+            esito = Esito::errore(file.errorString(), ErroreFile);
+            return false;
+        }
+        return true;
+    });
     if (!lettura)
         return lettura;
     if (!esito)

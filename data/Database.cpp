@@ -13,9 +13,14 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <QSqlDriver>
+
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -151,6 +156,10 @@ struct Connessione::Impl {
         return nuova;
     }
 
+    // Statements prepared on the handle directly (IstruzioneSqlite); each slot goes null once finalised.
+    std::vector<std::weak_ptr<sqlite3_stmt*>> dirette;
+    sqlite3* handle = nullptr;
+
     void chiudi()
     {
         if (!aperta)
@@ -158,6 +167,14 @@ struct Connessione::Impl {
         aperta = false;
         ultima.reset();
         preparate.clear();
+        // SQLite will not close a handle with statements still prepared on it.
+        for (const auto& d : dirette)
+            if (const auto st = d.lock(); st && *st) {
+                sqlite3_finalize(*st);
+                *st = nullptr;
+            }
+        dirette.clear();
+        handle = nullptr;
         if (--registroAperte()[chiave] <= 0)
             registroAperte().remove(chiave);
         // At process exit Qt's connection list may already be gone.
@@ -187,6 +204,27 @@ void Connessione::chiudi()
 {
     if (impl_)
         impl_->chiudi();
+}
+
+sqlite3* Connessione::handleSqlite() const
+{
+    if (!aperta())
+        return nullptr;
+    if (!impl_->handle) {
+        const QVariant h = db().driver()->handle();
+        if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
+            impl_->handle = *static_cast<sqlite3* const*>(h.constData());
+    }
+    return impl_->handle;
+}
+
+void Connessione::registraIstruzione(const std::shared_ptr<sqlite3_stmt*>& istruzione) const
+{
+    if (!aperta())
+        return;
+    auto& d = impl_->dirette;
+    d.erase(std::remove_if(d.begin(), d.end(), [](const auto& w) { return w.expired(); }), d.end());
+    d.push_back(istruzione);
 }
 
 namespace {

@@ -20,6 +20,9 @@
 
 class QSqlRecord;
 class Recordset;
+class IstruzioneSqlite;
+struct sqlite3;
+struct sqlite3_stmt;
 
 class Connessione {
 public:
@@ -57,7 +60,12 @@ public:
     bool operator==(const Connessione& altra) const { return impl_ == altra.impl_; }
 
 private:
+    friend class IstruzioneSqlite;
     friend Connessione ApriConnessione(const QString& percorso, Errore* errore);
+    // The SQLite handle under the Qt connection (null when closed), and the statements prepared on it directly,
+    // which are finalised before the connection closes.
+    sqlite3* handleSqlite() const;
+    void registraIstruzione(const std::shared_ptr<sqlite3_stmt*>& istruzione) const;
     friend Risultato<Recordset> GetADOrs(const QString&, const Connessione&, bool*, const QVariantList&);
     Esito leggiRighe(const QString& sql, const QVariantList& parametri,
                      const std::function<void(const QSqlRecord&)>& campi,

@@ -1,16 +1,21 @@
-// Benchmark, not a test: the data layer, the totals and the exchange export measured side by side with the same
-// work done directly, in the same run, as ratios (the program's path / the direct path), median of three rounds:
-//   - writing 10,000 attendance rows (and the 20,000 rows of a month) in one transaction through
-//     Connessione::esegui, against a raw SQLite prepared insert of the same rows into the same table;
-//   - reading 10,000 rows into memory with GetADOrs, against a C loop reading the same rows;
-//   - RicalcolaTotaliLU over the month (1,000 workers, 20 reasons), against one SQL UPDATE computing the same
-//     totals (the two results are compared);
-//   - EsportaPresenzeLU of the month (440,000 records), against a plain buffered write of the same bytes (the
-//     file is compared with the one the export wrote before it was made faster).
-// Run: ninja -C build bench_presenze && build/bin/bench_presenze
+// Benchmark, not a test: the bulk paths of the attendance archive measured in the same run against their limits,
+// for months of 1,000, 10,000 and 100,000 rows (20 reasons for each worker), program and limit interleaved in
+// rounds, each ratio the median of the rounds' ratios (elapsed time, then processor time):
+//   - the month fill: the rows of a save written by full replace of each worker (ScritturaPresenze, the path of
+//     the monthly window's save), in one transaction, against a raw SQLite C API insert of the same rows (the two
+//     tables are compared);
+//   - RicalcolaTotaliLU over the month, against one SQL UPDATE computing the same totals (compared);
+//   - EsportaPresenzeLU of the month, against writing the same bytes, fsync and rename;
+//   - for the general data layer at 10,000 rows: Connessione::esegui inserting, and GetADOrs reading into memory,
+//     against the raw C API.
+// Then the exchange file of a month of 1,000 workers is checked byte for byte against the one the export wrote
+// before it was made faster.
+// Run: ninja -C build bench_presenze && build/bin/bench_presenze [rounds, default 5] [rows ...]
 
 #include "ArchiviProva.h"
+#include "BenchMisure.h"
 #include "attendance/MainGesPre.h"
+#include "attendance/SalvaPresenze.h"
 #include "attendance/TracciatoLU.h"
 #include "data/Database.h"
 #include "platform/Servizi.h"
@@ -18,32 +23,31 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
 
 #include <sqlite3.h>
 
-#include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <functional>
 #include <memory>
 #include <vector>
 
 using namespace Qt::StringLiterals;
+using Bench::fallisce;
+using Bench::misura;
 
 namespace {
 
-// The SHA-1 of the month's exchange file as the export wrote it before it was made faster.
+// The SHA-1 of the exchange file of 1,000 workers as the export wrote it before it was made faster.
 constexpr char ImprontaFile[] = "fac1b23fc743ff2b9eb59dfaa892ae00ddcc266e";
 
-constexpr int Lavoratori = 1000;
 constexpr int Causali = 20;
-constexpr int RigheLettura = 10000;
 const QString Mese = u"04/2024"_s;
 
 // No window: the boxes of the operations are kept, and shown when something fails.
@@ -57,78 +61,36 @@ public:
     QStringList testi;
 };
 
-[[noreturn]] void fallisce(const QString& testo)
-{
-    QTextStream(stderr) << u"bench_presenze: "_s << testo.left(300) << u'\n';
-    std::_Exit(1);
-}
-
-// The cell of day g of reason c, as the month is laid out: weekends "0", reasons 5, 10, 15, 20 a character.
-QString cella(int c, int g)
+// The cell of day g of reason c, as the month is laid out: weekends "0", reasons 5, 10, 15, 20 a character, day 31
+// empty (stored as "0" by the save).
+const char* cellaC(int c, int g)
 {
     if (g > 30)
-        return {};   // Null
+        return "0";
     const bool festivo = g % 7 == 6 || g % 7 == 0;
-    return festivo ? u"0"_s : (c % 5 == 0 ? u"F"_s : u"7,5"_s);
+    return festivo ? "0" : (c % 5 == 0 ? "F" : "7,5");
 }
 
-// --- Direct SQLite --------------------------------------------------------------------------------------------
-
-class Sqlite {
-public:
-    explicit Sqlite(const QString& percorso)
-    {
-        if (sqlite3_open_v2(QFile::encodeName(percorso).constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-            fallisce(u"sqlite3_open_v2 "_s + percorso);
-        sqlite3_busy_timeout(db_, 5000);
-        esegui("PRAGMA journal_mode=DELETE");
-        esegui("PRAGMA foreign_keys=OFF");
-    }
-    ~Sqlite() { sqlite3_close_v2(db_); }
-    Sqlite(const Sqlite&) = delete;
-    Sqlite& operator=(const Sqlite&) = delete;
-
-    void esegui(const char* sql)
-    {
-        char* errore = nullptr;
-        if (sqlite3_exec(db_, sql, nullptr, nullptr, &errore) != SQLITE_OK)
-            fallisce(QString::fromUtf8(sql) + u": "_s + QString::fromUtf8(errore));
-    }
-    sqlite3_stmt* prepara(const QByteArray& sql)
-    {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db_, sql.constData(), static_cast<int>(sql.size()), &st, nullptr) != SQLITE_OK)
-            fallisce(QString::fromUtf8(sql) + u": "_s + QString::fromUtf8(sqlite3_errmsg(db_)));
-        return st;
-    }
-
-private:
-    sqlite3* db_ = nullptr;
-};
-
-QByteArray sqlInserimento()
+// The grid of the monthly window that gives those rows.
+QList<RigaPresenze> griglia()
 {
-    QByteArray colonne = "Peri, CodDipendente, Codi, tVmor, tVmgg", segnaposto = "?, ?, ?, ?, ?";
-    for (int g = 1; g <= 31; ++g) {
-        colonne += QByteArray(", g") + (g < 10 ? "0" : "") + QByteArray::number(g);
-        segnaposto += ", ?";
+    QList<RigaPresenze> righe;
+    for (int c = 1; c <= Causali; ++c) {
+        RigaPresenze r{QString::number(c), {}, {}, {}};
+        for (int g = 1; g <= 31; ++g)
+            r.celle << (g > 30 ? QString() : QString::fromLatin1(cellaC(c, g)));
+        righe << r;
     }
-    return "INSERT INTO GesPresenzeLU (" + colonne + ") VALUES (" + segnaposto + ")";
+    return righe;
 }
 
-// The raw prepared insert: the same rows, bound from C strings.
+// --- Limits: the raw C API ------------------------------------------------------------------------------------
+
 void inserisciDiretto(const QString& percorso, int righe)
 {
-    static const char* const testi[] = {"0", "F", "7,5"};
-    const auto testoCella = [](int c, int g) -> const char* {
-        if (g > 30)
-            return nullptr;
-        const bool festivo = g % 7 == 6 || g % 7 == 0;
-        return festivo ? testi[0] : (c % 5 == 0 ? testi[1] : testi[2]);
-    };
-    Sqlite db(percorso);
+    Bench::Sqlite db(percorso);
     db.esegui("BEGIN");
-    sqlite3_stmt* st = db.prepara(sqlInserimento());
+    sqlite3_stmt* st = db.prepara(Bench::sqlInserimento());
     for (int i = 0; i < righe; ++i) {
         const int c = i % Causali + 1;
         sqlite3_bind_text(st, 1, "04/2024", 7, SQLITE_STATIC);
@@ -136,16 +98,9 @@ void inserisciDiretto(const QString& percorso, int righe)
         sqlite3_bind_int(st, 3, c);
         sqlite3_bind_double(st, 4, 0.0);
         sqlite3_bind_double(st, 5, 0.0);
-        for (int g = 1; g <= 31; ++g) {
-            const char* t = testoCella(c, g);
-            if (t)
-                sqlite3_bind_text(st, 5 + g, t, -1, SQLITE_STATIC);
-            else
-                sqlite3_bind_null(st, 5 + g);
-        }
-        if (sqlite3_step(st) != SQLITE_DONE)
-            fallisce(u"raw insert"_s);
-        sqlite3_reset(st);
+        for (int g = 1; g <= 31; ++g)
+            sqlite3_bind_text(st, 5 + g, cellaC(c, g), -1, SQLITE_STATIC);
+        db.passo(st);
     }
     sqlite3_finalize(st);
     db.esegui("COMMIT");
@@ -163,7 +118,7 @@ struct CellaC {
 
 std::size_t leggiDiretto(const QString& percorso)
 {
-    Sqlite db(percorso);
+    Bench::Sqlite db(percorso);
     sqlite3_stmt* st = db.prepara("SELECT * FROM GesPresenzeLU WHERE Peri = ?");
     sqlite3_bind_text(st, 1, "04/2024", 7, SQLITE_STATIC);
     std::vector<CellaC> celle;
@@ -194,59 +149,50 @@ std::size_t leggiDiretto(const QString& percorso)
     return righe;
 }
 
-// One UPDATE computing the same totals as RicalcolaTotaliLU for the cells of this month ("0", "7,5", "F", Null;
-// no blanks, no numeric significant character): per row the sum of its numbers and the count of its cells equal
-// to the significant character, given to the hours or the days by the reason's rules.
-void ricalcolaDiretto(const QString& percorso09, const QString& percorso04)
-{
-    QByteArray numeri = "0.0", uguali = "0";
-    for (int g = 1; g <= 31; ++g) {
-        const QByteArray v = "g" + QByteArray(g < 10 ? "0" : "") + QByteArray::number(g);
-        numeri += " + CASE WHEN " + v + " GLOB '[0-9]*' THEN replace(" + v + ", ',', '.') + 0 ELSE 0 END";
-        uguali += " + ifnull(" + v + " = c.cagg COLLATE BINARY, 0)";
-    }
-    const QByteArray sql =
-        "UPDATE GesPresenzeLU SET"
-        " tVmor = CASE WHEN t.conta OR t.soloGiorni THEN 0 ELSE t.numeri END,"
-        " tVmgg = CASE WHEN t.conta THEN t.uguali WHEN t.soloGiorni THEN t.numeri + t.uguali ELSE t.uguali END"
-        " FROM (SELECT g.rowid AS id, " + numeri + " AS numeri, " + uguali + " AS uguali,"
-        " ifnull(c.Ope = 'C' COLLATE BINARY, 0) AS conta, (ifnull(c.Vmor, 0) = 0 AND ifnull(c.Vmgg, 0) <> 0) AS soloGiorni"
-        " FROM GesPresenzeLU AS g LEFT JOIN a04.TabCauPre AS c ON c.Codi = g.Codi WHERE g.Peri = '04/2024') AS t"
-        " WHERE GesPresenzeLU.rowid = t.id";
-    Sqlite db(percorso09);
-    db.esegui(("ATTACH DATABASE '" + QFile::encodeName(percorso04) + "' AS a04").constData());
-    db.esegui(sql.constData());
-    db.esegui("DETACH DATABASE a04");
-}
-
-// A plain buffered write of the same bytes, record by record.
+// The same bytes written in blocks of a megabyte into a new file, flushed to the disk and renamed into place, as
+// a file that must never be left half written is.
 void scriviDiretto(const QString& percorso, const QByteArray& contenuto)
 {
-    std::FILE* f = std::fopen(QFile::encodeName(percorso).constData(), "wb");
-    if (!f)
-        fallisce(u"fopen "_s + percorso);
-    for (qsizetype i = 0; i < contenuto.size(); i += TracciatoLU::Lunghezza)
-        std::fwrite(contenuto.constData() + i, 1, TracciatoLU::Lunghezza, f);
-    if (std::fclose(f) != 0)
-        fallisce(u"fclose "_s + percorso);
+    const QByteArray finale = QFile::encodeName(percorso), temporaneo = finale + ".tmp";
+    const int fd = ::open(temporaneo.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        fallisce(u"open "_s + percorso);
+    constexpr qsizetype Blocco = 8192 * TracciatoLU::Lunghezza;
+    for (qsizetype i = 0; i < contenuto.size(); i += Blocco) {
+        const auto n = static_cast<std::size_t>(std::min(Blocco, contenuto.size() - i));
+        if (::write(fd, contenuto.constData() + i, n) != static_cast<ssize_t>(n))
+            fallisce(u"write "_s + percorso);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0 || std::rename(temporaneo.constData(), finale.constData()) != 0)
+        fallisce(u"fsync/rename "_s + percorso);
 }
 
-// --- The program's path -----------------------------------------------------------------------------------------
+// --- The program's paths ----------------------------------------------------------------------------------------
 
-void inserisciProgramma(const QString& percorso, int righe)
+void riempiProgramma(const QString& percorso, int righe, const QList<RigaPresenze>& schema)
 {
     Connessione cn = ApriConnessione(percorso);
-    const QString sql = QString::fromLatin1(sqlInserimento());
+    Transazione tr(cn);
+    ScritturaPresenze scrittura(cn, Mese, schema);
+    for (int d = 1; d <= righe / Causali; ++d)
+        if (const Esito e = scrittura.completa(d); !e)
+            fallisce(u"fill: "_s + e.descrizione());
+    if (const Esito e = tr.commit(); !e)
+        fallisce(u"commit: "_s + e.descrizione());
+}
+
+void inserisciGenerico(const QString& percorso, int righe)
+{
+    Connessione cn = ApriConnessione(percorso);
+    const QString sql = QString::fromLatin1(Bench::sqlInserimento());
     Transazione tr(cn);
     for (int i = 0; i < righe; ++i) {
         const int c = i % Causali + 1;
         QVariantList p;
         p.reserve(36);
         p << Mese << i / Causali + 1 << c << 0.0 << 0.0;
-        for (int g = 1; g <= 31; ++g) {
-            const QString t = cella(c, g);
-            p << (t.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(t));
-        }
+        for (int g = 1; g <= 31; ++g)
+            p << QString::fromLatin1(cellaC(c, g));
         if (const Esito e = cn.esegui(sql, p); !e)
             fallisce(u"insert: "_s + e.descrizione());
     }
@@ -254,7 +200,7 @@ void inserisciProgramma(const QString& percorso, int righe)
         fallisce(u"commit: "_s + e.descrizione());
 }
 
-int leggiProgramma(const QString& percorso)
+int leggiGenerico(const QString& percorso)
 {
     Connessione cn = ApriConnessione(percorso);
     const auto rs = GetADOrs(u"SELECT * FROM GesPresenzeLU WHERE Peri = ?"_s, cn, nullptr, {Mese});
@@ -263,17 +209,21 @@ int leggiProgramma(const QString& percorso)
     return rs->conteggio();
 }
 
-// The totals of the month, row by row, to compare the two recalculations.
-QList<QVariantList> totaliDelMese(const QString& percorso)
+// The rows that one table has and the other lacks, both ways (0 when the two months are the same).
+qint64 differenze(const QString& a, const QString& b, const QString& colonne)
 {
-    Connessione cn = ApriConnessione(percorso);
-    const auto rs = GetADOrs(u"SELECT CodDipendente, Codi, tVmor, tVmgg FROM GesPresenzeLU ORDER BY CodDipendente, Codi"_s, cn);
+    Connessione cn = ApriConnessione(a);
+    if (const Esito e = cn.attacca(b, u"altro"_s); !e)
+        fallisce(e.descrizione());
+    const QString sql = u"SELECT (SELECT COUNT(*) FROM (SELECT %1 FROM main.GesPresenzeLU EXCEPT SELECT %1 FROM "
+                        "altro.GesPresenzeLU)) + (SELECT COUNT(*) FROM (SELECT %1 FROM altro.GesPresenzeLU EXCEPT "
+                        "SELECT %1 FROM main.GesPresenzeLU))"_s.arg(colonne);
+    const auto rs = GetADOrs(sql, cn);
     if (!rs)
-        fallisce(u"totals: "_s + rs.descrizione());
-    QList<QVariantList> righe;
-    for (int r = 0; r < rs->conteggio(); ++r)
-        righe << rs->riga(r);
-    return righe;
+        fallisce(rs.descrizione());
+    const qint64 n = rs->valore(0, 0).toLongLong();
+    cn.stacca(u"altro"_s);
+    return n;
 }
 
 QByteArray leggiFile(const QString& percorso)
@@ -282,40 +232,6 @@ QByteArray leggiFile(const QString& percorso)
     if (!f.open(QIODevice::ReadOnly))
         fallisce(u"cannot read "_s + percorso);
     return f.readAll();
-}
-
-// Elapsed and processor time of one piece of work, in milliseconds. On a busy machine the processor time
-// tells more than the clock.
-struct Tempo {
-    double trascorso = 0, processore = 0;
-};
-
-double processore()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-Tempo millisecondi(const std::function<void()>& lavoro)
-{
-    QElapsedTimer t;
-    const double inizio = processore();
-    t.start();
-    lavoro();
-    return {static_cast<double>(t.nsecsElapsed()) / 1e6, processore() - inizio};
-}
-
-struct Misura {
-    QString nome;
-    double soglia;
-    QList<Tempo> programma, diretto;
-};
-
-double mediana(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.at(v.size() / 2);
 }
 
 } // namespace
@@ -327,6 +243,8 @@ int main(int argc, char* argv[])
     MessaggiConsole* box = messaggi.get();
     Servizi::installa(std::move(messaggi));
     QTextStream out(stdout);
+    const int giri = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const QString caricoIniziale = Bench::carico();
 
     QTemporaryDir dir;
     DirDati = dir.path();
@@ -343,86 +261,144 @@ int main(int argc, char* argv[])
         r.ope = c % 10 == 0 ? u"C"_s : u"S"_s;
         ArchiviProva::inserisci(cnARC04, r);
     }
+    const QList<RigaPresenze> schema = griglia();
+    QList<int> misure;
+    for (int i = 2; i < argc; ++i)
+        misure << std::atoi(argv[i]) / Causali * Causali;
+    if (misure.isEmpty())
+        misure = {1000, 10000, 100000};
+    constexpr int RigheGeneriche = 10000;
 
-    const int righeMese = Lavoratori * Causali;
-    Misura inserimento{u"insert %1 rows in one transaction"_s.arg(RigheLettura), 3.0, {}, {}};
-    Misura inserimentoMese{u"insert the month's %1 rows in one transaction"_s.arg(righeMese), 3.0, {}, {}};
-    Misura lettura{u"read %1 rows into memory"_s.arg(RigheLettura), 2.5, {}, {}};
-    Misura ricalcolo{u"RicalcolaTotaliLU over %1 rows"_s.arg(righeMese), 3.0, {}, {}};
-    Misura esportazione{u"EsportaPresenzeLU"_s, 2.0, {}, {}};
-    QByteArray impronta;
-    qsizetype byteFile = 0;
-    bool totaliUguali = true;
+    Bench::Confronto riempimento{u"Month fill (the save's rows, full replace of each worker)"_s,
+                                 u"a raw SQLite C API insert of the same rows"_s, 1.5, {}, {}};
+    Bench::Confronto ricalcolo{u"RicalcolaTotaliLU over the month"_s, u"one SQL UPDATE computing the same totals"_s,
+                               1.5, {}, {}};
+    Bench::Confronto esportazione{u"EsportaPresenzeLU of the month"_s, u"write + fsync + rename of the same bytes"_s,
+                                  1.5, {}, {}};
+    Bench::Confronto inserimento{u"Connessione::esegui inserting (the general data layer)"_s,
+                                 u"a raw SQLite C API insert"_s, 0, {}, {}};
+    Bench::Confronto lettura{u"GetADOrs reading into memory (the general data layer)"_s, u"a C loop"_s, 0, {}, {}};
+    bool uguali = true;
+    QMap<int, qint64> byteFile;
 
-    for (int giro = 1; giro <= 3; ++giro) {
-        const auto file = [&](const QString& nome) {
-            const QString p = QDir(dir.path()).filePath(u"%1-%2.mdb"_s.arg(nome).arg(giro));
-            ArchiviProva::creaArchivio09(p);
-            return p;
+    int n = 0;
+    const auto nuovo = [&] {
+        const QString p = QDir(dir.path()).filePath(u"a%1.mdb"_s.arg(++n));
+        ArchiviProva::creaArchivio09(p);
+        return p;
+    };
+    for (int giro = 1; giro <= giri; ++giro) {
+        // Program first in odd rounds, the limit first in even ones.
+        const bool primaProgramma = giro % 2 == 1;
+        const auto coppia = [&](const std::function<void()>& programma, const std::function<void()>& diretto) {
+            Bench::Tempo p, d;
+            if (primaProgramma) {
+                p = misura(programma);
+                d = misura(diretto);
+            } else {
+                d = misura(diretto);
+                p = misura(programma);
+            }
+            return std::pair{p, d};
         };
-        const QString p10 = file(u"p10"_s), d10 = file(u"d10"_s), p20 = file(u"p20"_s), d20 = file(u"d20"_s);
+        for (const int righe : misure) {
+            const QString p = nuovo(), d = nuovo();
+            auto [pr, dr] = coppia([&] { riempiProgramma(p, righe, schema); }, [&] { inserisciDiretto(d, righe); });
+            riempimento.aggiungi(righe, pr, dr);
+            if (giro == 1)
+                uguali = uguali && differenze(p, d, u"*"_s) == 0;
 
-        inserimento.programma << millisecondi([&] { inserisciProgramma(p10, RigheLettura); });
-        inserimento.diretto << millisecondi([&] { inserisciDiretto(d10, RigheLettura); });
+            bool riuscito = false;
+            auto [pt, dt] = coppia(
+                [&] {
+                    Connessione cn = ApriConnessione(p);
+                    riuscito = RicalcolaTotaliLU(cn, Mese, nullptr, 0);
+                },
+                [&] {
+                    Bench::Sqlite db(d);
+                    Bench::ricalcolaDiretto(db, PathARC04, Mese.toLatin1());
+                });
+            if (!riuscito)
+                fallisce(u"RicalcolaTotaliLU: "_s + box->testi.join(u" | "_s));
+            ricalcolo.aggiungi(righe, pt, dt);
+            if (giro == 1)
+                uguali = uguali && differenze(p, d, u"CodDipendente, Codi, tVmor, tVmgg"_s) == 0;
+
+            // The limit writes what the export wrote in the round before (the first round measures the export
+            // first).
+            PathARC09 = p;
+            const QString uscita = QDir(dir.path()).filePath(u"Uscita%1"_s.arg(righe));
+            const QString file = QDir(uscita).filePath(NomeFileLU(1, u"202404"_s));
+            const QString copia = QDir(dir.path()).filePath(u"diretto%1.txt"_s.arg(righe));
+            QByteArray contenuto = QFile::exists(file) ? leggiFile(file) : QByteArray();
+            const auto esporta = [&] {
+                riuscito = EsportaPresenzeLU(1, Mese, u"202404"_s, uscita);
+            };
+            Bench::Tempo pe, de;
+            if (contenuto.isEmpty()) {
+                pe = misura(esporta);
+                contenuto = leggiFile(file);
+                de = misura([&] { scriviDiretto(copia, contenuto); });
+            } else {
+                std::tie(pe, de) = coppia(esporta, [&] { scriviDiretto(copia, contenuto); });
+            }
+            if (!riuscito)
+                fallisce(u"EsportaPresenzeLU: "_s + box->testi.join(u" | "_s));
+            esportazione.aggiungi(righe, pe, de);
+            byteFile[righe] = contenuto.size();
+            // Every round exports the same bytes.
+            if (giro == 2 && leggiFile(file) != contenuto)
+                uguali = false;
+            QFile::remove(copia);
+            QFile::remove(p);
+            QFile::remove(d);
+        }
+
+        const QString p = nuovo(), d = nuovo();
+        auto [pi, di] = coppia([&] { inserisciGenerico(p, RigheGeneriche); },
+                               [&] { inserisciDiretto(d, RigheGeneriche); });
+        inserimento.aggiungi(RigheGeneriche, pi, di);
         int lette = 0;
         std::size_t letteC = 0;
-        lettura.programma << millisecondi([&] { lette = leggiProgramma(p10); });
-        lettura.diretto << millisecondi([&] { letteC = leggiDiretto(p10); });
-        if (lette != RigheLettura || letteC != static_cast<std::size_t>(RigheLettura))
+        auto [pl, dl] = coppia([&] { lette = leggiGenerico(p); }, [&] { letteC = leggiDiretto(p); });
+        if (lette != RigheGeneriche || letteC != static_cast<std::size_t>(RigheGeneriche))
             fallisce(u"read %1 and %2 rows"_s.arg(lette).arg(letteC));
-
-        inserimentoMese.programma << millisecondi([&] { inserisciProgramma(p20, righeMese); });
-        inserimentoMese.diretto << millisecondi([&] { inserisciDiretto(d20, righeMese); });
-
-        bool riuscito = false;
-        ricalcolo.programma << millisecondi([&] {
-            Connessione cn = ApriConnessione(p20);
-            riuscito = RicalcolaTotaliLU(cn, Mese, nullptr, 0);
-        });
-        ricalcolo.diretto << millisecondi([&] { ricalcolaDiretto(d20, PathARC04); });
-        if (!riuscito)
-            fallisce(u"RicalcolaTotaliLU: "_s + box->testi.join(u" | "_s));
-        totaliUguali = totaliUguali && totaliDelMese(p20) == totaliDelMese(d20);
-
-        PathARC09 = p20;
-        const QString uscita = QDir(dir.path()).filePath(u"Uscita%1"_s.arg(giro));
-        esportazione.programma << millisecondi([&] { riuscito = EsportaPresenzeLU(1, Mese, u"202404"_s, uscita); });
-        if (!riuscito)
-            fallisce(u"EsportaPresenzeLU: "_s + box->testi.join(u" | "_s));
-        const QByteArray contenuto = leggiFile(QDir(uscita).filePath(NomeFileLU(1, u"202404"_s)));
-        byteFile = contenuto.size();
-        impronta = QCryptographicHash::hash(contenuto, QCryptographicHash::Sha1).toHex();
-        const QString copia = QDir(dir.path()).filePath(u"diretto%1.txt"_s.arg(giro));
-        esportazione.diretto << millisecondi([&] { scriviDiretto(copia, contenuto); });
+        lettura.aggiungi(RigheGeneriche, pl, dl);
+        QFile::remove(p);
+        QFile::remove(d);
     }
-    esportazione.nome = u"EsportaPresenzeLU, %1 records (%2 MB)"_s.arg(byteFile / TracciatoLU::Lunghezza)
-                            .arg(static_cast<double>(byteFile) / 1e6, 0, 'f', 1);
+
+    // The month of 1,000 workers exported as before.
+    const QString p = nuovo();
+    riempiProgramma(p, 1000 * Causali, schema);
+    {
+        Connessione cn = ApriConnessione(p);
+        if (!RicalcolaTotaliLU(cn, Mese, nullptr, 0))
+            fallisce(u"RicalcolaTotaliLU: "_s + box->testi.join(u" | "_s));
+    }
+    PathARC09 = p;
+    const QString uscita = QDir(dir.path()).filePath(u"Uscita"_s);
+    if (!EsportaPresenzeLU(1, Mese, u"202404"_s, uscita))
+        fallisce(u"EsportaPresenzeLU: "_s + box->testi.join(u" | "_s));
+    const QByteArray impronta =
+        QCryptographicHash::hash(leggiFile(QDir(uscita).filePath(NomeFileLU(1, u"202404"_s))), QCryptographicHash::Sha1)
+            .toHex();
     cnARC04.chiudi();
 
-    out << u"Program's path / direct path, median of 3 rounds (mark in brackets); elapsed time, then processor time:\n"_s;
-    for (const Misura* m : {&inserimento, &inserimentoMese, &lettura, &ricalcolo, &esportazione}) {
-        QList<double> rapporti, rapportiProcessore, programma, diretto;
-        for (qsizetype i = 0; i < m->programma.size(); ++i) {
-            rapporti << m->programma.at(i).trascorso / m->diretto.at(i).trascorso;
-            rapportiProcessore << m->programma.at(i).processore / m->diretto.at(i).processore;
-            programma << m->programma.at(i).trascorso;
-            diretto << m->diretto.at(i).trascorso;
-        }
-        const double r = mediana(rapporti);
-        out << u"  %1: %2 ms / %3 ms = %4x (%5x)%6; processor %7x\n"_s.arg(m->nome)
-                   .arg(mediana(programma), 0, 'f', 1)
-                   .arg(mediana(diretto), 0, 'f', 1)
-                   .arg(r, 0, 'f', 1)
-                   .arg(m->soglia, 0, 'f', 1)
-                   .arg(r <= m->soglia ? QString() : u" ABOVE"_s)
-                   .arg(mediana(rapportiProcessore), 0, 'f', 1);
-    }
-    out << u"  totals of RicalcolaTotaliLU and of the single UPDATE: "_s
-        << (totaliUguali ? u"the same"_s : u"DIFFERENT"_s) << u'\n';
+    out << u"Program / limit in the same run, median of %1 interleaved rounds (load average %2 at the start, %3 at the "
+           "end); elapsed time, then processor time:\n"_s.arg(giri).arg(caricoIniziale, Bench::carico());
+    for (const Bench::Confronto* c : {&riempimento, &ricalcolo, &esportazione, &inserimento, &lettura})
+        c->stampa(out);
+    out << u"Exchange files: "_s;
+    for (auto it = byteFile.cbegin(); it != byteFile.cend(); ++it)
+        out << u"%1 rows %2 MB; "_s.arg(it.key()).arg(static_cast<double>(it.value()) / 1e6, 0, 'f', 1);
+    out << u"\nRows and totals of the program and of the limits: "_s << (uguali ? u"the same"_s : u"DIFFERENT"_s)
+        << u'\n';
     const bool fileUguale = impronta == ImprontaFile;
-    out << u"  exchange file SHA-1 %1: "_s.arg(QString::fromLatin1(impronta))
-        << (fileUguale ? u"byte-identical to the file written before the change"_s : u"DIFFERENT from before"_s)
+    out << u"Exchange file of 1,000 workers, SHA-1 %1: "_s.arg(QString::fromLatin1(impronta))
+        << (fileUguale ? u"byte-identical to the file written before the export was made faster"_s
+                       : u"DIFFERENT from before"_s)
         << u'\n';
     out.flush();
-    return totaliUguali && fileUguale ? 0 : 1;
+    return uguali && fileUguale ? 0 : 1;
 }

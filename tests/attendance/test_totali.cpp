@@ -1,6 +1,7 @@
 #include "FixturePresenze.h"
 #include "attendance/MainGesPre.h"
 #include "data/Database.h"
+#include "data/Utilita.h"
 #include "platform/Percorsi.h"
 
 #include <QDir>
@@ -376,4 +377,60 @@ TEST_F(Presenze, CaricaCausaliNeedsEveryColumnItReads)
     ArrayCausali c{};
     EXPECT_FALSE(CaricaCausali(c));
     EXPECT_TRUE(Fake::messaggi().ultimo().startsWith(u"Errore: 3265 - "_s)) << Fake::messaggi().ultimo().toStdString();
+}
+
+// The stored totals read the cells as their bytes: every kind of cell gives what the totaliser gives its text.
+TEST_F(Presenze, RicalcolaTotaliLUStoresWhatTheTotaliserGivesTheCells)
+{
+    struct Caso {
+        const char* nome;
+        QString ope;
+        qint32 vmor, vmgg;
+        QString cagg;
+        QList<QVariant> celle;
+    };
+    const QList<Caso> casi = {
+        {"hours and halves", u"S"_s, 3, 0, QString(), {u"8"_s, u"8,5"_s, u"7,25"_s, u"0"_s, u"0,00"_s}},
+        {"days target and its character", u"S"_s, 0, 5, u"F"_s, {u"1"_s, u"0,5"_s, u"F"_s, u"f"_s}},
+        {"counting reason", u"C"_s, 3, 0, u"8"_s, {u"8"_s, u"8,0"_s, u"F"_s, u"8"_s}},
+        {"blanks, tabs and line ends around", u"S"_s, 3, 0, u"F"_s,
+         {u" 8 "_s, u"\t7,5\r\n"_s, u" F "_s, u"\vF\f"_s, u"   "_s, QString()}},
+        {"thousands point and commas at the edge", u"S"_s, 3, 0, QString(), {u"1.000"_s, u"8,"_s, u",5"_s, u"7.5"_s}},
+        {"accented characters", u"S"_s, 0, 5, u"é"_s, {u"é"_s, u" é "_s, u"É"_s, u"è"_s}},
+        {"non-breaking spaces around a number", u"S"_s, 3, 0, QString(), {u"\u00A08\u00A0"_s, u"\u00A0"_s}},
+        {"a character that is no Latin-1", u"S"_s, 0, 5, u"Ω"_s, {u"Ω"_s, u"ΩΩ"_s, u"8"_s}},
+        {"numbers stored as numbers", u"S"_s, 3, 0, QString(), {8.5, 4, QVariant(0)}},
+        {"bytes stored as a blob", u"S"_s, 0, 5, u"F"_s, {QByteArray("F"), QByteArray("2"), QByteArray()}},
+    };
+    Connessione cn = cn09();
+    for (int i = 0; i < casi.size(); ++i) {
+        const Caso& c = casi.at(i);
+        ArchiviProva::Causale causale;
+        causale.codi = i + 1;
+        causale.vmor = c.vmor;
+        causale.vmgg = c.vmgg;
+        causale.cagg = c.cagg;
+        causale.ope = c.ope;
+        ArchiviProva::inserisci(cnARC04, causale);
+        QMap<int, QVariant> giorni;
+        for (int g = 0; g < c.celle.size(); ++g)
+            giorni.insert(g + 1, c.celle.at(g));
+        ArchiviProva::inserisciRiga(cn, u"04/2024"_s, 42, i + 1, giorni, 77, 77);
+    }
+    ASSERT_TRUE(RicalcolaTotaliLU(cn, u"04/2024"_s, nullptr, 0)) << Fake::messaggi().ultimo().toStdString();
+
+    ArrayCausali regole{};
+    ASSERT_TRUE(LeggiCausali(cnARC04, regole));
+    // What the cells read as through the general data layer, given to the totaliser as text.
+    const auto rs = GetADOrs(u"SELECT * FROM GesPresenzeLU WHERE Peri = '04/2024' ORDER BY Codi"_s, cn);
+    ASSERT_TRUE(rs);
+    ASSERT_EQ(rs->conteggio(), casi.size());
+    for (int r = 0; r < rs->conteggio(); ++r) {
+        QStringList celle;
+        for (const QString& g : CampiGiorni())
+            celle << ValoreNonNullo(rs->valore(r, g)).toString();
+        const auto attesi = TotaliMemorizzati(regole[static_cast<size_t>(r + 1)], celle);
+        EXPECT_EQ(totali(u"04/2024"_s, 42, r + 1), (std::pair{attesi.ore, attesi.giorni})) << casi.at(r).nome;
+    }
+    cn.chiudi();
 }
