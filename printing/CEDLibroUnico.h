@@ -115,10 +115,10 @@ public:
     QString ComuneLU;
     QString MailLU;
 
-    // Reason lines above the legend on one page; more go on a further page of the same worker.
-    static constexpr int RighePerPagina = 38;
     // Legend entries of a sheet: four columns of nine.
     static constexpr int VociLegenda = 36;
+    // Reason lines of one sheet: as many as its legend explains; more go on a further sheet of the same worker.
+    static constexpr int RighePerPagina = VociLegenda;
 
     // Once per employer: warns when the employer's CampiDP is empty, and fixes the period's first day from
     // "m/yyyy". A failure (a period that is no month, an unreadable archive) goes to the run.
@@ -142,11 +142,17 @@ public:
     // MargineSup 3.2 for the rest of the sheet.
     Esito PrintPresenzeTesta();
 
-    // The weekday row of the month at `riga` (with intestazioneGiorni) and the legend of the reasons of the
-    // connection's TabCauPre below it; a worker code of 1 or more lists only the reasons with attendance of
-    // that worker in the period (through cnARC09LU). Advances riga by 1, and by 29.4 more when the reason
-    // table has rows.
-    Esito StampaGrigliaCausali(float& riga, const Connessione& cn, bool intestazioneGiorni, qint32 codDipendente);
+    // The day header of the month (with intestazioneGiorni) and the legend of the reasons of the connection's
+    // TabCauPre below it; a worker code of 1 or more lists only the reasons with attendance of that worker in
+    // the period (through cnARC09LU), and causaliFoglio, when given, only those of the sheet's own lines.
+    // Advances riga by 1, and by 29.4 more when the reason table has rows.
+    Esito StampaGrigliaCausali(float& riga, const Connessione& cn, bool intestazioneGiorni, qint32 codDipendente,
+                               const QSet<qint64>* causaliFoglio = nullptr);
+
+    // The day header of a month: each day's number over its weekday label (capitals and bold on Sundays and
+    // holidays), centred in the day's column, and "====" in the columns of the days the month lacks. Without a
+    // month (an invalid date) the numbers 1 to 31 alone.
+    void StampaIntestazioneGiorni(const QDate& primo);
 
     // The footer of a landscape sheet.
     void StampaAutorizzazione();
@@ -166,6 +172,8 @@ private:
     Esito BloccoNumerazione();
 
     LavoroStampa& lavoro_;
+    // The reasons of the lines of the sheet being written, which its legend explains (while one is written).
+    std::optional<QSet<qint64>> causaliFoglio_;
     // Employers whose missing attendance archive has been reported in this run.
     QSet<int> archivioMancanteSegnalato_;
     // The numbering record of the sheet being written could not be stored.

@@ -145,10 +145,8 @@ void ControlloAnnuale::StampaRigaMeseAnnuale()
         bool numerico = v.isNumero();
         if (numerico)
             numero = v.toDouble();
-        else if (Vb::IsNumeroItaliano(testo)) {
-            numerico = true;
-            numero = Vb::NumeroItaliano(testo);
-        }
+        else   // as the totals count them: "8," and ",5" are days too
+            numero = Vb::NumeroItaliano(testo, &numerico, Vb::FormaNumero::VirgolaAlMargine);
         if (numerico) {
             if (numero != 0)
                 PrintInDx(m + 28 + 2.5f * d, y, Vb::Format(numero, u"0"_s), Courier, 7, 0);
