@@ -128,7 +128,79 @@ const QString AutorizzazioniLibroUnico::ChiaveCodiceSede = u"AutorizzazioneLUCod
 const QString AutorizzazioniLibroUnico::ChiaveNumeroNumerazione = u"AutorizzazioneLUNumerazioneNumero"_s;
 const QString AutorizzazioniLibroUnico::ChiaveDataNumerazione = u"AutorizzazioneLUNumerazioneData"_s;
 
+const QString AutorizzazioniLibroUnico::TabellaCartellaDati = u"AutorizzazioniLibroUnico"_s;
+
+namespace {
+
+QString PercorsoArchSet() { return QDir(DirDati).filePath(u"ArchSet.mdb"_s); }
+
+// The columns of the table, in the order the values are written.
+const QString ColonneAutorizzazioni =
+    u"TestoStandardAttivo, TestoStandard, CodiceSede, Numero, Data, NumerazioneNumero, NumerazioneData"_s;
+
+} // namespace
+
 AutorizzazioniLibroUnico AutorizzazioniLibroUnico::Leggi()
+{
+    const Risultato<std::optional<AutorizzazioniLibroUnico>> cartella = LeggiCartellaDati();
+    if (cartella && cartella->has_value())
+        return **cartella;
+    return LeggiImpostazioni();
+}
+
+Risultato<std::optional<AutorizzazioniLibroUnico>> AutorizzazioniLibroUnico::LeggiCartellaDati()
+{
+    Errore errore;
+    const Connessione cn = ApriConnessione(PercorsoArchSet(), &errore);
+    if (!cn.aperta())
+        return Esito::errore(errore);
+    if (!cn.tabelle().contains(TabellaCartellaDati, Qt::CaseInsensitive))
+        return std::optional<AutorizzazioniLibroUnico>();
+    auto rs = GetADOrs(u"SELECT %1 FROM %2"_s.arg(ColonneAutorizzazioni, TabellaCartellaDati), cn);
+    if (!rs)
+        return rs.esito();
+    if (rs->vuoto())
+        return std::optional<AutorizzazioniLibroUnico>();
+    const auto testo = [&rs](int i) { return ValoreNonNullo(rs->valore(0, i)).toString(); };
+    AutorizzazioniLibroUnico a;
+    a.testoStandardAttivo = ValoreNonNullo(rs->valore(0, 0), 0).toDouble() != 0;
+    a.testoStandard = testo(1);
+    a.codiceSede = testo(2);
+    a.numero = testo(3);
+    a.data = testo(4);
+    a.numeroNumerazione = testo(5);
+    a.dataNumerazione = testo(6);
+    return std::optional<AutorizzazioniLibroUnico>(a);
+}
+
+Esito AutorizzazioniLibroUnico::SalvaCartellaDati() const
+{
+    Errore errore;
+    const Connessione cn = ApriConnessione(PercorsoArchSet(), &errore);
+    if (!cn.aperta())
+        return Esito::errore(errore);
+    Transazione t(cn);
+    // One row: the folder's footer.
+    if (Esito e = cn.esegui(u"CREATE TABLE IF NOT EXISTS %1 (TestoStandardAttivo BOOLEAN, "
+                            u"TestoStandard TEXT COLLATE NOCASE, CodiceSede VARCHAR(50) COLLATE NOCASE, "
+                            u"Numero VARCHAR(50) COLLATE NOCASE, Data VARCHAR(50) COLLATE NOCASE, "
+                            u"NumerazioneNumero VARCHAR(50) COLLATE NOCASE, "
+                            u"NumerazioneData VARCHAR(50) COLLATE NOCASE)"_s.arg(TabellaCartellaDati));
+        !e)
+        return e;
+    if (Esito e = cn.esegui(u"DELETE FROM %1"_s.arg(TabellaCartellaDati)); !e)
+        return e;
+    const auto testo = [](const QString& t) { return t.isNull() ? u""_s : t; };
+    if (Esito e = cn.esegui(u"INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?, ?, ?)"_s.arg(TabellaCartellaDati,
+                                                                                   ColonneAutorizzazioni),
+                            {testoStandardAttivo ? -1 : 0, testo(testoStandard), testo(codiceSede), testo(numero),
+                             testo(data), testo(numeroNumerazione), testo(dataNumerazione)});
+        !e)
+        return e;
+    return t.commit();
+}
+
+AutorizzazioniLibroUnico AutorizzazioniLibroUnico::LeggiImpostazioni()
 {
     const auto& imp = Servizi::impostazioni();
     const auto leggi = [&](const QString& chiave) { return imp.leggi(u"VARNEL"_s, u"Settings"_s, chiave); };

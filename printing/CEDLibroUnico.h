@@ -20,8 +20,9 @@
 
 class LavoroStampa;
 
-// The footer's authorisation of the sheets, from the settings of the program (application "VARNEL", section
-// "Settings"). Nothing in the program writes them: as delivered they are empty and the footer is empty.
+// The footer's authorisation of the sheets: the data folder's own, in ArchSet.mdb, so that every clerk of the
+// folder prints the same footer (the options dialog edits them); when the folder holds none, the user's
+// settings (application "VARNEL", section "Settings"). As delivered both are empty and the footer is empty.
 struct AutorizzazioniLibroUnico {
     bool testoStandardAttivo = false;   // on: the footer prints testoStandard unchanged
     QString testoStandard;
@@ -41,7 +42,18 @@ struct AutorizzazioniLibroUnico {
     static const QString ChiaveNumeroNumerazione;     // "AutorizzazioneLUNumerazioneNumero"
     static const QString ChiaveDataNumerazione;       // "AutorizzazioneLUNumerazioneData"
 
+    // The data folder's values, else the settings' (also when the folder's cannot be read).
     static AutorizzazioniLibroUnico Leggi();
+    // The settings' values alone.
+    static AutorizzazioniLibroUnico LeggiImpostazioni();
+    // The values the data folder holds (ArchSet.mdb of DirDati), nothing when it holds none, or the error.
+    static Risultato<std::optional<AutorizzazioniLibroUnico>> LeggiCartellaDati();
+    // Stores the values in the data folder for every clerk of it.
+    Esito SalvaCartellaDati() const;
+    // The program's own table of ArchSet.mdb, made the first time values are stored there.
+    static const QString TabellaCartellaDati;   // "AutorizzazioniLibroUnico"
+
+    bool operator==(const AutorizzazioniLibroUnico&) const = default;
 
     // The footer text: the standard text when switched on, else "Codice sede " ... " - ", "Autorizzazione n. "
     // ... " - " and "del " (or "Autorizzazione del ") + date, each part only when its value is not empty.
