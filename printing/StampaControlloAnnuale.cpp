@@ -210,6 +210,7 @@ Risultato<Recordset> MesiAnnuali(const Connessione& cn, qint64 dipendente, short
 
 void StampaControlloAnnuale(const QString& codiceDipendente, short anno, short codErogante, Avanzamento* avanzamento)
 {
+    LavoroCorrente().Titolo = u"Controllo presenze annuale %1"_s.arg(anno);
     // The progress window goes on every path, before the preview shows.
     ChiusuraAvanzamento finestra(avanzamento);
 

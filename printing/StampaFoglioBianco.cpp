@@ -15,6 +15,7 @@ void StampaFoglioBianco(bool conCausali)
 {
     if (!InizializzaStampaPresenze())
         return;
+    LavoroCorrente().Titolo = u"Foglio presenze in bianco"_s;
     // The model draws the whole empty sheet and opens its page.
     if (!AccodaModello())
         return;
