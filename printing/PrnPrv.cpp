@@ -58,7 +58,6 @@ QLabel* etichetta(const QString& nome, const QString& testo, QWidget* parent)
 QString ParolaLavoro(short tipoStampa) { return tipoStampa == 0 ? u"TABULATI PERSONALIZZATI"_s : QString(); }
 
 // The program's own pictures of the two printer buttons, for a desktop whose theme has none.
-// clang-format off
 const char* const Stampante[] = {
     "24 24 8 1",
     ". c None",
@@ -130,16 +129,6 @@ const char* const ImpostazioneStampante[] = {
     "......kkkkkkkkkkkbbk.kk.",
     ".................kk....."
 };
-// clang-format on
-
-// A picture of the desktop's theme (the first name it has), else the given one.
-QIcon IconaTema(std::initializer_list<const char16_t*> nomi, const QIcon& altrimenti)
-{
-    for (const char16_t* nome : nomi)
-        if (QIcon::hasThemeIcon(QString::fromUtf16(nome)))
-            return QIcon::fromTheme(QString::fromUtf16(nome));
-    return altrimenti;
-}
 
 } // namespace
 
@@ -232,7 +221,7 @@ void PrnPrv::creaControlli()
                                : i == 4 ? QIcon(QPixmap(ImpostazioneStampante))
                                : c.icona == QStyle::SP_CustomBase ? QIcon()
                                                                   : stile->standardIcon(c.icona);
-        const QIcon icona = IconaTema({c.tema}, fallback);
+        const QIcon icona = QIcon::fromTheme(QString::fromUtf16(c.tema), fallback);
         b->setIcon(icona);
         b->setText(QString::fromUtf16(c.testo));
         b->setToolButtonStyle(i == 9 ? Qt::ToolButtonTextBesideIcon
