@@ -73,13 +73,13 @@ EsitoCoda StampaSuCoda(const DocumentoStampa& documento, const QString& coda, in
                        std::optional<short> qualita, int fronteRetro, const std::function<void()>& avanza)
 {
     EsitoCoda fine;
+    // Every failure says what reached the printer.
     const auto fallita = [&](const QString& testo) {
-        fine.esito = ErroreStampa(testo);
+        fine.esito = ErroreStampa(u"%1\nCopie inviate: %2 di %3."_s.arg(testo).arg(fine.copieInviate).arg(copie));
         return fine;
     };
     const auto nonRiuscita = [&](const QString& motivo) {
-        return fallita(u"La stampa sulla stampante \"%1\" non è riuscita%2.\nCopie inviate: %3 di %4."_s.arg(
-            coda, Motivo(motivo), QString::number(fine.copieInviate), QString::number(copie)));
+        return fallita(u"La stampa sulla stampante \"%1\" non è riuscita%2."_s.arg(coda, Motivo(motivo)));
     };
 
     // Asked now, so that a queue that came back is found and one that went is told.

@@ -341,7 +341,8 @@ TEST_F(StampaPagine, TheChosenPrinterIsRememberedAcrossRunsAndAskedAtEachPrint)
     };
     c<QPushButton>(u"Command1"_s)->click();
     EXPECT_EQ(Fake::messaggi().testi(),
-              QStringList{u"Errore: 482 - La stampante \"Ufficio\" non è installata.\nTempStampa of routines_prnPrv"_s});
+              QStringList{u"Errore: 482 - La stampante \"Ufficio\" non è installata.\nCopie inviate: 0 di 1.\n"
+                          u"TempStampa of routines_prnPrv"_s});
     EXPECT_EQ(Fake::messaggi().mostrati[0].icona, Servizi::Icona::Critico);
     EXPECT_TRUE(Fake::codeStampa().lavori.isEmpty());
     EXPECT_EQ(barraVisibile, QList<bool>{false});
@@ -400,7 +401,7 @@ TEST_F(StampaPagine, AFailureOfTheQueueIsToldWithThePrinterAndTheCopiesSent)
     c<QPushButton>(u"Command1"_s)->click();
     EXPECT_EQ(Fake::messaggi().testi(),
               QStringList{u"Errore: 482 - La stampante \"Ufficio\" non accetta lavori di stampa (stampante in pausa)."
-                          u"\nTempStampa of routines_prnPrv"_s});
+                          u"\nCopie inviate: 0 di 1.\nTempStampa of routines_prnPrv"_s});
     EXPECT_TRUE(Fake::codeStampa().lavori.isEmpty());
 
     // No copy count: one job per copy; the 17th fails.
