@@ -220,11 +220,14 @@ void StampaControlloAnnuale(const QString& codiceDipendente, short anno, short c
     }();
     if (!esito) {
         LavoroCorrente().ChiudiFileStampa();
+        // The progress window goes before the message.
+        finestra.chiudi();
         MostraErrore(0, esito.errore());
         return;
     }
-    const std::optional<DocumentoStampa> documento = ApriAnteprima();
+    // "Non ci sono pagine da stampare!" comes once the progress window is gone.
     finestra.chiudi();
+    const std::optional<DocumentoStampa> documento = ApriAnteprima();
     if (documento)
         MostraAnteprima(*documento);
 }

@@ -143,13 +143,16 @@ void StampaLibroUnico(const QString& elencoErog, const QString& elencoPerc, cons
         return;
     }
     if (!esito) {
-        // The sheets written so far stay in the page file, but no preview shows a run that failed.
+        // The sheets written so far stay in the page file, but no preview shows a run that failed; the progress
+        // window goes before the message.
         LavoroCorrente().ChiudiFileStampa();
+        finestra.chiudi();
         MostraErrore(0, esito.errore());
         return;
     }
-    const std::optional<DocumentoStampa> documento = ApriAnteprima();
+    // "Non ci sono pagine da stampare!" comes once the progress window is gone.
     finestra.chiudi();
+    const std::optional<DocumentoStampa> documento = ApriAnteprima();
     if (documento)
         MostraAnteprima(*documento);
 }

@@ -145,9 +145,15 @@ TEST_F(StampaLibroUnico_, AnEmployerMissingFromTheEmployersIsSkippedWithoutAMess
     EXPECT_EQ(avanzamento.barraE, 2);
     EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
 
-    // Only the missing one: nothing printed, the engine says there is no page, no preview.
+    // Only the missing one: nothing printed, the engine says there is no page (once the progress window is
+    // gone), no preview.
     avanzamento = AvanzamentoFinto();
+    bool chiusa = false;
+    Fake::messaggi().alMostrare = [this, &chiusa](const Servizi::Messaggio&) {
+        chiusa = avanzamento.eventi.contains(u"chiudi"_s);
+    };
     EXPECT_TRUE(stampa(u"007"_s, u"00001"_s).isEmpty());
+    EXPECT_TRUE(chiusa);
     EXPECT_EQ(avanzamento.barraE, 1);
     EXPECT_EQ(avanzamento.eventi, (QStringList{u"init 1 LIBRO UNICO 0"_s, u"chiudi"_s}));
     EXPECT_EQ(Fake::messaggi().testi(), QStringList{u"Non ci sono pagine da stampare!"_s});
@@ -164,7 +170,13 @@ TEST_F(StampaLibroUnico_, AWorkerWithoutAPositiveTotalGetsNoPageAndTheRunGoesOn)
 TEST_F(StampaLibroUnico_, AFailureMidRunShowsTheErrorBoxAndLeavesNothingOpen)
 {
     ASSERT_TRUE(QFile::remove(PercorsoArchivio(2, 5)));
+    // The run's error box comes once its progress window is gone.
+    QList<bool> chiusa;
+    Fake::messaggi().alMostrare = [this, &chiusa](const Servizi::Messaggio&) {
+        chiusa << avanzamento.eventi.contains(u"chiudi"_s);
+    };
     stampa(u"001002"_s, u"00001"_s);
+    EXPECT_EQ(chiusa, (QList<bool>{false, true}));
     const QStringList testi = Fake::messaggi().testi();
     ASSERT_EQ(testi.size(), 2);
     EXPECT_TRUE(testi[0].startsWith(u"Error "_s) && testi[0].contains(u"GetADOcn"_s)) << testi[0].toStdString();

@@ -347,9 +347,16 @@ TEST_F(StampeElenchi, TheAnnualArchiveIsReachedByItsPathOnly)
         PathARC10 = p;
         Fake::messaggi().mostrati.clear();
         avanzamento.eventi.clear();
+        // The box comes once the progress window is gone.
+        bool chiusa = false;
+        Fake::messaggi().alMostrare = [this, &chiusa](const Servizi::Messaggio&) {
+            chiusa = avanzamento.eventi.contains(u"chiudi"_s);
+        };
         EXPECT_TRUE(annuale(2009).isEmpty());
+        Fake::messaggi().alMostrare = {};
         ASSERT_EQ(Fake::messaggi().mostrati.size(), 1) << p.toStdString();
         EXPECT_TRUE(Fake::messaggi().ultimo().startsWith(u"Errore: "_s)) << Fake::messaggi().ultimo().toStdString();
+        EXPECT_TRUE(chiusa) << p.toStdString();
         EXPECT_EQ(avanzamento.eventi.last(), u"chiudi"_s);
     }
     EXPECT_EQ(anteprime.pagine, QList<int>{1});
