@@ -480,7 +480,7 @@ TEST_F(PercorsoOpzioni_, TheLibroUnicoPageKeepsTheFooterInTheDataFolder)
     EXPECT_EQ(a.Testo(), u"Codice sede 999 - Autorizzazione n. 45/B - del 01/02/2009"_s);
     EXPECT_EQ(a.TestoNumerazione(), u"Autorizzazione Numerazione Unica 12 - "_s);
 
-    // Shown again from the folder; Chiudi without a change stores nothing, and an unchanged Applica neither.
+    // Shown again from the folder; changes closed with "&Chiudi" and no "Applica" are not stored.
     {
         Pilota pilota({[&](KovFrmOptions& d) {
             EXPECT_EQ(casella(d, u"txtLUNumero"_s)->text(), u"45/B"_s);
