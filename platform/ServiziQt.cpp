@@ -3,9 +3,11 @@
 #include "Versione.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPageLayout>
 #include <QPrintDialog>
@@ -23,8 +25,34 @@ namespace Servizi {
 
 // --- Messages ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// The normal pointer while a box is up, over any busy pointers of its callers, which come back after it: no
+// question is answered under an hourglass.
+class PuntatoreNormale {
+public:
+    PuntatoreNormale() : attivo_(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
+    {
+        if (attivo_)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
+    }
+    ~PuntatoreNormale()
+    {
+        if (attivo_)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    PuntatoreNormale(const PuntatoreNormale&) = delete;
+    PuntatoreNormale& operator=(const PuntatoreNormale&) = delete;
+
+private:
+    bool attivo_;
+};
+
+} // namespace
+
 Risposta MessaggiQt::mostra(const Messaggio& m)
 {
+    const PuntatoreNormale puntatore;
     QMessageBox box(finestraPrincipale().widget());
     box.setWindowTitle(m.titolo.isEmpty() ? TitoloProgramma() : m.titolo);
     box.setText(m.testo);

@@ -1,5 +1,6 @@
 #include "printing/CEDLibroUnico.h"
 
+#include "printing/CaratteriStampa.h"
 #include "printing/LavoroStampa.h"
 
 #include "data/Utilita.h"
@@ -41,6 +42,73 @@ Valore Campo(const Recordset& rs, const QString& nome, Esito& esito)
 
 short Grassetto(bool grassetto) { return grassetto ? short(-1) : short(0); }
 
+// --- The sheet's places, beside the rules of its models (scripts/modelli-presenze.py) ---------------------------
+
+constexpr double TwipColonna = 144;
+constexpr double TwipRiga = 240;
+
+// A band of the header between two rules: its texts sit at its foot, this far from the rules.
+struct Fascia {
+    float alto, basso;
+};
+constexpr Fascia FasciaDitta{2.6f, 3.82f};
+constexpr Fascia FasciaLavoratore{3.82f, 5.04f};
+constexpr Fascia FasciaMese{5.04f, 6.24f};
+constexpr float DistanzaRegola = 0.03f;
+// The day header below them, down to the first reason line's rule (7.4): each day's number over its weekday,
+// both in Arial 6 and centred in the day's column.
+constexpr float RigaNumeriGiorni = 6.26f;
+constexpr float RigaNomiGiorni = 6.82f;
+
+// Day d's column runs from M + 5.6 + 3d to M + 8.6 + 3d; its values end at M + 8.5 + 3d. The totals' columns
+// run from M + 101.6 and M + 105.6, their values end at M + 105.5 and M + 109.5.
+constexpr float CentroGiorno = 7.1f;
+constexpr float InizioGiorno = 5.6f;
+constexpr float LarghezzaGiorno = 3.0f;
+// A value keeps this far from the column's left edge (and a centred one from both), so that two neighbours never
+// run together.
+constexpr float Spazio = 0.3f;
+constexpr short DimensioneValori = 7;
+constexpr short DimensioneMinima = 4;
+
+// The largest size from `dimensione` down to the smallest that fits the text into `larghezza` (twips).
+short DimensioneCheEntra(const QString& testo, const QString& font, short dimensione, bool grassetto,
+                         double larghezza)
+{
+    short d = dimensione;
+    while (d > DimensioneMinima
+           && CaratteriStampa::Larghezza(FontStampa{font, static_cast<float>(d), grassetto}, testo) > larghezza)
+        --d;
+    return d;
+}
+
+// A row in hundredths, as the sheet's rows are written; `suGiu` rounds down (up the page) or up.
+float Centesimi(double riga, bool suGiu)
+{
+    return static_cast<float>((suGiu ? std::floor(riga * 100 + 1e-6) : std::ceil(riga * 100 - 1e-6)) / 100);
+}
+
+// The row that puts a text of size `dimensione` on the baseline a text of size `riferimento` has at `riga`.
+float RigaStessaLinea(float riga, const QString& font, short dimensione, short riferimento, bool grassetto)
+{
+    if (dimensione == riferimento)
+        return riga;
+    const auto ascendente = [&](short d) {
+        return CaratteriStampa::Ascendente(FontStampa{font, static_cast<float>(d), grassetto});
+    };
+    return Centesimi(riga + (ascendente(riferimento) - ascendente(dimensione)) / TwipRiga, false);
+}
+
+// A header text cut as PrintInSxTroncato cuts it: to `larghezza` units of 58 twips in the font it prints in.
+QString Troncato(const QString& testo, short dimensione, bool grassetto, float larghezza)
+{
+    QString riga = Stampa::UnaRiga(testo);
+    const FontStampa f{Courier, static_cast<float>(dimensione), grassetto};
+    while (!riga.isEmpty() && CaratteriStampa::Larghezza(f, riga) > static_cast<double>(larghezza) * 58.0)
+        riga.chop(1);
+    return riga;
+}
+
 bool Attivo(const QString& valore)
 {
     const QString v = valore.trimmed();
@@ -60,7 +128,79 @@ const QString AutorizzazioniLibroUnico::ChiaveCodiceSede = u"AutorizzazioneLUCod
 const QString AutorizzazioniLibroUnico::ChiaveNumeroNumerazione = u"AutorizzazioneLUNumerazioneNumero"_s;
 const QString AutorizzazioniLibroUnico::ChiaveDataNumerazione = u"AutorizzazioneLUNumerazioneData"_s;
 
+const QString AutorizzazioniLibroUnico::TabellaCartellaDati = u"AutorizzazioniLibroUnico"_s;
+
+namespace {
+
+QString PercorsoArchSet() { return QDir(DirDati).filePath(u"ArchSet.mdb"_s); }
+
+// The columns of the table, in the order the values are written.
+const QString ColonneAutorizzazioni =
+    u"TestoStandardAttivo, TestoStandard, CodiceSede, Numero, Data, NumerazioneNumero, NumerazioneData"_s;
+
+} // namespace
+
 AutorizzazioniLibroUnico AutorizzazioniLibroUnico::Leggi()
+{
+    const Risultato<std::optional<AutorizzazioniLibroUnico>> cartella = LeggiCartellaDati();
+    if (cartella && cartella->has_value())
+        return **cartella;
+    return LeggiImpostazioni();
+}
+
+Risultato<std::optional<AutorizzazioniLibroUnico>> AutorizzazioniLibroUnico::LeggiCartellaDati()
+{
+    Errore errore;
+    const Connessione cn = ApriConnessione(PercorsoArchSet(), &errore);
+    if (!cn.aperta())
+        return Esito::errore(errore);
+    if (!cn.tabelle().contains(TabellaCartellaDati, Qt::CaseInsensitive))
+        return std::optional<AutorizzazioniLibroUnico>();
+    auto rs = GetADOrs(u"SELECT %1 FROM %2"_s.arg(ColonneAutorizzazioni, TabellaCartellaDati), cn);
+    if (!rs)
+        return rs.esito();
+    if (rs->vuoto())
+        return std::optional<AutorizzazioniLibroUnico>();
+    const auto testo = [&rs](int i) { return ValoreNonNullo(rs->valore(0, i)).toString(); };
+    AutorizzazioniLibroUnico a;
+    a.testoStandardAttivo = ValoreNonNullo(rs->valore(0, 0), 0).toDouble() != 0;
+    a.testoStandard = testo(1);
+    a.codiceSede = testo(2);
+    a.numero = testo(3);
+    a.data = testo(4);
+    a.numeroNumerazione = testo(5);
+    a.dataNumerazione = testo(6);
+    return std::optional<AutorizzazioniLibroUnico>(a);
+}
+
+Esito AutorizzazioniLibroUnico::SalvaCartellaDati() const
+{
+    Errore errore;
+    const Connessione cn = ApriConnessione(PercorsoArchSet(), &errore);
+    if (!cn.aperta())
+        return Esito::errore(errore);
+    Transazione t(cn);
+    // One row: the folder's footer.
+    if (Esito e = cn.esegui(u"CREATE TABLE IF NOT EXISTS %1 (TestoStandardAttivo BOOLEAN, "
+                            u"TestoStandard TEXT COLLATE NOCASE, CodiceSede VARCHAR(50) COLLATE NOCASE, "
+                            u"Numero VARCHAR(50) COLLATE NOCASE, Data VARCHAR(50) COLLATE NOCASE, "
+                            u"NumerazioneNumero VARCHAR(50) COLLATE NOCASE, "
+                            u"NumerazioneData VARCHAR(50) COLLATE NOCASE)"_s.arg(TabellaCartellaDati));
+        !e)
+        return e;
+    if (Esito e = cn.esegui(u"DELETE FROM %1"_s.arg(TabellaCartellaDati)); !e)
+        return e;
+    const auto testo = [](const QString& t) { return t.isNull() ? u""_s : t; };
+    if (Esito e = cn.esegui(u"INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?, ?, ?)"_s.arg(TabellaCartellaDati,
+                                                                                   ColonneAutorizzazioni),
+                            {testoStandardAttivo ? -1 : 0, testo(testoStandard), testo(codiceSede), testo(numero),
+                             testo(data), testo(numeroNumerazione), testo(dataNumerazione)});
+        !e)
+        return e;
+    return t.commit();
+}
+
+AutorizzazioniLibroUnico AutorizzazioniLibroUnico::LeggiImpostazioni()
 {
     const auto& imp = Servizi::impostazioni();
     const auto leggi = [&](const QString& chiave) { return imp.leggi(u"VARNEL"_s, u"Settings"_s, chiave); };
@@ -386,7 +526,14 @@ bool CEDLibroUnico::PrintPresenzeCorpo()
         if (file.exists())
             file.resize(inizio);
     };
+    struct FineFogli {
+        std::optional<QSet<qint64>>& causali;
+        ~FineFogli() { causali.reset(); }
+    } fineFogli{causaliFoglio_};
     for (qsizetype da = 0; da == 0 || da < righe.size(); da += RighePerPagina) {
+        causaliFoglio_.emplace();
+        for (const int r : righe.mid(da, RighePerPagina))
+            causaliFoglio_->insert(Campo(*presenze, r, u"Codi"_s, esito).toLongLong());
         if (!lavoro_.AccodaModello(modello))
             return true;   // the job stops with the engine's message
         if (Esito e = PrintPresenzeTesta(); !e) {
@@ -443,24 +590,34 @@ Esito CEDLibroUnico::PaginaPresenze(const Recordset& presenze, const QList<int>&
         }
         if (!esito)
             return esito;
-        lavoro_.PrintInDx(m + 6, riga, codice, Courier, 7, 0);
+        lavoro_.PrintInDx(m + 6, riga, codice, Courier, DimensioneValori, 0);
         for (int ch = 1; ch <= 33; ++ch) {
             const Valore& v = valori.at(ch - 1);
             double numero = 0;
             bool numerico = v.isNumero() || !v.presente();
             if (numerico)
                 numero = v.toDouble();
-            else if (Vb::IsNumeroItaliano(v.toString())) {
-                numerico = true;
-                numero = Vb::NumeroItaliano(v.toString());
+            else {
+                // As the totals count them: "8," and ",5" are hours too.
+                numero = Vb::NumeroItaliano(v.toString(), &numerico, Vb::FormaNumero::VirgolaAlMargine);
             }
+            // Every value stays inside its column, on the line's baseline: one that does not fit takes a smaller
+            // size, never other digits.
             if (numerico) {
                 if (numero == 0)
                     continue;
-                const float x = ch == 32 ? m + 105.5 : ch == 33 ? m + 109.5 : m + 8.5 + 3 * ch;
-                lavoro_.PrintInDx(x, riga, Vb::Format(numero, u"0.00"_s), Courier, 7, 0);
+                const float inizio = ch == 32 ? m + 101.6f : ch == 33 ? m + 105.6f : m + InizioGiorno + LarghezzaGiorno * ch;
+                const float fine = ch == 32 ? m + 105.5f : ch == 33 ? m + 109.5f : m + 8.5f + LarghezzaGiorno * ch;
+                const QString testo = Vb::Format(numero, u"0.00"_s);
+                const short d = DimensioneCheEntra(testo, Courier, DimensioneValori, false,
+                                                   (fine - inizio - Spazio) * TwipColonna);
+                lavoro_.PrintInDx(fine, RigaStessaLinea(riga, Courier, d, DimensioneValori, false), testo, Courier, d, 0);
             } else if (!v.toString().trimmed().isEmpty()) {
-                lavoro_.PrintInCen(m + 7 + 3 * ch, riga, v.toString(), Courier, 7, 0);
+                const QString testo = v.toString();
+                const short d = DimensioneCheEntra(Stampa::UnaRiga(testo), Courier, DimensioneValori, false,
+                                                   (LarghezzaGiorno - 2 * Spazio) * TwipColonna);
+                lavoro_.PrintInCen(m + 7 + LarghezzaGiorno * ch, RigaStessaLinea(riga, Courier, d, DimensioneValori, false),
+                                   testo, Courier, d, 0);
             }
         }
     }
@@ -492,47 +649,81 @@ Esito CEDLibroUnico::PrintPresenzeTesta()
     if (!esito)
         return esito;
 
-    lavoro_.PrintInSxTroncato(m + 5.75, 3.2f, rags, Courier, dim, 62, b);
-    lavoro_.PrintInSx(m + 40.25, 3.2f, picf, Courier, dim, b);
-    lavoro_.PrintInSxTroncato(m + 61.25, 3.2f, IndirizzoLU + u' ' + ComuneLU, Courier, dim, 70, b);
-    lavoro_.PrintInDx(m + 109.5, 3.2f, Vb::Format(codErog, u"00000"_s), Courier, dim, b);
+    // Each text at the foot of its band, at the header size when it fits the band and the room before the next
+    // label (or after the one before, for a text that ends at a column), else at the largest size that does.
+    const auto testata = [&](const Fascia& fascia, float x, float limite, const QString& testo, bool destra) {
+        const double altezza = (fascia.basso - fascia.alto - 2 * DistanzaRegola) * TwipRiga;
+        const double larghezza = std::abs(limite - x) * TwipColonna;
+        short d = dim;
+        QSizeF misura;
+        for (;; --d) {
+            misura = CaratteriStampa::Misura(FontStampa{Courier, static_cast<float>(d), GrassettoTestata}, testo);
+            if (d <= DimensioneMinima || (misura.height() <= altezza && misura.width() <= larghezza))
+                break;
+        }
+        // At the foot of the band, rounded up the page: the room left below grows by less than a hundredth.
+        const float y = Centesimi(fascia.basso - DistanzaRegola - misura.height() / TwipRiga, true);
+        if (destra)
+            lavoro_.PrintInDx(x, y, testo, Courier, d, b);
+        else
+            lavoro_.PrintInSx(x, y, testo, Courier, d, b);
+    };
+    // The labels of the models start at columns 40.5, 60.8, 89.5 and 104 and end before 106.2; a text keeps half
+    // a column from them.
+    testata(FasciaDitta, m + 5.75f, 40.0f, Troncato(rags, dim, GrassettoTestata, 62), false);
+    testata(FasciaDitta, m + 40.25f, 60.3f, picf, false);
+    testata(FasciaDitta, m + 61.25f, 103.5f, Troncato(IndirizzoLU + u' ' + ComuneLU, dim, GrassettoTestata, 70), false);
+    testata(FasciaDitta, m + 109.5f, 106.7f, Vb::Format(codErog, u"00000"_s), true);
 
-    lavoro_.PrintInSxTroncato(m + 8.75, 4.2f, cogd + u' ' + nomd, Courier, dim, 62, b);
-    lavoro_.PrintInSx(m + 40.25, 4.2f, cofi, Courier, dim, b);
-    lavoro_.PrintInSx(m + 62.25, 4.2f, QualificaLU.left(26), Courier, dim, b);
-    lavoro_.PrintInSx(m + 90.25, 4.2f, MailLU.left(8), Courier, dim, b);
-    lavoro_.PrintInDx(m + 109.5, 4.2f, Vb::Format(CodDipLU, u"00000"_s), Courier, dim, b);
+    testata(FasciaLavoratore, m + 8.75f, 40.0f, Troncato(cogd + u' ' + nomd, dim, GrassettoTestata, 62), false);
+    testata(FasciaLavoratore, m + 40.25f, 60.3f, cofi, false);
+    testata(FasciaLavoratore, m + 62.25f, 89.0f, QualificaLU.left(26), false);
+    testata(FasciaLavoratore, m + 90.25f, 103.5f, MailLU.left(8), false);
+    testata(FasciaLavoratore, m + 109.5f, 106.7f, Vb::Format(CodDipLU, u"00000"_s), true);
 
-    lavoro_.PrintInSx(m + 52.25, 5.6f, Vb::Format(PrimoGiorno(), u"mmmm yyyy"_s).toUpper(), Courier, dim, b);
+    testata(FasciaMese, m + 52.25f, 112.7f, Vb::Format(PrimoGiorno(), u"mmmm yyyy"_s).toUpper(), false);
 
     float riga = 6.7f;
-    return StampaGrigliaCausali(riga, cnARC04LU, true, static_cast<qint32>(codDip));
+    return StampaGrigliaCausali(riga, cnARC04LU, true, static_cast<qint32>(codDip), causaliFoglio_ ? &*causaliFoglio_ : nullptr);
 }
 
 // --- Weekday row and legend ----------------------------------------------------------------------------------
 
+void CEDLibroUnico::StampaIntestazioneGiorni(const QDate& primo)
+{
+    lavoro_.MargineSx = 3;
+    lavoro_.MargineSup = 3.2f;
+    const float m = lavoro_.MargineSx;
+    const int giorni = primo.isValid() ? GiorniMese(primo.month(), primo.year()) : 31;
+    for (int d = 1; d <= 31; ++d) {
+        const float centro = m + CentroGiorno + LarghezzaGiorno * d;
+        // A day the month does not have shows the filler alone: no number that could be read as a day.
+        if (d > giorni) {
+            lavoro_.PrintInCen(centro, RigaNomiGiorni, u"===="_s, Arial, 6, 0);
+            continue;
+        }
+        if (!primo.isValid()) {
+            lavoro_.PrintInCen(centro, RigaNumeriGiorni, QString::number(d), Arial, 6, 0);
+            continue;
+        }
+        const QDate giorno = primo.addDays(d - 1);
+        const QString nome = Vb::Format(giorno, u"ddd"_s).left(2);
+        const bool festivo = giorno.dayOfWeek() == 7 || IsFestivo(giorno);
+        lavoro_.PrintInCen(centro, RigaNumeriGiorni, QString::number(d), Arial, 6, Grassetto(festivo));
+        lavoro_.PrintInCen(centro, RigaNomiGiorni, festivo ? nome.toUpper() : nome.toLower(), Arial, 6,
+                           Grassetto(festivo));
+    }
+}
+
 Esito CEDLibroUnico::StampaGrigliaCausali(float& riga, const Connessione& cn, bool intestazioneGiorni,
-                                          qint32 codDipendente)
+                                          qint32 codDipendente, const QSet<qint64>* causaliFoglio)
 {
     lavoro_.MargineSx = 3;
     lavoro_.MargineSup = 3.2f;
     const float m = lavoro_.MargineSx;
 
-    if (intestazioneGiorni) {
-        const QDate primo = PrimoGiorno();
-        for (int i = 1; i <= 31; ++i) {
-            const QDate giorno = primo.addDays(i - 1);
-            const QString nome = Vb::Format(giorno, u"ddd"_s).left(2);
-            const bool festivo = giorno.dayOfWeek() == 7 || IsFestivo(giorno);
-            lavoro_.PrintInSx(m + 5.7 + 3 * i, riga, festivo ? nome.toUpper() : nome.toLower(), Arial, 6,
-                              Grassetto(festivo));
-            if (giorno.addDays(1).month() != giorno.month()) {
-                for (int j = i + 1; j <= 31; ++j)
-                    lavoro_.PrintInSx(m + 5.8 + 3 * j, riga, u"===="_s, Arial, 6, 0);
-                break;
-            }
-        }
-    }
+    if (intestazioneGiorni)
+        StampaIntestazioneGiorni(PrimoGiorno());
     riga = riga + 1;
 
     auto causali = GetADOrs(u"SELECT * FROM TabCauPre ORDER BY Codi"_s, cn);
@@ -565,7 +756,8 @@ Esito CEDLibroUnico::StampaGrigliaCausali(float& riga, const Connessione& cn, bo
         const QString descrizione = Campo(*causali, r, u"Caus"_s, esito).toString().trimmed();
         if (!esito)
             return esito;
-        const bool qualifica = codDipendente < 1 || conPresenze.contains(codice.toLongLong());
+        const bool qualifica = (codDipendente < 1 || conPresenze.contains(codice.toLongLong()))
+                               && (!causaliFoglio || causaliFoglio->contains(codice.toLongLong()));
         if (!qualifica || !stampa.trimmed().isEmpty())
             continue;
         lavoro_.PrintInDx(m + c, riga + 0.8 * i, codice.toString(), Courier, 7, 0);

@@ -20,8 +20,9 @@
 
 class LavoroStampa;
 
-// The footer's authorisation of the sheets, from the settings of the program (application "VARNEL", section
-// "Settings"). Nothing in the program writes them: as delivered they are empty and the footer is empty.
+// The footer's authorisation of the sheets: the data folder's own, in ArchSet.mdb, so that every clerk of the
+// folder prints the same footer (the options dialog edits them); when the folder holds none, the user's
+// settings (application "VARNEL", section "Settings"). As delivered both are empty and the footer is empty.
 struct AutorizzazioniLibroUnico {
     bool testoStandardAttivo = false;   // on: the footer prints testoStandard unchanged
     QString testoStandard;
@@ -41,7 +42,18 @@ struct AutorizzazioniLibroUnico {
     static const QString ChiaveNumeroNumerazione;     // "AutorizzazioneLUNumerazioneNumero"
     static const QString ChiaveDataNumerazione;       // "AutorizzazioneLUNumerazioneData"
 
+    // The data folder's values, else the settings' (also when the folder's cannot be read).
     static AutorizzazioniLibroUnico Leggi();
+    // The settings' values alone.
+    static AutorizzazioniLibroUnico LeggiImpostazioni();
+    // The values the data folder holds (ArchSet.mdb of DirDati), nothing when it holds none, or the error.
+    static Risultato<std::optional<AutorizzazioniLibroUnico>> LeggiCartellaDati();
+    // Stores the values in the data folder for every clerk of it.
+    Esito SalvaCartellaDati() const;
+    // The program's own table of ArchSet.mdb, made the first time values are stored there.
+    static const QString TabellaCartellaDati;   // "AutorizzazioniLibroUnico"
+
+    bool operator==(const AutorizzazioniLibroUnico&) const = default;
 
     // The footer text: the standard text when switched on, else "Codice sede " ... " - ", "Autorizzazione n. "
     // ... " - " and "del " (or "Autorizzazione del ") + date, each part only when its value is not empty.
@@ -115,10 +127,10 @@ public:
     QString ComuneLU;
     QString MailLU;
 
-    // Reason lines above the legend on one page; more go on a further page of the same worker.
-    static constexpr int RighePerPagina = 38;
     // Legend entries of a sheet: four columns of nine.
     static constexpr int VociLegenda = 36;
+    // Reason lines of one sheet: as many as its legend explains; more go on a further sheet of the same worker.
+    static constexpr int RighePerPagina = VociLegenda;
 
     // Once per employer: warns when the employer's CampiDP is empty, and fixes the period's first day from
     // "m/yyyy". A failure (a period that is no month, an unreadable archive) goes to the run.
@@ -142,11 +154,17 @@ public:
     // MargineSup 3.2 for the rest of the sheet.
     Esito PrintPresenzeTesta();
 
-    // The weekday row of the month at `riga` (with intestazioneGiorni) and the legend of the reasons of the
-    // connection's TabCauPre below it; a worker code of 1 or more lists only the reasons with attendance of
-    // that worker in the period (through cnARC09LU). Advances riga by 1, and by 29.4 more when the reason
-    // table has rows.
-    Esito StampaGrigliaCausali(float& riga, const Connessione& cn, bool intestazioneGiorni, qint32 codDipendente);
+    // The day header of the month (with intestazioneGiorni) and the legend of the reasons of the connection's
+    // TabCauPre below it; a worker code of 1 or more lists only the reasons with attendance of that worker in
+    // the period (through cnARC09LU), and causaliFoglio, when given, only those of the sheet's own lines.
+    // Advances riga by 1, and by 29.4 more when the reason table has rows.
+    Esito StampaGrigliaCausali(float& riga, const Connessione& cn, bool intestazioneGiorni, qint32 codDipendente,
+                               const QSet<qint64>* causaliFoglio = nullptr);
+
+    // The day header of a month: each day's number over its weekday label (capitals and bold on Sundays and
+    // holidays), centred in the day's column, and "====" in the columns of the days the month lacks. Without a
+    // month (an invalid date) the numbers 1 to 31 alone.
+    void StampaIntestazioneGiorni(const QDate& primo);
 
     // The footer of a landscape sheet.
     void StampaAutorizzazione();
@@ -166,6 +184,8 @@ private:
     Esito BloccoNumerazione();
 
     LavoroStampa& lavoro_;
+    // The reasons of the lines of the sheet being written, which its legend explains (while one is written).
+    std::optional<QSet<qint64>> causaliFoglio_;
     // Employers whose missing attendance archive has been reported in this run.
     QSet<int> archivioMancanteSegnalato_;
     // The numbering record of the sheet being written could not be stored.

@@ -90,6 +90,7 @@ std::optional<DocumentoStampa> ApriAnteprima(LavoroStampa& lavoro)
         Servizi::messaggi().informazione(u"Non ci sono pagine da stampare!"_s, u"Anteprima non disponibile"_s);
         return std::nullopt;
     }
+    documento->impostaTitolo(lavoro.Titolo);
     return std::move(*documento);
 }
 

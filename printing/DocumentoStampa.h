@@ -42,10 +42,15 @@ public:
     // A picture that cannot be drawn is reported once per document.
     void segnalaImmagineMancante(const QString& percorso) const;
 
+    // The print's title: the job's name in a printer's queue and the name a PDF copy is offered under.
+    const QString& titolo() const { return titolo_; }
+    void impostaTitolo(const QString& titolo) { titolo_ = titolo; }
+
 private:
     QList<PrnScript::Comando> comandi_;
     QList<VocePagina> pagine_;
     std::shared_ptr<QSet<QString>> immaginiSegnalate_ = std::make_shared<QSet<QString>>();
+    QString titolo_;
 };
 
 // After the last page of a job: closes the page file and reads its pages. Nothing (after its message) when

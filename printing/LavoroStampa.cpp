@@ -76,6 +76,7 @@ bool LavoroStampa::InizializzaStampa(int tipo)
     ChiudiFileStampa();
     fallito_ = false;
     TipoStampa = static_cast<short>(tipo);
+    Titolo = tipo == 103 || tipo == 104 ? u"Libro Unico"_s : tipo == 0 ? u"Tabulati personalizzati"_s : u"Stampa"_s;
     Orientamento = 1;
     ModelloStampa.clear();
     MargineSx = 0;

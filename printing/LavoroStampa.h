@@ -55,6 +55,9 @@ public:
 
     // The job state the reports read and overwrite.
     short TipoStampa = -1;
+    // The print's title (the job's name in a queue, the name of a PDF copy): by the type at the start, the
+    // report's own once it sets one.
+    QString Titolo;
     QString ModelloStampa;
     QString FileStampa;
     float MargineSx = 0;

@@ -1,9 +1,11 @@
 #include "printing/PrnPrn.h"
 
 #include "printing/PrnPrv.h"
+#include "printing/StampaCoda.h"
 #include "printing/UscitaStampa.h"
 #include "printing/clsPrintDialog.h"
 
+#include "data/Utilita.h"
 #include "platform/Clessidra.h"
 #include "platform/Servizi.h"
 #include "platform/Vb.h"
@@ -17,7 +19,9 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QPrinter>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -293,24 +297,80 @@ void PrnPrn::Command1_Click()
     const int prima = sPag_->currentIndex() + 1;
     const int ultima = ePag_->currentIndex() + 1;
     const int copie = nP_->text().toInt();
+    const short qualita = static_cast<short>(-(risoluzione_->currentIndex() + 1));
+    const QString titoloMessaggi = u"Stampa delle pagine"_s;
+    const QString origine = u"TempStampa of routines_prnPrv"_s;
+
+    // Looked up at each print: a printer that came back is found, one that went is told.
+    const Risultato<DestinazioneStampa> destinazione = CercaDestinazione(StampanteCorrente());
+    if (!destinazione) {
+        MostraErrore(0, destinazione.esito().errore(), origine);
+        return;
+    }
+    QString filePdf;
+    if (destinazione->tipo == DestinazioneStampa::Tipo::Nessuna) {
+        // No printer at all: the print can still be kept, as a PDF file.
+        Servizi::RichiestaFile richiesta;
+        richiesta.titolo = u"Nessuna stampante installata: salva la stampa in un file PDF"_s;
+        richiesta.filtro = u"File PDF (*.pdf)"_s;
+        richiesta.estensioneDefault = u"pdf"_s;
+        richiesta.cartellaIniziale = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        richiesta.nomeProposto = NomeFilePdf(documento_.titolo());
+        filePdf = Servizi::dialoghi().salvaFile(richiesta);
+        if (filePdf.isEmpty())
+            return;
+    }
+
     StampaAnnullata = false;
     PBar1_->setRange(0, (ultima - prima + 1) * copie);
     PBar1_->setValue(0);
     PBar1_->setVisible(true);
-    const short qualita = static_cast<short>(-(risoluzione_->currentIndex() + 1));
     impostaInStampa(true);
-    Esito esito;
+    EsitoCoda esito;
     {
         const Clessidra clessidra;
-        esito = TempStampa(documento_, StampanteCorrente(), prima, ultima, copie, qualita, true,
-                           [this] { AvanzaBarraStampa(); });
+        const auto avanza = [this] { AvanzaBarraStampa(); };
+        switch (destinazione->tipo) {
+        case DestinazioneStampa::Tipo::File:
+            esito.esito = TempStampa(documento_, StampanteCorrente(), prima, ultima, copie, qualita, true, avanza);
+            break;
+        case DestinazioneStampa::Tipo::Nessuna: {
+            QPrinter file(QPrinter::HighResolution);
+            file.setOutputFormat(QPrinter::PdfFormat);
+            file.setOutputFileName(filePdf);
+            file.setDocName(documento_.titolo());
+            esito.esito = TempStampa(documento_, file, prima, ultima, copie, qualita, true, avanza);
+            break;
+        }
+        case DestinazioneStampa::Tipo::Coda: {
+            const QPrinter& stampante = StampanteCorrente();
+            const int fronteRetro = stampante.duplex() == QPrinter::DuplexLongSide    ? 1
+                                    : stampante.duplex() == QPrinter::DuplexShortSide ? 2
+                                                                                      : 0;
+            esito = StampaSuCoda(documento_, destinazione->nome, prima, ultima, copie, qualita, fronteRetro, avanza);
+            break;
+        }
+        }
+        esito.annullata = esito.annullata || (esito.esito && StampaAnnullata);
     }
+    // The progress goes before any message.
     impostaInStampa(false);
     PBar1_->setVisible(false);
-    // A failure has shown its error box; the dialog stays for another printer or a close.
-    if (!esito)
+    // A failure leaves the dialog for another printer or a close.
+    if (!esito.esito) {
+        MostraErrore(0, esito.esito.errore(), origine);
         return;
-    Servizi::messaggi().informazione(u"Stampa terminata."_s, u"Stampa delle pagine"_s);
+    }
+    if (esito.annullata) {
+        QString testo = u"Stampa annullata."_s;
+        if (esito.copieInviate > 0)
+            testo += u"\nCopie già inviate alla stampante \"%1\": %2 di %3."_s.arg(destinazione->nome)
+                         .arg(esito.copieInviate)
+                         .arg(copie);
+        Servizi::messaggi().informazione(testo, titoloMessaggi);
+    } else {
+        Servizi::messaggi().informazione(u"Stampa terminata."_s, titoloMessaggi);
+    }
     close();
 }
 

@@ -11,6 +11,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QIcon>
+#include <QPixmap>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -24,6 +26,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -53,6 +56,79 @@ QLabel* etichetta(const QString& nome, const QString& testo, QWidget* parent)
 }
 
 QString ParolaLavoro(short tipoStampa) { return tipoStampa == 0 ? u"TABULATI PERSONALIZZATI"_s : QString(); }
+
+// The program's own pictures of the two printer buttons, for a desktop whose theme has none.
+const char* const Stampante[] = {
+    "24 24 8 1",
+    ". c None",
+    "k c #303030",
+    "g c #B8B8B8",
+    "l c #E4E4E4",
+    "w c #FFFFFF",
+    "o c #30A030",
+    "t c #7A7A7A",
+    "b c #6A8CC0",
+    "........................",
+    "......kkkkkkkkkkkk......",
+    "......kwwwwwwwwwwk......",
+    "......kwwwwwwwwwwk......",
+    "......kwwwwwwwwwwk......",
+    "......kwwwwwwwwwwk......",
+    "......kwwwwwwwwwwk......",
+    "..kkkkkkkkkkkkkkkkkkkk..",
+    ".kllllllllllllllllllllk.",
+    ".kllllllllllllllllllllk.",
+    ".kggggggggggggggggooggk.",
+    ".kggggggggggggggggggggk.",
+    ".kggggggggggggggggggggk.",
+    ".kgggkkkkkkkkkkkkkkgggk.",
+    ".kggggkkkkkkkkkkkkggggk.",
+    ".kggggkwwwwwwwwwwkggggk.",
+    ".kggggkwttttttttwkggggk.",
+    "..kkkkkwwwwwwwwwwkkkkk..",
+    "......kwttttttttwk......",
+    "......kwwwwwwwwwwk......",
+    "......kwtttttwwwwk......",
+    "......kwwwwwwwwwwk......",
+    "......kkkkkkkkkkkk......",
+    "........................"
+};
+
+const char* const ImpostazioneStampante[] = {
+    "24 24 8 1",
+    ". c None",
+    "k c #303030",
+    "g c #B8B8B8",
+    "l c #E4E4E4",
+    "w c #FFFFFF",
+    "o c #30A030",
+    "t c #7A7A7A",
+    "b c #6A8CC0",
+    "........................",
+    "......kkkkkkkkkkkk......",
+    "......kwwwwwwwwwwk......",
+    "......kwwwwwwwwwwk......",
+    "......kwwwwwwwwwwk......",
+    "......kwwwwwwwwwwk......",
+    "......kwwwwwwwwwwk......",
+    "..kkkkkkkkkkkkkkkkkkkk..",
+    ".kllllllllllllllllllllk.",
+    ".kllllllllllllllllllllk.",
+    ".kggggggggggggggggooggk.",
+    ".kggggggggggggggggggggk.",
+    ".kgggggggggggggggkkgggk.",
+    ".kgggkkkkkkkkkkkkbbkgkk.",
+    ".kggggkkkkkkkkbkkbbkkbk.",
+    ".kggggkwwwwwwwkbbbbbbkk.",
+    ".kggggkwtttttkkbbkkbbkk.",
+    "..kkkkkwwwwwkbbbk..kbbbk",
+    "......kwttttkbbbk..kbbbk",
+    "......kwwwwwwkkbbkkbbkk.",
+    "......kwtttttwkbbbbbbk..",
+    "......kwwwwwwkbkkbbkkbk.",
+    "......kkkkkkkkkkkbbk.kk.",
+    ".................kk....."
+};
 
 } // namespace
 
@@ -119,19 +195,20 @@ void PrnPrv::creaControlli()
     barra->setSpacing(2);
     const QStyle* stile = QApplication::style();
     struct Comando { const char16_t* suggerimento; const char16_t* tema; QStyle::StandardPixmap icona; const char16_t* testo; };
-    const Comando comandi[10] = {
+    const Comando comandi[11] = {
         {u"ridisegna l'anteprima", u"view-refresh", QStyle::SP_BrowserReload, u""},
         {u"ingrandisci", u"zoom-in", QStyle::SP_CustomBase, u"+"},
         {u"riduci", u"zoom-out", QStyle::SP_CustomBase, u"\u2212"},
-        {u"stampa", u"document-print", QStyle::SP_FileIcon, u""},
-        {u"impostazione stampante", u"document-properties", QStyle::SP_FileDialogInfoView, u""},
+        {u"stampa", u"document-print", QStyle::SP_CustomBase, u""},
+        {u"impostazione stampante", u"preferences-devices-printer", QStyle::SP_CustomBase, u""},
         {u"prima pagina", u"go-first", QStyle::SP_MediaSkipBackward, u""},
         {u"pagina precedente", u"go-previous", QStyle::SP_ArrowLeft, u""},
         {u"pagina successiva", u"go-next", QStyle::SP_ArrowRight, u""},
         {u"ultima pagina", u"go-last", QStyle::SP_MediaSkipForward, u""},
         {u"chiudi", u"window-close", QStyle::SP_DialogCloseButton, u"Chiudi"},
+        {u"adatta la pagina alla finestra", u"zoom-fit-best", QStyle::SP_TitleBarMaxButton, u""},
     };
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 11; ++i) {
         const Comando& c = comandi[i];
         auto* b = new QToolButton(bBar_);
         b->setObjectName(u"Cmd(%1)"_s.arg(i));
@@ -139,7 +216,11 @@ void PrnPrv::creaControlli()
         b->setAutoRaise(true);
         // The window's keys work wherever the pointer clicked: only the page surface takes the focus.
         b->setFocusPolicy(Qt::NoFocus);
-        const QIcon fallback = c.icona == QStyle::SP_CustomBase ? QIcon() : stile->standardIcon(c.icona);
+        // The two printer buttons show printers, from the theme or the program's own.
+        const QIcon fallback = i == 3   ? QIcon(QPixmap(Stampante))
+                               : i == 4 ? QIcon(QPixmap(ImpostazioneStampante))
+                               : c.icona == QStyle::SP_CustomBase ? QIcon()
+                                                                  : stile->standardIcon(c.icona);
         const QIcon icona = QIcon::fromTheme(QString::fromUtf16(c.tema), fallback);
         b->setIcon(icona);
         b->setText(QString::fromUtf16(c.testo));
@@ -166,7 +247,7 @@ void PrnPrv::creaControlli()
         zVal_->addItem(QString::number(z));
     ePag_ = lista(u"ePag"_s, u"pagina da visualizzare"_s);
 
-    for (int i : {0, 1, 2})
+    for (int i : {0, 1, 2, 10})
         barra->addWidget(cmd_[i]);
     barra->addSpacing(6);
     barra->addWidget(etichetta(u"Label2"_s, u"Zoom"_s, bBar_));
@@ -419,13 +500,51 @@ void PrnPrv::Cmd_Click(int indice)
     case 7: spostaVoce(ePag_, ePag_->currentIndex() + 1); break;
     case 8: spostaVoce(ePag_, ePag_->count() - 1); break;
     case 9: Scarica(); break;
+    case 10: AdattaPagina(); break;
     default: break;
     }
+}
+
+void PrnPrv::AdattaPagina()
+{
+    const int voce = ePag_->currentIndex();
+    if (voce < 0 || voce >= documento_.numeroPagine())
+        return;
+    const QSizeF pagina = DimensionePagina(documento_.pagine().at(voce).orientamento);
+    // The whole page in the area beside the scroll bars.
+    const double larghezza = area_->width();
+    const double altezza = area_->height();
+    const double zoom = std::floor(100.0 * std::min(larghezza * TwipPerPixel / pagina.width(),
+                                                    altezza * TwipPerPixel / pagina.height()));
+    ImpostaZoom(std::clamp(static_cast<int>(zoom), ZoomMinimo, ZoomMassimo));
+}
+
+void PrnPrv::ImpostaZoom(int zoom)
+{
+    // The list keeps numbers in order; a zoom of its own stands among them until another replaces it.
+    const QString testo = QString::number(zoom);
+    int indice = zVal_->findText(testo);
+    if (indice < 0) {
+        for (int i = zVal_->count() - 1; i >= 0; --i)
+            if (zVal_->itemData(i).toBool())
+                zVal_->removeItem(i);
+        indice = 0;
+        while (indice < zVal_->count() && zVal_->itemText(indice).toInt() < zoom)
+            ++indice;
+        zVal_->insertItem(indice, testo, true);
+    }
+    zVal_->setCurrentIndex(indice);
+    MostraPagina();
 }
 
 void PrnPrv::keyPressEvent(QKeyEvent* evento)
 {
     const bool tastierino = evento->modifiers().testFlag(Qt::KeypadModifier);
+    if (evento->matches(QKeySequence::Print)) {
+        Cmd_Click(3);
+        evento->accept();
+        return;
+    }
     switch (evento->key()) {
     case Qt::Key_Escape:
         Scarica();

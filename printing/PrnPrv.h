@@ -61,6 +61,11 @@ public:
     void SistemaVBAR();
     // Gives the main window's toolbars back and closes the window.
     void Scarica();
+    // The zoom at which the shown page fits the window whole; a value the list lacks joins it, in order.
+    void AdattaPagina();
+    void ImpostaZoom(int zoom);
+    static constexpr int ZoomMinimo = 10;
+    static constexpr int ZoomMassimo = 400;
 
     const DocumentoStampa& documento() const { return documento_; }
     // The page list: its entries and the position (0-based) of the page shown.
@@ -97,7 +102,7 @@ private:
     QMdiSubWindow* sub_ = nullptr;
 
     QWidget* bBar_ = nullptr;
-    QToolButton* cmd_[10] = {};
+    QToolButton* cmd_[11] = {};
     QComboBox* zVal_ = nullptr;
     QComboBox* ePag_ = nullptr;
     QWidget* area_ = nullptr;

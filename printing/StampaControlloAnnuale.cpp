@@ -145,10 +145,8 @@ void ControlloAnnuale::StampaRigaMeseAnnuale()
         bool numerico = v.isNumero();
         if (numerico)
             numero = v.toDouble();
-        else if (Vb::IsNumeroItaliano(testo)) {
-            numerico = true;
-            numero = Vb::NumeroItaliano(testo);
-        }
+        else   // as the totals count them: "8," and ",5" are days too
+            numero = Vb::NumeroItaliano(testo, &numerico, Vb::FormaNumero::VirgolaAlMargine);
         if (numerico) {
             if (numero != 0)
                 PrintInDx(m + 28 + 2.5f * d, y, Vb::Format(numero, u"0"_s), Courier, 7, 0);
@@ -212,6 +210,7 @@ Risultato<Recordset> MesiAnnuali(const Connessione& cn, qint64 dipendente, short
 
 void StampaControlloAnnuale(const QString& codiceDipendente, short anno, short codErogante, Avanzamento* avanzamento)
 {
+    LavoroCorrente().Titolo = u"Controllo presenze annuale %1"_s.arg(anno);
     // The progress window goes on every path, before the preview shows.
     ChiusuraAvanzamento finestra(avanzamento);
 
@@ -221,11 +220,14 @@ void StampaControlloAnnuale(const QString& codiceDipendente, short anno, short c
     }();
     if (!esito) {
         LavoroCorrente().ChiudiFileStampa();
+        // The progress window goes before the message.
+        finestra.chiudi();
         MostraErrore(0, esito.errore());
         return;
     }
-    const std::optional<DocumentoStampa> documento = ApriAnteprima();
+    // "Non ci sono pagine da stampare!" comes once the progress window is gone.
     finestra.chiudi();
+    const std::optional<DocumentoStampa> documento = ApriAnteprima();
     if (documento)
         MostraAnteprima(*documento);
 }

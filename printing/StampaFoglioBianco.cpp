@@ -15,12 +15,15 @@ void StampaFoglioBianco(bool conCausali)
 {
     if (!InizializzaStampaPresenze())
         return;
+    LavoroCorrente().Titolo = u"Foglio presenze in bianco"_s;
     // The model draws the whole empty sheet and opens its page.
     if (!AccodaModello())
         return;
+    // No month: the day numbers without weekdays.
+    CEDLibroUnico foglio;
+    foglio.StampaIntestazioneGiorni(QDate());
     if (conCausali) {
-        // No period and no worker: every printable reason of the table, no weekday row.
-        CEDLibroUnico foglio;
+        // No period and no worker: every printable reason of the table.
         float riga = 6.7f;
         if (const Esito e = foglio.StampaGrigliaCausali(riga, cnARC04, false, 0); !e) {
             LavoroCorrente().ChiudiFileStampa();

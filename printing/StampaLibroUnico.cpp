@@ -123,6 +123,10 @@ void StampaLibroUnico(const QString& elencoErog, const QString& elencoPerc, cons
 {
     // The progress window goes on every path, before the preview shows.
     ChiusuraAvanzamento finestra(avanzamento);
+    // "Libro Unico 04-2009": a title that is also a file name.
+    const QStringList mese = periodo.trimmed().split(u'/');
+    if (mese.size() == 2)
+        LavoroCorrente().Titolo = u"Libro Unico %1-%2"_s.arg(mese[0].rightJustified(2, u'0'), mese[1]);
 
     const int eroganti = Vb::CInt(elencoErog.size() / 3.0);
     if (avanzamento)
@@ -139,13 +143,16 @@ void StampaLibroUnico(const QString& elencoErog, const QString& elencoPerc, cons
         return;
     }
     if (!esito) {
-        // The sheets written so far stay in the page file, but no preview shows a run that failed.
+        // The sheets written so far stay in the page file, but no preview shows a run that failed; the progress
+        // window goes before the message.
         LavoroCorrente().ChiudiFileStampa();
+        finestra.chiudi();
         MostraErrore(0, esito.errore());
         return;
     }
-    const std::optional<DocumentoStampa> documento = ApriAnteprima();
+    // "Non ci sono pagine da stampare!" comes once the progress window is gone.
     finestra.chiudi();
+    const std::optional<DocumentoStampa> documento = ApriAnteprima();
     if (documento)
         MostraAnteprima(*documento);
 }

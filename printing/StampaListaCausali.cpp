@@ -111,6 +111,7 @@ Esito ScriviLista(short codErogante)
 
 void StampaListaCausali(short codErogante)
 {
+    LavoroCorrente().Titolo = u"Lista causali"_s;
     const Esito esito = [&] {
         const Clessidra clessidra;
         return ScriviLista(codErogante);

@@ -250,6 +250,7 @@ void StampaDL8688Pagina2(const DatiModelloDL8688& dati, double TotRS, double Tot
 
 void StampaModelloDL8688(const QString& codiceDipendente, short anno)
 {
+    LavoroCorrente().Titolo = u"Modello DL86-88 %1"_s.arg(anno);
     CodErogCorrente = CodErogConnesso;
     DatiModelloDL8688 dati;
     const Esito esito = [&] {

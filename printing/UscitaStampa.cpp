@@ -245,7 +245,6 @@ Esito TempStampa(const DocumentoStampa& documento, QPrinter& stampante, int da, 
                                : stampante.outputFileName().isEmpty()
                                    ? u"Nessuna stampante disponibile."_s
                                    : u"Impossibile scrivere il file %1."_s.arg(stampante.outputFileName())};
-        MostraErrore(0, errore, u"TempStampa of routines_prnPrv"_s);
         return Esito::errore(errore);
     };
     for (int passata = 1; passata <= passate; ++passata) {

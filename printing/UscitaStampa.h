@@ -53,7 +53,7 @@ extern bool StampaAnnullata;
 // Prints the pages da..a (1-based positions in the page list) in copies on the printer. With collate each copy
 // is a document of its own (into a PDF file, the copies follow one another in the one file); otherwise the
 // printer makes the copies. quality: -1 draft .. -4 high. avanza is called once per printed page; the print
-// stops at the next page once StampaAnnullata is set. A failure shows the common error box and abandons the
-// begun document.
+// stops at the next page once StampaAnnullata is set. A failure abandons the begun document and comes back as
+// the error, which the caller shows once its progress is gone.
 Esito TempStampa(const DocumentoStampa& documento, QPrinter& stampante, int da, int a, int copie,
                  std::optional<short> qualita, bool collate, const std::function<void()>& avanza = {});

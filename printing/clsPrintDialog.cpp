@@ -1,5 +1,7 @@
 #include "printing/clsPrintDialog.h"
 
+#include "printing/StampaCoda.h"
+
 #include "platform/ServiziQt.h"
 
 #include <QPageSize>
@@ -60,13 +62,21 @@ bool clsPrintDialog::ShowPrinter() { return ShowPrinter(StampanteCorrente()); }
 bool clsPrintDialog::ShowPrinter(QPrinter& stampante)
 {
     errore_.reset();
-    const std::optional<Servizi::ImpostazioneStampante> scelta =
-        Servizi::dialogoStampante().imposta(Servizi::LeggiImpostazione(stampante), Flags);
+    Servizi::ImpostazioneStampante attuale = Servizi::LeggiImpostazione(stampante);
+    // The dialog opens on the printer the user chose last, also in an earlier run.
+    if (attuale.file.isEmpty() && !StampanteRicordata().isEmpty())
+        attuale.stampante = StampanteRicordata();
+    const std::optional<Servizi::ImpostazioneStampante> scelta = Servizi::dialogoStampante().imposta(attuale, Flags);
     if (!scelta) {
         if (CancelError)
             errore_ = Errore{ErroreAnnullato, u"Cancel."_s};
         return false;
     }
     Servizi::ApplicaImpostazione(stampante, *scelta);
+    // A printer is remembered for the next runs; a file only for this one.
+    if (scelta->file.isEmpty() && !scelta->stampante.isEmpty())
+        RicordaStampante(scelta->stampante);
+    else if (!scelta->file.isEmpty())
+        RicordaStampante({});
     return true;
 }

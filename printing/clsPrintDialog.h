@@ -2,7 +2,8 @@
 
 // The printer-setup dialog class: shows the platform's printer dialog on the program's current printer and
 // applies the user's choice (printer by its full name or a PDF file, copies, two sides, orientation) to it,
-// for the rest of the run. The four page numbers keep Min <= FromPage <= ToPage <= Max.
+// for the rest of the run; a chosen printer is also remembered for the user's next runs (StampaCoda.h). The
+// four page numbers keep Min <= FromPage <= ToPage <= Max.
 
 #include "platform/Esito.h"
 #include "platform/Servizi.h"

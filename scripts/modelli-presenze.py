@@ -5,10 +5,12 @@ DL86/88 form, ModDL8688-1.Lay and ModDL8688-2.Lay.
 
 Both are landscape: the sheet's texts reach column 112.5, wider than a portrait A4 page. Presenze01 rules every
 day column and reason line; Presenze02 rules the reason lines only. The places of the variable texts are fixed
-by the sheet's writers (columns of 144 twips, rows of 240 twips, left margin 3):
-employer line row 3.2, worker line 4.2, month 5.6, weekdays 6.7, reason lines 7.5 to 37.1 every 0.8, legend
-rows 37.9 to 44.3 with codes ending at columns 9, 35.5, 62 and 88.5, footer row 45, totals ending at 108.5
-and 112.5.
+by the sheet's writers (columns of 144 twips, rows of 240 twips, left margin 3): the employer, worker and month
+lines each sit at the foot of their band (rows 2.6 to 3.82, 3.82 to 5.04, 5.04 to 6.24, tall enough for the
+header's largest size, 12), the day header (each day's number over its weekday, both centred in the day's
+column from 8.6 + 3 d to 11.6 + 3 d) fills rows 6.24 to 7.4, reason lines 7.5 to 37.1 every 0.8, legend rows
+37.9 to 44.3 with codes ending at columns 9, 35.5, 62 and 88.5, footer row 45, totals ending at 108.5 and 112.5.
+The day numbers are the writers': a month shows only its own days.
 
 The DL86/88 form (left margin 2; its writers give columns as 2 + k): page 1 is portrait, its values in the
 boxes of rows 12.5 to 38.5 and 58.9, crosses at 17.3, 36.4, 43 and 52.4, "Pag. 1 di 3" at row 65.5 ending at
@@ -71,6 +73,11 @@ class Modello:
                  "#y", tw(r, ROW), "#x", tw(c, COL), allineamento, testo)
 
 
+# The header bands: employer, worker, month, then the day header down to the first reason line's rule.
+FASCE = (2.6, 3.82, 5.04, 6.24)
+FONDO_LEGENDA = 44.98      # below the ninth legend row (44.3, Courier new 7) and above the footer (45)
+
+
 def modello(righe_giorni):
     m = Modello()
     m.add("#startpage", "#PRORLandscape", "#fill", "1", "#color", "0")
@@ -79,23 +86,22 @@ def modello(righe_giorni):
     m.testo(SINISTRA + 0.2, 1.4, "LIBRO UNICO DEL LAVORO - PRESENZE", dim=9, grassetto=True)
     m.box(SINISTRA, ALTO, DESTRA, BASSO)
 
-    # Header: employer, worker and month bands, each label left of its value.
-    for riga, etichette in ((3.25, ((3.3, "Ditta"), (40.5, "C.F."), (60.8, "Sede"), (104.0, "Cod."))),
-                            (4.25, ((3.3, "Lavoratore"), (40.5, "C.F."), (60.8, "Qualifica"), (89.5, "INAIL"),
+    # Header: employer, worker and month bands, each label left of its value, on the values' baseline at the
+    # usual size.
+    for riga, etichette in ((3.16, ((3.3, "Ditta"), (40.5, "C.F."), (60.8, "Sede"), (104.0, "Cod."))),
+                            (4.38, ((3.3, "Lavoratore"), (40.5, "C.F."), (60.8, "Qualifica"), (89.5, "INAIL"),
                                     (104.0, "Matr."))),
-                            (5.65, ((50.5, "Mese"),))):
+                            (5.58, ((50.5, "Mese"),))):
         for colonna, etichetta in etichette:
             m.testo(colonna, riga, etichetta)
-    m.linea(SINISTRA, 4.05, DESTRA, 4.05, GRIGIO)
-    m.linea(SINISTRA, 5.2, DESTRA, 5.2, GRIGIO)
-    m.linea(SINISTRA, 6.5, DESTRA, 6.5)
+    m.linea(SINISTRA, FASCE[1], DESTRA, FASCE[1], GRIGIO)
+    m.linea(SINISTRA, FASCE[2], DESTRA, FASCE[2], GRIGIO)
+    m.linea(SINISTRA, FASCE[3], DESTRA, FASCE[3])
 
-    # Grid header: the reason column, the day numbers right in each day cell (the weekday goes left), totals.
-    m.testo(3.5, 6.75, "Causale")
-    for giorno in range(1, 32):
-        m.testo(11.45 + 3 * giorno, 6.8, str(giorno), dim=5, allineamento="#txt_r")
-    m.testo(108.5, 6.75, "Ore", allineamento="#txt_r")
-    m.testo(112.5, 6.75, "Giorni", allineamento="#txt_r")
+    # Grid header: the reason column and the totals; the days are written with the month.
+    m.testo(3.5, 6.55, "Causale")
+    m.testo(108.5, 6.55, "Ore", allineamento="#txt_r")
+    m.testo(112.5, 6.55, "Giorni", allineamento="#txt_r")
 
     # A rule above every reason line and one below the last.
     fondo = PRIMA_RIGA - 0.1 + PASSO * RIGHE
@@ -104,17 +110,17 @@ def modello(righe_giorni):
         m.linea(SINISTRA, riga, DESTRA, riga, NERO if n in (0, RIGHE) else GRIGIO)
     # Reason column, days and totals.
     for colonna in (11.6, 104.6, 108.6):
-        m.linea(colonna, 6.5, colonna, fondo)
+        m.linea(colonna, FASCE[3], colonna, fondo)
     if righe_giorni:
         for giorno in range(1, 31):
             colonna = 11.6 + 3 * giorno
-            m.linea(colonna, 6.5, colonna, fondo, GRIGIO_CHIARO)
+            m.linea(colonna, FASCE[3], colonna, fondo, GRIGIO_CHIARO)
 
     # Legend: four columns of nine reasons below the grid.
-    m.box(SINISTRA, fondo, DESTRA, RIGA_PIEDE - 0.05)
+    m.box(SINISTRA, fondo, DESTRA, FONDO_LEGENDA)
     m.testo(3.3, RIGA_LEGENDA + 0.05, "Legenda", dim=5)
     for colonna in (33.6, 60.1, 86.6):
-        m.linea(colonna, fondo, colonna, RIGA_PIEDE - 0.05, GRIGIO)
+        m.linea(colonna, fondo, colonna, FONDO_LEGENDA, GRIGIO)
 
     # Footer: the authorisation goes left on row 45, the book's name right.
     m.testo(112.5, RIGA_PIEDE + 0.1, "Libro Unico del Lavoro", allineamento="#txt_r")

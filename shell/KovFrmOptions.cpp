@@ -5,6 +5,7 @@
 #include "platform/Percorsi.h"
 #include "platform/Servizi.h"
 #include "shell/Opzioni.h"
+#include "shell/PaginaLibroUnico.h"
 #include "shell/frmMain.h"
 
 #include <QCheckBox>
@@ -111,6 +112,10 @@ void KovFrmOptions::creaControlli()
     colonna->addStretch();
     SSTab1_->addTab(internet, u"Internet / Controlli"_s);
 
+    // Tab 2: the footer of the Libro Unico sheets.
+    libroUnico_ = new PaginaLibroUnico(SSTab1_);
+    SSTab1_->addTab(libroUnico_, u"Libro Unico"_s);
+
     auto* toolbar1 = new QWidget(this);
     toolbar1->setObjectName(u"Toolbar1"_s);
     auto* barra = new QHBoxLayout(toolbar1);
@@ -164,6 +169,7 @@ void KovFrmOptions::Carica()
 {
     SSTab1_->setCurrentIndex(0);
     cmdPercorsoDati_->setEnabled(false);
+    libroUnico_->Carica();
     const auto cartelle = LeggiCartelleUtenti(cnSetup);
     if (!cartelle) {
         // Nothing to show, so nothing may be written.
@@ -278,6 +284,8 @@ void KovFrmOptions::cmdPercorsoDati_Click()
     const ImpostazioniOpzioni impostazioni{TX200_->text(), pwdchk2_->isChecked(), pwdchk3_->isChecked()};
     if (Esito e = ScriviImpostazioniOpzioni(impostazioni); !e)
         Servizi::messaggi().errore(e.descrizione() + u"\nLe impostazioni non sono state salvate."_s);
+    if (Esito e = libroUnico_->Salva(); !e)
+        MostraErrore(0, e.errore(), u"L'autorizzazione del Libro Unico non è stata salvata."_s);
 }
 
 // --- The options path ------------------------------------------------------------------------------------------

@@ -1,7 +1,8 @@
 #pragma once
 
 // The options dialog: the data folder of program user 1, the address of the update site and the automatic
-// update check; and the options path of the main window, which re-reads the data folder afterwards.
+// update check, the Libro Unico footer of the data folder in use; and the options path of the main window,
+// which re-reads the data folder afterwards.
 
 #include <QDialog>
 #include <QStringList>
@@ -16,6 +17,7 @@ class QListWidget;
 class QPushButton;
 class QTabWidget;
 class QTreeView;
+class PaginaLibroUnico;
 class frmMain;
 
 class KovFrmOptions : public QDialog {
@@ -73,6 +75,7 @@ private:
     QCheckBox* pwdchk3_ = nullptr;
     QPushButton* cmdPercorsoDati_ = nullptr;
     QPushButton* cmdOK_ = nullptr;
+    PaginaLibroUnico* libroUnico_ = nullptr;
 };
 
 // The dialog, then the data-folder search, until the search accepts a folder (DirDati is then set). A folder

@@ -31,14 +31,14 @@ QLabel* etichetta(QWidget* padre, const QString& nome, const QString& testo)
 }
 
 // A support panel: framed, centred, on its own back colour.
-QLabel* pannello(QWidget* padre, const QString& nome, const QString& testo, const QColor& sfondo)
+QLabel* pannello(QWidget* padre, const QString& nome, const QString& testo, Vb::Colore sfondo)
 {
     QLabel* l = etichetta(padre, nome, testo);
     l->setAlignment(Qt::AlignCenter);
     l->setFrameShape(QFrame::Box);
     l->setAutoFillBackground(true);
     QPalette p = l->palette();
-    p.setColor(QPalette::Window, sfondo);
+    p.setColor(QPalette::Window, Vb::InQColor(sfondo));
     p.setColor(QPalette::WindowText, Qt::black);
     l->setPalette(p);
     return l;
@@ -116,13 +116,13 @@ frmAbout::frmAbout(QWidget* owner) : QDialog(owner)
 
     QLabel* label3 = pannello(this, u"Label3"_s,
                               u"CALL CENTER\nIl numero e gli orari sono indicati nel contratto di assistenza."_s,
-                              QColor(0xFF, 0xFF, 0xC0));
+                              ColoreLabel3);
     QLabel* label1 = pannello(this, u"Label1"_s,
                               u"ASSISTENZA OPERATIVA\nRivolgersi al proprio rivenditore autorizzato."_s,
-                              QColor(0xFF, 0xC0, 0xFF));
+                              ColoreLabel1);
     QLabel* label2 = pannello(this, u"Label2"_s,
                               u"ASSISTENZA SOFTWARE\nAggiornamenti e avvisi: ? > Aggiornamenti su internet."_s,
-                              QColor(0xC0, 0xC0, 0xFF));
+                              ColoreLabel2);
 
     auto* lineaBianca = new QFrame(this);
     lineaBianca->setFrameShape(QFrame::HLine);

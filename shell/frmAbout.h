@@ -2,6 +2,8 @@
 
 // The about box: title, version, description and the support panels, and a read-only summary of the system.
 
+#include "platform/Vb.h"
+
 #include <QDialog>
 #include <QPair>
 #include <QStringList>
@@ -16,6 +18,11 @@ class frmAbout : public QDialog {
     Q_OBJECT
 public:
     explicit frmAbout(QWidget* owner = nullptr);
+
+    // The back colours of the support panels Label3, Label1 and Label2, top to bottom (&HBBGGRR).
+    static constexpr Vb::Colore ColoreLabel3 = 0xC0FFFF;   // light yellow
+    static constexpr Vb::Colore ColoreLabel1 = 0xFFC0FF;   // light magenta
+    static constexpr Vb::Colore ColoreLabel2 = 0xC0C0FF;   // light red
 
     // Shows the box modal over `owner` (the main window).
     static void Mostra(QWidget* owner);

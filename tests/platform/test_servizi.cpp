@@ -1,3 +1,4 @@
+#include "platform/Clessidra.h"
 #include "platform/ServiziQt.h"
 #include "support/AmbienteTest.h"
 
@@ -75,4 +76,41 @@ TEST_F(Servizi_, TheBoxTakesTheDefaultButtonAsked)
     EXPECT_EQ(predefinito(Servizi::Risposta::No), u"No"_s);
     // A button the box does not have leaves the first one.
     EXPECT_EQ(predefinito(Servizi::Risposta::Riprova), u"Sì"_s);
+}
+
+// A box or question of the real service shows the normal pointer while it is up, also under busy pointers,
+// and gives the callers' pointers back afterwards.
+TEST_F(Servizi_, ABoxShowsTheNormalPointerAndGivesTheBusyOneBack)
+{
+    Servizi::MessaggiQt messaggi;
+    const auto puntatoreNelBox = [&messaggi](Servizi::Pulsanti pulsanti) {
+        std::optional<Qt::CursorShape> visto;
+        QTimer::singleShot(0, [&visto] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            if (const QCursor* c = QGuiApplication::overrideCursor())
+                visto = c->shape();
+            box->reject();
+        });
+        messaggi.mostra({u"Aggiornare?"_s, {}, pulsanti, Servizi::Icona::Domanda});
+        return visto;
+    };
+    const auto puntatore = [] {
+        const QCursor* c = QGuiApplication::overrideCursor();
+        return c ? std::optional<Qt::CursorShape>(c->shape()) : std::nullopt;
+    };
+
+    EXPECT_EQ(puntatoreNelBox(Servizi::Pulsanti::Ok), Qt::ArrowCursor);
+    EXPECT_EQ(puntatore(), std::nullopt);
+    {
+        const Clessidra esterna;
+        {
+            const Clessidra interna;
+            EXPECT_EQ(puntatoreNelBox(Servizi::Pulsanti::SiNo), Qt::ArrowCursor);
+            EXPECT_EQ(puntatore(), Qt::WaitCursor);
+        }
+        EXPECT_EQ(puntatoreNelBox(Servizi::Pulsanti::SiNoAnnulla), Qt::ArrowCursor);
+        EXPECT_EQ(puntatore(), Qt::WaitCursor);
+    }
+    EXPECT_EQ(puntatore(), std::nullopt);
 }

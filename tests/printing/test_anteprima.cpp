@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -16,6 +18,9 @@
 #include <QKeyEvent>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -385,4 +390,64 @@ TEST_F(FinestraAnteprima, ANewJobClosesTheOpenPreview)
     EXPECT_EQ(Fake::messaggi().ultimo(), u"Non ci sono pagine da stampare!"_s);
     EXPECT_EQ(Fake::messaggi().mostrati.last().titolo, u"Anteprima non disponibile"_s);
     EXPECT_EQ(Fake::messaggi().mostrati.last().icona, Servizi::Icona::Informazione);
+}
+
+// The two printer buttons show printers: the desktop theme's pictures when it has them, the program's own
+// otherwise (the test platform has no theme).
+TEST_F(FinestraAnteprima, ThePrinterButtonsShowPrinters)
+{
+    ASSERT_NE(mostra(), nullptr);
+    const QImage stampa = c<QToolButton>(u"Cmd(3)"_s)->icon().pixmap(24, 24).toImage();
+    const QImage impostazione = c<QToolButton>(u"Cmd(4)"_s)->icon().pixmap(24, 24).toImage();
+    ASSERT_FALSE(stampa.isNull());
+    ASSERT_FALSE(impostazione.isNull());
+    EXPECT_NE(stampa, impostazione);
+    if (!QIcon::hasThemeIcon(u"document-print"_s)) {
+        // The program's printer: a dark outline around white paper above a grey body.
+        EXPECT_EQ(stampa.pixelColor(10, 3), QColor(Qt::white));
+        EXPECT_EQ(stampa.pixelColor(6, 3), QColor(0x30, 0x30, 0x30));
+        EXPECT_EQ(stampa.pixelColor(4, 11), QColor(0xB8, 0xB8, 0xB8));
+        EXPECT_EQ(stampa.pixelColor(0, 0).alpha(), 0);
+    }
+}
+
+// Ctrl+P opens the print dialog as the button does; "adatta la pagina alla finestra" picks the zoom that shows
+// the whole page, a number in the zoom list, which the zoom buttons then step from.
+TEST_F(FinestraAnteprima, CtrlPPrintsAndFitPageSetsTheZoomThatFits)
+{
+    PrnPrv* p = mostra();
+    ASSERT_NE(p, nullptr);
+    tasto(Qt::Key_P, Qt::ControlModifier);
+    QWidget* dialogo = finestra_->findChild<QWidget*>(u"PrnPrn"_s);
+    ASSERT_NE(dialogo, nullptr);
+    EXPECT_TRUE(dialogo->isVisible());
+    dialogo->close();
+    eliminazioni();
+
+    EXPECT_EQ(c<QToolButton>(u"Cmd(10)"_s)->toolTip(), u"adatta la pagina alla finestra"_s);
+    QWidget* area = c<QWidget>(u"AreaPagina"_s);
+    QWidget* prv = c<QWidget>(u"Prv"_s);
+    clic(10);
+    const int atteso = static_cast<int>(std::floor(
+        100.0 * std::min(area->width() * 15.0 / 11907, area->height() * 15.0 / 16839.9)));
+    EXPECT_EQ(zoom(), QString::number(atteso));
+    EXPECT_EQ(testo(u"zPag"_s), QString::number(atteso) + u"%"_s);
+    EXPECT_LE(prv->width(), area->width());
+    EXPECT_LE(prv->height(), area->height());
+    EXPECT_GT(prv->height(), area->height() - 3);
+    QComboBox* zVal = c<QComboBox>(u"zVal"_s);
+    // The eight zooms of the list, and the one that fits among them when it is none of them.
+    const bool tra = QStringList{u"25"_s, u"50"_s, u"75"_s, u"100"_s, u"125"_s, u"150"_s, u"175"_s, u"200"_s}
+                         .contains(QString::number(atteso));
+    EXPECT_EQ(zVal->count(), tra ? 8 : 9);
+    for (int i = 1; i < zVal->count(); ++i)
+        EXPECT_LT(zVal->itemText(i - 1).toInt(), zVal->itemText(i).toInt());
+    // The zoom buttons step on from it; a second fit on another page keeps one zoom of its own in the list.
+    clic(1);
+    EXPECT_GT(zoom().toInt(), atteso);
+    clic(7);   // the landscape page
+    clic(10);
+    EXPECT_LE(zVal->count(), 9);
+    EXPECT_LE(prv->width(), area->width());
+    EXPECT_LE(prv->height(), area->height());
 }

@@ -145,9 +145,15 @@ TEST_F(StampaLibroUnico_, AnEmployerMissingFromTheEmployersIsSkippedWithoutAMess
     EXPECT_EQ(avanzamento.barraE, 2);
     EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
 
-    // Only the missing one: nothing printed, the engine says there is no page, no preview.
+    // Only the missing one: nothing printed, the engine says there is no page (once the progress window is
+    // gone), no preview.
     avanzamento = AvanzamentoFinto();
+    bool chiusa = false;
+    Fake::messaggi().alMostrare = [this, &chiusa](const Servizi::Messaggio&) {
+        chiusa = avanzamento.eventi.contains(u"chiudi"_s);
+    };
     EXPECT_TRUE(stampa(u"007"_s, u"00001"_s).isEmpty());
+    EXPECT_TRUE(chiusa);
     EXPECT_EQ(avanzamento.barraE, 1);
     EXPECT_EQ(avanzamento.eventi, (QStringList{u"init 1 LIBRO UNICO 0"_s, u"chiudi"_s}));
     EXPECT_EQ(Fake::messaggi().testi(), QStringList{u"Non ci sono pagine da stampare!"_s});
@@ -164,7 +170,13 @@ TEST_F(StampaLibroUnico_, AWorkerWithoutAPositiveTotalGetsNoPageAndTheRunGoesOn)
 TEST_F(StampaLibroUnico_, AFailureMidRunShowsTheErrorBoxAndLeavesNothingOpen)
 {
     ASSERT_TRUE(QFile::remove(PercorsoArchivio(2, 5)));
+    // The run's error box comes once its progress window is gone.
+    QList<bool> chiusa;
+    Fake::messaggi().alMostrare = [this, &chiusa](const Servizi::Messaggio&) {
+        chiusa << avanzamento.eventi.contains(u"chiudi"_s);
+    };
     stampa(u"001002"_s, u"00001"_s);
+    EXPECT_EQ(chiusa, (QList<bool>{false, true}));
     const QStringList testi = Fake::messaggi().testi();
     ASSERT_EQ(testi.size(), 2);
     EXPECT_TRUE(testi[0].startsWith(u"Error "_s) && testi[0].contains(u"GetADOcn"_s)) << testi[0].toStdString();
@@ -209,7 +221,29 @@ protected:
     void globSetup(const QString& sql) const { esegui(u"ArchSet.mdb"_s, sql); }
 };
 
-TEST_F(FoglioBianco, WithoutTheLegendItIsTheModelAndTheEndOfPage)
+namespace {
+
+// The texts of a page file's blocks, in order.
+QStringList TestiBlocchi(const QByteArray& pagina)
+{
+    QStringList testi;
+    for (const Blocco& b : Blocchi(pagina))
+        testi << b.testo;
+    return testi;
+}
+
+// The day numbers of a sheet without a month, 1 to 31.
+QStringList NumeriGiorni()
+{
+    QStringList n;
+    for (int d = 1; d <= 31; ++d)
+        n << QString::number(d);
+    return n;
+}
+
+} // namespace
+
+TEST_F(FoglioBianco, WithoutTheLegendItIsTheModelTheDayNumbersAndTheEndOfPage)
 {
     struct Caso {
         const char* nome;
@@ -230,7 +264,19 @@ TEST_F(FoglioBianco, WithoutTheLegendItIsTheModelAndTheEndOfPage)
         QByteArray atteso = modello;
         if (!atteso.endsWith("\r\n"))
             atteso += "\r\n";
-        EXPECT_EQ(paginaFile(), atteso + "#endpage\r\n") << c.nome;
+        // After the model only the day numbers, each centred in its day's column, and the end of the page.
+        const QByteArray pagina = paginaFile();
+        ASSERT_TRUE(pagina.startsWith(atteso)) << c.nome;
+        EXPECT_TRUE(pagina.endsWith("\r\n#endpage\r\n")) << c.nome;
+        const QList<Blocco> numeri = Blocchi(pagina.mid(atteso.size()));
+        EXPECT_EQ(TestiBlocchi(pagina.mid(atteso.size())), NumeriGiorni()) << c.nome;
+        for (int d = 1; d <= numeri.size(); ++d) {
+            const Blocco& n = numeri[d - 1];
+            EXPECT_EQ(n.parola, Parola::TxtC);
+            EXPECT_EQ(n.font + n.dimensione + n.grassetto, u"Arial60"_s);
+            const double larghezza = CaratteriStampa::Larghezza(FontStampa{n.font, 6, false}, n.testo);
+            EXPECT_NEAR(Twips(n.x) + larghezza / 2, (10.1 + 3 * d) * 144, 1.0) << d;
+        }
         EXPECT_EQ(LavoroCorrente().TipoStampa, c.tipo) << c.nome;
     }
     EXPECT_EQ(anteprime.pagine, (QList<int>{1, 1, 1, 1}));
@@ -244,15 +290,16 @@ TEST_F(FoglioBianco, TheLegendListsOnlyTheReasonsMarkedPrintable)
     causale(9, u"PERMESSO"_s, u"X"_s);
     causale(12, u"ORE ORDINARIE"_s);
     MenuStampaFoglioBianco(true);
-    QStringList testi;
-    for (const Blocco& b : Blocchi(paginaFile()))
-        testi << b.testo;
-    EXPECT_EQ(testi, (QStringList{u"5"_s, u"FERIE"_s, u"12"_s, u"ORE ORDINARIE"_s}));
+    EXPECT_EQ(TestiBlocchi(paginaFile()),
+              NumeriGiorni() + (QStringList{u"5"_s, u"FERIE"_s, u"12"_s, u"ORE ORDINARIE"_s}));
 
     // Every reason kept off the sheet: no legend entry, the page as without the legend.
     esegui(4, u"UPDATE TabCauPre SET Stampa = 'X'"_s);
     MenuStampaFoglioBianco(true);
-    EXPECT_EQ(paginaFile(), QByteArray("#startpage\r\n#PRORLandscape\r\n#endpage\r\n"));
+    const QByteArray pagina = paginaFile();
+    EXPECT_EQ(TestiBlocchi(pagina), NumeriGiorni());
+    EXPECT_TRUE(pagina.startsWith("#startpage\r\n#PRORLandscape\r\n"));
+    EXPECT_TRUE(pagina.endsWith("\r\n#endpage\r\n"));
     EXPECT_EQ(anteprime.pagine, (QList<int>{1, 1}));
 }
 

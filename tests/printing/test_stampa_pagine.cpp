@@ -4,6 +4,8 @@
 #include "printing/UscitaStampa.h"
 #include "printing/clsPrintDialog.h"
 
+#include "platform/CodeStampa.h"
+
 #include "support/Poppler.h"
 #include "shell/frmMain.h"
 #include "support/AmbienteTest.h"
@@ -11,6 +13,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPrinter>
@@ -39,6 +43,8 @@ protected:
     void SetUp() override
     {
         AmbienteTest::SetUp();
+        // The program's printer lives as long as the process: no file chosen by an earlier test.
+        StampanteCorrente().setOutputFileName(QString());
         finestra_ = std::make_unique<frmMain>();
         finestra_->resize(1000, 700);
         finestra_->show();
@@ -241,7 +247,8 @@ TEST_F(StampaPagine, CloseDuringThePrintCancelsItAndNothingElseActsMeanwhile)
     EXPECT_TRUE(StampaAnnullata);
     EXPECT_EQ(barra->value(), 1);
     EXPECT_EQ(Fake::dialogoStampante().flags.size(), 1);
-    EXPECT_EQ(Fake::messaggi().ultimo(), u"Stampa terminata."_s);
+    // A cancel is no finished print.
+    EXPECT_EQ(Fake::messaggi().testi(), QStringList{u"Stampa annullata."_s});
     EXPECT_TRUE(chiuso());
     // The page begun is printed, no further copy.
     EXPECT_EQ(Pdf::Pagine(pdf), 1);
@@ -251,7 +258,13 @@ TEST_F(StampaPagine, AFailedPrintShowsTheErrorAndNoEnd)
 {
     ASSERT_TRUE(apri());
     inFile(percorso(u"manca/stampa.pdf"_s));
+    // The progress is gone before the message.
+    QList<bool> barraVisibile;
+    Fake::messaggi().alMostrare = [this, &barraVisibile](const Servizi::Messaggio&) {
+        barraVisibile.append(c<QProgressBar>(u"PBar1"_s)->isVisible());
+    };
     c<QPushButton>(u"Command1"_s)->click();
+    EXPECT_EQ(barraVisibile, QList<bool>{false});
     ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
     EXPECT_TRUE(Fake::messaggi().ultimo().endsWith(u"\nTempStampa of routines_prnPrv"_s))
         << Fake::messaggi().ultimo().toStdString();
@@ -282,4 +295,197 @@ TEST_F(StampaPagine, ThePreviewsSetupButtonChangesThePrinterNotThePreview)
     comandoAnteprima(4);
     EXPECT_EQ(StampanteCorrente().outputFileName(), scelta.file);
     EXPECT_EQ(StampanteCorrente().copyCount(), 4);
+}
+
+// --- Printing on a queue ------------------------------------------------------------------------------------------
+
+namespace {
+
+// The text of a job's file, page by page.
+QStringList PagineLavoro(const QByteArray& pdf, const QString& cartella)
+{
+    const QString file = QDir(cartella).filePath(u"lavoro.pdf"_s);
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {};
+    f.write(pdf);
+    f.close();
+    QStringList pagine;
+    for (int i = 1; i <= Pdf::Pagine(file); ++i)
+        pagine << Pdf::TestoPagina(file, i).simplified();
+    return pagine;
+}
+
+} // namespace
+
+TEST_F(StampaPagine, TheChosenPrinterIsRememberedAcrossRunsAndAskedAtEachPrint)
+{
+    Fake::codeStampa().aggiungi(u"Magazzino"_s, true);
+    // The set-up's choice is remembered for the user, and the set-up opens on it next time.
+    Servizi::ImpostazioneStampante scelta;
+    scelta.stampante = u"Ufficio"_s;
+    Fake::dialogoStampante().rispondi(scelta);
+    comandoAnteprima(4);
+    EXPECT_EQ(Servizi::impostazioni().leggi(u"VARNEL"_s, u"Settings"_s, u"Stampante"_s), u"Ufficio"_s);
+    StampanteCorrente().setPrinterName(QString());   // as after a restart
+    Fake::dialogoStampante().rispondi(std::nullopt);
+    comandoAnteprima(4);
+    ASSERT_EQ(Fake::dialogoStampante().mostrate.size(), 2);
+    EXPECT_EQ(Fake::dialogoStampante().mostrate[1].stampante, u"Ufficio"_s);
+
+    // "Ufficio" is not installed now: the print names it and ends in no job, with the progress gone.
+    ASSERT_TRUE(apri());
+    QList<bool> barraVisibile;
+    Fake::messaggi().alMostrare = [this, &barraVisibile](const Servizi::Messaggio&) {
+        barraVisibile.append(c<QProgressBar>(u"PBar1"_s)->isVisible());
+    };
+    c<QPushButton>(u"Command1"_s)->click();
+    EXPECT_EQ(Fake::messaggi().testi(),
+              QStringList{u"Errore: 482 - La stampante \"Ufficio\" non è installata.\nCopie inviate: 0 di 1.\n"
+                          u"TempStampa of routines_prnPrv"_s});
+    EXPECT_EQ(Fake::messaggi().mostrati[0].icona, Servizi::Icona::Critico);
+    EXPECT_TRUE(Fake::codeStampa().lavori.isEmpty());
+    EXPECT_EQ(barraVisibile, QList<bool>{false});
+    EXPECT_FALSE(chiuso());
+
+    // The queue comes back: the next print finds it without a restart, all copies in one job named after the
+    // print's title.
+    Fake::codeStampa().aggiungi(u"Ufficio"_s);
+    scrivi(u"3"_s);
+    c<QComboBox>(u"sPag"_s)->setCurrentIndex(1);
+    c<QComboBox>(u"ePag"_s)->setCurrentIndex(2);
+    c<QPushButton>(u"Command1"_s)->click();
+    EXPECT_EQ(Fake::codeStampa().chiesteStato, (QStringList{u"Ufficio"_s, u"Ufficio"_s}));
+    ASSERT_EQ(Fake::codeStampa().lavori.size(), 1);
+    const auto& lavoro = Fake::codeStampa().lavori[0];
+    EXPECT_EQ(lavoro.coda, u"Ufficio"_s);
+    EXPECT_EQ(lavoro.lavoro.copie, 3);
+    EXPECT_EQ(lavoro.lavoro.titolo, u"Stampa"_s);
+    EXPECT_EQ(lavoro.lavoro.qualita, -3);
+    EXPECT_EQ(PagineLavoro(lavoro.pdf, radice()), (QStringList{u"PAGINA 2"_s, u"PAGINA 3"_s}));
+    EXPECT_EQ(Fake::messaggi().ultimo(), u"Stampa terminata."_s);
+    EXPECT_EQ(c<QProgressBar>(u"PBar1"_s)->value(), 6);
+    EXPECT_TRUE(chiuso());
+}
+
+TEST_F(StampaPagine, WithoutAChoiceTheDefaultPrinterTakesThePrint)
+{
+    Fake::codeStampa().aggiungi(u"Ufficio"_s);
+    Fake::codeStampa().aggiungi(u"Magazzino"_s, true);
+    ASSERT_TRUE(apri());
+    c<QPushButton>(u"Command1"_s)->click();
+    ASSERT_EQ(Fake::codeStampa().lavori.size(), 1);
+    EXPECT_EQ(Fake::codeStampa().lavori[0].coda, u"Magazzino"_s);
+    EXPECT_EQ(Fake::messaggi().testi(), QStringList{u"Stampa terminata."_s});
+
+    // Printers but no default and no choice: the user is told to choose one.
+    EXPECT_TRUE(chiuso());
+    Fake::codeStampa().predefinita.clear();
+    ASSERT_TRUE(apri());
+    c<QPushButton>(u"Command1"_s)->click();
+    EXPECT_TRUE(Fake::messaggi().ultimo().contains(u"Nessuna stampante predefinita"_s)) << Fake::messaggi().ultimo().toStdString();
+    EXPECT_EQ(Fake::codeStampa().lavori.size(), 1);
+}
+
+// A queue that refuses jobs, one whose server fails after 16 jobs of a print without a copy count, and one
+// that cannot be reached: each ends in an error that names the printer, never in "Stampa terminata.".
+TEST_F(StampaPagine, AFailureOfTheQueueIsToldWithThePrinterAndTheCopiesSent)
+{
+    Fake::codeStampa().aggiungi(u"Ufficio"_s, true);
+    Servizi::StatoCoda ferma;
+    ferma.esiste = true;
+    ferma.accettaLavori = false;
+    ferma.motivo = u"stampante in pausa"_s;
+    Fake::codeStampa().stati.insert(u"Ufficio"_s, ferma);
+    ASSERT_TRUE(apri());
+    c<QPushButton>(u"Command1"_s)->click();
+    EXPECT_EQ(Fake::messaggi().testi(),
+              QStringList{u"Errore: 482 - La stampante \"Ufficio\" non accetta lavori di stampa (stampante in pausa)."
+                          u"\nCopie inviate: 0 di 1.\nTempStampa of routines_prnPrv"_s});
+    EXPECT_TRUE(Fake::codeStampa().lavori.isEmpty());
+
+    // No copy count: one job per copy; the 17th fails.
+    Servizi::StatoCoda senzaCopie;
+    senzaCopie.esiste = true;
+    senzaCopie.accettaLavori = true;
+    senzaCopie.copieMassime = 1;
+    Fake::codeStampa().stati.insert(u"Ufficio"_s, senzaCopie);
+    Fake::codeStampa().lavoriAccettati = 16;
+    Fake::codeStampa().erroreInvio = u"Connection refused"_s;
+    scrivi(u"100"_s);
+    lascia();
+    c<QComboBox>(u"ePag"_s)->setCurrentIndex(0);
+    c<QPushButton>(u"Command1"_s)->click();
+    EXPECT_EQ(Fake::codeStampa().lavori.size(), 16);
+    for (const auto& l : Fake::codeStampa().lavori)
+        EXPECT_EQ(l.lavoro.copie, 1);
+    EXPECT_EQ(Fake::messaggi().ultimo(),
+              u"Errore: 482 - La stampa sulla stampante \"Ufficio\" non è riuscita (Connection refused).\n"
+              u"Copie inviate: 16 di 100.\nTempStampa of routines_prnPrv"_s);
+    EXPECT_FALSE(Fake::messaggi().testi().contains(u"Stampa terminata."_s));
+    EXPECT_FALSE(c<QProgressBar>(u"PBar1"_s)->isVisible());
+
+    // The print service gone while a printer is chosen.
+    Fake::codeStampa().servizioAssente = u"Connection refused"_s;
+    Servizi::impostazioni().scrivi(u"VARNEL"_s, u"Settings"_s, u"Stampante"_s, u"Ufficio"_s);
+    c<QPushButton>(u"Command1"_s)->click();
+    EXPECT_EQ(Fake::messaggi().ultimo(),
+              u"Errore: 482 - Il servizio di stampa non risponde: la stampante \"Ufficio\" non è raggiungibile "
+              u"(Connection refused).\nTempStampa of routines_prnPrv"_s);
+    EXPECT_EQ(Fake::codeStampa().lavori.size(), 16);
+    EXPECT_FALSE(chiuso());
+}
+
+TEST_F(StampaPagine, ACancelBeforeTheJobLeavesSendsNothing)
+{
+    Fake::codeStampa().aggiungi(u"Ufficio"_s, true);
+    ASSERT_TRUE(apri());
+    QProgressBar* barra = c<QProgressBar>(u"PBar1"_s);
+    QObject::connect(barra, &QProgressBar::valueChanged, barra, [&](int v) {
+        if (v == 2)
+            c<QPushButton>(u"Command2"_s)->click();
+    });
+    c<QPushButton>(u"Command1"_s)->click();
+    EXPECT_TRUE(Fake::codeStampa().lavori.isEmpty());
+    EXPECT_EQ(Fake::messaggi().testi(), QStringList{u"Stampa annullata."_s});
+    EXPECT_TRUE(chiuso());
+}
+
+// No printer at all: "Stampa" offers to keep the print as a PDF file, named after its title.
+TEST_F(StampaPagine, WithoutAnyPrinterThePrintIsOfferedAsAPdfFile)
+{
+    DocumentoStampa documento = CinquePagine();
+    documento.impostaTitolo(u"Libro Unico 04/2024"_s);
+    MostraAnteprima(documento, 104);
+    ASSERT_TRUE(apri());
+
+    // A cancelled save dialog prints nothing and says nothing.
+    Fake::dialoghi().rispondi(QString());
+    c<QPushButton>(u"Command1"_s)->click();
+    ASSERT_EQ(Fake::dialoghi().richieste.size(), 1);
+    const Servizi::RichiestaFile& richiesta = Fake::dialoghi().richieste[0];
+    EXPECT_EQ(richiesta.nomeProposto, u"Libro Unico 04-2024.pdf"_s);
+    EXPECT_EQ(richiesta.estensioneDefault, u"pdf"_s);
+    EXPECT_TRUE(richiesta.titolo.contains(u"PDF"_s));
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty());
+    EXPECT_FALSE(chiuso());
+
+    const QString pdf = percorso(u"libro.pdf"_s);
+    Fake::dialoghi().rispondi(pdf);
+    scrivi(u"2"_s);
+    c<QPushButton>(u"Command1"_s)->click();
+    EXPECT_EQ(Fake::messaggi().testi(), QStringList{u"Stampa terminata."_s});
+    EXPECT_EQ(Pdf::Pagine(pdf), 10);
+    EXPECT_TRUE(Pdf::TestoPagina(pdf, 6).contains(u"PAGINA 1"_s));
+    EXPECT_TRUE(chiuso());
+    // The file was this print's only: the program's printer stays as it was.
+    EXPECT_TRUE(StampanteCorrente().outputFileName().isEmpty());
+    EXPECT_TRUE(Fake::codeStampa().lavori.isEmpty());
+
+    // A print service that cannot be reached with no printer chosen is no printer either.
+    Fake::codeStampa().servizioAssente = u"Connection refused"_s;
+    ASSERT_TRUE(apri());
+    Fake::dialoghi().rispondi(QString());
+    c<QPushButton>(u"Command1"_s)->click();
+    EXPECT_EQ(Fake::dialoghi().richieste.size(), 3);
 }

@@ -242,6 +242,30 @@ TEST_F(StampeElenchi, ThreeMonthsInCalendarOrderAndTheYearTotal)
         EXPECT_FALSE(Twips(blocco.x) > Twips(X(105.5)) && Twips(blocco.x) < Twips(X(110)) - 1000) << blocco.testo.toStdString();
 }
 
+// Cells the totals count as hours ("8," and ",5", as the attendance editor stores a typed "8." and ".5") are
+// numbers here too: whole numbers in their day's column, never a character centred in it.
+TEST_F(StampeElenchi, CellsWithTheCommaAtAnEdgePrintAsNumbers)
+{
+    mese(u"01/2009"_s, {{2, u"8,"_s}, {3, u",5"_s}, {4, u" 7, "_s}, {5, u","_s}}, 3);
+    const QList<Blocco> b = Blocchi(annuale(2009));
+    const struct {
+        int giorno;
+        QString testo;
+    } casi[] = {{2, u"8"_s}, {3, u"1"_s}, {4, u"7"_s}};
+    for (const auto& c : casi) {
+        const Blocco* blocco = Cerca(b, 28 + 2.5 * c.giorno, 5.5);
+        ASSERT_NE(blocco, nullptr) << c.giorno;
+        EXPECT_EQ(blocco->testo, c.testo) << c.giorno;
+        EXPECT_EQ(blocco->parola, Parola::TxtR) << c.giorno;
+        EXPECT_EQ(blocco->dimensione, u"7"_s) << c.giorno;
+    }
+    // A lone comma is no number: it stays a character.
+    const Blocco* virgola = Cerca(b, 29.5 + 2.5 * 4, 5.5);
+    ASSERT_NE(virgola, nullptr);
+    EXPECT_EQ(virgola->testo, u","_s);
+    EXPECT_EQ(virgola->parola, Parola::TxtC);
+}
+
 TEST_F(StampeElenchi, WeekdayLettersAndHolidaysFollowTheItalianCalendarWhateverTheLocale)
 {
     const QLocale prima;
@@ -323,9 +347,16 @@ TEST_F(StampeElenchi, TheAnnualArchiveIsReachedByItsPathOnly)
         PathARC10 = p;
         Fake::messaggi().mostrati.clear();
         avanzamento.eventi.clear();
+        // The box comes once the progress window is gone.
+        bool chiusa = false;
+        Fake::messaggi().alMostrare = [this, &chiusa](const Servizi::Messaggio&) {
+            chiusa = avanzamento.eventi.contains(u"chiudi"_s);
+        };
         EXPECT_TRUE(annuale(2009).isEmpty());
+        Fake::messaggi().alMostrare = {};
         ASSERT_EQ(Fake::messaggi().mostrati.size(), 1) << p.toStdString();
         EXPECT_TRUE(Fake::messaggi().ultimo().startsWith(u"Errore: "_s)) << Fake::messaggi().ultimo().toStdString();
+        EXPECT_TRUE(chiusa) << p.toStdString();
         EXPECT_EQ(avanzamento.eventi.last(), u"chiudi"_s);
     }
     EXPECT_EQ(anteprime.pagine, QList<int>{1});

@@ -5,6 +5,7 @@
 #include "support/AmbienteTest.h"
 #include "support/Poppler.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QFileInfo>
 #include <QFontInfo>
@@ -236,17 +237,19 @@ TEST_F(Uscita, PrintingARangeOnAPrinter)
     StampaAnnullata = false;
     EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty());
 
-    // A printer that cannot start stops the print with the common error box.
+    // A printer that cannot start stops the print; the error is the caller's to show once its progress is gone.
     stampante.setOutputFileName(percorso(u"manca/stampante.pdf"_s));
-    EXPECT_FALSE(TempStampa(d, stampante, 1, 2, 1, std::nullopt, true).riuscito());
-    ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
-    EXPECT_TRUE(Fake::messaggi().ultimo().endsWith(u"\nTempStampa of routines_prnPrv"_s)) << Fake::messaggi().ultimo().toStdString();
+    const Esito manca = TempStampa(d, stampante, 1, 2, 1, std::nullopt, true);
+    EXPECT_FALSE(manca.riuscito());
+    EXPECT_EQ(manca.descrizione(), u"Impossibile scrivere il file %1."_s.arg(percorso(u"manca/stampante.pdf"_s)));
+    EXPECT_FALSE(QFile::exists(percorso(u"manca/stampante.pdf"_s)));
 
     // No printer at all: Qt's stand-in is a PDF writer without a file.
     stampante.setOutputFileName(QString());
-    EXPECT_FALSE(TempStampa(d, stampante, 1, 2, 1, std::nullopt, true).riuscito());
-    ASSERT_EQ(Fake::messaggi().mostrati.size(), 2);
-    EXPECT_TRUE(Fake::messaggi().ultimo().contains(u"Nessuna stampante disponibile."_s)) << Fake::messaggi().ultimo().toStdString();
+    const Esito nessuna = TempStampa(d, stampante, 1, 2, 1, std::nullopt, true);
+    EXPECT_FALSE(nessuna.riuscito());
+    EXPECT_EQ(nessuna.descrizione(), u"Nessuna stampante disponibile."_s);
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
 }
 
 TEST(Caratteri, SystemFacesPrintInTheLiberationFontsAndMeasureInTwips)

@@ -420,6 +420,13 @@ TEST_F(InternetFinestra, TheAboutBoxAndItsSystemSummary)
             EXPECT_TRUE(trova<QLabel>(&box, u"Label3"_s)->text().startsWith(u"CALL CENTER"_s));
             EXPECT_TRUE(trova<QLabel>(&box, u"Label1"_s)->text().startsWith(u"ASSISTENZA OPERATIVA"_s));
             EXPECT_TRUE(trova<QLabel>(&box, u"Label2"_s)->text().startsWith(u"ASSISTENZA SOFTWARE"_s));
+            // The panels' VB colours &H00C0FFFF, &H00FFC0FF and &H00C0C0FF, blue-green-red: yellow, magenta, red.
+            const auto sfondo = [&box](const QString& nome) {
+                return trova<QLabel>(&box, nome)->palette().color(QPalette::Window).name(QColor::HexRgb).toUpper();
+            };
+            EXPECT_EQ(sfondo(u"Label3"_s), u"#FFFFC0"_s);
+            EXPECT_EQ(sfondo(u"Label1"_s), u"#FFC0FF"_s);
+            EXPECT_EQ(sfondo(u"Label2"_s), u"#FFC0C0"_s);
             EXPECT_FALSE(trova<QLabel>(&box, u"lblDisclaimer"_s)->text().isEmpty());
             EXPECT_TRUE(trova<QPushButton>(&box, u"cmdOK"_s)->isDefault());
             QPushButton* sysInfo = trova<QPushButton>(&box, u"cmdSysInfo"_s);

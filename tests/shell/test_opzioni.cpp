@@ -6,7 +6,9 @@
 #include "shell/Opzioni.h"
 #include "shell/Programma.h"
 #include "shell/frmMain.h"
+#include "printing/CEDLibroUnico.h"
 #include "support/AmbienteProgramma.h"
+#include "support/Tastiera.h"
 #include "support/Trova.h"
 
 #include <QApplication>
@@ -439,6 +441,77 @@ TEST_F(PercorsoOpzioni_, AppliedFolderBecomesTheDataFolderOfTheWholeWindow)
     EXPECT_EQ(controlliIndici_, 2);
     EXPECT_EQ(verificheArchSet_, (QStringList{dati2, dati2}));
     EXPECT_EQ(DirDati, dati2);
+}
+
+// The page "Libro Unico": the footer's authorisation of the data folder in use, typed in and applied, is what
+// every clerk of the folder prints; the settings file's values are only shown (and kept) while the folder holds
+// none.
+TEST_F(PercorsoOpzioni_, TheLibroUnicoPageKeepsTheFooterInTheDataFolder)
+{
+    const auto varnel = [](const QString& chiave, const QString& valore) {
+        ASSERT_TRUE(Servizi::impostazioni().scrivi(u"VARNEL"_s, u"Settings"_s, chiave, valore));
+    };
+    varnel(AutorizzazioniLibroUnico::ChiaveNumero, u"7"_s);
+    varnel(AutorizzazioniLibroUnico::ChiaveCodiceSede, u"999"_s);
+    frmMain& f = avvia({u"varnel"_s});
+    const auto casella = [](KovFrmOptions& d, const QString& nome) { return trova<QLineEdit>(&d, nome); };
+    {
+        Pilota pilota({[&](KovFrmOptions& d) {
+            auto* tab = trova<QTabWidget>(&d, u"SSTab1"_s);
+            ASSERT_EQ(tab->count(), 3);
+            EXPECT_EQ(tab->tabText(2), u"Libro Unico"_s);
+            tab->setCurrentIndex(2);
+            // The settings file's values while the folder holds none.
+            EXPECT_EQ(casella(d, u"txtLUNumero"_s)->text(), u"7"_s);
+            EXPECT_EQ(casella(d, u"txtLUCodiceSede"_s)->text(), u"999"_s);
+            EXPECT_FALSE(trova<QCheckBox>(&d, u"chkLUTestoStandard"_s)->isChecked());
+            EXPECT_TRUE(trova<QLabel>(&d, u"lblLUCartella"_s)->text().contains(QDir::toNativeSeparators(DirDati)));
+            QLineEdit* numero = casella(d, u"txtLUNumero"_s);
+            numero->setFocus();
+            numero->selectAll();
+            Digita(numero, u"45/B"_s);
+            Premi(numero, Qt::Key_Tab);
+            casella(d, u"txtLUData"_s)->setFocus();
+            Digita(casella(d, u"txtLUData"_s), u"01/02/2009"_s);
+            casella(d, u"txtLUNumerazioneNumero"_s)->setFocus();
+            Digita(casella(d, u"txtLUNumerazioneNumero"_s), u"12"_s);
+            clicca(d, u"cmdPercorsoDati"_s);
+            clicca(d, u"cmdOK"_s);
+        }});
+        trovaAzione(&f, u"mnuF(3)"_s)->trigger();
+    }
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
+    auto rs = GetADOrs(u"SELECT Numero, Data, CodiceSede, NumerazioneNumero, TestoStandardAttivo FROM "
+                       u"AutorizzazioniLibroUnico"_s,
+                       ApriConnessione(QDir(DirDati).filePath(u"ArchSet.mdb"_s)));
+    ASSERT_TRUE(rs) << rs.descrizione().toStdString();
+    ASSERT_EQ(rs->conteggio(), 1);
+    EXPECT_EQ(rs->valore(0, 0).toString(), u"45/B"_s);
+    EXPECT_EQ(rs->valore(0, 1).toString(), u"01/02/2009"_s);
+    EXPECT_EQ(rs->valore(0, 2).toString(), u"999"_s);
+    EXPECT_EQ(rs->valore(0, 3).toString(), u"12"_s);
+    EXPECT_EQ(rs->valore(0, 4).toInt(), 0);
+
+    // Another clerk of the folder, whose settings file says otherwise, prints the folder's footer.
+    varnel(AutorizzazioniLibroUnico::ChiaveNumero, u"1"_s);
+    varnel(AutorizzazioniLibroUnico::ChiaveCodiceSede, u""_s);
+    const AutorizzazioniLibroUnico a = AutorizzazioniLibroUnico::Leggi();
+    EXPECT_EQ(a.Testo(), u"Codice sede 999 - Autorizzazione n. 45/B - del 01/02/2009"_s);
+    EXPECT_EQ(a.TestoNumerazione(), u"Autorizzazione Numerazione Unica 12 - "_s);
+
+    // Shown again from the folder; changes closed with "&Chiudi" and no "Applica" are not stored.
+    {
+        Pilota pilota({[&](KovFrmOptions& d) {
+            EXPECT_EQ(casella(d, u"txtLUNumero"_s)->text(), u"45/B"_s);
+            EXPECT_EQ(casella(d, u"txtLUCodiceSede"_s)->text(), u"999"_s);
+            trova<QCheckBox>(&d, u"chkLUTestoStandard"_s)->click();
+            casella(d, u"txtLUTestoStandard"_s)->setFocus();
+            Digita(casella(d, u"txtLUTestoStandard"_s), u"Aut. INAIL 99/2008"_s);
+            clicca(d, u"cmdOK"_s);
+        }});
+        f.MenuSinistro()->clicca(1, 1);
+    }
+    EXPECT_FALSE(AutorizzazioniLibroUnico::Leggi().testoStandardAttivo);
 }
 
 TEST_F(PercorsoOpzioni_, TheYearFallbackShowsTheRedWarning)

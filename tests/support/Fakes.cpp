@@ -2,6 +2,8 @@
 
 #include "platform/ServiziQt.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -16,6 +18,7 @@ struct Correnti {
     Orologio* orologio = nullptr;
     Desktop* desktop = nullptr;
     DialogoStampante* dialogoStampante = nullptr;
+    CodeStampa* codeStampa = nullptr;
     std::unique_ptr<FinestraPrincipale> finestra;
 };
 
@@ -30,6 +33,8 @@ Correnti& correnti()
 Servizi::Risposta Messaggi::mostra(const Servizi::Messaggio& messaggio)
 {
     mostrati.append(messaggio);
+    if (alMostrare)
+        alMostrare(messaggio);
     if (messaggio.pulsanti == Servizi::Pulsanti::Ok)
         return Servizi::Risposta::Ok;
     if (risposte.isEmpty()) {
@@ -86,11 +91,52 @@ std::optional<Servizi::ImpostazioneStampante> DialogoStampante::imposta(const Se
     return risposte.takeFirst();
 }
 
+Risultato<Servizi::ElencoCode> CodeStampa::elenco()
+{
+    if (servizioAssente)
+        return Esito::errore(*servizioAssente, 1283);
+    return Servizi::ElencoCode{code, predefinita};
+}
+
+Risultato<Servizi::StatoCoda> CodeStampa::stato(const QString& coda)
+{
+    chiesteStato.append(coda);
+    if (servizioAssente)
+        return Esito::errore(*servizioAssente, 1283);
+    if (stati.contains(coda))
+        return stati.value(coda);
+    Servizi::StatoCoda s;
+    s.esiste = code.contains(coda);
+    s.accettaLavori = s.esiste;
+    s.copieMassime = 999;
+    return s;
+}
+
+Risultato<int> CodeStampa::invia(const QString& coda, const QString& filePdf, const Servizi::LavoroCoda& lavoro)
+{
+    if (servizioAssente)
+        return Esito::errore(*servizioAssente, 1283);
+    if (lavoriAccettati >= 0 && lavori.size() >= lavoriAccettati)
+        return Esito::errore(erroreInvio, 1030);
+    QFile f(filePdf);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << filePdf.toStdString();
+    lavori.append({coda, lavoro, f.readAll()});
+    return static_cast<int>(lavori.size()) + 100;
+}
+
+void CodeStampa::aggiungi(const QString& coda, bool predefinitaAnche)
+{
+    code.append(coda);
+    if (predefinitaAnche)
+        predefinita = coda;
+}
+
 Messaggi& messaggi() { return *correnti().messaggi; }
 Dialoghi& dialoghi() { return *correnti().dialoghi; }
 Orologio& orologio() { return *correnti().orologio; }
 Desktop& desktop() { return *correnti().desktop; }
 DialogoStampante& dialogoStampante() { return *correnti().dialogoStampante; }
+CodeStampa& codeStampa() { return *correnti().codeStampa; }
 FinestraPrincipale& finestra() { return *correnti().finestra; }
 
 void installaTutti(const QString& cartellaImpostazioni)
@@ -100,16 +146,19 @@ void installaTutti(const QString& cartellaImpostazioni)
     auto o = std::make_unique<Orologio>();
     auto k = std::make_unique<Desktop>();
     auto s = std::make_unique<DialogoStampante>();
+    auto q = std::make_unique<CodeStampa>();
     correnti().messaggi = m.get();
     correnti().dialoghi = d.get();
     correnti().orologio = o.get();
     correnti().desktop = k.get();
     correnti().dialogoStampante = s.get();
+    correnti().codeStampa = q.get();
     Servizi::installa(std::move(m));
     Servizi::installa(std::move(d));
     Servizi::installa(std::move(o));
     Servizi::installa(std::move(k));
     Servizi::installa(std::move(s));
+    Servizi::installa(std::move(q));
     Servizi::installa(std::make_unique<Servizi::ImpostazioniIni>(cartellaImpostazioni));
     correnti().finestra = std::make_unique<FinestraPrincipale>();
     Servizi::installaFinestraPrincipale(correnti().finestra.get());

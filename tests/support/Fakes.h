@@ -2,10 +2,14 @@
 
 // Stand-ins for the desktop services. The test main installs fresh ones before every test.
 
+#include "platform/CodeStampa.h"
 #include "platform/Servizi.h"
 
 #include <QList>
+#include <QMap>
 #include <QStringList>
+
+#include <functional>
 
 namespace Fake {
 
@@ -21,6 +25,8 @@ public:
 
     QList<Servizi::Messaggio> mostrati;
     QList<Servizi::Risposta> risposte;
+    // Called while each box is up, to look at the program meanwhile.
+    std::function<void(const Servizi::Messaggio&)> alMostrare;
 };
 
 class Dialoghi final : public Servizi::Dialoghi {
@@ -81,6 +87,33 @@ public:
     QList<std::optional<Servizi::ImpostazioneStampante>> risposte;
 };
 
+// The print queues: none installed unless a test adds them. Each queue exists, takes jobs and a copy count up
+// to 999 unless its state says otherwise; every job sent is kept with a copy of its file.
+class CodeStampa final : public Servizi::CodeStampa {
+public:
+    Risultato<Servizi::ElencoCode> elenco() override;
+    Risultato<Servizi::StatoCoda> stato(const QString& coda) override;
+    Risultato<int> invia(const QString& coda, const QString& filePdf, const Servizi::LavoroCoda& lavoro) override;
+
+    // Adds a queue that takes jobs.
+    void aggiungi(const QString& coda, bool predefinita = false);
+
+    struct Lavoro {
+        QString coda;
+        Servizi::LavoroCoda lavoro;
+        QByteArray pdf;
+    };
+
+    QStringList code;
+    QString predefinita;
+    QMap<QString, Servizi::StatoCoda> stati;   // a queue's own state; any other queue of `code` takes jobs
+    std::optional<QString> servizioAssente;    // the print service cannot be reached: its error
+    int lavoriAccettati = -1;                  // jobs taken before every further one fails (-1: all)
+    QString erroreInvio = QStringLiteral("The printer or class does not exist.");
+    QStringList chiesteStato;                  // the queues asked, in order
+    QList<Lavoro> lavori;
+};
+
 class FinestraPrincipale final : public Servizi::FinestraPrincipale {
 public:
     void abilitaSelettoreErogante(bool abilitato) override { selettoreAbilitato = abilitato; }
@@ -97,6 +130,7 @@ Dialoghi& dialoghi();
 Orologio& orologio();
 Desktop& desktop();
 DialogoStampante& dialogoStampante();
+CodeStampa& codeStampa();
 FinestraPrincipale& finestra();
 
 // Installs fresh fakes and settings in `cartellaImpostazioni`.

@@ -47,4 +47,30 @@ inline QStringList Dimensioni(const QString& pdf, int pagine)
     return d;
 }
 
+// A word of a page as pdftotext -bbox places it, in points from the page's top left.
+struct Parola {
+    QString testo;
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+    double centroX() const { return (xMin + xMax) / 2; }
+    double centroY() const { return (yMin + yMax) / 2; }
+};
+
+inline QList<Parola> Parole(const QString& pdf, int pagina)
+{
+    const QString html = Poppler(u"pdftotext"_s, {u"-bbox"_s, u"-f"_s, QString::number(pagina), u"-l"_s,
+                                                  QString::number(pagina), pdf, u"-"_s});
+    static const QRegularExpression re(
+        uR"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"_s);
+    QList<Parola> parole;
+    for (auto it = re.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        QString testo = m.captured(5);
+        testo.replace(u"&amp;"_s, u"&"_s).replace(u"&lt;"_s, u"<"_s).replace(u"&gt;"_s, u">"_s)
+            .replace(u"&quot;"_s, u"\""_s).replace(u"&apos;"_s, u"'"_s);
+        parole.append({testo, m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                       m.captured(4).toDouble()});
+    }
+    return parole;
+}
+
 } // namespace Pdf

@@ -1,0 +1,38 @@
+#pragma once
+
+// The options dialog's page "Libro Unico": the authorisation printed in the footer of the Libro Unico sheets,
+// kept in the data folder in use so that every clerk of the folder prints the same footer.
+
+#include "printing/CEDLibroUnico.h"
+
+#include "platform/Esito.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+
+class PaginaLibroUnico : public QWidget {
+    Q_OBJECT
+public:
+    explicit PaginaLibroUnico(QWidget* parent = nullptr);
+
+    // The values the sheets print now: the data folder's, else the user's settings.
+    void Carica();
+    // Stores the values in the data folder when the user changed them; nothing to do otherwise.
+    Esito Salva();
+    // The values as the page shows them.
+    AutorizzazioniLibroUnico valori() const;
+
+private:
+    QLabel* cartella_ = nullptr;
+    QCheckBox* testoStandardAttivo_ = nullptr;
+    QLineEdit* testoStandard_ = nullptr;
+    QLineEdit* codiceSede_ = nullptr;
+    QLineEdit* numero_ = nullptr;
+    QLineEdit* data_ = nullptr;
+    QLineEdit* numeroNumerazione_ = nullptr;
+    QLineEdit* dataNumerazione_ = nullptr;
+    AutorizzazioniLibroUnico caricati_;
+};
