@@ -283,7 +283,7 @@ EsitoPasso Aggiorna1_995(const ContestoPasso& c)
     return EsitoPasso::Fatto;
 }
 
-// Archive 04 is committed before archive 08 is opened; the driver's copies keep the pair whole.
+// Archive 04, then archive 08, in the driver's one transaction: the pair changes together.
 EsitoPasso Aggiorna2_00(const ContestoPasso& c)
 {
     CornicePasso f(c, u"Aggiorna2_00"_s, true);
@@ -382,7 +382,7 @@ EsitoPasso Aggiorna2_0100(const ContestoPasso& c)
     return EsitoPasso::Fatto;
 }
 
-// Archive 04 is committed before archive 24 is opened. Core is only ever widened to 4 characters.
+// Archive 04, then archive 24. Core is only ever widened to 4 characters.
 EsitoPasso Aggiorna2_0106(const ContestoPasso& c)
 {
     CornicePasso f(c, u"Aggiorna2_0106"_s, true);

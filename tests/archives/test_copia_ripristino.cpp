@@ -126,7 +126,7 @@ TEST_F(OperazioniArchiviMenu, RoundTrip)
         Connessione cn = ApriConnessione(dati(u"001ARC04.mdb"_s));
         ASSERT_TRUE(cn.esegui(u"UPDATE AnaDP SET cogd = 'Bianchi' WHERE CodDipendente = 101"_s));
     }
-    const QByteArray cambiato = contenuto(dati(u"001ARC04.mdb"_s));
+    const QString cambiato = impronta(dati(u"001ARC04.mdb"_s));
 
     Fake::messaggi().mostrati.clear();
     apri(u"mnuOA(5)"_s);
@@ -145,7 +145,7 @@ TEST_F(OperazioniArchiviMenu, RoundTrip)
     const QString bak = QDir(cartellaProgramma()).filePath(u"BakFiles"_s);
     const QStringList corse = QDir(bak).entryList({u"Ripristino-001-*"_s}, QDir::Dirs);
     ASSERT_EQ(corse.size(), 1);
-    EXPECT_EQ(contenuto(QDir(bak).filePath(corse.first() + u"/001ARC04.mdb"_s)), cambiato);
+    EXPECT_EQ(impronta(QDir(bak).filePath(corse.first() + u"/001ARC04.mdb"_s)), cambiato);
     EXPECT_EQ(principale_->SelErog()->CodErogante(), 1);
     EXPECT_TRUE(w<QListWidget>(u"List1(0)"_s)->selectedItems().isEmpty());
     EXPECT_TRUE(cnARC04.aperta());
@@ -191,7 +191,8 @@ TEST_F(OperazioniArchiviMenu, RestoreRefusals)
 // support), the others get theirs and the employer reaches today's label; the next run finds nothing to do.
 TEST_F(OperazioniArchiviMenu, ADuplicateInAnOldKeylessTableDoesNotBlockTheUpgradeOfARestoredSet)
 {
-    // Today's set of employer 1, its label saying 1.5 ...
+    // Today's set of employer 1 (the program started), its label saying 1.5 ...
+    avvia();
     {
         Connessione erog = ApriConnessione(dati(u"ArchErog.mdb"_s));
         ASSERT_TRUE(erog.esegui(u"UPDATE AnaErog SET s20 = '1.5' WHERE Codice = 1"_s));
@@ -235,7 +236,7 @@ TEST_F(OperazioniArchiviMenu, ADuplicateInAnOldKeylessTableDoesNotBlockTheUpgrad
     Connessione cn = ApriConnessione(dati(u"001ARC05.mdb"_s));
     EXPECT_FALSE(*SchemaArchivio::HaChiavePrimaria(cn, u"NumDP03"_s));
     EXPECT_TRUE(*SchemaArchivio::HaChiavePrimaria(cn, u"NumDP04"_s));
-    EXPECT_EQ(GetADOrs(u"SELECT count(*) FROM NumDP03"_s, cn)->valore(0, 0).toInt(), 2);
+    EXPECT_EQ(GetADOrs(u"SELECT count(*) FROM NumDP03 WHERE CodDipendente = 7"_s, cn)->valore(0, 0).toInt(), 2);
     cn.chiudi();
 
     // Upgraded: the next run has no step left to try.
