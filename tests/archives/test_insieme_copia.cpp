@@ -461,8 +461,12 @@ TEST_F(RipristinoTest, ASetComesBackByteIdenticalAndTheExtractIsMerged)
     ASSERT_TRUE(cnErog.esegui(u"INSERT INTO NumeriLibroUnico (Numced, Codice) VALUES (9, 1)"_s));
     ASSERT_TRUE(cnErog.esegui(u"INSERT INTO NumeriLibroUnico (Numced, Codice) VALUES (9, 2)"_s));
     scrivi(dati(u"001ARC01.mdk"_s), "vecchio");
+    // An archive of a number no set holds.
+    ASSERT_TRUE(QFile::copy(dati(u"001ARC09.mdb"_s), dati(u"001ARC11.mdb"_s)));
+    const QByteArray undici = contenuto(dati(u"001ARC11.mdb"_s));
 
     ASSERT_TRUE(ripristina()) << Fake::messaggi().ultimo().toStdString();
+    EXPECT_EQ(contenuto(dati(u"001ARC11.mdb"_s)), undici);
     for (auto it = attesi.cbegin(); it != attesi.cend(); ++it)
         EXPECT_EQ(impronta(dati(it.key())), improntaAttesa(it.key())) << it.key().toStdString();
     // Made without "Copia Elaborati": the live 06 and 08 are not the set's, and stay as they are.
