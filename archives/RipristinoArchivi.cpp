@@ -34,6 +34,11 @@ QString ultimaSicurezza;
 
 constexpr auto prefissoSegnale = u"RipristinoInCorso-";
 
+// A restore holds the lock file of its employer (Ripristino-NNN.lock) while it runs. One left by a process
+// that died on this computer is stale at once; one of another computer only after this long, since its
+// process cannot be asked.
+constexpr int DurataMassimaRipristino = 24 * 60 * 60 * 1000;
+
 QByteArray hashFile(const QString& percorso, bool* ok)
 {
     QFile f(percorso);
@@ -204,7 +209,7 @@ bool DecomprimiInsieme(ContestoOperazione& ctx, int modo)
     const QString segnale = dati.filePath(QString::fromUtf16(prefissoSegnale) + nnn + u".txt"_s);
     // Held for the whole run: another clerk's start leaves this run's files alone.
     QLockFile inCorso(dati.filePath(u"Ripristino-"_s + nnn + u".lock"_s));
-    inCorso.setStaleLockTime(0);
+    inCorso.setStaleLockTime(DurataMassimaRipristino);
     bool segnaleScritto = false;
     const auto pulisci = [&] {
         if (QFileInfo::exists(staging))
@@ -508,7 +513,7 @@ int AnnullaRipristiniInterrotti(const QString& cartellaDati)
         trattati << seg.codice;
         // A restore of another clerk still running.
         QLockFile inCorso(dati.filePath(u"Ripristino-"_s + seg.codice + u".lock"_s));
-        inCorso.setStaleLockTime(0);
+        inCorso.setStaleLockTime(DurataMassimaRipristino);
         if (!inCorso.tryLock(0))
             continue;
         // Killed after the merge was committed: the restore is complete, only its leftovers go.
@@ -533,7 +538,7 @@ int AnnullaRipristiniInterrotti(const QString& cartellaDati)
         if (!m.hasMatch() || trattati.contains(m.captured(1)))
             continue;
         QLockFile inCorso(dati.filePath(u"Ripristino-"_s + m.captured(1) + u".lock"_s));
-        inCorso.setStaleLockTime(0);
+        inCorso.setStaleLockTime(DurataMassimaRipristino);
         if (inCorso.tryLock(0))
             eliminaPreparazione(dati.filePath(nome));
     }
