@@ -1,19 +1,22 @@
 #include "archives/CartellaLavoro.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QProcess>
 #include <QSet>
 #include <QTemporaryFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
-#include <freexl.h>
 #include <xlsxwriter.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -29,6 +32,46 @@ constexpr int MassimoColonne = 16384;
 QString invalido(const QString& dettaglio)
 {
     return u"Cartella di lavoro non valida: "_s + dettaglio;
+}
+
+// The old binary workbooks are read by the helper varnel-xls, in a process of its own with limits on its time
+// and memory: a workbook that crashes it or runs past a limit is an error here, never harm to the program.
+QString& programmaXls()
+{
+    static QString programma;
+    return programma;
+}
+int tempoXls = 60000;
+
+QString illeggibile(const QString& percorso)
+{
+    return u"Impossibile leggere la cartella di lavoro '%1'."_s.arg(percorso);
+}
+
+// The helper's answer after its header: an error when it could not be had, the library's refusal of the file.
+Risultato<QByteArray> chiediXls(const QString& percorso, const QStringList& argomenti)
+{
+    const QString programma = programmaXls().isEmpty()
+                                  ? QDir(QCoreApplication::applicationDirPath()).filePath(u"varnel-xls"_s)
+                                  : programmaXls();
+    QProcess figlio;
+    figlio.setStandardErrorFile(QProcess::nullDevice());
+    figlio.setStandardInputFile(QProcess::nullDevice());
+    figlio.start(programma, argomenti, QIODevice::ReadOnly);
+    if (!figlio.waitForStarted(tempoXls))
+        return Esito::errore(illeggibile(percorso));
+    if (!figlio.waitForFinished(tempoXls)) {
+        figlio.kill();
+        figlio.waitForFinished();
+        return Esito::errore(illeggibile(percorso));
+    }
+    const QByteArray risposta = figlio.readAllStandardOutput();
+    if (figlio.exitStatus() != QProcess::NormalExit || figlio.exitCode() != 0 || !risposta.startsWith("VXLS1")
+        || risposta.size() < 6)
+        return Esito::errore(illeggibile(percorso));
+    if (risposta.at(5) != 0)
+        return Esito::errore(invalido(u"file .xls illeggibile"_s));
+    return risposta.mid(6);
 }
 
 // --- Cell addresses -------------------------------------------------------------------------------------------
@@ -525,6 +568,12 @@ Risultato<FoglioLetto> CartellaLavoro::Xlsx::leggiFoglio(zip_t* zip, int indice,
 
 CartellaLavoro::~CartellaLavoro() = default;
 
+void CartellaLavoro::impostaLettoreXls(const QString& programma, int millisecondi)
+{
+    programmaXls() = programma;
+    tempoXls = millisecondi > 0 ? millisecondi : 60000;
+}
+
 Risultato<std::shared_ptr<CartellaLavoro>> CartellaLavoro::apri(const QString& percorso)
 {
     QFile file(percorso);
@@ -551,26 +600,14 @@ Risultato<std::shared_ptr<CartellaLavoro>> CartellaLavoro::apri(const QString& p
     }
     if (firma == QByteArray::fromHex("D0CF11E0A1B11AE1")) {
         cartella->formato_ = Formato::Xls;
-        const void* xls = nullptr;
-        if (freexl_open(percorsoLocale.constData(), &xls) != FREEXL_OK) {
-            if (xls)
-                freexl_close(xls);
-            return Esito::errore(invalido(u"file .xls illeggibile"_s));
-        }
-        unsigned int quanti = 0;
-        unsigned int protezione = 0;
-        bool ok = freexl_get_info(xls, FREEXL_BIFF_SHEET_COUNT, &quanti) == FREEXL_OK
-            && freexl_get_info(xls, FREEXL_BIFF_PASSWORD, &protezione) == FREEXL_OK
-            && protezione != FREEXL_BIFF_OBFUSCATED;
-        for (unsigned short i = 0; ok && i < quanti; ++i) {
-            const char* nome = nullptr;
-            ok = freexl_get_worksheet_name(xls, i, &nome) == FREEXL_OK && nome;
-            if (ok)
-                cartella->fogli_.append(QString::fromUtf8(nome));
-        }
-        freexl_close(xls);
-        if (!ok)
-            return Esito::errore(invalido(u"file .xls illeggibile"_s));
+        auto risposta = chiediXls(percorso, {u"nomi"_s, percorso});
+        if (!risposta)
+            return risposta.esito();
+        QDataStream s(*risposta);
+        s.setVersion(QDataStream::Qt_6_4);
+        s >> cartella->fogli_;
+        if (s.status() != QDataStream::Ok)
+            return Esito::errore(illeggibile(percorso));
         return cartella;
     }
     return Esito::errore(invalido(u"formato sconosciuto"_s));
@@ -590,51 +627,45 @@ Risultato<FoglioLetto> CartellaLavoro::leggiFoglio(int indice) const
         return xlsx_->leggiFoglio(zip.zip, indice, fogli_.at(indice));
     }
 
-    const void* xls = nullptr;
-    if (freexl_open(percorsoLocale.constData(), &xls) != FREEXL_OK) {
-        if (xls)
-            freexl_close(xls);
-        return Esito::errore(invalido(u"file .xls illeggibile"_s));
-    }
+    auto risposta = chiediXls(percorso_, {u"foglio"_s, percorso_, QString::number(indice)});
+    if (!risposta)
+        return risposta.esito();
+    QDataStream s(*risposta);
+    s.setVersion(QDataStream::Qt_6_4);
     FoglioLetto foglio;
     foglio.nome = fogli_.at(indice);
-    unsigned int righe = 0;
-    unsigned short colonne = 0;
-    bool ok = freexl_select_active_worksheet(xls, static_cast<unsigned short>(indice)) == FREEXL_OK
-        && freexl_worksheet_dimensions(xls, &righe, &colonne) == FREEXL_OK;
-    if (ok)
-        foglio.ultimaRiga = int(righe);
-    for (unsigned int r = 0; ok && r < righe; ++r) {
-        for (unsigned short c = 0; ok && c < colonne; ++c) {
-            FreeXL_CellValue cella;
-            ok = freexl_get_cell_value(xls, r, c, &cella) == FREEXL_OK;
-            if (!ok)
-                break;
-            Valore valore;
-            switch (cella.type) {
-            case FREEXL_CELL_INT: valore = double(cella.value.int_value); break;
-            case FREEXL_CELL_DOUBLE: valore = cella.value.double_value; break;
-            case FREEXL_CELL_TEXT:
-            case FREEXL_CELL_SST_TEXT:
-            case FREEXL_CELL_TIME: valore = QString::fromUtf8(cella.value.text_value); break;
-            case FREEXL_CELL_DATE:
-                valore = QDate::fromString(QString::fromUtf8(cella.value.text_value), u"yyyy-MM-dd"_s);
-                break;
-            case FREEXL_CELL_DATETIME: {
-                const QDateTime dt =
-                    QDateTime::fromString(QString::fromUtf8(cella.value.text_value), u"yyyy-MM-dd HH:mm:ss"_s);
+    quint32 righe = 0, quante = 0;
+    s >> righe >> quante;
+    foglio.ultimaRiga = int(std::min<quint32>(righe, 1u << 20));
+    for (quint32 i = 0; i < quante && s.status() == QDataStream::Ok; ++i) {
+        quint32 riga = 0;
+        quint16 colonna = 0;
+        quint8 tipo = 0;
+        s >> riga >> colonna >> tipo;
+        Valore valore;
+        if (tipo == 1) {
+            double numero = 0;
+            s >> numero;
+            valore = numero;
+        } else {
+            QString testo;
+            s >> testo;
+            if (tipo == 2) {
+                valore = testo;
+            } else if (tipo == 3) {
+                valore = QDate::fromString(testo, u"yyyy-MM-dd"_s);
+            } else if (tipo == 4) {
+                const QDateTime dt = QDateTime::fromString(testo, u"yyyy-MM-dd HH:mm:ss"_s);
                 valore = dt.time() == QTime(0, 0) ? Valore(dt.date()) : Valore(dt);
-                break;
             }
-            default: break;
-            }
-            if (valore.presente())
-                foglio.imposta(int(r) + 1, int(c) + 1, valore);
         }
+        if (riga == 0 || riga > righe || colonna == 0)
+            break;
+        if (valore.presente())
+            foglio.imposta(int(riga), int(colonna), valore);
     }
-    freexl_close(xls);
-    if (!ok)
-        return Esito::errore(invalido(u"file .xls illeggibile"_s));
+    if (s.status() != QDataStream::Ok)
+        return Esito::errore(illeggibile(percorso_));
     return foglio;
 }
 

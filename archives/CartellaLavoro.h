@@ -1,8 +1,9 @@
 #pragma once
 
 // Workbooks read and answered into without Excel. The one .xlsx reader of the program (libzip and
-// QXmlStreamReader) and the reader of the older binary .xls (libfreexl), with the writing of result cells back
-// into an .xlsx and, for an .xls, into a new .xlsx beside it.
+// QXmlStreamReader) and the reader of the older binary .xls (libfreexl, run in the helper varnel-xls beside the
+// program, a process of its own with limits on time and memory), with the writing of result cells back into an
+// .xlsx and, for an .xls, into a new .xlsx beside it.
 //
 // Workbooks come from outside: a file that is not a valid package or workbook, a part larger than
 // `MassimoParte` once uncompressed, or XML with a document type declaration is refused, never trusted.
@@ -63,10 +64,14 @@ public:
     static constexpr long ErroreSostituzione = 75;
 
     // Opens the workbook at `percorso`, recognised by its content (a zip package or an OLE2 .xls), and reads
-    // its worksheet names in order. Fails on a file that is neither or is not a valid workbook.
+    // its worksheet names in order. Fails on a file that is neither or is not a valid workbook; an .xls whose
+    // reading crashed the helper or ran past its limits gives "Impossibile leggere la cartella di lavoro '...'.".
     static Risultato<std::shared_ptr<CartellaLavoro>> apri(const QString& percorso);
 
     ~CartellaLavoro();
+
+    // The .xls helper and the time it is given (the tests'); an empty program: varnel-xls beside this one, 60 s.
+    static void impostaLettoreXls(const QString& programma, int millisecondi = 0);
 
     Formato formato() const { return formato_; }
     const QString& percorso() const { return percorso_; }

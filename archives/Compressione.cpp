@@ -12,9 +12,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -130,6 +132,15 @@ bool ComprimiFile(const QString& sorgente, const QString& destinazione, QString&
 
 bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QString& stato)
 {
+    qint64 massimo = MassimoDecompresso;
+    const QStorageInfo disco(QFileInfo(destinazione).absolutePath());
+    if (disco.isValid() && disco.bytesAvailable() >= 0)
+        massimo = std::min(massimo, std::max<qint64>(disco.bytesAvailable() - MargineDisco, 1));
+    return DecomprimiFile(sorgente, destinazione, stato, massimo);
+}
+
+bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QString& stato, qint64 massimo)
+{
     QFile in(sorgente);
     Uscita out(destinazione);
     if (!apri(in, out, stato))
@@ -142,6 +153,7 @@ bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QStrin
     }
     std::vector<char> bufIn(Blocco), bufOut(Blocco);
     bool ok = true, fine = false;
+    qint64 scritti = 0;
     while (ok && !fine) {
         const qint64 letti = in.read(bufIn.data(), Blocco);
         if (letti <= 0) {
@@ -158,6 +170,13 @@ bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QStrin
             const int r = inflate(&z, Z_NO_FLUSH);
             if (r != Z_OK && r != Z_STREAM_END && r != Z_BUF_ERROR) {
                 stato = u"File compresso %1 danneggiato (%2)."_s.arg(nomeFile(sorgente)).arg(r);
+                ok = false;
+                break;
+            }
+            // A file that inflates beyond any archive (a crafted one) is refused; its output goes with it.
+            scritti += Blocco - z.avail_out;
+            if (massimo > 0 && scritti > massimo) {
+                stato = u"File compresso %1 non valido."_s.arg(nomeFile(sorgente));
                 ok = false;
                 break;
             }

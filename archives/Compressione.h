@@ -11,8 +11,17 @@
 // flushed and renamed when complete: no partial output is ever left under `destinazione`. `stato` receives a
 // short Italian text for ZipStatus, of success or of what failed.
 bool ComprimiFile(const QString& sorgente, const QString& destinazione, QString& stato);
-// The reverse: the gzip CRC-32 and length are checked and trailing data is refused.
+// The reverse: the gzip CRC-32 and length are checked and trailing data is refused. The output of one file
+// stops at MassimoDecompresso, or at the free space of its disk less MargineDisco when that is smaller: past
+// it the file is refused as not valid and nothing of it is left.
 bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QString& stato);
+// The same with an explicit bound on the output (the tests'); 0 or less: no bound.
+bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QString& stato, qint64 massimo);
+
+// No archive of a set decompresses to more than 4 GiB.
+inline constexpr qint64 MassimoDecompresso = qint64(4) * 1024 * 1024 * 1024;
+// What a decompression leaves free on its disk.
+inline constexpr qint64 MargineDisco = qint64(64) * 1024 * 1024;
 
 // The archive numbers a set may hold, and whether an entry of ListaFile enters the set.
 bool NumeroInsieme(const QString& nn);

@@ -11,6 +11,7 @@
 #include "platform/Avanzamento.h"
 #include "platform/Clessidra.h"
 #include "platform/Percorsi.h"
+#include "platform/PuntiControllo.h"
 #include "platform/Servizi.h"
 #include "platform/Vb.h"
 
@@ -211,6 +212,23 @@ Risultato<double> leggiVersioneDatabase(const Connessione& cn)
     return LeggiVersione(rs->valore(0, 0).variant());
 }
 
+// Whether the table holds rows that a key over these columns would refuse as duplicates: the step that adds
+// the key then leaves the table without it, after the key check's box, and that is no defect of the upgrade.
+bool valoriDuplicati(const Connessione& cn, const SchemaArchivio::TabellaFile& tabella, const QStringList& chiave)
+{
+    QStringList colonne;
+    for (const QString& c : chiave) {
+        if (tabella.indice(c) < 0)
+            return false;
+        colonne << u'"' + c + u'"';
+    }
+    bool ok = false;
+    auto rs = GetADOrs(u"SELECT 1 FROM %1 GROUP BY %2 HAVING count(*) > 1 LIMIT 1"_s.arg(cn.oggetto(tabella.nome),
+                                                                                        colonne.join(u", "_s)),
+                       cn, &ok);
+    return ok && !rs->vuoto();
+}
+
 // What the catalogue says the steps done in this run made in one database, and the file lacks.
 QStringList mancanze(const Connessione& cn, const Catalogo::Database& db, const QSet<QString>& origini)
 {
@@ -233,30 +251,49 @@ QStringList mancanze(const Connessione& cn, const Catalogo::Database& db, const 
         for (const QString& c : colonne)
             if (f.indice(c) < 0)
                 out << u"colonna "_s + t.nome + u'.' + c;
-        if (chiaveNuova && f.chiave.join(u',').compare(t.chiave.join(u','), Qt::CaseInsensitive) != 0)
+        if (chiaveNuova && f.chiave.join(u',').compare(t.chiave.join(u','), Qt::CaseInsensitive) != 0
+            && !valoriDuplicati(cn, f, t.chiave))
             out << u"chiave di "_s + t.nome;
     }
     return out;
 }
 
-// The integrity check of a copy and what the steps done must have made in it; an empty text when it passes.
-QString verificaCopia(const QString& percorso, int numero, const QSet<QString>& origini)
+// The integrity check of an archive of the upgrade's connection and what the steps done must have made in it;
+// an empty text when it passes.
+QString verificaArchivio(const Connessione& cn, int numero, const QSet<QString>& origini)
 {
-    Errore err;
-    Connessione cn = ApriConnessione(percorso, &err);
-    if (!cn.aperta())
-        return err.descrizione;
-    QString esito;
     bool ok = false;
-    auto rs = GetADOrs(u"PRAGMA integrity_check"_s, cn, &ok);
+    auto rs = GetADOrs(u"PRAGMA %1.integrity_check"_s.arg(cn.schema()), cn, &ok);
     if (!ok)
-        esito = rs.descrizione();
-    else if (rs->conteggio() != 1 || rs->valore(0, 0).toString() != u"ok"_s)
-        esito = u"archivio danneggiato"_s;
-    else if (const Catalogo::Database* db = Catalogo::TrovaDatabase(Catalogo::ModelloArchivio(numero)))
-        esito = mancanze(cn, *db, origini).join(u", "_s);
-    cn.chiudi();
-    return esito;
+        return rs.descrizione();
+    if (rs->conteggio() != 1 || rs->valore(0, 0).toString() != u"ok"_s)
+        return u"archivio danneggiato"_s;
+    if (const Catalogo::Database* db = Catalogo::TrovaDatabase(Catalogo::ModelloArchivio(numero)))
+        return mancanze(cn, *db, origini).join(u", "_s);
+    return {};
+}
+
+// Which of the files of a refused lock another process holds: each tried alone without waiting. The first
+// when none answers busy now.
+QString fileOccupato(const QStringList& percorsi)
+{
+    for (const QString& p : percorsi) {
+        Errore err;
+        Connessione cn = ApriConnessione(p, &err);
+        if (!cn.aperta()) {
+            if (ArchivioOccupato(err))
+                return p;
+            continue;
+        }
+        cn.esegui(u"PRAGMA busy_timeout = 0"_s);
+        const Esito e = cn.esegui(u"BEGIN EXCLUSIVE"_s);
+        if (e)
+            cn.esegui(u"ROLLBACK"_s);
+        cn.chiudi();
+        if (!e && ArchivioOccupato(e.errore()))
+            return p;
+    }
+    return percorsi.value(0);
 }
 
 class Esecuzione {
@@ -501,8 +538,9 @@ bool Esecuzione::verificaChiavi(Recordset& erogatori)
     return true;
 }
 
-// The steps of one employer on copies of its archives; the archives are replaced only when every step
-// succeeded and the copies verify. False, after one box, when the employer stays as it was.
+// The steps of one employer on its archives in place, in one transaction over the employers database and
+// the archives under an exclusive lock, verified before the commit. False, after one box, when the employer
+// stays as it was.
 bool Esecuzione::aggiornaErogante(int codice, float versione)
 {
     QList<const Passo*> passi;
@@ -516,42 +554,47 @@ bool Esecuzione::aggiornaErogante(int codice, float versione)
     if (passi.isEmpty())
         return true;
 
-    const QString lavoro = CartellaLavoro();
-    struct Pulizia {
-        QString cartella;
-        ~Pulizia() { QDir(cartella).removeRecursively(); }
-    } pulizia{lavoro};
-    QDir(lavoro).removeRecursively();
-    if (!QDir().mkpath(lavoro))
-        return errore(Errore{75, u"Impossibile creare la cartella "_s + lavoro});
-
     QList<int> numeri;
-    for (const Passo* p : passi)
+    bool modello = false;
+    for (const Passo* p : passi) {
         for (int n : p->archivi)
             if (!numeri.contains(n))
                 numeri << n;
-    QList<QPair<QString, QString>> copie;   // copy, archive
-    QList<int> copiati;
-    for (int n : numeri) {
-        const QString archivio = PercorsoArchivio(codice, n);
-        if (!QFileInfo::exists(archivio))
-            continue;
-        const QString copia = QDir(lavoro).filePath(QFileInfo(archivio).fileName());
-        if (!QFile::copy(archivio, copia))
-            return errore(Errore{75, u"Impossibile copiare "_s + archivio});
-        QFile::setPermissions(copia, QFile::permissions(copia) | QFileDevice::WriteOwner);
-        copie << qMakePair(copia, archivio);
-        copiati << n;
+        modello = modello || p->nome == u"Aggiorna1_5"_s;
     }
-
-    Transazione t(cnErog);
-    if (!t.iniziata())
-        return errore(Errore{0, u"Impossibile iniziare la transazione su "_s + cnErog.percorso()});
     ContestoPasso contesto;
     contesto.codErog = codice;
-    contesto.cartellaArchivi = lavoro;
     contesto.cartellaProgramma = Percorsi::CartellaProgramma();
-    contesto.cnErog = cnErog;
+    if (Esito e = ApriArchiviPassi(contesto, numeri, modello); !e)
+        return errore(e);
+    Connessione cn = contesto.cnErog;
+    struct Chiusura {
+        Connessione cn;
+        bool inCorso = false;
+        ~Chiusura()
+        {
+            if (inCorso)
+                cn.esegui(u"ROLLBACK"_s);
+            cn.chiudi();
+        }
+    } chiusura{cn};
+
+    // Every file under an exclusive lock from here to the commit: SQLite rolls a hot journal back before it
+    // reads, and another clerk's write either committed before or waits. Still busy after the timeout: the
+    // employer stays as it was.
+    if (Esito e = cn.esegui(u"BEGIN EXCLUSIVE"_s); !e) {
+        if (!ArchivioOccupato(e.errore()))
+            return errore(e);
+        QStringList file;
+        for (auto it = contesto.schemi.cbegin(); it != contesto.schemi.cend(); ++it)
+            file << contesto.archivio(it.key());
+        file << QDir(DirDati).filePath(u"ArchErog.mdb"_s);
+        cn.chiudi();
+        Servizi::messaggi().avviso(TestoArchivioOccupato(fileOccupato(file)));
+        return false;
+    }
+    chiusura.inCorso = true;
+
     QString ultima;
     QSet<QString> origini;
     bool flag[2] = {false, false};
@@ -559,41 +602,36 @@ bool Esecuzione::aggiornaErogante(int codice, float versione)
         contesto.passoEseguito = p->flag ? passoEseguito_[p->flag - 1] : false;
         const EsitoPasso e = p->esegui(contesto);
         if (e == EsitoPasso::Fallito)
-            return false;   // the step showed its box; the transaction rolls back, the copies go
+            return false;   // the step showed its box; the transaction rolls back
         if (e == EsitoPasso::Fatto) {
             ultima = p->etichetta;
             origini << u"step "_s + p->etichetta;
             if (p->flag)
                 flag[p->flag - 1] = true;
         }
+        PuntiControllo::Passa(u"ControlloIndici:passo"_s);
     }
 
     QStringList difetti;
-    for (int i = 0; i < copie.size(); ++i)
-        if (const QString d = verificaCopia(copie[i].first, copiati[i], origini); !d.isEmpty())
-            difetti << QFileInfo(copie[i].second).fileName() + u": "_s + d;
+    for (auto it = contesto.schemi.cbegin(); it != contesto.schemi.cend(); ++it)
+        if (const QString d = verificaArchivio(cn.suSchema(it.value()), it.key(), origini); !d.isEmpty())
+            difetti << QFileInfo(contesto.archivio(it.key())).fileName() + u": "_s + d;
     if (const Catalogo::Database* db = Catalogo::TrovaDatabase(u"ArchErog.mdb"_s))
-        if (const QStringList m = mancanze(cnErog, *db, origini); !m.isEmpty())
+        if (const QStringList m = mancanze(cn, *db, origini); !m.isEmpty())
             difetti << u"ArchErog.mdb: "_s + m.join(u", "_s);
     if (!difetti.isEmpty())
         return errore(Errore{0, u"Gli archivi aggiornati non superano la verifica ("_s + difetti.join(u"; "_s)
                                     + u"); gli archivi restano come erano."_s});
 
     if (!ultima.isEmpty())
-        if (Esito e = cnErog.esegui(u"UPDATE AnaErog SET s20 = ? WHERE Codice = ?"_s, {ultima, codice}); !e)
+        if (Esito e = cn.esegui(u"UPDATE main.AnaErog SET s20 = ? WHERE Codice = ?"_s, {ultima, codice}); !e)
             return errore(e);
-    // The steps write their copies without waiting for the disk: each copy reaches it whole here, before any
-    // takes the place of its archive.
-    for (const auto& [copia, archivio] : copie)
-        if (!ScriviSuDisco(copia))
-            return errore(Errore{75, u"Impossibile scrivere su disco "_s + copia + u"; gli archivi restano come erano."_s});
-    for (const auto& [copia, archivio] : copie) {
-        QString motivo;
-        if (!SostituisciFile(copia, archivio, &motivo))
-            return errore(Errore{75, u"Impossibile sostituire "_s + archivio + u": "_s + motivo});
-    }
-    if (Esito e = t.commit(); !e)
-        return errore(e);
+    PuntiControllo::Passa(u"ControlloIndici:commit"_s);
+    // One commit for every file: with several files SQLite writes them all or none (its super-journal).
+    if (Esito e = cn.esegui(u"COMMIT"_s); !e)
+        return errore(Errore{e.errore().numero, e.descrizione() + u"; gli archivi restano come erano."_s});
+    chiusura.inCorso = false;
+    PuntiControllo::Passa(u"ControlloIndici:fatto"_s);
     for (int i = 0; i < 2; ++i)
         passoEseguito_[i] = passoEseguito_[i] || flag[i];
     return true;
@@ -681,9 +719,40 @@ bool Esecuzione::esegui()
 
 } // namespace
 
-QString ContestoPasso::archivio(int numero) const
+QString ContestoPasso::archivio(int numero) const { return PercorsoArchivio(codErog, numero); }
+
+Connessione ContestoPasso::connessione(int numero) const
 {
-    return QDir(cartellaArchivi).filePath(QFileInfo(PercorsoArchivio(codErog, numero)).fileName());
+    return schemi.contains(numero) ? cnErog.suSchema(schemi.value(numero)) : Connessione();
+}
+
+Esito ApriArchiviPassi(ContestoPasso& contesto, const QList<int>& numeri, bool modello)
+{
+    contesto.cnErog.chiudi();
+    contesto.schemi.clear();
+    contesto.schemaModello.clear();
+    Errore err;
+    Connessione cn = ApriConnessione(QDir(DirDati).filePath(u"ArchErog.mdb"_s), &err);
+    if (!cn.aperta())
+        return Esito::errore(err);
+    for (int n : numeri) {
+        const QString percorso = PercorsoArchivio(contesto.codErog, n);
+        if (!QFileInfo::exists(percorso))
+            continue;
+        const QString schema = u"a%1"_s.arg(n, 2, 10, QLatin1Char('0'));
+        // A damaged archive is named in the box; the other employers go on.
+        if (Esito e = cn.attacca(percorso, schema); !e)
+            return Esito::errore(Errore{e.errore().numero, QFileInfo(percorso).fileName() + u": "_s + e.descrizione()});
+        contesto.schemi.insert(n, schema);
+    }
+    const QString percorsoModello = QDir(contesto.cartellaProgramma).filePath(u"TirvoGen4.mdb"_s);
+    if (modello && QFileInfo::exists(percorsoModello)) {
+        if (Esito e = cn.attacca(percorsoModello, u"modello"_s); !e)
+            return e;
+        contesto.schemaModello = u"modello"_s;
+    }
+    contesto.cnErog = cn;
+    return {};
 }
 
 QList<Passo>& TabellaPassi()

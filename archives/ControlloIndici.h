@@ -2,13 +2,16 @@
 
 // The verification and upgrade run: the key check of the employers' archives every thirty days, the versioned
 // upgrade steps each employer's archive set has not passed yet, and the additions of the three general
-// databases (employers, global setup, work). An employer's archives are upgraded on copies in a work folder
-// and replace the originals only when every step succeeded and the copies verify, so an archive is never
-// left half upgraded.
+// databases (employers, global setup, work). An employer's archives are upgraded in place through SQLite: the
+// employers database and the employer's archives in one connection (the archives attached to it), every step
+// in one transaction under an exclusive lock, verified before the commit. A hot journal is rolled back before
+// anything is read, another clerk's committed writes are never lost (a busy archive is waited for, then
+// refused), and the employer's archives are upgraded all or none.
 
 #include "data/Database.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
 
 #include <functional>
@@ -17,18 +20,25 @@ class Avanzamento;
 
 namespace AggiornaVersioni {
 
-// What a step is given: its employer, the folder holding the copies of the archives it may change (named as
-// in the data folder, "007ARC04.mdb"), the program folder, the employers database (inside the employer's
-// transaction) and, for the two steps that change the employers database, their run flag.
+// What a step is given: its employer, the program folder, the upgrade's connection (the employers database
+// as its main schema, each archive of the employer that exists attached under its own schema, all inside the
+// employer's one transaction) and, for the two steps that change the employers database, their run flag.
 struct ContestoPasso {
     int codErog = 0;
-    QString cartellaArchivi;
     QString cartellaProgramma;
-    Connessione cnErog;
+    Connessione cnErog;           // the employers database: schema main
+    QMap<int, QString> schemi;    // archive number -> its schema on cnErog ("a04"), only for the archives there
+    QString schemaModello;        // the template TirvoGen4.mdb, read only, when attached
     bool passoEseguito = false;   // the step already did its work for an earlier employer of this run
 
-    QString archivio(int numero) const;   // path of the copy of archive `numero`
+    QString archivio(int numero) const;   // path of archive `numero` in the data folder
+    // Archive `numero` on the connection, its statements naming its schema; no connection when it is missing.
+    Connessione connessione(int numero) const;
 };
+
+// Opens the upgrade's connection of one employer into `contesto`: the data folder's employers database, the
+// archives of `numeri` that exist, and the template when `modello`. Nothing is locked yet.
+Esito ApriArchiviPassi(ContestoPasso& contesto, const QList<int>& numeri, bool modello);
 
 enum class EsitoPasso {
     Fatto,      // its changes are in place
@@ -59,7 +69,7 @@ bool PassiCompleti();
 // empty or no number is 0.
 double LeggiVersione(const QVariant& testo);
 
-// The work folder of the copies inside the data folder.
+// The work folder where an older version upgraded copies; what a run killed there left is removed.
 QString CartellaLavoro();
 
 // One run: keys of the selected employers (0: all) when due or forced, the steps of each employer (the older

@@ -33,33 +33,17 @@ EsitoPasso CornicePasso::fallito(const Errore& e) const
 }
 
 std::optional<EsitoPasso> CornicePasso::archivio(int numero, bool verifica, EsitoPasso seManca,
-                                                 const std::function<Esito(const Connessione&)>& lavoro,
-                                                 const std::function<Esito(const Connessione&)>& prima) const
+                                                 const std::function<Esito(const Connessione&)>& lavoro) const
 {
     const QString file = percorso(numero);
-    if (verifica && !QFileInfo::exists(file))
-        return seManca;
-    Connessione cn = GetADOcn(file, PasswordDatabase());
-    if (!cn.aperta())
+    const Connessione cn = contesto_.connessione(numero);
+    if (!cn.aperta()) {
+        if (verifica)
+            return seManca;
+        GetADOcn(file, PasswordDatabase());   // its box names the file
         return fallito(Errore{3044, u"Impossibile aprire il file '"_s + file + u"'."_s});
-    // A step works on the driver's copy, which the driver flushes to disk before it replaces the archive: a
-    // commit need not wait for the disk.
-    if (Esito e = cn.esegui(u"PRAGMA synchronous = OFF"_s); !e)
-        return fallito(e.errore());
-    if (prima)
-        if (Esito e = prima(cn); !e)
-            return fallito(e.errore());
-    Esito esito;
-    {
-        Transazione t(cn);
-        if (!t.iniziata())
-            return fallito(Errore{3008, u"Impossibile iniziare la transazione su "_s + file});
-        esito = lavoro(cn);
-        if (esito)
-            esito = t.commit();
     }
-    cn.chiudi();
-    if (!esito)
+    if (const Esito esito = lavoro(cn); !esito)
         return fallito(esito.errore());
     return std::nullopt;
 }
@@ -72,12 +56,12 @@ QString col(const QString& nome, Tipo tipo, int dimensione = 0)
     return nome + u' ' + Catalogo::TipoSql(tipo, dimensione);
 }
 
-QString creaTabella(const QString& nome, const QStringList& colonne, const QStringList& chiave)
+QString creaTabella(const Connessione& cn, const QString& nome, const QStringList& colonne, const QStringList& chiave)
 {
     QStringList parti = colonne;
     if (!chiave.isEmpty())
         parti << u"CONSTRAINT PrimaryKey PRIMARY KEY (%1)"_s.arg(chiave.join(u", "_s));
-    return u"CREATE TABLE %1 (%2)"_s.arg(nome, parti.join(u", "_s));
+    return u"CREATE TABLE %1 (%2)"_s.arg(cn.oggetto(nome), parti.join(u", "_s));
 }
 
 Risultato<std::optional<SchemaArchivio::TabellaFile>> leggi(const Connessione& cn, const QString& tabella)
@@ -104,7 +88,7 @@ Esito creaSeManca(const Connessione& cn, const QString& nome, const QStringList&
         return {};
     if (creata)
         *creata = true;
-    return cn.esegui(creaTabella(nome, colonne, chiave));
+    return cn.esegui(creaTabella(cn, nome, colonne, chiave));
 }
 
 Esito aggiungiSeManca(const Connessione& cn, const QString& tabella, const QString& colonna, Tipo tipo, int dim = 0)
@@ -116,7 +100,7 @@ Esito aggiungiSeManca(const Connessione& cn, const QString& tabella, const QStri
         return Esito::errore(tabellaMancante(tabella));
     if ((*t)->indice(colonna) >= 0)
         return {};
-    return cn.esegui(u"ALTER TABLE %1 ADD COLUMN %2"_s.arg(tabella, col(colonna, tipo, dim)));
+    return cn.esegui(u"ALTER TABLE %1 ADD COLUMN %2"_s.arg(cn.oggetto(tabella), col(colonna, tipo, dim)));
 }
 
 Esito chiave(const Connessione& cn, const QString& tabella, const QStringList& colonne)
@@ -172,13 +156,14 @@ EsitoPasso Aggiorna1_2(const ContestoPasso& c)
         if (Esito e = aggiungiSeManca(cn, u"TabIRPEF"_s, u"NuTa"_s, Tipo::Long); !e)
             return e;
         if (numerare) {
-            if (Esito e = cn.esegui(u"ALTER TABLE TabIRPEF ADD COLUMN "_s + col(u"Nuri"_s, Tipo::Long)); !e)
+            const QString irpef = cn.oggetto(u"TabIRPEF"_s);
+            if (Esito e = cn.esegui(u"ALTER TABLE %1 ADD COLUMN "_s.arg(irpef) + col(u"Nuri"_s, Tipo::Long)); !e)
                 return e;
-            if (Esito e = cn.esegui(u"UPDATE TabIRPEF SET NuTa = 1"_s); !e)
+            if (Esito e = cn.esegui(u"UPDATE %1 SET NuTa = 1"_s.arg(irpef)); !e)
                 return e;
-            if (Esito e = cn.esegui(u"UPDATE TabIRPEF SET Nuri = n.numero FROM (SELECT rowid AS r, "
-                                    u"row_number() OVER (ORDER BY rowid) AS numero FROM TabIRPEF) AS n "
-                                    u"WHERE TabIRPEF.rowid = n.r"_s);
+            if (Esito e = cn.esegui(u"UPDATE %1 SET Nuri = n.numero FROM (SELECT rowid AS r, "
+                                    u"row_number() OVER (ORDER BY rowid) AS numero FROM %1) AS n "
+                                    u"WHERE TabIRPEF.rowid = n.r"_s.arg(irpef));
                 !e)
                 return e;
         }
@@ -190,8 +175,8 @@ EsitoPasso Aggiorna1_2(const ContestoPasso& c)
         for (int nuta = 2; nuta <= 6; ++nuta)
             for (int nuri = 1; nuri <= 15; ++nuri)
                 righe.append({nuta, nuri});
-        return cn.eseguiMolti(u"INSERT INTO TabIRPEF (nuta, nuri, scan, scme, iman, imme, perc) "
-                              u"VALUES (?, ?, 0, 0, 0, 0, 0)"_s,
+        return cn.eseguiMolti(u"INSERT INTO %1 (nuta, nuri, scan, scme, iman, imme, perc) "
+                              u"VALUES (?, ?, 0, 0, 0, 0, 0)"_s.arg(cn.oggetto(u"TabIRPEF"_s)),
                               righe);
     }));
 }
@@ -221,7 +206,6 @@ EsitoPasso Aggiorna1_4(const ContestoPasso& c)
 EsitoPasso Aggiorna1_5(const ContestoPasso& c)
 {
     CornicePasso f(c, u"Aggiorna1_5"_s, false);
-    const QString modello = QDir(c.cartellaProgramma).filePath(u"TirvoGen4.mdb"_s);
     struct Nuova {
         QString nome;
         QStringList colonne;
@@ -256,7 +240,7 @@ EsitoPasso Aggiorna1_5(const ContestoPasso& c)
          {u"Nuri"_s}, true},
         {u"CampiPerVM"_s, {col(u"IDCampo"_s, Tipo::Long), col(u"IDDP"_s, Tipo::Long)}, {}, true},
     };
-    const QString alias = u"modello"_s;
+    const QString modello = c.schemaModello;
     const auto r = f.archivio(
         4, true, EsitoPasso::NonFatto,
         [&](const Connessione& cn) -> Esito {
@@ -274,12 +258,17 @@ EsitoPasso Aggiorna1_5(const ContestoPasso& c)
                 for (const QString& d : n.colonne)
                     nomi << d.section(u' ', 0, 0);
                 const QString elenco = nomi.join(u", "_s);
-                if (Esito e = cn.esegui(u"INSERT INTO %1 (%2) SELECT %2 FROM %3.%1"_s.arg(n.nome, elenco, alias)); !e)
+                if (modello.isEmpty())
+                    return Esito::errore(u"Impossibile trovare il file '%1'."_s.arg(
+                                             QDir(c.cartellaProgramma).filePath(u"TirvoGen4.mdb"_s)),
+                                         3024);
+                if (Esito e = cn.esegui(u"INSERT INTO %1 (%2) SELECT %2 FROM %3.%4"_s.arg(
+                                            cn.oggetto(n.nome), elenco, modello, n.nome));
+                    !e)
                     return e;
             }
             return {};
-        },
-        [&](const Connessione& cn) { return cn.attacca(modello, alias); });
+        });
     return esito(r);
 }
 
@@ -358,7 +347,7 @@ EsitoPasso Aggiorna1_72(const ContestoPasso& c)
     CornicePasso f(c, u"Aggiorna1_72"_s, true);
     return esito(f.archivio(4, false, EsitoPasso::Fatto, [](const Connessione& cn) -> Esito {
         for (const QString& t : {u"TabO1MA"_s, u"TabO1MB"_s})
-            if (Esito e = cn.esegui(u"DROP TABLE IF EXISTS "_s + t); !e)
+            if (Esito e = cn.esegui(u"DROP TABLE IF EXISTS "_s + cn.oggetto(t)); !e)
                 return e;
         return creaSeManca(cn, u"TabO1M"_s,
                            QStringList{col(u"Nuri"_s, Tipo::Long), col(u"CodDipendente"_s, Tipo::Long)} + campiO1M()
@@ -384,18 +373,19 @@ EsitoPasso Aggiorna1_800(const ContestoPasso& c)
             if (numa.tipo == Tipo::Text && numa.dimensione == 15)
                 return {};
         }
+        const QString anadp = cn.oggetto(u"AnaDP"_s);
         if ((*t)->indice(u"NumaNew"_s) >= 0)
-            if (Esito e = cn.esegui(u"ALTER TABLE AnaDP DROP COLUMN NumaNew"_s); !e)
+            if (Esito e = cn.esegui(u"ALTER TABLE %1 DROP COLUMN NumaNew"_s.arg(anadp)); !e)
                 return e;
-        if (Esito e = cn.esegui(u"ALTER TABLE AnaDP ADD COLUMN "_s + col(u"NumaNew"_s, Tipo::Text, 15)); !e)
+        if (Esito e = cn.esegui(u"ALTER TABLE %1 ADD COLUMN "_s.arg(anadp) + col(u"NumaNew"_s, Tipo::Text, 15)); !e)
             return e;
         if (i >= 0) {
-            if (Esito e = cn.esegui(u"UPDATE AnaDP SET NumaNew = Numa"_s); !e)
+            if (Esito e = cn.esegui(u"UPDATE %1 SET NumaNew = Numa"_s.arg(anadp)); !e)
                 return e;
-            if (Esito e = cn.esegui(u"ALTER TABLE AnaDP DROP COLUMN Numa"_s); !e)
+            if (Esito e = cn.esegui(u"ALTER TABLE %1 DROP COLUMN Numa"_s.arg(anadp)); !e)
                 return e;
         }
-        return cn.esegui(u"ALTER TABLE AnaDP RENAME COLUMN NumaNew TO Numa"_s);
+        return cn.esegui(u"ALTER TABLE %1 RENAME COLUMN NumaNew TO Numa"_s.arg(anadp));
     }));
 }
 
@@ -409,7 +399,7 @@ EsitoPasso Aggiorna1_804(const ContestoPasso& c)
             return t.esito();
         if (t->has_value() && (*t)->indice(u"M1"_s) >= 0)
             return {};
-        return cn.esegui(u"UPDATE AnaDP SET Cap2 = NULL, Pev2 = NULL, Pcf2 = NULL, Pca2 = NULL"_s);
+        return cn.esegui(u"UPDATE %1 SET Cap2 = NULL, Pev2 = NULL, Pcf2 = NULL, Pca2 = NULL"_s.arg(cn.oggetto(u"AnaDP"_s)));
     }));
 }
 

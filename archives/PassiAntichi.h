@@ -12,7 +12,8 @@
 
 namespace AggiornaVersioni {
 
-// One step's work on the copies of one employer: opening, one transaction per archive, the error box.
+// One step's work on the archives of one employer, inside the driver's transaction: the archive's schema, the
+// error box.
 class CornicePasso {
 public:
     // `nome` is the step's procedure name ("Aggiorna1_6"); with `conCoda` the error box ends with
@@ -23,12 +24,11 @@ public:
     QString percorso(int numero) const;
 
     // Works on archive `numero`: when `verifica` is set and the file is missing, returns `seManca` at once
-    // and shows nothing. Otherwise opens it (a failure shows the opening box, then the step's box), runs
-    // `prima` outside the transaction (attaching a file), `lavoro` inside one transaction, commits and closes.
+    // and shows nothing. A missing archive not tested shows the opening box, then the step's box. Otherwise
+    // runs `lavoro` on the archive's schema of the driver's connection.
     // Nothing: the archive's work is done; otherwise the step's result (Fallito after its box).
     std::optional<EsitoPasso> archivio(int numero, bool verifica, EsitoPasso seManca,
-                                       const std::function<Esito(const Connessione&)>& lavoro,
-                                       const std::function<Esito(const Connessione&)>& prima = {}) const;
+                                       const std::function<Esito(const Connessione&)>& lavoro) const;
 
     // Shows the step's error box and gives Fallito.
     EsitoPasso fallito(const Errore& e) const;

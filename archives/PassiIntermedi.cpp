@@ -96,7 +96,7 @@ Esito tabella(const Connessione& cn, const QString& nome, const QList<Campo>& ca
                 k << virgolette(c);
             parti << u"CONSTRAINT PrimaryKey PRIMARY KEY (%1)"_s.arg(k.join(u", "_s));
         }
-        if (Esito e = cn.esegui(u"CREATE TABLE %1 (%2)"_s.arg(virgolette(nome), parti.join(u", "_s))); !e)
+        if (Esito e = cn.esegui(u"CREATE TABLE %1 (%2)"_s.arg(cn.oggetto(nome), parti.join(u", "_s))); !e)
             return e;
     } else {
         for (const Campo& c : campi)
@@ -228,9 +228,10 @@ EsitoPasso Aggiorna1_994(const ContestoPasso& c)
         for (const QString& meta : {u"ND47"_s, u"ND48"_s, u"ND49"_s, u"ND50"_s})
             if (!fatte.contains(meta, Qt::CaseInsensitive))
                 return {};
-        if (Esito e = cn.esegui(u"UPDATE TabMalattia SET ND47 = TN31, ND48 = TN33, ND49 = TN35, ND50 = TN37"_s); !e)
+        const QString malattia = cn.oggetto(u"TabMalattia"_s);
+        if (Esito e = cn.esegui(u"UPDATE %1 SET ND47 = TN31, ND48 = TN33, ND49 = TN35, ND50 = TN37"_s.arg(malattia)); !e)
             return e;
-        return cn.esegui(u"UPDATE TabMalattia SET TN31 = NULL, TN33 = NULL, TN35 = NULL, TN37 = NULL"_s);
+        return cn.esegui(u"UPDATE %1 SET TN31 = NULL, TN33 = NULL, TN35 = NULL, TN37 = NULL"_s.arg(malattia));
     }));
 }
 
@@ -242,8 +243,9 @@ EsitoPasso Aggiorna1_995(const ContestoPasso& c)
     bool rifiutate = false;
     const auto r = f.archivio(4, true, EsitoPasso::Fatto, [&rifiutate](const Connessione& cn) -> Esito {
         bool ok = false;
-        auto codici = GetADOrs(u"SELECT d.Codice, (SELECT COUNT(*) FROM TabDM10 AS r WHERE r.Codice = d.Codice "
-                               u"AND r.Nuri BETWEEN 61 AND 100) FROM (SELECT DISTINCT Codice FROM TabDM10) AS d"_s,
+        const QString dm10 = cn.oggetto(u"TabDM10"_s);
+        auto codici = GetADOrs(u"SELECT d.Codice, (SELECT COUNT(*) FROM %1 AS r WHERE r.Codice = d.Codice "
+                               u"AND r.Nuri BETWEEN 61 AND 100) FROM (SELECT DISTINCT Codice FROM %1) AS d"_s.arg(dm10),
                                cn, &ok);
         if (!ok)
             return codici.esito();
@@ -260,8 +262,8 @@ EsitoPasso Aggiorna1_995(const ContestoPasso& c)
         if (Esito e = cn.esegui(u"SAVEPOINT righeDM10"_s); !e)
             return e;
         qint64 scritte = 0;
-        const Esito inserite = cn.eseguiMolti(u"INSERT INTO TabDM10 (Codice, Nuri, aliq, DP1, DP2, DP3, DP4) "
-                                              u"VALUES (?, ?, 0, ?, ?, ?, ?)"_s,
+        const Esito inserite = cn.eseguiMolti(u"INSERT INTO %1 (Codice, Nuri, aliq, DP1, DP2, DP3, DP4) "
+                                              u"VALUES (?, ?, 0, ?, ?, ?, ?)"_s.arg(dm10),
                                               righe, &scritte);
         if (!inserite || scritte < righe.size()) {
             rifiutate = true;
@@ -281,7 +283,7 @@ EsitoPasso Aggiorna1_995(const ContestoPasso& c)
     return EsitoPasso::Fatto;
 }
 
-// Archive 04 is committed before archive 08 is opened; the driver's copies keep the pair whole.
+// Archive 04, then archive 08, in the driver's one transaction: the pair changes together.
 EsitoPasso Aggiorna2_00(const ContestoPasso& c)
 {
     CornicePasso f(c, u"Aggiorna2_00"_s, true);
@@ -291,8 +293,9 @@ EsitoPasso Aggiorna2_00(const ContestoPasso& c)
         if (Esito e = tabella(cn, u"TabMalattiaGen"_s, colonneMalattia(true), {}); !e)
             return e;
         // One seed row: the table has no key to keep a second one out.
-        if (Esito e = cn.esegui(u"INSERT INTO TabMalattiaGen (IDPratica) SELECT 0 "
-                                u"WHERE NOT EXISTS (SELECT 1 FROM TabMalattiaGen WHERE IDPratica = 0)"_s);
+        if (Esito e = cn.esegui(u"INSERT INTO %1 (IDPratica) SELECT 0 "
+                                u"WHERE NOT EXISTS (SELECT 1 FROM %1 WHERE IDPratica = 0)"_s.arg(
+                                    cn.oggetto(u"TabMalattiaGen"_s)));
             !e)
             return e;
         if (Esito e = colonne(cn, u"TeSCa"_s, flagStampa()); !e)
@@ -342,11 +345,11 @@ EsitoPasso Aggiorna2_0012(const ContestoPasso& c)
         if (Esito e = colonne(cn, u"TabDM10"_s, {L(u"Emens"_s)}); !e)
             return e;
         for (const QString& sql :
-             {u"UPDATE TabDM10 SET Emens = 0"_s,
-              u"UPDATE TabDM10 SET Emens = -1 WHERE substr(Codi, 1, 1) GLOB '[0-9]' "
+             {u"UPDATE %1 SET Emens = 0"_s,
+              u"UPDATE %1 SET Emens = -1 WHERE substr(Codi, 1, 1) GLOB '[0-9]' "
               u"OR substr(Codi, 1, 1) COLLATE NOCASE IN ('O', 'R', 'W', 'Y') OR Codi = 'P430'"_s,
-              u"UPDATE TabDM10 SET Emens = 0 WHERE trim(Codi) = '22' OR Codi IN ('W020', 'W030')"_s})
-            if (Esito e = cn.esegui(sql); !e)
+              u"UPDATE %1 SET Emens = 0 WHERE trim(Codi) = '22' OR Codi IN ('W020', 'W030')"_s})
+            if (Esito e = cn.esegui(sql.arg(cn.oggetto(u"TabDM10"_s))); !e)
                 return e;
         return {};
     }));
@@ -379,7 +382,7 @@ EsitoPasso Aggiorna2_0100(const ContestoPasso& c)
     return EsitoPasso::Fatto;
 }
 
-// Archive 04 is committed before archive 24 is opened. Core is only ever widened to 4 characters.
+// Archive 04, then archive 24. Core is only ever widened to 4 characters.
 EsitoPasso Aggiorna2_0106(const ContestoPasso& c)
 {
     CornicePasso f(c, u"Aggiorna2_0106"_s, true);

@@ -88,7 +88,7 @@ Esito creaOCompleta(const Connessione& cn, const QString& tabella, const QList<C
             parti << SchemaArchivio::DichiarazioneColonna(f);
         }
         parti << u"CONSTRAINT PrimaryKey PRIMARY KEY (%1)"_s.arg(chiave.join(u", "_s));
-        return cn.esegui(u"CREATE TABLE %1 (%2)"_s.arg(tabella, parti.join(u", "_s)));
+        return cn.esegui(u"CREATE TABLE %1 (%2)"_s.arg(cn.oggetto(tabella), parti.join(u", "_s)));
     }
     if (Esito e = aggiungi(cn, tabella, campi); !e)
         return e;
@@ -165,12 +165,12 @@ EsitoPasso Aggiorna2_0205(const ContestoPasso& c)
                                 testo(u"Telr"_s, 20), testo(u"s21"_s, 255), campo(u"flst"_s, Tipo::Bit)});
             !e)
             return e;
-        return cn.esegui(u"UPDATE TabFiliali SET selr = ' ' WHERE selr IS NULL OR selr = ''"_s);
+        return cn.esegui(u"UPDATE %1 SET selr = ' ' WHERE selr IS NULL OR selr = ''"_s.arg(cn.oggetto(u"TabFiliali"_s)));
     });
     if (r)
         return *r;   // archive 04 missing (done, nothing changed) or the step failed
     for (const QString& colonna : {u"sess"_s, u"selr"_s})
-        if (Esito e = c.cnErog.esegui(u"UPDATE AnaErog SET %1 = ' ' WHERE %1 IS NULL OR %1 = ''"_s.arg(colonna)); !e)
+        if (Esito e = c.cnErog.esegui(u"UPDATE main.AnaErog SET %1 = ' ' WHERE %1 IS NULL OR %1 = ''"_s.arg(colonna)); !e)
             return f.fallito(e.errore());
     return EsitoPasso::Fatto;
 }

@@ -4,8 +4,10 @@
 #include "archives/PreparazioneCopia.h"
 #include "data/Database.h"
 #include "data/FileSicuri.h"
+#include "data/ScritturaArchivi.h"
 #include "data/Utilita.h"
 #include "platform/Percorsi.h"
+#include "platform/PuntiControllo.h"
 #include "platform/Servizi.h"
 
 #include <QCoreApplication>
@@ -13,11 +15,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <limits>
+#include <memory>
+#include <vector>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -27,6 +33,11 @@ namespace {
 QString ultimaSicurezza;
 
 constexpr auto prefissoSegnale = u"RipristinoInCorso-";
+
+// A restore holds the lock file of its employer (Ripristino-NNN.lock) while it runs. One left by a process
+// that died on this computer is stale at once; one of another computer only after this long, since its
+// process cannot be asked.
+constexpr int DurataMassimaRipristino = 24 * 60 * 60 * 1000;
 
 QByteArray hashFile(const QString& percorso, bool* ok)
 {
@@ -45,23 +56,43 @@ bool copiaControllata(const QString& sorgente, const QString& destinazione)
     return hashFile(sorgente, &a) == hashFile(destinazione, &b) && a && b;
 }
 
-// The live files of the removal pattern: NNNARC*.md* (modo 1) or NNNARC09.md* (modo 3).
-QStringList fileDelModello(const QString& cartella, const QString& modello)
+// An archive of the data folder (.mdb) is written through SQLite into the live file; a work file (.mdk)
+// is only ever this program's own and is copied.
+bool eArchivio(const QString& nome)
 {
-    return FileCome(cartella, modello);
+    return nome.endsWith(QString::fromUtf16(Percorsi::EstensioneDatabase), Qt::CaseInsensitive);
 }
 
-// Live files back as the safety folder holds them: the pattern's files removed, the copies put back.
-bool rimettiAPosto(const QString& cartellaDati, const QString& sicurezza, const QString& modello)
+Esito rimetti(const QString& copia, const QString& vivo)
+{
+    if (eArchivio(vivo)) {
+        const Esito e = CopiaArchivio(copia, vivo);
+        // A live file that is no database at all (an older run's half-written file) holds nobody's data.
+        if (e || (e.errore().numero & 0xff) != 26)
+            return e;
+    }
+    if (!copiaControllata(copia, vivo))
+        return Esito::errore(u"Impossibile copiare '%1' in '%2'."_s.arg(copia, vivo), 75);
+    return {};
+}
+
+// The live files named back as the safety folder holds them: a file with a safety copy gets it back, one
+// without (made by the restore) is removed.
+bool rimettiAPosto(const QString& cartellaDati, const QString& sicurezza, const QStringList& nomi)
 {
     bool ok = true;
     const QStringList copie = FileCome(sicurezza, u".*"_s);
-    for (const QString& f : fileDelModello(cartellaDati, modello))
-        if (!copie.contains(f) && !EliminaFile(QDir(cartellaDati).filePath(f)))
+    for (const QString& nome : nomi) {
+        const QString vivo = QDir(cartellaDati).filePath(nome);
+        const auto copia = std::find_if(copie.cbegin(), copie.cend(),
+                                        [&](const QString& c) { return c.compare(nome, Qt::CaseInsensitive) == 0; });
+        if (copia != copie.cend()) {
+            if (!rimetti(QDir(sicurezza).filePath(*copia), vivo))
+                ok = false;
+        } else if (!EliminaFile(vivo) || !EliminaFile(vivo + u"-journal"_s)) {
             ok = false;
-    for (const QString& f : copie)
-        if (!copiaControllata(QDir(sicurezza).filePath(f), QDir(cartellaDati).filePath(f)))
-            ok = false;
+        }
+    }
     return ok;
 }
 
@@ -176,7 +207,9 @@ bool DecomprimiInsieme(ContestoOperazione& ctx, int modo)
     const QDir dati(DirDati);
     const QString staging = dati.filePath(u"Ripristino-"_s + nnn + u".tmp"_s);
     const QString segnale = dati.filePath(QString::fromUtf16(prefissoSegnale) + nnn + u".txt"_s);
-    QString sicurezza;
+    // Held for the whole run: another clerk's start leaves this run's files alone.
+    QLockFile inCorso(dati.filePath(u"Ripristino-"_s + nnn + u".lock"_s));
+    inCorso.setStaleLockTime(DurataMassimaRipristino);
     bool segnaleScritto = false;
     const auto pulisci = [&] {
         if (QFileInfo::exists(staging))
@@ -184,17 +217,20 @@ bool DecomprimiInsieme(ContestoOperazione& ctx, int modo)
         if (segnaleScritto)
             QFile::remove(segnale);
     };
-    const auto fallisce = [&](const Errore& e) {
+    const auto fallisce = [&](const Errore& e, const QString& archivio = {}) {
         pulisci();
         ctx.progresso.mostraStatoCompressione(false);
-        MostraErrore(0, e, u"Decompressione Database"_s);
+        if (ArchivioOccupato(e))
+            Servizi::messaggi().avviso(TestoArchivioOccupato(archivio));
+        else
+            MostraErrore(0, e, u"Decompressione Database"_s);
         return false;
     };
 
     if (s.ListaFile.isEmpty())
         return fallisce(Errore{53, u"Nessun file da ripristinare per l'erogante %1."_s.arg(nnn)});
-    const QString prefisso = s.ListaFile.first().left(6);
-    const QString modello = QRegularExpression::escape(prefisso) + (modo == 1 ? u".*\\.md.*"_s : u"09\\.md.*"_s);
+    if (!inCorso.tryLock(0))
+        return fallisce(Errore{70, u"Un ripristino dell'erogante %1 è già in corso."_s.arg(nnn)});
 
     // 1. Every member decompressed into the staging folder and verified.
     if (QFileInfo::exists(staging))
@@ -204,7 +240,7 @@ bool DecomprimiInsieme(ContestoOperazione& ctx, int modo)
     struct Posto {
         QString preparato, finale;
     };
-    QList<Posto> posti;
+    QList<Posto> posti;   // the archives the set puts back
     QSet<QString> numeri;
     QString estratto;
     for (const QString& voce : std::as_const(s.ListaFile)) {
@@ -222,10 +258,14 @@ bool DecomprimiInsieme(ContestoOperazione& ctx, int modo)
                 return fallisce(Errore{3049, stato});
             if (VerificaDatabase(preparato) != StatoDatabase::Sano)
                 return fallisce(Errore{3049, u"Il file %1 non contiene un archivio integro."_s.arg(voce + u".zdt"_s)});
-            posti << Posto{preparato, dati.filePath(nome)};
-            numeri << nn;
+            // The live file keeps the spelling of its name.
+            const QStringList vivo = FileCome(DirDati, QRegularExpression::escape(nome));
+            const QString finale = dati.filePath(vivo.isEmpty() ? nome : vivo.first());
             if (nn == u"01"_s)
                 estratto = preparato;
+            else
+                posti << Posto{preparato, finale};
+            numeri << nn;
         }
         ctx.progresso.AvanzaBarra();
     }
@@ -242,59 +282,94 @@ bool DecomprimiInsieme(ContestoOperazione& ctx, int modo)
         if (!nellEstratto)
             return fallisce(Errore{3021, u"L'estratto non contiene l'erogante %1."_s.arg(nnn)});
     }
-
-    // 2. No live file to replace or remove may be held; each is opened once so that no stale journal is left.
-    QStringList vivi = fileDelModello(DirDati, modello);
-    QStringList toccati = vivi;
     for (const Posto& p : std::as_const(posti))
-        toccati << QFileInfo(p.finale).fileName();
-    for (const QString& f : std::as_const(toccati))
-        if (ConnessioniAperteSu(dati.filePath(f)) > 0)
-            return fallisce(Errore{70, u"Il file '%1' è in uso."_s.arg(dati.filePath(f))});
-    for (const QString& f : std::as_const(vivi)) {
-        const QString suffisso = f.section(u'.', -1).toLower();
-        if (suffisso == estensione.mid(1) || suffisso == estensione.mid(1, 2) + u"k"_s) {
-            Connessione cn = ApriConnessione(dati.filePath(f));
-            if (cn.aperta())
-                cn.leggi(u"SELECT count(*) FROM sqlite_master"_s, {}, [](const QVariantList&) { return true; });
-            cn.chiudi();
-        }
-    }
-    vivi = fileDelModello(DirDati, modello);
+        if (QFileInfo(p.finale).isDir())
+            return fallisce(Errore{75, u"Impossibile sostituire '%1': al suo posto c'è una cartella."_s.arg(p.finale)});
 
-    // 3. Safety copies into a folder of this run, each verified.
+    // 2. Safety copies, into a folder of this run, of the live archives the set replaces (read through
+    // SQLite, under their locks) and of an older extract.
+    QString finaleEstratto;
+    if (!estratto.isEmpty()) {
+        const QStringList vivo = FileCome(DirDati, QRegularExpression::escape(QFileInfo(estratto).fileName()));
+        finaleEstratto = dati.filePath(vivo.isEmpty() ? QFileInfo(estratto).fileName() : vivo.first());
+    }
     CreaCartelleBackup();
-    sicurezza = cartellaLibera(QDir(QDir(Percorsi::CartellaProgramma()).filePath(u"BakFiles"_s))
-                                   .filePath(u"Ripristino-"_s + nnn + u"-"_s
-                                             + Servizi::orologio().adesso().toString(u"yyyyMMdd-hhmmss"_s)));
+    const QString sicurezza =
+        cartellaLibera(QDir(QDir(Percorsi::CartellaProgramma()).filePath(u"BakFiles"_s))
+                           .filePath(u"Ripristino-"_s + nnn + u"-"_s
+                                     + Servizi::orologio().adesso().toString(u"yyyyMMdd-hhmmss"_s)));
     if (!QDir().mkpath(sicurezza))
         return fallisce(Errore{75, u"Impossibile creare la cartella '%1'."_s.arg(sicurezza)});
-    for (const QString& f : std::as_const(vivi))
-        if (!copiaControllata(dati.filePath(f), QDir(sicurezza).filePath(f))) {
+    QStringList nomi;
+    for (const Posto& p : std::as_const(posti))
+        nomi << QFileInfo(p.finale).fileName();
+    for (const QString& vivo : nomi + (finaleEstratto.isEmpty() ? QStringList() : QStringList{QFileInfo(finaleEstratto).fileName()})) {
+        if (!QFileInfo::exists(dati.filePath(vivo)))
+            continue;
+        const QString copia = QDir(sicurezza).filePath(vivo);
+        const Esito e = eArchivio(vivo) ? CopiaArchivio(dati.filePath(vivo), copia)
+                        : copiaControllata(dati.filePath(vivo), copia)
+                            ? Esito::ok()
+                            : Esito::errore(u"copia non riuscita"_s, 75);
+        if (!e) {
             EliminaFile(sicurezza, true);
-            return fallisce(Errore{75, u"Impossibile salvare una copia di sicurezza di '%1'."_s.arg(dati.filePath(f))});
+            if (ArchivioOccupato(e.errore()))
+                return fallisce(e.errore(), dati.filePath(vivo));
+            return fallisce(Errore{75, u"Impossibile salvare una copia di sicurezza di '%1'. %2"_s.arg(dati.filePath(vivo),
+                                                                                                       e.descrizione())});
         }
+    }
     ultimaSicurezza = sicurezza;
+
+    // 3. Every archive to write taken under its exclusive lock before anything is written: one another clerk
+    // keeps busy refuses the run while nothing has changed. An archive the employer did not have yet is made
+    // empty by its lock, and goes again if the run does not complete.
+    QStringList nuovi, scritti;
+    for (const QString& n : std::as_const(nomi))
+        if (!QFileInfo::exists(dati.filePath(n)))
+            nuovi << n;
+    std::vector<std::unique_ptr<ScritturaArchivio>> scritture;
+    const auto togliNuovi = [&] {
+        for (const QString& n : std::as_const(nuovi))
+            if (!scritti.contains(n)) {
+                EliminaFile(dati.filePath(n));
+                EliminaFile(dati.filePath(n) + u"-journal"_s);
+            }
+    };
+    for (const Posto& p : std::as_const(posti)) {
+        scritture.push_back(std::make_unique<ScritturaArchivio>(p.preparato, p.finale));
+        if (const Esito e = scritture.back()->blocca(); !e) {
+            scritture.clear();
+            togliNuovi();
+            EliminaFile(sicurezza, true);
+            ultimaSicurezza.clear();
+            return fallisce(e.errore(), p.finale);
+        }
+    }
 
     // From here a kill is undone at the next start, unless the merge was committed: the seal goes into the
     // employers database in the merge's own transaction, so the next start can tell the two apart.
     const qint32 sigillo = QRandomGenerator::global()->bounded(1, std::numeric_limits<qint32>::max());
-    if (!scriviSegnale(segnale, {u"sicurezza="_s + sicurezza, u"preparazione="_s + staging, u"modello="_s + modello,
-                                 u"sigillo="_s + QString::number(sigillo)}))
+    if (!scriviSegnale(segnale, {u"sicurezza="_s + sicurezza, u"preparazione="_s + staging,
+                                 u"archivi="_s + nomi.join(u','), u"sigillo="_s + QString::number(sigillo)}))
         return fallisce(Errore{75, u"Impossibile scrivere il file '%1'."_s.arg(segnale)});
     segnaleScritto = true;
+    PuntiControllo::Passa(u"Ripristino:segnale"_s);
 
     // Only a restore of the whole set writes the employers database.
     std::optional<Transazione> t;
     if (modo == 1)
         t.emplace(cnErog);
-    const auto annulla = [&](const Errore& e) {
+    // The archives written so far back as they were, the new ones that were not written removed.
+    const auto annulla = [&](const Errore& e, const QString& archivio = {}) {
         if (t)
             t->rollback();
-        rimettiAPosto(DirDati, sicurezza, modello);
-        return fallisce(e);
+        scritture.clear();
+        rimettiAPosto(DirDati, sicurezza, scritti);
+        togliNuovi();
+        return fallisce(e, archivio);
     };
-    // 4. The merge, in one transaction with the swap.
+    // 4. The merge, in one transaction that ends after the archives are written.
     if (modo == 1) {
         if (!t->iniziata())
             return annulla(Errore{3001, u"Impossibile iniziare una transazione sull'archivio eroganti."_s});
@@ -303,64 +378,169 @@ bool DecomprimiInsieme(ContestoOperazione& ctx, int modo)
         if (const Esito e = cnErog.esegui(u"PRAGMA user_version = %1"_s.arg(sigillo)); !e)
             return annulla(e.errore());
     }
-    // 5. The staged files over their live names, then the pattern's files the set does not replace.
-    QSet<QString> finali;
-    for (const Posto& p : std::as_const(posti)) {
-        QString errore;
-        if (QFileInfo(p.finale).isDir() || !SostituisciFile(p.preparato, p.finale, &errore))
-            return annulla(Errore{75, u"Impossibile sostituire '%1'. %2"_s.arg(p.finale, errore)});
-        finali << QFileInfo(p.finale).fileName().toLower();
+    // 5. The set's archives written into the live files; the archives the set does not hold stay as they are.
+    for (const auto& scrittura : scritture) {
+        if (const Esito e = scrittura->scrivi(); !e)
+            return annulla(e.errore(), scrittura->destinazione());
+        scritti << QFileInfo(scrittura->destinazione()).fileName();
+        PuntiControllo::Passa(u"Ripristino:archivio"_s);
     }
-    for (const QString& f : std::as_const(vivi))
-        if (!finali.contains(f.toLower()) && !EliminaFile(dati.filePath(f)))
-            return annulla(Errore{75, u"Impossibile eliminare il file '%1'."_s.arg(dati.filePath(f))});
-    // 6. Commit.
+    scritture.clear();
+    // 6. Commit; the extract stays in the data folder for the driver.
     if (t)
         if (const Esito e = t->commit(); !e)
             return annulla(e.errore());
+    PuntiControllo::Passa(u"Ripristino:unito"_s);
+    if (!finaleEstratto.isEmpty()) {
+        QString errore;
+        if (!SostituisciFile(estratto, finaleEstratto, &errore))
+            MostraErrore(0, Errore{75, u"Impossibile scrivere '%1'. %2"_s.arg(finaleEstratto, errore)},
+                         u"Decompressione Database"_s);
+    }
     pulisci();
     ctx.progresso.mostraStatoCompressione(false);
     return true;
 }
 
+namespace {
+
+// What a marker may name: only employer NNN's own restore files. Empty when the marker holds anything else.
+struct Segnale {
+    QString codice;        // NNN
+    QString sicurezza;     // BakFiles/Ripristino-NNN-... of the program folder
+    QString preparazione;  // Dati/Ripristino-NNN.tmp
+    QStringList nomi;      // archive names of NNN the run writes (an older marker: its pattern's files)
+    QString sigillo;
+    bool valido = false;
+};
+
+QString pulito(const QString& percorso) { return QDir::cleanPath(QFileInfo(percorso).absoluteFilePath()); }
+
+Segnale leggiSegnale(const QString& cartellaDati, const QString& nome)
+{
+    Segnale seg;
+    static const QRegularExpression nomeSegnale(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(QString::fromUtf16(prefissoSegnale)) + u"(\\d{3})\\.txt"_s));
+    const auto m = nomeSegnale.match(nome);
+    if (!m.hasMatch())
+        return seg;
+    seg.codice = m.captured(1);
+    QFile f(QDir(cartellaDati).filePath(nome));
+    if (!f.open(QIODevice::ReadOnly) || f.size() > 64 * 1024)
+        return seg;
+    QString modello, archivi;
+    bool conArchivi = false;
+    for (const QString& riga : QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
+        const QString chiave = riga.section(u'=', 0, 0), valore = riga.section(u'=', 1);
+        if (chiave == u"sicurezza"_s)
+            seg.sicurezza = valore;
+        else if (chiave == u"preparazione"_s)
+            seg.preparazione = valore;
+        else if (chiave == u"modello"_s)
+            modello = valore;
+        else if (chiave == u"archivi"_s) {
+            archivi = valore;
+            conArchivi = true;
+        } else if (chiave == u"sigillo"_s)
+            seg.sigillo = valore;
+        else
+            return seg;
+    }
+    const QString nnn = seg.codice;
+    // The staging folder and the safety folder of this employer, nowhere else.
+    if (!seg.preparazione.isEmpty()
+        && pulito(seg.preparazione) != pulito(QDir(cartellaDati).filePath(u"Ripristino-"_s + nnn + u".tmp"_s)))
+        return seg;
+    const QString bak = pulito(QDir(Percorsi::CartellaProgramma()).filePath(u"BakFiles"_s));
+    if (seg.sicurezza.isEmpty() || QFileInfo(pulito(seg.sicurezza)).absolutePath() != bak
+        || !QFileInfo(seg.sicurezza).fileName().startsWith(u"Ripristino-"_s + nnn + u'-'))
+        return seg;
+    if (!seg.sigillo.isEmpty() && !QRegularExpression(u"^\\d{1,10}$"_s).match(seg.sigillo).hasMatch())
+        return seg;
+    // The archives: named one by one (NNN's own), or by an older marker's pattern, which must be one of the
+    // two a restore writes for NNN.
+    const QRegularExpression archivio(QRegularExpression::anchoredPattern(nnn + u"ARC\\d\\d\\.md[bk]"_s),
+                                      QRegularExpression::CaseInsensitiveOption);
+    if (conArchivi == !modello.isEmpty())
+        return seg;
+    if (conArchivi) {
+        for (const QString& n : archivi.split(u',', Qt::SkipEmptyParts)) {
+            if (!archivio.match(n).hasMatch())
+                return seg;
+            seg.nomi << n;
+        }
+    } else {
+        const QString radice = QRegularExpression::escape(nnn + u"ARC"_s);
+        if (modello != radice + u".*\\.md.*"_s && modello != radice + u"09\\.md.*"_s)
+            return seg;
+        for (const QString& n : FileCome(cartellaDati, modello) + FileCome(seg.sicurezza, modello))
+            if (archivio.match(n).hasMatch() && !seg.nomi.contains(n, Qt::CaseInsensitive))
+                seg.nomi << n;
+    }
+    seg.valido = true;
+    return seg;
+}
+
+// The staging folder of a run: removed (a link only unlinked).
+void eliminaPreparazione(const QString& percorso)
+{
+    const QFileInfo info(percorso);
+    if (info.isSymLink())
+        QFile::remove(percorso);
+    else if (info.isDir())
+        EliminaFile(percorso, true);
+}
+
+} // namespace
+
 int AnnullaRipristiniInterrotti(const QString& cartellaDati)
 {
     int annullati = 0;
+    const QDir dati(cartellaDati);
     const QString prefisso = QString::fromUtf16(prefissoSegnale);
-    for (const QString& nome : FileCome(cartellaDati, QRegularExpression::escape(prefisso) + u"\\d+\\.txt"_s)) {
-        const QString percorso = QDir(cartellaDati).filePath(nome);
-        QFile f(percorso);
-        if (!f.open(QIODevice::ReadOnly))
+    QSet<QString> trattati;
+    for (const QString& nome : FileCome(cartellaDati, QRegularExpression::escape(prefisso) + u".*\\.txt"_s)) {
+        const QString percorso = dati.filePath(nome);
+        const Segnale seg = leggiSegnale(cartellaDati, nome);
+        if (!seg.valido) {
+            // Never obeyed; told once, and kept aside for the support service.
+            QFile::remove(percorso + u".ignorato"_s);
+            QFile::rename(percorso, percorso + u".ignorato"_s);
+            Servizi::messaggi().avviso(u"Il file %1 della cartella dei dati non descrive un ripristino di questo "
+                                       u"programma ed è stato ignorato."_s.arg(nome));
             continue;
-        QString sicurezza, preparazione, modello, sigillo;
-        for (const QString& riga : QString::fromUtf8(f.readAll()).split(u'\n')) {
-            const QString chiave = riga.section(u'=', 0, 0), valore = riga.section(u'=', 1);
-            if (chiave == u"sicurezza"_s)
-                sicurezza = valore;
-            else if (chiave == u"preparazione"_s)
-                preparazione = valore;
-            else if (chiave == u"modello"_s)
-                modello = valore;
-            else if (chiave == u"sigillo"_s)
-                sigillo = valore;
         }
-        f.close();
+        trattati << seg.codice;
+        // A restore of another clerk still running.
+        QLockFile inCorso(dati.filePath(u"Ripristino-"_s + seg.codice + u".lock"_s));
+        inCorso.setStaleLockTime(DurataMassimaRipristino);
+        if (!inCorso.tryLock(0))
+            continue;
         // Killed after the merge was committed: the restore is complete, only its leftovers go.
-        if (!sigillo.isEmpty() && sigilloNellArchivio(cartellaDati) == sigillo) {
-            if (!preparazione.isEmpty() && QFileInfo(preparazione).isDir())
-                EliminaFile(preparazione, true);
+        if (!seg.sigillo.isEmpty() && sigilloNellArchivio(cartellaDati) == seg.sigillo) {
+            eliminaPreparazione(seg.preparazione);
             QFile::remove(percorso);
             continue;
         }
         // A marker without its safety folder cannot be undone; it is left for the user to see.
-        if (sicurezza.isEmpty() || modello.isEmpty() || !QFileInfo(sicurezza).isDir())
+        if (!QFileInfo(seg.sicurezza).isDir())
             continue;
-        if (!rimettiAPosto(cartellaDati, sicurezza, modello))
+        if (!rimettiAPosto(cartellaDati, seg.sicurezza, seg.nomi))
             continue;
-        if (!preparazione.isEmpty() && QFileInfo(preparazione).isDir())
-            EliminaFile(preparazione, true);
+        eliminaPreparazione(seg.preparazione);
         QFile::remove(percorso);
         ++annullati;
+    }
+    // A run killed before its marker was written leaves only its staging folder.
+    for (const QString& nome : dati.entryList({u"Ripristino-*.tmp"_s}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        static const QRegularExpression preparazione(u"^Ripristino-(\\d{3})\\.tmp$"_s);
+        const auto m = preparazione.match(nome);
+        if (!m.hasMatch() || trattati.contains(m.captured(1)))
+            continue;
+        QLockFile inCorso(dati.filePath(u"Ripristino-"_s + m.captured(1) + u".lock"_s));
+        inCorso.setStaleLockTime(DurataMassimaRipristino);
+        if (inCorso.tryLock(0))
+            eliminaPreparazione(dati.filePath(nome));
     }
     return annullati;
 }

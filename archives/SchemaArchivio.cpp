@@ -88,7 +88,8 @@ QString nomeLibero(const Connessione& cn, const QString& base)
 {
     for (int n = 1;; ++n) {
         const QString nome = base + u"_ricostruita"_s + (n > 1 ? QString::number(n) : QString());
-        auto rs = GetADOrs(u"SELECT 1 FROM sqlite_master WHERE name = ? COLLATE NOCASE"_s, cn, nullptr, {nome});
+        auto rs = GetADOrs(u"SELECT 1 FROM %1.sqlite_master WHERE name = ? COLLATE NOCASE"_s.arg(cn.schema()), cn,
+                           nullptr, {nome});
         if (!rs || rs->vuoto())
             return nome;
     }
@@ -96,14 +97,28 @@ QString nomeLibero(const Connessione& cn, const QString& base)
 
 using VerificaCopia = std::function<Esito(const QString& tabellaNuova)>;
 
+// A stored CREATE INDEX, TRIGGER or VIEW made again in the connection's schema (the stored text names none).
+QString nelloSchema(const QString& sql, const Connessione& cn)
+{
+    if (cn.schema() == u"main"_s)
+        return sql;
+    static const QRegularExpression testa(
+        u"^(\\s*CREATE\\s+(?:UNIQUE\\s+)?(?:INDEX|TRIGGER|VIEW)\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?)"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    const auto m = testa.match(sql);
+    if (!m.hasMatch())
+        return sql;
+    return sql.left(m.capturedEnd(1)) + cn.schema() + u'.' + sql.mid(m.capturedEnd(1));
+}
+
 // The rebuild inside its savepoint, which the caller opens and closes.
 Esito ricostruisci(const Connessione& cn, const TabellaFile& vecchia, const TabellaFile& nuova,
                    const VerificaCopia& verifica)
 {
     // The indexes and triggers of the table, and the views that name it or name such a view, in the order
     // the file made them (a view can only be made after what it reads).
-    auto rs = GetADOrs(u"SELECT type, name, tbl_name, sql FROM sqlite_master "
-                       "WHERE sql IS NOT NULL AND type IN ('index', 'trigger', 'view') ORDER BY rowid"_s,
+    auto rs = GetADOrs(u"SELECT type, name, tbl_name, sql FROM %1.sqlite_master "
+                       "WHERE sql IS NOT NULL AND type IN ('index', 'trigger', 'view') ORDER BY rowid"_s.arg(cn.schema()),
                        cn);
     if (!rs)
         return rs.esito();
@@ -132,7 +147,7 @@ Esito ricostruisci(const Connessione& cn, const TabellaFile& vecchia, const Tabe
 
     for (auto it = daRifare.crbegin(); it != daRifare.crend(); ++it)
         if (it->tipo == u"view"_s)
-            if (Esito e = cn.esegui(u"DROP VIEW "_s + virgolette(it->nome)); !e)
+            if (Esito e = cn.esegui(u"DROP VIEW "_s + cn.oggetto(it->nome)); !e)
                 return e;
 
     const QString temporanea = nomeLibero(cn, vecchia.nome);
@@ -149,8 +164,8 @@ Esito ricostruisci(const Connessione& cn, const TabellaFile& vecchia, const Tabe
     }
     const QString elenco = nomi.join(u", "_s);
     const QStringList passi = {
-        u"CREATE TABLE %1 (%2)"_s.arg(virgolette(temporanea), dichiarazioni.join(u", "_s)),
-        u"INSERT INTO %1 (%2) SELECT %2 FROM %3"_s.arg(virgolette(temporanea), elenco, virgolette(vecchia.nome))};
+        u"CREATE TABLE %1 (%2)"_s.arg(cn.oggetto(temporanea), dichiarazioni.join(u", "_s)),
+        u"INSERT INTO %1 (%2) SELECT %2 FROM %3"_s.arg(cn.oggetto(temporanea), elenco, cn.oggetto(vecchia.nome))};
     for (const QString& sql : passi)
         if (Esito e = cn.esegui(sql); !e)
             return e;
@@ -161,15 +176,15 @@ Esito ricostruisci(const Connessione& cn, const TabellaFile& vecchia, const Tabe
     AlterLegacy legacy(cn);
     if (Esito e = legacy.imposta(true); !e)
         return e;
-    for (const QString& sql : {u"DROP TABLE "_s + virgolette(vecchia.nome),
-                               u"ALTER TABLE %1 RENAME TO %2"_s.arg(virgolette(temporanea), virgolette(vecchia.nome))})
+    for (const QString& sql : {u"DROP TABLE "_s + cn.oggetto(vecchia.nome),
+                               u"ALTER TABLE %1 RENAME TO %2"_s.arg(cn.oggetto(temporanea), virgolette(vecchia.nome))})
         if (Esito e = cn.esegui(sql); !e)
             return e;
     // Indexes and triggers first: a view is made last, as it was.
     for (const QString& tipo : {u"index"_s, u"trigger"_s, u"view"_s})
         for (const OggettoSchema& o : daRifare)
             if (o.tipo == tipo)
-                if (Esito e = cn.esegui(o.sql); !e)
+                if (Esito e = cn.esegui(nelloSchema(o.sql, cn)); !e)
                     return e;
     return Esito::ok();
 }
@@ -197,7 +212,7 @@ Esito ricostruisciConVerifica(const Connessione& cn, const TabellaFile& nuova, c
         QStringList nulli;
         for (const QString& c : nuova.chiave)
             nulli << virgolette(c) + u" IS NULL"_s;
-        auto rs = GetADOrs(u"SELECT count(*) FROM %1 WHERE %2"_s.arg(virgolette(vecchia.nome), nulli.join(u" OR "_s)), cn);
+        auto rs = GetADOrs(u"SELECT count(*) FROM %1 WHERE %2"_s.arg(cn.oggetto(vecchia.nome), nulli.join(u" OR "_s)), cn);
         if (!rs)
             return rs.esito();
         if (rs->valore(0, 0).toInt() > 0)
@@ -278,16 +293,17 @@ QString DichiarazioneColonna(const ColonnaFile& c)
 
 Risultato<std::optional<TabellaFile>> LeggiTabella(const Connessione& cn, const QString& tabella)
 {
-    auto nome = GetADOrs(u"SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"_s, cn,
-                         nullptr, {tabella});
+    auto nome = GetADOrs(u"SELECT name FROM %1.sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"_s.arg(
+                             cn.schema()),
+                         cn, nullptr, {tabella});
     if (!nome)
         return nome.esito();
     if (nome->vuoto())
         return std::optional<TabellaFile>{};
     TabellaFile t;
     t.nome = nome->valore(0, 0).toString();
-    auto info = GetADOrs(u"SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?) ORDER BY cid"_s,
-                         cn, nullptr, {t.nome});
+    auto info = GetADOrs(u"SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?, ?) ORDER BY cid"_s,
+                         cn, nullptr, {t.nome, cn.schema()});
     if (!info)
         return info.esito();
     QList<QPair<int, QString>> chiave;
@@ -322,9 +338,10 @@ Esito AggiungiColonna(const Connessione& cn, const QString& tabella, const QStri
         return Esito::errore(u"Dimensione non valida per la colonna %1: %2"_s.arg(colonna).arg(dimensione));
     // Most calls find the column in place (every run repeats the general blocks): read that column alone.
     {
-        auto c = GetADOrs(u"SELECT p.type FROM sqlite_master AS m, pragma_table_info(m.name) AS p WHERE m.type = 'table' "
-                          u"AND m.name = ? COLLATE NOCASE AND p.name = ? COLLATE NOCASE"_s,
-                          cn, nullptr, {tabella, colonna});
+        auto c = GetADOrs(u"SELECT p.type FROM %1.sqlite_master AS m, pragma_table_info(m.name, ?) AS p "
+                          u"WHERE m.type = 'table' AND m.name = ? COLLATE NOCASE AND p.name = ? COLLATE NOCASE"_s.arg(
+                              cn.schema()),
+                          cn, nullptr, {cn.schema(), tabella, colonna});
         if (!c)
             return c.esito();
         if (!c->vuoto()) {
@@ -346,7 +363,7 @@ Esito AggiungiColonna(const Connessione& cn, const QString& tabella, const QStri
         c.obbligatoria = !nullable;
         if (predefinito.isValid() && !predefinito.isNull())
             c.predefinito = Catalogo::LetteraleSql(predefinito);
-        return cn.esegui(u"ALTER TABLE %1 ADD COLUMN %2"_s.arg(virgolette(t->nome), DichiarazioneColonna(c)));
+        return cn.esegui(u"ALTER TABLE %1 ADD COLUMN %2"_s.arg(cn.oggetto(t->nome), DichiarazioneColonna(c)));
     }
     // Only a wider text: a repeated older step must not cut stored values, nor turn a number into text.
     ColonnaFile& esistente = t->colonne[i];
@@ -375,7 +392,7 @@ Esito CreaTabella(const Connessione& cn, const QString& tabella, const QString& 
     c.dimensione = tipoCatalogo == Tipo::Text ? dimensione : 0;
     if (predefinito.isValid() && !predefinito.isNull())
         c.predefinito = Catalogo::LetteraleSql(predefinito);
-    return cn.esegui(u"CREATE TABLE %1 (%2)"_s.arg(virgolette(tabella), DichiarazioneColonna(c)));
+    return cn.esegui(u"CREATE TABLE %1 (%2)"_s.arg(cn.oggetto(tabella), DichiarazioneColonna(c)));
 }
 
 Risultato<bool> CreaChiavePrimaria(const Connessione& cn, const QString& tabella, const QStringList& colonne)
@@ -443,7 +460,7 @@ Esito ConvertiColonnaLong(const Connessione& cn, const QString& tabella, const Q
     const QString nome = c.nome;
     return ricostruisciConVerifica(cn, *t, [&](const QString& nuova) {
         auto rs = GetADOrs(u"SELECT count(*) FROM %1 WHERE %2 IS NOT NULL AND (typeof(%2) <> 'integer' "
-                           "OR %2 < ? OR %2 > ?)"_s.arg(virgolette(nuova), virgolette(nome)),
+                           "OR %2 < ? OR %2 > ?)"_s.arg(cn.oggetto(nuova), virgolette(nome)),
                            cn, nullptr,
                            {qlonglong(std::numeric_limits<qint32>::min()), qlonglong(std::numeric_limits<qint32>::max())});
         if (!rs)

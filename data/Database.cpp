@@ -344,6 +344,18 @@ Esito Connessione::stacca(const QString& alias) const
     return esegui(u"DETACH DATABASE "_s + alias);
 }
 
+Connessione Connessione::suSchema(const QString& schema) const
+{
+    Connessione cn = *this;
+    cn.schema_ = identificatoreValido(schema) ? schema : QString();
+    return cn;
+}
+
+QString Connessione::oggetto(const QString& nome) const
+{
+    return schema() + u".\""_s + QString(nome).replace(u"\""_s, u"\"\""_s) + u'"';
+}
+
 QStringList Connessione::tabelle() const { return aperta() ? db().tables(QSql::Tables) : QStringList(); }
 QStringList Connessione::viste() const { return aperta() ? db().tables(QSql::Views) : QStringList(); }
 

@@ -57,6 +57,13 @@ public:
     QStringList tabelle() const;
     QStringList viste() const;
 
+    // The same connection aimed at one of its schemas ("main", or a file attached under that name): the
+    // statements of the schema routines and of the upgrade steps name it.
+    Connessione suSchema(const QString& schema) const;
+    QString schema() const { return schema_.isEmpty() ? QStringLiteral("main") : schema_; }
+    // An object of the schema for a statement: main."AnaDP".
+    QString oggetto(const QString& nome) const;
+
     bool operator==(const Connessione& altra) const { return impl_ == altra.impl_; }
 
 private:
@@ -72,6 +79,7 @@ private:
                      const std::function<bool(QVariantList&)>& riga) const;
     struct Impl;
     std::shared_ptr<Impl> impl_;
+    QString schema_;
 };
 
 // The rows of a query in memory, with a current row as the system's code moves through them.

@@ -2,11 +2,14 @@
 
 #include "archives/GeneratoreModelli.h"
 #include "data/Utilita.h"
+#include "platform/PuntiControllo.h"
 #include "platform/Servizi.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSqlRecord>
 
 using namespace Qt::StringLiterals;
@@ -85,22 +88,14 @@ Esito EliminaErogante(const Connessione& cn, int codice)
         if (ConnessioniAperteSu(p) > 0)
             return Esito::errore(u"Il file '%1' è in uso."_s.arg(p), 70);
 
-    // The files go aside first: a failure renames them back, and the rows are deleted only while none is missing.
+    // The rows are deleted first, in a transaction that holds the employers database until the files are
+    // aside: a kill before the commit leaves the employer listed, and the next clean-up puts its files back;
+    // after it the employer is gone and the clean-up removes them.
     QStringList accantonati;
     const auto ripristina = [&accantonati] {
         for (const QString& a : accantonati)
             QFile::rename(a, a.chopped(SuffissoAccantonato.size()));
     };
-    for (const QString& p : file) {
-        const QString a = p + SuffissoAccantonato;
-        QFile::remove(a);
-        if (!QFile::rename(p, a)) {
-            ripristina();
-            return Esito::errore(u"Impossibile spostare il file '%1'."_s.arg(p), 75);
-        }
-        accantonati << a;
-    }
-
     Esito esito;
     {
         Transazione transazione(cn);
@@ -111,6 +106,16 @@ Esito EliminaErogante(const Connessione& cn, int codice)
             esito = Esito::errore(u"Erogante %1 non trovato."_s.arg(codice));
         if (esito)
             esito = cn.esegui(u"DELETE FROM RiepINAILNew WHERE Codice = ?"_s, {codice});
+        for (const QString& p : esito ? file : QStringList()) {
+            const QString a = p + SuffissoAccantonato;
+            QFile::remove(a);
+            if (!QFile::rename(p, a)) {
+                esito = Esito::errore(u"Impossibile spostare il file '%1'."_s.arg(p), 75);
+                break;
+            }
+            accantonati << a;
+            PuntiControllo::Passa(u"EliminaErogante:accantonato"_s);
+        }
         if (esito)
             esito = transazione.commit();
     }
@@ -118,7 +123,11 @@ Esito EliminaErogante(const Connessione& cn, int codice)
         ripristina();
         return esito;
     }
-    Rimuovi(accantonati);
+    PuntiControllo::Passa(u"EliminaErogante:eliminato"_s);
+    for (const QString& a : std::as_const(accantonati)) {
+        QFile::remove(a);
+        PuntiControllo::Passa(u"EliminaErogante:rimosso"_s);
+    }
     return {};
 }
 
@@ -201,9 +210,44 @@ void RimuoviArchiviAccantonati()
     if (DirDati.isEmpty())
         return;
     const QDir dir(DirDati);
-    for (const QString& nome : dir.entryList({u"*.mdb*"_s + SuffissoAccantonato, u"*.mdb"_s + SuffissoCopia},
-                                             QDir::Files | QDir::Hidden | QDir::System))
+    const QDir::Filters filtri = QDir::Files | QDir::Hidden | QDir::System;
+    // A duplication's copies are never the only copy of anything.
+    for (const QString& nome : dir.entryList({u"*.mdb"_s + SuffissoCopia}, filtri))
         QFile::remove(dir.filePath(nome));
+    const QStringList accantonati = dir.entryList({u"*.mdb*"_s + SuffissoAccantonato}, filtri);
+    if (accantonati.isEmpty())
+        return;
+
+    // A deletion's files go only once its employer is no longer listed; those of a listed employer (a
+    // deletion killed before its commit) go back. The list is read under the employers database's write lock,
+    // so that a deletion another clerk is committing right now is seen as it ends. Without the list nothing
+    // is decided.
+    Connessione cn = ApriConnessione(dir.filePath(u"ArchErog.mdb"_s));
+    if (!cn.aperta() || !cn.esegui(u"BEGIN IMMEDIATE"_s))
+        return;
+    QSet<int> elencati;
+    const Esito letti = cn.leggi(u"SELECT Codice FROM AnaErog"_s, {}, [&elencati](const QVariantList& r) {
+        elencati.insert(r.value(0).toInt());
+        return true;
+    });
+    if (letti) {
+        static const QRegularExpression nome(u"^(\\d{3})ARC\\d\\d\\.mdb(-journal|-wal|-shm)?"_s
+                                                 + QRegularExpression::escape(SuffissoAccantonato) + u"$"_s,
+                                             QRegularExpression::CaseInsensitiveOption);
+        for (const QString& a : accantonati) {
+            const auto m = nome.match(a);
+            if (!m.hasMatch())
+                continue;
+            const QString percorso = dir.filePath(a);
+            const QString originale = percorso.chopped(SuffissoAccantonato.size());
+            if (!elencati.contains(m.captured(1).toInt()))
+                QFile::remove(percorso);
+            else if (!QFileInfo::exists(originale))
+                QFile::rename(percorso, originale);
+        }
+    }
+    cn.esegui(u"ROLLBACK"_s);
+    cn.chiudi();
 }
 
 } // namespace OperazioniErogante

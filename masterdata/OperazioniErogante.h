@@ -29,8 +29,8 @@ Esito EliminaErogante(const Connessione& cn, int codice);
 Esito DuplicaErogante(const Connessione& cn, int sorgente, int destinazione, const QString& utente,
                       const QDate& giorno);
 
-// Removes the files an interrupted deletion or duplication may have left in the data folder (names no
-// archive pattern matches).
+// Clears what an interrupted deletion or duplication left in the data folder: a duplication's copies, and a
+// deletion's files set aside, removed when their employer is no longer listed and put back when it still is.
 void RimuoviArchiviAccantonati();
 
 } // namespace OperazioniErogante

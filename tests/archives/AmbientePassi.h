@@ -1,13 +1,14 @@
 #pragma once
 
-// The base of the upgrade step tests: employer 1 of the first data folder, its archives where the driver
-// would put its copies, opened and changed by the tests, and a step run as the driver runs it.
+// The base of the upgrade step tests: employer 1 of the first data folder, its archives opened and changed by
+// the tests, and a step run as the driver runs it: on the upgrade's connection, inside one transaction.
 
 #include "archives/ControlloIndici.h"
 #include "data/Database.h"
 #include "support/AmbienteProgramma.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 class AmbientePassi : public AmbienteProgramma {
 protected:
@@ -15,8 +16,8 @@ protected:
     {
         AmbienteProgramma::SetUp();
         contesto_.codErog = 1;
-        contesto_.cartellaArchivi = dirDati();
         contesto_.cartellaProgramma = cartellaProgramma();
+        DirDati = dirDati();
     }
     void TearDown() override
     {
@@ -24,7 +25,7 @@ protected:
         contesto_.cnErog.chiudi();
         AmbienteProgramma::TearDown();
     }
-    QString arc(int n) const { return contesto_.archivio(n); }
+    QString arc(int n) const { return QDir(dirDati()).filePath(QFileInfo(contesto_.archivio(n)).fileName()); }
     QString erog() const { return QDir(dirDati()).filePath(QStringLiteral("ArchErog.mdb")); }
     Connessione& apri(int n)
     {
@@ -39,12 +40,22 @@ protected:
             ASSERT_TRUE(cn.esegui(s)) << s.toStdString();
         cn.chiudi();
     }
-    // With the employers database open, as the driver gives it.
+    // On the driver's connection (every archive of the employer attached, the template too), committed when
+    // the step did not fail.
     AggiornaVersioni::EsitoPasso esegui(const AggiornaVersioni::FunzionePasso& passo)
     {
-        contesto_.cnErog = ApriConnessione(erog());
-        const AggiornaVersioni::EsitoPasso e = passo(contesto_);
-        contesto_.cnErog.chiudi();
+        cn_.chiudi();
+        using AggiornaVersioni::EsitoPasso;
+        AggiornaVersioni::ContestoPasso c = contesto_;
+        c.cnErog = Connessione();   // a connection the test keeps stays its own
+        if (!AggiornaVersioni::ApriArchiviPassi(c, {4, 5, 6, 7, 8, 9, 10, 24}, true)
+            || !c.cnErog.esegui(QStringLiteral("BEGIN EXCLUSIVE"))) {
+            ADD_FAILURE() << "connessione dei passi";
+            return EsitoPasso::Fallito;
+        }
+        const EsitoPasso e = passo(c);
+        EXPECT_TRUE(c.cnErog.esegui(e == EsitoPasso::Fallito ? QStringLiteral("ROLLBACK") : QStringLiteral("COMMIT")));
+        c.cnErog.chiudi();
         return e;
     }
 

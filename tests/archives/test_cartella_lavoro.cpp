@@ -4,6 +4,7 @@
 #include "support/AmbienteTest.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -763,6 +764,88 @@ TEST_F(CartellaLavoroTest, CartelleDanneggiateNonFannoCadere)
         f.close();
         prova();
     }
+}
+
+} // namespace
+
+namespace {
+
+// A damaged old workbook (a few bytes of a valid one changed) makes the library that reads .xls files read or
+// write outside its buffers: it runs in the helper process, so the program gets a workbook, a refusal or the
+// error of an unreadable workbook, and goes on.
+TEST_F(CartellaLavoroTest, XlsDanneggiatiNonToccanoIlProgramma)
+{
+    const QByteArray buono = LeggiFile(QStringLiteral(VARNEL_DATI_TEST "/percipienti.xls"));
+    const QString danneggiato = percorso(u"danneggiato.xls"_s);
+    QRandomGenerator caso(79);
+    for (int i = 0; i < 40; ++i) {
+        SCOPED_TRACE(i);
+        QByteArray dati = buono;
+        // The header stays, so that the file is still taken for an .xls.
+        for (int k = 0; k < 1 + i % 4; ++k)
+            dati[8 + caso.bounded(dati.size() - 8)] = char(caso.bounded(256));
+        QFile f(danneggiato);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(dati);
+        f.close();
+        auto cartella = CartellaLavoro::apri(danneggiato);
+        if (!cartella) {
+            EXPECT_TRUE(cartella.descrizione().startsWith(u"Cartella di lavoro non valida"_s)
+                        || cartella.descrizione() == u"Impossibile leggere la cartella di lavoro '%1'."_s.arg(danneggiato))
+                << cartella.descrizione().toStdString();
+            continue;
+        }
+        for (int foglio = 0; foglio < (*cartella)->fogli().size(); ++foglio)
+            (void)(*cartella)->leggiFoglio(foglio);
+    }
+}
+
+// The helper that crashes, runs past its time, answers nonsense or is missing: the error of an unreadable
+// workbook, naming it.
+TEST_F(CartellaLavoroTest, XlsIlLettoreCheCadeEUnErrore)
+{
+    const QString xls = percorso(u"Dipendenti.xls"_s);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VARNEL_DATI_TEST "/percipienti.xls"), xls));
+    const auto lettore = [this](const QString& nome, const QByteArray& corpo) {
+        const QString p = percorso(nome);
+        QFile f(p);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n" + corpo + "\n");
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        return p;
+    };
+    const struct Caso {
+        const char* nome;
+        QString programma;
+        int tempo;
+    } casi[] = {
+        {"crash", lettore(u"cade"_s, "kill -SEGV $$"), 0},
+        {"time limit", lettore(u"lento"_s, "exec sleep 30"), 500},
+        {"nonsense", lettore(u"confuso"_s, "echo qualcosa"), 0},
+        {"exit code", lettore(u"fallisce"_s, "exit 3"), 0},
+        {"missing", percorso(u"non-esiste"_s), 0},
+    };
+    const QString atteso = u"Impossibile leggere la cartella di lavoro '%1'."_s.arg(xls);
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        CartellaLavoro::impostaLettoreXls(c.programma, c.tempo);
+        QElapsedTimer tempo;
+        tempo.start();
+        auto cartella = CartellaLavoro::apri(xls);
+        ASSERT_FALSE(cartella);
+        EXPECT_EQ(cartella.descrizione(), atteso);
+        EXPECT_LT(tempo.elapsed(), 20000);
+    }
+    CartellaLavoro::impostaLettoreXls({});
+    auto cartella = CartellaLavoro::apri(xls);
+    ASSERT_TRUE(cartella) << cartella.descrizione().toStdString();
+    // A sheet whose reading goes wrong gives the same error.
+    CartellaLavoro::impostaLettoreXls(lettore(u"cade2"_s, "kill -SEGV $$"));
+    auto foglio = (*cartella)->leggiFoglio(0);
+    CartellaLavoro::impostaLettoreXls({});
+    ASSERT_FALSE(foglio);
+    EXPECT_EQ(foglio.descrizione(), atteso);
 }
 
 } // namespace

@@ -1,15 +1,23 @@
 #include "archives/ControlloIndici.h"
 #include "archives/GeneratoreModelli.h"
+#include "archives/PassiRecenti.h"
 #include "archives/SchemaArchivio.h"
 #include "data/Database.h"
+#include "platform/Percorsi.h"
 #include "support/AmbienteProgramma.h"
 
 #include "ImprontaArchivio.h"
 #include "support/AvanzamentoFinto.h"
+#include "support/Figlio.h"
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <csignal>
 
 using namespace Qt::StringLiterals;
 using namespace AggiornaVersioni;
@@ -184,7 +192,7 @@ TEST_F(ControlloIndiciTest, OneEmployerAndStillTheGeneralPhase)
     EXPECT_EQ(valore(set, u"SELECT Versione FROM Versione"_s).toString(), u"2.0401"_s);
 }
 
-TEST_F(ControlloIndiciTest, UpgradedArchivesReplaceTheOriginalsOnlyWhenEverythingSucceeds)
+TEST_F(ControlloIndiciTest, UpgradedArchivesChangeOnlyWhenEverythingSucceeds)
 {
     const QString arc04 = PercorsoArchivio(1, 4);
     struct Caso {
@@ -205,12 +213,12 @@ TEST_F(ControlloIndiciTest, UpgradedArchivesReplaceTheOriginalsOnlyWhenEverythin
         const QByteArray prima = contenuto(arc04);
         passiFinti([&c](int n, const ContestoPasso& ctx) {
             if (n == 36) {
-                Connessione cn = ApriConnessione(ctx.archivio(4));
-                cn.esegui(u"CREATE TABLE Aggiunta (x INTEGER)"_s);
-                if (c.rompiCopia)
-                    cn.esegui(u"ALTER TABLE AnaDP DROP COLUMN InddAP"_s);
-                cn.chiudi();
-                ctx.cnErog.esegui(u"UPDATE AnaErog SET Rags = 'Dopo' WHERE Codice = 1"_s);
+                const Connessione cn = ctx.connessione(4);
+                EXPECT_TRUE(cn.esegui(u"CREATE TABLE %1 (x INTEGER)"_s.arg(cn.oggetto(u"Aggiunta"_s))));
+                if (c.rompiCopia) {
+                    EXPECT_TRUE(cn.esegui(u"ALTER TABLE %1 DROP COLUMN InddAP"_s.arg(cn.oggetto(u"AnaDP"_s))));
+                }
+                EXPECT_TRUE(ctx.cnErog.esegui(u"UPDATE AnaErog SET Rags = 'Dopo' WHERE Codice = 1"_s));
             }
             if (n == 40 && c.passo40 == EsitoPasso::Fallito)
                 Servizi::messaggi().errore(u"passo 40"_s);
@@ -439,4 +447,258 @@ TEST_F(ControlloIndiciTest, AFailingGeneralBlockEndsTheRunAndKeepsTheVersions)
     EXPECT_FALSE(haTabella(cnTMP, u"EmensToDM10"_s));   // the next block was not reached
     EXPECT_EQ(valore(cnErog, u"SELECT Versione FROM Versione"_s).toString(), u"2.0003"_s);
     EXPECT_EQ(valore(cnTMP, u"SELECT Versione FROM Versione"_s).toString(), u"2.0003"_s);
+}
+
+// --- Archives that other processes hold or left behind ---------------------------------------------------------
+
+// The children of the tests below, each on the archive or folders it is given.
+TEST(FiglioAggiornamento, DISABLED_ScriveESiFerma)
+{
+    // A writer killed before its COMMIT, with part of its changes already in the file: a hot journal.
+    Connessione cn = ApriConnessione(qEnvironmentVariable("VARNEL_PROVA_ARCHIVIO"));
+    ASSERT_TRUE(cn.esegui(u"PRAGMA cache_size = 1"_s));
+    ASSERT_TRUE(cn.esegui(u"BEGIN"_s));
+    ASSERT_TRUE(cn.esegui(u"UPDATE Grande SET t = 'Fantasma ' || t"_s));
+    ASSERT_TRUE(cn.esegui(u"UPDATE AnaDP SET cogd = 'Fantasma'"_s));
+    std::raise(SIGKILL);
+}
+
+TEST(FiglioAggiornamento, DISABLED_TieneOccupato)
+{
+    // Another clerk's save: a write transaction kept open for longer than the busy timeout, then committed.
+    Connessione cn = ApriConnessione(qEnvironmentVariable("VARNEL_PROVA_ARCHIVIO"));
+    ASSERT_TRUE(cn.esegui(u"BEGIN IMMEDIATE"_s));
+    ASSERT_TRUE(cn.esegui(u"UPDATE AnaDP SET cogd = 'Altro utente' WHERE CodDipendente = 101"_s));
+    QFile pronto(qEnvironmentVariable("VARNEL_PROVA_PRONTO"));
+    ASSERT_TRUE(pronto.open(QIODevice::WriteOnly));
+    pronto.close();
+    QThread::sleep(8);
+    ASSERT_TRUE(cn.esegui(u"COMMIT"_s));
+}
+
+TEST(FiglioAggiornamento, DISABLED_Aggiorna)
+{
+    FermaAlPunto();
+    Percorsi::ImpostaCartellaProgramma(qEnvironmentVariable("VARNEL_PROVA_PROGRAMMA"));
+    DirDati = qEnvironmentVariable("VARNEL_PROVA_DATI");
+    ApriConnessioniGEN(-1);
+    ApriConnessioneErog(-1);
+    ASSERT_TRUE(cnErog.aperta());
+    EXPECT_TRUE(ControlloIndici(0, false, false));
+}
+
+namespace {
+
+// Employer 1 at label 2.0003 with archives 04, 09 and 24, each lacking a column that one of the steps from
+// 2.0301 on adds back, and a worker.
+class AggiornamentoConcorrente : public ControlloIndiciTest {
+protected:
+    void SetUp() override
+    {
+        ControlloIndiciTest::SetUp();
+        ASSERT_TRUE(CopiaArchivioModello(1, 9));
+        ASSERT_TRUE(CopiaArchivioModello(1, 24));
+        inFile(arc(4), u"INSERT INTO AnaDP (CodDipendente, cogd) VALUES (101, 'Rossi')"_s);
+        togliColonne();
+        // The key check is not due: only the upgrade touches the archives.
+        esegui(cnErog, u"UPDATE TestIndex SET Data = ?, Errori = 0"_s, {Fake::orologio().oggi().toString(Qt::ISODate)});
+    }
+    QString arc(int n) const { return PercorsoArchivio(1, n); }
+    void togliColonne()
+    {
+        inFile(arc(4), u"ALTER TABLE AnaDP DROP COLUMN Cmre01AS"_s);
+        inFile(arc(9), u"ALTER TABLE GesPresenzeLU DROP COLUMN Blocco"_s);
+        inFile(arc(24), u"ALTER TABLE F24Gen DROP COLUMN IDBanca"_s);
+        inFile(QDir(dirDati()).filePath(u"ArchErog.mdb"_s), u"UPDATE AnaErog SET s20 = '2.0003' WHERE Codice = 1"_s);
+    }
+    // Which of the three columns the archives have, and the employer's label.
+    static bool haColonna(const QString& percorso, const QString& tabella, const QString& colonna)
+    {
+        Connessione cn = ApriConnessione(percorso);
+        auto t = SchemaArchivio::LeggiTabella(cn, tabella);
+        const bool c = t && t->has_value() && (*t)->indice(colonna) >= 0;
+        cn.chiudi();
+        return c;
+    }
+    // "0 0 0 2.0003": which of the three columns are there, and the label.
+    std::string stato() const
+    {
+        Connessione erog = ApriConnessione(QDir(dirDati()).filePath(u"ArchErog.mdb"_s));
+        const QString s = valore(erog, u"SELECT s20 FROM AnaErog WHERE Codice = 1"_s).toString();
+        erog.chiudi();
+        return u"%1 %2 %3 %4"_s.arg(int(haColonna(arc(4), u"AnaDP"_s, u"Cmre01AS"_s)))
+            .arg(int(haColonna(arc(9), u"GesPresenzeLU"_s, u"Blocco"_s)))
+            .arg(int(haColonna(arc(24), u"F24Gen"_s, u"IDBanca"_s)))
+            .arg(s)
+            .toStdString();
+    }
+    static QString integrita(const QString& percorso)
+    {
+        Connessione cn = ApriConnessione(percorso);
+        const QString r = valore(cn, u"PRAGMA integrity_check"_s).toString();
+        cn.chiudi();
+        return r;
+    }
+};
+
+QString RigaAnaDP(const QString& percorso)
+{
+    Connessione cn = ApriConnessione(percorso);
+    auto rs = GetADOrs(u"SELECT cogd FROM AnaDP WHERE CodDipendente = 101"_s, cn);
+    const QString r = rs && !rs->vuoto() ? rs->valore(0, 0).toString() : QString();
+    cn.chiudi();
+    return r;
+}
+
+const std::string Prima = "0 0 0 2.0003";
+
+const std::string Dopo = "1 1 1 2.0401";
+
+} // namespace
+
+// An archive left with a hot journal by a writer killed before its COMMIT: the upgrade reads it only after
+// SQLite has rolled that writer back, so the archive is sound, holds none of the uncommitted values, and is
+// upgraded.
+TEST_F(AggiornamentoConcorrente, AHotJournalIsRolledBackBeforeTheUpgradeReadsAnything)
+{
+    {
+        Connessione cn = ApriConnessione(arc(4));
+        ASSERT_TRUE(cn.esegui(u"CREATE TABLE Grande (n INTEGER, t TEXT)"_s));
+        QList<QVariantList> righe;
+        for (int i = 0; i < 3000; ++i)
+            righe.append({i, QString(300, QChar(u'a' + i % 26))});
+        ASSERT_TRUE(cn.esegui(u"BEGIN"_s));
+        ASSERT_TRUE(cn.eseguiMolti(u"INSERT INTO Grande VALUES (?, ?)"_s, righe));
+        ASSERT_TRUE(cn.esegui(u"COMMIT"_s));
+        cn.chiudi();
+    }
+    const QByteArray primaDelFiglio = contenuto(arc(4));
+    const EsitoFiglio figlio = EseguiFiglio(u"FiglioAggiornamento.DISABLED_ScriveESiFerma"_s,
+                                            {{u"VARNEL_PROVA_ARCHIVIO"_s, arc(4)}, {u"TMPDIR"_s, radice()}});
+    ASSERT_TRUE(figlio.ucciso) << figlio.uscita.toStdString();
+    // The file itself holds uncommitted pages, and its journal is hot.
+    ASSERT_TRUE(QFile::exists(arc(4) + u"-journal"_s));
+    ASSERT_NE(contenuto(arc(4)), primaDelFiglio);
+
+    EXPECT_TRUE(ControlloIndici(0, false, false));
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().testi().join(u"\n"_s).toStdString();
+    EXPECT_EQ(stato(), Dopo);
+    EXPECT_EQ(integrita(arc(4)), u"ok"_s);
+    Connessione cn = ApriConnessione(arc(4));
+    EXPECT_EQ(valore(cn, u"SELECT count(*) FROM Grande WHERE t LIKE 'Fantasma%'"_s).toInt(), 0);
+    EXPECT_EQ(valore(cn, u"SELECT count(*) FROM Grande"_s).toInt(), 3000);
+    EXPECT_EQ(valore(cn, u"SELECT cogd FROM AnaDP WHERE CodDipendente = 101"_s).toString(), u"Rossi"_s);
+}
+
+// Another clerk's process keeps archive 04 in a write transaction beyond the busy timeout: the upgrade of the
+// employer waits, then says the archive is in use and leaves it as it was; the clerk's save commits and stays,
+// and the next run upgrades the employer with it.
+TEST_F(AggiornamentoConcorrente, AnotherClerksWriteIsNeverLost)
+{
+    QProcess figlio;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"VARNEL_PROVA_ARCHIVIO"_s, arc(4));
+    const QString pronto = percorso(u"pronto"_s);
+    env.insert(u"VARNEL_PROVA_PRONTO"_s, pronto);
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    env.insert(u"TMPDIR"_s, radice());
+    figlio.setProcessEnvironment(env);
+    figlio.setProcessChannelMode(QProcess::MergedChannels);
+    figlio.start(QCoreApplication::applicationFilePath(),
+                 {u"--gtest_also_run_disabled_tests"_s, u"--gtest_filter=FiglioAggiornamento.DISABLED_TieneOccupato"_s});
+    QElapsedTimer attesa;
+    attesa.start();
+    while (!QFile::exists(pronto) && attesa.elapsed() < 30000 && figlio.state() != QProcess::NotRunning)
+        QThread::msleep(20);
+    ASSERT_TRUE(QFile::exists(pronto)) << figlio.readAll().toStdString();
+
+    EXPECT_FALSE(ControlloIndici(0, false, false));
+    EXPECT_EQ(Fake::messaggi().testi(), QStringList{TestoArchivioOccupato(arc(4))});
+    EXPECT_EQ(stato(), Prima);
+
+    ASSERT_TRUE(figlio.waitForFinished(30000));
+    EXPECT_EQ(figlio.exitCode(), 0) << figlio.readAll().toStdString();
+    Fake::messaggi().mostrati.clear();
+    EXPECT_TRUE(ControlloIndici(0, false, false));
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().testi().join(u"\n"_s).toStdString();
+    EXPECT_EQ(stato(), Dopo);
+    EXPECT_EQ(RigaAnaDP(arc(4)), u"Altro utente"_s);
+}
+
+// The upgrade killed at any point leaves the employer's archives and its label all as they were or all
+// upgraded, and the next run completes it.
+TEST_F(AggiornamentoConcorrente, AnUpgradeKilledAnywhereLeavesAllOrNone)
+{
+    const struct Punto {
+        const char* punto;
+        bool fatto;
+    } punti[] = {{"ControlloIndici:passo:1", false},
+                 {"ControlloIndici:passo:6", false},
+                 {"ControlloIndici:commit:1", false},
+                 {"ControlloIndici:fatto:1", true}};
+    ApriConnessioneErog(0);
+    ApriConnessioniGEN(0);
+    for (const Punto& p : punti) {
+        SCOPED_TRACE(p.punto);
+        if (stato() != Prima)
+            togliColonne();
+        ASSERT_EQ(stato(), Prima);
+        const EsitoFiglio figlio = EseguiFiglio(u"FiglioAggiornamento.DISABLED_Aggiorna"_s,
+                                                {{u"VARNEL_PROVA_PUNTO"_s, QString::fromLatin1(p.punto)},
+                                                 {u"VARNEL_PROVA_PROGRAMMA"_s, cartellaProgramma()},
+                                                 {u"VARNEL_PROVA_DATI"_s, dirDati()},
+                                                 {u"TMPDIR"_s, radice()}});
+        ASSERT_TRUE(figlio.ucciso) << figlio.uscita.toStdString();
+        EXPECT_EQ(stato(), p.fatto ? Dopo : Prima);
+        for (int n : {4, 9, 24})
+            EXPECT_EQ(integrita(arc(n)), u"ok"_s) << n;
+    }
+    ApriConnessioniGEN(-1);
+    ApriConnessioneErog(-1);
+    togliColonne();
+    EXPECT_TRUE(ControlloIndici(0, false, false));
+    EXPECT_EQ(stato(), Dopo);
+}
+
+// A damaged archive of one employer: its box names the archive and the reason, the employer stays as it was,
+// and the other employers are upgraded.
+TEST_F(AggiornamentoConcorrente, ADamagedArchiveIsNamedAndTheOthersAreUpgraded)
+{
+    esegui(cnErog, u"INSERT INTO AnaErog (Codice, Rags, s20) VALUES (5, 'Cinque', '2.0003')"_s);
+    {
+        QFile f(PercorsoArchivio(5, 4));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(8192, 'x'));
+    }
+    EXPECT_FALSE(ControlloIndici(0, false, false));
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 1) << Fake::messaggi().testi().join(u"\n"_s).toStdString();
+    EXPECT_TRUE(Fake::messaggi().ultimo().contains(u"005ARC04.mdb: file is not a database"_s))
+        << Fake::messaggi().ultimo().toStdString();
+    EXPECT_TRUE(Fake::messaggi().ultimo().endsWith(u"Erogante: 005"_s)) << Fake::messaggi().ultimo().toStdString();
+    EXPECT_EQ(s20(5), u"2.0003"_s);
+    EXPECT_EQ(stato(), Dopo);
+}
+
+// A disk that fills up during a step: the step's box names the full disk, and the employer's archives and label
+// stay all as they were.
+TEST_F(AggiornamentoConcorrente, AFullDiskIsNamedAndNothingIsHalfDone)
+{
+    inFile(arc(9), u"DROP TABLE GesPresenzeLU"_s);
+    inFile(arc(9), u"VACUUM"_s);
+    for (Passo& p : TabellaPassi())
+        if (p.nome == u"Aggiorna2_0321"_s)
+            p.esegui = [](const ContestoPasso& c) {
+                // The archive's file may not grow any more, as on a full disk.
+                const Connessione cn = c.connessione(9);
+                const int pagine = GetADOrs(u"PRAGMA %1.page_count"_s.arg(cn.schema()), cn)->valore(0, 0).toInt();
+                EXPECT_TRUE(cn.esegui(u"PRAGMA %1.max_page_count = %2"_s.arg(cn.schema()).arg(pagine)));
+                return Aggiorna2_0321(c);
+            };
+    const QString prima = impronta(arc(4)) + impronta(arc(9)) + impronta(arc(24));
+    EXPECT_FALSE(ControlloIndici(0, false, false));
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 1) << Fake::messaggi().testi().join(u"\n"_s).toStdString();
+    EXPECT_TRUE(Fake::messaggi().ultimo().contains(u"database or disk is full"_s)) << Fake::messaggi().ultimo().toStdString();
+    EXPECT_TRUE(Fake::messaggi().ultimo().endsWith(u"Erogante 001 - Aggiorna2_0321"_s));
+    EXPECT_EQ(impronta(arc(4)) + impronta(arc(9)) + impronta(arc(24)), prima);
+    EXPECT_EQ(stato(), Prima);
 }

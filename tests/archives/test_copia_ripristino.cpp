@@ -1,9 +1,13 @@
 // Backup and restore of employers' archives as the user meets them: the archive window opened through "Oper.
 // Archivi", its questions answered through the fakes, the sets and archives read back.
 
+#include "archives/Catalogo.h"
 #include "archives/Compressione.h"
+#include "archives/ControlloIndici.h"
 #include "archives/CopiaRipristino.h"
+#include "archives/SchemaArchivio.h"
 #include "FinestraOperazioni.h"
+#include "FormeAllaVersione.h"
 
 using namespace Qt::StringLiterals;
 
@@ -122,7 +126,7 @@ TEST_F(OperazioniArchiviMenu, RoundTrip)
         Connessione cn = ApriConnessione(dati(u"001ARC04.mdb"_s));
         ASSERT_TRUE(cn.esegui(u"UPDATE AnaDP SET cogd = 'Bianchi' WHERE CodDipendente = 101"_s));
     }
-    const QByteArray cambiato = contenuto(dati(u"001ARC04.mdb"_s));
+    const QString cambiato = impronta(dati(u"001ARC04.mdb"_s));
 
     Fake::messaggi().mostrati.clear();
     apri(u"mnuOA(5)"_s);
@@ -141,7 +145,7 @@ TEST_F(OperazioniArchiviMenu, RoundTrip)
     const QString bak = QDir(cartellaProgramma()).filePath(u"BakFiles"_s);
     const QStringList corse = QDir(bak).entryList({u"Ripristino-001-*"_s}, QDir::Dirs);
     ASSERT_EQ(corse.size(), 1);
-    EXPECT_EQ(contenuto(QDir(bak).filePath(corse.first() + u"/001ARC04.mdb"_s)), cambiato);
+    EXPECT_EQ(impronta(QDir(bak).filePath(corse.first() + u"/001ARC04.mdb"_s)), cambiato);
     EXPECT_EQ(principale_->SelErog()->CodErogante(), 1);
     EXPECT_TRUE(w<QListWidget>(u"List1(0)"_s)->selectedItems().isEmpty());
     EXPECT_TRUE(cnARC04.aperta());
@@ -243,6 +247,65 @@ TEST_F(OperazioniArchiviMenu, RestoreRefusals)
     premi(3);
     EXPECT_TRUE(Fake::messaggi().ultimo().startsWith(u"Errori durante il ripristino"_s));
     EXPECT_EQ(contenuto(dati(u"001ARC04.mdb"_s)), vivo);
+}
+
+// A set made before the data-field tables had their keys, with one worker twice in a table that has none yet:
+// the restore and its upgrade finish, that table stays without its key (the key check's box sends the user to
+// support), the others get theirs and the employer reaches today's label; the next run finds nothing to do.
+TEST_F(OperazioniArchiviMenu, ADuplicateInAnOldKeylessTableDoesNotBlockTheUpgradeOfARestoredSet)
+{
+    // Today's set of employer 1 (the program started), its label saying 1.5 ...
+    avvia();
+    {
+        Connessione erog = ApriConnessione(dati(u"ArchErog.mdb"_s));
+        ASSERT_TRUE(erog.esegui(u"UPDATE AnaErog SET s20 = '1.5' WHERE Codice = 1"_s));
+    }
+    apri(u"mnuOA(4)"_s);
+    scegli({0});
+    percorsoOperazione(copie);
+    premi(2);
+    ASSERT_EQ(testi(), QStringList{u"Operazioni eseguite."_s});
+    premi(1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // ... and its archives as they were at 1.5, worker 7 twice in NumDP03.
+    for (int n : {4, 5, 7}) {
+        const QString vecchio = percorso(u"vecchio%1.mdb"_s.arg(n));
+        ASSERT_TRUE(QFile::copy(formaAllaVersione(Catalogo::ModelloArchivio(n), u"1.5"_s), vecchio));
+        QFile::setPermissions(vecchio, QFile::permissions(vecchio) | QFileDevice::WriteOwner);
+        Connessione cn = ApriConnessione(vecchio);
+        if (n == 4) {
+            ASSERT_TRUE(cn.esegui(u"INSERT INTO AnaDP (CodDipendente, cogd) VALUES (7, 'Rossi')"_s));
+        }
+        if (n == 5) {
+            ASSERT_TRUE(cn.esegui(u"INSERT INTO NumDP03 (CodDipendente) VALUES (7), (7)"_s));
+            ASSERT_TRUE(cn.esegui(u"INSERT INTO NumDP04 (CodDipendente) VALUES (7)"_s));
+        }
+        cn.chiudi();
+        QString st;
+        ASSERT_TRUE(ComprimiFile(vecchio, QDir(copie).filePath(u"001ARC%1.zdt"_s.arg(n, 2, 10, QLatin1Char('0'))), st));
+    }
+
+    Fake::messaggi().mostrati.clear();
+    apri(u"mnuOA(5)"_s);
+    scegli({0});
+    percorsoOperazione(copie);
+    Fake::messaggi().rispondi(Servizi::Risposta::Si);
+    premi(3);
+    EXPECT_EQ(testi().last(), u"Operazioni eseguite."_s) << testi().join(u"\n"_s).toStdString();
+    EXPECT_TRUE(testi().filter(u"non superano la verifica"_s).isEmpty()) << testi().join(u"\n"_s).toStdString();
+    EXPECT_FALSE(testi().filter(u"NUMDP03"_s).isEmpty()) << testi().join(u"\n"_s).toStdString();
+    EXPECT_EQ(RigheQuery(dati(u"ArchErog.mdb"_s), u"SELECT s20 FROM AnaErog WHERE Codice = 1"_s),
+              QStringList{u"2.0401"_s});
+    Connessione cn = ApriConnessione(dati(u"001ARC05.mdb"_s));
+    EXPECT_FALSE(*SchemaArchivio::HaChiavePrimaria(cn, u"NumDP03"_s));
+    EXPECT_TRUE(*SchemaArchivio::HaChiavePrimaria(cn, u"NumDP04"_s));
+    EXPECT_EQ(GetADOrs(u"SELECT count(*) FROM NumDP03 WHERE CodDipendente = 7"_s, cn)->valore(0, 0).toInt(), 2);
+    cn.chiudi();
+
+    // Upgraded: the next run has no step left to try.
+    Fake::messaggi().mostrati.clear();
+    EXPECT_TRUE(AggiornaVersioni::ControlloIndici(1, false, true));
+    EXPECT_TRUE(testi().filter(u"non superano la verifica"_s).isEmpty()) << testi().join(u"\n"_s).toStdString();
 }
 
 } // namespace

@@ -8,13 +8,16 @@
 #include "data/Database.h"
 #include "ImprontaArchivio.h"
 #include "support/AmbienteProgramma.h"
+#include "platform/Percorsi.h"
 #include "support/Fakes.h"
+#include "support/Figlio.h"
 #include "support/ProgressoFinto.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QRandomGenerator>
 
 #include <zlib.h>
@@ -96,6 +99,26 @@ TEST_F(CodecTest, DamagedInputIsRefusedAndLeavesNoOutput)
     EXPECT_FALSE(DecomprimiFile(percorso(u"manca.zdt"_s), percorso(u"uscita"_s), stato));
     EXPECT_FALSE(ComprimiFile(percorso(u"manca"_s), percorso(u"uscita"_s), stato));
     EXPECT_FALSE(QFile::exists(percorso(u"uscita"_s)));
+}
+
+// A small crafted file that inflates far beyond its bound (a compressed bomb) is refused as not valid, and
+// nothing of its output is left.
+TEST_F(CodecTest, AFileInflatingBeyondItsBoundIsRefused)
+{
+    const QString zeri = percorso(u"zeri"_s), zdt = percorso(u"002ARC05.zdt"_s), out = percorso(u"uscita"_s);
+    scrivi(zeri, QByteArray(8 * 1024 * 1024, '\0'));
+    QString stato;
+    ASSERT_TRUE(ComprimiFile(zeri, zdt, stato));
+    ASSERT_LT(QFileInfo(zdt).size(), 64 * 1024);
+    EXPECT_FALSE(DecomprimiFile(zdt, out, stato, 1024 * 1024));
+    EXPECT_EQ(stato, u"File compresso 002ARC05.zdt non valido."_s);
+    EXPECT_FALSE(QFile::exists(out));
+    EXPECT_FALSE(QFile::exists(out + u".parziale"_s));
+    // Up to its bound it is a file like any other, and the documented cap holds archives of any real size.
+    ASSERT_TRUE(DecomprimiFile(zdt, out, stato, 8 * 1024 * 1024));
+    EXPECT_EQ(QFileInfo(out).size(), 8 * 1024 * 1024);
+    ASSERT_TRUE(DecomprimiFile(zdt, out, stato));
+    EXPECT_LE(MassimoDecompresso, qint64(4) * 1024 * 1024 * 1024);
 }
 
 TEST(Dischetto, OnlyTheExactDriveLetterCounts)
@@ -375,6 +398,26 @@ TEST_F(InsiemeCopiaTest, ComprimiFilesWritesTheSetMembersAndTheirTotal)
 
 // --- The verified restore -------------------------------------------------------------------------------
 
+namespace {
+
+// Every file of the data folder by its schema and rows (the archives) or its bytes (the rest), without the
+// restore's markers and SQLite's journals (a writer killed before its first sync leaves one that is not hot).
+QMap<QString, QString> contenutiDati(const QString& cartella)
+{
+    QMap<QString, QString> out;
+    for (const QString& f : QDir(cartella).entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+        if (f.startsWith(u"RipristinoInCorso"_s) || f.endsWith(u"-journal"_s))
+            continue;
+        const QString p = QDir(cartella).filePath(f);
+        out.insert(f, f.endsWith(u".mdb"_s, Qt::CaseInsensitive)
+                          ? impronta(p)
+                          : QString::fromLatin1(QCryptographicHash::hash(contenuto(p), QCryptographicHash::Sha1).toHex()));
+    }
+    return out;
+}
+
+} // namespace
+
 class RipristinoTest : public InsiemeCopiaTest {
 protected:
     void SetUp() override
@@ -425,6 +468,13 @@ protected:
         return out;
     }
 
+    // The schema and rows of a member of the set, as `attesi` holds it.
+    QString improntaAttesa(const QString& nome)
+    {
+        scrivi(percorso(u"atteso-"_s + nome), attesi.value(nome));
+        return impronta(percorso(u"atteso-"_s + nome));
+    }
+
     QMap<QString, QByteArray> attesi;
 };
 
@@ -436,22 +486,27 @@ TEST_F(RipristinoTest, ASetComesBackByteIdenticalAndTheExtractIsMerged)
     Connessione cn = ApriConnessione(dati(u"001ARC04.mdb"_s));
     ASSERT_TRUE(cn.esegui(u"UPDATE AnaDP SET cogd = 'Cambiato' WHERE CodDipendente = 101"_s));
     cn.chiudi();
-    const QByteArray cambiato = contenuto(dati(u"001ARC04.mdb"_s));
+    const QString cambiato = impronta(dati(u"001ARC04.mdb"_s));
+    const QByteArray sei = contenuto(dati(u"001ARC06.mdb"_s)), otto = contenuto(dati(u"001ARC08.mdb"_s));
     ASSERT_TRUE(cnErog.esegui(u"UPDATE AnaErog SET Rags = 'Beta' WHERE Codice = 1"_s));
     ASSERT_TRUE(cnErog.esegui(u"INSERT INTO NumeriLibroUnico (Numced, Codice) VALUES (9, 1)"_s));
     ASSERT_TRUE(cnErog.esegui(u"INSERT INTO NumeriLibroUnico (Numced, Codice) VALUES (9, 2)"_s));
     scrivi(dati(u"001ARC01.mdk"_s), "vecchio");
+    // An archive of a number no set holds.
+    ASSERT_TRUE(QFile::copy(dati(u"001ARC09.mdb"_s), dati(u"001ARC11.mdb"_s)));
+    const QByteArray undici = contenuto(dati(u"001ARC11.mdb"_s));
 
     ASSERT_TRUE(ripristina()) << Fake::messaggi().ultimo().toStdString();
+    EXPECT_EQ(contenuto(dati(u"001ARC11.mdb"_s)), undici);
     for (auto it = attesi.cbegin(); it != attesi.cend(); ++it)
-        EXPECT_TRUE(contenuto(dati(it.key())) == it.value()) << it.key().toStdString();
-    // Made without "Copia Elaborati": the live 06 and 08 go, after their safety copies.
-    EXPECT_FALSE(QFile::exists(dati(u"001ARC06.mdb"_s)));
-    EXPECT_FALSE(QFile::exists(dati(u"001ARC08.mdb"_s)));
+        EXPECT_EQ(impronta(dati(it.key())), improntaAttesa(it.key())) << it.key().toStdString();
+    // Made without "Copia Elaborati": the live 06 and 08 are not the set's, and stay as they are.
+    EXPECT_EQ(contenuto(dati(u"001ARC06.mdb"_s)), sei);
+    EXPECT_EQ(contenuto(dati(u"001ARC08.mdb"_s)), otto);
     const QString sicurezza = UltimaCartellaSicurezza();
     EXPECT_TRUE(sicurezza.contains(u"Ripristino-001-20261214-090000"_s)) << sicurezza.toStdString();
-    EXPECT_EQ(contenuto(QDir(sicurezza).filePath(u"001ARC04.mdb"_s)), cambiato);
-    EXPECT_TRUE(QFile::exists(QDir(sicurezza).filePath(u"001ARC06.mdb"_s)));
+    EXPECT_EQ(impronta(QDir(sicurezza).filePath(u"001ARC04.mdb"_s)), cambiato);
+    EXPECT_FALSE(QFile::exists(QDir(sicurezza).filePath(u"001ARC06.mdb"_s)));
     EXPECT_EQ(contenuto(QDir(sicurezza).filePath(u"001ARC01.mdk"_s)), QByteArray("vecchio"));
     // The extract stays for the driver, its rows merged.
     EXPECT_TRUE(QFile::exists(dati(u"001ARC01.mdk"_s)));
@@ -467,7 +522,7 @@ TEST_F(RipristinoTest, ASetComesBackByteIdenticalAndTheExtractIsMerged)
     Fake::orologio().ora = Fake::orologio().ora.addSecs(1);
     ASSERT_TRUE(ripristina());
     EXPECT_NE(UltimaCartellaSicurezza(), sicurezza);
-    EXPECT_EQ(contenuto(QDir(sicurezza).filePath(u"001ARC04.mdb"_s)), cambiato);
+    EXPECT_EQ(impronta(QDir(sicurezza).filePath(u"001ARC04.mdb"_s)), cambiato);
 }
 
 TEST_F(RipristinoTest, ASetWithProcessedDataRestoredWithoutCopyElaTouchesNoneOfThem)
@@ -476,15 +531,20 @@ TEST_F(RipristinoTest, ASetWithProcessedDataRestoredWithoutCopyElaTouchesNoneOfT
     stato.Scelte.copiaElaborati = true;
     faiInsieme();
     stato.Scelte.copiaElaborati = false;
-    const QByteArray sei = contenuto(dati(u"001ARC06.mdb"_s));
+    Connessione cn = ApriConnessione(dati(u"001ARC06.mdb"_s));
+    ASSERT_TRUE(cn.esegui(u"CREATE TABLE Dopo (x)"_s));
+    cn.chiudi();
+    const QByteArray sei = contenuto(dati(u"001ARC06.mdb"_s)), otto = contenuto(dati(u"001ARC08.mdb"_s));
     ASSERT_TRUE(ripristina());
-    EXPECT_FALSE(QFile::exists(dati(u"001ARC06.mdb"_s)));
-    EXPECT_FALSE(QFile::exists(dati(u"001ARC08.mdb"_s)));
-    EXPECT_EQ(contenuto(QDir(UltimaCartellaSicurezza()).filePath(u"001ARC06.mdb"_s)), sei);
+    EXPECT_EQ(contenuto(dati(u"001ARC06.mdb"_s)), sei);
+    EXPECT_EQ(contenuto(dati(u"001ARC08.mdb"_s)), otto);
+    EXPECT_FALSE(QFile::exists(QDir(UltimaCartellaSicurezza()).filePath(u"001ARC06.mdb"_s)));
     // With the box ticked they come back.
     stato.Scelte.copiaElaborati = true;
+    const QString seiPrima = impronta(dati(u"001ARC06.mdb"_s));
     ASSERT_TRUE(ripristina());
-    EXPECT_TRUE(contenuto(dati(u"001ARC06.mdb"_s)) == attesi.value(u"001ARC06.mdb"_s));
+    EXPECT_EQ(impronta(dati(u"001ARC06.mdb"_s)), improntaAttesa(u"001ARC06.mdb"_s));
+    EXPECT_EQ(impronta(QDir(UltimaCartellaSicurezza()).filePath(u"001ARC06.mdb"_s)), seiPrima);
 }
 
 TEST_F(RipristinoTest, AnExtractWithoutRowsLeavesTheEmployersRows)
@@ -532,7 +592,11 @@ TEST_F(RipristinoTest, AnyFailureLeavesEverythingAsItWas)
                                        "BEGIN SELECT RAISE(ABORT, 'bloccato'); END"_s));
          }},
         {"directory in a file's place", [&] { ASSERT_TRUE(QDir().mkpath(dati(u"001ARC09.mdb"_s))); }},
-        {"held by a connection", [&] { tenuta = ApriConnessione(dati(u"001ARC05.mdb"_s)); }},
+        {"kept busy by another connection", [&] {
+             tenuta = ApriConnessione(dati(u"001ARC05.mdb"_s));
+             ASSERT_TRUE(tenuta.esegui(u"BEGIN IMMEDIATE"_s));
+             ASSERT_TRUE(tenuta.esegui(u"DELETE FROM CodiciDP WHERE 0"_s));
+         }},
     };
     for (const Caso& c : casi) {
         if (std::string(c.nome) == "directory in a file's place")
@@ -542,7 +606,10 @@ TEST_F(RipristinoTest, AnyFailureLeavesEverythingAsItWas)
         const QMap<QString, QByteArray> guasta = fotografia();
         Fake::messaggi().mostrati.clear();
         EXPECT_FALSE(ripristina()) << c.nome;
-        if (std::string(c.nome) != "without 04" && std::string(c.nome) != "without 07") {
+        if (std::string(c.nome) == "kept busy by another connection") {
+            EXPECT_EQ(Fake::messaggi().ultimo(), TestoArchivioOccupato(dati(u"001ARC05.mdb"_s)));
+            tenuta.esegui(u"ROLLBACK"_s);
+        } else if (std::string(c.nome) != "without 04" && std::string(c.nome) != "without 07") {
             EXPECT_TRUE(Fake::messaggi().ultimo().contains(u"Decompressione Database"_s)) << c.nome;
         }
         tenuta.chiudi();
@@ -572,15 +639,16 @@ TEST_F(RipristinoTest, Mode3ReplacesOnlyTheAttendanceArchive)
     scrivi(dati(u"001ARC09.mdk"_s), "copia di lavoro");
     QMap<QString, QByteArray> prima = fotografia();
     ASSERT_TRUE(ripristina(3));
-    EXPECT_TRUE(contenuto(dati(u"001ARC09.mdb"_s)) == attesi.value(u"001ARC09.mdb"_s));
-    EXPECT_FALSE(QFile::exists(dati(u"001ARC09.mdk"_s)));
+    EXPECT_EQ(impronta(dati(u"001ARC09.mdb"_s)), improntaAttesa(u"001ARC09.mdb"_s));
+    // A work copy is no archive of the set: it stays.
+    EXPECT_EQ(contenuto(dati(u"001ARC09.mdk"_s)), QByteArray("copia di lavoro"));
     QMap<QString, QByteArray> dopo = fotografia();
     for (const char* n : {"001ARC09.mdb", "001ARC09.mdk"}) {
         prima.remove(QString::fromLatin1(n));
         dopo.remove(QString::fromLatin1(n));
     }
     EXPECT_EQ(dopo, prima);
-    EXPECT_EQ(fileIn(UltimaCartellaSicurezza()), (QStringList{u"001ARC09.mdb"_s, u"001ARC09.mdk"_s}));
+    EXPECT_EQ(fileIn(UltimaCartellaSicurezza()), QStringList{u"001ARC09.mdb"_s});
     // A corrupted one leaves the live archive as it is.
     const QByteArray vivo = contenuto(dati(u"001ARC09.mdb"_s));
     QByteArray b = contenuto(PercorsoCompresso(u"001ARC09"_s));
@@ -594,7 +662,7 @@ TEST_F(RipristinoTest, ARestoreKilledMidwayIsUndoneAtTheNextStart)
 {
     const QString sicurezza = QDir(cartellaProgramma()).filePath(u"BakFiles/Ripristino-001-x"_s);
     ASSERT_TRUE(QDir().mkpath(sicurezza));
-    const QMap<QString, QByteArray> prima = fotografia();
+    const QMap<QString, QString> prima = contenutiDati(dirDati());
     for (const char* n : {"001ARC04.mdb", "001ARC05.mdb", "001ARC07.mdb", "001ARC09.mdb"})
         ASSERT_TRUE(QFile::copy(dati(QString::fromLatin1(n)), QDir(sicurezza).filePath(QString::fromLatin1(n))));
     const QString staging = dati(u"Ripristino-001.tmp"_s);
@@ -606,8 +674,7 @@ TEST_F(RipristinoTest, ARestoreKilledMidwayIsUndoneAtTheNextStart)
     scrivi(dati(u"001ARC06.mdb"_s), "nuovo");
     QFile::remove(dati(u"001ARC05.mdb"_s));
     EXPECT_EQ(AnnullaRipristiniInterrotti(dirDati()), 1);
-    QMap<QString, QByteArray> dopo = fotografia();
-    EXPECT_EQ(dopo, prima);
+    EXPECT_EQ(contenutiDati(dirDati()), prima);
     EXPECT_EQ(AnnullaRipristiniInterrotti(dirDati()), 0);
 }
 
@@ -641,4 +708,197 @@ TEST_F(RipristinoTest, ARestoreKilledAfterItsMergeIsFinishedNotUndone)
     segnale(QString::number(sigillo.toInt() ^ 1));
     EXPECT_EQ(AnnullaRipristiniInterrotti(dirDati()), 1);
     EXPECT_NE(fotografia(), dopo);
+}
+
+
+// A marker is obeyed only for its employer's own restore files: the staging folder of the data folder, a safety
+// folder of that employer under BakFiles, and that employer's archive names. Anything else leaves every file
+// where it is, and the marker is reported once and set aside.
+TEST_F(RipristinoTest, AMarkerNamingAnythingElseIsIgnoredAndReportedOnce)
+{
+    const QString bak = QDir(cartellaProgramma()).filePath(u"BakFiles"_s);
+    const QString sicurezza = QDir(bak).filePath(u"Ripristino-001-x"_s);
+    const QString altra = QDir(bak).filePath(u"Ripristino-002-x"_s);
+    const QString fuori = percorso(u"fuori"_s);
+    for (const QString& cartella : {sicurezza, altra, fuori}) {
+        ASSERT_TRUE(QDir().mkpath(cartella));
+        // A copy that, obeyed, would replace the live archive, and a file that, obeyed, would go.
+        ASSERT_TRUE(QFile::copy(dati(u"001ARC09.mdb"_s), QDir(cartella).filePath(u"001ARC04.mdb"_s)));
+        scrivi(QDir(cartella).filePath(u"caro.txt"_s), "da tenere");
+    }
+    const QString staging = dati(u"Ripristino-001.tmp"_s);
+    const QString valida = u"sicurezza="_s + sicurezza + u"\npreparazione="_s + staging;
+    const struct Caso {
+        const char* nome;
+        QString testo;
+    } casi[] = {
+        {"staging outside the data folder", u"sicurezza="_s + sicurezza + u"\npreparazione="_s + fuori
+                                                + u"\narchivi=001ARC04.mdb\n"_s},
+        {"safety folder outside BakFiles", u"sicurezza="_s + fuori + u"\npreparazione="_s + staging
+                                               + u"\narchivi=001ARC04.mdb\n"_s},
+        {"safety folder climbing out", u"sicurezza="_s + sicurezza + u"/../../../fuori\npreparazione="_s + staging
+                                           + u"\narchivi=001ARC04.mdb\n"_s},
+        {"another employer's safety folder", u"sicurezza="_s + altra + u"\npreparazione="_s + staging
+                                                 + u"\narchivi=001ARC04.mdb\n"_s},
+        {"a pattern for every file", valida + u"\nmodello=.*\n"_s},
+        {"another employer's pattern", valida + u"\nmodello=002ARC.*\\.md.*\n"_s},
+        {"the employers database", valida + u"\narchivi=ArchErog.mdb\n"_s},
+        {"another employer's archive", valida + u"\narchivi=001ARC04.mdb,002ARC04.mdb\n"_s},
+        {"a path for an archive", valida + u"\narchivi=../001ARC04.mdb\n"_s},
+        {"an unknown line", valida + u"\narchivi=001ARC04.mdb\ncomando=rm\n"_s},
+        {"no archives", valida + u"\n"_s},
+    };
+    const QMap<QString, QString> prima = contenutiDati(dirDati());
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        Fake::messaggi().mostrati.clear();
+        const QString segnale = dati(u"RipristinoInCorso-001.txt"_s);
+        QFile::remove(segnale + u".ignorato"_s);
+        scrivi(segnale, c.testo.toUtf8());
+        EXPECT_EQ(AnnullaRipristiniInterrotti(dirDati()), 0);
+        EXPECT_EQ(contenutiDati(dirDati()), prima);
+        for (const QString& cartella : {sicurezza, altra, fuori}) {
+            EXPECT_TRUE(QFile::exists(QDir(cartella).filePath(u"caro.txt"_s)));
+            EXPECT_TRUE(QFile::exists(QDir(cartella).filePath(u"001ARC04.mdb"_s)));
+        }
+        EXPECT_FALSE(QFile::exists(segnale));
+        EXPECT_TRUE(QFile::exists(segnale + u".ignorato"_s));
+        ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
+        EXPECT_TRUE(Fake::messaggi().ultimo().contains(u"RipristinoInCorso-001.txt"_s));
+        // Reported once: the next start says nothing more.
+        EXPECT_EQ(AnnullaRipristiniInterrotti(dirDati()), 0);
+        EXPECT_EQ(Fake::messaggi().mostrati.size(), 1);
+    }
+    // A marker named for no employer is not obeyed either.
+    Fake::messaggi().mostrati.clear();
+    scrivi(dati(u"RipristinoInCorso-1.txt"_s), (valida + u"\narchivi=001ARC04.mdb\n"_s).toUtf8());
+    EXPECT_EQ(AnnullaRipristiniInterrotti(dirDati()), 0);
+    EXPECT_EQ(contenutiDati(dirDati()), prima);
+    EXPECT_EQ(Fake::messaggi().mostrati.size(), 1);
+}
+
+// The staging folder of a restore killed before its marker was written goes at the next start; that of a
+// restore another clerk is running stays.
+TEST_F(RipristinoTest, AStagingFolderWithoutMarkerGoesAtTheNextStart)
+{
+    for (const char* n : {"Ripristino-001.tmp", "Ripristino-002.tmp"}) {
+        const QString staging = dati(QString::fromLatin1(n));
+        ASSERT_TRUE(QDir().mkpath(staging));
+        scrivi(QDir(staging).filePath(u"001ARC04.mdb"_s), "mezzo");
+    }
+    const QMap<QString, QString> prima = contenutiDati(dirDati());
+    QLockFile altroUtente(dati(u"Ripristino-002.lock"_s));
+    ASSERT_TRUE(altroUtente.tryLock(0));
+    EXPECT_EQ(AnnullaRipristiniInterrotti(dirDati()), 0);
+    EXPECT_FALSE(QFileInfo::exists(dati(u"Ripristino-001.tmp"_s)));
+    EXPECT_TRUE(QFileInfo::exists(dati(u"Ripristino-002.tmp/001ARC04.mdb"_s)));
+    altroUtente.unlock();
+    EXPECT_EQ(AnnullaRipristiniInterrotti(dirDati()), 0);
+    EXPECT_FALSE(QFileInfo::exists(dati(u"Ripristino-002.tmp"_s)));
+    EXPECT_EQ(contenutiDati(dirDati()), prima);
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty());
+}
+
+// An archive another connection keeps in a write transaction beyond the busy timeout: the restore says so with
+// the busy message and changes nothing; once it is free the restore goes through.
+TEST_F(RipristinoTest, AnArchiveKeptBusyRefusesTheRestore)
+{
+    faiInsieme();
+    Connessione cn = ApriConnessione(dati(u"001ARC04.mdb"_s));
+    ASSERT_TRUE(cn.esegui(u"UPDATE AnaDP SET cogd = 'Cambiato' WHERE CodDipendente = 101"_s));
+    cn.chiudi();
+    ASSERT_TRUE(cnErog.esegui(u"UPDATE AnaErog SET Rags = 'Beta' WHERE Codice = 1"_s));
+    const QMap<QString, QString> prima = contenutiDati(dirDati());
+    Connessione altro = ApriConnessione(dati(u"001ARC05.mdb"_s));
+    ASSERT_TRUE(altro.esegui(u"BEGIN IMMEDIATE"_s));
+    ASSERT_TRUE(altro.esegui(u"UPDATE CodiciDP SET CodDipendente = CodDipendente"_s));
+    EXPECT_FALSE(ripristina());
+    EXPECT_EQ(Fake::messaggi().testi(), QStringList{TestoArchivioOccupato(dati(u"001ARC05.mdb"_s))});
+    ASSERT_TRUE(altro.esegui(u"COMMIT"_s));
+    altro.chiudi();
+    EXPECT_EQ(contenutiDati(dirDati()), prima);
+    EXPECT_EQ(GetADOrs(u"SELECT Rags FROM AnaErog WHERE Codice = 1"_s, cnErog)->valore(0, 0).toString(), u"Beta"_s);
+    EXPECT_EQ(fileIn(dirDati()).filter(u"Ripristino"_s), QStringList());
+
+    Fake::messaggi().mostrati.clear();
+    ASSERT_TRUE(ripristina()) << Fake::messaggi().ultimo().toStdString();
+    EXPECT_EQ(GetADOrs(u"SELECT Rags FROM AnaErog WHERE Codice = 1"_s, cnErog)->valore(0, 0).toString(), u"Alfa"_s);
+}
+
+// The child of the kill test below: the restore of employer 1's set, killed at its point.
+TEST(FiglioRipristino, DISABLED_Ripristina)
+{
+    FermaAlPunto();
+    Percorsi::ImpostaCartellaProgramma(qEnvironmentVariable("VARNEL_PROVA_PROGRAMMA"));
+    DirDati = qEnvironmentVariable("VARNEL_PROVA_DATI");
+    ApriConnessioneErog(-1);
+    ASSERT_TRUE(cnErog.aperta());
+    StatoOperazioniArchivi stato;
+    ProgressoFinto progresso;
+    ContestoOperazione ctx{stato, progresso};
+    stato.CodErogElab = 1;
+    stato.Scelte.percorso[0] = qEnvironmentVariable("VARNEL_PROVA_COPIE");
+    stato.Scelte.tipoCopia = 5;
+    stato.Scelte.genereCopia = 2;
+    ASSERT_TRUE(PreparaFiles(ctx, 2) && CopiaFiles(ctx, 2));
+    EXPECT_TRUE(ComprimiFiles(ctx, 1));
+}
+
+// A restore killed at any point: the next start leaves the employer's archives and rows all as they were
+// before it, or all as the set holds them.
+TEST_F(RipristinoTest, ARestoreKilledAnywhereIsUndoneOrCompleteAtTheNextStart)
+{
+    faiInsieme();
+    QMap<QString, QString> dalSet;
+    for (auto it = attesi.cbegin(); it != attesi.cend(); ++it) {
+        scrivi(percorso(it.key()), it.value());
+        dalSet.insert(it.key(), impronta(percorso(it.key())));
+    }
+    Connessione cn = ApriConnessione(dati(u"001ARC04.mdb"_s));
+    ASSERT_TRUE(cn.esegui(u"UPDATE AnaDP SET cogd = 'Cambiato' WHERE CodDipendente = 101"_s));
+    cn.chiudi();
+    cn = ApriConnessione(dati(u"001ARC09.mdb"_s));
+    ASSERT_TRUE(cn.esegui(u"CREATE TABLE Dopo (x)"_s));
+    cn.chiudi();
+    ASSERT_TRUE(cnErog.esegui(u"UPDATE AnaErog SET Rags = 'Beta' WHERE Codice = 1"_s));
+    const QMap<QString, QString> prima = contenutiDati(dirDati());
+    const auto rags = [this] {
+        Connessione erog = ApriConnessione(dati(u"ArchErog.mdb"_s));
+        const QString r = GetADOrs(u"SELECT Rags FROM AnaErog WHERE Codice = 1"_s, erog)->valore(0, 0).toString();
+        erog.chiudi();
+        return r;
+    };
+    const struct Punto {
+        const char* punto;
+        bool completo;
+    } punti[] = {{"Ripristino:segnale:1", false},
+                 {"Ripristino:archivio:1", false},
+                 {"Ripristino:archivio:3", false},
+                 {"Ripristino:unito:1", true}};
+    ApriConnessioneErog(0);
+    for (const Punto& p : punti) {
+        SCOPED_TRACE(p.punto);
+        const EsitoFiglio figlio = EseguiFiglio(u"FiglioRipristino.DISABLED_Ripristina"_s,
+                                                {{u"VARNEL_PROVA_PUNTO"_s, QString::fromLatin1(p.punto)},
+                                                 {u"VARNEL_PROVA_PROGRAMMA"_s, cartellaProgramma()},
+                                                 {u"VARNEL_PROVA_DATI"_s, dirDati()},
+                                                 {u"VARNEL_PROVA_COPIE"_s, copie},
+                                                 {u"TMPDIR"_s, radice()}});
+        ASSERT_TRUE(figlio.ucciso) << figlio.uscita.toStdString();
+        AnnullaRipristiniInterrotti(dirDati());
+        const QMap<QString, QString> dopo = contenutiDati(dirDati());
+        if (!p.completo) {
+            EXPECT_EQ(QStringList(dopo.keys()).join(u' ').toStdString(),
+                      QStringList(prima.keys()).join(u' ').toStdString());
+            for (auto it = prima.cbegin(); it != prima.cend(); ++it)
+                EXPECT_EQ(dopo.value(it.key()), it.value()) << it.key().toStdString();
+            EXPECT_EQ(rags(), u"Beta"_s);
+        } else {
+            for (auto it = dalSet.cbegin(); it != dalSet.cend(); ++it)
+                EXPECT_EQ(dopo.value(it.key()), it.value()) << it.key().toStdString();
+            EXPECT_EQ(rags(), u"Alfa"_s);
+        }
+        EXPECT_EQ(fileIn(dirDati()).filter(u"Ripristino"_s), QStringList());
+    }
+    ApriConnessioneErog(-1);
 }

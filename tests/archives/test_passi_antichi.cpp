@@ -137,7 +137,7 @@ TEST_F(PassiAntichiTest, CurrentArchivesPassUnchanged)
 TEST_F(PassiAntichiTest, Step1_5CopiesTheTemplateRows)
 {
     ASSERT_TRUE(copiaAllaVersione(u"TirvoGen4.mdb"_s, u"1.4"_s, arc(4)));
-    EXPECT_EQ(Aggiorna1_5(contesto_), EsitoPasso::Fatto);
+    EXPECT_EQ(esegui(Aggiorna1_5), EsitoPasso::Fatto);
     Connessione& cn = apri(4);
     ASSERT_TRUE(cn.attacca(percorso(u"programma/TirvoGen4.mdb"_s), u"m"_s));
     for (const QString& t : {u"TabIRPEFTFR"_s, u"TabDM10"_s, u"TabOrdEla"_s, u"TabCodTR"_s, u"TabDate"_s, u"CampiPerVM"_s})
@@ -150,7 +150,7 @@ TEST_F(PassiAntichiTest, Step1_5CopiesTheTemplateRows)
 TEST_F(PassiAntichiTest, Step1_7And1_72MakeTheOccupationalTables)
 {
     ASSERT_TRUE(copiaAllaVersione(u"TirvoGen4.mdb"_s, u"1.6"_s, arc(4)));
-    EXPECT_EQ(Aggiorna1_7(contesto_), EsitoPasso::Fatto);
+    EXPECT_EQ(esegui(Aggiorna1_7), EsitoPasso::Fatto);
     Connessione& cn = apri(4);
     const QStringList a = formaFile(cn, u"TabO1MA"_s), b = formaFile(cn, u"TabO1MB"_s);
     EXPECT_EQ(a.size(), 25 + 1);
@@ -160,7 +160,7 @@ TEST_F(PassiAntichiTest, Step1_7And1_72MakeTheOccupationalTables)
     EXPECT_EQ(b.at(2), u"DP468 double"_s);
     EXPECT_EQ(b.at(3), u"DP1002 single"_s);
     cn.chiudi();
-    EXPECT_EQ(Aggiorna1_72(contesto_), EsitoPasso::Fatto);
+    EXPECT_EQ(esegui(Aggiorna1_72), EsitoPasso::Fatto);
     apri(4);
     EXPECT_EQ(formaFile(cn_, u"TabO1MA"_s), QStringList{u"-"_s});
     EXPECT_EQ(formaFile(cn_, u"TabO1MB"_s), QStringList{u"-"_s});
@@ -176,7 +176,7 @@ TEST_F(PassiAntichiTest, Step1_2NumbersTheRatesTable)
     for (int i = 1; i <= 12; ++i)
         s << u"INSERT INTO TabIRPEF VALUES (%1, 1, 2, 3, 4)"_s.arg(i * 100);
     sql(4, s);
-    EXPECT_EQ(Aggiorna1_2(contesto_), EsitoPasso::Fatto);
+    EXPECT_EQ(esegui(Aggiorna1_2), EsitoPasso::Fatto);
     Connessione& cn = apri(4);
     EXPECT_EQ(conta(cn, u"SELECT COUNT(*) FROM TabIRPEF"_s), 87);
     EXPECT_EQ(conta(cn, u"SELECT COUNT(*) FROM TabIRPEF WHERE NuTa = 1 AND Nuri * 100 = scan"_s), 12);
@@ -186,14 +186,14 @@ TEST_F(PassiAntichiTest, Step1_2NumbersTheRatesTable)
     EXPECT_EQ(formaFile(cn, u"TabIRPEF"_s).last(), u"key NuTa,Nuri"_s);
     cn.chiudi();
     const QString dopo = impronta(arc(4));
-    EXPECT_EQ(Aggiorna1_2(contesto_), EsitoPasso::Fatto);
+    EXPECT_EQ(esegui(Aggiorna1_2), EsitoPasso::Fatto);
     EXPECT_EQ(impronta(arc(4)), dopo);
 }
 
 TEST_F(PassiAntichiTest, Step1_8KeepsNumaValuesAnd1_804EmptiesOnlyTheSecondAddress)
 {
     sql(4, anaDPVecchia);
-    EXPECT_EQ(Aggiorna1_800(contesto_), EsitoPasso::Fatto);
+    EXPECT_EQ(esegui(Aggiorna1_800), EsitoPasso::Fatto);
     Connessione& cn = apri(4);
     EXPECT_EQ(formaFile(cn, u"AnaDP"_s),
               (QStringList{u"CodDipendente long"_s, u"Cogn text(30)"_s, u"Cap2 text(5)"_s, u"Pev2 text(2)"_s,
@@ -207,10 +207,10 @@ TEST_F(PassiAntichiTest, Step1_8KeepsNumaValuesAnd1_804EmptiesOnlyTheSecondAddre
     EXPECT_EQ(numa, (QStringList{u"A-17"_s, u"123456789012345"_s, u"<null>"_s}));
     cn.chiudi();
     const QString dopo = impronta(arc(4));
-    EXPECT_EQ(Aggiorna1_800(contesto_), EsitoPasso::Fatto);
+    EXPECT_EQ(esegui(Aggiorna1_800), EsitoPasso::Fatto);
     EXPECT_EQ(impronta(arc(4)), dopo);
 
-    EXPECT_EQ(Aggiorna1_804(contesto_), EsitoPasso::Fatto);
+    EXPECT_EQ(esegui(Aggiorna1_804), EsitoPasso::Fatto);
     apri(4);
     EXPECT_EQ(conta(cn_, u"SELECT COUNT(*) FROM AnaDP WHERE Cap2 IS NULL AND Pev2 IS NULL AND Pcf2 IS NULL "
                          u"AND Pca2 IS NULL"_s),
@@ -227,7 +227,7 @@ TEST_F(PassiAntichiTest, Step1_6AddsMissingKeysAndReportsDuplicates)
     ASSERT_TRUE(cn_.esegui(u"INSERT INTO DateDP (CodDipendente) VALUES (5), (5)"_s));
     cn_.chiudi();
     ASSERT_FALSE(QFileInfo::exists(arc(6)));
-    EXPECT_EQ(Aggiorna1_6(contesto_), EsitoPasso::Fatto);
+    EXPECT_EQ(esegui(Aggiorna1_6), EsitoPasso::Fatto);
     apri(5);
     EXPECT_EQ(formaFile(cn_, u"CodiciDP"_s).last(), u"key CodDipendente"_s);
     EXPECT_EQ(formaFile(cn_, u"DateDP"_s).last(), u"key "_s);
@@ -239,10 +239,10 @@ TEST_F(PassiAntichiTest, Step1_6AddsMissingKeysAndReportsDuplicates)
 TEST_F(PassiAntichiTest, MissingArchives)
 {
     ASSERT_FALSE(QFileInfo::exists(arc(24)));
-    EXPECT_EQ(Aggiorna1_4(contesto_), EsitoPasso::Fatto);
+    EXPECT_EQ(esegui(Aggiorna1_4), EsitoPasso::Fatto);
     ASSERT_TRUE(QFile::remove(arc(4)));
-    EXPECT_EQ(Aggiorna1_2(contesto_), EsitoPasso::NonFatto);
-    EXPECT_EQ(Aggiorna1_800(contesto_), EsitoPasso::NonFatto);
+    EXPECT_EQ(esegui(Aggiorna1_2), EsitoPasso::NonFatto);
+    EXPECT_EQ(esegui(Aggiorna1_800), EsitoPasso::NonFatto);
     EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty());
 }
 
@@ -254,7 +254,7 @@ TEST_F(PassiAntichiTest, FailureOnEmployer7)
     sql(4, anaDPVecchia + QStringList{u"CREATE TRIGGER Blocca BEFORE UPDATE ON AnaDP "
                                       u"BEGIN SELECT RAISE(ABORT, 'bloccato'); END"_s});
     const QByteArray prima = contenuto(arc(4));
-    EXPECT_EQ(Aggiorna1_800(contesto_), EsitoPasso::Fallito);
+    EXPECT_EQ(esegui(Aggiorna1_800), EsitoPasso::Fallito);
     EXPECT_EQ(contenuto(arc(4)), prima);
     ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
     EXPECT_TRUE(Fake::messaggi().ultimo().startsWith(u"Errore: "_s));

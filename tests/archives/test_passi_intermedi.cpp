@@ -125,7 +125,7 @@ TEST_F(PassiIntermediTest, CurrentArchivesPassUnchanged)
     contesto_.cnErog = ApriConnessione(erog());
     for (int giro = 0; giro < 2; ++giro)
         for (const auto& [nome, passo] : PassiIntermedi())
-            EXPECT_EQ(passo(contesto_), EsitoPasso::Fatto) << nome.toStdString();
+            EXPECT_EQ(esegui(passo), EsitoPasso::Fatto) << nome.toStdString();
     contesto_.cnErog.chiudi();
     EXPECT_EQ(impronte({4, 8, 24}) + impronta(erog()), prima);
     nessunMessaggio();
@@ -165,14 +165,14 @@ TEST_F(PassiIntermediTest, StepMakesTheCatalogueShapeAtItsLabel)
         for (const auto& [n, tabelle] : c.tabelle)
             for (const QString& t : tabelle)
                 riduci(n, t, c.etichetta);
-        EXPECT_EQ(c.passo(contesto_), EsitoPasso::Fatto);
+        EXPECT_EQ(esegui(c.passo), EsitoPasso::Fatto);
         for (const auto& [n, tabelle] : c.tabelle) {
             Connessione& cn = apri(n);
             for (const QString& t : tabelle)
                 EXPECT_EQ(formaFile(cn, t), formaCatalogo(t, c.etichetta, modello(n))) << t.toStdString();
         }
         const QString dopo = impronte({4, 8, 24});
-        EXPECT_EQ(c.passo(contesto_), EsitoPasso::Fatto);
+        EXPECT_EQ(esegui(c.passo), EsitoPasso::Fatto);
         EXPECT_EQ(impronte({4, 8, 24}), dopo);
     }
     nessunMessaggio();
@@ -185,8 +185,8 @@ TEST_F(PassiIntermediTest, EmployersDatabaseSteps)
     ASSERT_TRUE(SchemaArchivio::EliminaChiavePrimaria(cn, u"RiepINAILNew"_s));
     ASSERT_TRUE(cn.esegui(u"ALTER TABLE SediCollocamento DROP COLUMN Modello"_s));
     ASSERT_TRUE(cn.esegui(u"INSERT INTO RiepINAILNew (NumCed, Codice) VALUES (1, 1), (1, 2)"_s));
-    EXPECT_EQ(Aggiorna2_0021(contesto_), EsitoPasso::Fatto);
-    EXPECT_EQ(Aggiorna2_0100(contesto_), EsitoPasso::Fatto);
+    EXPECT_EQ(esegui(Aggiorna2_0021), EsitoPasso::Fatto);
+    EXPECT_EQ(esegui(Aggiorna2_0100), EsitoPasso::Fatto);
     EXPECT_EQ(formaFile(cn, u"RiepINAILNew"_s).last(), u"key NumCed,Codice"_s);
     EXPECT_EQ(formaFile(cn, u"SediCollocamento"_s).at(8), u"Modello long default 1"_s);
     EXPECT_EQ(conta(cn, u"SELECT COUNT(*) FROM SediCollocamento WHERE Modello = 1"_s), 2);
@@ -194,8 +194,8 @@ TEST_F(PassiIntermediTest, EmployersDatabaseSteps)
     cn.chiudi();
     const QString dopo = impronta(erog());
     cn = ApriConnessione(erog());
-    EXPECT_EQ(Aggiorna2_0021(contesto_), EsitoPasso::Fatto);
-    EXPECT_EQ(Aggiorna2_0100(contesto_), EsitoPasso::Fatto);
+    EXPECT_EQ(esegui(Aggiorna2_0021), EsitoPasso::Fatto);
+    EXPECT_EQ(esegui(Aggiorna2_0100), EsitoPasso::Fatto);
     cn.chiudi();
     EXPECT_EQ(impronta(erog()), dopo);
     nessunMessaggio();
@@ -208,8 +208,8 @@ TEST_F(PassiIntermediTest, EmployersDatabaseStepsNotDone)
     const QByteArray prima = contenuto(erog());
     contesto_.cnErog = ApriConnessione(erog());
     contesto_.passoEseguito = true;
-    EXPECT_EQ(Aggiorna2_0021(contesto_), EsitoPasso::NonFatto);
-    EXPECT_EQ(Aggiorna2_0100(contesto_), EsitoPasso::NonFatto);
+    EXPECT_EQ(esegui(Aggiorna2_0021), EsitoPasso::NonFatto);
+    EXPECT_EQ(esegui(Aggiorna2_0100), EsitoPasso::NonFatto);
     contesto_.cnErog.chiudi();
     EXPECT_EQ(contenuto(erog()), prima);
 
@@ -217,8 +217,8 @@ TEST_F(PassiIntermediTest, EmployersDatabaseStepsNotDone)
     contesto_.passoEseguito = false;
     ASSERT_TRUE(contesto_.cnErog.esegui(u"DROP TABLE RiepINAILNew"_s));
     ASSERT_TRUE(contesto_.cnErog.esegui(u"DROP TABLE SediCollocamento"_s));
-    EXPECT_EQ(Aggiorna2_0021(contesto_), EsitoPasso::NonFatto);
-    EXPECT_EQ(Aggiorna2_0100(contesto_), EsitoPasso::NonFatto);
+    EXPECT_EQ(esegui(Aggiorna2_0021), EsitoPasso::NonFatto);
+    EXPECT_EQ(esegui(Aggiorna2_0100), EsitoPasso::NonFatto);
     EXPECT_EQ(contesto_.cnErog.tabelle().filter(u"Sedi"_s), QStringList());
     nessunMessaggio();
 }
@@ -248,7 +248,7 @@ TEST_F(PassiIntermediTest, Step1_995AddsRows61To100OfEveryBranch)
             s << u"INSERT INTO TabDM10 (Codice, Nuri) VALUES "_s + r;
         sql(4, s);
         const QString prima = impronte({4});
-        EXPECT_EQ(Aggiorna1_995(contesto_), c.esito);
+        EXPECT_EQ(esegui(Aggiorna1_995), c.esito);
         EXPECT_EQ(valore(4, u"SELECT COUNT(*) FROM TabDM10"_s).toLongLong(), c.dopo);
         if (c.avviso) {
             ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
@@ -265,7 +265,7 @@ TEST_F(PassiIntermediTest, Step1_995AddsRows61To100OfEveryBranch)
     // The rows of the first case, and a second run over them: no box, nothing written.
     sql(4, {u"DELETE FROM TabDM10"_s, u"INSERT INTO TabDM10 (Codice, Nuri) VALUES (0, 1), (3, 1)"_s});
     Fake::messaggi().mostrati.clear();
-    EXPECT_EQ(Aggiorna1_995(contesto_), EsitoPasso::Fatto);
+    EXPECT_EQ(esegui(Aggiorna1_995), EsitoPasso::Fatto);
     Connessione& cn = apri(4);
     const auto lette = righe(cn, u"SELECT Codice, Nuri, Aliq, DP1, DP2, DP3, DP4, Descri, Codi, Stam FROM TabDM10 "
                                  u"WHERE Nuri IN (61, 100) ORDER BY Codice, Nuri"_s);
@@ -282,7 +282,7 @@ TEST_F(PassiIntermediTest, Step1_995AddsRows61To100OfEveryBranch)
     EXPECT_EQ(conta(cn, u"SELECT COUNT(*) FROM TabDM10 WHERE Nuri BETWEEN 61 AND 100"_s), 80);
     cn.chiudi();
     const QString dopo = impronte({4});
-    EXPECT_EQ(Aggiorna1_995(contesto_), EsitoPasso::Fatto);
+    EXPECT_EQ(esegui(Aggiorna1_995), EsitoPasso::Fatto);
     EXPECT_EQ(impronte({4}), dopo);
     nessunMessaggio();
 }
@@ -293,19 +293,19 @@ TEST_F(PassiIntermediTest, Step1_994MovesTheCountsOnce)
     const QString riga = u"INSERT INTO TabMalattia (IDPratica, TN31, TN33, TN35, TN37) VALUES (1, 5, 6, 7, 8)"_s;
     sql(4, {u"ALTER TABLE TabMalattia DROP COLUMN ND47"_s, u"ALTER TABLE TabMalattia DROP COLUMN ND48"_s,
             u"ALTER TABLE TabMalattia DROP COLUMN ND49"_s, u"ALTER TABLE TabMalattia DROP COLUMN ND50"_s, riga});
-    EXPECT_EQ(Aggiorna1_994(contesto_), EsitoPasso::Fatto);
+    EXPECT_EQ(esegui(Aggiorna1_994), EsitoPasso::Fatto);
     const QString letta = u"SELECT ND47 || ',' || ND48 || ',' || ND49 || ',' || ND50 || ',' "
                           u"|| coalesce(TN31, 'N') || coalesce(TN33, 'N') || coalesce(TN35, 'N') "
                           u"|| coalesce(TN37, 'N') FROM TabMalattia"_s;
     EXPECT_EQ(valore(4, letta).toString(), u"5.0,6.0,7.0,8.0,NNNN"_s);
     const QString dopo = impronte({4});
-    EXPECT_EQ(Aggiorna1_994(contesto_), EsitoPasso::Fatto);
+    EXPECT_EQ(esegui(Aggiorna1_994), EsitoPasso::Fatto);
     EXPECT_EQ(impronte({4}), dopo);
 
     dalModello(4);
     sql(4, {riga});
     const QString corrente = impronte({4});
-    EXPECT_EQ(Aggiorna1_994(contesto_), EsitoPasso::Fatto);
+    EXPECT_EQ(esegui(Aggiorna1_994), EsitoPasso::Fatto);
     EXPECT_EQ(impronte({4}), corrente);
     nessunMessaggio();
 }
@@ -320,7 +320,7 @@ TEST_F(PassiIntermediTest, Step2_0012SetsEmensOnlyWhenItMakesIt)
         s << u"INSERT INTO TabDM10 (Codice, Nuri, Codi) VALUES (0, %1, '%2')"_s.arg(i + 1).arg(codici[i].first);
     s << u"INSERT INTO TabDM10 (Codice, Nuri, Codi) VALUES (0, 99, NULL)"_s;
     sql(4, s);
-    EXPECT_EQ(Aggiorna2_0012(contesto_), EsitoPasso::Fatto);
+    EXPECT_EQ(esegui(Aggiorna2_0012), EsitoPasso::Fatto);
     Connessione& cn = apri(4);
     for (int i = 0; i < codici.size(); ++i)
         EXPECT_EQ(conta(cn, u"SELECT Emens FROM TabDM10 WHERE Nuri = %1"_s.arg(i + 1)), codici[i].second)
@@ -329,7 +329,7 @@ TEST_F(PassiIntermediTest, Step2_0012SetsEmensOnlyWhenItMakesIt)
     ASSERT_TRUE(cn.esegui(u"UPDATE TabDM10 SET Emens = -1 WHERE Nuri = 1"_s));
     cn.chiudi();
     const QString modificata = impronte({4});
-    EXPECT_EQ(Aggiorna2_0012(contesto_), EsitoPasso::Fatto);
+    EXPECT_EQ(esegui(Aggiorna2_0012), EsitoPasso::Fatto);
     EXPECT_EQ(impronte({4}), modificata);
     nessunMessaggio();
 }
@@ -340,8 +340,8 @@ TEST_F(PassiIntermediTest, Step2_00TwiceGivesOneSeedRowAndTheWideDescription)
     riduci(4, u"TabMalattiaGen"_s, 2.0);
     riduci(4, u"TabPersonaliEx"_s, 2.0);
     sql(4, {u"INSERT INTO TabPersonaliEx (IDTab, Riga, Descri) VALUES (1, 1, '12345678901234')"_s});
-    EXPECT_EQ(Aggiorna2_00(contesto_), EsitoPasso::Fatto);
-    EXPECT_EQ(Aggiorna2_00(contesto_), EsitoPasso::Fatto);
+    EXPECT_EQ(esegui(Aggiorna2_00), EsitoPasso::Fatto);
+    EXPECT_EQ(esegui(Aggiorna2_00), EsitoPasso::Fatto);
     Connessione& cn = apri(4);
     EXPECT_EQ(conta(cn, u"SELECT COUNT(*) FROM TabMalattiaGen"_s), 1);
     const auto seme = righe(cn, u"SELECT IDPratica, coalesce(CodDipendente, 'N'), FamCar, DT01, ND60, TN01, TX20, "
@@ -361,10 +361,10 @@ TEST_F(PassiIntermediTest, MissingArchives)
 {
     // 2.00 and 2.0106 with either of their archives.
     riduci(4, u"TabMalattiaGen"_s, 2.0);
-    EXPECT_EQ(Aggiorna2_00(contesto_), EsitoPasso::Fatto);
+    EXPECT_EQ(esegui(Aggiorna2_00), EsitoPasso::Fatto);
     EXPECT_NE(formaFile(apri(4), u"TabMalattiaGen"_s), QStringList{u"-"_s});
     riduci(4, u"TabPersonaliEx"_s, 2.0106);
-    EXPECT_EQ(Aggiorna2_0106(contesto_), EsitoPasso::Fatto);
+    EXPECT_EQ(esegui(Aggiorna2_0106), EsitoPasso::Fatto);
     EXPECT_EQ(formaFile(apri(4), u"TabPersonaliEx"_s), formaCatalogo(u"TabPersonaliEx"_s, 2.0106));
     cn_.chiudi();
     ASSERT_TRUE(QFile::remove(arc(4)));
@@ -372,10 +372,10 @@ TEST_F(PassiIntermediTest, MissingArchives)
     riduci(8, u"TabRisultati"_s, 2.0);
     dalModello(24);
     riduci(24, u"F24Comuni"_s, 1.88);
-    EXPECT_EQ(Aggiorna2_00(contesto_), EsitoPasso::Fatto);
+    EXPECT_EQ(esegui(Aggiorna2_00), EsitoPasso::Fatto);
     EXPECT_EQ(formaFile(apri(8), u"TabRisultati"_s), formaCatalogo(u"TabRisultati"_s, 2.0, modello(8)));
     sql(24, {u"ALTER TABLE F24Comuni ADD COLUMN Core VARCHAR(2)"_s});
-    EXPECT_EQ(Aggiorna2_0106(contesto_), EsitoPasso::Fatto);
+    EXPECT_EQ(esegui(Aggiorna2_0106), EsitoPasso::Fatto);
     EXPECT_TRUE(formaFile(apri(24), u"F24Comuni"_s).contains(u"Core text(4)"_s));
     cn_.chiudi();
 
@@ -388,14 +388,14 @@ TEST_F(PassiIntermediTest, MissingArchives)
         {Aggiorna2_0003, EsitoPasso::NonFatto}, {Aggiorna2_0012, EsitoPasso::NonFatto},
     };
     for (int i = 0; i < soloArc04.size(); ++i)
-        EXPECT_EQ(soloArc04[i].first(contesto_), soloArc04[i].second) << i;
+        EXPECT_EQ(esegui(soloArc04[i].first), soloArc04[i].second) << i;
     EXPECT_FALSE(QFile::exists(arc(4)));
 
     // 1.88 without archive 24: not done, nothing changed.
     ASSERT_TRUE(QFile::remove(arc(24)));
     dalModello(4);
     const QString prima = impronte({4, 8});
-    EXPECT_EQ(Aggiorna1_88(contesto_), EsitoPasso::NonFatto);
+    EXPECT_EQ(esegui(Aggiorna1_88), EsitoPasso::NonFatto);
     EXPECT_FALSE(QFile::exists(arc(24)));
     EXPECT_EQ(impronte({4, 8}), prima);
     nessunMessaggio();

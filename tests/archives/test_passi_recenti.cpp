@@ -171,7 +171,8 @@ TEST_F(PassiRecentiTest, ExistingColumnsAndTablesAreKept)
               QStringList{u"Peri,CodDipendente,Codi"_s});
 }
 
-// An archive that is there but cannot be opened fails the step with its box: no label for a change never made.
+// An archive that is there but cannot be opened: the upgrade's connection refuses it, naming it, before any step
+// runs: no label for a change never made.
 TEST_F(PassiRecentiTest, AnArchiveThatCannotBeOpenedFails)
 {
     contesto_.codErog = 7;
@@ -179,8 +180,9 @@ TEST_F(PassiRecentiTest, AnArchiveThatCannotBeOpenedFails)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QByteArray(4096, 'x'));
     f.close();
-    EXPECT_EQ(esegui(Aggiorna2_0206), EsitoPasso::Fallito);
-    ASSERT_FALSE(Fake::messaggi().mostrati.isEmpty());
-    EXPECT_TRUE(Fake::messaggi().ultimo().endsWith(u"\nErogante 007 - Aggiorna2_0206"_s))
-        << Fake::messaggi().ultimo().toStdString();
+    ContestoPasso c = contesto_;
+    const Esito e = ApriArchiviPassi(c, {4}, false);
+    ASSERT_FALSE(e);
+    EXPECT_TRUE(e.descrizione().startsWith(u"007ARC04.mdb: "_s)) << e.descrizione().toStdString();
+    c.cnErog.chiudi();
 }

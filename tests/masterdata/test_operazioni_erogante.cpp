@@ -8,10 +8,12 @@
 #include "controls/IOSelErog.h"
 #include "data/Database.h"
 #include "masterdata/KovfrmAnagErogantiGP.h"
+#include "masterdata/OperazioniErogante.h"
 #include "masterdata/frmCerca.h"
 #include "shell/frmMain.h"
 #include "support/AmbienteProgramma.h"
 #include "support/Fakes.h"
+#include "support/Figlio.h"
 #include "support/FinestreProva.h"
 #include "support/Trova.h"
 
@@ -23,6 +25,7 @@
 
 using namespace Qt::StringLiterals;
 using Servizi::Risposta;
+namespace OpErog = OperazioniErogante;
 
 inline void PrintTo(const QString& testo, std::ostream* os) { *os << '"' << testo.toStdString() << '"'; }
 
@@ -294,4 +297,67 @@ TEST_F(OperazioniErogante, StartRemovesWhatAnInterruptedDeletionLeftAside)
     }
     ASSERT_NE(apri(5), nullptr);
     EXPECT_EQ(QDir(dirDati()).entryList({u"01*"_s}), QStringList());
+}
+
+// The child of the kill test below: deletes employer 5 of the data folder it is given and is killed at its point.
+TEST(FiglioEliminazione, DISABLED_EliminaErogante5)
+{
+    FermaAlPunto();
+    DirDati = qEnvironmentVariable("VARNEL_PROVA_DATI");
+    const Connessione cn = ApriConnessione(QDir(DirDati).filePath(u"ArchErog.mdb"_s));
+    ASSERT_TRUE(cn.aperta());
+    EXPECT_TRUE(OpErog::EliminaErogante(cn, 5));
+}
+
+// A deletion killed at any moment leaves the employer whole (listed, every archive as it was) or gone (no row,
+// no file), once the next start's clean-up has run.
+TEST_F(OperazioniErogante, ADeletionKilledAnywhereLeavesTheEmployerWholeOrGone)
+{
+    struct Punto {
+        const char16_t* nome;
+        int volta;
+        bool elencato;   // still listed afterwards
+    };
+    const Punto punti[] = {{u"EliminaErogante:accantonato", 1, true},
+                           {u"EliminaErogante:accantonato", 2, true},
+                           {u"EliminaErogante:accantonato", 3, true},
+                           {u"EliminaErogante:eliminato", 1, false},
+                           {u"EliminaErogante:rimosso", 1, false},
+                           {u"EliminaErogante:rimosso", 2, false}};
+    const auto contenuto = [this] {
+        QMap<QString, QByteArray> file;
+        for (const QString& nome : QDir(dirDati()).entryList({u"005*"_s}, QDir::Files)) {
+            QFile f(QDir(dirDati()).filePath(nome));
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+            file.insert(nome, f.readAll());
+        }
+        return file;
+    };
+    for (const Punto& p : punti) {
+        const QString punto = QString::fromUtf16(p.nome) + u':' + QString::number(p.volta);
+        // Employer 5 whole again, with something of its own in each archive.
+        if (riga(5).isEmpty())
+            esegui(u"INSERT INTO AnaErog (Codice, Rags, s20) VALUES (5, 'BIANCHI SRL', '2.0401')"_s);
+        if (!esiste(u"005ARC04.mdb"_s)) {
+            ASSERT_TRUE(CreaArchiviErogante(5));
+        }
+        const QMap<QString, QByteArray> prima = contenuto();
+        ASSERT_EQ(prima.size(), 3);
+
+        const EsitoFiglio figlio = EseguiFiglio(u"FiglioEliminazione.DISABLED_EliminaErogante5"_s,
+                                                {{u"VARNEL_PROVA_DATI"_s, dirDati()},
+                                                 {u"VARNEL_PROVA_PUNTO"_s, punto},
+                                                 {u"TMPDIR"_s, radice()}});
+        ASSERT_TRUE(figlio.ucciso) << punto.toStdString() << figlio.uscita.toStdString();
+
+        OpErog::RimuoviArchiviAccantonati();
+        EXPECT_TRUE(QDir(dirDati()).entryList({u"*.eliminato"_s}).isEmpty()) << punto.toStdString();
+        if (p.elencato) {
+            EXPECT_FALSE(riga(5).isEmpty()) << punto.toStdString();
+            EXPECT_EQ(contenuto(), prima) << punto.toStdString();
+        } else {
+            EXPECT_TRUE(riga(5).isEmpty()) << punto.toStdString();
+            EXPECT_TRUE(contenuto().isEmpty()) << punto.toStdString();
+        }
+    }
 }

@@ -1,0 +1,37 @@
+#pragma once
+
+// A whole archive written into an archive file through SQLite's online backup, under the file's own locks:
+// another clerk's connection on the file stays valid and reads the new content at its next access, a hot
+// journal of the file is rolled back first, and a file another process keeps busy beyond the busy timeout
+// refuses instead of being overwritten. Nothing is ever renamed over an archive file.
+
+#include "platform/Esito.h"
+
+#include <QString>
+
+#include <memory>
+
+class ScritturaArchivio {
+public:
+    // The destination is created when it does not exist.
+    ScritturaArchivio(const QString& sorgente, const QString& destinazione);
+    ~ScritturaArchivio();   // a write not completed leaves the destination as it was and releases its lock
+    ScritturaArchivio(const ScritturaArchivio&) = delete;
+    ScritturaArchivio& operator=(const ScritturaArchivio&) = delete;
+
+    // Takes the destination's exclusive lock, waiting at most the busy timeout, and keeps it until the write
+    // or the end of the object. An error whose ArchivioOccupato() is true when the file stayed busy.
+    Esito blocca();
+    // Copies every page of the source and commits (taking the lock first when it was not taken).
+    Esito scrivi();
+
+    QString sorgente() const;
+    QString destinazione() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};
+
+// One archive copied whole from start to end (a safety copy of a live archive, read under its lock).
+Esito CopiaArchivio(const QString& sorgente, const QString& destinazione);

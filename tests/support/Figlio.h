@@ -1,0 +1,67 @@
+#pragma once
+
+// Tests that kill: one DISABLED_ test of the same binary runs in a child process, which stops itself with
+// SIGKILL, as a crash or a kill would stop it, when the operation it runs passes a chosen point for the n-th
+// time. The parent then checks what the next start finds.
+//
+// In the child, FermaAlPunto() reads the point from the environment (VARNEL_PROVA_PUNTO="name:n") and
+// installs the observer that kills.
+
+#include "platform/PuntiControllo.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+
+struct EsitoFiglio {
+    bool ucciso = false;   // ended by SIGKILL at its point
+    int codice = -1;       // exit code when it ended by itself
+    QString uscita;
+};
+
+// Runs DISABLED_<test> of this binary with the extra variables; waits at most a minute.
+inline EsitoFiglio EseguiFiglio(const QString& test, const QMap<QString, QString>& variabili)
+{
+    QProcess figlio;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // A killed child leaves its memory to the system: only what it did to the files counts.
+    env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+    for (auto it = variabili.cbegin(); it != variabili.cend(); ++it)
+        env.insert(it.key(), it.value());
+    figlio.setProcessEnvironment(env);
+    figlio.setProcessChannelMode(QProcess::MergedChannels);
+    figlio.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=") + test});
+    EsitoFiglio esito;
+    if (!figlio.waitForFinished(60000)) {
+        figlio.kill();
+        figlio.waitForFinished();
+        esito.uscita = QStringLiteral("il processo figlio non è terminato");
+        return esito;
+    }
+    esito.uscita = QString::fromLocal8Bit(figlio.readAll());
+    esito.ucciso = figlio.exitStatus() == QProcess::CrashExit;
+    esito.codice = esito.ucciso ? -1 : figlio.exitCode();
+    return esito;
+}
+
+// In the child: SIGKILL at the n-th pass of the point named in VARNEL_PROVA_PUNTO ("name:n").
+inline void FermaAlPunto()
+{
+    const QString richiesta = qEnvironmentVariable("VARNEL_PROVA_PUNTO");
+    if (richiesta.isEmpty())
+        return;
+    const QString nome = richiesta.section(u':', 0, -2);
+    const int volta = richiesta.section(u':', -1).toInt();
+    auto contati = std::make_shared<int>(0);
+    PuntiControllo::Installa([nome, volta, contati](const QString& punto) {
+        if (punto == nome && ++*contati == volta)
+            std::raise(SIGKILL);
+    });
+}
