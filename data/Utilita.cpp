@@ -213,6 +213,13 @@ QString DoublePerSql(double numero, bool converti) { return NumeroPerSql(Vb::Str
 
 QString NomeUtenteWindows() { return Servizi::desktop().nomeUtente().trimmed(); }
 
+bool DiscoPieno(const Errore& errore)
+{
+    // SQLITE_FULL from an archive (13 is also the system's "Type mismatch"), or the engine's text without a code.
+    return (!errore.archivio.isEmpty() && errore.numero == 13)
+           || errore.descrizione.contains(u"database or disk is full"_s, Qt::CaseInsensitive);
+}
+
 QString TestoMostraErrore(short modo, const Errore& errore, const std::optional<QString>& extra)
 {
     QString testo;
@@ -220,6 +227,11 @@ QString TestoMostraErrore(short modo, const Errore& errore, const std::optional<
     // which archive and to try again.
     if (modo == 0 && ArchivioOccupato(errore))
         testo = TestoArchivioOccupato(errore.archivio);
+    else if (modo == 0 && DiscoPieno(errore))
+        // The engine's own text is English: the user is told in words what stopped the operation.
+        testo = u"Errore: %1 - Spazio su disco esaurito (%2)%3"_s.arg(errore.numero)
+                    .arg(errore.descrizione,
+                         errore.archivio.isEmpty() ? QString() : u"\n"_s + QFileInfo(errore.archivio).fileName());
     else if (modo == 0)
         testo = u"Errore: %1 - %2"_s.arg(errore.numero).arg(errore.descrizione);
     else if (modo == 1)

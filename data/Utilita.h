@@ -84,6 +84,8 @@ QString NomeUtenteWindows();
 // The common error box for `errore`: mode 0 "Errore: n - text", mode 1 the configuration error, other modes
 // an empty text; the extra (procedure and module) follows on its own line. In mode 0 a busy archive gives
 // TestoArchivioOccupato (naming the archive the error came from) in a warning box instead.
+// A write that failed because the disk (or the archive's size limit) is full.
+bool DiscoPieno(const Errore& errore);
 void MostraErrore(short modo, const Errore& errore, const std::optional<QString>& extra = std::nullopt);
 QString TestoMostraErrore(short modo, const Errore& errore, const std::optional<QString>& extra = std::nullopt);
 

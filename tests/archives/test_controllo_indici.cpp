@@ -697,7 +697,7 @@ TEST_F(AggiornamentoConcorrente, AFullDiskIsNamedAndNothingIsHalfDone)
     const QString prima = impronta(arc(4)) + impronta(arc(9)) + impronta(arc(24));
     EXPECT_FALSE(ControlloIndici(0, false, false));
     ASSERT_EQ(Fake::messaggi().mostrati.size(), 1) << Fake::messaggi().testi().join(u"\n"_s).toStdString();
-    EXPECT_TRUE(Fake::messaggi().ultimo().contains(u"database or disk is full"_s)) << Fake::messaggi().ultimo().toStdString();
+    EXPECT_TRUE(Fake::messaggi().ultimo().contains(u"Spazio su disco esaurito"_s)) << Fake::messaggi().ultimo().toStdString();
     EXPECT_TRUE(Fake::messaggi().ultimo().endsWith(u"Erogante 001 - Aggiorna2_0321"_s));
     EXPECT_EQ(impronta(arc(4)) + impronta(arc(9)) + impronta(arc(24)), prima);
     EXPECT_EQ(stato(), Prima);

@@ -318,6 +318,14 @@ TEST_F(Database_, ABusyArchiveIsShownInItalianNamingItAndLeftAsItWas)
     const Esito manca = mio.esegui(u"SELECT * FROM Manca"_s);
     EXPECT_TRUE(TestoMostraErrore(0, manca.errore()).startsWith(u"Errore: 1 - "_s));
 
+    // A full archive says so in words and names it; the system's own error 13 ("Type mismatch") does not.
+    ASSERT_TRUE(mio.esegui(u"PRAGMA max_page_count = 1"_s));
+    const Esito pieno = mio.esegui(u"INSERT INTO T VALUES (zeroblob(100000))"_s);
+    ASSERT_FALSE(pieno);
+    EXPECT_EQ(TestoMostraErrore(0, pieno.errore()),
+              u"Errore: 13 - Spazio su disco esaurito (database or disk is full)\n001ARC09.mdb"_s);
+    EXPECT_EQ(TestoMostraErrore(0, Errore{13, u"Type mismatch"_s}), u"Errore: 13 - Type mismatch"_s);
+
     // An archive held beyond the busy timeout cannot even be opened: the same message, not GetADOcn's English box.
     ASSERT_TRUE(altro.esegui(u"BEGIN EXCLUSIVE"_s));
     Fake::messaggi().mostrati.clear();
