@@ -466,6 +466,10 @@ bool KovfrmAnagErogantiGP::Salva()
             // The picker renames its selected item; a few rounds at most.
             for (int giro = 0; giro < 3 && nome != picker->Erogante(); ++giro)
                 picker->AggErog(codice, nome);
+            // The captions built from the current employer's name, this one's and those of the windows opened
+            // later, take the new name.
+            TitoloErogante = u" - Erogante: "_s + picker->Erogante();
+            setWindowTitle(Titolo + picker->Erogante());
         } else if (nome != vecchioNome) {
             // Saved while another employer is being picked: that employer's item keeps the selection.
             picker->DelErog(codice);

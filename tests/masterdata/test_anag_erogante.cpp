@@ -23,8 +23,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 
@@ -195,6 +197,16 @@ TEST_F(FinestraErogante, ConfirmWritesOnlyTheChangedColumnsAndRenamesThePickerIt
     EXPECT_EQ(campo(u"Debr"_s), u"NUOVO NOME"_s);
     EXPECT_EQ(principale_->SelErog()->Erogante(), u"NUOVO NOME"_s);
     EXPECT_TRUE(principale_->SelErog()->scelta().nomi().contains(u"NUOVO NOME - 007"_s));
+    // The captions built from the employer's name take the new one: this window's, and a window opened now.
+    EXPECT_EQ(finestra_->windowTitle(), u"Gestione dati anagrafici ErogantiNUOVO NOME"_s);
+    principale_->esegui(u"mnuPerc"_s, 0);
+    QApplication::processEvents();
+    auto* dati = principale_->findChild<QWidget*>(u"KovFrmDatiDipendenti"_s);
+    ASSERT_NE(dati, nullptr);
+    EXPECT_EQ(dati->windowTitle(), u"Dati generali  - Erogante: NUOVO NOME"_s);
+    CliccaPulsante(dati, 1);
+    principale_->AreaFinestre()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(finestra_->parentWidget()));
+    QApplication::processEvents();
 
     // The layout: a stored 9 shows "Nessuno"; "Tipo 54072" saved stores 3.
     esegui(u"UPDATE AnaErog SET n14 = 9 WHERE Codice = 7"_s);
