@@ -115,7 +115,9 @@ KovFrmDatiDipendenti::KovFrmDatiDipendenti()
     auto* anagrafica = new QGridLayout;
     corpo->addLayout(anagrafica);
     const auto riga = [&](int r, int c, const QString& etichetta, QWidget* box) {
-        anagrafica->addWidget(new QLabel(etichetta, pagina), r, c * 2);
+        auto* didascalia = new QLabel(etichetta, pagina);
+        didascalia->setBuddy(box);
+        anagrafica->addWidget(didascalia, r, c * 2);
         anagrafica->addWidget(box, r, c * 2 + 1);
     };
     // TM, TN and TX count their length in attribute 1 and their range in 2 and 3.
@@ -197,8 +199,11 @@ KovFrmDatiDipendenti::KovFrmDatiDipendenti()
 
     auto* sotto = new QGridLayout;
     corpo->addLayout(sotto);
-    sotto->addWidget(new QLabel(u"Codice causale "_s, orario), 0, 0);
-    sotto->addWidget(casella(u"TN"_s, 0, attributiTesto(&AttributiTN, 0), 2, pagina), 0, 1);
+    auto* etichettaCausale = new QLabel(u"Codice causale "_s, orario);
+    sotto->addWidget(etichettaCausale, 0, 0);
+    CasellaIO* causale = casella(u"TN"_s, 0, attributiTesto(&AttributiTN, 0), 2, pagina);
+    etichettaCausale->setBuddy(causale);
+    sotto->addWidget(causale, 0, 1);
     Check1[0] = new QCheckBox(u"Comprendi festivi"_s, pagina);
     Check1[1] = new QCheckBox(u"Lavoratore a domicilio"_s, pagina);
     for (int i = 0; i < 2; ++i) {

@@ -129,7 +129,7 @@ protected:
         box(nome)->setFocus(Qt::OtherFocusReason);
         box(nome)->clear();
         Digita(box(nome), testo);
-        trova<QWidget>(f_, u"TM(1)"_s)->setFocus(Qt::OtherFocusReason);
+        trova<QWidget>(f_, u"TM(1)"_s)->setFocus(Qt::TabFocusReason);
         QApplication::processEvents();
     }
     void conferma() const { CliccaPulsante(f_, 0); }
