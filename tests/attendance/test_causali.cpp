@@ -209,9 +209,9 @@ TEST_F(FinestraCausali, BoxesAcceptAndRefuseAsEachColumnSays)
         {2, ColCodi, {}, u"5"_s, true, u"CAMPO OBBLIGATORIO!!!"_s},
         {2, ColCodi, u"0"_s, u"5"_s, true, u"CAMPO OBBLIGATORIO!!!"_s},
         {2, ColCodi, u"00"_s, u"5"_s, true, {}},
-        {2, ColCodi, u"6"_s, u"5"_s, true, {}},
-        {2, ColCodi, u"06"_s, u"5"_s, true, {}},
-        {3, ColCodi, u"05"_s, u"6"_s, true, {}},
+        {2, ColCodi, u"6"_s, u"5"_s, true, u"Codice causale già presente!"_s},
+        {2, ColCodi, u"06"_s, u"5"_s, true, u"Codice causale già presente!"_s},
+        {3, ColCodi, u"05"_s, u"6"_s, true, u"Codice causale già presente!"_s},
         {2, ColCodi, u"5"_s, u"5"_s, false, {}},
         {3, ColCodi, u"9"_s, u"9"_s, false, {}},
     };
@@ -276,7 +276,7 @@ TEST_F(FinestraCausali, EnterMovesAcrossAndWrapsToTheFirstReason)
     b = boxVisibile();
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->objectName(), u"TN(1)"_s);
-    EXPECT_EQ(b->cursorPosition(), 0);
+    EXPECT_EQ(b->selectedText(), b->text());
     b->clear();
     Digita(b, u"8"_s);
     Premi(b, Qt::Key_Return);
@@ -288,6 +288,41 @@ TEST_F(FinestraCausali, EnterMovesAcrossAndWrapsToTheFirstReason)
     EXPECT_EQ(b->objectName(), u"TM(0)"_s);
     EXPECT_EQ(b->maxLength(), 15);
     EXPECT_EQ(b->text(), u"E1"_s);
+}
+
+// A box opens with its whole text selected: what is typed replaces the cell's value, whatever key leaves it.
+TEST_F(FinestraCausali, TypingOverACellReplacesIt)
+{
+    inserisci({4, u"E4"_s, u"PERMESSO"_s, 200, Nullo(), u"P"_s, u"S"_s, 0, Nullo(), Nullo(), 0});
+    ASSERT_NE(apri(), nullptr);
+    struct Caso {
+        int colonna;
+        QString prima, digitato;
+        Qt::Key tasto;
+        QString dopo;
+    };
+    const Caso casi[] = {
+        {ColVmor, u"200"_s, u"201"_s, Qt::Key_Return, u"201"_s},
+        {ColEvento, u"0"_s, u"7"_s, Qt::Key_Tab, u"7"_s},
+        {ColCaus, u"PERMESSO"_s, u"ore"_s, Qt::Key_Up, u"ORE"_s},
+        {ColCagg, u"P"_s, u"q"_s, Qt::Key_Backtab, u"Q"_s},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.colonna);
+        clicca(2, c.colonna);
+        QLineEdit* b = boxVisibile();
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->text(), c.prima);
+        EXPECT_EQ(b->selectedText(), c.prima);
+        QTest::keyClicks(b, c.digitato);
+        QTest::keyClick(b, c.tasto, c.tasto == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        EXPECT_EQ(LeggiCella(grid_, 2, c.colonna), c.dopo);
+        if (QLineEdit* aperta = boxVisibile())
+            QTest::keyClick(aperta, Qt::Key_Escape);
+    }
+    premi(0);
+    EXPECT_EQ(statoPrincipale(), u"Registrazione eseguita."_s);
+    EXPECT_EQ(leggi(4, u"SELECT Codi, Caus, Vmor, Cagg, Evento FROM TabCauPre"_s), QStringList{u"4|ORE|201|Q|7"_s});
 }
 
 TEST_F(FinestraCausali, NuovoAddsUpToNinetyNineReasons)

@@ -24,6 +24,7 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMap>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -194,6 +195,13 @@ TEST_F(FinestraPresenze, DayBoxesFollowTheReasonsRules)
         {"locked reason refuses another value", 2, 3, u"8"_s, QString(), u"0"_s, u"1,00"_s, true},
         {"locked reason without character refuses all", 3, 2, u"X"_s, QString(), u"0"_s, u"0"_s, true},
         {"free reason takes any text", 4, 2, u"m"_s, u"M"_s, u"0"_s, u"1,00"_s},
+        {"h:mm reads as hours", 5, 2, u"8:30"_s, u"8,5"_s, u"8,50"_s, u"0"_s},
+        {"minutes are rounded to hundredths", 5, 3, u"8:20"_s, u"8,33"_s, u"16,83"_s, u"0"_s},
+        {"hours below 0 refused", 5, 4, u"-2"_s, QString(), u"16,83"_s, u"0"_s, true},
+        {"hours above 24 refused", 5, 5, u"30"_s, QString(), u"16,83"_s, u"0"_s, true},
+        {"a time past 24 refused", 5, 6, u"24:30"_s, QString(), u"16,83"_s, u"0"_s, true},
+        {"minutes past 59 refused", 5, 7, u"7:75"_s, QString(), u"16,83"_s, u"0"_s, true},
+        {"24 hours taken", 5, 8, u"24"_s, u"24"_s, u"40,83"_s, u"0"_s},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -248,6 +256,86 @@ TEST_F(FinestraPresenze, DayBoxesFollowTheReasonsRules)
     EXPECT_EQ(ColoreCella(griglia_, 1, 0), GrigliaPresenze::ColoreEvidenziato);
     EXPECT_EQ(ColoreCella(griglia_, 2, 0), Vb::ColoreSistemaPulsante);
     EXPECT_EQ(ColoreCella(griglia_, 0, GrigliaPresenze::PrimoGiorno + 1), Vb::ColoreSistemaPulsante);
+}
+
+// Every way out of a day box keeps what was typed: the value reaches its cell (marked, the row's totals
+// recomputed) before the key moves the grid as it does on the grid itself; the save stores it.
+TEST_F(FinestraPresenze, EveryWayOutOfADayBoxKeepsWhatWasTyped)
+{
+    KovFrmPresenze* f = apri();
+    ASSERT_NE(f, nullptr);
+    trova<IOSelDip>(f, u"SelDip"_s)->setCodDipendente(42);
+    const int g = GrigliaPresenze::PrimoGiorno;
+    struct Caso {
+        const char* nome;
+        Qt::Key tasto;
+        Qt::KeyboardModifiers modificatori;
+        int giorno;            // typed into this day of reason 4 (row 4)
+        int riga, colonna;     // the current cell afterwards
+    };
+    const Caso casi[] = {
+        {"Tab", Qt::Key_Tab, {}, 2, 4, g + 2},
+        {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, 4, 4, g + 2},
+        {"Up", Qt::Key_Up, {}, 6, 3, g + 5},
+        {"Down", Qt::Key_Down, {}, 8, 5, g + 7},
+        {"PageUp", Qt::Key_PageUp, {}, 10, 1, g + 9},
+        {"PageDown", Qt::Key_PageDown, {}, 12, 5, g + 11},
+    };
+    QMap<int, QString> attesi;   // day -> stored text
+    double ore = 0;
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        QLineEdit* box = clicca(4, g + c.giorno - 1);
+        ASSERT_NE(box, nullptr);
+        const QString valore = QString::number(attesi.size() + 1);
+        QTest::keyClicks(box, valore);
+        QTest::keyClick(QApplication::focusWidget(), c.tasto, c.modificatori);
+        attesi.insert(c.giorno, valore);
+        ore += valore.toDouble();
+        EXPECT_EQ(cella(4, g + c.giorno - 1), valore);
+        EXPECT_EQ(ColoreCella(griglia_, 4, g + c.giorno - 1), ColoreModificato);
+        EXPECT_EQ(cella(4, 2), Vb::Format(ore, u"0.00"_s));
+        EXPECT_EQ(griglia_->currentRow(), c.riga);
+        EXPECT_EQ(griglia_->currentColumn(), c.colonna);
+        // The key's move opens the box of the day it reached.
+        QLineEdit* nuova = casellaAperta();
+        ASSERT_NE(nuova, nullptr);
+        EXPECT_TRUE(nuova->hasFocus());
+        EXPECT_EQ(nuova->text(), cella(c.riga, c.colonna));
+        QTest::keyClick(nuova, Qt::Key_Escape);
+        EXPECT_EQ(casellaAperta(), nullptr);
+    }
+
+    // A click on another cell.
+    QLineEdit* box = clicca(4, g + 13);
+    ASSERT_NE(box, nullptr);
+    QTest::keyClicks(box, u"7"_s);
+    box = clicca(1, g + 20);
+    attesi.insert(14, u"7"_s);
+    EXPECT_EQ(cella(4, g + 13), u"7"_s);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(griglia_->currentRow(), 1);
+    QTest::keyClick(box, Qt::Key_Escape);
+
+    // Esc gives the cell back its value; a box left by a button reaches its cell before the save.
+    box = clicca(4, g + 13);
+    ASSERT_NE(box, nullptr);
+    QTest::keyClicks(box, u"9"_s);
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_EQ(cella(4, g + 13), u"7"_s);
+    box = clicca(4, g + 15);
+    ASSERT_NE(box, nullptr);
+    QTest::keyClicks(box, u"8"_s);
+    QTest::mouseClick(pulsante(0), Qt::LeftButton);
+    attesi.insert(16, u"8"_s);
+    EXPECT_EQ(stato(), u"Registrazione eseguita."_s);
+
+    QStringList giorni;
+    for (int d = 1; d <= 31; ++d)
+        giorni << attesi.value(d, u"0"_s);
+    const QStringList memorizzate = righe(u"04/2024"_s, 42);
+    ASSERT_EQ(memorizzate.size(), 5);
+    EXPECT_EQ(memorizzate.at(3), u"4|36|0|"_s + giorni.join(u'|'));
 }
 
 TEST_F(FinestraPresenze, EnterRunsAcrossTheDaysOfTheMonthThenToTheTotalsOfTheNextRow)

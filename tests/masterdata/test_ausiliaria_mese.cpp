@@ -380,10 +380,15 @@ TEST_F(FinestraAusiliaria, ChiudiAfterChangesWritesNothingAndReopeningShowsTheSt
         scrivi(6, ColValore, u"99"_s);
         clicca(2, ColValore);
         QPointer<KovFrmAusMese> finestra = finestra_;
-        if (conEsc)
+        if (conEsc) {
+            // The first Esc is the box's: it closes, the window stays.
             QTest::keyClick(boxVisibile(), Qt::Key_Escape);
-        else
+            EXPECT_EQ(boxVisibile(), nullptr);
+            EXPECT_FALSE(finestra.isNull());
+            QTest::keyClick(grid_, Qt::Key_Escape);
+        } else {
             premi(1);
+        }
         QTRY_VERIFY(finestra.isNull());
         EXPECT_EQ(tabelle(), prima) << conEsc;
         EXPECT_EQ(FinestreDatiAperte, 0) << conEsc;
