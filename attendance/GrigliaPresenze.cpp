@@ -260,6 +260,14 @@ QList<RigaPresenze> GrigliaPresenze::righe() const
     return righe;
 }
 
+QStringList GrigliaPresenze::contenuto() const
+{
+    QStringList testi;
+    for (const RigaPresenze& riga : righe())
+        testi << riga.codi + u'|' + riga.celle.join(u'|');
+    return testi;
+}
+
 CasellaGriglia GrigliaPresenze::CasellaTotali()
 {
     CasellaGriglia c;

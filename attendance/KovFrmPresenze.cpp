@@ -105,6 +105,8 @@ KovFrmPresenze::KovFrmPresenze()
             return CasellaGrigliaPresenze(casella, padre, flex);
         },
         this);
+    // "C&hiudi" acts even over a box holding a refused value.
+    vista_->sempreAttivo(cmdPulsanti[1]);
     // TM_GotFocus: the row being edited is the box's, and the headers show where it is.
     connect(editor_, &EditorGriglia::apri, this, [this](const AperturaCasella& apertura) {
         if (apertura.colonna >= GrigliaPresenze::PrimoGiorno)
@@ -171,6 +173,7 @@ bool KovFrmPresenze::carica()
     if (!Multiplo)
         caricaDipendente();
     griglia_->ImpostaGrigliaPresenze();
+    salvato_ = griglia_->contenuto();
     return true;
 }
 
@@ -179,14 +182,30 @@ void KovFrmPresenze::caricaDipendente()
     Connessione cn = GetADOcn(PathARC09, QString());
     if (!cn.aperta())
         return;
-    if (const Esito e = griglia_->CaricaPresenzeDipendente(cn, SelDip->CodDipendente()); !e)
+    dipendenteMostrato_ = SelDip->CodDipendente();
+    if (const Esito e = griglia_->CaricaPresenzeDipendente(cn, dipendenteMostrato_); !e)
         MostraErrore(0, e.errore());
+    salvato_ = griglia_->contenuto();
+}
+
+bool KovFrmPresenze::modificata() const { return griglia_->contenuto() != salvato_; }
+
+bool KovFrmPresenze::lasciaModifiche()
+{
+    return !modificata() || ConsentiAbbandono(windowTitle(), [this] { return conferma(); });
 }
 
 void KovFrmPresenze::Form_Requery()
 {
-    if (SelDip->CodDipendente() == 0 || !Attivata)
+    if (SelDip->CodDipendente() == 0 || !Attivata || ripristinaScelta_)
         return;
+    // The month shown is not dropped unasked: Cancel, or a save that fails, keeps its worker in the picker.
+    if (!lasciaModifiche()) {
+        ripristinaScelta_ = true;
+        SelDip->setCodDipendente(dipendenteMostrato_);
+        ripristinaScelta_ = false;
+        return;
+    }
     const Clessidra clessidra;
     caricaDipendente();
 }
@@ -227,15 +246,12 @@ void KovFrmPresenze::scarica()
 void KovFrmPresenze::cmdPulsanti_Click(short Index)
 {
     switch (Index) {
-    case 0: {
-        const Clessidra clessidra;
-        if (SalvaDatiPercipienti()) {
-            Servizi::finestraPrincipale().messaggioStato(u"Registrazione eseguita."_s);
-            griglia_->DopoSalvataggio();
-        }
+    case 0:
+        conferma();
         break;
-    }
     case 1:
+        if (!lasciaModifiche())
+            break;
         if (auto* sotto = qobject_cast<QMdiSubWindow*>(parentWidget()))
             sotto->close();
         else
@@ -268,6 +284,17 @@ void KovFrmPresenze::cmdPulsanti_Click(short Index)
     }
 }
 
+bool KovFrmPresenze::conferma()
+{
+    const Clessidra clessidra;
+    if (!SalvaDatiPercipienti())
+        return false;
+    Servizi::finestraPrincipale().messaggioStato(u"Registrazione eseguita."_s);
+    griglia_->DopoSalvataggio();
+    salvato_ = griglia_->contenuto();
+    return true;
+}
+
 bool KovFrmPresenze::SalvaDatiPercipienti()
 {
     QList<qint32> dipendenti;
@@ -287,7 +314,8 @@ bool KovFrmPresenze::SalvaDatiPercipienti()
         if (Servizi::messaggi().domandaSiNo(u"Si desidera sostituire solo le causali movimentate nello schema?"_s))
             sostituzione = Sostituzione::Parziale;
     } else {
-        ricalcolo = SelDip->CodDipendente();
+        // The worker whose month the grid shows (the picker may hold the next one already).
+        ricalcolo = dipendenteMostrato_ != 0 ? dipendenteMostrato_ : SelDip->CodDipendente();
         // Rows under worker 0 would belong to nobody.
         if (ricalcolo == 0) {
             Servizi::messaggi().avviso(u"Nessun percipiente selezionato!"_s);

@@ -333,11 +333,34 @@ QHash<QString, QString> KovFrmDatiDipendenti::testiMostrati() const
     return testi;
 }
 
+bool KovFrmDatiDipendenti::modificata() const
+{
+    if (dati_.codice() < 1)
+        return false;
+    const QHash<QString, QString> mostrati = testiMostrati();
+    for (auto it = mostrati.constBegin(); it != mostrati.constEnd(); ++it)
+        if (dati_.letti().contains(it.key()) && dati_.letti().value(it.key()) != *it)
+            return true;
+    return false;
+}
+
+bool KovFrmDatiDipendenti::lasciaModifiche()
+{
+    return !modificata() || ConsentiAbbandono(windowTitle(), [this] { return Conferma(); });
+}
+
 void KovFrmDatiDipendenti::Form_Requery()
 {
     const qint32 codice = SelDip->CodDipendente();
-    if (codice == 0 || !Attivata)
+    if (codice == 0 || !Attivata || ripristinaScelta_)
         return;
+    // The worker shown is not dropped unasked: Cancel, or a refused save, keeps him in the picker.
+    if (!lasciaModifiche()) {
+        ripristinaScelta_ = true;
+        SelDip->setCodDipendente(dati_.codice());
+        ripristinaScelta_ = false;
+        return;
+    }
     const Clessidra clessidra;
     mostraDipendente(codice);
     CancColor();
@@ -446,6 +469,8 @@ void KovFrmDatiDipendenti::cmdPulsanti_Click(int Index)
 
 void KovFrmDatiDipendenti::chiudi()
 {
+    if (!lasciaModifiche())
+        return;
     mostraTesti(dati_.letti());
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
         sub->close();
@@ -453,13 +478,28 @@ void KovFrmDatiDipendenti::chiudi()
         close();
 }
 
-void KovFrmDatiDipendenti::Conferma()
+bool KovFrmDatiDipendenti::Conferma()
 {
     if (dati_.codice() < 1)
-        return;
+        return false;
+    // The destination reason of the timetable must be one of the employer's reasons.
+    const QString causale = testi_.value(u"TN(0)"_s)->text().trimmed();
+    if (Vb::Val(causale) != 0) {
+        const auto esiste = CausaleEsistente(cnARC04, static_cast<qint64>(Vb::Val(causale)));
+        if (!esiste) {
+            MostraErrore(0, esiste.esito().errore());
+            return false;
+        }
+        if (!*esiste) {
+            Servizi::messaggi().avviso(u"Causale %1 non presente nella tabella causali!"_s.arg(causale),
+                                       windowTitle());
+            return false;
+        }
+    }
     const QString cf = testi_.value(u"CF(0)"_s)->text();
     if (!cf.isEmpty()) {
-        const qint32 altro = TestaPresenzaCodFisc(SelDip->CodDipendente(), cf);
+        // The worker shown, whom the picker may have left already.
+        const qint32 altro = TestaPresenzaCodFisc(dati_.codice(), cf);
         if (altro >= 0) {
             Servizi::Messaggio domanda;
             domanda.testo = u"Il codice fiscale relativo al percipiente è già presente in archivio,\nassegnato al "
@@ -469,7 +509,7 @@ void KovFrmDatiDipendenti::Conferma()
             domanda.icona = Servizi::Icona::Avviso;
             domanda.predefinita = Servizi::Risposta::Si;
             if (Servizi::messaggi().mostra(domanda) != Servizi::Risposta::Si)
-                return;
+                return false;
         }
     }
     const qint32 codice = Codice->text().toInt();
@@ -478,13 +518,14 @@ void KovFrmDatiDipendenti::Conferma()
                                  Servizi::orologio().oggi());
     if (!e) {
         MostraErrore(0, e.errore());
-        return;
+        return false;
     }
     Servizi::finestraPrincipale().messaggioStato(u"Registrazione eseguita."_s);
     const QString cognome = testi_.value(u"TX(0)"_s)->text(), nome = testi_.value(u"TX(1)"_s)->text();
     if (SelDip->Dipendente() != cognome + u' ' + nome + u" - "_s + Vb::Format(codice, u"00000"_s))
         SelDip->AggDip(codice, cognome, nome);
     CancColor();
+    return true;
 }
 
 void KovFrmDatiDipendenti::Nuovo()

@@ -57,8 +57,12 @@ protected:
     }
     void TearDown() override
     {
-        if (KovFrmPresenze* f = KovFrmPresenze::aperta())
+        // Unsaved cells a test left are dropped.
+        if (KovFrmPresenze* f = KovFrmPresenze::aperta()) {
+            Fake::messaggi().rispondi(Servizi::Risposta::No);
             f->cmdPulsanti_Click(1);
+            Fake::messaggi().risposte.clear();
+        }
         if (principale_)
             principale_->Esci();
         principale_.reset();
@@ -200,6 +204,30 @@ TEST_F(CompilazioneFinestra, TheMenuCompilesThePickedWorkers)
     EXPECT_EQ(Fake::messaggi().testi(), QStringList{u"Operazioni eseguite."_s});
     const QStringList righe = RighePresenze(ApriConnessione(archivio(9)), u"05/2009"_s, 42);
     ASSERT_EQ(righe.size(), 1);
+    EXPECT_TRUE(righe.first().startsWith(u"1|180|0|0|4|0|8|"_s)) << righe.first().toStdString();
+}
+
+// A schema loaded into the grid is unsaved work like typed days: closing asks, and Yes stores it.
+TEST_F(CompilazioneFinestra, AnImportedSchemaIsNotDroppedUnasked)
+{
+    KovFrmPresenze* f = apri();
+    ASSERT_NE(f, nullptr);
+    importa(f);
+    ASSERT_EQ(Fake::messaggi().ultimo(), u"Caricamento schema eseguito!"_s);
+    const QString domanda = u"I dati sono stati modificati.\nSalvare le modifiche?"_s;
+    auto* chiudi = trova<QPushButton>(f, u"cmdPulsanti(1)"_s);
+    Fake::messaggi().rispondi(Servizi::Risposta::Annulla);
+    QTest::mouseClick(chiudi, Qt::LeftButton);
+    EXPECT_EQ(Fake::messaggi().ultimo(), domanda);
+    ASSERT_EQ(KovFrmPresenze::aperta(), f);
+    EXPECT_TRUE(RighePresenze(ApriConnessione(archivio(9)), u"05/2009"_s, 42).isEmpty());
+
+    Fake::messaggi().rispondi(Servizi::Risposta::Si);
+    QTest::mouseClick(chiudi, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(KovFrmPresenze::aperta(), nullptr);
+    const QStringList righe = RighePresenze(ApriConnessione(archivio(9)), u"05/2009"_s, 42);
+    ASSERT_EQ(righe.size(), 2);
     EXPECT_TRUE(righe.first().startsWith(u"1|180|0|0|4|0|8|"_s)) << righe.first().toStdString();
 }
 

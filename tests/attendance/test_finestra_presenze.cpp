@@ -25,6 +25,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMap>
+#include <QPointer>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -34,6 +35,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -76,8 +79,12 @@ protected:
     }
     void TearDown() override
     {
-        if (KovFrmPresenze* f = KovFrmPresenze::aperta())
+        // Unsaved edits a test left are dropped.
+        if (KovFrmPresenze* f = KovFrmPresenze::aperta()) {
+            Fake::messaggi().rispondi(Servizi::Risposta::No);
             f->cmdPulsanti_Click(1);
+            Fake::messaggi().risposte.clear();
+        }
         if (principale_)
             principale_->Esci();
         principale_.reset();
@@ -338,6 +345,140 @@ TEST_F(FinestraPresenze, EveryWayOutOfADayBoxKeepsWhatWasTyped)
     EXPECT_EQ(memorizzate.at(3), u"4|36|0|"_s + giorni.join(u'|'));
 }
 
+// Unsaved days are never dropped unasked: closing the window or picking another worker asks whether to save;
+// Yes saves as "&Conferma" does (a save that fails keeps the window and the worker), No drops the edits,
+// Cancel stays. Without edits nothing is asked.
+TEST_F(FinestraPresenze, UnsavedDaysAreNeverDroppedUnasked)
+{
+    {
+        Connessione cn = ApriConnessione(archivio(4));
+        ASSERT_TRUE(cn.esegui(u"INSERT INTO AnaDP (CodDipendente, Cogd, Nomd) VALUES (43, 'VERDI', 'LUCA')"_s));
+    }
+    const QString domanda = u"I dati sono stati modificati.\nSalvare le modifiche?"_s;
+    const int giorno3 = GrigliaPresenze::PrimoGiorno + 2;
+    const auto apriSu42 = [&] {
+        KovFrmPresenze* f = apri();
+        if (f)
+            trova<IOSelDip>(f, u"SelDip"_s)->setCodDipendente(42);
+        return f;
+    };
+    const auto scrivi = [&](const QString& testo) {
+        QLineEdit* box = clicca(1, giorno3);
+        ASSERT_NE(box, nullptr);
+        QTest::keyClicks(box, testo);
+        QTest::keyClick(box, Qt::Key_Return);
+        ASSERT_EQ(cella(1, giorno3), testo);
+    };
+    const auto guasto = [&](bool attivo) {
+        Connessione cn = ApriConnessione(archivio(9));
+        ASSERT_TRUE(cn.esegui(attivo ? u"CREATE TRIGGER guasto BEFORE INSERT ON GesPresenzeLU BEGIN "
+                                       "SELECT RAISE(ABORT, 'guasto'); END"_s
+                                     : u"DROP TRIGGER guasto"_s));
+    };
+
+    struct Caso {
+        const char* nome;
+        bool modifica;
+        std::optional<Servizi::Risposta> risposta;   // none: nothing is asked
+        bool saveFails = false;
+        bool chiusa;      // the window is gone
+        bool salvata;     // worker 42's month is stored with the typed day
+    };
+    const Caso chiusure[] = {
+        {"nothing typed", false, std::nullopt, false, true, false},
+        {"No drops the day", true, Servizi::Risposta::No, false, true, false},
+        {"Cancel stays", true, Servizi::Risposta::Annulla, false, false, false},
+        {"Yes with a failing save stays", true, Servizi::Risposta::Si, true, false, false},
+        {"Yes saves, then closes", true, Servizi::Risposta::Si, false, true, true},
+    };
+    for (const Caso& c : chiusure) {
+        SCOPED_TRACE(c.nome);
+        KovFrmPresenze* f = apriSu42();
+        ASSERT_NE(f, nullptr);
+        if (c.modifica)
+            scrivi(u"8"_s);
+        if (c.saveFails)
+            guasto(true);
+        Fake::messaggi().mostrati.clear();
+        if (c.risposta)
+            Fake::messaggi().rispondi(*c.risposta);
+        QPointer<KovFrmPresenze> finestra = f;
+        QTest::mouseClick(pulsante(1), Qt::LeftButton);
+        QApplication::processEvents();
+        if (c.saveFails)
+            guasto(false);
+        if (c.risposta) {
+            ASSERT_FALSE(Fake::messaggi().mostrati.isEmpty());
+            const Servizi::Messaggio& m = Fake::messaggi().mostrati.first();
+            EXPECT_EQ(m.testo, domanda);
+            EXPECT_EQ(m.pulsanti, Servizi::Pulsanti::SiNoAnnulla);
+            EXPECT_EQ(m.icona, Servizi::Icona::Domanda);
+            EXPECT_EQ(m.titolo, u"Inserimento presenze su singolo percipiente"_s);
+        } else {
+            EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
+        }
+        EXPECT_EQ(finestra.isNull() || KovFrmPresenze::aperta() == nullptr, c.chiusa);
+        const QStringList memorizzate = righe(u"04/2024"_s, 42);
+        EXPECT_EQ(!memorizzate.isEmpty() && memorizzate.first().contains(u"|0|0|8|"_s), c.salvata);
+        if (!c.chiusa) {
+            EXPECT_EQ(cella(1, giorno3), u"8"_s);
+            Fake::messaggi().rispondi(Servizi::Risposta::No);
+            QTest::mouseClick(pulsante(1), Qt::LeftButton);
+            QApplication::processEvents();
+            ASSERT_EQ(KovFrmPresenze::aperta(), nullptr);
+        }
+        Connessione cn = ApriConnessione(archivio(9));
+        ASSERT_TRUE(cn.esegui(u"DELETE FROM GesPresenzeLU"_s));
+    }
+
+    // Another worker picked: the same question; Cancel and a failing save keep the worker shown.
+    const Caso cambi[] = {
+        {"No loads the other worker", true, Servizi::Risposta::No, false, false, false},
+        {"Cancel keeps the worker", true, Servizi::Risposta::Annulla, false, false, false},
+        {"Yes with a failing save keeps the worker", true, Servizi::Risposta::Si, true, false, false},
+        {"Yes saves, then loads the other worker", true, Servizi::Risposta::Si, false, false, true},
+    };
+    KovFrmPresenze* f = apriSu42();
+    ASSERT_NE(f, nullptr);
+    auto* selDip = trova<IOSelDip>(f, u"SelDip"_s);
+    for (const Caso& c : cambi) {
+        SCOPED_TRACE(c.nome);
+        scrivi(u"8"_s);
+        if (c.saveFails)
+            guasto(true);
+        Fake::messaggi().mostrati.clear();
+        Fake::messaggi().rispondi(*c.risposta);
+        selDip->setCodDipendente(43);
+        QApplication::processEvents();
+        if (c.saveFails)
+            guasto(false);
+        ASSERT_FALSE(Fake::messaggi().mostrati.isEmpty());
+        EXPECT_EQ(Fake::messaggi().mostrati.first().testo, domanda);
+        const bool resta = *c.risposta == Servizi::Risposta::Annulla || c.saveFails;
+        EXPECT_EQ(selDip->CodDipendente(), resta ? 42 : 43);
+        EXPECT_EQ(cella(1, giorno3), resta ? u"8"_s : QString());
+        const QStringList memorizzate = righe(u"04/2024"_s, 42);
+        EXPECT_EQ(!memorizzate.isEmpty() && memorizzate.first().contains(u"|0|0|8|"_s), c.salvata);
+        // Back to worker 42 without edits: nothing is asked.
+        if (!resta) {
+            Fake::messaggi().mostrati.clear();
+            selDip->setCodDipendente(42);
+            EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
+            EXPECT_EQ(cella(1, giorno3), c.salvata ? u"8"_s : QString());
+        } else {
+            QLineEdit* box = clicca(1, giorno3);
+            ASSERT_NE(box, nullptr);
+            box->clear();
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+        Connessione cn = ApriConnessione(archivio(9));
+        ASSERT_TRUE(cn.esegui(u"DELETE FROM GesPresenzeLU"_s));
+        selDip->setCodDipendente(43);
+        selDip->setCodDipendente(42);
+        ASSERT_EQ(cella(1, giorno3), QString());
+    }
+}
+
 TEST_F(FinestraPresenze, EnterRunsAcrossTheDaysOfTheMonthThenToTheTotalsOfTheNextRow)
 {
     for (const auto& [periodo, giorni] : {std::pair{u"2024/04"_s, 30}, {u"2024/05"_s, 31}, {u"2024/02"_s, 29}}) {
@@ -455,8 +596,11 @@ TEST_F(FinestraPresenze, AzzeraThenChiudiLeavesTheArchiveUnchanged)
     EXPECT_EQ(cella(1, GrigliaPresenze::PrimoGiorno + 2), QString());
     EXPECT_EQ(cella(1, 2), QString());
     EXPECT_EQ(cella(1, 1), u"ORE ORDINARIE"_s);
+    // The cleared grid is unsaved: closing asks, and No drops it.
+    Fake::messaggi().rispondi(Servizi::Risposta::No);
     QTest::mouseClick(pulsante(1), Qt::LeftButton);
     QApplication::processEvents();
+    EXPECT_EQ(Fake::messaggi().ultimo(), u"I dati sono stati modificati.\nSalvare le modifiche?"_s);
     EXPECT_EQ(KovFrmPresenze::aperta(), nullptr);
     EXPECT_EQ(righe(u"04/2024"_s, 1).size(), 1);
     EXPECT_TRUE(righe(u"04/2024"_s, 1).first().startsWith(u"1|8|0|||8|"_s));
