@@ -195,16 +195,25 @@ bool KovFrmPresenze::lasciaModifiche()
     return !modificata() || ConsentiAbbandono(windowTitle(), [this] { return conferma(); });
 }
 
+void KovFrmPresenze::scegliSenzaCaricare(qint32 dipendente)
+{
+    ripristinaScelta_ = true;
+    SelDip->setCodDipendente(dipendente);
+    ripristinaScelta_ = false;
+}
+
 void KovFrmPresenze::Form_Requery()
 {
-    if (SelDip->CodDipendente() == 0 || !Attivata || ripristinaScelta_)
+    const qint32 scelto = SelDip->CodDipendente();
+    if (scelto == 0 || !Attivata || ripristinaScelta_)
         return;
-    // The month shown is not dropped unasked: Cancel, or a save that fails, keeps its worker in the picker.
-    if (!lasciaModifiche()) {
-        ripristinaScelta_ = true;
-        SelDip->setCodDipendente(dipendenteMostrato_);
-        ripristinaScelta_ = false;
-        return;
+    // The month shown is not dropped unasked. While the user answers the picker holds its worker; Cancel, or a
+    // save that fails, leaves it so.
+    if (modificata()) {
+        scegliSenzaCaricare(dipendenteMostrato_);
+        if (!lasciaModifiche())
+            return;
+        scegliSenzaCaricare(scelto);
     }
     const Clessidra clessidra;
     caricaDipendente();

@@ -58,6 +58,8 @@ private:
     bool conferma();
     // Unsaved days: the question; true when the window may drop or has saved them.
     bool lasciaModifiche();
+    // Puts the picker on a worker without loading him (Form_Requery does nothing meanwhile).
+    void scegliSenzaCaricare(qint32 dipendente);
     void AzzeraGriglia();
     // "&Importa schema": the destination reason's row filled from the worker's weekly timetable.
     void ImportaSchemaOrario();

@@ -192,13 +192,21 @@ void KovFrmPresenzeAnnuali::Form_Requery()
 {
     if (codiceDipendente() == 0 || !attivata() || ripristinaScelta_)
         return;
-    // The year shown keeps its unsaved days unless the user lets them go.
-    if (!lasciaModifiche()) {
-        ripristinaScelta_ = true;
-        SelDip->setCodDipendente(static_cast<int>(codiceMostrato_));
-        Anno->setCurrentIndex(annoMostrato_);
-        ripristinaScelta_ = false;
-        return;
+    // The year shown keeps its unsaved days unless the user lets them go; while the user answers the picker and
+    // the year hold what the grid shows, and Cancel, or a save that fails, leaves them so.
+    if (TestiGriglia(Grid) != salvato_) {
+        const qint64 scelto = codiceDipendente();
+        const int anno = Anno->currentIndex();
+        const auto scegli = [this](qint64 codice, int indice) {
+            ripristinaScelta_ = true;
+            SelDip->setCodDipendente(static_cast<int>(codice));
+            Anno->setCurrentIndex(indice);
+            ripristinaScelta_ = false;
+        };
+        scegli(codiceMostrato_, annoMostrato_);
+        if (!lasciaModifiche())
+            return;
+        scegli(scelto, anno);
     }
     ricarica();
 }

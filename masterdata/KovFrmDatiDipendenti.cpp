@@ -349,17 +349,25 @@ bool KovFrmDatiDipendenti::lasciaModifiche()
     return !modificata() || ConsentiAbbandono(windowTitle(), [this] { return Conferma(); });
 }
 
+void KovFrmDatiDipendenti::scegliSenzaMostrare(qint32 codice)
+{
+    ripristinaScelta_ = true;
+    SelDip->setCodDipendente(codice);
+    ripristinaScelta_ = false;
+}
+
 void KovFrmDatiDipendenti::Form_Requery()
 {
     const qint32 codice = SelDip->CodDipendente();
     if (codice == 0 || !Attivata || ripristinaScelta_)
         return;
-    // The worker shown is not dropped unasked: Cancel, or a refused save, keeps him in the picker.
-    if (!lasciaModifiche()) {
-        ripristinaScelta_ = true;
-        SelDip->setCodDipendente(dati_.codice());
-        ripristinaScelta_ = false;
-        return;
+    // The worker shown is not dropped unasked. While the user answers, and while his texts are saved (which
+    // renames his entry in the picker), the picker holds him; Cancel, or a refused save, leaves it so.
+    if (modificata()) {
+        scegliSenzaMostrare(dati_.codice());
+        if (!lasciaModifiche())
+            return;
+        scegliSenzaMostrare(codice);
     }
     const Clessidra clessidra;
     mostraDipendente(codice);

@@ -59,6 +59,8 @@ private:
     bool modificata() const;
     // Unsaved texts: the question; true when the window may drop or has saved them.
     bool lasciaModifiche();
+    // Puts the picker on a worker without showing him (Form_Requery does nothing meanwhile).
+    void scegliSenzaMostrare(qint32 codice);
     void Nuovo();
     void Elimina();
     void CopiaOrari();

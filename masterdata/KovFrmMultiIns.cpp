@@ -303,12 +303,18 @@ void KovFrmMultiIns::Form_Requery()
     const int codice = SelDip->CodDipendente();
     if (codice == 0 || ripristinaScelta_)
         return;
-    // The worker shown keeps his unsaved values unless the user lets them go.
-    if (!valoriSalvati_.isEmpty() && !lasciaModifiche()) {
-        ripristinaScelta_ = true;
-        SelDip->setCodDipendente(static_cast<int>(codiceMostrato_));
-        ripristinaScelta_ = false;
-        return;
+    // The worker shown keeps his unsaved values unless the user lets them go; while the user answers the picker
+    // holds him, and Cancel, or a save that fails, leaves it so.
+    if (!valoriSalvati_.isEmpty() && (elenco() != elencoSalvato_ || colonna(3) != valoriSalvati_)) {
+        const auto scegli = [this](qint64 c) {
+            ripristinaScelta_ = true;
+            SelDip->setCodDipendente(static_cast<int>(c));
+            ripristinaScelta_ = false;
+        };
+        scegli(codiceMostrato_);
+        if (!lasciaModifiche())
+            return;
+        scegli(codice);
     }
     CaricaValori(codice);
     const QSignalBlocker blocco(Grid_);

@@ -199,11 +199,15 @@ TEST_F(FinestraDatiDipendenti, UnsavedTextsAreNeverDroppedUnasked)
     EXPECT_EQ(testo(u"TX(1)"_s), u"LUIGI"_s);
     EXPECT_EQ(ana(12, u"Nomd"_s), u"MARIO"_s);
 
-    // Yes saves the worker shown, then shows the one picked.
+    // Yes saves the worker shown (his entry in the picker renamed), then shows the one picked.
     Fake::messaggi().rispondi(Servizi::Risposta::Si);
     scegli(13);
     EXPECT_EQ(ana(12, u"Nomd, s08"_s), u"LUIGI|collaudo"_s);
     EXPECT_EQ(testo(u"TX(0)"_s), u"BIANCHI"_s);
+    EXPECT_EQ(picker()->CodDipendente(), 13);
+    EXPECT_EQ(picker()->Dipendente(), u"BIANCHI LUCA - 00013"_s);
+    EXPECT_TRUE(picker()->scelta().nomi().contains(u"ROSSI LUIGI - 00012"_s))
+        << picker()->scelta().nomi().join(u'/').toStdString();
 
     // A reason the table does not hold: "&Conferma" refuses it, and so does Yes on closing.
     scrivi(u"TN(0)"_s, u"9"_s);
