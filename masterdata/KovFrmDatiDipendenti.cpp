@@ -538,6 +538,9 @@ bool KovFrmDatiDipendenti::Conferma()
 
 void KovFrmDatiDipendenti::Nuovo()
 {
+    // The new worker takes the place of the one shown: his texts are not dropped unasked.
+    if (!lasciaModifiche())
+        return;
     mostraTesti(dati_.letti());
     const qint64 codice = CreazioneDipendente([] {
         frmCerca::Init(2, 0, u"0000"_s);

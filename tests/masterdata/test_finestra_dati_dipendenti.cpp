@@ -226,8 +226,23 @@ TEST_F(FinestraDatiDipendenti, UnsavedTextsAreNeverDroppedUnasked)
     premi(u"cmdPulsanti(0)"_s);
     EXPECT_EQ(ana(13, u"n37"_s), u"5"_s);
 
-    // No closes and drops the text.
+    // "&Nuovo" shows another worker too: Cancel stays, and no code is asked for.
     scrivi(u"TX(1)"_s, u"PAOLO"_s);
+    bool nuovoCodice = false;
+    QTimer::singleShot(0, [&nuovoCodice] {
+        if (auto* d = qobject_cast<frmCerca*>(QApplication::activeModalWidget())) {
+            nuovoCodice = true;
+            d->cmdCancel_Click();
+        }
+    });
+    Fake::messaggi().rispondi(Servizi::Risposta::Annulla);
+    premi(u"cmdPulsanti(2)"_s);
+    QApplication::processEvents();
+    EXPECT_EQ(Fake::messaggi().ultimo(), domanda);
+    EXPECT_FALSE(nuovoCodice);
+    EXPECT_EQ(testo(u"TX(1)"_s), u"PAOLO"_s);
+
+    // No closes and drops the text.
     Fake::messaggi().rispondi(Servizi::Risposta::No);
     premi(u"cmdPulsanti(1)"_s);
     EXPECT_EQ(KovFrmDatiDipendenti::aperta(), nullptr);
