@@ -280,9 +280,9 @@ KovFrmDuplica::KovFrmDuplica()
             txtPercorso[0]->setFocus();
     };
     stato_.RicaricaEroganti = [this] {
+        // The same data folder: the current employer stays current while it exists.
         if (frmMain* principale = frmMain::istanza())
-            if (const Esito e = principale->SelErog()->AggiornaLista(cnErog); !e)
-                MostraErrore(0, e.errore());
+            principale->CaricaEroganti();
         if (const Esito e = IOSel->Init(1, cnErog, DirDati, 0, u".mdb"_s, false, QVariant(true)); !e)
             MostraErrore(0, e.errore());
     };

@@ -9,6 +9,7 @@
 
 #include <QVariantList>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -133,8 +134,43 @@ QStringList GiorniDaOrario(const TabellaOraria& tabella, const DateRapporto& dat
     return giorni;
 }
 
-Esito CompilaPresenzeMese(const QList<qint32>& dipendenti, const ChiavePeriodo& periodo, const QString& percorso05,
-                          const QString& percorso09, Avanzamento* avanzamento)
+QString TestoRapportoCompilazione(const RapportoCompilazione& rapporto)
+{
+    if (rapporto.esclusi.isEmpty())
+        return u"Operazioni eseguite."_s;
+    // One line per reason, an unknown code each on its own line, in the order of the reasons.
+    QList<std::pair<QString, QStringList>> righe;
+    const auto motivo = [](const EsclusoCompilazione& e) -> QString {
+        switch (e.motivo) {
+        case MotivoEsclusione::NonTrovato: return u"percipiente non presente in archivio"_s;
+        case MotivoEsclusione::SenzaCausale: return u"nessuna causale nell'orario settimanale"_s;
+        case MotivoEsclusione::CausaleInesistente:
+            return u"causale %1 non presente nella tabella causali"_s.arg(e.causale);
+        case MotivoEsclusione::AssunzioneMancante: return u"data di assunzione non specificata"_s;
+        case MotivoEsclusione::AssuntoDopo: return u"data di assunzione successiva al periodo"_s;
+        case MotivoEsclusione::CessatoPrima: return u"data di cessazione precedente al periodo"_s;
+        }
+        return {};
+    };
+    QList<EsclusoCompilazione> ordinati = rapporto.esclusi;
+    std::stable_sort(ordinati.begin(), ordinati.end(), [](const EsclusoCompilazione& a, const EsclusoCompilazione& b) {
+        return a.motivo != b.motivo ? a.motivo < b.motivo : a.causale < b.causale;
+    });
+    for (const EsclusoCompilazione& e : std::as_const(ordinati)) {
+        const QString testo = motivo(e);
+        if (righe.isEmpty() || righe.last().first != testo)
+            righe.append({testo, {}});
+        righe.last().second << u"%1"_s.arg(e.dipendente, 5, 10, QChar(u'0'));
+    }
+    QStringList testo{rapporto.compilati > 0 ? u"Operazioni eseguite.\n"_s : u"Nessun percipiente compilato.\n"_s};
+    for (const auto& [perche, chi] : std::as_const(righe))
+        testo << u"Percipienti non compilati (%1): %2"_s.arg(perche, chi.join(u", "_s));
+    return testo.join(u'\n');
+}
+
+Risultato<RapportoCompilazione> CompilaPresenzeMese(const QList<qint32>& dipendenti, const ChiavePeriodo& periodo,
+                                                    const QString& percorso05, const QString& percorso09,
+                                                    Avanzamento* avanzamento)
 {
     ArrayCausali causali{};
     if (const Esito e = LeggiCausali(cnARC04, causali); !e)
@@ -154,6 +190,10 @@ Esito CompilaPresenzeMese(const QList<qint32>& dipendenti, const ChiavePeriodo& 
 
     const QString elimina = u"DELETE FROM GesPresenzeLU WHERE CodDipendente = ? AND Peri = ? AND Codi = ?"_s;
     const QString inserisci = InserimentoCompilato(giorniMese);
+    RapportoCompilazione rapporto;
+    const auto escludi = [&rapporto](qint32 dipendente, MotivoEsclusione motivo, qint64 causale = 0) {
+        rapporto.esclusi.append({dipendente, motivo, causale});
+    };
     for (const qint32 dipendente : dipendenti) {
         if (avanzamento)
             avanzamento->incBar(u'E');
@@ -161,15 +201,30 @@ Esito CompilaPresenzeMese(const QList<qint32>& dipendenti, const ChiavePeriodo& 
                                          {dipendente});
         if (!anagrafica)
             return anagrafica.esito();
-        if (anagrafica->vuoto())
+        if (anagrafica->vuoto()) {
+            escludi(dipendente, MotivoEsclusione::NonTrovato);
             continue;
+        }
         const auto date = LeggiDateRapporto(cn05, dipendente);
         if (!date)
             return date.esito();
         const TabellaOraria tabella = LeggiTabellaOraria(*anagrafica, 0);
         const qint64 destinazione = std::llround(tabella.destinazione);
-        if (destinazione <= 0 || IdoneitaMese(*date, periodo) != Idoneita::Compilabile)
+        if (destinazione <= 0) {
+            escludi(dipendente, MotivoEsclusione::SenzaCausale);
             continue;
+        }
+        // A row for a reason the employer does not have would belong to nothing.
+        if (RegoleDestinazione(causali, destinazione).Codi != destinazione) {
+            escludi(dipendente, MotivoEsclusione::CausaleInesistente, destinazione);
+            continue;
+        }
+        switch (IdoneitaMese(*date, periodo)) {
+        case Idoneita::AssunzioneMancante: escludi(dipendente, MotivoEsclusione::AssunzioneMancante); continue;
+        case Idoneita::AssuntoDopo: escludi(dipendente, MotivoEsclusione::AssuntoDopo); continue;
+        case Idoneita::CessatoPrima: escludi(dipendente, MotivoEsclusione::CessatoPrima); continue;
+        case Idoneita::Compilabile: break;
+        }
 
         const QStringList giorni = GiorniDaOrario(tabella, *date, periodo).mid(0, giorniMese);
         const auto totali = TotaliMemorizzati(RegoleDestinazione(causali, destinazione), giorni);
@@ -188,8 +243,9 @@ Esito CompilaPresenzeMese(const QList<qint32>& dipendenti, const ChiavePeriodo& 
             return e;
         if (const Esito e = transazione.commit(); !e)
             return e;
+        ++rapporto.compilati;
     }
-    return {};
+    return rapporto;
 }
 
 bool CompilaPresenze(const QString& Elenco, int mese, int anno, Avanzamento* avanzamento)
@@ -208,12 +264,16 @@ bool CompilaPresenze(const QString& Elenco, int mese, int anno, Avanzamento* ava
     } chiusura{avanzamento};
 
     PeriodoCorrente = ChiaveDelMese(mese, anno);
-    const Esito esito = CompilaPresenzeMese(dipendenti, PeriodoCorrente, PathARC05, PathARC09, avanzamento);
-    if (!esito) {
-        MostraErrore(0, esito.errore());
+    const auto rapporto = CompilaPresenzeMese(dipendenti, PeriodoCorrente, PathARC05, PathARC09, avanzamento);
+    if (!rapporto) {
+        MostraErrore(0, rapporto.esito().errore());
         return false;
     }
-    Servizi::messaggi().informazione(u"Operazioni eseguite."_s);
+    // Workers passed over are named with the reason: the run is not "done" for them.
+    if (rapporto->esclusi.isEmpty())
+        Servizi::messaggi().informazione(TestoRapportoCompilazione(*rapporto));
+    else
+        Servizi::messaggi().avviso(TestoRapportoCompilazione(*rapporto));
     return true;
 }
 

@@ -52,13 +52,39 @@ Idoneita IdoneitaMese(const DateRapporto& date, const ChiavePeriodo& periodo);
 // the month's last, is "".
 QStringList GiorniDaOrario(const TabellaOraria& tabella, const DateRapporto& date, const ChiavePeriodo& periodo);
 
-// Compiles the month "mm/yyyy" for the workers in order: each compilable worker with a destination reason gets
-// his row of that reason replaced (days past the month not named, empty days "0", totals by the reason's
-// rules), his delete and insert in one transaction on one connection to archive 09. Workers without an AnaDP
-// row, without a destination or outside the month are passed over. The rules are read from cnARC04. An error
-// ends the run; the workers written before it keep their rows.
-Esito CompilaPresenzeMese(const QList<qint32>& dipendenti, const ChiavePeriodo& periodo, const QString& percorso05,
-                          const QString& percorso09, Avanzamento* avanzamento);
+// Why the compilation passed a worker over, in the order the closing message lists them.
+enum class MotivoEsclusione {
+    NonTrovato,            // no AnaDP row
+    SenzaCausale,          // n37 is 0 or less (every new worker)
+    CausaleInesistente,    // n37 names a reason the employer's table does not hold
+    AssunzioneMancante,
+    AssuntoDopo,
+    CessatoPrima,
+};
+struct EsclusoCompilazione {
+    qint32 dipendente = 0;
+    MotivoEsclusione motivo = MotivoEsclusione::NonTrovato;
+    qint64 causale = 0;   // the unknown reason
+};
+// What a run did: how many workers got their row, and who was passed over and why.
+struct RapportoCompilazione {
+    int compilati = 0;
+    QList<EsclusoCompilazione> esclusi;
+};
+// The closing message: "Operazioni eseguite." when every worker was compiled; otherwise that (or, with nothing
+// compiled, "Nessun percipiente compilato.") and one line per reason naming the workers passed over, a line of
+// its own for each unknown reason code.
+QString TestoRapportoCompilazione(const RapportoCompilazione& rapporto);
+
+// Compiles the month "mm/yyyy" for the workers in order: each compilable worker with a destination reason that
+// the employer's table holds gets his row of that reason replaced (days past the month not named, empty days
+// "0", totals by the reason's rules), his delete and insert in one transaction on one connection to archive 09.
+// Workers without an AnaDP row, without a destination, with a reason the table does not hold or outside the
+// month are passed over and listed. The rules are read from cnARC04. An error ends the run; the workers written
+// before it keep their rows.
+Risultato<RapportoCompilazione> CompilaPresenzeMese(const QList<qint32>& dipendenti, const ChiavePeriodo& periodo,
+                                                    const QString& percorso05, const QString& percorso09,
+                                                    Avanzamento* avanzamento);
 
 // What the schema import of the monthly window gives for one worker.
 struct SchemaOrario {

@@ -44,6 +44,8 @@ void FinestraDatiPresenze::mostraMassimizzata()
 
 void FinestraDatiPresenze::chiudi()
 {
+    if (!lasciaModifiche())
+        return;
     if (auto* sotto = qobject_cast<QMdiSubWindow*>(parentWidget()))
         sotto->close();
     else

@@ -27,8 +27,11 @@ protected:
     void iniziaCaricamento(const QString& titolo);
     // Shows the window in the main window's MDI area maximised, without a control box, or brings it forward.
     void mostraMassimizzata();
-    // "C&hiudi": the window closes, which unloads it.
+    // "C&hiudi": the window closes, which unloads it, once lasciaModifiche lets it.
     void chiudi();
+    // Before unsaved work is dropped (closing, another record): true when the window may go on. By default
+    // there is nothing to lose.
+    virtual bool lasciaModifiche() { return true; }
     // Form_Unload, once: scarica, the count given back, the normal pointer.
     void Form_Unload();
     // The activation has come: Form_Requery may reload.

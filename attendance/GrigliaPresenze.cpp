@@ -1,15 +1,18 @@
 #include "attendance/GrigliaPresenze.h"
 
 #include "attendance/ColoriGiorno.h"
+#include "attendance/CompilazioneAutomatica.h"
 #include "data/Database.h"
 #include "data/GestGriglie.h"
 #include "data/Utilita.h"
 #include "platform/Clessidra.h"
 
+#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QTableWidget>
 
 #include <cmath>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -22,6 +25,32 @@ constexpr int LarghezzaNumeri = 800;
 
 // VB's "subscript out of range", what a reason code outside the rules array raises.
 Errore FuoriIntervallo() { return Errore{9, u"Indice non compreso nell'intervallo"_s}; }
+
+// A reason whose numbers are hours: it does not count ("C") and has more than a days variable.
+bool SommaOre(const DatiCausale& causale) { return causale.Ope != u"C" && !(causale.Vmor == 0 && causale.Vmgg != 0); }
+
+// A day of a reason that sums hours holds at most a day's hours; a time h:mm is taken as hours and hundredths
+// (8:30 is 8,5, 8:20 is 8,33, as the timetables are). Nothing when the text is neither, so the reason's
+// characters keep working; false when it is hours that cannot be.
+std::optional<bool> OreDelGiorno(QString& testo)
+{
+    if (testo.contains(u':')) {
+        static const QRegularExpression ora(u"^\\s*(\\d{1,2}):(\\d{2})\\s*$"_s);
+        const QRegularExpressionMatch m = ora.match(testo);
+        if (!m.hasMatch())
+            return false;
+        const int ore = m.captured(1).toInt();
+        const int minuti = m.captured(2).toInt();
+        if (minuti >= 60 || ore * 60 + minuti > 24 * 60)
+            return false;
+        testo = TestoOre(CentesimiOreGiorno(ore + minuti / 100.0));
+        return true;
+    }
+    const ValoreGiorno valore(testo);
+    if (!valore.numero())
+        return std::nullopt;
+    return valore.valore() >= 0 && valore.valore() <= 24;
+}
 
 QString TestoValore(const Valore& v)
 {
@@ -231,6 +260,14 @@ QList<RigaPresenze> GrigliaPresenze::righe() const
     return righe;
 }
 
+QStringList GrigliaPresenze::contenuto() const
+{
+    QStringList testi;
+    for (const RigaPresenze& riga : righe())
+        testi << riga.codi + u'|' + riga.celle.join(u'|');
+    return testi;
+}
+
 CasellaGriglia GrigliaPresenze::CasellaTotali()
 {
     CasellaGriglia c;
@@ -276,11 +313,12 @@ RegoleGriglia GrigliaPresenze::regole(std::function<void(const QString&)> messag
         if (colonna < PrimoGiorno || d.testoCella.isEmpty())
             return;
         const DatiCausale& causale = causaleRiga(riga);
+        const bool oreValide = !SommaOre(causale) || OreDelGiorno(d.testoCella).value_or(true);
         QStringList celle;
         for (int g = 1; g <= giorniMese(); ++g)
             celle << (PrimoGiorno + g - 1 == colonna ? d.testoCella : LeggiCella(griglia_, riga, PrimoGiorno + g - 1));
         const bool entraNelTotale = static_cast<bool>(::CalcolaTotaliRiga(causale, celle));
-        if (!entraNelTotale || (causale.Blocco && d.testoCella.trimmed() != causale.CaGG)) {
+        if (!oreValide || !entraNelTotale || (causale.Blocco && d.testoCella.trimmed() != causale.CaGG)) {
             if (messaggioStato)
                 messaggioStato(u"Valore non valido!"_s);
             d.accettata = false;

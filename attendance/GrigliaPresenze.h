@@ -79,8 +79,11 @@ public:
 
     // The rows as the save writes them.
     QList<RigaPresenze> righe() const;
+    // What of the rows is the user's data: the codes and the days of the month (the totals follow the days).
+    QStringList contenuto() const;
 
-    // The rules of the input boxes; messaggioStato shows the refusal of a locked reason.
+    // The rules of the input boxes; messaggioStato shows the refusal of a locked reason, or of hours outside 0 to
+    // 24 in a reason that sums hours (where a time h:mm is taken as hours: 8:30 is 8,5).
     RegoleGriglia regole(std::function<void(const QString&)> messaggioStato);
 
     // The box families of the grid.

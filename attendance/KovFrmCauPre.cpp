@@ -81,6 +81,9 @@ KovFrmCauPre::KovFrmCauPre(QWidget* parent) : QWidget(parent)
 
     editor_ = new EditorGriglia(grid_, RegoleCausali([this] { return codiciGriglia(); }), ValidazioneIOCont(), this);
     vista_ = new EditorGrigliaVista(editor_, {}, this);
+    // The window can always be closed, and the row of a refused box removed.
+    vista_->sempreAttivo(cmdPulsanti_[1]);
+    vista_->sempreAttivo(cmdPulsanti_[3]);
     // The three boxes exist from the start, hidden until laid over a cell (which gives them its size).
     for (int colonna : {int(ColCodi), int(ColCodExt), int(ColVmor)})
         if (const auto casella = editor_->regole().casellaPer(PrimaRigaCausale, colonna)) {
@@ -115,6 +118,7 @@ bool KovFrmCauPre::Form_Load()
     CaricaNoteColonne();
     impostaColonne();
     CaricaTabCauPre(grid_);
+    salvate_ = righeGriglia();
     ImpostaFixedRows(grid_, RigheIntestazione);
     // No reason row is current until the user moves into the grid.
     grid_->setCurrentCell(1, ColCodi);
@@ -167,6 +171,30 @@ void KovFrmCauPre::aggiungiRiga(QTableWidget* griglia, const RigaCausale& celle)
     }
 }
 
+QStringList KovFrmCauPre::righeGriglia() const
+{
+    QStringList righe;
+    for (int r = PrimaRigaCausale; r < grid_->rowCount(); ++r) {
+        QStringList celle;
+        for (int c = ColCodi; c < NumeroColonne; ++c)
+            celle << LeggiCella(grid_, r, c);
+        righe << celle.join(u'|');
+    }
+    return righe;
+}
+
+bool KovFrmCauPre::modificata() const { return righeGriglia() != salvate_; }
+
+bool KovFrmCauPre::conferma()
+{
+    if (!SalvaTabCauPre())
+        return false;
+    Servizi::finestraPrincipale().messaggioStato(u"Registrazione eseguita."_s);
+    ColoraDaRiga(grid_, PrimaRigaCausale, ColCodi, Vb::ColoreSistemaSfondoFinestra);
+    salvate_ = righeGriglia();
+    return true;
+}
+
 QStringList KovFrmCauPre::codiciGriglia() const
 {
     QStringList codici;
@@ -216,12 +244,12 @@ void KovFrmCauPre::cmdPulsanti_Click(int indice)
 {
     switch (indice) {
     case 0:
-        if (SalvaTabCauPre()) {
-            Servizi::finestraPrincipale().messaggioStato(u"Registrazione eseguita."_s);
-            ColoraDaRiga(grid_, PrimaRigaCausale, ColCodi, Vb::ColoreSistemaSfondoFinestra);
-        }
+        conferma();
         break;
     case 1:
+        // Unconfirmed changes are saved or dropped as the user answers.
+        if (modificata() && !ConsentiAbbandono(windowTitle(), [this] { return conferma(); }))
+            break;
         if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
             sub->close();
         else

@@ -34,6 +34,8 @@ public:
     // Writes the grid into the archive; false after the error box.
     bool SalvaTabCauPre();
     bool CodiceUnico(const QString& testo, int riga) const;
+    // The grid differs from the table as last loaded or saved.
+    bool modificata() const;
     void CaricaNoteColonne();
 
     QTableWidget* Grid() const { return grid_; }
@@ -52,12 +54,17 @@ private:
     void impostaColonne();
     void aggiungiRiga(QTableWidget* griglia, const TabellaCausali::RigaCausale& celle);
     QStringList codiciGriglia() const;
+    // The reason rows' cells, one text per row.
+    QStringList righeGriglia() const;
+    // "&Conferma": the save and its confirmation; true when saved.
+    bool conferma();
 
     QTableWidget* grid_ = nullptr;
     QPushButton* cmdPulsanti_[6] = {};
     EditorGriglia* editor_ = nullptr;
     EditorGrigliaVista* vista_ = nullptr;
     QStringList noteColonne_;
+    QStringList salvate_;   // righeGriglia as last loaded or saved
     bool caricata_ = false;
     bool scaricata_ = false;
 };

@@ -105,6 +105,8 @@ KovFrmPresenze::KovFrmPresenze()
             return CasellaGrigliaPresenze(casella, padre, flex);
         },
         this);
+    // "C&hiudi" acts even over a box holding a refused value.
+    vista_->sempreAttivo(cmdPulsanti[1]);
     // TM_GotFocus: the row being edited is the box's, and the headers show where it is.
     connect(editor_, &EditorGriglia::apri, this, [this](const AperturaCasella& apertura) {
         if (apertura.colonna >= GrigliaPresenze::PrimoGiorno)
@@ -171,6 +173,7 @@ bool KovFrmPresenze::carica()
     if (!Multiplo)
         caricaDipendente();
     griglia_->ImpostaGrigliaPresenze();
+    salvato_ = griglia_->contenuto();
     return true;
 }
 
@@ -179,18 +182,43 @@ void KovFrmPresenze::caricaDipendente()
     Connessione cn = GetADOcn(PathARC09, QString());
     if (!cn.aperta())
         return;
+    dipendenteMostrato_ = SelDip->CodDipendente();
     // The grid and the month's fingerprint from one read of the archive.
     Transazione lettura(cn);
-    if (const Esito e = griglia_->CaricaPresenzeDipendente(cn, SelDip->CodDipendente()); !e)
+    if (const Esito e = griglia_->CaricaPresenzeDipendente(cn, dipendenteMostrato_); !e)
         MostraErrore(0, e.errore());
-    const auto impronta = ImprontaMeseDipendente(cn, PeriodoCorrente, SelDip->CodDipendente());
+    const auto impronta = ImprontaMeseDipendente(cn, PeriodoCorrente, dipendenteMostrato_);
     caricato_ = impronta ? *impronta : QByteArray();
+    salvato_ = griglia_->contenuto();
+}
+
+bool KovFrmPresenze::modificata() const { return griglia_->contenuto() != salvato_; }
+
+bool KovFrmPresenze::lasciaModifiche()
+{
+    return !modificata() || ConsentiAbbandono(windowTitle(), [this] { return conferma(); });
+}
+
+void KovFrmPresenze::scegliSenzaCaricare(qint32 dipendente)
+{
+    ripristinaScelta_ = true;
+    SelDip->setCodDipendente(dipendente);
+    ripristinaScelta_ = false;
 }
 
 void KovFrmPresenze::Form_Requery()
 {
-    if (SelDip->CodDipendente() == 0 || !Attivata)
+    const qint32 scelto = SelDip->CodDipendente();
+    if (scelto == 0 || !Attivata || ripristinaScelta_)
         return;
+    // The month shown is not dropped unasked. While the user answers the picker holds its worker; Cancel, or a
+    // save that fails, leaves it so.
+    if (modificata()) {
+        scegliSenzaCaricare(dipendenteMostrato_);
+        if (!lasciaModifiche())
+            return;
+        scegliSenzaCaricare(scelto);
+    }
     const Clessidra clessidra;
     caricaDipendente();
 }
@@ -231,15 +259,12 @@ void KovFrmPresenze::scarica()
 void KovFrmPresenze::cmdPulsanti_Click(short Index)
 {
     switch (Index) {
-    case 0: {
-        const Clessidra clessidra;
-        if (SalvaDatiPercipienti()) {
-            Servizi::finestraPrincipale().messaggioStato(u"Registrazione eseguita."_s);
-            griglia_->DopoSalvataggio();
-        }
+    case 0:
+        conferma();
         break;
-    }
     case 1:
+        if (!lasciaModifiche())
+            break;
         if (auto* sotto = qobject_cast<QMdiSubWindow*>(parentWidget()))
             sotto->close();
         else
@@ -272,6 +297,17 @@ void KovFrmPresenze::cmdPulsanti_Click(short Index)
     }
 }
 
+bool KovFrmPresenze::conferma()
+{
+    const Clessidra clessidra;
+    if (!SalvaDatiPercipienti())
+        return false;
+    Servizi::finestraPrincipale().messaggioStato(u"Registrazione eseguita."_s);
+    griglia_->DopoSalvataggio();
+    salvato_ = griglia_->contenuto();
+    return true;
+}
+
 bool KovFrmPresenze::SalvaDatiPercipienti()
 {
     QList<qint32> dipendenti;
@@ -291,7 +327,8 @@ bool KovFrmPresenze::SalvaDatiPercipienti()
         if (Servizi::messaggi().domandaSiNo(u"Si desidera sostituire solo le causali movimentate nello schema?"_s))
             sostituzione = Sostituzione::Parziale;
     } else {
-        ricalcolo = SelDip->CodDipendente();
+        // The worker whose month the grid shows (the picker may hold the next one already).
+        ricalcolo = dipendenteMostrato_ != 0 ? dipendenteMostrato_ : SelDip->CodDipendente();
         // Rows under worker 0 would belong to nobody.
         if (ricalcolo == 0) {
             Servizi::messaggi().avviso(u"Nessun percipiente selezionato!"_s);

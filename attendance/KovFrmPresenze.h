@@ -31,12 +31,14 @@ public:
 
     void Init(short Multiplo);
     // The picker's pick (and the main window's refresh): reloads the grid for the picked worker once the
-    // window is active. Unsaved edits are dropped.
+    // window is active. Unsaved days are saved or dropped as the user answers; Cancel keeps the worker shown.
     Q_INVOKABLE void Form_Requery();
     void cmdPulsanti_Click(short Index);
-    // Writes the grid for the worker in the picker, or in multiple mode for the workers chosen in the selection
+    // Writes the grid for the worker it shows, or in multiple mode for the workers chosen in the selection
     // dialog; true when the save ended without failure (false also when no worker was chosen).
     bool SalvaDatiPercipienti();
+    // The grid differs from what was last loaded or saved (typed days, a schema loaded by "&Importa schema").
+    bool modificata() const;
 
     bool multiplo() const { return Multiplo; }
     bool attivata() const { return Attivata; }
@@ -53,6 +55,12 @@ private:
     bool carica();
     void scarica();
     void caricaDipendente();
+    // "&Conferma": the save, its confirmation and the fresh layout; true when saved.
+    bool conferma();
+    // Unsaved days: the question; true when the window may drop or has saved them.
+    bool lasciaModifiche();
+    // Puts the picker on a worker without loading him (Form_Requery does nothing meanwhile).
+    void scegliSenzaCaricare(qint32 dipendente);
     void AzzeraGriglia();
     // "&Importa schema": the destination reason's row filled from the worker's weekly timetable.
     void ImportaSchemaOrario();
@@ -64,6 +72,9 @@ private:
     bool scaricata_ = false;
     // The worker's month as loaded (single mode), for the save's check on another user's newer save.
     QByteArray caricato_;
+    qint32 dipendenteMostrato_ = 0;
+    QStringList salvato_;              // the grid's codes and days as last loaded or saved
+    bool ripristinaScelta_ = false;    // the picker is being put back on the worker shown
 
     IOSelDip* SelDip = nullptr;
     QTableWidget* Grid = nullptr;

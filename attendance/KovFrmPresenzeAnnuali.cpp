@@ -130,6 +130,8 @@ KovFrmPresenzeAnnuali::KovFrmPresenzeAnnuali()
             return box;
         },
         this);
+    // "C&hiudi" acts even over a box holding a refused value.
+    vista_->sempreAttivo(cmdPulsanti[1]);
 
     connect(Anno, &QComboBox::currentIndexChanged, this, [this] { Form_Requery(); });
 }
@@ -161,6 +163,7 @@ bool KovFrmPresenzeAnnuali::Form_Load()
     Anno->addItems(AnniPresenzeAnnuali(Servizi::orologio().oggi()));
     CaricaDatiPercipiente();
     griglia_->FormattaGriglia();
+    salvato_ = TestiGriglia(Grid);
     return true;
 }
 
@@ -174,17 +177,46 @@ short KovFrmPresenzeAnnuali::codiceErogante() const
 
 void KovFrmPresenzeAnnuali::CaricaDatiPercipiente()
 {
+    codiceMostrato_ = codiceDipendente();
+    annoMostrato_ = Anno->currentIndex();
     griglia_->impostaAnno(Anno->currentText());
-    griglia_->CaricaDatiPercipiente(PathARC10, codiceDipendente());
+    griglia_->CaricaDatiPercipiente(PathARC10, codiceMostrato_);
+}
+
+bool KovFrmPresenzeAnnuali::lasciaModifiche()
+{
+    return TestiGriglia(Grid) == salvato_ || ConsentiAbbandono(windowTitle(), [this] { return Conferma(); });
 }
 
 void KovFrmPresenzeAnnuali::Form_Requery()
 {
-    if (codiceDipendente() == 0 || !attivata())
+    if (codiceDipendente() == 0 || !attivata() || ripristinaScelta_)
         return;
+    // The year shown keeps its unsaved days unless the user lets them go; while the user answers the picker and
+    // the year hold what the grid shows, and Cancel, or a save that fails, leaves them so.
+    if (TestiGriglia(Grid) != salvato_) {
+        const qint64 scelto = codiceDipendente();
+        const int anno = Anno->currentIndex();
+        const auto scegli = [this](qint64 codice, int indice) {
+            ripristinaScelta_ = true;
+            SelDip->setCodDipendente(static_cast<int>(codice));
+            Anno->setCurrentIndex(indice);
+            ripristinaScelta_ = false;
+        };
+        scegli(codiceMostrato_, annoMostrato_);
+        if (!lasciaModifiche())
+            return;
+        scegli(scelto, anno);
+    }
+    ricarica();
+}
+
+void KovFrmPresenzeAnnuali::ricarica()
+{
     const Clessidra clessidra;
     CaricaDatiPercipiente();
     griglia_->FormattaGriglia();
+    salvato_ = TestiGriglia(Grid);
 }
 
 void KovFrmPresenzeAnnuali::scarica()
@@ -248,7 +280,8 @@ void KovFrmPresenzeAnnuali::cmdPulsanti_Click(short Index)
 
 bool KovFrmPresenzeAnnuali::SalvaDatiPercipienti()
 {
-    return griglia_->SalvaDatiPercipienti(PathARC10, codiceDipendente());
+    // The worker whose year the grid shows (the picker may hold the next one already).
+    return griglia_->SalvaDatiPercipienti(PathARC10, codiceMostrato_ != 0 ? codiceMostrato_ : codiceDipendente());
 }
 
 bool KovFrmPresenzeAnnuali::Conferma()
@@ -258,6 +291,7 @@ bool KovFrmPresenzeAnnuali::Conferma()
         return false;
     Servizi::finestraPrincipale().messaggioStato(u"Registrazione eseguita."_s);
     griglia_->DopoSalvataggio();
+    salvato_ = TestiGriglia(Grid);
     return true;
 }
 
@@ -282,5 +316,6 @@ void KovFrmPresenzeAnnuali::InserisciPeriodo()
         MostraErrore(0, e.errore());
         return;
     }
-    Form_Requery();
+    // The question about the edits was asked above.
+    ricarica();
 }

@@ -37,7 +37,8 @@ public:
     // Loads and shows the window.
     void Init();
     // The picker's pick, the year's choice and the main window's refresh: reloads the worker's year once the
-    // window is active.
+    // window is active. Unsaved edits are saved or dropped as the user answers; Cancel keeps the worker and year
+    // shown.
     Q_INVOKABLE void Form_Requery();
     void cmdPulsanti_Click(short Index);
     // Writes the grid into ContPresenze; true when it did.
@@ -51,7 +52,10 @@ private:
     // The load; false when the window must close at once (archive 10 missing and not made).
     bool Form_Load() override;
     void scarica() override;
+    bool lasciaModifiche() override;
     void CaricaDatiPercipiente();
+    // The worker's year loaded and laid out again, with nothing unsaved.
+    void ricarica();
     // "&Conferma": the save, its message and the grid painted again; true when saved.
     bool Conferma();
     void InserisciPeriodo();
@@ -67,6 +71,10 @@ private:
     std::unique_ptr<GrigliaAnnuale> griglia_;
     EditorGriglia* editor_ = nullptr;
     EditorGrigliaVista* vista_ = nullptr;
+    qint64 codiceMostrato_ = 0;      // the worker and year the grid shows
+    int annoMostrato_ = -1;          // index in Anno
+    QStringList salvato_;            // the grid as last loaded or saved
+    bool ripristinaScelta_ = false;  // the picker and the year are being put back
 
     static QPointer<KovFrmPresenzeAnnuali> istanza_;
 };

@@ -89,6 +89,8 @@ KovFrmPresenzeENPALS::KovFrmPresenzeENPALS()
         editor_,
         [flex](const CasellaGriglia& casella, QWidget* padre) { return CasellaGrigliaPresenze(casella, padre, flex); },
         this);
+    // "C&hiudi" acts even over a box holding a refused value.
+    vista_->sempreAttivo(cmdPulsanti[1]);
 }
 
 void KovFrmPresenzeENPALS::Init(short multiplo)
@@ -119,18 +121,25 @@ bool KovFrmPresenzeENPALS::Form_Load()
     griglia_->CaricaDatiPercipienti(PathARC04, PathARC09);
     PeriodoCorrente = griglia_->periodo();
     griglia_->FormattaGriglia();
+    salvato_ = TestiGriglia(Grid);
     return true;
+}
+
+bool KovFrmPresenzeENPALS::lasciaModifiche()
+{
+    return TestiGriglia(Grid) == salvato_ || ConsentiAbbandono(windowTitle(), [this] { return salva(); });
 }
 
 void KovFrmPresenzeENPALS::Form_Requery()
 {
-    if (SelDip->CodDipendente() == 0 || !attivata())
+    if (SelDip->CodDipendente() == 0 || !attivata() || !lasciaModifiche())
         return;
     const Clessidra clessidra;
     griglia_->impostaPeriodo(PeriodoCorrente);
     griglia_->CaricaDatiPercipienti(PathARC04, PathARC09);
     PeriodoCorrente = griglia_->periodo();
     griglia_->FormattaGriglia();
+    salvato_ = TestiGriglia(Grid);
 }
 
 void KovFrmPresenzeENPALS::scarica()
@@ -150,14 +159,9 @@ bool KovFrmPresenzeENPALS::conferma() const
 void KovFrmPresenzeENPALS::cmdPulsanti_Click(short Index)
 {
     switch (Index) {
-    case 0: {
-        const Clessidra clessidra;
-        if (SalvaDatiPercipienti()) {
-            Servizi::finestraPrincipale().messaggioStato(u"Registrazione eseguita."_s);
-            griglia_->DopoSalvataggio();
-        }
+    case 0:
+        salva();
         break;
-    }
     case 1:
         chiudi();
         break;
@@ -194,6 +198,17 @@ void KovFrmPresenzeENPALS::cmdPulsanti_Click(short Index)
 }
 
 bool KovFrmPresenzeENPALS::SalvaDatiPercipienti() { return griglia_->SalvaDatiPercipienti(PathARC04, PathARC09); }
+
+bool KovFrmPresenzeENPALS::salva()
+{
+    const Clessidra clessidra;
+    if (!SalvaDatiPercipienti())
+        return false;
+    Servizi::finestraPrincipale().messaggioStato(u"Registrazione eseguita."_s);
+    griglia_->DopoSalvataggio();
+    salvato_ = TestiGriglia(Grid);
+    return true;
+}
 
 void KovFrmPresenzeENPALS::AzzeraGriglia()
 {

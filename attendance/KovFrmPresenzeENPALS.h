@@ -29,7 +29,8 @@ public:
 
     // Loads and shows the window; Multiplo hides the worker picker (the rows are the same).
     void Init(short Multiplo);
-    // The picker's pick (and the main window's refresh): reloads every row once the window is active.
+    // The picker's pick (and the main window's refresh): reloads every row once the window is active. Unsaved
+    // edits are saved or dropped as the user answers; Cancel keeps them.
     Q_INVOKABLE void Form_Requery();
     void cmdPulsanti_Click(short Index);
     // Writes the grid into ContPresenze; true when it did.
@@ -44,6 +45,9 @@ private:
     // The load; false when the window must close at once (archive 09 missing and not made).
     bool Form_Load() override;
     void scarica() override;
+    bool lasciaModifiche() override;
+    // "&Conferma": the save, its message and the grid painted again; true when saved.
+    bool salva();
     void AzzeraGriglia();
     void EliminaVuoti();
     bool conferma() const;
@@ -56,6 +60,7 @@ private:
     std::unique_ptr<GrigliaENPALS> griglia_;
     EditorGriglia* editor_ = nullptr;
     EditorGrigliaVista* vista_ = nullptr;
+    QStringList salvato_;   // the grid as last loaded or saved
 
     static QPointer<KovFrmPresenzeENPALS> istanza_;
 };

@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 #include "data/Utilita.h"
+#include "platform/Servizi.h"
 #include "platform/Vb.h"
 
 #include <QVariantList>
@@ -239,7 +240,6 @@ RegoleGriglia RegoleCausali(std::function<QStringList()> codiciGriglia)
         case ColEvento: {
             CasellaGriglia c = Casella(u"TN"_s, 1, 3, Destra);
             c.attributi.massimo = 999;
-            c.selezionaTutto = false;
             return c;
         }
         default: return std::nullopt;
@@ -249,10 +249,13 @@ RegoleGriglia RegoleCausali(std::function<QStringList()> codiciGriglia)
         if (casella.famiglia != u"TN"_s)
             return;
         if (casella.indice == 0) {
-            // Empty and 0 have had the validator's message; 0 written as "00" and a code another row holds
-            // are refused without one.
-            decisione.accettata = Vb::Val(decisione.testoCella) != 0
-                                  && CodiceUnico(codiciGriglia(), decisione.testoCella, riga);
+            // Empty and 0 have had the validator's message; 0 written as "00" is refused without one, a code
+            // another row holds with the reason.
+            decisione.accettata = Vb::Val(decisione.testoCella) != 0;
+            if (decisione.accettata && !CodiceUnico(codiciGriglia(), decisione.testoCella, riga)) {
+                decisione.accettata = false;
+                Servizi::messaggi().avviso(u"Codice causale già presente!"_s);
+            }
         } else if (Vb::Val(decisione.testoCella) == 0) {
             decisione.testoCella.clear();
         }

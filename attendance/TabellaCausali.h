@@ -68,7 +68,8 @@ Esito ScriviTabCauPre(const QString& percorso04, const QString& percorso09, cons
 // numbers ("05" and "5" are the same reason); an empty text matches the empty code of header row 1.
 bool CodiceUnico(const QStringList& codiciGriglia, const QString& testo, int riga);
 
-// The rules of the boxes over the grid: TN(0) on the code (required, 1 to 999, unique), TM(0) on the texts and
+// The rules of the boxes over the grid: TN(0) on the code (required, 1 to 999, unique: a code another row
+// holds is refused with "Codice causale già presente!"), TM(0) on the texts and
 // flags, TN(1) on the monthly variables and the event. `codiciGriglia` gives column 1 of every grid row.
 RegoleGriglia RegoleCausali(std::function<QStringList()> codiciGriglia);
 

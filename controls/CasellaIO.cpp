@@ -7,9 +7,12 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QPalette>
 #include <QTimer>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using namespace ColoriValidazione;
@@ -29,6 +32,14 @@ const QWidget* finestraDi(const QWidget* w)
 bool cambioFinestra(Qt::FocusReason motivo)
 {
     return motivo == Qt::ActiveWindowFocusReason || motivo == Qt::PopupFocusReason;
+}
+
+// A move of the focus the user made (keyboard, mouse, shortcut), not one the program made while it loads,
+// requeries or places the cursor.
+bool mossaUtente(Qt::FocusReason motivo)
+{
+    return motivo == Qt::TabFocusReason || motivo == Qt::BacktabFocusReason || motivo == Qt::MouseFocusReason
+           || motivo == Qt::ShortcutFocusReason;
 }
 
 } // namespace
@@ -67,8 +78,29 @@ Vb::Colore CasellaIO::valida()
 {
     QString titolo;
     const Vb::Colore verdetto = giudica(&titolo);
-    IOCont::VisMsgBox(verdetto, titolo);
+    avvisa(verdetto, titolo);
     return colore_;
+}
+
+QString CasellaIO::didascalia() const
+{
+    if (const QWidget* finestra = window())
+        for (const QLabel* etichetta : finestra->findChildren<QLabel*>())
+            if (etichetta->buddy() == this)
+                return etichetta->text().remove(u'&').trimmed();
+    return {};
+}
+
+void CasellaIO::avvisa(Vb::Colore verdetto, const QString& titolo) const
+{
+    if (QuoridMod::VisMsgBoxStop())
+        return;
+    // The validator's title chooses the message; the box shows the caption of the field it is about.
+    const QString testo = IOCont::TestoMsgBox(verdetto, titolo);
+    if (testo.isEmpty())
+        return;
+    const QString nome = didascalia();
+    Servizi::messaggi().mostra({testo, nome.isEmpty() ? titolo : nome, Servizi::Pulsanti::Ok, Servizi::Icona::Critico});
 }
 
 void CasellaIO::keyPressEvent(QKeyEvent* evento)
@@ -85,6 +117,7 @@ void CasellaIO::keyPressEvent(QKeyEvent* evento)
         if (!(evento->modifiers() & comandi) && evento->text().size() == 1 && evento->text().at(0).isPrint())
             ka = evento->text().at(0).unicode();
     }
+    utenteDentro_ = true;
     if (ka < 0) {
         QLineEdit::keyPressEvent(evento);
         return;
@@ -111,14 +144,17 @@ void CasellaIO::focusInEvent(QFocusEvent* evento)
 {
     QLineEdit::focusInEvent(evento);
     if (trattenuto_) {
-        // Back after a refusal: the box keeps showing that it is not valid.
+        // Back after a refusal: the box keeps showing that it is not valid, and is still the user's.
         trattenuto_ = false;
         haFocus_ = true;
+        utenteDentro_ = true;
         return;
     }
     if (cambioFinestra(evento->reason()) && haFocus_)
         return;
     haFocus_ = true;
+    utenteDentro_ = mossaUtente(evento->reason());
+    coloreAlFocus_ = colore_;
     setColore(ColoreFocus);
 }
 
@@ -128,10 +164,18 @@ void CasellaIO::focusOutEvent(QFocusEvent* evento)
     if (!haFocus_ || cambioFinestra(evento->reason()))
         return;
     haFocus_ = false;
+    const bool utenteDentro = std::exchange(utenteDentro_, false);
     const QWidget* verso = QApplication::focusWidget();
     // Only a move to another box of the same window is a leaving that validates.
     if (!verso || finestraDi(verso) != finestraDi(this) || !isVisible() || !isEnabled())
         return;
+    // Only the user leaves a box the user was in (entered or typed in): the program's focus moves (a load, a
+    // requery, a new record) judge nothing and say nothing, and neither does a click away from a box where only
+    // the program put the cursor.
+    if (!utenteDentro || !mossaUtente(evento->reason())) {
+        setColore(coloreAlFocus_);
+        return;
+    }
     QString titolo;
     const Vb::Colore verdetto = giudica(&titolo);
     if (colore_ == ColoreNonValido) {
@@ -142,6 +186,6 @@ void CasellaIO::focusOutEvent(QFocusEvent* evento)
     }
     // The warning comes once the focus has settled, so that its modal box does not run inside the change.
     if (!QuoridMod::VisMsgBoxStop() && !IOCont::TestoMsgBox(verdetto, titolo).isEmpty()) {
-        QTimer::singleShot(0, this, [verdetto, titolo] { IOCont::VisMsgBox(verdetto, titolo); });
+        QTimer::singleShot(0, this, [this, verdetto, titolo] { avvisa(verdetto, titolo); });
     }
 }

@@ -2,7 +2,10 @@
 
 // The input box of every data window: keystrokes go through the validator's filter of its field type
 // (Enter moves to the next box), the box shows ColoreFocus while it has the focus, takes the validator's
-// colour when it is left, and cannot be left while that colour is ColoreNonValido.
+// colour when the user leaves it, and cannot be left while that colour is ColoreNonValido. Only the user's
+// leaving (keyboard, mouse, shortcut) of a box the user was in (entered that way, or typed in) is judged: the
+// focus moves of the program (a load, a requery) give the box back its colour and say nothing. The
+// validator's messages are titled with the caption of the box (the label whose buddy it is) when it has one.
 
 #include "controls/ColoriValidazione.h"
 #include "data/GestGriglie.h"
@@ -45,6 +48,8 @@ public:
     // Judges the text as on leaving the box: the text takes its normal form (unless it is not valid), the
     // box its colour, and the warning box appears unless silenced. Returns the colour.
     Vb::Colore valida();
+    // The caption of the field: the text of the label whose buddy the box is; empty when none.
+    QString didascalia() const;
 
     // The code of the last key typed (13 for Enter), for the grids that move on after Enter.
     int ultimoTasto() const { return ultimoTasto_; }
@@ -62,6 +67,8 @@ protected:
 private:
     QString tipoValidatore() const;
     Vb::Colore giudica(QString* titolo);
+    // The validator's warning of a verdict (titolo: the validator's title), titled with the caption.
+    void avvisa(Vb::Colore verdetto, const QString& titolo) const;
 
     QString tipoCampo_ = QStringLiteral("TX");
     Attributi attributi_;
@@ -69,4 +76,6 @@ private:
     int ultimoTasto_ = 0;
     bool haFocus_ = false;      // the box holds the focus as far as validation goes
     bool trattenuto_ = false;   // the focus is being taken back after a refusal
+    bool utenteDentro_ = false; // the user entered the box or typed in it
+    Vb::Colore coloreAlFocus_ = ColoriValidazione::ColoreSfondoFinestra;   // given back when the program moves on
 };

@@ -368,6 +368,22 @@ Esito IOSelErog::AggiornaLista(const Connessione& GlobDB, int Ope, int Cod)
     return Init(GlobDB, host_.data());
 }
 
+Risultato<bool> IOSelErog::RicaricaLista(const Connessione& GlobDB, int Cod)
+{
+    ope_ = 0;
+    cod_ = 0;
+    if (const Esito esito = carica(GlobDB); !esito)
+        return esito;
+    if (Cod > 0 && scelta_.indiceCodice(Cod) >= 0) {
+        scelta_.apriGuardia();
+        setCodErogante(Cod);
+        return true;
+    }
+    scelta_.scegliPrimo();
+    sincronizza();
+    return false;
+}
+
 void IOSelErog::DelErog(int Cod)
 {
     scelta_.rimuovi(Cod);

@@ -129,6 +129,9 @@ public:
     // Reloads and picks the first employer. Ope (1 wait for an inserted code, 2 for a deleted one) and Cod
     // are kept for the later loads; one query already sees every committed change, so nothing waits.
     Esito AggiornaLista(const Connessione& GlobDB, int Ope = 0, int Cod = 0);
+    // Reloads and picks the employer of code Cod when it is still listed, else the first one (a single pick, so
+    // the host hears once). True when Cod is current again.
+    Risultato<bool> RicaricaLista(const Connessione& GlobDB, int Cod);
     void DelErog(int Cod);
     void AddErog(int Cod, const QString& Erog);
     void AggErog(int Cod, const QString& Erog);

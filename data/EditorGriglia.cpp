@@ -71,7 +71,8 @@ void EditorGriglia::apriSeRichiesto()
             return;
         }
         if (std::optional<CasellaGriglia> casella = regole_.casellaPer(riga, colonna)) {
-            aperta_ = AperturaCasella{riga, colonna, *casella, LeggiCella(griglia_, riga, colonna)};
+            aperta_ = AperturaCasella{riga, colonna, *casella, LeggiCella(griglia_, riga, colonna),
+                                      ColoreCella(griglia_, riga, colonna)};
             trattenuta_ = false;
             ultimoTasto_ = 0;
             apriEditor_ = false;
@@ -176,4 +177,19 @@ void EditorGriglia::chiusa()
     avanzando_ = false;
     if (regole_.dopoUscita)
         regole_.dopoUscita(chiusa.riga, chiusa.colonna, chiusa.casella);
+}
+
+void EditorGriglia::annulla()
+{
+    if (!aperta_)
+        return;
+    const AperturaCasella chiusa = *aperta_;
+    aperta_.reset();
+    trattenuta_ = false;
+    ultimoTasto_ = 0;
+    apriEditor_ = false;
+    if (LeggiCella(griglia_, chiusa.riga, chiusa.colonna) != chiusa.testo) {
+        ScriviCella(griglia_, chiusa.riga, chiusa.colonna, chiusa.testo);
+        ImpostaColoreCella(griglia_, chiusa.riga, chiusa.colonna, chiusa.coloreCella);
+    }
 }

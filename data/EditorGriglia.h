@@ -47,7 +47,6 @@ struct CasellaGriglia {
     AttributiCampo attributi;
     int lunghezzaMassima = 0;   // 0: no limit
     Qt::Alignment allineamento = Qt::AlignLeft | Qt::AlignVCenter;
-    bool selezionaTutto = true;   // false: the caret at the start
     TestoDalValidatore testoIndietro = TestoDalValidatore::SeAccettato;
     bool cellaAncheSeRifiutata = false;   // the cell takes the text even when the validator refuses it
     bool puntoInVirgola = false;          // "." in the text becomes "," in the cell
@@ -91,12 +90,13 @@ struct RegoleGriglia {
     std::function<void(int riga, int colonna, const CasellaGriglia& casella)> dopoUscita;
 };
 
-// A box to lay over a cell, with the cell's text.
+// A box to lay over a cell, with the cell's text (and its colour, which Esc gives back).
 struct AperturaCasella {
     int riga = -1;
     int colonna = -1;
     CasellaGriglia casella;
     QString testo;
+    Vb::Colore coloreCella = 0;
 };
 
 // The outcome of leaving a box: whether it may close, its new back colour and its text.
@@ -129,6 +129,9 @@ public:
     EsitoUscita esci(const QString& testo);
     // The box was hidden after an accepted exit: the move after Enter, then dopoUscita.
     void chiusa();
+    // Esc: the box closes without judging and its cell gets back the text and colour it had when the box opened
+    // (a refused total may have written it already); no move.
+    void annulla();
 
     // The box laid now, if any.
     const std::optional<AperturaCasella>& aperta() const { return aperta_; }

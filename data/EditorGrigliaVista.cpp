@@ -6,6 +6,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
@@ -42,6 +43,24 @@ int CodiceTasto(const QKeyEvent* tasto)
     }
     const QString testo = tasto->text();
     return testo.size() == 1 && testo.at(0).isPrint() ? testo.at(0).unicode() : 0;
+}
+
+// The keys that leave the box as Enter does and then move the grid's cursor as they do on the grid itself.
+bool TastoCheLascia(const QKeyEvent* tasto)
+{
+    if (tasto->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    switch (tasto->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // Watches every control of the program while a box is open. It is an object of its own: the box and the grid
@@ -116,10 +135,31 @@ void EditorGrigliaVista::apri(const AperturaCasella& apertura)
     box->raise();
     box->setFocus(Qt::OtherFocusReason);
     EvidenziaFocus(box);
-    if (apertura.casella.selezionaTutto)
-        box->selectAll();
-    else
-        box->setCursorPosition(0);
+    // What is typed first replaces the cell's text.
+    box->selectAll();
+}
+
+void EditorGrigliaVista::ripristina()
+{
+    QLineEdit* box = casellaVisibile();
+    if (!box || !editor_ || lasciando_)
+        return;
+    visibile_ = nullptr;
+    qApp->removeEventFilter(sorveglianza_);
+    if (box->hasFocus())
+        editor_->griglia()->setFocus(Qt::OtherFocusReason);
+    box->hide();
+    editor_->annulla();
+}
+
+void EditorGrigliaVista::sempreAttivo(QWidget* controllo) { sempreAttivi_.insert(controllo); }
+
+void EditorGrigliaVista::lasciaPerSempreAttivo()
+{
+    // A value refused already has had its word: it goes. A new one is judged first, and goes only if refused.
+    if (editor_ && !editor_->trattenuta())
+        lascia();
+    ripristina();
 }
 
 void EditorGrigliaVista::lascia()
@@ -134,8 +174,12 @@ void EditorGrigliaVista::lascia()
         box->setText(esito.testo);
     if (!esito.lascia) {
         lasciando_ = false;
-        // The box cannot be left: the focus comes back once the event that took it is over.
-        QTimer::singleShot(0, box, [box] { box->setFocus(Qt::OtherFocusReason); });
+        // The box cannot be left: the focus comes back once the event that took it is over (unless the box
+        // was closed meanwhile).
+        QTimer::singleShot(0, box, [this, box, vista = QPointer<EditorGrigliaVista>(this)] {
+            if (vista && visibile_ == box)
+                box->setFocus(Qt::OtherFocusReason);
+        });
         return;
     }
     visibile_ = nullptr;
@@ -153,18 +197,27 @@ bool EditorGrigliaVista::altroControllo(QObject* oggetto, QEvent* evento)
     const QLineEdit* box = casellaVisibile();
     if (!box || !editor_ || oggetto == box || !oggetto->isWidgetType())
         return false;
-    const auto* controllo = static_cast<QWidget*>(oggetto);
+    auto* controllo = static_cast<QWidget*>(oggetto);
     if (controllo->window() != box->window() || box->isAncestorOf(controllo))
         return false;
+    const bool sempreAttivo = sempreAttivi_.contains(controllo);
     switch (evento->type()) {
     case QEvent::Shortcut:
         // A button's shortcut takes no focus: the box is left here, so that its value reaches the cell first.
+        if (sempreAttivo) {
+            lasciaPerSempreAttivo();
+            return false;
+        }
         lascia();
         return casellaVisibile() != nullptr;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
         // The press has already moved the focus and so run the box's exit; a refused box keeps the click.
+        if (sempreAttivo) {
+            lasciaPerSempreAttivo();
+            return false;
+        }
         return editor_->trattenuta();
     default:
         return false;
@@ -201,12 +254,36 @@ bool EditorGrigliaVista::eventFilter(QObject* oggetto, QEvent* evento)
     case QEvent::FocusOut: {
         // A message box or a menu over the window does not leave the box.
         const Qt::FocusReason motivo = static_cast<QFocusEvent*>(evento)->reason();
-        if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason)
-            lascia();
+        if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason) {
+            if (sempreAttivi_.contains(QApplication::focusWidget()))
+                lasciaPerSempreAttivo();
+            else
+                lascia();
+        }
         break;
     }
+    case QEvent::ShortcutOverride:
+        // Esc belongs to the box (it restores the cell) before any shortcut of the window.
+        if (static_cast<QKeyEvent*>(evento)->key() == Qt::Key_Escape) {
+            evento->accept();
+            return true;
+        }
+        break;
     case QEvent::KeyPress: {
         const auto* tasto = static_cast<QKeyEvent*>(evento);
+        if (tasto->key() == Qt::Key_Escape && !(tasto->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            ripristina();
+            return true;
+        }
+        if (TastoCheLascia(tasto)) {
+            // The box's own exit first; the key moves the grid only once the value is in its cell.
+            lascia();
+            if (casellaVisibile() == box)
+                return true;
+            QKeyEvent mossa(QEvent::KeyPress, tasto->key(), tasto->modifiers(), tasto->text());
+            QApplication::sendEvent(editor_->griglia(), &mossa);
+            return true;
+        }
         if (QString testo = box->text(); editor_->tastoPremuto(tasto->key(), tasto->modifiers(), testo)) {
             box->setText(testo);
             return true;

@@ -4,12 +4,15 @@
 // controller opens, passes the box's keys and its exit to the controller, paints the box with the focus
 // colour and with the validator's verdict, keeps a refused box focused (the window's other controls do not
 // act meanwhile; a button's shortcut leaves the box first), and turns a scroll of the grid or Enter on the
-// grid into the controller's events. The boxes are created on first use by a factory, so that
+// grid into the controller's events. Every way out of a box runs the same exit as Enter: Tab, Shift+Tab, Up,
+// Down, PageUp and PageDown leave it first and then move the grid as they do on the grid itself; Esc closes
+// it and the cell keeps its value. The boxes are created on first use by a factory, so that
 // a window can give the field validator's own input box in place of the plain line edit.
 
 #include "data/EditorGriglia.h"
 
 #include <QHash>
+#include <QSet>
 #include <QObject>
 #include <QPointer>
 
@@ -30,6 +33,9 @@ public:
     QLineEdit* casella(const CasellaGriglia& casella);
     // The box shown now, if any.
     QLineEdit* casellaVisibile() const;
+    // A control that acts even while the box holds a value it refused (a window's "C&hiudi"): going to it drops
+    // the refused value as Esc does.
+    void sempreAttivo(QWidget* controllo);
 
 protected:
     bool eventFilter(QObject* oggetto, QEvent* evento) override;
@@ -38,6 +44,10 @@ private:
     void apri(const AperturaCasella& apertura);
     // The box is being left: verdict, then hidden and closed, or kept with the focus.
     void lascia();
+    // Esc: the box closes and its cell keeps the value it had.
+    void ripristina();
+    // Leaving for a control that always acts: the value is judged unless refused already, and dropped if refused.
+    void lasciaPerSempreAttivo();
     // An event of another control of the box's window while the box is open: true when it must not happen.
     bool altroControllo(QObject* oggetto, QEvent* evento);
 
@@ -49,5 +59,6 @@ private:
     // Held as a widget: while the box is being destroyed it is no longer a line edit (see casellaVisibile).
     QPointer<QWidget> visibile_;
     QObject* sorveglianza_ = nullptr;   // the application filter while a box is open
+    QSet<QWidget*> sempreAttivi_;
     bool lasciando_ = false;
 };

@@ -268,6 +268,18 @@ QWidget* BarraPulsanti(QWidget* finestra, const QStringList& titoli, int altezza
     return barra;
 }
 
+QStringList TestiGriglia(const QTableWidget* griglia, int primaRiga)
+{
+    QStringList righe;
+    for (int r = std::max(0, primaRiga); r < griglia->rowCount(); ++r) {
+        QStringList celle;
+        for (int c = 0; c < griglia->columnCount(); ++c)
+            celle << LeggiCella(griglia, r, c);
+        righe << celle.join(u'\t');
+    }
+    return righe;
+}
+
 void ChiudiFinestraFiglia(QWidget* finestra)
 {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(finestra->parentWidget()))

@@ -80,6 +80,9 @@ void AvanzaConInvio(short tasto, QTableWidget* griglia, short colonnaRitorno, sh
                     short colonnaModo2 = 0, std::optional<int> ultimaColonna = std::nullopt);
 // True when no data row holds the text in column 1 (exact comparison).
 bool NonInColonna1(const QTableWidget* griglia, const QString& testo);
+// The texts of every cell from row primaRiga down, one text per row: what a window keeps as loaded or saved to
+// tell unsaved edits.
+QStringList TestiGriglia(const QTableWidget* griglia, int primaRiga = 1);
 
 // --- Building the data windows ----------------------------------------------------------------------------------
 

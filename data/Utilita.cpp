@@ -261,6 +261,16 @@ void ChiudiFinestraDati()
     FinestreDatiAperte = 0;
 }
 
+bool ConsentiAbbandono(const QString& titolo, const std::function<bool()>& salva)
+{
+    switch (Servizi::messaggi().domanda(u"I dati sono stati modificati.\nSalvare le modifiche?"_s,
+                                        Servizi::Pulsanti::SiNoAnnulla, titolo, Servizi::Icona::Domanda)) {
+    case Servizi::Risposta::Si: return salva && salva();
+    case Servizi::Risposta::No: return true;
+    default: return false;
+    }
+}
+
 // --- Files, folders and disks --------------------------------------------------------------------------------
 
 bool Esiste(const QString& percorso, QString* nomeFile, bool cartella)

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 // --- Null defaults and comparisons ------------------------------------------------------------------------
@@ -95,6 +96,10 @@ QString TestoMostraErrore(short modo, const Errore& errore, const std::optional<
 extern short FinestreDatiAperte;
 // One data window closes: at 0 or below the main window's employer selector is enabled again.
 void ChiudiFinestraDati();
+// Before a data window drops unsaved work (closing, showing another record): "I dati sono stati modificati."
+// and "Salvare le modifiche?" with Yes, No and Cancel, titled with the window's caption. Yes runs the window's
+// own save; true when the window may go on: No, or Yes with a save that succeeded.
+bool ConsentiAbbandono(const QString& titolo, const std::function<bool()>& salva);
 
 // --- Files, folders and disks --------------------------------------------------------------------------------
 

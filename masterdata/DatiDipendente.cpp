@@ -251,6 +251,14 @@ int CodiceQualifica(const QString& testo)
     return ok ? static_cast<int>(v) : -1;
 }
 
+Risultato<bool> CausaleEsistente(const Connessione& cn04, qint64 codi)
+{
+    const auto rs = GetADOrs(u"SELECT COUNT(*) FROM TabCauPre WHERE Codi = ?"_s, cn04, nullptr, {codi});
+    if (!rs)
+        return rs.esito();
+    return !rs->vuoto() && rs->valore(0, 0).toLongLong() > 0;
+}
+
 namespace OrarioSettimanale {
 
 int Minuti(const QString& testo)

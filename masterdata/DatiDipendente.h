@@ -62,6 +62,8 @@ struct VoceQualifica {
 Risultato<QList<VoceQualifica>> LeggiQualifiche(const Connessione& cn04);
 // The code that the text of DP133 names, -1 when the text is no number ("" is 0).
 int CodiceQualifica(const QString& testo);
+// Whether the employer's reason table (TabCauPre of archive 04) holds the code.
+Risultato<bool> CausaleEsistente(const Connessione& cn04, qint64 codi);
 
 namespace OrarioSettimanale {
 

@@ -63,6 +63,8 @@ KovFrmAusMese::KovFrmAusMese(QWidget* parent)
 
     editor_ = new EditorGriglia(grid_, RegoleAusMese(stato_), ValidazioneIOCont(), this);
     vista_ = new EditorGrigliaVista(editor_, {}, this);
+    // "C&hiudi" acts even over a box holding a refused value.
+    vista_->sempreAttivo(cmdPulsanti_[1]);
     // The three boxes exist from the start, hidden until laid over a cell (which gives them its size).
     for (const int rigaCasella : {1, 2, 6})
         if (const auto casella = editor_->regole().casellaPer(rigaCasella, ColValore))
@@ -87,6 +89,7 @@ void KovFrmAusMese::Form_Load()
     setWindowTitle(u"Ausiliaria Mese "_s + TitoloErogante);
     stato_->giornoZeroAmmesso = false;
     impostaColonne();
+    salvato_ = TestiGriglia(grid_);
     // The first value cell is current; no box opens until the user moves or clicks.
     grid_->setCurrentCell(1, ColCodice);
 }
@@ -180,24 +183,37 @@ bool KovFrmAusMese::SalvaAusMese()
 
 // --- Buttons -------------------------------------------------------------------------------------------------------
 
+bool KovFrmAusMese::conferma()
+{
+    if (!cmdPulsanti_[0]->isEnabled())
+        return false;
+    if (!ControllaObbligatori()) {
+        Servizi::messaggi().errore(u"Impossibile confermare!\nDati errati o incompleti."_s, windowTitle());
+        return false;
+    }
+    if (!SalvaAusMese())
+        return false;
+    Servizi::finestraPrincipale().messaggioStato(u"Registrazione eseguita."_s);
+    {
+        // Only the colours change: the move through the cells opens no box.
+        const QSignalBlocker blocco(grid_);
+        ColoraDaRiga(grid_, 1, ColDescrizione, Vb::ColoreSistemaSfondoFinestra);
+    }
+    salvato_ = TestiGriglia(grid_);
+    return true;
+}
+
 void KovFrmAusMese::cmdPulsanti_Click(int indice)
 {
     switch (indice) {
     case 0:
-        if (!cmdPulsanti_[0]->isEnabled())
-            break;
-        if (!ControllaObbligatori()) {
-            Servizi::messaggi().errore(u"Impossibile confermare!\nDati errati o incompleti."_s, windowTitle());
-            break;
-        }
-        if (SalvaAusMese()) {
-            Servizi::finestraPrincipale().messaggioStato(u"Registrazione eseguita."_s);
-            // Only the colours change: the move through the cells opens no box.
-            const QSignalBlocker blocco(grid_);
-            ColoraDaRiga(grid_, 1, ColDescrizione, Vb::ColoreSistemaSfondoFinestra);
-        }
+        conferma();
         break;
     case 1:
+        // Unsaved values are saved or dropped as the user answers (a table read only in part is never saved).
+        if (cmdPulsanti_[0]->isEnabled() && TestiGriglia(grid_) != salvato_
+            && !ConsentiAbbandono(windowTitle(), [this] { return conferma(); }))
+            break;
         ChiudiFinestraFiglia(this);
         break;
     default:

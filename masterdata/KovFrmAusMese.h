@@ -48,6 +48,8 @@ private:
     bool ControllaObbligatori();
     // False after the error box.
     bool SalvaAusMese();
+    // "&Conferma": the checks, the save and its confirmation; true when saved.
+    bool conferma();
     QStringList colonna(int colonna) const;
 
     QTableWidget* grid_ = nullptr;
@@ -57,4 +59,5 @@ private:
     EditorGrigliaVista* vista_ = nullptr;
     bool caricata_ = false;
     bool scaricata_ = false;
+    QStringList salvato_;   // the grid as last loaded or saved
 };

@@ -133,6 +133,9 @@ KovFrmCampiDP::KovFrmCampiDP(QWidget* parent) : QWidget(parent)
                                 &pulsanti);
     cmdPulsanti_[0] = pulsanti.at(0);
     cmdPulsanti_[1] = pulsanti.at(1);
+    // "C&hiudi" acts even over a box holding a refused value.
+    for (EditorGrigliaVista* vista : vista_)
+        vista->sempreAttivo(cmdPulsanti_[1]);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(TwipsInPixel(this, 120), TwipsInPixel(this, 120), 0, 0);
@@ -160,6 +163,29 @@ void KovFrmCampiDP::Form_Load()
     for (QTableWidget* griglia : Grid_)
         impostaGriglia(griglia);
     maschera_ = 0;
+    salvate_ = testi();
+}
+
+QStringList KovFrmCampiDP::testi() const
+{
+    QStringList t;
+    for (const QTableWidget* griglia : Grid_)
+        t << TestiGriglia(griglia);
+    return t;
+}
+
+bool KovFrmCampiDP::conferma()
+{
+    // A save that did not complete wrote nothing: every mark stays for the next "&Conferma".
+    if (!SalvaGriglieCampiDP(Grid_[0], Grid_[1], Grid_[2], maschera_))
+        return false;
+    Servizi::finestraPrincipale().messaggioStato(u"Registrazione eseguita."_s);
+    for (QTableWidget* griglia : Grid_) {
+        const QSignalBlocker blocco(griglia);
+        ColoraDaRiga(griglia, 1, 2, Vb::ColoreSistemaSfondoFinestra);
+    }
+    salvate_ = testi();
+    return true;
 }
 
 void KovFrmCampiDP::impostaGriglia(QTableWidget* griglia)
@@ -238,16 +264,12 @@ void KovFrmCampiDP::cmdPulsanti_Click(int Index)
 {
     switch (Index) {
     case 0:
-        // A save that did not complete wrote nothing: every mark stays for the next "&Conferma".
-        if (SalvaGriglieCampiDP(Grid_[0], Grid_[1], Grid_[2], maschera_)) {
-            Servizi::finestraPrincipale().messaggioStato(u"Registrazione eseguita."_s);
-            for (QTableWidget* griglia : Grid_) {
-                const QSignalBlocker blocco(griglia);
-                ColoraDaRiga(griglia, 1, 2, Vb::ColoreSistemaSfondoFinestra);
-            }
-        }
+        conferma();
         break;
     case 1:
+        // Unsaved descriptions are saved or dropped as the user answers.
+        if (testi() != salvate_ && !ConsentiAbbandono(windowTitle(), [this] { return conferma(); }))
+            break;
         ChiudiFinestraFiglia(this);
         break;
     default:

@@ -5,6 +5,7 @@
 // The load and the save are CaricaGriglieCampiDP and SalvaGriglieCampiDP; this window shows the grids, the
 // "Vai a" and "Cerca" boxes and locks the employer selector while it is open.
 
+#include <QStringList>
 #include <QWidget>
 
 class CasellaIO;
@@ -39,6 +40,10 @@ private:
     void Form_Load();
     void Form_Unload();
     void impostaGriglia(QTableWidget* griglia);
+    // The three grids' texts, to tell unsaved descriptions.
+    QStringList testi() const;
+    // "&Conferma": the save and its confirmation; true when saved.
+    bool conferma();
     // After a go-to box was judged: an accepted number above 0 brings its row to the top.
     void TN_Validate(int Index);
     // After a search box was judged: a text not blank searches its grid.
@@ -52,6 +57,7 @@ private:
     CasellaIO* TX_[3] = {};   // TX(25..27)
     QPushButton* cmdPulsanti_[2] = {};
     short maschera_ = 0;
+    QStringList salvate_;   // testi() as last loaded or saved
     bool caricata_ = false;
     bool scaricata_ = false;
 };

@@ -116,7 +116,9 @@ KovFrmDatiDipendenti::KovFrmDatiDipendenti()
     auto* anagrafica = new QGridLayout;
     corpo->addLayout(anagrafica);
     const auto riga = [&](int r, int c, const QString& etichetta, QWidget* box) {
-        anagrafica->addWidget(new QLabel(etichetta, pagina), r, c * 2);
+        auto* didascalia = new QLabel(etichetta, pagina);
+        didascalia->setBuddy(box);
+        anagrafica->addWidget(didascalia, r, c * 2);
         anagrafica->addWidget(box, r, c * 2 + 1);
     };
     // TM, TN and TX count their length in attribute 1 and their range in 2 and 3.
@@ -198,8 +200,11 @@ KovFrmDatiDipendenti::KovFrmDatiDipendenti()
 
     auto* sotto = new QGridLayout;
     corpo->addLayout(sotto);
-    sotto->addWidget(new QLabel(u"Codice causale "_s, orario), 0, 0);
-    sotto->addWidget(casella(u"TN"_s, 0, attributiTesto(&AttributiTN, 0), 2, pagina), 0, 1);
+    auto* etichettaCausale = new QLabel(u"Codice causale "_s, orario);
+    sotto->addWidget(etichettaCausale, 0, 0);
+    CasellaIO* causale = casella(u"TN"_s, 0, attributiTesto(&AttributiTN, 0), 2, pagina);
+    etichettaCausale->setBuddy(causale);
+    sotto->addWidget(causale, 0, 1);
     Check1[0] = new QCheckBox(u"Comprendi festivi"_s, pagina);
     Check1[1] = new QCheckBox(u"Lavoratore a domicilio"_s, pagina);
     for (int i = 0; i < 2; ++i) {
@@ -329,11 +334,42 @@ QHash<QString, QString> KovFrmDatiDipendenti::testiMostrati() const
     return testi;
 }
 
+bool KovFrmDatiDipendenti::modificata() const
+{
+    if (dati_.codice() < 1)
+        return false;
+    const QHash<QString, QString> mostrati = testiMostrati();
+    for (auto it = mostrati.constBegin(); it != mostrati.constEnd(); ++it)
+        if (dati_.letti().contains(it.key()) && dati_.letti().value(it.key()) != *it)
+            return true;
+    return false;
+}
+
+bool KovFrmDatiDipendenti::lasciaModifiche()
+{
+    return !modificata() || ConsentiAbbandono(windowTitle(), [this] { return Conferma(); });
+}
+
+void KovFrmDatiDipendenti::scegliSenzaMostrare(qint32 codice)
+{
+    ripristinaScelta_ = true;
+    SelDip->setCodDipendente(codice);
+    ripristinaScelta_ = false;
+}
+
 void KovFrmDatiDipendenti::Form_Requery()
 {
     const qint32 codice = SelDip->CodDipendente();
-    if (codice == 0 || !Attivata)
+    if (codice == 0 || !Attivata || ripristinaScelta_)
         return;
+    // The worker shown is not dropped unasked. While the user answers, and while his texts are saved (which
+    // renames his entry in the picker), the picker holds him; Cancel, or a refused save, leaves it so.
+    if (modificata()) {
+        scegliSenzaMostrare(dati_.codice());
+        if (!lasciaModifiche())
+            return;
+        scegliSenzaMostrare(codice);
+    }
     const Clessidra clessidra;
     mostraDipendente(codice);
     CancColor();
@@ -442,6 +478,8 @@ void KovFrmDatiDipendenti::cmdPulsanti_Click(int Index)
 
 void KovFrmDatiDipendenti::chiudi()
 {
+    if (!lasciaModifiche())
+        return;
     mostraTesti(dati_.letti());
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
         sub->close();
@@ -449,13 +487,28 @@ void KovFrmDatiDipendenti::chiudi()
         close();
 }
 
-void KovFrmDatiDipendenti::Conferma()
+bool KovFrmDatiDipendenti::Conferma()
 {
     if (dati_.codice() < 1)
-        return;
+        return false;
+    // The destination reason of the timetable must be one of the employer's reasons.
+    const QString causale = testi_.value(u"TN(0)"_s)->text().trimmed();
+    if (Vb::Val(causale) != 0) {
+        const auto esiste = CausaleEsistente(cnARC04, static_cast<qint64>(Vb::Val(causale)));
+        if (!esiste) {
+            MostraErrore(0, esiste.esito().errore());
+            return false;
+        }
+        if (!*esiste) {
+            Servizi::messaggi().avviso(u"Causale %1 non presente nella tabella causali!"_s.arg(causale),
+                                       windowTitle());
+            return false;
+        }
+    }
     const QString cf = testi_.value(u"CF(0)"_s)->text();
     if (!cf.isEmpty()) {
-        const qint32 altro = TestaPresenzaCodFisc(SelDip->CodDipendente(), cf);
+        // The worker shown, whom the picker may have left already.
+        const qint32 altro = TestaPresenzaCodFisc(dati_.codice(), cf);
         if (altro >= 0) {
             Servizi::Messaggio domanda;
             domanda.testo = u"Il codice fiscale relativo al percipiente è già presente in archivio,\nassegnato al "
@@ -465,7 +518,7 @@ void KovFrmDatiDipendenti::Conferma()
             domanda.icona = Servizi::Icona::Avviso;
             domanda.predefinita = Servizi::Risposta::Si;
             if (Servizi::messaggi().mostra(domanda) != Servizi::Risposta::Si)
-                return;
+                return false;
         }
     }
     const qint32 codice = Codice->text().toInt();
@@ -474,20 +527,24 @@ void KovFrmDatiDipendenti::Conferma()
                                       Servizi::orologio().oggi());
     if (!scritto) {
         MostraErrore(0, scritto.esito().errore());
-        return;
+        return false;
     }
     // Another user's newer save kept: the edits stay in the boxes, unsaved.
     if (!*scritto)
-        return;
+        return false;
     Servizi::finestraPrincipale().messaggioStato(u"Registrazione eseguita."_s);
     const QString cognome = testi_.value(u"TX(0)"_s)->text(), nome = testi_.value(u"TX(1)"_s)->text();
     if (SelDip->Dipendente() != cognome + u' ' + nome + u" - "_s + Vb::Format(codice, u"00000"_s))
         SelDip->AggDip(codice, cognome, nome);
     CancColor();
+    return true;
 }
 
 void KovFrmDatiDipendenti::Nuovo()
 {
+    // The new worker takes the place of the one shown: his texts are not dropped unasked.
+    if (!lasciaModifiche())
+        return;
     mostraTesti(dati_.letti());
     const qint64 codice = CreazioneDipendente([] {
         frmCerca::Init(2, 0, u"0000"_s);

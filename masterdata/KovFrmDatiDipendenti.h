@@ -30,7 +30,8 @@ public:
 
     // Shows the window; a code of 1 or more is shown once the window has loaded.
     void Init(qint32 codice);
-    // Shows the worker the picker holds, once the window is active; typed texts are dropped.
+    // Shows the worker the picker holds, once the window is active; typed texts are saved or dropped as the user
+    // answers, and Cancel keeps the worker shown.
     Q_INVOKABLE void Form_Requery();
     void cmdPulsanti_Click(int Index);
     void cmdTab0_Click(int Index);
@@ -52,7 +53,14 @@ private:
     void aggiornaElimina();
     QHash<QString, QString> testiMostrati() const;
     void mostraTesti(const QHash<QString, QString>& testi);
-    void Conferma();
+    // "&Conferma"; true when the worker was written.
+    bool Conferma();
+    // A box's text differs from the one read.
+    bool modificata() const;
+    // Unsaved texts: the question; true when the window may drop or has saved them.
+    bool lasciaModifiche();
+    // Puts the picker on a worker without showing him (Form_Requery does nothing meanwhile).
+    void scegliSenzaMostrare(qint32 codice);
     void Nuovo();
     void Elimina();
     void CopiaOrari();
@@ -83,6 +91,7 @@ private:
     QString testoAlFocus_;
     QPointer<CasellaIO> rifiutata_;
     bool sincronizzaQualifica_ = false;
+    bool ripristinaScelta_ = false;   // the picker is being put back on the worker shown
 
     DatiDipendente dati_;
     Connessione cn05_;

@@ -379,10 +379,22 @@ void KovFrmInsSelettivo::cmdPulsanti_Click(int Index)
         const QString famiglia = dati_.editorDi(tipo_, n);
         const QVariant valore = dati_.Valore(tipo_, n, testoEditor(famiglia), SN0->isChecked());
         // The first employer that fails ends the run: the confirmation only when every employer was written.
-        if (const Esito e = dati_.Salva(tipo_, n, valore, ElencoErog_, ElencoPerc_, IoSel->TipoArch(), DirDati); !e)
-            MostraErrore(0, e.errore());
-        else
-            Servizi::finestraPrincipale().messaggioStato(u"Registrazione eseguita."_s);
+        int scritti = 0;
+        if (const Esito e = dati_.Salva(tipo_, n, valore, ElencoErog_, ElencoPerc_, IoSel->TipoArch(), DirDati,
+                                        &scritti);
+            !e) {
+            // The message says which employers hold the value already; the choice and the value stay, so that the
+            // same write can be confirmed again once the failing employer is mended.
+            Errore errore = e.errore();
+            QStringList aggiornati;
+            for (int i = 0; i < scritti; ++i)
+                aggiornati << ElencoErog_.mid(i * 3, 3);
+            if (!aggiornati.isEmpty())
+                errore.descrizione += u"\nEroganti già aggiornati: "_s + aggiornati.join(u", "_s);
+            MostraErrore(0, errore);
+            break;
+        }
+        Servizi::finestraPrincipale().messaggioStato(u"Registrazione eseguita."_s);
         azzeraScelta();
         break;
     }

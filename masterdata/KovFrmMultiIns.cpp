@@ -146,6 +146,8 @@ KovFrmMultiIns::KovFrmMultiIns()
     };
     editor_ = new EditorGriglia(Grid_, std::move(regole), ValidazioneIOCont(), this);
     vista_ = new EditorGrigliaVista(editor_, {}, this);
+    // "C&hiudi" acts even over a box holding a refused value.
+    vista_->sempreAttivo(cmdPulsanti_[1]);
 }
 
 // --- Opening and closing ---------------------------------------------------------------------------------------
@@ -215,6 +217,8 @@ void KovFrmMultiIns::Init(short Tipo, bool Elaborazione)
     }
     Grid_->setCurrentCell(1, 2);
     Grid_->show();
+    elencoSalvato_ = elenco();
+    valoriSalvati_ = colonna(3);
 }
 
 void KovFrmMultiIns::Form_Unload()
@@ -258,6 +262,7 @@ void KovFrmMultiIns::CaricaCampi()
 
 void KovFrmMultiIns::CaricaValori(qint64 codice)
 {
+    codiceMostrato_ = codice;
     if (!cnArchivio.aperta())
         return;
     const Clessidra clessidra;
@@ -279,14 +284,43 @@ void KovFrmMultiIns::MostraValori()
     }
 }
 
+QStringList KovFrmMultiIns::colonna(int c) const
+{
+    QStringList testi;
+    for (int r = 1; r < Grid_->rowCount(); ++r)
+        testi << LeggiCella(Grid_, r, c);
+    return testi;
+}
+
+bool KovFrmMultiIns::lasciaModifiche()
+{
+    return (elenco() == elencoSalvato_ && colonna(3) == valoriSalvati_)
+           || ConsentiAbbandono(windowTitle(), [this] { return conferma(); });
+}
+
 void KovFrmMultiIns::Form_Requery()
 {
     const int codice = SelDip->CodDipendente();
-    if (codice == 0)
+    if (codice == 0 || ripristinaScelta_)
         return;
+    // The worker shown keeps his unsaved values unless the user lets them go; while the user answers the picker
+    // holds him, and Cancel, or a save that fails, leaves it so.
+    if (!valoriSalvati_.isEmpty() && (elenco() != elencoSalvato_ || colonna(3) != valoriSalvati_)) {
+        const auto scegli = [this](qint64 c) {
+            ripristinaScelta_ = true;
+            SelDip->setCodDipendente(static_cast<int>(c));
+            ripristinaScelta_ = false;
+        };
+        scegli(codiceMostrato_);
+        if (!lasciaModifiche())
+            return;
+        scegli(codice);
+    }
     CaricaValori(codice);
     const QSignalBlocker blocco(Grid_);
     ColoraDaRiga(Grid_, 1, 3, Vb::ColoreSistemaSfondoFinestra);
+    // The list's changes are not saved by the pick: they stay pending.
+    valoriSalvati_ = colonna(3);
 }
 
 // --- Editing ---------------------------------------------------------------------------------------------------
@@ -375,28 +409,38 @@ void KovFrmMultiIns::TX_Validate()
 
 // --- Buttons -------------------------------------------------------------------------------------------------------
 
+bool KovFrmMultiIns::conferma()
+{
+    const Clessidra clessidra;
+    // The worker whose values the grid shows (the picker may hold the next one already).
+    const qint64 codice = codiceMostrato_ != 0 ? codiceMostrato_ : SelDip->CodDipendente();
+    // A failing statement ends the save: what was not written keeps its marks and nothing is confirmed.
+    if (const Esito e = dati_.Salva(cnARC04, cnArchivio, codice); !e) {
+        MostraErrore(0, e.errore());
+        return false;
+    }
+    Servizi::finestraPrincipale().messaggioStato(u"Registrazione eseguita."_s);
+    if (dati_.Tipo() == 1)
+        IOSel->SelPerc(QString::number(codice));
+    const QSignalBlocker blocco(Grid_);
+    ColoraDaRiga(Grid_, 1, 1, Vb::ColoreSistemaSfondoFinestra);
+    for (int r = 1; r < Righe; ++r)
+        ImpostaColoreCella(Grid_, r, 2, ColoreDescrizioni);
+    Grid_->setCurrentCell(1, 2);
+    elencoSalvato_ = elenco();
+    valoriSalvati_ = colonna(3);
+    return true;
+}
+
 void KovFrmMultiIns::cmdPulsanti_Click(int Index)
 {
     switch (Index) {
-    case 0: {
-        const Clessidra clessidra;
-        const int codice = SelDip->CodDipendente();
-        // A failing statement ends the save: what was not written keeps its marks and nothing is confirmed.
-        if (const Esito e = dati_.Salva(cnARC04, cnArchivio, codice); !e) {
-            MostraErrore(0, e.errore());
-            break;
-        }
-        Servizi::finestraPrincipale().messaggioStato(u"Registrazione eseguita."_s);
-        if (dati_.Tipo() == 1)
-            IOSel->SelPerc(QString::number(codice));
-        const QSignalBlocker blocco(Grid_);
-        ColoraDaRiga(Grid_, 1, 1, Vb::ColoreSistemaSfondoFinestra);
-        for (int r = 1; r < Righe; ++r)
-            ImpostaColoreCella(Grid_, r, 2, ColoreDescrizioni);
-        Grid_->setCurrentCell(1, 2);
+    case 0:
+        conferma();
         break;
-    }
     case 1:
+        if (!lasciaModifiche())
+            break;
         cnArchivio.chiudi();
         ChiudiFinestraFiglia(this);
         break;

@@ -29,7 +29,8 @@ public:
     // Opens and fills the window in mode Tipo (0 data fields, 1 monthly variables); Elaborazione shows
     // "Elabora cedolino".
     void Init(short Tipo, bool Elaborazione);
-    // After every worker pick: the picked worker's values; unsaved value changes are dropped.
+    // After every worker pick: the picked worker's values; unsaved changes are saved or dropped as the user
+    // answers, and Cancel keeps the worker shown.
     Q_INVOKABLE void Form_Requery();
     // 0 "&Conferma", 1 "C&hiudi", 2 "Elabora cedolino".
     void cmdPulsanti_Click(int Index);
@@ -55,11 +56,24 @@ private:
     void decidi(int riga, int colonna, const CasellaGriglia& casella, Decisione& decisione);
     void TN_Validate();
     void TX_Validate();
+    // "&Conferma" for the worker shown; true when saved.
+    bool conferma();
+    // Unsaved changes: the question; true when the window may drop or has saved them.
+    bool lasciaModifiche();
+    // The texts of a grid column, rows 1 to the last.
+    QStringList colonna(int c) const;
+    QStringList elenco() const { return colonna(1) + colonna(2); }
 
     InsPersonalizzato dati_;
     Connessione cnArchivio;
     bool caricata_ = false;
     bool scaricata_ = false;
+    qint64 codiceMostrato_ = 0;       // the worker whose values the grid shows
+    // The list (numbers and descriptions) as last loaded or saved, and the values as last read or saved: a
+    // worker's values are read again at each pick, the list only when saved.
+    QStringList elencoSalvato_;
+    QStringList valoriSalvati_;
+    bool ripristinaScelta_ = false;   // the picker is being put back on the worker shown
 
     IOSelDip* SelDip = nullptr;
     IOSelOnlyDip* IOSel = nullptr;

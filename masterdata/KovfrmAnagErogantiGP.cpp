@@ -165,6 +165,15 @@ KovfrmAnagErogantiGP::KovfrmAnagErogantiGP(QWidget* parent) : QWidget(parent)
     for (const Etichetta& e : Etichette) {
         auto* l = new QLabel(QString::fromUtf16(e.testo));
         posa(l, e.left, e.top, e.width);
+        // The caption of the box that follows it on its line (the validator's messages name it).
+        const Posto* vicino = nullptr;
+        for (const Posto& p : Posti)
+            if (p.top == e.top && p.left > e.left && (!vicino || p.left < vicino->left))
+                vicino = &p;
+        if (vicino) {
+            const QString nome = QString::fromUtf16(vicino->nome);
+            l->setBuddy(nome == u"SX(0)"_s ? static_cast<QWidget*>(sx0_) : caselle_.value(nome));
+        }
     }
     // Rules and the headings of the three seats.
     for (const int top : {3120, 4980}) {
@@ -466,6 +475,10 @@ bool KovfrmAnagErogantiGP::Salva()
             // The picker renames its selected item; a few rounds at most.
             for (int giro = 0; giro < 3 && nome != picker->Erogante(); ++giro)
                 picker->AggErog(codice, nome);
+            // The captions built from the current employer's name, this one's and those of the windows opened
+            // later, take the new name.
+            TitoloErogante = u" - Erogante: "_s + picker->Erogante();
+            setWindowTitle(Titolo + picker->Erogante());
         } else if (nome != vecchioNome) {
             // Saved while another employer is being picked: that employer's item keeps the selection.
             picker->DelErog(codice);

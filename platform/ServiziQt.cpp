@@ -7,6 +7,8 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPageLayout>
@@ -14,6 +16,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QSettings>
+#include <QSpacerItem>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -93,6 +96,15 @@ Risposta MessaggiQt::mostra(const Messaggio& m)
         case Risposta::Riprova: predefinito = QMessageBox::Retry; break;
         }
     box.setDefaultButton(tasti.testFlag(predefinito) ? predefinito : bottoni.first().tasto);
+    // Wide enough for the whole title beside the title bar's icon and buttons, which the window manager would
+    // cut otherwise (the box lays itself out again when its icon changes: this comes last).
+    if (auto* griglia = qobject_cast<QGridLayout*>(box.layout())) {
+        QFont titolo = QApplication::font();
+        titolo.setBold(true);
+        const int larghezza = QFontMetrics(titolo).horizontalAdvance(box.windowTitle()) + 120;
+        griglia->addItem(new QSpacerItem(larghezza, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                         griglia->rowCount(), 0, 1, griglia->columnCount());
+    }
     switch (box.exec()) {
     case QMessageBox::Yes: return Risposta::Si;
     case QMessageBox::No: return Risposta::No;

@@ -170,7 +170,9 @@ PrnPrv::PrnPrv(DocumentoStampa documento, short tipoStampa, QWidget* parent)
     : QWidget(parent), documento_(std::move(documento)), tipoStampa_(tipoStampa)
 {
     setObjectName(u"PrnPrv"_s);
-    setWindowTitle(u"Anteprima di stampa - "_s + ParolaLavoro(tipoStampa_));
+    // A job without a name of its own leaves no dangling separator in the caption.
+    const QString parola = ParolaLavoro(tipoStampa_);
+    setWindowTitle(parola.isEmpty() ? u"Anteprima di stampa"_s : u"Anteprima di stampa - "_s + parola);
     setFont(Arial(8.25));
     creaControlli();
     ePag_->addItems(documento_.etichette());

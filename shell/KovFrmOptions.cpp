@@ -321,6 +321,7 @@ bool ScegliCartellaDati(QWidget* proprietario, bool giaRifiutata)
 
 void PercorsoOpzioni(frmMain& finestra)
 {
+    const QString prima = DirDati;
     if (!ScegliCartellaDati(&finestra, false))
         return;
     const ImpostazioniOpzioni impostazioni = LeggiImpostazioniOpzioni();
@@ -329,7 +330,7 @@ void PercorsoOpzioni(frmMain& finestra)
     finestra.MostraPercorsoDati();
     if (!impostazioni.disabilitaControlloIndici && frmMain::ControlloIndici())
         frmMain::ControlloIndici()(finestra);
-    finestra.CaricaEroganti();
+    finestra.CaricaEroganti(QDir::cleanPath(DirDati) != QDir::cleanPath(prima));
     if (frmMain::VerificaArchSet())
         frmMain::VerificaArchSet()(finestra);
     finestra.Form_Requery();

@@ -286,17 +286,33 @@ void frmMain::Carica()
     MostraPercorsoDati();
 }
 
-void frmMain::CaricaEroganti()
+void frmMain::CaricaEroganti(bool cartellaCambiata)
 {
     if (!cnErog.aperta())
         return;
-    // The picker's first pick already runs Form_Requery.
-    const Esito e = erogantiCaricati_ ? selErog_->AggiornaLista(cnErog) : selErog_->Init(cnErog, this);
-    if (!e) {
-        MostraErrore(0, e.errore(), u"Caricamento eroganti"_s);
+    // The picker's pick already runs Form_Requery.
+    if (!erogantiCaricati_) {
+        if (const Esito e = selErog_->Init(cnErog, this); !e) {
+            MostraErrore(0, e.errore(), u"Caricamento eroganti"_s);
+            return;
+        }
+        erogantiCaricati_ = true;
         return;
     }
-    erogantiCaricati_ = true;
+    const int prima = selErog_->CodErogante();
+    const auto tenuto = selErog_->RicaricaLista(cnErog, cartellaCambiata ? 0 : prima);
+    if (!tenuto) {
+        MostraErrore(0, tenuto.esito().errore(), u"Caricamento eroganti"_s);
+        return;
+    }
+    const QString corrente = Vb::Format(selErog_->CodErogante(), u"000"_s);
+    if (*tenuto || selErog_->CodErogante() == 0)
+        return;
+    if (cartellaCambiata)
+        stBarMsg(u"Cartella dati cambiata: erogante corrente %1."_s.arg(corrente));
+    else if (prima > 0)
+        stBarMsg(u"L'erogante %1 non è più presente: erogante corrente %2."_s.arg(Vb::Format(prima, u"000"_s),
+                                                                                     corrente));
 }
 
 void frmMain::aggiornaAbilitazioni()

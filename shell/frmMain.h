@@ -62,9 +62,10 @@ public:
     void Carica();
     // Status panel 3 from DirDati, and the red warning while DirDati is the default folder.
     void MostraPercorsoDati();
-    // Loads the employer selector from the employers connection (its first load, or a reload); the first
-    // employer becomes current.
-    void CaricaEroganti();
+    // Loads the employer selector from the employers connection. Its first load, and a reload after the data
+    // folder changed (the same code may be another company there), make the first employer current; any other
+    // reload keeps the current employer while it is listed. When the first takes its place, the status bar says so.
+    void CaricaEroganti(bool cartellaCambiata = false);
 
     // Makes the command-line employer current; an invalid or unknown code opens employer 1 and says so.
     void ImpostaErogante(const RigaComando& riga);

@@ -308,4 +308,32 @@ TEST_F(OperazioniArchiviMenu, ADuplicateInAnOldKeylessTableDoesNotBlockTheUpgrad
     EXPECT_TRUE(testi().filter(u"non superano la verifica"_s).isEmpty()) << testi().join(u"\n"_s).toStdString();
 }
 
+// A restore reloads the employer selector on the same data folder: the current employer stays current.
+TEST_F(OperazioniArchiviMenu, ARestoreKeepsTheCurrentEmployer)
+{
+    eroganti({{1, {9}}, {2, {4, 5, 7, 9}}});
+    avvia();
+    principale_->SelErog()->setCodErogante(2);
+    ASSERT_EQ(principale_->SelErog()->CodErogante(), 2);
+    apri(u"mnuOA(4)"_s);
+    scegli({1});
+    percorsoOperazione(copie);
+    premi(2);
+    ASSERT_EQ(testi(), QStringList{u"Operazioni eseguite."_s});
+    premi(1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    Fake::messaggi().mostrati.clear();
+    apri(u"mnuOA(5)"_s);
+    scegli({1});
+    percorsoOperazione(copie);
+    Fake::messaggi().rispondi(Servizi::Risposta::Si);
+    premi(3);
+    ASSERT_EQ(testi().value(1), u"Operazioni eseguite."_s);
+    EXPECT_EQ(principale_->SelErog()->CodErogante(), 2);
+    EXPECT_EQ(principale_->SelErog()->Erogante(), u"E2"_s);
+    EXPECT_EQ(CodErogConnesso, 2);
+    EXPECT_EQ(QFileInfo(cnARC04.percorso()).fileName(), u"002ARC04.mdb"_s);
+}
+
 } // namespace

@@ -504,7 +504,7 @@ protected:
         casella->setFocus(Qt::OtherFocusReason);
         casella->selectAll();
         QTest::keyClicks(casella, testo);
-        verso->setFocus(Qt::OtherFocusReason);
+        verso->setFocus(Qt::TabFocusReason);   // the user leaves the box
         QApplication::processEvents();
     }
     QPair<QString, QString> limite(int voce) const { return f_->stato().Limiti.at(voce); }

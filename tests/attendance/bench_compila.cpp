@@ -58,13 +58,13 @@ int main(int argc, char* argv[])
         (void)t05.commit();
     }
     // A first run fills the month, so that the measured one replaces stored rows.
-    if (const Esito e = CompilaPresenzeMese(dipendenti, u"05/2009"_s, PathARC05, PathARC09, nullptr); !e) {
+    if (const Esito e = CompilaPresenzeMese(dipendenti, u"05/2009"_s, PathARC05, PathARC09, nullptr).esito(); !e) {
         out << "failed: " << e.descrizione() << Qt::endl;
         return 1;
     }
     QElapsedTimer tempo;
     tempo.start();
-    const Esito e = CompilaPresenzeMese(dipendenti, u"05/2009"_s, PathARC05, PathARC09, nullptr);
+    const Esito e = CompilaPresenzeMese(dipendenti, u"05/2009"_s, PathARC05, PathARC09, nullptr).esito();
     const double secondi = static_cast<double>(tempo.nsecsElapsed()) / 1e9;
     if (!e) {
         out << "failed: " << e.descrizione() << Qt::endl;

@@ -209,9 +209,9 @@ TEST_F(FinestraCausali, BoxesAcceptAndRefuseAsEachColumnSays)
         {2, ColCodi, {}, u"5"_s, true, u"CAMPO OBBLIGATORIO!!!"_s},
         {2, ColCodi, u"0"_s, u"5"_s, true, u"CAMPO OBBLIGATORIO!!!"_s},
         {2, ColCodi, u"00"_s, u"5"_s, true, {}},
-        {2, ColCodi, u"6"_s, u"5"_s, true, {}},
-        {2, ColCodi, u"06"_s, u"5"_s, true, {}},
-        {3, ColCodi, u"05"_s, u"6"_s, true, {}},
+        {2, ColCodi, u"6"_s, u"5"_s, true, u"Codice causale già presente!"_s},
+        {2, ColCodi, u"06"_s, u"5"_s, true, u"Codice causale già presente!"_s},
+        {3, ColCodi, u"05"_s, u"6"_s, true, u"Codice causale già presente!"_s},
         {2, ColCodi, u"5"_s, u"5"_s, false, {}},
         {3, ColCodi, u"9"_s, u"9"_s, false, {}},
     };
@@ -276,7 +276,7 @@ TEST_F(FinestraCausali, EnterMovesAcrossAndWrapsToTheFirstReason)
     b = boxVisibile();
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->objectName(), u"TN(1)"_s);
-    EXPECT_EQ(b->cursorPosition(), 0);
+    EXPECT_EQ(b->selectedText(), b->text());
     b->clear();
     Digita(b, u"8"_s);
     Premi(b, Qt::Key_Return);
@@ -288,6 +288,90 @@ TEST_F(FinestraCausali, EnterMovesAcrossAndWrapsToTheFirstReason)
     EXPECT_EQ(b->objectName(), u"TM(0)"_s);
     EXPECT_EQ(b->maxLength(), 15);
     EXPECT_EQ(b->text(), u"E1"_s);
+}
+
+// A box opens with its whole text selected: what is typed replaces the cell's value, whatever key leaves it.
+TEST_F(FinestraCausali, TypingOverACellReplacesIt)
+{
+    inserisci({4, u"E4"_s, u"PERMESSO"_s, 200, Nullo(), u"P"_s, u"S"_s, 0, Nullo(), Nullo(), 0});
+    ASSERT_NE(apri(), nullptr);
+    struct Caso {
+        int colonna;
+        QString prima, digitato;
+        Qt::Key tasto;
+        QString dopo;
+    };
+    const Caso casi[] = {
+        {ColVmor, u"200"_s, u"201"_s, Qt::Key_Return, u"201"_s},
+        {ColEvento, u"0"_s, u"7"_s, Qt::Key_Tab, u"7"_s},
+        {ColCaus, u"PERMESSO"_s, u"ore"_s, Qt::Key_Up, u"ORE"_s},
+        {ColCagg, u"P"_s, u"q"_s, Qt::Key_Backtab, u"Q"_s},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.colonna);
+        clicca(2, c.colonna);
+        QLineEdit* b = boxVisibile();
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->text(), c.prima);
+        EXPECT_EQ(b->selectedText(), c.prima);
+        QTest::keyClicks(b, c.digitato);
+        QTest::keyClick(b, c.tasto, c.tasto == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        EXPECT_EQ(LeggiCella(grid_, 2, c.colonna), c.dopo);
+        if (QLineEdit* aperta = boxVisibile())
+            QTest::keyClick(aperta, Qt::Key_Escape);
+    }
+    premi(0);
+    EXPECT_EQ(statoPrincipale(), u"Registrazione eseguita."_s);
+    EXPECT_EQ(leggi(4, u"SELECT Codi, Caus, Vmor, Cagg, Evento FROM TabCauPre"_s), QStringList{u"4|ORE|201|Q|7"_s});
+}
+
+// A code another row holds is refused with its reason; the refused box keeps neither "&Elimina" nor "C&hiudi"
+// from acting, and closing with unsaved work asks first.
+TEST_F(FinestraCausali, ARefusedCodeSaysWhyAndTheWindowStillDeletesAndCloses)
+{
+    inserisci(5, u"FERIE"_s);
+    inserisci(6, u"MALATTIA"_s);
+    ASSERT_NE(apri(), nullptr);
+    clicca(3, ColCodi);
+    QLineEdit* b = boxVisibile();
+    ASSERT_NE(b, nullptr);
+    QTest::keyClicks(b, u"5"_s);
+    QTest::keyClick(b, Qt::Key_Return);
+    EXPECT_EQ(Fake::messaggi().testi(), QStringList{u"Codice causale già presente!"_s});
+    EXPECT_EQ(Fake::messaggi().mostrati.last().icona, Servizi::Icona::Avviso);
+    EXPECT_TRUE(b->isVisible());
+    EXPECT_TRUE(b->hasFocus());
+
+    // "&Elimina" removes the row of the refused box.
+    Fake::messaggi().rispondi(Servizi::Risposta::Si);
+    premi(3);
+    EXPECT_EQ(Fake::messaggi().ultimo(), u"Si desidera veramente eseguire l'eliminazione?"_s);
+    ASSERT_EQ(grid_->rowCount(), 3);
+    EXPECT_EQ(LeggiCella(grid_, 2, ColCodi), u"5"_s);
+    EXPECT_EQ(boxVisibile(), nullptr);
+
+    // A new row whose code is left empty: the validator refuses it, "C&hiudi" still asks and closes.
+    premi(2);
+    b = boxVisibile();
+    ASSERT_NE(b, nullptr);
+    Fake::messaggi().mostrati.clear();
+    QTest::keyClick(b, Qt::Key_Return);
+    EXPECT_EQ(Fake::messaggi().testi(), QStringList{u"CAMPO OBBLIGATORIO!!!"_s});
+    ASSERT_TRUE(b->isVisible());
+    const QString domanda = u"I dati sono stati modificati.\nSalvare le modifiche?"_s;
+    Fake::messaggi().rispondi(Servizi::Risposta::Annulla);
+    premi(1);
+    EXPECT_EQ(Fake::messaggi().ultimo(), domanda);
+    ASSERT_NE(principale_->findChild<KovFrmCauPre*>(), nullptr);
+    EXPECT_EQ(leggi(4, u"SELECT Codi FROM TabCauPre ORDER BY Codi"_s), (QStringList{u"5"_s, u"6"_s}));
+
+    // Yes saves as "&Conferma" does (the row without code is not saved), then the window closes.
+    QPointer<KovFrmCauPre> finestra = finestra_;
+    Fake::messaggi().rispondi(Servizi::Risposta::Si);
+    premi(1);
+    QTRY_VERIFY(finestra.isNull());
+    EXPECT_EQ(Fake::messaggi().ultimo(), domanda);
+    EXPECT_EQ(leggi(4, u"SELECT Codi FROM TabCauPre ORDER BY Codi"_s), QStringList{u"5"_s});
 }
 
 TEST_F(FinestraCausali, NuovoAddsUpToNinetyNineReasons)
@@ -344,9 +428,14 @@ TEST_F(FinestraCausali, EliminaAsksAndRemovesOnlyReasonRowsThenChiudiKeepsTheArc
     premi(3);
     EXPECT_EQ(grid_->rowCount(), 2);   // the only reason row can go too
 
+    // The removal is not saved: closing asks, and No drops it.
     QPointer<KovFrmCauPre> finestra = finestra_;
+    Fake::messaggi().rispondi(Servizi::Risposta::No);
     premi(1);
     QTRY_VERIFY(finestra.isNull());
+    EXPECT_EQ(Fake::messaggi().ultimo(), u"I dati sono stati modificati.\nSalvare le modifiche?"_s);
+    EXPECT_EQ(Fake::messaggi().mostrati.last().pulsanti, Servizi::Pulsanti::SiNoAnnulla);
+    EXPECT_EQ(Fake::messaggi().mostrati.last().icona, Servizi::Icona::Domanda);
     EXPECT_TRUE(f.AreaFinestre()->subWindowList().isEmpty());
     EXPECT_EQ(leggi(4, u"SELECT Codi, Caus FROM TabCauPre"_s), QStringList{u"4|PERMESSO"_s});
     EXPECT_EQ(FinestreDatiAperte, 0);

@@ -124,6 +124,7 @@ TEST_F(CompilazioneTest, MayFromTheTimetable)
         const char* nome;
         Orario orario;
         QStringList attese;   // the worker's rows afterwards
+        QString escluso = {};   // why the closing message says he was passed over; empty when compiled
     };
     Orario festivi;
     festivi.festivi = true;
@@ -146,9 +147,11 @@ TEST_F(CompilazioneTest, MayFromTheTimetable)
     Orario senzaOre;
     senzaOre.giorni = {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()};
     senzaOre.settimana = 0;
-    senzaOre.destinazione = 5;
+    senzaOre.destinazione = 1;
     Orario senzaCausale;
     senzaCausale.destinazione = 0;
+    Orario senzaRiga;
+    senzaRiga.destinazione = 5;
     Orario fuoriTabella;
     fuoriTabella.destinazione = 150;
 
@@ -165,23 +168,32 @@ TEST_F(CompilazioneTest, MayFromTheTimetable)
         {"holidays filled too", festivi, {Riga(1, u"188"_s, u"0"_s, Maggio2009(1, 31, true))}},
         {"hired on the 15th", assunto15, {Riga(1, u"100"_s, u"0"_s, Maggio2009(15))}},
         {"left on the 10th", cessato10, {Riga(1, u"48"_s, u"0"_s, Maggio2009(1, 10))}},
-        {"left before the month", cessatoPrima, {}},
-        {"hired after the month", assuntoDopo, {}},
-        {"no hiring date", senzaAssunzione, {}},
-        {"a hiring date that is no date", assunzioneIllegibile, {}},
+        {"left before the month", cessatoPrima, {}, u"data di cessazione precedente al periodo"_s},
+        {"hired after the month", assuntoDopo, {}, u"data di assunzione successiva al periodo"_s},
+        {"no hiring date", senzaAssunzione, {}, u"data di assunzione non specificata"_s},
+        {"a hiring date that is no date", assunzioneIllegibile, {}, u"data di assunzione non specificata"_s},
         {"a counting reason counts the days", giorni, {Riga(2, u"0"_s, QString::number(otto), Maggio2009())}},
         {"minutes", minuti, {Riga(1, u"177,32"_s, u"0"_s, lunedi733)}},
-        {"no hours, a destination", senzaOre, {Riga(5, u"0"_s, u"0"_s, {})}},
-        {"no destination", senzaCausale, {}},
-        {"a destination beyond the table has no rules", fuoriTabella, {Riga(150, u"180"_s, u"0"_s, Maggio2009())}},
+        {"no hours, a destination", senzaOre, {Riga(1, u"0"_s, u"0"_s, {})}},
+        {"no destination", senzaCausale, {}, u"nessuna causale nell'orario settimanale"_s},
+        {"a destination the table does not hold", senzaRiga, {},
+         u"causale 5 non presente nella tabella causali"_s},
+        {"a destination beyond the table", fuoriTabella, {}, u"causale 150 non presente nella tabella causali"_s},
     };
     int codice = 10;
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
         lavoratore(++codice, c.orario);
         Fake::messaggi().mostrati.clear();
-        EXPECT_TRUE(compila(u"%1"_s.arg(codice, 5, 10, QChar(u'0'))));
-        EXPECT_EQ(Fake::messaggi().testi(), QStringList{u"Operazioni eseguite."_s});
+        const QString elenco = u"%1"_s.arg(codice, 5, 10, QChar(u'0'));
+        EXPECT_TRUE(compila(elenco));
+        const QString atteso = c.escluso.isEmpty()
+                                   ? u"Operazioni eseguite."_s
+                                   : u"Nessun percipiente compilato.\n\nPercipienti non compilati (%1): %2"_s.arg(
+                                         c.escluso, elenco);
+        EXPECT_EQ(Fake::messaggi().testi(), QStringList{atteso});
+        EXPECT_EQ(Fake::messaggi().mostrati.value(0).icona,
+                  c.escluso.isEmpty() ? Servizi::Icona::Informazione : Servizi::Icona::Avviso);
         EXPECT_EQ(righe(codice), c.attese);
     }
     EXPECT_EQ(PeriodoCorrente, u"05/2009"_s);

@@ -6,6 +6,7 @@
 #include "RighePresenzeProva.h"
 #include "attendance/GrigliaPresenze.h"
 #include "attendance/KovFrmPresenze.h"
+#include "attendance/MainGesPre.h"
 #include "controls/IOSelDip.h"
 #include "controls/IOSelPeriodo.h"
 #include "data/Database.h"
@@ -56,8 +57,12 @@ protected:
     }
     void TearDown() override
     {
-        if (KovFrmPresenze* f = KovFrmPresenze::aperta())
+        // Unsaved cells a test left are dropped.
+        if (KovFrmPresenze* f = KovFrmPresenze::aperta()) {
+            Fake::messaggi().rispondi(Servizi::Risposta::No);
             f->cmdPulsanti_Click(1);
+            Fake::messaggi().risposte.clear();
+        }
         if (principale_)
             principale_->Esci();
         principale_.reset();
@@ -200,4 +205,74 @@ TEST_F(CompilazioneFinestra, TheMenuCompilesThePickedWorkers)
     const QStringList righe = RighePresenze(ApriConnessione(archivio(9)), u"05/2009"_s, 42);
     ASSERT_EQ(righe.size(), 1);
     EXPECT_TRUE(righe.first().startsWith(u"1|180|0|0|4|0|8|"_s)) << righe.first().toStdString();
+}
+
+// A schema loaded into the grid is unsaved work like typed days: closing asks, and Yes stores it.
+TEST_F(CompilazioneFinestra, AnImportedSchemaIsNotDroppedUnasked)
+{
+    KovFrmPresenze* f = apri();
+    ASSERT_NE(f, nullptr);
+    importa(f);
+    ASSERT_EQ(Fake::messaggi().ultimo(), u"Caricamento schema eseguito!"_s);
+    const QString domanda = u"I dati sono stati modificati.\nSalvare le modifiche?"_s;
+    auto* chiudi = trova<QPushButton>(f, u"cmdPulsanti(1)"_s);
+    Fake::messaggi().rispondi(Servizi::Risposta::Annulla);
+    QTest::mouseClick(chiudi, Qt::LeftButton);
+    EXPECT_EQ(Fake::messaggi().ultimo(), domanda);
+    ASSERT_EQ(KovFrmPresenze::aperta(), f);
+    EXPECT_TRUE(RighePresenze(ApriConnessione(archivio(9)), u"05/2009"_s, 42).isEmpty());
+
+    Fake::messaggi().rispondi(Servizi::Risposta::Si);
+    QTest::mouseClick(chiudi, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(KovFrmPresenze::aperta(), nullptr);
+    const QStringList righe = RighePresenze(ApriConnessione(archivio(9)), u"05/2009"_s, 42);
+    ASSERT_EQ(righe.size(), 2);
+    EXPECT_TRUE(righe.first().startsWith(u"1|180|0|0|4|0|8|"_s)) << righe.first().toStdString();
+}
+
+// Workers the compilation passes over are named with the reason; a reason the employer's table does not hold
+// gets no row; with nothing compiled the run does not say it was done.
+TEST_F(CompilazioneFinestra, TheCompilationNamesTheWorkersItPassedOver)
+{
+    {
+        Connessione cn04 = ApriConnessione(archivio(4));
+        Connessione cn05 = ApriConnessione(archivio(5));
+        // 2 without a destination reason (a new worker), 3 with a reason the table does not hold, 5 hired after
+        // the month.
+        for (const auto& [codice, causale] : {std::pair{2, 0}, {3, 99}, {5, 1}}) {
+            ASSERT_TRUE(cn04.esegui(u"INSERT INTO AnaDP (CodDipendente, Cogd, Nomd, n29, n36, n37) "
+                                    "VALUES (?, 'NUOVO', 'PERCIPIENTE', 8, 8, ?)"_s,
+                                    {codice, causale}));
+            ASSERT_TRUE(cn05.esegui(u"INSERT INTO DateDP (CodDipendente, DP267) VALUES (?, ?)"_s,
+                                    {codice, codice == 5 ? u"01/06/2009"_s : u"01/01/2000"_s}));
+        }
+    }
+    QuandoAperto([](KovFrmSelDip& d) {
+        QTest::mouseClick(trova<QPushButton>(&d, u"cmdTutte"_s), Qt::LeftButton);
+        QTest::mouseClick(trova<QPushButton>(&d, u"cmdPulsanti(0)"_s), Qt::LeftButton);
+    });
+    trovaAzione(principale_.get(), u"mnuInsert(5)"_s)->trigger();
+    ASSERT_EQ(KovFrmSelDip::istanza().testoElenco(), u"00002000030000500042"_s);
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
+    EXPECT_EQ(Fake::messaggi().ultimo(),
+              u"Operazioni eseguite.\n\n"
+              "Percipienti non compilati (nessuna causale nell'orario settimanale): 00002\n"
+              "Percipienti non compilati (causale 99 non presente nella tabella causali): 00003\n"
+              "Percipienti non compilati (data di assunzione successiva al periodo): 00005"_s);
+    EXPECT_EQ(Fake::messaggi().mostrati.last().icona, Servizi::Icona::Avviso);
+    const Connessione cn09 = ApriConnessione(archivio(9));
+    EXPECT_EQ(RighePresenze(cn09, u"05/2009"_s, 42).size(), 1);
+    for (int codice : {2, 3, 5})
+        EXPECT_TRUE(RighePresenze(cn09, u"05/2009"_s, codice).isEmpty()) << codice;
+
+    // Nothing compiled: no word of operations done.
+    Fake::messaggi().mostrati.clear();
+    CompilaPresenze(u"0000200003"_s, 5, 2009, nullptr);
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
+    EXPECT_EQ(Fake::messaggi().ultimo(),
+              u"Nessun percipiente compilato.\n\n"
+              "Percipienti non compilati (nessuna causale nell'orario settimanale): 00002\n"
+              "Percipienti non compilati (causale 99 non presente nella tabella causali): 00003"_s);
+    EXPECT_EQ(Fake::messaggi().mostrati.last().icona, Servizi::Icona::Avviso);
 }

@@ -51,8 +51,12 @@ protected:
     {
         Anteprima::installaMostra({});
         KovFrmPresenzeAnnuali::StampaModelloDL8688() = {};
-        if (KovFrmPresenzeAnnuali* f = KovFrmPresenzeAnnuali::aperta())
+        // Unsaved edits a test left are dropped.
+        if (KovFrmPresenzeAnnuali* f = KovFrmPresenzeAnnuali::aperta()) {
+            Fake::messaggi().rispondi(Servizi::Risposta::No);
             f->cmdPulsanti_Click(1);
+            Fake::messaggi().risposte.clear();
+        }
         if (principale_)
             principale_->Esci();
         principale_.reset();
@@ -208,6 +212,19 @@ TEST_F(FinestraAnnuale, WorkerAndYearChoicesReloadTheGrid)
     EXPECT_EQ(mesiGriglia(), (QStringList{u"01"_s, u"03"_s}));
     EXPECT_FALSE(griglia_->isHidden());
     ScriviCella(griglia_, 1, 4, u"X"_s);
+    // The edit is unsaved: another year asks; Cancel keeps the year and the edit, No drops them.
+    const QString domanda = u"I dati sono stati modificati.\nSalvare le modifiche?"_s;
+    Fake::messaggi().rispondi(Servizi::Risposta::Annulla);
+    scegliAnno(u"2024"_s);
+    EXPECT_EQ(Fake::messaggi().ultimo(), domanda);
+    EXPECT_EQ(anno_->currentText(), u"2026"_s);
+    EXPECT_EQ(cella(1, 4), u"X"_s);
+    Fake::messaggi().rispondi(Servizi::Risposta::Annulla);
+    trova<IOSelDip>(f, u"SelDip"_s)->setCodDipendente(902);
+    QApplication::processEvents();
+    EXPECT_EQ(trova<IOSelDip>(f, u"SelDip"_s)->CodDipendente(), 901);
+    EXPECT_EQ(mesiGriglia(), (QStringList{u"01"_s, u"03"_s}));
+    Fake::messaggi().rispondi(Servizi::Risposta::No);
     scegliAnno(u"2024"_s);
     EXPECT_EQ(mesiGriglia(), QStringList{u"07"_s});
     scegliAnno(u"2026"_s);

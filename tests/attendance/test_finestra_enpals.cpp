@@ -35,8 +35,12 @@ protected:
     }
     void TearDown() override
     {
-        if (KovFrmPresenzeENPALS* f = KovFrmPresenzeENPALS::aperta())
+        // Unsaved edits a test left are dropped.
+        if (KovFrmPresenzeENPALS* f = KovFrmPresenzeENPALS::aperta()) {
+            Fake::messaggi().rispondi(Servizi::Risposta::No);
             f->cmdPulsanti_Click(1);
+            Fake::messaggi().risposte.clear();
+        }
         if (principale_)
             principale_->Esci();
         principale_.reset();
@@ -211,7 +215,11 @@ TEST_F(FinestraENPALS, ClearedThenClosedLeavesTheTable)
               "La cancellazione sarà definitiva solo dopo la conferma."_s);
     EXPECT_EQ(cella(1, 4), QString());
     EXPECT_EQ(cella(1, 0), u"00901"_s);
+    // The cleared grid is unsaved work: closing asks, No drops it.
+    Fake::messaggi().rispondi(Servizi::Risposta::No);
     CliccaPulsante(f, 1);
+    EXPECT_EQ(Fake::messaggi().ultimo(), u"I dati sono stati modificati.\nSalvare le modifiche?"_s);
+    EXPECT_EQ(KovFrmPresenzeENPALS::aperta(), nullptr);
     EXPECT_EQ(tabella(), prima);
 }
 
@@ -241,14 +249,30 @@ TEST_F(FinestraENPALS, ExportsFollowEachRowsOwnMonth)
         << campi.join(u'/').toStdString();
 }
 
-TEST_F(FinestraENPALS, APickReloadsEveryWorkerAndDropsEdits)
+TEST_F(FinestraENPALS, APickAsksThenReloadsEveryWorker)
 {
     mese(901, u"03/2024"_s, {{1, u"8"_s}});
     mese(902, u"03/2024"_s, {});
     KovFrmPresenzeENPALS* f = apri();
     ASSERT_NE(f, nullptr);
-    ScriviCella(griglia_, 1, 4, u"X"_s);
+    QLineEdit* box = clicca(1, 4);
+    ASSERT_NE(box, nullptr);
+    QTest::keyClicks(box, u"x"_s);
+    QTest::keyClick(box, Qt::Key_Escape);
+    ASSERT_EQ(cella(1, 4), u"8"_s);   // Esc gave the cell its value back
+    box = clicca(1, 4);
+    ASSERT_NE(box, nullptr);
+    QTest::keyClicks(box, u"x"_s);
+    QTest::keyClick(box, Qt::Key_Return);
+    ASSERT_EQ(cella(1, 4), u"X"_s);
+    // Cancel keeps the edit; No reloads without it.
+    Fake::messaggi().rispondi(Servizi::Risposta::Annulla);
     trova<IOSelDip>(f, u"SelDip"_s)->setCodDipendente(902);
+    QApplication::processEvents();
+    EXPECT_EQ(Fake::messaggi().ultimo(), u"I dati sono stati modificati.\nSalvare le modifiche?"_s);
+    EXPECT_EQ(cella(1, 4), u"X"_s);
+    Fake::messaggi().rispondi(Servizi::Risposta::No);
+    trova<IOSelDip>(f, u"SelDip"_s)->setCodDipendente(901);
     QApplication::processEvents();
     EXPECT_EQ(griglia_->rowCount(), 3);
     EXPECT_EQ(cella(1, 4), u"8"_s);

@@ -24,6 +24,8 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMap>
+#include <QPointer>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -33,6 +35,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -75,8 +79,12 @@ protected:
     }
     void TearDown() override
     {
-        if (KovFrmPresenze* f = KovFrmPresenze::aperta())
+        // Unsaved edits a test left are dropped.
+        if (KovFrmPresenze* f = KovFrmPresenze::aperta()) {
+            Fake::messaggi().rispondi(Servizi::Risposta::No);
             f->cmdPulsanti_Click(1);
+            Fake::messaggi().risposte.clear();
+        }
         if (principale_)
             principale_->Esci();
         principale_.reset();
@@ -241,6 +249,13 @@ TEST_F(FinestraPresenze, DayBoxesFollowTheReasonsRules)
         {"locked reason refuses another value", 2, 3, u"8"_s, QString(), u"0"_s, u"1,00"_s, true},
         {"locked reason without character refuses all", 3, 2, u"X"_s, QString(), u"0"_s, u"0"_s, true},
         {"free reason takes any text", 4, 2, u"m"_s, u"M"_s, u"0"_s, u"1,00"_s},
+        {"h:mm reads as hours", 5, 2, u"8:30"_s, u"8,5"_s, u"8,50"_s, u"0"_s},
+        {"minutes are rounded to hundredths", 5, 3, u"8:20"_s, u"8,33"_s, u"16,83"_s, u"0"_s},
+        {"hours below 0 refused", 5, 4, u"-2"_s, QString(), u"16,83"_s, u"0"_s, true},
+        {"hours above 24 refused", 5, 5, u"30"_s, QString(), u"16,83"_s, u"0"_s, true},
+        {"a time past 24 refused", 5, 6, u"24:30"_s, QString(), u"16,83"_s, u"0"_s, true},
+        {"minutes past 59 refused", 5, 7, u"7:75"_s, QString(), u"16,83"_s, u"0"_s, true},
+        {"24 hours taken", 5, 8, u"24"_s, u"24"_s, u"40,83"_s, u"0"_s},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -295,6 +310,220 @@ TEST_F(FinestraPresenze, DayBoxesFollowTheReasonsRules)
     EXPECT_EQ(ColoreCella(griglia_, 1, 0), GrigliaPresenze::ColoreEvidenziato);
     EXPECT_EQ(ColoreCella(griglia_, 2, 0), Vb::ColoreSistemaPulsante);
     EXPECT_EQ(ColoreCella(griglia_, 0, GrigliaPresenze::PrimoGiorno + 1), Vb::ColoreSistemaPulsante);
+}
+
+// Every way out of a day box keeps what was typed: the value reaches its cell (marked, the row's totals
+// recomputed) before the key moves the grid as it does on the grid itself; the save stores it.
+TEST_F(FinestraPresenze, EveryWayOutOfADayBoxKeepsWhatWasTyped)
+{
+    KovFrmPresenze* f = apri();
+    ASSERT_NE(f, nullptr);
+    trova<IOSelDip>(f, u"SelDip"_s)->setCodDipendente(42);
+    const int g = GrigliaPresenze::PrimoGiorno;
+    struct Caso {
+        const char* nome;
+        Qt::Key tasto;
+        Qt::KeyboardModifiers modificatori;
+        int giorno;            // typed into this day of reason 4 (row 4)
+        int riga, colonna;     // the current cell afterwards
+    };
+    const Caso casi[] = {
+        {"Tab", Qt::Key_Tab, {}, 2, 4, g + 2},
+        {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, 4, 4, g + 2},
+        {"Up", Qt::Key_Up, {}, 6, 3, g + 5},
+        {"Down", Qt::Key_Down, {}, 8, 5, g + 7},
+        {"PageUp", Qt::Key_PageUp, {}, 10, 1, g + 9},
+        {"PageDown", Qt::Key_PageDown, {}, 12, 5, g + 11},
+    };
+    QMap<int, QString> attesi;   // day -> stored text
+    double ore = 0;
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        QLineEdit* box = clicca(4, g + c.giorno - 1);
+        ASSERT_NE(box, nullptr);
+        const QString valore = QString::number(attesi.size() + 1);
+        QTest::keyClicks(box, valore);
+        QTest::keyClick(QApplication::focusWidget(), c.tasto, c.modificatori);
+        attesi.insert(c.giorno, valore);
+        ore += valore.toDouble();
+        EXPECT_EQ(cella(4, g + c.giorno - 1), valore);
+        EXPECT_EQ(ColoreCella(griglia_, 4, g + c.giorno - 1), ColoreModificato);
+        EXPECT_EQ(cella(4, 2), Vb::Format(ore, u"0.00"_s));
+        EXPECT_EQ(griglia_->currentRow(), c.riga);
+        EXPECT_EQ(griglia_->currentColumn(), c.colonna);
+        // The key's move opens the box of the day it reached.
+        QLineEdit* nuova = casellaAperta();
+        ASSERT_NE(nuova, nullptr);
+        EXPECT_TRUE(nuova->hasFocus());
+        EXPECT_EQ(nuova->text(), cella(c.riga, c.colonna));
+        QTest::keyClick(nuova, Qt::Key_Escape);
+        EXPECT_EQ(casellaAperta(), nullptr);
+    }
+
+    // A click on another cell.
+    QLineEdit* box = clicca(4, g + 13);
+    ASSERT_NE(box, nullptr);
+    QTest::keyClicks(box, u"7"_s);
+    box = clicca(1, g + 20);
+    attesi.insert(14, u"7"_s);
+    EXPECT_EQ(cella(4, g + 13), u"7"_s);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(griglia_->currentRow(), 1);
+    QTest::keyClick(box, Qt::Key_Escape);
+
+    // Esc gives the cell back its value; a box left by a button reaches its cell before the save.
+    box = clicca(4, g + 13);
+    ASSERT_NE(box, nullptr);
+    QTest::keyClicks(box, u"9"_s);
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_EQ(cella(4, g + 13), u"7"_s);
+    box = clicca(4, g + 15);
+    ASSERT_NE(box, nullptr);
+    QTest::keyClicks(box, u"8"_s);
+    QTest::mouseClick(pulsante(0), Qt::LeftButton);
+    attesi.insert(16, u"8"_s);
+    EXPECT_EQ(stato(), u"Registrazione eseguita."_s);
+
+    QStringList giorni;
+    for (int d = 1; d <= 31; ++d)
+        giorni << attesi.value(d, u"0"_s);
+    const QStringList memorizzate = righe(u"04/2024"_s, 42);
+    ASSERT_EQ(memorizzate.size(), 5);
+    EXPECT_EQ(memorizzate.at(3), u"4|36|0|"_s + giorni.join(u'|'));
+}
+
+// Unsaved days are never dropped unasked: closing the window or picking another worker asks whether to save;
+// Yes saves as "&Conferma" does (a save that fails keeps the window and the worker), No drops the edits,
+// Cancel stays. Without edits nothing is asked.
+TEST_F(FinestraPresenze, UnsavedDaysAreNeverDroppedUnasked)
+{
+    {
+        Connessione cn = ApriConnessione(archivio(4));
+        ASSERT_TRUE(cn.esegui(u"INSERT INTO AnaDP (CodDipendente, Cogd, Nomd) VALUES (43, 'VERDI', 'LUCA')"_s));
+    }
+    const QString domanda = u"I dati sono stati modificati.\nSalvare le modifiche?"_s;
+    const int giorno3 = GrigliaPresenze::PrimoGiorno + 2;
+    const auto apriSu42 = [&] {
+        KovFrmPresenze* f = apri();
+        if (f)
+            trova<IOSelDip>(f, u"SelDip"_s)->setCodDipendente(42);
+        return f;
+    };
+    const auto scrivi = [&](const QString& testo) {
+        QLineEdit* box = clicca(1, giorno3);
+        ASSERT_NE(box, nullptr);
+        QTest::keyClicks(box, testo);
+        QTest::keyClick(box, Qt::Key_Return);
+        ASSERT_EQ(cella(1, giorno3), testo);
+    };
+    const auto guasto = [&](bool attivo) {
+        Connessione cn = ApriConnessione(archivio(9));
+        ASSERT_TRUE(cn.esegui(attivo ? u"CREATE TRIGGER guasto BEFORE INSERT ON GesPresenzeLU BEGIN "
+                                       "SELECT RAISE(ABORT, 'guasto'); END"_s
+                                     : u"DROP TRIGGER guasto"_s));
+    };
+
+    struct Caso {
+        const char* nome;
+        bool modifica;
+        std::optional<Servizi::Risposta> risposta;   // none: nothing is asked
+        bool saveFails = false;
+        bool chiusa;      // the window is gone
+        bool salvata;     // worker 42's month is stored with the typed day
+    };
+    const Caso chiusure[] = {
+        {"nothing typed", false, std::nullopt, false, true, false},
+        {"No drops the day", true, Servizi::Risposta::No, false, true, false},
+        {"Cancel stays", true, Servizi::Risposta::Annulla, false, false, false},
+        {"Yes with a failing save stays", true, Servizi::Risposta::Si, true, false, false},
+        {"Yes saves, then closes", true, Servizi::Risposta::Si, false, true, true},
+    };
+    for (const Caso& c : chiusure) {
+        SCOPED_TRACE(c.nome);
+        KovFrmPresenze* f = apriSu42();
+        ASSERT_NE(f, nullptr);
+        if (c.modifica)
+            scrivi(u"8"_s);
+        if (c.saveFails)
+            guasto(true);
+        Fake::messaggi().mostrati.clear();
+        if (c.risposta)
+            Fake::messaggi().rispondi(*c.risposta);
+        QPointer<KovFrmPresenze> finestra = f;
+        QTest::mouseClick(pulsante(1), Qt::LeftButton);
+        QApplication::processEvents();
+        if (c.saveFails)
+            guasto(false);
+        if (c.risposta) {
+            ASSERT_FALSE(Fake::messaggi().mostrati.isEmpty());
+            const Servizi::Messaggio& m = Fake::messaggi().mostrati.first();
+            EXPECT_EQ(m.testo, domanda);
+            EXPECT_EQ(m.pulsanti, Servizi::Pulsanti::SiNoAnnulla);
+            EXPECT_EQ(m.icona, Servizi::Icona::Domanda);
+            EXPECT_EQ(m.titolo, u"Inserimento presenze su singolo percipiente"_s);
+        } else {
+            EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
+        }
+        EXPECT_EQ(finestra.isNull() || KovFrmPresenze::aperta() == nullptr, c.chiusa);
+        const QStringList memorizzate = righe(u"04/2024"_s, 42);
+        EXPECT_EQ(!memorizzate.isEmpty() && memorizzate.first().contains(u"|0|0|8|"_s), c.salvata);
+        if (!c.chiusa) {
+            EXPECT_EQ(cella(1, giorno3), u"8"_s);
+            Fake::messaggi().rispondi(Servizi::Risposta::No);
+            QTest::mouseClick(pulsante(1), Qt::LeftButton);
+            QApplication::processEvents();
+            ASSERT_EQ(KovFrmPresenze::aperta(), nullptr);
+        }
+        Connessione cn = ApriConnessione(archivio(9));
+        ASSERT_TRUE(cn.esegui(u"DELETE FROM GesPresenzeLU"_s));
+    }
+
+    // Another worker picked: the same question; Cancel and a failing save keep the worker shown.
+    const Caso cambi[] = {
+        {"No loads the other worker", true, Servizi::Risposta::No, false, false, false},
+        {"Cancel keeps the worker", true, Servizi::Risposta::Annulla, false, false, false},
+        {"Yes with a failing save keeps the worker", true, Servizi::Risposta::Si, true, false, false},
+        {"Yes saves, then loads the other worker", true, Servizi::Risposta::Si, false, false, true},
+    };
+    KovFrmPresenze* f = apriSu42();
+    ASSERT_NE(f, nullptr);
+    auto* selDip = trova<IOSelDip>(f, u"SelDip"_s);
+    for (const Caso& c : cambi) {
+        SCOPED_TRACE(c.nome);
+        scrivi(u"8"_s);
+        if (c.saveFails)
+            guasto(true);
+        Fake::messaggi().mostrati.clear();
+        Fake::messaggi().rispondi(*c.risposta);
+        selDip->setCodDipendente(43);
+        QApplication::processEvents();
+        if (c.saveFails)
+            guasto(false);
+        ASSERT_FALSE(Fake::messaggi().mostrati.isEmpty());
+        EXPECT_EQ(Fake::messaggi().mostrati.first().testo, domanda);
+        const bool resta = *c.risposta == Servizi::Risposta::Annulla || c.saveFails;
+        EXPECT_EQ(selDip->CodDipendente(), resta ? 42 : 43);
+        EXPECT_EQ(cella(1, giorno3), resta ? u"8"_s : QString());
+        const QStringList memorizzate = righe(u"04/2024"_s, 42);
+        EXPECT_EQ(!memorizzate.isEmpty() && memorizzate.first().contains(u"|0|0|8|"_s), c.salvata);
+        // Back to worker 42 without edits: nothing is asked.
+        if (!resta) {
+            Fake::messaggi().mostrati.clear();
+            selDip->setCodDipendente(42);
+            EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
+            EXPECT_EQ(cella(1, giorno3), c.salvata ? u"8"_s : QString());
+        } else {
+            QLineEdit* box = clicca(1, giorno3);
+            ASSERT_NE(box, nullptr);
+            box->clear();
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+        Connessione cn = ApriConnessione(archivio(9));
+        ASSERT_TRUE(cn.esegui(u"DELETE FROM GesPresenzeLU"_s));
+        selDip->setCodDipendente(43);
+        selDip->setCodDipendente(42);
+        ASSERT_EQ(cella(1, giorno3), QString());
+    }
 }
 
 TEST_F(FinestraPresenze, EnterRunsAcrossTheDaysOfTheMonthThenToTheTotalsOfTheNextRow)
@@ -414,8 +643,11 @@ TEST_F(FinestraPresenze, AzzeraThenChiudiLeavesTheArchiveUnchanged)
     EXPECT_EQ(cella(1, GrigliaPresenze::PrimoGiorno + 2), QString());
     EXPECT_EQ(cella(1, 2), QString());
     EXPECT_EQ(cella(1, 1), u"ORE ORDINARIE"_s);
+    // The cleared grid is unsaved: closing asks, and No drops it.
+    Fake::messaggi().rispondi(Servizi::Risposta::No);
     QTest::mouseClick(pulsante(1), Qt::LeftButton);
     QApplication::processEvents();
+    EXPECT_EQ(Fake::messaggi().ultimo(), u"I dati sono stati modificati.\nSalvare le modifiche?"_s);
     EXPECT_EQ(KovFrmPresenze::aperta(), nullptr);
     EXPECT_EQ(righe(u"04/2024"_s, 1).size(), 1);
     EXPECT_TRUE(righe(u"04/2024"_s, 1).first().startsWith(u"1|8|0|||8|"_s));

@@ -102,8 +102,12 @@ protected:
     }
     void TearDown() override
     {
-        if (KovFrmPresenze* f = KovFrmPresenze::aperta())
+        // A schema a test left unsaved is dropped.
+        if (KovFrmPresenze* f = KovFrmPresenze::aperta()) {
+            Fake::messaggi().rispondi(Servizi::Risposta::No);
             f->cmdPulsanti_Click(1);
+            Fake::messaggi().risposte.clear();
+        }
         if (principale_)
             principale_->Esci();
         principale_.reset();

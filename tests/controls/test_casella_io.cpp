@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -44,7 +45,10 @@ protected:
             layout->addWidget(w);
         finestra.show();
         QApplication::setActiveWindow(&finestra);
-        importo->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        // The user is in the first box (the window gave it the focus first).
+        data->setFocus(Qt::OtherFocusReason);
+        importo->setFocus(Qt::TabFocusReason);
         QApplication::processEvents();
     }
     void TearDown() override { QuoridMod::ImpostaVisMsgBoxStop(false); }
@@ -132,10 +136,53 @@ TEST_F(CasellaIOTest, ValidValueLeavesWithItsNormalForm)
 
 TEST_F(CasellaIOTest, RequiredEmptyBoxWarnsButMayBeLeft)
 {
-    codice->setFocus(Qt::OtherFocusReason);
+    codice->setFocus(Qt::TabFocusReason);
     importo->setFocus(Qt::TabFocusReason);
     EXPECT_EQ(QApplication::focusWidget(), importo);
     EXPECT_EQ(codice->colore(), ColoreObbligatorio);
+    QApplication::processEvents();
+    EXPECT_EQ(Fake::messaggi().testi(), QStringList{u"CAMPO OBBLIGATORIO!!!"_s});
+}
+
+// Only the user leaves a box: where the program moves the focus, or where only the program put the cursor,
+// nothing is judged and nothing is said; the message names the field by its caption.
+TEST_F(CasellaIOTest, OnlyTheUsersLeavingOfABoxIsJudged)
+{
+    auto* etichetta = new QLabel(u"Codice &fiscale"_s, &finestra);
+    etichetta->setBuddy(codice);
+    struct Caso {
+        const char* nome;
+        Qt::FocusReason entra, esce;
+        bool giudicato;
+    };
+    const Caso casi[] = {
+        {"the program in and out", Qt::OtherFocusReason, Qt::OtherFocusReason, false},
+        {"the program in, a click out", Qt::OtherFocusReason, Qt::MouseFocusReason, false},
+        {"Tab in, the program out", Qt::TabFocusReason, Qt::OtherFocusReason, false},
+        {"Tab in and out", Qt::TabFocusReason, Qt::TabFocusReason, true},
+        {"a click in, a click out", Qt::MouseFocusReason, Qt::MouseFocusReason, true},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        Fake::messaggi().mostrati.clear();
+        codice->setColore(ColoreSfondoFinestra);
+        codice->setFocus(c.entra);
+        data->setFocus(c.esce);
+        QApplication::processEvents();
+        EXPECT_EQ(codice->colore(), c.giudicato ? ColoreObbligatorio : ColoreSfondoFinestra);
+        if (c.giudicato) {
+            ASSERT_EQ(Fake::messaggi().testi(), QStringList{u"CAMPO OBBLIGATORIO!!!"_s});
+            EXPECT_EQ(Fake::messaggi().mostrati.first().titolo, u"Codice fiscale"_s);
+        } else {
+            EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
+        }
+    }
+    // Typing in a box the program entered makes it the user's.
+    Fake::messaggi().mostrati.clear();
+    codice->setFocus(Qt::OtherFocusReason);
+    digita(codice, u"x"_s);
+    premi(codice, Qt::Key_Backspace, u"\b"_s);
+    data->setFocus(Qt::MouseFocusReason);
     QApplication::processEvents();
     EXPECT_EQ(Fake::messaggi().testi(), QStringList{u"CAMPO OBBLIGATORIO!!!"_s});
 }
@@ -163,7 +210,7 @@ TEST_F(CasellaIOTest, WindowMayOverruleTheVerdict)
         if (c == ColoreValido && codice->text() != u"12345678903"_s)
             codice->setColore(ColoreNonValido);
     });
-    codice->setFocus(Qt::OtherFocusReason);
+    codice->setFocus(Qt::TabFocusReason);
     codice->setText(u"01234567897"_s);
     data->setFocus(Qt::TabFocusReason);
     EXPECT_EQ(QApplication::focusWidget(), codice);

@@ -124,6 +124,96 @@ TEST_F(VistaTest, InvioScriveLaCellaEApreLaRigaSeguente)
     EXPECT_EQ(b->text(), QString());
 }
 
+// Every key that leaves the box runs the exit of Enter first (the value is judged and reaches the cell with its
+// mark), then the grid makes the key's own move; a refused value keeps the box on its cell and the key does
+// nothing. Left and Right stay in the box.
+TEST_F(VistaTest, OgniTastoCheLasciaLaCasellaScriveLaCellaPrimaDiMuoversi)
+{
+    struct Caso {
+        const char* nome;
+        Qt::Key tasto;
+        Qt::KeyboardModifiers modificatori;
+        int riga, colonna;   // the current cell afterwards
+        bool casellaAperta;  // the move reached column 2, whose box opens
+    };
+    const Caso casi[] = {
+        {"Tab", Qt::Key_Tab, {}, 3, 0, false},
+        {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, 2, 1, false},
+        {"Up", Qt::Key_Up, {}, 1, 2, true},
+        {"Down", Qt::Key_Down, {}, 3, 2, true},
+        {"PageUp", Qt::Key_PageUp, {}, 0, 2, false},
+        {"PageDown", Qt::Key_PageDown, {}, 5, 2, true},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        for (const bool rifiutato : {true, false}) {
+            SCOPED_TRACE(rifiutato ? "refused" : "accepted");
+            ScriviCella(griglia, 2, 2, u"VECCHIA"_s);
+            ImpostaColoreCella(griglia, 2, 2, Vb::ColoreSistemaSfondoFinestra);
+            griglia->setFocus();
+            griglia->setCurrentCell(1, 1);
+            griglia->setCurrentCell(2, 2);
+            QLineEdit* b = box();
+            ASSERT_NE(b, nullptr);
+            ASSERT_TRUE(b->hasFocus());
+            // The whole text is selected: what is typed replaces it.
+            QTest::keyClicks(b, rifiutato ? u"no"_s : u"nuova"_s);
+            QTest::keyClick(b, Qt::Key_Left);
+            QTest::keyClick(b, Qt::Key_Right);
+            ASSERT_EQ(b->text(), rifiutato ? u"NO"_s : u"NUOVA"_s);
+            QTest::keyClick(QApplication::focusWidget(), c.tasto, c.modificatori);
+            QApplication::processEvents();
+            if (rifiutato) {
+                EXPECT_TRUE(b->isVisible());
+                EXPECT_TRUE(b->hasFocus());
+                EXPECT_EQ(ColoreSfondo(b), NonValido);
+                EXPECT_EQ(LeggiCella(griglia, 2, 2), u"VECCHIA"_s);
+                EXPECT_EQ(griglia->currentRow(), 2);
+                EXPECT_EQ(griglia->currentColumn(), 2);
+                // Esc closes the refused box and the cell keeps its value.
+                QTest::keyClick(b, Qt::Key_Escape);
+                QApplication::processEvents();
+                EXPECT_FALSE(b->isVisible());
+                EXPECT_EQ(LeggiCella(griglia, 2, 2), u"VECCHIA"_s);
+                EXPECT_EQ(ColoreCella(griglia, 2, 2), Vb::ColoreSistemaSfondoFinestra);
+                EXPECT_TRUE(griglia->hasFocus());
+                continue;
+            }
+            EXPECT_EQ(LeggiCella(griglia, 2, 2), u"NUOVA"_s);
+            EXPECT_EQ(ColoreCella(griglia, 2, 2), ColoreModificato);
+            EXPECT_EQ(griglia->currentRow(), c.riga);
+            EXPECT_EQ(griglia->currentColumn(), c.colonna);
+            EXPECT_EQ(b->isVisible(), c.casellaAperta);
+            if (c.casellaAperta) {
+                EXPECT_TRUE(b->hasFocus());
+                EXPECT_EQ(b->text(), LeggiCella(griglia, c.riga, 2));
+            }
+        }
+    }
+}
+
+// Esc restores the cell's value and leaves the grid where it was.
+TEST_F(VistaTest, EscRipristinaLaCella)
+{
+    griglia->setFocus();
+    griglia->setCurrentCell(2, 2);
+    QLineEdit* b = box();
+    ASSERT_NE(b, nullptr);
+    QTest::keyClicks(b, u"altra"_s);
+    QTest::keyClick(b, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(b->isVisible());
+    EXPECT_TRUE(griglia->hasFocus());
+    EXPECT_EQ(LeggiCella(griglia, 2, 2), u"VECCHIA"_s);
+    EXPECT_EQ(ColoreCella(griglia, 2, 2), 0u);
+    EXPECT_EQ(griglia->currentRow(), 2);
+    EXPECT_EQ(griglia->currentColumn(), 2);
+    // The grid's own keys move on as before, and the next cell opens its box.
+    QTest::keyClick(griglia, Qt::Key_Down);
+    EXPECT_TRUE(b->isVisible());
+    EXPECT_EQ(griglia->currentRow(), 3);
+}
+
 TEST_F(VistaTest, UnValoreRifiutatoTieneLaCasellaAncheSeSiCliccaAltrove)
 {
     griglia->setFocus();

@@ -10,6 +10,7 @@
 #include "data/Utilita.h"
 #include "masterdata/KovFrmTabComuniLista.h"
 #include "masterdata/KovfrmAnagErogantiGP.h"
+#include "masterdata/frmCerca.h"
 #include "shell/frmMain.h"
 #include "support/AmbienteProgramma.h"
 #include "support/Fakes.h"
@@ -23,8 +24,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 
@@ -94,11 +97,11 @@ protected:
     void scrivi(const QString& nome, const QString& testo, const QString& verso = u"TX(18)"_s) const
     {
         CasellaIO* b = box(nome);
-        b->setFocus(Qt::OtherFocusReason);
+        b->setFocus(Qt::TabFocusReason);
         QApplication::processEvents();
         b->clear();
         Digita(b, testo);
-        box(verso)->setFocus(Qt::OtherFocusReason);
+        box(verso)->setFocus(Qt::TabFocusReason);
         QApplication::processEvents();
     }
     void doppioClic(const QString& nome) const
@@ -195,6 +198,16 @@ TEST_F(FinestraErogante, ConfirmWritesOnlyTheChangedColumnsAndRenamesThePickerIt
     EXPECT_EQ(campo(u"Debr"_s), u"NUOVO NOME"_s);
     EXPECT_EQ(principale_->SelErog()->Erogante(), u"NUOVO NOME"_s);
     EXPECT_TRUE(principale_->SelErog()->scelta().nomi().contains(u"NUOVO NOME - 007"_s));
+    // The captions built from the employer's name take the new one: this window's, and a window opened now.
+    EXPECT_EQ(finestra_->windowTitle(), u"Gestione dati anagrafici ErogantiNUOVO NOME"_s);
+    principale_->esegui(u"mnuPerc"_s, 0);
+    QApplication::processEvents();
+    auto* dati = principale_->findChild<QWidget*>(u"KovFrmDatiDipendenti"_s);
+    ASSERT_NE(dati, nullptr);
+    EXPECT_EQ(dati->windowTitle(), u"Dati generali  - Erogante: NUOVO NOME"_s);
+    CliccaPulsante(dati, 1);
+    principale_->AreaFinestre()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(finestra_->parentWidget()));
+    QApplication::processEvents();
 
     // The layout: a stored 9 shows "Nessuno"; "Tipo 54072" saved stores 3.
     esegui(u"UPDATE AnaErog SET n14 = 9 WHERE Codice = 7"_s);
@@ -265,11 +278,59 @@ TEST_F(FinestraErogante, ColoursAfterARequeryAndOnLeavingABox)
         if (c.trattenuto) {
             // A valid text lets the box go.
             b->setText(nome == u"DT(0)"_s ? u"01/01/1980"_s : nome == u"TN(0)"_s ? u"00118"_s : u"RM"_s);
-            box(u"TX(18)"_s)->setFocus(Qt::OtherFocusReason);
+            box(u"TX(18)"_s)->setFocus(Qt::TabFocusReason);
             QApplication::processEvents();
             EXPECT_FALSE(b->hasFocus()) << caso;
         }
     }
+}
+
+// The required check waits for the user to leave a box: opening the window on an employer whose required boxes
+// are empty, and "&Nuovo", say nothing, and what the user types goes into the box with the focus; a box the
+// user leaves empty is named in the message's title.
+TEST_F(FinestraErogante, TheRequiredCheckWaitsForTheUserToLeaveABox)
+{
+    ASSERT_NE(apri(1), nullptr);
+    QApplication::processEvents();
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
+    ASSERT_EQ(QApplication::focusWidget(), box(u"TX(0)"_s));
+    QTest::keyClicks(QApplication::focusWidget(), u"Ditta"_s);
+    EXPECT_EQ(box(u"TX(0)"_s)->text(), u"Ditta"_s);
+
+    // The user leaves an empty required box.
+    box(u"TX(0)"_s)->clear();
+    QTest::keyClick(box(u"TX(0)"_s), Qt::Key_Tab);
+    QApplication::processEvents();
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
+    EXPECT_EQ(Fake::messaggi().ultimo(), u"CAMPO OBBLIGATORIO!!!"_s);
+    EXPECT_EQ(Fake::messaggi().mostrati.last().titolo, u"Ragione sociale"_s);
+    // A box without a caption of its own keeps the validator's title.
+    box(u"TX(6)"_s)->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    Fake::messaggi().mostrati.clear();
+    box(u"TX(7)"_s)->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
+    EXPECT_EQ(Fake::messaggi().mostrati.last().titolo, u"Testo"_s);
+
+    // "&Nuovo" with the cursor where the program put it: a new employer, empty; nothing is said until the user
+    // leaves a box.
+    box(u"TX(0)"_s)->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    Fake::messaggi().mostrati.clear();
+    QuandoAperto<frmCerca>([](frmCerca& d) {
+        auto* lista = trova<QComboBox>(&d, u"Cerca(0)"_s);
+        const int i = lista->findText(u"002"_s);
+        ASSERT_GE(i, 0);
+        lista->setCurrentIndex(i);
+        emit lista->activated(i);
+        QTest::mouseClick(trova<QPushButton>(&d, u"cmdOK"_s), Qt::LeftButton);
+    });
+    CliccaPulsante(finestra_, 2);
+    QApplication::processEvents();
+    EXPECT_EQ(principale_->SelErog()->CodErogante(), 2);
+    EXPECT_TRUE(Fake::messaggi().testi().filter(u"OBBLIGATORIO"_s).isEmpty()) << Fake::messaggi().testi().join(u'/')
+                                                                                      .toStdString();
 }
 
 TEST_F(FinestraErogante, TheFiscalCodeIsComparedWithThePersonalDataWhenItHasSixteenCharacters)

@@ -367,24 +367,34 @@ TEST_F(FinestraAusiliaria, EnterWalksDownTheColumnAndWrapsToRowOne)
     EXPECT_FALSE(finestra_->ApriEditor());
 }
 
-TEST_F(FinestraAusiliaria, ChiudiAfterChangesWritesNothingAndReopeningShowsTheStoredValues)
+// Closing with unsaved changes asks: No (by "C&hiudi", or by Esc once the box is closed by its own Esc) drops
+// them, Cancel stays, Yes saves as "&Conferma" does; without changes nothing is asked.
+TEST_F(FinestraAusiliaria, ChiudiAfterChangesAsksAndReopeningShowsWhatWasKept)
 {
     valoriObbligatori();
     esegui(u"UPDATE AusMeseDes SET Deco = 'GIORNI' WHERE IDDeco = 6"_s);
     esegui(u"UPDATE AusMeseTab SET Val06 = 22"_s);
     frmMain& f = avvia();
     const QStringList prima = tabelle();
+    const QString domanda = u"I dati sono stati modificati.\nSalvare le modifiche?"_s;
     for (const bool conEsc : {false, true}) {
         ASSERT_NE(apri(), nullptr) << conEsc;
         scrivi(6, ColDescrizione, u"altro"_s);
         scrivi(6, ColValore, u"99"_s);
         clicca(2, ColValore);
         QPointer<KovFrmAusMese> finestra = finestra_;
-        if (conEsc)
+        Fake::messaggi().rispondi(Servizi::Risposta::No);
+        if (conEsc) {
+            // The first Esc is the box's: it closes, the window stays.
             QTest::keyClick(boxVisibile(), Qt::Key_Escape);
-        else
+            EXPECT_EQ(boxVisibile(), nullptr);
+            EXPECT_FALSE(finestra.isNull());
+            QTest::keyClick(grid_, Qt::Key_Escape);
+        } else {
             premi(1);
+        }
         QTRY_VERIFY(finestra.isNull());
+        EXPECT_EQ(Fake::messaggi().ultimo(), domanda) << conEsc;
         EXPECT_EQ(tabelle(), prima) << conEsc;
         EXPECT_EQ(FinestreDatiAperte, 0) << conEsc;
         EXPECT_TRUE(f.SelErog()->Enabled()) << conEsc;
@@ -392,6 +402,23 @@ TEST_F(FinestraAusiliaria, ChiudiAfterChangesWritesNothingAndReopeningShowsTheSt
     ASSERT_NE(apri(), nullptr);
     EXPECT_EQ(LeggiCella(grid_, 6, ColDescrizione), u"GIORNI"_s);
     EXPECT_EQ(LeggiCella(grid_, 6, ColValore), u"22,00000"_s);
+
+    scrivi(6, ColValore, u"33"_s);
+    Fake::messaggi().rispondi(Servizi::Risposta::Annulla);
+    premi(1);
+    ASSERT_NE(principale_->findChild<KovFrmAusMese*>(), nullptr);
+    EXPECT_EQ(tabelle(), prima);
+    QPointer<KovFrmAusMese> finestra = finestra_;
+    Fake::messaggi().rispondi(Servizi::Risposta::Si);
+    premi(1);
+    QTRY_VERIFY(finestra.isNull());
+    EXPECT_EQ(leggi(u"SELECT Val06 FROM AusMeseTab"_s), QStringList{u"33"_s});
+
+    ASSERT_NE(apri(), nullptr);
+    Fake::messaggi().mostrati.clear();
+    finestra = finestra_;
+    premi(1);
+    QTRY_VERIFY(finestra.isNull());
     EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
 }
 

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -177,6 +178,33 @@ TEST_F(FinestraCampiDP, AFailedSaveKeepsEveryMarkAndShowsNoConfirmation)
     EXPECT_EQ(stato(), u"Registrazione eseguita."_s);
     EXPECT_EQ(leggi(u"SELECT Deco FROM CampiDP WHERE IDDP IN (101, 2000) ORDER BY IDDP"_s),
               (QStringList{u"PRIMO"_s, u"ULTIMO"_s}));
+}
+
+// Closing with unsaved descriptions asks: Yes runs the save (one that fails keeps the window), Cancel stays,
+// No closes without writing.
+TEST_F(FinestraCampiDP, ChiudiWithUnsavedDescriptionsAsks)
+{
+    esegui(u"CREATE TRIGGER rifiuta BEFORE UPDATE ON CampiDP BEGIN SELECT RAISE(ABORT, 'rifiutato'); END"_s);
+    ASSERT_NE(apri(), nullptr);
+    scrivi(0, 1, u"primo"_s);
+    Premi(editor(), Qt::Key_Escape);
+    const QString domanda = u"I dati sono stati modificati.\nSalvare le modifiche?"_s;
+    for (const Servizi::Risposta risposta : {Servizi::Risposta::Si, Servizi::Risposta::Annulla}) {
+        Fake::messaggi().mostrati.clear();
+        Fake::messaggi().rispondi(risposta);
+        CliccaPulsante(finestra_, 1);
+        ASSERT_FALSE(Fake::messaggi().mostrati.isEmpty());
+        EXPECT_EQ(Fake::messaggi().mostrati.first().testo, domanda);
+        EXPECT_EQ(Fake::messaggi().mostrati.first().titolo, finestra_->windowTitle());
+        // A failing save has its error box and the window stays.
+        EXPECT_EQ(Fake::messaggi().mostrati.size(), risposta == Servizi::Risposta::Si ? 2 : 1);
+        ASSERT_NE(principale_->findChild<KovFrmCampiDP*>(), nullptr);
+    }
+    QPointer<KovFrmCampiDP> finestra = finestra_;
+    Fake::messaggi().rispondi(Servizi::Risposta::No);
+    CliccaPulsante(finestra_, 1);
+    QTRY_VERIFY(finestra.isNull());
+    EXPECT_EQ(leggi(u"SELECT Deco FROM CampiDP WHERE IDDP = 101"_s), QStringList{u"Null"_s});
 }
 
 TEST_F(FinestraCampiDP, VaiAMovesOnlyToANumberOfItsRange)

@@ -149,10 +149,12 @@ TEST_F(FinestraDatiDipendenti, OpensOnceLocksTheEmployerAndShowsThePickedWorker)
     scegli(12);
     EXPECT_EQ(testo(u"TX(0)"_s), u"ROSSI"_s);
     EXPECT_TRUE(pulsante(u"cmdPulsanti(3)"_s)->isEnabled());
-    // Typed but unconfirmed text goes with the next pick.
+    // Typed but unconfirmed text goes with the next pick when the user says so.
     scrivi(u"TX(1)"_s, u"LUIGI"_s);
     EXPECT_EQ(testo(u"TX(1)"_s), u"LUIGI"_s);
+    Fake::messaggi().rispondi(Servizi::Risposta::No);
     scegli(1);
+    EXPECT_EQ(Fake::messaggi().ultimo(), u"I dati sono stati modificati.\nSalvare le modifiche?"_s);
     scegli(12);
     EXPECT_EQ(testo(u"TX(1)"_s), u"MARIO"_s);
 
@@ -169,6 +171,90 @@ TEST_F(FinestraDatiDipendenti, OpensOnceLocksTheEmployerAndShowsThePickedWorker)
     EXPECT_TRUE(principale_->Toolbar2()->isVisible());
     EXPECT_EQ(KovFrmDatiDipendenti::aperta(), nullptr);
     EXPECT_EQ(ana(12, u"Nomd"_s), u"MARIO"_s);
+}
+
+// Typed texts are never dropped unasked: picking another worker or closing asks whether to save; Yes saves as
+// "&Conferma" does (a refused save keeps the window and the worker), No drops them, Cancel stays. A reason code
+// the employer's table does not hold is refused by "&Conferma".
+TEST_F(FinestraDatiDipendenti, UnsavedTextsAreNeverDroppedUnasked)
+{
+    lavoratore(12, u"ROSSI"_s, u"MARIO"_s);
+    lavoratore(13, u"BIANCHI"_s, u"LUCA"_s);
+    esegui(4, u"INSERT INTO TabCauPre (Codi, Caus) VALUES (5, 'ORE')"_s);
+    ASSERT_NE(apri(), nullptr);
+    scegli(12);
+    const QString domanda = u"I dati sono stati modificati.\nSalvare le modifiche?"_s;
+
+    // Cancel keeps the worker and his text.
+    scrivi(u"TX(1)"_s, u"LUIGI"_s);
+    Fake::messaggi().mostrati.clear();
+    Fake::messaggi().rispondi(Servizi::Risposta::Annulla);
+    scegli(13);
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
+    EXPECT_EQ(Fake::messaggi().ultimo(), domanda);
+    EXPECT_EQ(Fake::messaggi().mostrati.last().pulsanti, Servizi::Pulsanti::SiNoAnnulla);
+    EXPECT_EQ(Fake::messaggi().mostrati.last().icona, Servizi::Icona::Domanda);
+    EXPECT_EQ(Fake::messaggi().mostrati.last().titolo, f_->windowTitle());
+    EXPECT_EQ(picker()->CodDipendente(), 12);
+    EXPECT_EQ(testo(u"TX(1)"_s), u"LUIGI"_s);
+    EXPECT_EQ(ana(12, u"Nomd"_s), u"MARIO"_s);
+
+    // Yes saves the worker shown (his entry in the picker renamed), then shows the one picked.
+    Fake::messaggi().rispondi(Servizi::Risposta::Si);
+    scegli(13);
+    EXPECT_EQ(ana(12, u"Nomd, s08"_s), u"LUIGI|collaudo"_s);
+    EXPECT_EQ(testo(u"TX(0)"_s), u"BIANCHI"_s);
+    EXPECT_EQ(picker()->CodDipendente(), 13);
+    EXPECT_EQ(picker()->Dipendente(), u"BIANCHI LUCA - 00013"_s);
+    EXPECT_TRUE(picker()->scelta().nomi().contains(u"ROSSI LUIGI - 00012"_s))
+        << picker()->scelta().nomi().join(u'/').toStdString();
+
+    // A reason the table does not hold: "&Conferma" refuses it, and so does Yes on closing.
+    scrivi(u"TN(0)"_s, u"9"_s);
+    Fake::messaggi().mostrati.clear();
+    premi(u"cmdPulsanti(0)"_s);
+    EXPECT_EQ(Fake::messaggi().testi(), QStringList{u"Causale 9 non presente nella tabella causali!"_s});
+    EXPECT_EQ(Fake::messaggi().mostrati.last().icona, Servizi::Icona::Avviso);
+    EXPECT_EQ(ana(13, u"n37, s08"_s), u"0|Null"_s);
+    Fake::messaggi().rispondi(Servizi::Risposta::Si);
+    premi(u"cmdPulsanti(1)"_s);
+    ASSERT_NE(KovFrmDatiDipendenti::aperta(), nullptr);
+    EXPECT_EQ(Fake::messaggi().testi().mid(1), (QStringList{domanda, u"Causale 9 non presente nella tabella causali!"_s}));
+    EXPECT_EQ(picker()->CodDipendente(), 13);
+    // A reason of the table is saved.
+    scrivi(u"TN(0)"_s, u"5"_s);
+    premi(u"cmdPulsanti(0)"_s);
+    EXPECT_EQ(ana(13, u"n37"_s), u"5"_s);
+
+    // "&Nuovo" shows another worker too: Cancel stays, and no code is asked for.
+    scrivi(u"TX(1)"_s, u"PAOLO"_s);
+    bool nuovoCodice = false;
+    QTimer::singleShot(0, [&nuovoCodice] {
+        if (auto* d = qobject_cast<frmCerca*>(QApplication::activeModalWidget())) {
+            nuovoCodice = true;
+            d->cmdCancel_Click();
+        }
+    });
+    Fake::messaggi().rispondi(Servizi::Risposta::Annulla);
+    premi(u"cmdPulsanti(2)"_s);
+    QApplication::processEvents();
+    EXPECT_EQ(Fake::messaggi().ultimo(), domanda);
+    EXPECT_FALSE(nuovoCodice);
+    EXPECT_EQ(testo(u"TX(1)"_s), u"PAOLO"_s);
+
+    // No closes and drops the text.
+    Fake::messaggi().rispondi(Servizi::Risposta::No);
+    premi(u"cmdPulsanti(1)"_s);
+    EXPECT_EQ(KovFrmDatiDipendenti::aperta(), nullptr);
+    EXPECT_EQ(ana(13, u"Nomd"_s), u"LUCA"_s);
+
+    // Nothing typed: nothing asked.
+    ASSERT_NE(apri(), nullptr);
+    Fake::messaggi().mostrati.clear();
+    scegli(12);
+    premi(u"cmdPulsanti(1)"_s);
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
+    EXPECT_EQ(KovFrmDatiDipendenti::aperta(), nullptr);
 }
 
 TEST_F(FinestraDatiDipendenti, ConfirmStoresTheEditsWithTheAuditPairAndRenamesThePickerEntry)
@@ -401,6 +487,7 @@ TEST_F(FinestraDatiDipendenti, ClearingAllTimesAndClosingLeavesTheTimetable)
     premi(u"cmdPulsanti(4)"_s);
     EXPECT_EQ(testo(u"HR(1)"_s) + testo(u"HR(29)"_s) + testo(u"HR(36)"_s), QString());
     EXPECT_EQ(testo(u"TN(0)"_s), u"1"_s);
+    Fake::messaggi().rispondi(Servizi::Risposta::No);
     premi(u"cmdPulsanti(1)"_s);
     EXPECT_EQ(ana(12, u"n01, n08, n29, n36, n37, O3, s08"_s), u"8|12|4|4|1|-1|Null"_s);
 }

@@ -129,7 +129,7 @@ protected:
         box(nome)->setFocus(Qt::OtherFocusReason);
         box(nome)->clear();
         Digita(box(nome), testo);
-        trova<QWidget>(f_, u"TM(1)"_s)->setFocus(Qt::OtherFocusReason);
+        trova<QWidget>(f_, u"TM(1)"_s)->setFocus(Qt::TabFocusReason);
         QApplication::processEvents();
     }
     void conferma() const { CliccaPulsante(f_, 0); }
@@ -359,10 +359,24 @@ TEST_F(FinestraInsSelettivo, AtMost7500WorkersAndAFailingEmployerStopsTheRun)
     ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
     EXPECT_TRUE(Fake::messaggi().ultimo().startsWith(u"Errore: "_s));
     EXPECT_TRUE(Fake::messaggi().ultimo().contains(u"Erogante 002"_s)) << Fake::messaggi().ultimo().toStdString();
+    // The message names the employers already written; the choice stays for another try.
+    EXPECT_TRUE(Fake::messaggi().ultimo().endsWith(u"\nEroganti già aggiornati: 001"_s))
+        << Fake::messaggi().ultimo().toStdString();
+    EXPECT_EQ(f_->CampoScelto(), 301);
     EXPECT_EQ(stato(), QString());
     EXPECT_FALSE(QFile::exists(archivio(2, 5)));
     EXPECT_EQ(leggi(1, 5, u"SELECT DISTINCT DP301 FROM NumDP01"_s), QStringList{u"3"_s});
     EXPECT_EQ(leggi(3, 5, u"SELECT DISTINCT DP301 FROM NumDP01"_s), QStringList{u"Null"_s});
+
+    // The archive back, the same choice is confirmed again for every employer.
+    ASSERT_TRUE(QFile::copy(archivio(1, 5), archivio(2, 5)));
+    Fake::messaggi().mostrati.clear();
+    conferma();
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
+    EXPECT_EQ(stato(), u"Registrazione eseguita."_s);
+    for (int erogante : {1, 2, 3})
+        EXPECT_EQ(leggi(erogante, 5, u"SELECT DISTINCT DP301 FROM NumDP01"_s), QStringList{u"3"_s}) << erogante;
+    EXPECT_EQ(f_->CampoScelto(), 0);
 }
 
 TEST_F(FinestraInsSelettivo, ElaboraCedolinoClosesTheWindow)

@@ -260,8 +260,11 @@ TEST_P(FinestraMultiIns, NumbersOnTheListAreCheckedAndFillTheirRow)
         EXPECT_EQ(editor(), nullptr);
     }
 
-    // Another worker: the list changes stay marked and are saved with the next "&Conferma".
+    // Another worker, the values dropped as the user says: the list changes stay marked and are saved with the
+    // next "&Conferma".
+    Fake::messaggi().rispondi(Servizi::Risposta::No);
     scegli(2);
+    EXPECT_EQ(Fake::messaggi().ultimo(), u"I dati sono stati modificati.\nSalvare le modifiche?"_s);
     EXPECT_EQ(ColoreCella(g_, 1, 1), ColoriValidazione::ColoreValido);
 
     // The arrows onto the value of a row numbered 0 open nothing; onto a numbered row its box.
@@ -309,7 +312,9 @@ TEST_P(FinestraMultiIns, ValuesAreEditedSavedIntoTheirTablesAndASecondConfermaWr
         scrivi(5, 3, u"01022024"_s);
         EXPECT_EQ(cella(5, 3), u"01/02/2024"_s);
         esegui(5, u"UPDATE DateDP SET DP252 = '03/03/2023' WHERE CodDipendente = 1"_s);
-        scegli(1);   // a pick drops the unsaved values: everything again from the archive
+        // A pick whose question is answered No drops the unsaved values: everything again from the archive.
+        Fake::messaggi().rispondi(Servizi::Risposta::No);
+        scegli(1);
         EXPECT_EQ(cella(1, 3), u"0,00000"_s);
         EXPECT_EQ(cella(6, 3), u"03/03/2023"_s);
         EXPECT_EQ(ColoreCella(g_, 1, 3), Vb::ColoreSistemaSfondoFinestra);
@@ -381,6 +386,45 @@ TEST_P(FinestraMultiIns, AFailingStatementKeepsTheUnwrittenMarksAndConfirmsNothi
     EXPECT_EQ(leggi(dp ? 5 : 7, dp ? u"SELECT DP1500 FROM NumDP08 WHERE CodDipendente = 1"_s
                                    : u"SELECT VM999 FROM VarDP10 WHERE CodDipendente = 1"_s),
               QStringList{u"22"_s});
+}
+
+// Unsaved values are never dropped unasked: picking another worker asks (Cancel keeps the worker shown, Yes
+// saves his values first), and so does closing (No drops them).
+TEST_P(FinestraMultiIns, UnsavedValuesAreNeverDroppedUnasked)
+{
+    const bool dp = GetParam() == 0;
+    elenca({{1, dp ? 301 : 1}});
+    ASSERT_NE(apri(GetParam()), nullptr);
+    const QString domanda = u"I dati sono stati modificati.\nSalvare le modifiche?"_s;
+    const QString valore = dp ? u"SELECT DP301 FROM NumDP01 WHERE CodDipendente = ?"_s
+                              : u"SELECT VM1 FROM VarDP01 WHERE CodDipendente = ?"_s;
+    const auto memorizzato = [&](int codice) { return leggi(dp ? 5 : 7, QString(valore).replace(u'?', QString::number(codice))); };
+    auto* selDip = trova<IOSelDip>(f_, u"SelDip"_s);
+    scrivi(1, 3, u"11"_s);
+    ASSERT_EQ(cella(1, 3), u"11,00000"_s);
+
+    Fake::messaggi().mostrati.clear();
+    Fake::messaggi().rispondi(Servizi::Risposta::Annulla);
+    scegli(2);
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
+    EXPECT_EQ(Fake::messaggi().ultimo(), domanda);
+    EXPECT_EQ(selDip->CodDipendente(), 1);
+    EXPECT_EQ(cella(1, 3), u"11,00000"_s);
+    EXPECT_EQ(memorizzato(1), QStringList{u"1234,5"_s});
+
+    Fake::messaggi().rispondi(Servizi::Risposta::Si);
+    scegli(2);
+    EXPECT_EQ(memorizzato(1), QStringList{u"11"_s});
+    EXPECT_EQ(selDip->CodDipendente(), 2);
+    EXPECT_EQ(cella(1, 3), u"7,00000"_s);
+
+    scrivi(1, 3, u"8"_s);
+    QPointer<KovFrmMultiIns> finestra = f_;
+    Fake::messaggi().rispondi(Servizi::Risposta::No);
+    CliccaPulsante(f_, 1);
+    QTRY_VERIFY(finestra.isNull());
+    EXPECT_EQ(Fake::messaggi().ultimo(), domanda);
+    EXPECT_EQ(memorizzato(2), QStringList{u"7"_s});
 }
 
 TEST_P(FinestraMultiIns, VaiAAndCercaFindTheirRows)

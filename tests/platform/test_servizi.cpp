@@ -114,3 +114,24 @@ TEST_F(Servizi_, ABoxShowsTheNormalPointerAndGivesTheBusyOneBack)
     }
     EXPECT_EQ(puntatore(), std::nullopt);
 }
+
+// A box is wide enough for its whole title, whatever its text: the title bar shows it uncut.
+TEST_F(Servizi_, TheBoxIsWideEnoughForItsTitle)
+{
+    Servizi::MessaggiQt messaggi;
+    for (const QString& titolo : {u"Esportazione ad altro Gestione Presenze"_s, u"Copie di riserva Archivi"_s,
+                                  u"Stampa delle pagine"_s}) {
+        int larghezza = 0;
+        QTimer::singleShot(0, [&larghezza] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            larghezza = box->width();
+            box->accept();
+        });
+        messaggi.informazione(u"Fatto."_s, titolo);
+        QFont grassetto = QApplication::font();
+        grassetto.setBold(true);
+        // The title, the window icon and the title bar's buttons.
+        EXPECT_GE(larghezza, QFontMetrics(grassetto).horizontalAdvance(titolo) + 100) << titolo.toStdString();
+    }
+}

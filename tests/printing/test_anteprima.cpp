@@ -125,9 +125,9 @@ TEST_F(FinestraAnteprima, CaptionFollowsTheJobType)
 {
     const std::pair<short, QString> casi[] = {
         {0, u"Anteprima di stampa - TABULATI PERSONALIZZATI"_s},
-        {-1, u"Anteprima di stampa - "_s},
-        {103, u"Anteprima di stampa - "_s},
-        {104, u"Anteprima di stampa - "_s},
+        {-1, u"Anteprima di stampa"_s},
+        {103, u"Anteprima di stampa"_s},
+        {104, u"Anteprima di stampa"_s},
     };
     for (const auto& [tipo, titolo] : casi) {
         PrnPrv* p = mostra(tipo);

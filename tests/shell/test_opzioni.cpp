@@ -384,6 +384,7 @@ protected:
         EXPECT_TRUE(cn.esegui(u"INSERT INTO AnaErog (Codice, Debr) VALUES (12, 'DODICI SPA')"_s));
         return QDir(dati2).absolutePath();
     }
+    QString pannello2() { return trova<QLabel>(finestra_.get(), u"Pannello(2)"_s)->text(); }
     QString pannello3() { return trova<QLabel>(finestra_.get(), u"Pannello(3)"_s)->text(); }
     bool avvisoDefault()
     {
@@ -422,6 +423,9 @@ TEST_F(PercorsoOpzioni_, AppliedFolderBecomesTheDataFolderOfTheWholeWindow)
     EXPECT_TRUE(f.SelErog()->scelta().codici().contains(u"012"_s));
     EXPECT_EQ(f.SelErog()->CodErogante(), 1);
     EXPECT_EQ(f.SelErog()->Erogante(), u"SECONDA SRL"_s);
+    // Another folder: the same code may be another company there, so the first is current and the status bar
+    // says so.
+    EXPECT_EQ(pannello2(), u"Cartella dati cambiata: erogante corrente 001."_s);
     EXPECT_EQ(CodErogConnesso, 1);
     EXPECT_EQ(TitoloErogante, u" - Erogante: SECONDA SRL"_s);
     EXPECT_EQ(QFileInfo(cnARC04.percorso()).absoluteFilePath(), QDir(dati2).filePath(u"001ARC04.mdb"_s));
@@ -441,6 +445,23 @@ TEST_F(PercorsoOpzioni_, AppliedFolderBecomesTheDataFolderOfTheWholeWindow)
     EXPECT_EQ(controlliIndici_, 2);
     EXPECT_EQ(verificheArchSet_, (QStringList{dati2, dati2}));
     EXPECT_EQ(DirDati, dati2);
+    // The same folder: the current employer stays current.
+    EXPECT_EQ(f.SelErog()->CodErogante(), 12);
+    EXPECT_EQ(f.SelErog()->Erogante(), u"DODICI SPA"_s);
+    EXPECT_EQ(CodErogConnesso, 12);
+
+    // An employer that is gone: the first becomes current, and the status bar says so.
+    {
+        Connessione cn = ApriConnessione(QDir(dati2).filePath(u"ArchErog.mdb"_s));
+        ASSERT_TRUE(cn.esegui(u"DELETE FROM AnaErog WHERE Codice = 12"_s));
+    }
+    {
+        Pilota pilota({[](KovFrmOptions& d) { clicca(d, u"cmdOK"_s); }});
+        f.MenuSinistro()->clicca(1, 1);
+    }
+    EXPECT_EQ(f.SelErog()->CodErogante(), 1);
+    EXPECT_EQ(CodErogConnesso, 1);
+    EXPECT_EQ(pannello2(), u"L'erogante 012 non è più presente: erogante corrente 001."_s);
 }
 
 // The page "Libro Unico": the footer's authorisation of the data folder in use, typed in and applied, is what
