@@ -306,18 +306,16 @@ TEST_F(ImportaPercipientiTest, EmptyTaxCodeUnknownTownAndExtendedNumbers)
 TEST_F(ImportaPercipientiTest, AFailedStatementUndoesTheWholeWorker)
 {
     dodiciPercipienti();
-    // Worker 14's VarDP05 row is already there until row 5 starts: row 4 fails on its key.
-    esegui(7, u"INSERT INTO VarDP05 (CodDipendente) VALUES (14)"_s);
+    // The NumDP05 insert of the worker born on 1 January 1999 (row 4, after its VarDP01 to VarDP04 rows went into
+    // archive 07) fails. The rows share one transaction: the failure is in the data, not made between rows.
+    esegui(5, u"CREATE TRIGGER guasto BEFORE INSERT ON NumDP05 WHEN (SELECT DP266 FROM DateDP WHERE "
+              "CodDipendente = NEW.CodDipendente) = '01/01/1999' BEGIN SELECT RAISE(ABORT, 'guasto'); END"_s);
     // The AnaDP insert of "GUASTO" fails.
     esegui(4, u"CREATE TRIGGER guasto BEFORE INSERT ON AnaDP WHEN NEW.cogd = 'GUASTO' "
               "BEGIN SELECT RAISE(ABORT, 'guasto'); END"_s);
-    CreaLibro(libro(), {RigaCompleta(u"ROSSI"_s, u"A"_s), RigaCompleta(u"BIANCHI"_s, u"B"_s),
+    CreaLibro(libro(), {RigaCompleta(u"ROSSI"_s, u"A"_s), RigaCompleta(u"BIANCHI"_s, u"B"_s) << Cella{5, u"01/01/1999"_s},
                         RigaCompleta(u"VERDI"_s, u"C"_s), RigaCompleta(u"GUASTO"_s, u"D"_s)});
     ProgressoProva progresso;
-    progresso.primaDellaRiga = [](int riga) {
-        if (riga == 5)
-            esegui(7, u"DELETE FROM VarDP05 WHERE CodDipendente = 14"_s);
-    };
     const RiepilogoImportazione r = importa(&progresso);
     EXPECT_EQ(r.importati, 2);
     EXPECT_EQ(r.nonImportati, 2);
