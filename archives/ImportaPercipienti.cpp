@@ -30,7 +30,7 @@ const QString A07 = u"a07"_s;
 
 // Rows written in one transaction over the three archives: few commits (each flushes three files to the disk),
 // and the archives held by the run for a short while only.
-constexpr int RighePerLotto = 250;
+constexpr int RighePerLotto = 1000;
 
 struct EsitoRecuperato {
     long codice = 0;
@@ -240,16 +240,16 @@ public:
                                 : u"INSERT INTO %1.CodiciDP (CodDipendente, DP126, DP133, DP134, DP148, DP149, DP155) "
                                   "VALUES (?, ?, '6', '0', '1', '1', ?)"_s.arg(A05)),
           dateDP_(cn, u"INSERT INTO %1.DateDP (CodDipendente, DP266, DP267) VALUES (?, ?, ?)"_s.arg(A05)),
-          numDP01_(cn, u"UPDATE %1.NumDP01 SET DP428 = ?, DP407 = ?, DP468 = ?, DP405 = ?, DP437 = ? "
-                       "WHERE CodDipendente = ?"_s.arg(A05)),
-          numDP02_(cn, u"UPDATE %1.NumDP02 SET DP474 = ?, DP472 = ? WHERE CodDipendente = ?"_s.arg(A05)),
-          numDP05_(cn, u"UPDATE %1.NumDP05 SET DP998 = ?, DP1022 = ?, DP1026 = ? WHERE CodDipendente = ?"_s.arg(A05)),
-          numDP06_(cn, u"UPDATE %1.NumDP06 SET DP1159 = ? WHERE CodDipendente = ?"_s.arg(A05))
+          numDP01_(cn, u"INSERT INTO %1.NumDP01 (CodDipendente, DP428, DP407, DP468, DP405, DP437) "
+                       "VALUES (?, ?, ?, ?, ?, ?)"_s.arg(A05)),
+          numDP02_(cn, u"INSERT INTO %1.NumDP02 (CodDipendente, DP474, DP472) VALUES (?, ?, ?)"_s.arg(A05)),
+          numDP05_(cn, u"INSERT INTO %1.NumDP05 (CodDipendente, DP998, DP1022, DP1026) VALUES (?, ?, ?, ?)"_s.arg(A05)),
+          numDP06_(cn, u"INSERT INTO %1.NumDP06 (CodDipendente, DP1159) VALUES (?, ?)"_s.arg(A05))
     {
         for (int i = 1; i <= 10; ++i) {
             const QString n = u"%1"_s.arg(i, 2, 10, QLatin1Char('0'));
-            coppie_.emplace_back(std::make_unique<Istruzione>(cn, u"INSERT INTO %1.NumDP%2 (CodDipendente) VALUES (?)"_s.arg(A05, n)));
-            coppie_.emplace_back(std::make_unique<Istruzione>(cn, u"INSERT INTO %1.VarDP%2 (CodDipendente) VALUES (?)"_s.arg(A07, n)));
+            numDP_.emplace_back(std::make_unique<Istruzione>(cn, u"INSERT INTO %1.NumDP%2 (CodDipendente) VALUES (?)"_s.arg(A05, n)));
+            varDP_.emplace_back(std::make_unique<Istruzione>(cn, u"INSERT INTO %1.VarDP%2 (CodDipendente) VALUES (?)"_s.arg(A07, n)));
         }
     }
 
@@ -286,33 +286,36 @@ public:
         dateDP_->legaTesto(2, r.DP266);
         dateDP_->legaTesto(3, esteso_ ? r.DP267 : u""_s);
         esegui(dateDP_);
-        for (const auto& coppia : coppie_) {
-            (*coppia)->legaIntero(1, codiceDip);
-            esegui(*coppia);
-        }
-        const std::pair<int, double> numeri01[] = {{1, r.DP428}, {2, r.DP407}, {3, r.DP468}, {4, r.DP405}, {5, r.DP437}};
-        for (const auto& [posizione, valore] : numeri01)
-            numDP01_->legaReale(posizione, valore);
-        numDP01_->legaIntero(6, codiceDip);
-        esegui(numDP01_);
+        // The NumDP rows that get numbers take them in their insert: the row a plain insert and the updates of
+        // the system leave, written once (each of these rows has 171 columns).
         const bool conRegione = !regione.toString().trimmed().isEmpty();
-        if (conRegione || r.DP472 != 0) {
-            numDP02_->legaReale(1, conRegione ? numeroDi(regione) : 0.0);
-            numDP02_->legaReale(2, r.DP472);
-            numDP02_->legaIntero(3, codiceDip);
-            esegui(numDP02_);
-        }
-        if (r.DP998 != 0 || r.DP1022 != 0 || r.DP1026 != 0) {
-            numDP05_->legaReale(1, r.DP998);
-            numDP05_->legaReale(2, r.DP1022);
-            numDP05_->legaReale(3, r.DP1026);
-            numDP05_->legaIntero(4, codiceDip);
-            esegui(numDP05_);
-        }
-        if (!aliquota.toString().trimmed().isEmpty()) {
-            numDP06_->legaReale(1, numeroDi(aliquota));
-            numDP06_->legaIntero(2, codiceDip);
-            esegui(numDP06_);
+        const bool con05 = r.DP998 != 0 || r.DP1022 != 0 || r.DP1026 != 0;
+        const bool conAliquota = !aliquota.toString().trimmed().isEmpty();
+        for (int i = 1; i <= 10; ++i) {
+            Istruzione* num = numDP_[static_cast<std::size_t>(i - 1)].get();
+            if (i == 1) {
+                num = &numDP01_;
+                const double numeri[] = {r.DP428, r.DP407, r.DP468, r.DP405, r.DP437};
+                for (int p = 0; p < 5; ++p)
+                    numDP01_->legaReale(p + 2, numeri[p]);
+            } else if (i == 2 && (conRegione || r.DP472 != 0)) {
+                num = &numDP02_;
+                numDP02_->legaReale(2, conRegione ? numeroDi(regione) : 0.0);
+                numDP02_->legaReale(3, r.DP472);
+            } else if (i == 5 && con05) {
+                num = &numDP05_;
+                numDP05_->legaReale(2, r.DP998);
+                numDP05_->legaReale(3, r.DP1022);
+                numDP05_->legaReale(4, r.DP1026);
+            } else if (i == 6 && conAliquota) {
+                num = &numDP06_;
+                numDP06_->legaReale(2, numeroDi(aliquota));
+            }
+            (*num)->legaIntero(1, codiceDip);
+            esegui(*num);
+            Istruzione& var = *varDP_[static_cast<std::size_t>(i - 1)];
+            var->legaIntero(1, codiceDip);
+            esegui(var);
         }
         if (perso)
             return Esito::Perso;
@@ -382,7 +385,7 @@ private:
     const Connessione& cn_;
     bool esteso_;
     Istruzione salva_, annulla_, rilascia_, anaDP_, codiciDP_, dateDP_, numDP01_, numDP02_, numDP05_, numDP06_;
-    std::vector<std::unique_ptr<Istruzione>> coppie_;   // NumDP01, VarDP01, ..., NumDP10, VarDP10
+    std::vector<std::unique_ptr<Istruzione>> numDP_, varDP_;   // the plain inserts, 01 to 10
 };
 
 // The run's connection: ARC04 of the employer with its ARC05 and ARC07 attached. An archive that cannot be
