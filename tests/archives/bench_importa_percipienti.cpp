@@ -9,6 +9,8 @@
 //   - a wider limit: the same, inserting every row the import leaves for a worker (AnaDP and 22 rows of archives
 //     05 and 07, 3,000 column values in all against AnaDP's 104) with statements prepared once, in one transaction
 //     over the three archives.
+// It also times the writing of the results back into the workbook alone, the part of the program's time that the
+// workbook writer takes.
 // Run: ninja -C build bench_importa_percipienti && build/bin/bench_importa_percipienti [rounds, default 5] [rows ...]
 
 #include "attendance/BenchMisure.h"
@@ -262,6 +264,7 @@ int main(int argc, char* argv[])
                                   u"reading the sheet + inserting every row of each worker (23) with statements "
                                   "prepared once in one transaction over the three archives"_s,
                                   3.0, {}, {}};
+    QMap<int, QList<double>> scritturaEsiti;
     bool riuscito = true;
     for (const int righe : misure) {
         const QString originale = QDir(dir.path()).filePath(u"originale%1.xlsx"_s.arg(righe));
@@ -291,6 +294,21 @@ int main(int argc, char* argv[])
                 p = misura(programma);
             }
             schedeIntere.aggiungi(righe, p, ds);
+            // The part of the program that writes the results back into the workbook (the workbook writer), alone.
+            copia(originale, libroDiretto);
+            auto foglio = FoglioPercipienti::apri(libroDiretto, ImpostazioniImportaPercipienti::leggi());
+            if (!foglio)
+                fallisce(u"workbook refused"_s);
+            for (int riga = 3; riga <= foglio->ultimaRiga(); ++riga) {
+                EsitoRigaPercipiente e;
+                e.tipo = EsitoRigaPercipiente::Tipo::Importato;
+                e.codDipendente = riga + 10;
+                foglio->impostaEsito(riga, e);
+            }
+            scritturaEsiti[righe] << misura([&] {
+                if (!foglio->salva())
+                    fallisce(u"results not written"_s);
+            }).trascorso;
             if (!riepilogo || riepilogo->importati != righe || !riepilogo->salvataggio) {
                 out << u"import of %1 rows failed: "_s.arg(righe) << box->testi.join(u" | "_s) << u'\n';
                 riuscito = false;
@@ -307,8 +325,10 @@ int main(int argc, char* argv[])
         QList<double> t;
         for (const Bench::Tempo& x : it.value())
             t << x.trascorso;
-        out << u"  %1 rows: %2 rows per second\n"_s.arg(it.key()).arg(
-            static_cast<qint64>(it.key() / (Bench::mediana(t) / 1000.0)));
+        out << u"  %1 rows: %2 rows per second; of the program's time, writing the results back into the workbook "
+               "(FoglioPercipienti::salva alone) %3 ms\n"_s.arg(it.key())
+                   .arg(static_cast<qint64>(it.key() / (Bench::mediana(t) / 1000.0)))
+                   .arg(Bench::mediana(scritturaEsiti.value(it.key())), 0, 'f', 1);
     }
     out.flush();
     return riuscito ? 0 : 1;
