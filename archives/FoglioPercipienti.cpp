@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 // --- Settings ------------------------------------------------------------------------------------------------------
@@ -184,13 +186,10 @@ long FoglioPercipienti::codiceImportato(int riga) const
 
 void FoglioPercipienti::impostaEsito(int riga, const EsitoRigaPercipiente& esito)
 {
-    celle_.removeIf([riga](const CellaRisultato& c) { return c.riga == riga; });
     const int col = colonnaEsito();
     using T = EsitoRigaPercipiente::Tipo;
     const bool importato = esito.tipo == T::Importato;
-    celle_.append({riga, col, importato ? u"SI"_s : u"NO"_s, false});
     const bool allinea = esito.tipo == T::Mancante || esito.tipo == T::Esistente;
-    celle_.append({riga, col + 1, importato ? Valore(double(esito.codDipendente)) : Valore(), allinea});
     QString nota;
     if (esito.tipo == T::Mancante)
         nota = u"Cognome o nome non presenti"_s;
@@ -198,7 +197,20 @@ void FoglioPercipienti::impostaEsito(int riga, const EsitoRigaPercipiente& esito
         nota = u"Percipiente già esistente"_s;
     else if (importato && !esito.codiceFiscaleValido)
         nota = u"Codice fiscale non corretto!"_s;
-    celle_.append({riga, col + 2, nota.isEmpty() ? Valore() : Valore(nota), false});
+    const CellaRisultato celle[] = {
+        {riga, col, importato ? u"SI"_s : u"NO"_s, false},
+        {riga, col + 1, importato ? Valore(double(esito.codDipendente)) : Valore(), allinea},
+        {riga, col + 2, nota.isEmpty() ? Valore() : Valore(nota), false},
+    };
+    // A row set again keeps its place: found through the row's first cell, not by a walk over every row.
+    if (const auto it = posizioni_.constFind(riga); it != posizioni_.cend()) {
+        std::copy(std::begin(celle), std::end(celle), celle_.begin() + *it);
+        return;
+    }
+    posizioni_.insert(riga, celle_.size());
+    celle_.append(celle[0]);
+    celle_.append(celle[1]);
+    celle_.append(celle[2]);
 }
 
 QString FoglioPercipienti::percorsoEsiti() const

@@ -11,6 +11,7 @@
 #include "platform/Esito.h"
 #include "platform/Valore.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -126,4 +127,5 @@ private:
     FoglioLetto foglio_;
     TracciatoPercipienti tracciato_ = TracciatoPercipienti::Generale;
     QList<CellaRisultato> celle_;
+    QHash<int, qsizetype> posizioni_;   // row -> its first result cell in celle_
 };

@@ -14,8 +14,18 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#ifdef __linux__
+#include <fcntl.h>
+#endif
+
 #include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
 #include <optional>
+#include <system_error>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -158,6 +168,60 @@ Risultato<Giorno> leggiGiorno(const QString& cella, qint32 codDipendente, qint32
     return Giorno{Giorno::Carattere, 0, byte.at(0)};
 }
 
+// Hours as most cells hold them, digits with at most two decimals after a comma ("8", "7,5", "12,25"), read
+// without the general number reader: the hundredths are the digits themselves, which is what rounding the
+// value times 100 gives for so few decimals. Anything else (blanks, signs, thousands, more decimals, more
+// hours than the field takes) goes the general way.
+std::optional<Giorno> oreSemplici(QByteArrayView cella)
+{
+    const qsizetype n = cella.size();
+    qint32 cifre = 0;
+    qsizetype i = 0;
+    for (; i < n && i < 5; ++i) {
+        const char c = cella.at(i);
+        if (c < '0' || c > '9')
+            break;
+        cifre = cifre * 10 + (c - '0');
+    }
+    if (i == 0)
+        return std::nullopt;
+    qint32 centesimi = cifre * 100;
+    if (i < n) {
+        if (cella.at(i) != ',' || n - i < 2 || n - i > 3)
+            return std::nullopt;
+        const char d1 = cella.at(i + 1), d2 = n - i == 3 ? cella.at(i + 2) : '0';
+        if (d1 < '0' || d1 > '9' || d2 < '0' || d2 > '9')
+            return std::nullopt;
+        centesimi += (d1 - '0') * 10 + (d2 - '0');
+    }
+    if (centesimi == 0)
+        return Giorno{};
+    return Giorno{Giorno::Ore, centesimi, 0};
+}
+
+// The cells most months hold, decided on their bytes: one character (a digit is its hours, anything else but a
+// blank its own character), or plain hours. False for the others, which need the whole reading.
+inline bool giornoSemplice(QByteArrayView cella, Giorno& g)
+{
+    if (cella.size() == 1) {
+        const auto c = static_cast<unsigned char>(cella.at(0));
+        if (c >= '0' && c <= '9') {
+            g = c == '0' ? Giorno{} : Giorno{Giorno::Ore, (c - '0') * 100, 0};
+            return true;
+        }
+        if (c < 0x80 && c != ' ' && (c < '\t' || c > '\r')) {
+            g = Giorno{Giorno::Carattere, 0, static_cast<char>(c)};
+            return true;
+        }
+        return false;
+    }
+    if (const auto ore = oreSemplici(cella)) {
+        g = *ore;
+        return true;
+    }
+    return false;
+}
+
 // The same for a cell as the UTF-8 bytes of its text: plain ASCII is read where it lies, anything else as text.
 Risultato<Giorno> leggiGiorno(QByteArrayView cella, qint32 codDipendente, qint32 codi, int giorno,
                               QString& appoggio)
@@ -166,14 +230,8 @@ Risultato<Giorno> leggiGiorno(QByteArrayView cella, qint32 codDipendente, qint32
         appoggio = QString::fromUtf8(cella);
         return leggiGiorno(appoggio, codDipendente, codi, giorno);
     }
-    // One character, as most cells are: a digit is its hours, anything else but a blank its own character.
-    if (cella.size() == 1) {
-        const char c = cella.at(0);
-        if (c >= '0' && c <= '9')
-            return c == '0' ? Giorno{} : Giorno{Giorno::Ore, (c - '0') * 100, 0};
-        if (c != ' ' && (c < '\t' || c > '\r'))
-            return Giorno{Giorno::Carattere, 0, c};
-    }
+    if (Giorno g; giornoSemplice(cella, g))
+        return g;
     const auto spazio = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
     qsizetype inizio = 0, fine = cella.size();
     while (inizio < fine && spazio(cella.at(inizio)))
@@ -188,9 +246,11 @@ Risultato<Giorno> leggiGiorno(QByteArrayView cella, qint32 codDipendente, qint32
     return Giorno{Giorno::Carattere, 0, testo.at(0).toLatin1()};
 }
 
-void cifre(char* dove, qint64 numero, int larghezza)
+// The last N decimal digits of a number that is not negative, with leading zeros.
+template <int N>
+void cifre(char* dove, quint32 numero)
 {
-    for (int i = larghezza - 1; i >= 0; --i) {
+    for (int i = N - 1; i >= 0; --i) {
         dove[i] = static_cast<char>('0' + numero % 10);
         numero /= 10;
     }
@@ -205,8 +265,8 @@ public:
 
     void riga(qint32 codDipendente, qint32 codi)
     {
-        cifre(byte_ + 13, codDipendente, 5);
-        cifre(byte_ + 25, codi, 2);
+        cifre<5>(byte_ + 13, static_cast<quint32>(codDipendente));
+        cifre<2>(byte_ + 25, static_cast<quint32>(codi));
     }
 
     // Appends the record of the day to `uscita`.
@@ -214,20 +274,29 @@ public:
     {
         const std::size_t n = uscita.size();
         uscita.resize(n + TracciatoLU::Lunghezza);
-        char* r = uscita.data() + n;
-        std::copy_n(byte_, TracciatoLU::Lunghezza, r);
-        cifre(r + 6, giorno, 2);
+        scrivi(giorno, g, uscita.data() + n);
+    }
+
+    // Lays the record of the day at `r` (Lunghezza bytes).
+    void scrivi(int giorno, const Giorno& g, char* r) const
+    {
+        // In pieces of a fixed size, which the compiler copies inline.
+        static_assert(TracciatoLU::Lunghezza == 8 * 16 + 2);
+        for (int i = 0; i < 8 * 16; i += 16)
+            std::memcpy(r + i, byte_ + i, 16);
+        std::memcpy(r + 8 * 16, byte_ + 8 * 16, 2);
+        cifre<2>(r + 6, static_cast<quint32>(giorno));
         if (g.tipo == Giorno::Carattere) {
             r[18] = g.byte;
             return;
         }
-        cifre(r + 27, g.centesimi / 100, 5);
+        cifre<5>(r + 27, static_cast<quint32>(g.centesimi / 100));
         // The last two characters of the hundredths' decimal text, left-aligned: 5 is "5 ", 105 is "05".
         if (g.centesimi < 10) {
             r[32] = static_cast<char>('0' + g.centesimi);
             r[33] = ' ';
         } else {
-            cifre(r + 32, g.centesimi % 100, 2);
+            cifre<2>(r + 32, static_cast<quint32>(g.centesimi % 100));
         }
     }
 
@@ -261,8 +330,221 @@ Risultato<QByteArray> RecordGiornoLU(short codErog, const QString& periodoAAAAMM
 
 namespace {
 
+// --- The export: rows read by several connections at once, written in order ----------------------------------
+//
+// Reading the rows back and laying out their records costs more than writing the bytes, so the month is cut into
+// pieces of whole workers, read and laid out by a few threads, each on a connection of its own that sees the same
+// snapshot of the archive, while the calling thread writes the finished pieces in their order.
+
+// The rows that qualify for the export, per worker in the file's order; a worker code that is no integer (Null, a
+// stray text) cannot bound a piece.
+struct RigheDiPercipiente {
+    std::optional<qint64> codice;
+    qint64 righe = 0;
+};
+
+const QString SelezioneRighe = u"SELECT CodDipendente, Codi, "_s;
+const QString CondizioneRighe = u" FROM GesPresenzeLU WHERE Peri = ? AND (tVmor <> 0 OR tVmgg <> 0)"_s;
+const QString OrdineRighe = u" ORDER BY CodDipendente, Codi"_s;
+
+Risultato<std::vector<RigheDiPercipiente>> righePerPercipiente(const Connessione& cn, const QString& periodo)
+{
+    IstruzioneSqlite conta;
+    if (const Esito e = conta.prepara(cn, u"SELECT CodDipendente, COUNT(*)"_s + CondizioneRighe
+                                              + u" GROUP BY CodDipendente ORDER BY CodDipendente"_s);
+        !e)
+        return e;
+    conta.legaTesto(1, periodo);
+    std::vector<RigheDiPercipiente> righe;
+    const Esito e = conta.leggi([&] {
+        RigheDiPercipiente r;
+        if (conta.tipo(0) == IstruzioneSqlite::Tipo::Intero)
+            r.codice = conta.intero(0);
+        r.righe = conta.intero(1);
+        righe.push_back(r);
+        return true;
+    });
+    if (!e)
+        return e;
+    return righe;
+}
+
+// One piece of the file: the workers from `da` (none: from the first, Null codes included) up to `a` excluded
+// (none: to the last, texts included), as SQLite orders them.
+struct Pezzo {
+    std::optional<qint64> da, a;
+    qint64 righe = 0;
+    // Filled by its reader.
+    std::unique_ptr<char[]> byte;
+    std::size_t capienza = 0, usati = 0;
+    Esito esito;
+    bool pronto = false;
+};
+
+// Pieces of about `dimensione` rows, cut where a worker with an integer code begins.
+std::vector<Pezzo> dividi(const std::vector<RigheDiPercipiente>& percipienti, qint64 dimensione)
+{
+    std::vector<Pezzo> pezzi(1);
+    for (const RigheDiPercipiente& p : percipienti) {
+        if (pezzi.back().righe >= dimensione && p.codice) {
+            pezzi.back().a = p.codice;
+            pezzi.emplace_back().da = p.codice;
+        }
+        pezzi.back().righe += p.righe;
+    }
+    return pezzi;
+}
+
+// What a day cell writes, or its refusal; the cell as the row holds it.
+Risultato<Giorno> giornoDellaCella(const IstruzioneSqlite& righe, int colonna, qint32 dip, qint32 codi, int g,
+                                   QString& appoggio)
+{
+    QByteArrayView byte;
+    const IstruzioneSqlite::Tipo tipo = righe.tipoEByte(colonna, byte);
+    if (tipo == IstruzioneSqlite::Tipo::Nullo)
+        return Giorno{};   // the empty text: nothing
+    Giorno giorno;
+    if (tipo == IstruzioneSqlite::Tipo::Testo || tipo == IstruzioneSqlite::Tipo::Blob)
+        return giornoSemplice(byte, giorno) ? Risultato<Giorno>(giorno) : leggiGiorno(byte, dip, codi, g, appoggio);
+    // A cell that is no text (a number of a column without text affinity) as the data layer would read it.
+    return leggiGiorno(TestoCella(righe.valore(colonna), appoggio), dip, codi, g);
+}
+
+// Reads the rows of one piece with its statement (bound but for the period) and lays out their records.
+void leggiPezzo(IstruzioneSqlite& righe, ModelloRecord& record, Pezzo& pezzo)
+{
+    // Room for every day of every row (a buffer of an earlier piece when it is large enough).
+    const auto necessari = static_cast<std::size_t>(pezzo.righe) * 31 * TracciatoLU::Lunghezza;
+    if (pezzo.capienza < necessari) {
+        pezzo.byte.reset(new char[necessari]);
+        pezzo.capienza = necessari;
+    }
+    pezzo.usati = 0;
+    const auto codice = [&](int colonna) {
+        return righe.tipo(colonna) == IstruzioneSqlite::Tipo::Intero ? righe.intero(colonna)
+                                                                      : Valore(righe.valore(colonna)).toLongLong();
+    };
+    QString appoggio;
+    qint64 lette = 0;
+    Esito esito;
+    const Esito lettura = righe.leggi([&] {
+        // A row more than counted would not fit: the snapshot changed, which it cannot.
+        if (++lette > pezzo.righe) {
+            esito = Esito::errore(u"Righe cambiate durante l'esportazione"_s, ErroreFile);
+            return false;
+        }
+        const qint64 dip = codice(0);
+        const qint64 codi = codice(1);
+        if (dip < 0 || dip > 99999 || codi < 0 || codi > 99) {
+            esito = Esito::errore(u"Codici fuori tracciato: percipiente %1, causale %2"_s.arg(dip).arg(codi),
+                                  ErroreArgomento);
+            return false;
+        }
+        record.riga(static_cast<qint32>(dip), static_cast<qint32>(codi));
+        for (int g = 1; g <= 31; ++g) {
+            const auto giorno =
+                giornoDellaCella(righe, g + 1, static_cast<qint32>(dip), static_cast<qint32>(codi), g, appoggio);
+            if (!giorno) {
+                esito = giorno.esito();
+                return false;
+            }
+            if (giorno->tipo != Giorno::Niente) {
+                record.scrivi(g, *giorno, pezzo.byte.get() + pezzo.usati);
+                pezzo.usati += TracciatoLU::Lunghezza;
+            }
+        }
+        return true;
+    });
+    pezzo.esito = lettura ? esito : lettura;
+    if (pezzo.esito && lette != pezzo.righe)
+        pezzo.esito = Esito::errore(u"Righe cambiate durante l'esportazione"_s, ErroreFile);
+}
+
+// One reader: a connection that sees the snapshot of the export's own, and its statements for the kinds of piece
+// the month has (the first, a middle one, the last; or the whole month in one piece).
+struct Lettore {
+    Connessione cn;
+    std::optional<Transazione> istantanea;   // for a connection of its own
+    IstruzioneSqlite primo, mezzo, ultimo, tutto;
+
+    Esito prepara(const QString& periodo, std::size_t pezzi)
+    {
+        const QString colonne = SelezioneRighe + CampiGiorni().join(u", "_s) + CondizioneRighe;
+        for (const auto& [istruzione, limiti, serve] :
+             {std::tuple{&primo, u" AND (CodDipendente < ? OR CodDipendente IS NULL)"_s, pezzi > 1},
+              {&mezzo, u" AND CodDipendente >= ? AND CodDipendente < ?"_s, pezzi > 2},
+              {&ultimo, u" AND CodDipendente >= ?"_s, pezzi > 1}, {&tutto, QString(), pezzi == 1}}) {
+            if (!serve)
+                continue;
+            if (const Esito e = istruzione->prepara(cn, colonne + limiti + OrdineRighe); !e)
+                return e;
+            istruzione->legaTesto(1, periodo);
+        }
+        return {};
+    }
+    IstruzioneSqlite& per(const Pezzo& p)
+    {
+        if (!p.da && !p.a)
+            return tutto;
+        if (!p.da) {
+            primo.legaIntero(2, *p.a);
+            return primo;
+        }
+        if (!p.a) {
+            ultimo.legaIntero(2, *p.da);
+            return ultimo;
+        }
+        mezzo.legaIntero(2, *p.da);
+        mezzo.legaIntero(3, *p.a);
+        return mezzo;
+    }
+};
+
+// The export's own connection, then up to `quanti` - 1 more, each reading within the snapshot that the export's
+// read transaction holds (an archive in rollback-journal mode takes no commit while a reader holds it). One that
+// cannot open, read or prepare is left out: the others do its share.
+Risultato<std::vector<std::unique_ptr<Lettore>>> lettori(const Connessione& cn, const QString& periodo,
+                                                         std::size_t pezzi, std::size_t quanti)
+{
+    std::vector<std::unique_ptr<Lettore>> l;
+    l.push_back(std::make_unique<Lettore>());
+    l.back()->cn = cn;
+    if (const Esito e = l.back()->prepara(periodo, pezzi); !e)
+        return e;
+    while (l.size() < quanti) {
+        auto altro = std::make_unique<Lettore>();
+        altro->cn = ApriConnessione(cn.percorso());
+        if (!altro->cn.aperta())
+            break;
+        altro->istantanea.emplace(altro->cn);
+        IstruzioneSqlite prima;
+        bool letta = false;
+        const auto leggiUna = [&] {
+            letta = true;
+            return false;
+        };
+        if (!altro->istantanea->iniziata() || !prima.prepara(altro->cn, u"SELECT 1 FROM GesPresenzeLU LIMIT 1"_s)
+            || !prima.leggi(leggiUna) || !letta || !altro->prepara(periodo, pezzi)) {
+            altro->istantanea.reset();
+            altro->cn.chiudi();
+            break;
+        }
+        l.push_back(std::move(altro));
+    }
+    return l;
+}
+
+// Pieces read ahead of the writing, at most: bounds the memory.
+constexpr std::size_t PezziInAnticipo = 8;
+// Rows a reader of its own is worth: fewer are read sooner than another connection is opened and prepared.
+constexpr qint64 RighePerLettore = 400;
+// Bytes written between two requests to the disk to start writing them out, so that the final flush finds
+// little left to do.
+constexpr qint64 PassoScritturaDisco = 1 << 20;
+
 Esito esporta(const Connessione& cn, const QString& periodo, short codErog, const QString& periodoAAAAMM,
-              const QString& percorso, Avanzamento* avanzamento)
+              const QString& percorso, const std::vector<RigheDiPercipiente>& percipienti, qint64 totale,
+              Avanzamento* avanzamento)
 {
     QSaveFile file(percorso);
     if (!file.open(QIODevice::WriteOnly))
@@ -278,74 +560,100 @@ Esito esporta(const Connessione& cn, const QString& periodo, short codErog, cons
     const auto modello = base.record();
     if (!modello)
         return modello.esito();
+
+    // A few pieces per reader, small enough for the writing to start soon, large enough to be few.
+    const auto processori = static_cast<qint64>(std::max(2U, std::thread::hardware_concurrency()));
+    const qint64 quanti = std::clamp<qint64>(totale / RighePerLettore + 1, 1, std::min<qint64>(processori - 1, 4));
+    std::vector<Pezzo> pezzi = dividi(percipienti, std::clamp<qint64>(totale / (quanti * 4), 32, 512));
+    auto pronti = lettori(cn, periodo, pezzi.size(), std::min(static_cast<std::size_t>(quanti), pezzi.size()));
+    if (!pronti)
+        return pronti.esito();
+
+    std::mutex m;
+    std::condition_variable cv;
+    std::size_t prossimo = 0, scritti = 0;
+    bool basta = false;
+    // Buffers of pieces written, for the next pieces: memory touched once, not mapped anew for each piece.
+    std::vector<std::pair<std::unique_ptr<char[]>, std::size_t>> liberi;
+    const auto riusa = [&](Pezzo& pezzo) {
+        if (!liberi.empty()) {
+            pezzo.byte = std::move(liberi.back().first);
+            pezzo.capienza = liberi.back().second;
+            liberi.pop_back();
+        }
+    };
+    std::vector<std::thread> fili;
+    for (auto& lettore : *pronti) {
+        try {
+            fili.emplace_back([&, l = lettore.get()] {
+                ModelloRecord record(*modello);
+                std::unique_lock blocco(m);
+                for (;;) {
+                    cv.wait(blocco, [&] {
+                        return basta || prossimo >= pezzi.size() || prossimo < scritti + PezziInAnticipo;
+                    });
+                    if (basta || prossimo >= pezzi.size())
+                        return;
+                    Pezzo& pezzo = pezzi[prossimo++];
+                    riusa(pezzo);
+                    blocco.unlock();
+                    leggiPezzo(l->per(pezzo), record, pezzo);
+                    blocco.lock();
+                    pezzo.pronto = true;
+                    cv.notify_all();
+                }
+            });
+        } catch (const std::system_error&) {
+            break;   // no thread to be had: fewer readers, or the calling thread reads alone
+        }
+    }
+
     ModelloRecord record(*modello);
-
-    // Records go out in blocks of 64 KB: a buffer that stays in the processor's cache, written many times over.
-    constexpr std::size_t Blocco = 512 * TracciatoLU::Lunghezza;
-    std::vector<char> uscita;
-    uscita.reserve(Blocco + 31 * TracciatoLU::Lunghezza);
-    const auto svuota = [&] {
-        const auto n = static_cast<qint64>(uscita.size());
-        const bool scritto = n == 0 || file.write(uscita.data(), n) == n;
-        uscita.clear();
-        return scritto;
-    };
-
-    // The cells come as their UTF-8 bytes, straight from SQLite; a cell that is no text (a number of a column
-    // without text affinity) as the data layer would read it.
-    IstruzioneSqlite righe;
-    if (const Esito e = righe.prepara(cn, u"SELECT CodDipendente, Codi, "_s + CampiGiorni().join(u", "_s)
-                                              + u" FROM GesPresenzeLU WHERE Peri = ? AND (tVmor <> 0 OR tVmgg <> 0) "
-                                                "ORDER BY CodDipendente, Codi"_s);
-        !e)
-        return e;
-    righe.legaTesto(1, periodo);
-    const auto codice = [&](int colonna) {
-        return righe.tipo(colonna) == IstruzioneSqlite::Tipo::Intero ? righe.intero(colonna)
-                                                                      : Valore(righe.valore(colonna)).toLongLong();
-    };
-
     Esito esito;
-    QString appoggio;
-    const Esito lettura = righe.leggi([&] {
+    qint64 scrittiSuDisco = 0;
+    for (Pezzo& pezzo : pezzi) {
+        if (fili.empty()) {
+            riusa(pezzo);
+            leggiPezzo(pronti->front()->per(pezzo), record, pezzo);
+        } else {
+            std::unique_lock blocco(m);
+            cv.wait(blocco, [&] { return pezzo.pronto; });
+        }
+        if (!pezzo.esito) {
+            esito = pezzo.esito;
+            break;
+        }
         if (avanzamento)
-            avanzamento->incBar(u'E');
-        const qint64 dip = codice(0);
-        const qint64 codi = codice(1);
-        if (dip < 0 || dip > 99999 || codi < 0 || codi > 99) {
-            esito = Esito::errore(u"Codici fuori tracciato: percipiente %1, causale %2"_s.arg(dip).arg(codi),
-                                  ErroreArgomento);
-            return false;
-        }
-        record.riga(static_cast<qint32>(dip), static_cast<qint32>(codi));
-        for (int g = 1; g <= 31; ++g) {
-            QByteArrayView byte;
-            const IstruzioneSqlite::Tipo tipo = righe.tipoEByte(g + 1, byte);
-            if (tipo == IstruzioneSqlite::Tipo::Nullo)
-                continue;   // the empty text: nothing
-            const auto giorno =
-                tipo == IstruzioneSqlite::Tipo::Testo || tipo == IstruzioneSqlite::Tipo::Blob
-                    ? leggiGiorno(byte, static_cast<qint32>(dip), static_cast<qint32>(codi), g, appoggio)
-                    : leggiGiorno(TestoCella(righe.valore(g + 1), appoggio), static_cast<qint32>(dip),
-                                  static_cast<qint32>(codi), g);
-            if (!giorno) {
-                esito = giorno.esito();
-                return false;
-            }
-            if (giorno->tipo != Giorno::Niente)
-                record.scrivi(g, *giorno, uscita);
-        }
-        if (uscita.size() >= Blocco && !svuota()) {
+            avanzamento->incBar(u'E', static_cast<int>(pezzo.righe));
+        const auto n = static_cast<qint64>(pezzo.usati);
+        if (n > 0 && file.write(pezzo.byte.get(), n) != n) {
             esito = Esito::errore(file.errorString(), ErroreFile);
-            return false;
+            break;
         }
-        return true;
-    });
-    if (!lettura)
-        return lettura;
+#ifdef __linux__
+        if (file.pos() - scrittiSuDisco >= PassoScritturaDisco && file.flush()) {
+            // Only a request: the commit's flush to the disk still makes sure of every byte.
+            ::sync_file_range(file.handle(), scrittiSuDisco, file.pos() - scrittiSuDisco, SYNC_FILE_RANGE_WRITE);
+            scrittiSuDisco = file.pos();
+        }
+#endif
+        {
+            const std::lock_guard blocco(m);
+            liberi.emplace_back(std::move(pezzo.byte), pezzo.capienza);
+            ++scritti;
+        }
+        cv.notify_all();
+    }
+    {
+        const std::lock_guard blocco(m);
+        basta = true;
+    }
+    cv.notify_all();
+    for (std::thread& f : fili)
+        f.join();
     if (!esito)
         return esito;
-    if (!svuota() || !file.commit())
+    if (!file.commit())
         return Esito::errore(file.errorString(), ErroreFile);
     return {};
 }
@@ -373,14 +681,16 @@ bool EsportaPresenzeLU(short codErog, const QString& periodo, const QString& per
 
     // The count and the rows from one snapshot of the archive.
     Transazione lettura(cn);
-    const auto conteggio = GetADOrs(u"SELECT COUNT(*) FROM GesPresenzeLU WHERE Peri = ? AND (tVmor <> 0 OR tVmgg <> 0)"_s,
-                                    cn, nullptr, {periodo});
-    if (!conteggio) {
-        MostraErrore(0, conteggio.esito().errore());
+    const auto percipienti = righePerPercipiente(cn, periodo);
+    if (!percipienti) {
+        MostraErrore(0, percipienti.esito().errore());
         chiudi();
         return false;
     }
-    const qint32 righe = static_cast<qint32>(conteggio->valore(0, 0).toLongLong());
+    qint64 totale = 0;
+    for (const RigheDiPercipiente& p : *percipienti)
+        totale += p.righe;
+    const auto righe = static_cast<qint32>(totale);
     if (righe == 0) {
         Servizi::messaggi().informazione(u"Nessun dato da esportare!"_s);
         chiudi();
@@ -402,7 +712,7 @@ bool EsportaPresenzeLU(short codErog, const QString& periodo, const QString& per
     } else {
         (void)CreaCartellaSeManca(destinazione);
         percorso = QDir(destinazione).filePath(NomeFileLU(codErog, periodoAAAAMM));
-        esito = esporta(cn, periodo, codErog, periodoAAAAMM, percorso, avanzamento);
+        esito = esporta(cn, periodo, codErog, periodoAAAAMM, percorso, *percipienti, totale, avanzamento);
     }
 
     if (esito)

@@ -85,6 +85,12 @@ Esito IstruzioneSqlite::prepara(const Connessione& cn, const QString& sql)
 
 bool IstruzioneSqlite::pronta() const { return st_ && *st_; }
 
+bool IstruzioneSqlite::inTransazione(const Connessione& cn)
+{
+    sqlite3* db = cn.handleSqlite();
+    return db && sqlite3_get_autocommit(db) == 0;
+}
+
 // --- Binding ----------------------------------------------------------------------------------------------------
 
 namespace {

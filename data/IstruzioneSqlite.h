@@ -95,6 +95,10 @@ public:
     // The SQL text as prepared.
     QString sql() const { return sql_; }
 
+    // A transaction is open on the connection: false once an error made SQLite roll it back by itself, after
+    // which every statement would commit on its own.
+    static bool inTransazione(const Connessione& cn);
+
 private:
     Esito errore() const;
     // The UTF-8 copy of one parameter's text, kept until it is bound again; null for a wrong position.

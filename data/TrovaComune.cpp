@@ -38,7 +38,101 @@ void imposta(Valore* destinazione, const Valore& valore)
         *destinazione = valore;
 }
 
+// The answer of the modes by exact name from the row found (-1: none).
+QString rispostaEsatta(short modo, const Recordset& rs, int riga, Valore* altro1, Valore* altro2)
+{
+    if (riga < 0) {
+        if (modo == ModoComune::Aliquota) {
+            imposta(altro2, QString());
+            return u"0"_s;
+        }
+        return {};
+    }
+    switch (modo) {
+    case ModoComune::Regione:
+        return campo(rs, riga, u"CodReg"_s);
+    case ModoComune::CodiceAliquotaRegione:
+        imposta(altro1, ValoreNonNullo(rs.valore(riga, u"Aliquota"_s)));
+        imposta(altro2, ValoreNonNullo(rs.valore(riga, u"CodReg"_s)));
+        return campo(rs, riga, u"Codice"_s);
+    case ModoComune::Aliquota:
+        imposta(altro2, ValoreNonNullo(rs.valore(riga, u"Codice"_s)));
+        return campo(rs, riga, u"Aliquota"_s, u"0"_s);
+    default:
+        return campo(rs, riga, u"Codice"_s);
+    }
+}
+
+const QString ColonneComuni = u"SELECT Comune, Provincia, Codice, CAP, CodReg, regcod, Aliquota FROM comuniQ "_s;
+const QString OrdineComuni = u" ORDER BY Comune, Codice"_s;
+
+// Texts compared as the database's NOCASE and LIKE compare them: letters A to Z without regard to case, every
+// other character as it is.
+char16_t minuscolaAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
+
+bool iniziaCon(QStringView testo, QStringView inizio)
+{
+    if (inizio.size() > testo.size())
+        return false;
+    for (qsizetype i = 0; i < inizio.size(); ++i)
+        if (minuscolaAscii(testo[i].unicode()) != minuscolaAscii(inizio[i].unicode()))
+            return false;
+    return true;
+}
+
 } // namespace
+
+RicercaComuni::RicercaComuni() = default;
+RicercaComuni::~RicercaComuni() = default;
+
+QString RicercaComuni::trova(short modo, const QString& comune, const QString& provincia, const QString& precedente,
+                             bool& annullato, Valore* altro1, Valore* altro2)
+{
+    const bool esatta = modo >= ModoComune::Regione && modo <= ModoComune::CodiceEsatto;
+    if (!esatta && modo != ModoComune::PrimoCAP)
+        return TrovaComune(modo, comune, provincia, precedente, annullato, altro1, altro2);
+    annullato = false;
+    const QString nome = comune.trimmed();
+    if (provincia.isEmpty() || nome.isEmpty())
+        return {};
+
+    if (!aperta_) {
+        if (!cn_.aperta() && !nonApribile_) {
+            cn_ = GetADOcn(PercorsoComuni(), PasswordDatabase());
+            nonApribile_ = !cn_.aperta();
+        }
+        if (nonApribile_)
+            return precedente;
+        aperta_ = true;
+    }
+    // The municipalities of the province in the order of the lookup, read once per province.
+    QString chiave = provincia;
+    for (QChar& c : chiave)
+        c = QChar(minuscolaAscii(c.unicode()));
+    auto it = province_.find(chiave);
+    if (it == province_.end()) {
+        const auto rs = GetADOrs(ColonneComuni + u"WHERE Provincia = ?"_s + OrdineComuni, cn_, nullptr, {provincia});
+        if (!rs) {
+            MostraErrore(0, rs.esito().errore(), sorgenteErrore);
+            return precedente;
+        }
+        it = province_.insert(chiave, *rs);
+    }
+    const Recordset& rs = *it;
+    const int campoComune = rs.indiceCampo(u"Comune"_s);
+    int trovata = -1;
+    for (int riga = 0; riga < rs.conteggio() && trovata < 0; ++riga) {
+        const Valore v = rs.valore(riga, campoComune);
+        if (v.isNull())
+            continue;
+        const QString c = v.toString();
+        if (esatta ? c.size() == nome.size() && iniziaCon(c, nome) : iniziaCon(c, nome))
+            trovata = riga;
+    }
+    if (esatta)
+        return rispostaEsatta(modo, rs, trovata, altro1, altro2);
+    return trovata < 0 ? QString() : campo(rs, trovata, u"CAP"_s);
+}
 
 QString PercorsoComuni() { return QDir(Percorsi::CartellaProgramma()).filePath(u"TirvoComuni.mdb"_s); }
 
@@ -86,33 +180,14 @@ QString TrovaComune(short modo, const QString& comune, const QString& provincia,
     }
 
     // Name order: an exact name comes before the longer names that begin with it.
-    const QString colonne = u"SELECT Comune, Provincia, Codice, CAP, CodReg, regcod, Aliquota FROM comuniQ "_s;
-    const QString ordine = u" ORDER BY Comune, Codice"_s;
+    const QString& colonne = ColonneComuni;
+    const QString& ordine = OrdineComuni;
 
     if (modo >= ModoComune::Regione && modo <= ModoComune::CodiceEsatto) {
         const auto rs = leggi(colonne + u"WHERE Comune = ? AND Provincia = ?"_s + ordine, {nome, provincia});
         if (!rs)
             return precedente;
-        if (rs->vuoto()) {
-            if (modo == ModoComune::Aliquota) {
-                imposta(altro2, QString());
-                return u"0"_s;
-            }
-            return {};
-        }
-        switch (modo) {
-        case ModoComune::Regione:
-            return campo(*rs, 0, u"CodReg"_s);
-        case ModoComune::CodiceAliquotaRegione:
-            imposta(altro1, ValoreNonNullo(rs->valore(0, u"Aliquota"_s)));
-            imposta(altro2, ValoreNonNullo(rs->valore(0, u"CodReg"_s)));
-            return campo(*rs, 0, u"Codice"_s);
-        case ModoComune::Aliquota:
-            imposta(altro2, ValoreNonNullo(rs->valore(0, u"Codice"_s)));
-            return campo(*rs, 0, u"Aliquota"_s, u"0"_s);
-        default:
-            return campo(*rs, 0, u"Codice"_s);
-        }
+        return rispostaEsatta(modo, *rs, rs->vuoto() ? -1 : 0, altro1, altro2);
     }
 
     const auto rs = leggi(colonne + u"WHERE Comune LIKE ? ESCAPE '\\' AND Provincia = ?"_s + ordine,

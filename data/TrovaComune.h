@@ -7,11 +7,12 @@
 #include "platform/Esito.h"
 #include "platform/Valore.h"
 
+#include "data/Database.h"
+
+#include <QHash>
 #include <QString>
 
 #include <optional>
-
-class Connessione;
 
 // TirvoComuni.mdb of the program folder.
 QString PercorsoComuni();
@@ -48,3 +49,22 @@ inline constexpr short PrimoCAP = 20;
 // name (mode 5 aside) the result is empty and nothing is opened. Matches are proposed in name order.
 QString TrovaComune(short modo, const QString& comune, const QString& provincia, const QString& precedente,
                     bool& annullato, Valore* altro1 = nullptr, Valore* altro2 = nullptr);
+
+// The lookups of a long run (one per row of an import): the database opened once, the municipalities of each
+// province read once, and the modes that ask nothing (6 to 9 and 20) answered as TrovaComune answers them; any
+// other mode goes to TrovaComune.
+class RicercaComuni {
+public:
+    RicercaComuni();
+    ~RicercaComuni();
+    RicercaComuni(const RicercaComuni&) = delete;
+    RicercaComuni& operator=(const RicercaComuni&) = delete;
+
+    QString trova(short modo, const QString& comune, const QString& provincia, const QString& precedente,
+                  bool& annullato, Valore* altro1 = nullptr, Valore* altro2 = nullptr);
+
+private:
+    Connessione cn_;
+    bool aperta_ = false, nonApribile_ = false;
+    QHash<QString, Recordset> province_;   // by province, its letters in lower case
+};

@@ -14,8 +14,12 @@
 #include "support/Fakes.h"
 #include "support/Trova.h"
 
+#include "platform/Percorsi.h"
+
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -23,6 +27,7 @@
 
 #include <xlsxwriter.h>
 
+#include <csignal>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -306,18 +311,16 @@ TEST_F(ImportaPercipientiTest, EmptyTaxCodeUnknownTownAndExtendedNumbers)
 TEST_F(ImportaPercipientiTest, AFailedStatementUndoesTheWholeWorker)
 {
     dodiciPercipienti();
-    // Worker 14's VarDP05 row is already there until row 5 starts: row 4 fails on its key.
-    esegui(7, u"INSERT INTO VarDP05 (CodDipendente) VALUES (14)"_s);
+    // The NumDP05 insert of the worker born on 1 January 1999 (row 4, after its VarDP01 to VarDP04 rows went into
+    // archive 07) fails. The rows share one transaction: the failure is in the data, not made between rows.
+    esegui(5, u"CREATE TRIGGER guasto BEFORE INSERT ON NumDP05 WHEN (SELECT DP266 FROM DateDP WHERE "
+              "CodDipendente = NEW.CodDipendente) = '01/01/1999' BEGIN SELECT RAISE(ABORT, 'guasto'); END"_s);
     // The AnaDP insert of "GUASTO" fails.
     esegui(4, u"CREATE TRIGGER guasto BEFORE INSERT ON AnaDP WHEN NEW.cogd = 'GUASTO' "
               "BEGIN SELECT RAISE(ABORT, 'guasto'); END"_s);
-    CreaLibro(libro(), {RigaCompleta(u"ROSSI"_s, u"A"_s), RigaCompleta(u"BIANCHI"_s, u"B"_s),
+    CreaLibro(libro(), {RigaCompleta(u"ROSSI"_s, u"A"_s), RigaCompleta(u"BIANCHI"_s, u"B"_s) << Cella{5, u"01/01/1999"_s},
                         RigaCompleta(u"VERDI"_s, u"C"_s), RigaCompleta(u"GUASTO"_s, u"D"_s)});
     ProgressoProva progresso;
-    progresso.primaDellaRiga = [](int riga) {
-        if (riga == 5)
-            esegui(7, u"DELETE FROM VarDP05 WHERE CodDipendente = 14"_s);
-    };
     const RiepilogoImportazione r = importa(&progresso);
     EXPECT_EQ(r.importati, 2);
     EXPECT_EQ(r.nonImportati, 2);
@@ -347,6 +350,59 @@ TEST_F(ImportaPercipientiTest, ResultsOfAnInterruptedRunAreAppliedFirst)
     EXPECT_EQ(esiti(4), (QStringList{u"SI"_s, u"14"_s, u"Codice fiscale non corretto!"_s}));
     EXPECT_EQ(conta(4, u"AnaDP"_s, 15), 0);
     EXPECT_FALSE(QFile::exists(PercorsoEsitiInCorso(libro())));
+}
+
+// The side file names a batch before the batch commits: a run killed between the two leaves lines whose workers
+// never reached the archive (or whose codes another clerk has taken since). Those rows are imported now, once.
+TEST_F(ImportaPercipientiTest, SideFileLinesOfABatchThatDidNotCommitAreImportedAgain)
+{
+    dodiciPercipienti();
+    CreaLibro(libro(), {RigaCompleta(u"ROSSI"_s, u"RSSMRA80A01G224W"_s), RigaCompleta(u"BIANCHI"_s, QString()),
+                        RigaCompleta(u"VERDI"_s, u"VRDMRA80A01G224S"_s)});
+    // Row 3's worker 13 was committed; rows 4 and 5 were named as 14 and 15, and 14 is now another clerk's.
+    esegui(4, u"INSERT INTO AnaDP (CodDipendente, cogd, nomd, cofi) VALUES (13, 'ROSSI', 'MARIO', 'RSSMRA80A01G224W')"_s);
+    esegui(4, u"INSERT INTO AnaDP (CodDipendente, cogd, nomd) VALUES (14, 'NERI', 'LUCA')"_s);
+    {
+        QFile lato(PercorsoEsitiInCorso(libro()));
+        ASSERT_TRUE(lato.open(QIODevice::WriteOnly));
+        lato.write("3;13;1\n4;14;0\n5;15;1\n");
+    }
+    const RiepilogoImportazione r = importa();
+    EXPECT_EQ(r.importati, 3);
+    EXPECT_EQ(r.nonImportati, 0);
+    EXPECT_EQ(esiti(3), (QStringList{u"SI"_s, u"13"_s, QString()}));
+    EXPECT_EQ(esiti(4), (QStringList{u"SI"_s, u"15"_s, u"Codice fiscale non corretto!"_s}));
+    EXPECT_EQ(esiti(5), (QStringList{u"SI"_s, u"16"_s, QString()}));
+    EXPECT_EQ(valore(4, u"SELECT COUNT(*) FROM AnaDP WHERE cogd IN ('ROSSI', 'BIANCHI', 'VERDI')"_s).toLongLong(), 3);
+    EXPECT_EQ(righeScheda(15), 23);
+    EXPECT_EQ(righeScheda(16), 23);
+    EXPECT_FALSE(QFile::exists(PercorsoEsitiInCorso(libro())));
+}
+
+// Workers another clerk creates while a long import runs are seen by the batches after it: a row with the same tax
+// code is already there, and the codes go on after his.
+TEST_F(ImportaPercipientiTest, WorkersCreatedByAnotherClerkBetweenBatchesAreSeen)
+{
+    dodiciPercipienti();
+    QList<Riga> righe;
+    for (int i = 0; i < 1100; ++i)
+        righe << RigaCompleta(u"COGNOME%1"_s.arg(i), u"CF%1"_s.arg(i, 14, 10, QLatin1Char('0')));
+    CreaLibro(libro(), righe);
+    ProgressoProva progresso;
+    // Before the row that opens the second batch (row 1003), the other clerk creates worker 2000 with the tax code
+    // of row 1050.
+    progresso.primaDellaRiga = [](int riga) {
+        if (riga == 1003)
+            esegui(4, u"INSERT INTO AnaDP (CodDipendente, cogd, nomd, cofi) VALUES (2000, 'ALTRO', 'X', "
+                      "'CF00000000001047')"_s);
+    };
+    const RiepilogoImportazione r = importa(&progresso);
+    EXPECT_EQ(r.importati, 1099);
+    EXPECT_EQ(r.nonImportati, 1);
+    EXPECT_EQ(esiti(1002), (QStringList{u"SI"_s, u"1012"_s, u"Codice fiscale non corretto!"_s}));
+    EXPECT_EQ(esiti(1003), (QStringList{u"SI"_s, u"2001"_s, u"Codice fiscale non corretto!"_s}));
+    EXPECT_EQ(esiti(1050), (QStringList{u"NO"_s, QString(), u"Percipiente già esistente"_s}));
+    EXPECT_EQ(valore(4, u"SELECT MAX(CodDipendente) FROM AnaDP"_s).toLongLong(), 2000 + 1099 - 1000);
 }
 
 TEST_F(ImportaPercipientiTest, EmptySheetInvalidSheetAndSummaries)
@@ -432,5 +488,88 @@ TEST_F(ImportaPercipientiTest, TheWindowImportsThroughItsButton)
     ApriConnessioniERO(0);
     ApriConnessioneErog(0);
 }
+
+// --- A run killed for real --------------------------------------------------------------------------------------
+
+// What the killed process gets from the test: the program folder, the workbook, and the row before which it dies.
+constexpr char CartellaUccisa[] = "VARNEL_PROVA_PROGRAMMA";
+constexpr char LibroUcciso[] = "VARNEL_PROVA_LIBRO";
+constexpr char RigaUccisa[] = "VARNEL_PROVA_RIGA";
+
+constexpr int RigheUccise = 1500;
+
+// Run only by the test below, as a process of its own: imports the workbook and is killed before the given row,
+// with whatever transaction and side file the run holds then.
+TEST(ImportazioneUccisa, DISABLED_ImportaEMuori)
+{
+    const QString cartella = qEnvironmentVariable(CartellaUccisa);
+    ASSERT_FALSE(cartella.isEmpty());
+    Percorsi::ImpostaCartellaProgramma(cartella);
+    DirDati = QDir(cartella).filePath(u"Dati"_s);
+    Fake::installaTutti(QDir(cartella).filePath(u"impostazioni-uccisa"_s));
+    const int uccidi = qEnvironmentVariableIntValue(RigaUccisa);
+    ProgressoProva progresso;
+    progresso.primaDellaRiga = [uccidi](int riga) {
+        if (riga == uccidi)
+            std::raise(SIGKILL);
+    };
+    ImportazionePercipienti::Esegui(1, qEnvironmentVariable(LibroUcciso), &progresso);
+    FAIL() << "not killed";
+}
+
+class ImportazioneUccisaTest : public ImportaPercipientiTest, public ::testing::WithParamInterface<int> {};
+
+// Killed within a batch (the first, nothing committed yet; or the second, after the first committed and was named
+// in the side file), then run again: every row is imported once, each worker whole, the results all in the
+// workbook and the side file gone.
+TEST_P(ImportazioneUccisaTest, AKilledRunImportsNoRowTwice)
+{
+    dodiciPercipienti();
+    QList<Riga> righe;
+    for (int i = 0; i < RigheUccise; ++i)
+        righe << RigaCompleta(u"UCCISO%1"_s.arg(i), i % 3 == 0 ? QString() : u"CF%1"_s.arg(i, 14, 10, QLatin1Char('0')));
+    CreaLibro(libro(), righe);
+
+    QProcess figlio;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(CartellaUccisa), cartellaProgramma());
+    env.insert(QString::fromLatin1(LibroUcciso), libro());
+    env.insert(QString::fromLatin1(RigaUccisa), QString::number(GetParam()));
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    figlio.setProcessEnvironment(env);
+    figlio.setProcessChannelMode(QProcess::MergedChannels);
+    figlio.start(QCoreApplication::applicationFilePath(),
+                 {u"--gtest_also_run_disabled_tests"_s, u"--gtest_filter=ImportazioneUccisa.DISABLED_ImportaEMuori"_s});
+    ASSERT_TRUE(figlio.waitForFinished(120000));
+    ASSERT_EQ(figlio.exitStatus(), QProcess::CrashExit) << figlio.readAll().toStdString();
+
+    const qint64 primaDellaCorsa = valore(4, u"SELECT COUNT(*) FROM AnaDP WHERE cogd LIKE 'UCCISO%'"_s).toLongLong();
+    EXPECT_EQ(primaDellaCorsa, GetParam() > 1003 ? 1000 : 0);
+    EXPECT_EQ(QFile::exists(PercorsoEsitiInCorso(libro())), GetParam() > 1003);
+
+    const RiepilogoImportazione r = importa();
+    EXPECT_EQ(r.importati, RigheUccise);
+    EXPECT_EQ(r.nonImportati, 0);
+    EXPECT_EQ(valore(4, u"SELECT COUNT(*) FROM AnaDP WHERE cogd LIKE 'UCCISO%'"_s).toLongLong(), RigheUccise);
+    EXPECT_EQ(valore(4, u"SELECT COUNT(DISTINCT cogd) FROM AnaDP WHERE cogd LIKE 'UCCISO%'"_s).toLongLong(), RigheUccise);
+    for (const QString& tabella : {u"CodiciDP"_s, u"DateDP"_s, u"NumDP01"_s, u"NumDP10"_s})
+        EXPECT_EQ(valore(5, u"SELECT COUNT(*) FROM %1 WHERE CodDipendente > 12"_s.arg(tabella)).toLongLong(), RigheUccise)
+            << tabella.toStdString();
+    EXPECT_EQ(valore(7, u"SELECT COUNT(*) FROM VarDP10 WHERE CodDipendente > 12"_s).toLongLong(), RigheUccise);
+    auto cartella = CartellaLavoro::apri(libro());
+    ASSERT_TRUE(cartella);
+    auto foglio = (*cartella)->leggiFoglio(0);
+    ASSERT_TRUE(foglio);
+    for (int riga = 3; riga < RigheUccise + 3; ++riga) {
+        ASSERT_EQ(foglio->valore(riga, 26).toString(), u"SI"_s) << riga;
+        const long codice = static_cast<long>(foglio->valore(riga, 27).toDouble());
+        ASSERT_EQ(valore(4, u"SELECT cogd FROM AnaDP WHERE CodDipendente = %1"_s.arg(codice)).toString(),
+                  u"UCCISO%1"_s.arg(riga - 3))
+            << riga;
+    }
+    EXPECT_FALSE(QFile::exists(PercorsoEsitiInCorso(libro())));
+}
+
+INSTANTIATE_TEST_SUITE_P(NelPrimoENelSecondoLotto, ImportazioneUccisaTest, ::testing::Values(503, 1203));
 
 } // namespace

@@ -340,6 +340,9 @@ int main(int argc, char* argv[])
                 contenuto = leggiFile(file);
                 de = misura([&] { scriviDiretto(copia, contenuto); });
             } else {
+                // Both write a new file: replacing the last round's would add the removal of its blocks, which on
+                // this file system costs as much as a tenth of a second per 300 MB, to one side only.
+                QFile::remove(file);
                 std::tie(pe, de) = coppia(esporta, [&] { scriviDiretto(copia, contenuto); });
             }
             if (!riuscito)

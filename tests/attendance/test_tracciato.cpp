@@ -373,6 +373,80 @@ TEST_F(Esportazione, CellsBeyondPlainLettersTravelAsTheirRecordsSay)
         << Fake::messaggi().ultimo().toStdString();
 }
 
+// The export reads the cells as bytes, plain hours by a shorter way: every kind of cell gives the record that the
+// cell as text gives, over a month of more records than one written block holds.
+TEST_F(Esportazione, ALargeMonthMatchesTheRecordOfEachCell)
+{
+    const QStringList celle = {u"8"_s,     u"7,5"_s,   u"12,25"_s, u"0,5"_s,      u"0,05"_s,   u"99999,99"_s,
+                               u"007,5"_s, u"0,0"_s,   u"00"_s,    u"0"_s,        u"5,"_s,     u",5"_s,
+                               u"7,555"_s, u"7,005"_s, u"1.234"_s, u"1.234,5"_s,  u"99999"_s,  u"F"_s,
+                               u"é"_s,     u" 8 "_s,   u"8,5 "_s,  u"+3"_s,       u"12,"_s,    u"0,29"_s,
+                               u"-0"_s,    u"8,5,"_s,  u"12345,6"_s, u"1,2a"_s,   u"0,295"_s,  QString()};
+    QByteArray atteso;
+    {
+        Transazione tr(cn_);
+        for (int dip = 1; dip <= 40; ++dip)
+            for (int codi = 1; codi <= 10; ++codi) {
+                QMap<int, QVariant> giorni;
+                for (int g = 1; g <= 31; ++g) {
+                    const QString cella = celle.at((dip * 7 + codi * 3 + g) % celle.size());
+                    giorni.insert(g, cella);
+                    const auto record = RecordGiornoLU(7, u"202404"_s, dip, codi, g, cella);
+                    ASSERT_TRUE(record) << cella.toStdString();
+                    atteso += *record;
+                }
+                inserisciRiga(cn_, u"04/2024"_s, dip, codi, giorni, 1, 0);
+            }
+        ASSERT_TRUE(tr.commit());
+    }
+    ASSERT_GT(atteso.size(), 8192 * TracciatoLU::Lunghezza);
+    EXPECT_TRUE(EsportaPresenzeLU(7, u"04/2024"_s, u"202404"_s, uscita_));
+    const QByteArray scritto = leggi(file_);
+    ASSERT_EQ(scritto.size(), atteso.size());
+    for (qsizetype i = 0; i < atteso.size(); i += TracciatoLU::Lunghezza)
+        ASSERT_EQ(scritto.mid(i, TracciatoLU::Lunghezza), atteso.mid(i, TracciatoLU::Lunghezza)) << "record " << i / 130;
+}
+
+// Large months are read in pieces of whole workers by several connections: the file keeps the order of one
+// query over the month (a worker without code first, a code that is no number last), and of two bad cells the
+// one reported is the first in the file's order.
+TEST_F(Esportazione, PiecesOfALargeMonthKeepTheOrderAndTheFirstError)
+{
+    {
+        Transazione tr(cn_);
+        for (int dip = 1; dip <= 300; ++dip)
+            for (int codi = 1; codi <= 2; ++codi)
+                inserisciRiga(cn_, u"04/2024"_s, dip, codi, {{dip % 28 + 1, u"8"_s}}, 8, 0);
+        ASSERT_TRUE(cn_.esegui(u"INSERT INTO GesPresenzeLU (Peri, CodDipendente, Codi, tVmor, g02) "
+                               "VALUES ('04/2024', NULL, 3, 7, '7'), ('04/2024', 'A', 4, 1, 'F'), "
+                               "('04/2024', 150.25, 5, 5, '5')"_s));
+        ASSERT_TRUE(tr.commit());
+    }
+    const auto record = [](qint32 dip, qint32 codi, int giorno, const QString& cella) {
+        const auto r = RecordGiornoLU(7, u"202404"_s, dip, codi, giorno, cella);
+        EXPECT_TRUE(r);
+        return r ? *r : QByteArray();
+    };
+    QByteArray atteso = record(0, 3, 2, u"7"_s);
+    for (int dip = 1; dip <= 300; ++dip) {
+        for (int codi = 1; codi <= 2; ++codi)
+            atteso += record(dip, codi, dip % 28 + 1, u"8"_s);
+        if (dip == 150)
+            atteso += record(150, 5, 2, u"5"_s);
+    }
+    atteso += record(0, 4, 2, u"F"_s);
+    ASSERT_TRUE(EsportaPresenzeLU(7, u"04/2024"_s, u"202404"_s, uscita_));
+    EXPECT_EQ(leggi(file_), atteso);
+
+    inserisciRiga(cn_, u"04/2024"_s, 250, 9, {{5, u"-1"_s}}, 1, 0);
+    inserisciRiga(cn_, u"04/2024"_s, 20, 9, {{6, u"-2"_s}}, 1, 0);
+    Fake::messaggi().mostrati.clear();
+    EXPECT_FALSE(EsportaPresenzeLU(7, u"04/2024"_s, u"202404"_s, uscita_));
+    EXPECT_TRUE(Fake::messaggi().ultimo().contains(u"percipiente 00020, causale 09, giorno 06"_s))
+        << Fake::messaggi().ultimo().toStdString();
+    EXPECT_EQ(leggi(file_), atteso);
+}
+
 TEST(TracciatoLU_, ARunOfDigitsPastADoubleIsRefusedAsTooLarge)
 {
     const auto r = RecordGiornoLU(7, u"202404"_s, 42, 5, 3, QString(309, u'9'));

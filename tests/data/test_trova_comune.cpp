@@ -136,6 +136,48 @@ TEST_F(TrovaComune_, UnreadableDatabaseKeepsThePreviousValue)
     EXPECT_EQ(ConnessioniAperteSu(PercorsoComuni()), 0);
 }
 
+// The lookups of a long run give what TrovaComune gives for every mode that asks nothing, however the name and the
+// province are written, with the database opened once.
+TEST_F(TrovaComune_, ALongRunAnswersAsEachLookup)
+{
+    const QStringList nomi = {u"ROMA"_s, u"roma"_s,        u" Roma "_s,      u"ROM"_s,    u"MONTE"_s,  u"monte"_s,
+                              u"Mont"_s, u"SAN"_s,         u"san m"_s,       u"S%"_s,     u"SAN_MARCO"_s,
+                              u"sant'angelo"_s, u"NAPOLI"_s, QString(),     u"CORTO"_s,  u"FRANCIA"_s};
+    const QStringList province = {u"RM"_s, u"rm"_s, u"AA"_s, u"BB"_s, u"bb"_s, u"CC"_s, u"EE"_s, u"MI"_s, QString(),
+                                  u"RM "_s};
+    RicercaComuni ricerca;
+    for (const short modo : {ModoComune::Regione, ModoComune::CodiceAliquotaRegione, ModoComune::Aliquota,
+                             ModoComune::CodiceEsatto, ModoComune::PrimoCAP})
+        for (const QString& nome : nomi)
+            for (const QString& provincia : province) {
+                SCOPED_TRACE(u"%1 [%2] [%3]"_s.arg(modo).arg(nome, provincia).toStdString());
+                bool annullatoUno = true, annullatoRun = true;
+                Valore uno1(intatto), uno2(intatto), run1(intatto), run2(intatto);
+                const QString atteso = TrovaComune(modo, nome, provincia, u"PREC"_s, annullatoUno, &uno1, &uno2);
+                const QString dato = ricerca.trova(modo, nome, provincia, u"PREC"_s, annullatoRun, &run1, &run2);
+                EXPECT_EQ(dato, atteso);
+                EXPECT_EQ(dato.isNull(), atteso.isNull());
+                EXPECT_EQ(annullatoRun, annullatoUno);
+                EXPECT_EQ(run1.toString(), uno1.toString());
+                EXPECT_EQ(run2.toString(), uno2.toString());
+                EXPECT_EQ(run1.isNull(), uno1.isNull());
+                EXPECT_EQ(run2.isNull(), uno2.isNull());
+            }
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty());
+    EXPECT_EQ(ConnessioniAperteSu(PercorsoComuni()), 1);
+}
+
+TEST_F(TrovaComune_, ALongRunWithoutTheDatabaseSaysSoOnce)
+{
+    ASSERT_TRUE(QFile::remove(PercorsoComuni()));
+    RicercaComuni ricerca;
+    bool annullato = false;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(ricerca.trova(ModoComune::PrimoCAP, u"ROMA"_s, u"RM"_s, u"00118"_s, annullato), u"00118"_s);
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
+    EXPECT_TRUE(Fake::messaggi().ultimo().contains(u"in procedure GetADOcn of Modulo UtilDatabase"_s));
+}
+
 class TrovaComuneSpedito : public AmbienteProgramma {};
 
 TEST_F(TrovaComuneSpedito, ShippedMunicipalities)
