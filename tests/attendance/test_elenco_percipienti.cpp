@@ -1,7 +1,7 @@
 // Which workers the selection dialog's list offers, and how their rows read.
 
 #include "ArchiviDP.h"
-#include "attendance/ElencoPercipienti.h"
+#include "masterdata/ElencoPercipienti.h"
 #include "support/AmbienteTest.h"
 
 using namespace Qt::StringLiterals;
