@@ -1,6 +1,6 @@
 #include "attendance/GrigliaAnnuale.h"
 
-#include "archives/SerieColonne.h"
+#include "schema/SerieColonne.h"
 #include "attendance/ColoriGiorno.h"
 #include "attendance/GrigliaPresenze.h"
 #include "attendance/MainGesPre.h"

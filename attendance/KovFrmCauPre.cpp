@@ -7,7 +7,7 @@
 #include "data/EditorGrigliaVista.h"
 #include "data/GestGriglie.h"
 #include "data/Utilita.h"
-#include "data/ValidazioneQuorid.h"
+#include "controls/ValidazioneQuorid.h"
 #include "platform/Clessidra.h"
 #include "platform/Servizi.h"
 #include "printing/StampaListaCausali.h"

@@ -12,7 +12,7 @@
 #include "data/GestGriglie.h"
 #include "data/KovFrmAvanzamento.h"
 #include "data/Utilita.h"
-#include "data/ValidazioneQuorid.h"
+#include "controls/ValidazioneQuorid.h"
 #include "masterdata/frmCerca.h"
 #include "platform/Clessidra.h"
 #include "platform/Servizi.h"

@@ -1,6 +1,6 @@
 #include "masterdata/InsPersonalizzato.h"
 
-#include "archives/SerieColonne.h"
+#include "schema/SerieColonne.h"
 #include "platform/Vb.h"
 
 using namespace Qt::StringLiterals;

@@ -1,6 +1,6 @@
 #include "masterdata/InsSelettivo.h"
 
-#include "archives/SerieColonne.h"
+#include "schema/SerieColonne.h"
 #include "data/Utilita.h"
 #include "platform/Percorsi.h"
 #include "platform/Vb.h"

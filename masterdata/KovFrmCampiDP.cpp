@@ -8,7 +8,7 @@
 #include "data/GestGriglie.h"
 #include "data/RicercaGriglia.h"
 #include "data/Utilita.h"
-#include "data/ValidazioneQuorid.h"
+#include "controls/ValidazioneQuorid.h"
 #include "platform/Servizi.h"
 #include "shell/frmMain.h"
 

@@ -1,6 +1,6 @@
 #include "masterdata/KovFrmDatiDipendenti.h"
 
-#include "attendance/KovFrmSelDip.h"
+#include "masterdata/KovFrmSelDip.h"
 #include "controls/CasellaIO.h"
 #include "controls/IOCont.h"
 #include "controls/IOSelDip.h"

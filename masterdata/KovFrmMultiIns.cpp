@@ -9,7 +9,7 @@
 #include "data/GestGriglie.h"
 #include "data/RicercaGriglia.h"
 #include "data/Utilita.h"
-#include "data/ValidazioneQuorid.h"
+#include "controls/ValidazioneQuorid.h"
 #include "platform/Clessidra.h"
 #include "platform/Percorsi.h"
 #include "platform/Servizi.h"

@@ -1,6 +1,6 @@
 #include "masterdata/OperazioniErogante.h"
 
-#include "archives/GeneratoreModelli.h"
+#include "schema/GeneratoreModelli.h"
 #include "data/Utilita.h"
 #include "platform/PuntiControllo.h"
 #include "platform/Servizi.h"

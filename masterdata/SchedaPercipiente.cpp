@@ -1,6 +1,6 @@
 #include "masterdata/SchedaPercipiente.h"
 
-#include "archives/SerieColonne.h"
+#include "schema/SerieColonne.h"
 #include "data/Utilita.h"
 #include "masterdata/CodiciLiberi.h"
 #include "platform/Clessidra.h"

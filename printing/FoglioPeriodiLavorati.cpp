@@ -1,6 +1,6 @@
 #include "printing/FoglioPeriodiLavorati.h"
 
-#include "archives/CartellaLavoro.h"
+#include "data/CartellaLavoro.h"
 #include "data/Utilita.h"
 #include "platform/Percorsi.h"
 #include "platform/Servizi.h"

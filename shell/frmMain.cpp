@@ -2,7 +2,7 @@
 
 #include "Versione.h"
 #include "shell/mdlInternet.h"
-#include "archives/RipristinoArchivi.h"
+#include "backup/RipristinoArchivi.h"
 #include "controls/IOCont.h"
 #include "controls/IOSelErog.h"
 #include "controls/IOSelPeriodo.h"

@@ -1,6 +1,6 @@
 #include "ArchiviProva.h"
 
-#include "archives/Catalogo.h"
+#include "schema/Catalogo.h"
 
 #include <QFile>
 

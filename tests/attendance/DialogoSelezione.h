@@ -2,7 +2,7 @@
 
 // Drives the modal worker selection dialog from a test while the code that opened it waits.
 
-#include "attendance/KovFrmSelDip.h"
+#include "masterdata/KovFrmSelDip.h"
 
 #include <QApplication>
 #include <QTimer>

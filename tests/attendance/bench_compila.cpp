@@ -4,7 +4,7 @@
 
 #include "ArchiviDP.h"
 #include "ArchiviProva.h"
-#include "archives/Catalogo.h"
+#include "schema/Catalogo.h"
 #include "attendance/CompilazioneAutomatica.h"
 #include "data/Database.h"
 #include "platform/Servizi.h"

@@ -3,7 +3,7 @@
 // Run: build/bin/bench_enpals
 
 #include "ArchiviDP.h"
-#include "archives/Catalogo.h"
+#include "schema/Catalogo.h"
 #include "attendance/GrigliaENPALS.h"
 #include "data/Database.h"
 #include "platform/Servizi.h"

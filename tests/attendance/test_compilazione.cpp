@@ -3,7 +3,7 @@
 #include "ArchiviDP.h"
 #include "FixturePresenze.h"
 #include "RighePresenzeProva.h"
-#include "archives/Catalogo.h"
+#include "schema/Catalogo.h"
 #include "attendance/CompilazioneAutomatica.h"
 #include "support/Fakes.h"
 

@@ -1,7 +1,7 @@
 // The EMENS week flags and the period dates copied from ContPresenze into the workers' data fields.
 
 #include "ArchiviDP.h"
-#include "archives/Catalogo.h"
+#include "schema/Catalogo.h"
 #include "attendance/EsportazioniEMENS.h"
 #include "data/Database.h"
 #include "support/AmbienteTest.h"

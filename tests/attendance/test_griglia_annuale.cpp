@@ -2,8 +2,8 @@
 // holidays, the pay import, and the load and save of one worker's year.
 
 #include "ArchiviDP.h"
-#include "archives/Catalogo.h"
-#include "archives/ImprontaArchivio.h"
+#include "schema/Catalogo.h"
+#include "support/ImprontaArchivio.h"
 #include "attendance/ColoriGiorno.h"
 #include "attendance/GrigliaAnnuale.h"
 #include "data/Database.h"

@@ -1,7 +1,7 @@
 // The ENPALS grid without its window: layout, totals, clean-up, and the load and save of the stored month.
 
 #include "ArchiviDP.h"
-#include "archives/Catalogo.h"
+#include "schema/Catalogo.h"
 #include "attendance/GrigliaENPALS.h"
 #include "data/Database.h"
 #include "data/GestGriglie.h"

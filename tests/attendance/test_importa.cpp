@@ -1,5 +1,5 @@
 #include "FixturePresenze.h"
-#include "archives/Catalogo.h"
+#include "schema/Catalogo.h"
 #include "attendance/ImportaPresenze.h"
 #include "attendance/LettoriTracciati.h"
 #include "attendance/MainGesPre.h"

@@ -3,9 +3,9 @@
 // the dialog.
 
 #include "attendance/GrigliaPresenze.h"
-#include "attendance/IOSelOnlyDipGP.h"
+#include "masterdata/IOSelOnlyDipGP.h"
 #include "attendance/KovFrmPresenze.h"
-#include "attendance/KovFrmSelDip.h"
+#include "masterdata/KovFrmSelDip.h"
 #include "DialogoSelezione.h"
 #include "RighePresenzeProva.h"
 #include "ArchiviProva.h"

@@ -1,6 +1,6 @@
 #include "ArchiviDP.h"
 
-#include "archives/Catalogo.h"
+#include "schema/Catalogo.h"
 #include "data/TabelleDP.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "ArchiviDP.h"
 
-#include "archives/Catalogo.h"
+#include "schema/Catalogo.h"
 #include "data/TrovaComune.h"
 
 #include <QDate>

@@ -1,4 +1,4 @@
-#include "archives/Catalogo.h"
+#include "schema/Catalogo.h"
 #include "data/Database.h"
 #include "data/ImpostazioniStampa.h"
 #include "support/AmbienteTest.h"

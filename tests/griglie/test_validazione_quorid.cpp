@@ -1,5 +1,5 @@
 #include "controls/ColoriValidazione.h"
-#include "data/ValidazioneQuorid.h"
+#include "controls/ValidazioneQuorid.h"
 #include "support/AmbienteTest.h"
 
 using namespace Qt::StringLiterals;

@@ -1,7 +1,7 @@
 // The worker general-data window as the user meets it: opened from the Percipienti menu of the started program
 // on employer 1 of a fresh program folder, driven by the names of its controls.
 
-#include "attendance/KovFrmSelDip.h"
+#include "masterdata/KovFrmSelDip.h"
 #include "controls/CasellaIO.h"
 #include "controls/ColoriValidazione.h"
 #include "controls/IOSelDip.h"

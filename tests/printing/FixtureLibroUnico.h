@@ -10,7 +10,7 @@
 #include "printing/LavoroStampa.h"
 #include "printing/LinguaggioStampa.h"
 
-#include "archives/Catalogo.h"
+#include "schema/Catalogo.h"
 #include "data/Database.h"
 #include "platform/Vb.h"
 

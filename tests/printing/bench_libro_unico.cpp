@@ -8,8 +8,8 @@
 #include "printing/StampaLibroUnico.h"
 #include "printing/UscitaStampa.h"
 
-#include "archives/Catalogo.h"
-#include "archives/GeneratoreModelli.h"
+#include "schema/Catalogo.h"
+#include "schema/GeneratoreModelli.h"
 #include "data/Database.h"
 #include "platform/Percorsi.h"
 #include "platform/Vb.h"

@@ -1,4 +1,4 @@
-#include "archives/CartellaLavoro.h"
+#include "data/CartellaLavoro.h"
 #include "platform/Percorsi.h"
 #include "platform/Servizi.h"
 #include "printing/FoglioPeriodiLavorati.h"

@@ -12,7 +12,7 @@
 #include "printing/LinguaggioStampa.h"
 #include "printing/UscitaStampa.h"
 
-#include "archives/Catalogo.h"
+#include "schema/Catalogo.h"
 #include "data/Database.h"
 #include "data/TabelleDP.h"
 #include "platform/Vb.h"

@@ -6,7 +6,7 @@
 #include "printing/UscitaStampa.h"
 
 #include "FixtureLibroUnico.h"
-#include "archives/CartellaLavoro.h"
+#include "data/CartellaLavoro.h"
 #include "attendance/MainGesPre.h"
 #include "data/Utilita.h"
 #include "support/Poppler.h"

@@ -1,7 +1,7 @@
 #include "FixtureSelezione.h"
 
-#include "archives/Catalogo.h"
-#include "archives/GeneratoreModelli.h"
+#include "schema/Catalogo.h"
+#include "schema/GeneratoreModelli.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 // Lists 5,000 workers in IOSelezione and selects them all with "Tutti i percipienti", printing the
 // milliseconds of each step. Not a test: build/bin/bench_selezione
 
-#include "archives/Catalogo.h"
-#include "archives/GeneratoreModelli.h"
+#include "schema/Catalogo.h"
+#include "schema/GeneratoreModelli.h"
 #include "controls/IOSelezione.h"
 #include "data/Database.h"
 

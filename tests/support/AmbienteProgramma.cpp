@@ -1,6 +1,6 @@
 #include "support/AmbienteProgramma.h"
 
-#include "archives/GeneratoreModelli.h"
+#include "schema/GeneratoreModelli.h"
 #include "data/Database.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 
 // The archive window's progress as the operations see it, recorded for the tests.
 
-#include "archives/OperazioniArchivi.h"
+#include "backup/OperazioniArchivi.h"
 
 #include <QStringList>
 

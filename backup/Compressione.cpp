@@ -1,0 +1,284 @@
+#include "backup/Compressione.h"
+
+#include "backup/PreparazioneCopia.h"
+#include "backup/RipristinoArchivi.h"
+#include "backup/CopieRiserva.h"
+#include "data/Database.h"
+#include "data/FileSicuri.h"
+#include "data/Utilita.h"
+#include "platform/Percorsi.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qint64 Blocco = 256 * 1024;
+
+// The output under its temporary name; removed unless kept.
+class Uscita {
+public:
+    explicit Uscita(const QString& destinazione)
+        : destinazione_(destinazione), file_(destinazione + u".parziale"_s)
+    {
+    }
+    ~Uscita()
+    {
+        if (!tenuta_) {
+            file_.close();
+            QFile::remove(file_.fileName());
+        }
+    }
+    bool apri() { return file_.open(QIODevice::WriteOnly | QIODevice::Truncate); }
+    bool scrivi(const char* dati, qint64 n) { return n == 0 || file_.write(dati, n) == n; }
+    // Flushed to disk and renamed over the destination.
+    bool completa()
+    {
+        if (!file_.flush())
+            return false;
+        file_.close();
+        if (file_.error() != QFileDevice::NoError || !ScriviSuDisco(file_.fileName())
+            || !SostituisciFile(file_.fileName(), destinazione_))
+            return false;
+        tenuta_ = true;
+        return true;
+    }
+    QString destinazione() const { return destinazione_; }
+
+private:
+    QString destinazione_;
+    QFile file_;
+    bool tenuta_ = false;
+};
+
+QString nomeFile(const QString& percorso) { return QFileInfo(percorso).fileName(); }
+
+// Opens the source and the output; false with the status text when either cannot be opened.
+bool apri(QFile& in, Uscita& out, QString& stato)
+{
+    if (!in.open(QIODevice::ReadOnly)) {
+        stato = u"Impossibile leggere il file %1."_s.arg(nomeFile(in.fileName()));
+        return false;
+    }
+    if (!out.apri()) {
+        stato = u"Impossibile scrivere il file %1."_s.arg(nomeFile(out.destinazione()));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ComprimiFile(const QString& sorgente, const QString& destinazione, QString& stato)
+{
+    QFile in(sorgente);
+    Uscita out(destinazione);
+    if (!apri(in, out, stato))
+        return false;
+    z_stream z{};
+    if (deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        stato = u"Errore di inizializzazione della compressione."_s;
+        return false;
+    }
+    std::vector<char> bufIn(Blocco), bufOut(Blocco);
+    bool ok = true;
+    int flush = Z_NO_FLUSH;
+    do {
+        const qint64 letti = in.read(bufIn.data(), Blocco);
+        if (letti < 0) {
+            stato = u"Errore di lettura del file %1."_s.arg(nomeFile(sorgente));
+            ok = false;
+            break;
+        }
+        flush = in.atEnd() || letti == 0 ? Z_FINISH : Z_NO_FLUSH;
+        z.next_in = reinterpret_cast<Bytef*>(bufIn.data());
+        z.avail_in = static_cast<uInt>(letti);
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(bufOut.data());
+            z.avail_out = static_cast<uInt>(Blocco);
+            const int r = deflate(&z, flush);
+            if (r == Z_STREAM_ERROR) {
+                stato = u"Errore di compressione (%1)."_s.arg(r);
+                ok = false;
+                break;
+            }
+            if (!out.scrivi(bufOut.data(), Blocco - z.avail_out)) {
+                stato = u"Errore di scrittura del file %1."_s.arg(nomeFile(destinazione));
+                ok = false;
+                break;
+            }
+        } while (z.avail_out == 0);
+    } while (ok && flush != Z_FINISH);
+    deflateEnd(&z);
+    if (!ok)
+        return false;
+    if (!out.completa()) {
+        stato = u"Errore di scrittura del file %1."_s.arg(nomeFile(destinazione));
+        return false;
+    }
+    stato = u"Compressione completata."_s;
+    return true;
+}
+
+bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QString& stato)
+{
+    qint64 massimo = MassimoDecompresso;
+    const QStorageInfo disco(QFileInfo(destinazione).absolutePath());
+    if (disco.isValid() && disco.bytesAvailable() >= 0)
+        massimo = std::min(massimo, std::max<qint64>(disco.bytesAvailable() - MargineDisco, 1));
+    return DecomprimiFile(sorgente, destinazione, stato, massimo);
+}
+
+bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QString& stato, qint64 massimo)
+{
+    QFile in(sorgente);
+    Uscita out(destinazione);
+    if (!apri(in, out, stato))
+        return false;
+    z_stream z{};
+    // 15 + 16: the gzip wrapper only, so that its CRC-32 and length are checked.
+    if (inflateInit2(&z, 15 + 16) != Z_OK) {
+        stato = u"Errore di inizializzazione della decompressione."_s;
+        return false;
+    }
+    std::vector<char> bufIn(Blocco), bufOut(Blocco);
+    bool ok = true, fine = false;
+    qint64 scritti = 0;
+    while (ok && !fine) {
+        const qint64 letti = in.read(bufIn.data(), Blocco);
+        if (letti <= 0) {
+            stato = letti < 0 ? u"Errore di lettura del file %1."_s.arg(nomeFile(sorgente))
+                              : u"File compresso %1 incompleto."_s.arg(nomeFile(sorgente));
+            ok = false;
+            break;
+        }
+        z.next_in = reinterpret_cast<Bytef*>(bufIn.data());
+        z.avail_in = static_cast<uInt>(letti);
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(bufOut.data());
+            z.avail_out = static_cast<uInt>(Blocco);
+            const int r = inflate(&z, Z_NO_FLUSH);
+            if (r != Z_OK && r != Z_STREAM_END && r != Z_BUF_ERROR) {
+                stato = u"File compresso %1 danneggiato (%2)."_s.arg(nomeFile(sorgente)).arg(r);
+                ok = false;
+                break;
+            }
+            // A file that inflates beyond any archive (a crafted one) is refused; its output goes with it.
+            scritti += Blocco - z.avail_out;
+            if (massimo > 0 && scritti > massimo) {
+                stato = u"File compresso %1 non valido."_s.arg(nomeFile(sorgente));
+                ok = false;
+                break;
+            }
+            if (!out.scrivi(bufOut.data(), Blocco - z.avail_out)) {
+                stato = u"Errore di scrittura del file %1."_s.arg(nomeFile(destinazione));
+                ok = false;
+                break;
+            }
+            if (r == Z_STREAM_END) {
+                fine = true;
+                break;
+            }
+            if (r == Z_BUF_ERROR)
+                break;   // this block's input is used up
+        } while (z.avail_out == 0 || z.avail_in > 0);
+    }
+    // Anything after the end of the stream (another member included) is refused.
+    if (ok && fine && (z.avail_in > 0 || !in.atEnd())) {
+        stato = u"Dati estranei in coda al file compresso %1."_s.arg(nomeFile(sorgente));
+        ok = false;
+    }
+    inflateEnd(&z);
+    if (!ok)
+        return false;
+    if (!out.completa()) {
+        stato = u"Errore di scrittura del file %1."_s.arg(nomeFile(destinazione));
+        return false;
+    }
+    stato = u"Decompressione completata."_s;
+    return true;
+}
+
+bool NumeroInsieme(const QString& nn)
+{
+    static const QStringList numeri{u"01"_s, u"04"_s, u"05"_s, u"06"_s, u"07"_s,
+                                    u"08"_s, u"09"_s, u"10"_s, u"24"_s, u"77"_s};
+    return numeri.contains(nn);
+}
+
+bool EntraNellInsieme(const QString& voce, bool copiaElaborati)
+{
+    const QString nn = voce.right(2);
+    if (!NumeroInsieme(nn))
+        return false;
+    return copiaElaborati || (nn != u"06"_s && nn != u"08"_s);
+}
+
+QString PercorsoCopiaLavoro(const QString& voce)
+{
+    // The extension of the database with its last letter turned into "k".
+    return QDir(DirDati).filePath(voce + QString::fromUtf16(Percorsi::EstensioneDatabase).left(3) + u"k"_s);
+}
+
+QString PercorsoCompresso(const QString& voce) { return QDir(CartellaZipFiles()).filePath(voce + u".zdt"_s); }
+
+namespace {
+
+bool comprimiInsieme(ContestoOperazione& ctx)
+{
+    StatoOperazioniArchivi& s = ctx.stato;
+    ctx.progresso.statoOperazione(u"Compressione files Erogante "_s + CodiceTre(s.CodErogElab));
+    QCoreApplication::processEvents();
+    s.TotaleByteCompressi = 0;
+    ctx.progresso.mostraStatoCompressione(true);
+    qint64 totale = 0;
+    for (const QString& voce : std::as_const(s.ListaFile)) {
+        if (EntraNellInsieme(voce, s.Scelte.copiaElaborati)) {
+            const QString origine = PercorsoCopiaLavoro(voce);
+            const QString compresso = PercorsoCompresso(voce);
+            if (Esiste(compresso) && !EliminaFile(compresso)) {
+                ctx.progresso.mostraStatoCompressione(false);
+                MostraErrore(0, Errore{75, u"Impossibile eliminare il file '%1'."_s.arg(compresso)},
+                             u"Compressione Database"_s);
+                return false;
+            }
+            ctx.progresso.statoCompressione(u"Compressione file:"_s + origine.toUpper());
+            QString stato;
+            const bool ok = ComprimiFile(origine, compresso, stato);
+            ctx.progresso.statoCompressione(stato);
+            if (!ok) {
+                ctx.progresso.mostraStatoCompressione(false);
+                MostraErrore(0, Errore{75, stato}, u"Compressione Database"_s);
+                return false;
+            }
+            totale += QFileInfo(compresso).size();
+            s.TotaleByteCompressi = static_cast<double>(totale);
+        }
+        ctx.progresso.AvanzaBarra();
+    }
+    ctx.progresso.mostraStatoCompressione(false);
+    return true;
+}
+
+} // namespace
+
+bool ComprimiFiles(ContestoOperazione& ctx, int modo)
+{
+    switch (modo) {
+    case 0: return comprimiInsieme(ctx);
+    case 1:
+    case 3: return DecomprimiInsieme(ctx, modo);
+    case 2: return RecuperaNumerazioneINAIL(ctx);
+    default: return true;
+    }
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+// The compression of a backup set: one file into one gzip file and back, and the step that compresses the
+// work copies of an employer's set (and, in the other modes, puts a set back).
+
+#include "backup/OperazioniArchivi.h"
+
+#include <QString>
+
+// One file into one gzip file (level 9), streamed through fixed buffers, written under a temporary name,
+// flushed and renamed when complete: no partial output is ever left under `destinazione`. `stato` receives a
+// short Italian text for ZipStatus, of success or of what failed.
+bool ComprimiFile(const QString& sorgente, const QString& destinazione, QString& stato);
+// The reverse: the gzip CRC-32 and length are checked and trailing data is refused. The output of one file
+// stops at MassimoDecompresso, or at the free space of its disk less MargineDisco when that is smaller: past
+// it the file is refused as not valid and nothing of it is left.
+bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QString& stato);
+// The same with an explicit bound on the output (the tests'); 0 or less: no bound.
+bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QString& stato, qint64 massimo);
+
+// No archive of a set decompresses to more than 4 GiB.
+inline constexpr qint64 MassimoDecompresso = qint64(4) * 1024 * 1024 * 1024;
+// What a decompression leaves free on its disk.
+inline constexpr qint64 MargineDisco = qint64(64) * 1024 * 1024;
+
+// The archive numbers a set may hold, and whether an entry of ListaFile enters the set.
+bool NumeroInsieme(const QString& nn);
+bool EntraNellInsieme(const QString& voce, bool copiaElaborati);
+
+// The work copy of an entry in the data folder: NNNARCnn.mdk.
+QString PercorsoCopiaLavoro(const QString& voce);
+// The compressed file of an entry in "ZipFiles".
+QString PercorsoCompresso(const QString& voce);
+
+// 0 compresses the set's work copies into "ZipFiles"; 1 restores a set, 2 recovers the INAIL numbering from
+// its extract, 3 puts back the attendance archive; above 3 nothing, true.
+bool ComprimiFiles(ContestoOperazione& ctx, int modo);

@@ -1,0 +1,374 @@
+#include "backup/CopiaRipristino.h"
+
+#include "backup/Compressione.h"
+#include "schema/ControlloIndici.h"
+#include "backup/CopieRiserva.h"
+#include "backup/PreparazioneCopia.h"
+#include "data/Database.h"
+#include "data/Utilita.h"
+#include "platform/Servizi.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QRegularExpression>
+
+#include <exception>
+#include <functional>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace Archivi {
+
+namespace {
+
+QString titolo(const StatoOperazioniArchivi& s)
+{
+    const auto assetto = AssettoPerTipo(s.TipoOperazione);
+    return assetto ? assetto->titolo : QString();
+}
+
+void mostra(const QString& testo, const QString& titolo, Servizi::Icona icona)
+{
+    Servizi::messaggi().mostra({testo, titolo, Servizi::Pulsanti::Ok, icona});
+}
+
+bool chiedi(const QString& testo, const QString& titolo, Servizi::Icona icona)
+{
+    return Servizi::messaggi().domanda(testo, Servizi::Pulsanti::SiNo, titolo, icona) == Servizi::Risposta::Si;
+}
+
+void clessidra()
+{
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
+
+// A refusal: its box, the bar and label hidden again.
+Esito rifiuta(ContestoOperazione& ctx, const QString& testo, const QString& controllo = {})
+{
+    mostra(testo, titolo(ctx.stato), Servizi::Icona::Avviso);
+    if (!controllo.isEmpty() && ctx.stato.Fuoco)
+        ctx.stato.Fuoco(controllo);
+    ctx.progresso.nascondi();
+    return Esito::ok();
+}
+
+void fine(ContestoOperazione& ctx)
+{
+    PuntatorePredefinito();
+    ctx.progresso.impostaValoreBarra(0);
+    ctx.progresso.nascondi();
+}
+
+void erroreProcedura(const std::exception& e, const char* procedura)
+{
+    Servizi::messaggi().semplice(u"Error 0 (%1) in procedure %2 of Form KovFrmDuplica"_s.arg(
+        QString::fromLocal8Bit(e.what()), QString::fromLatin1(procedura)));
+}
+
+void eliminaCopieLavoro(const StatoOperazioniArchivi& s)
+{
+    for (const QString& voce : s.ListaFile)
+        if (const QString copia = PercorsoCopiaLavoro(voce); Esiste(copia))
+            EliminaFile(copia);
+}
+
+QString elencoCodici(const StatoOperazioniArchivi& s)
+{
+    QStringList codici;
+    for (int k = 0; k < s.NumeroErogSel(); ++k)
+        codici << CodiceTre(s.ErogSel(k));
+    return codici.join(u", "_s);
+}
+
+// The label of a backup, as the floppy rule and the test's answer decide: true when the set may be written.
+bool etichettaCopia(ContestoOperazione& ctx, bool dischetto)
+{
+    StatoOperazioniArchivi& s = ctx.stato;
+    const QString nnn = CodiceTre(s.CodErogElab);
+    switch (TestEtichetta(ctx, true, 0)) {
+    case EtichettaAssente:
+        if (dischetto
+            && !chiedi(u"Etichetta disco non presente!\nSi desidera crearla ora?"_s, {}, Servizi::Icona::Avviso))
+            return false;
+        return CreaEtichetta(ctx, true);
+    case EtichettaPropria: return true;
+    case EtichettaAltroErogante:
+        if (dischetto
+            && !chiedi(u"Etichetta disco non presente!\nE' presente un'etichetta per l'erogante "_s + s.ErogEtichetta
+                           + u"\nSi desidera crearne una per l'erogante prescelto ora?"_s,
+                       {}, Servizi::Icona::Avviso))
+            return false;
+        return CreaEtichetta(ctx, true);
+    case EtichettaNonConforme:
+        mostra(u"Etichetta su disco non conforme!\nErogante "_s + nnn, {}, Servizi::Icona::Critico);
+        return false;
+    case MeseIncongruente:
+        mostra(u"Incongruenza con periododo in ausiliaria mese!"_s, {}, Servizi::Icona::Critico);
+        return false;
+    default: return false;
+    }
+}
+
+// The loop of a driver: for each chosen employer, CodErogElab set, the floppy prompt when the folder is on "A:"
+// and `richiesta` is given, the bar at 0 (unless the run keeps one bar over all), then its steps. Returns the
+// codes of the employers whose steps gave false. An unexpected error ends the loop with the procedure's box and
+// no closing box (nullopt).
+std::optional<QStringList> perErogante(ContestoOperazione& ctx, const QString& cartella, const QString& richiesta,
+                                       const char* procedura, const std::function<bool(const QString& nnn)>& passi,
+                                       bool azzeraBarra = true)
+{
+    StatoOperazioniArchivi& s = ctx.stato;
+    QStringList falliti;
+    try {
+        for (int k = 0; k < s.NumeroErogSel(); ++k) {
+            s.CodErogElab = s.ErogSel(k);
+            const QString nnn = CodiceTre(s.CodErogElab);
+            if (!richiesta.isEmpty() && SuDischetto(cartella))
+                mostra(richiesta, titolo(s) + u" - Erogante "_s + nnn, Servizi::Icona::Informazione);
+            if (azzeraBarra)
+                ctx.progresso.impostaValoreBarra(0);
+            if (!passi(nnn))
+                falliti << nnn;
+        }
+    } catch (const std::exception& e) {
+        erroreProcedura(e, procedura);
+        return std::nullopt;
+    }
+    return falliti;
+}
+
+// Asked once before a run that replaces data; No hides the bar again.
+bool confermaSostituzione(ContestoOperazione& ctx, const QString& domanda)
+{
+    if (chiedi(domanda + elencoCodici(ctx.stato) + u"?\nI dati attuali saranno sostituiti."_s, titolo(ctx.stato),
+               Servizi::Icona::Domanda))
+        return true;
+    ctx.progresso.nascondi();
+    return false;
+}
+
+// The end of a run that got to its end: pointer and bar back, then the closing box (success only when no
+// employer failed).
+Esito concludi(ContestoOperazione& ctx, const std::optional<QStringList>& falliti, const QString& fallito)
+{
+    if (!falliti)
+        return Esito::ok();
+    fine(ctx);
+    mostra(TestoConclusivo(*falliti, u"Operazioni eseguite."_s, fallito), titolo(ctx.stato),
+           Servizi::Icona::Informazione);
+    return Esito::ok();
+}
+
+// The end of a run that put archives back: the employer lists reloaded when any came back (also when another
+// employer failed), then the closing box.
+Esito concludiRipristino(ContestoOperazione& ctx, const std::optional<QStringList>& falliti, bool riportati)
+{
+    if (falliti && riportati && ctx.stato.RicaricaEroganti) {
+        fine(ctx);
+        ctx.stato.RicaricaEroganti();
+    }
+    return concludi(ctx, falliti, u"Errori durante il ripristino o ripristino non eseguito!"_s);
+}
+
+} // namespace
+
+QString TestoConclusivo(const QStringList& falliti, const QString& riuscito, const QString& fallito)
+{
+    if (falliti.isEmpty())
+        return riuscito;
+    return fallito + u"\nEroganti non elaborati: "_s + falliti.join(u", "_s);
+}
+
+Esito CopiaRiserva(ContestoOperazione& ctx)
+{
+    StatoOperazioniArchivi& s = ctx.stato;
+    ctx.progresso.mostraAvanzamento(true);
+    const QString percorso = s.Scelte.percorso[0];
+    if (s.ElencoErogSel().isEmpty())
+        return rifiuta(ctx, u"Nessun erogante selezionato!"_s);
+    if (s.Scelte.genereCopia == 3 && s.Scelte.mensilita.isEmpty())
+        return rifiuta(ctx, u"Parametro obbligatorio."_s, u"M1"_s);
+    if (!Esiste(percorso, nullptr, true))
+        return rifiuta(ctx, u"Parametro obbligatorio.\r\nPercorso non valido!"_s, u"txtPercorso(0)"_s);
+
+    clessidra();
+    CreaCartelleBackup();
+    const bool dischetto = SuDischetto(percorso);
+    const auto falliti = perErogante(ctx, percorso, u"Inserire il disco di destinazione nell'unità A:"_s,
+                                     "CopiaRiserva", [&](const QString&) {
+        if (s.Scelte.tipoCopia == 0)
+            return CreaEtichetta(ctx, false);
+        if (!etichettaCopia(ctx, dischetto))
+            return false;
+        const bool esito = PreparaFiles(ctx, 1) && CompattaFiles(ctx) && PreparaCopia(ctx, 1)
+                           && ComprimiFiles(ctx, 0) && CopiaFiles(ctx, 1) && PreparaCopia(ctx, 2);
+        if (esito)
+            eliminaCopieLavoro(s);
+        return esito;
+    });
+    return concludi(ctx, falliti, u"Errori durante la copia o copia non eseguita!"_s);
+}
+
+Esito RipristinoArchivi(ContestoOperazione& ctx)
+{
+    StatoOperazioniArchivi& s = ctx.stato;
+    ctx.progresso.mostraAvanzamento(true);
+    if (s.ElencoErogSel().isEmpty())
+        return rifiuta(ctx, u"Nessun erogante selezionato!"_s);
+    if (s.Scelte.genereCopia == 3 && s.Scelte.mensilita.isEmpty())
+        return rifiuta(ctx, u"Parametro obbligatorio."_s, u"M1"_s);
+    // Destructive: asked once for the run.
+    if (!confermaSostituzione(ctx, u"Si desidera veramente ripristinare gli archivi degli eroganti "_s))
+        return Esito::ok();
+
+    clessidra();
+    CreaCartelleBackup();
+    bool ripristinati = false;
+    const auto falliti = perErogante(ctx, s.Scelte.percorso[0], u"Inserire il disco origine nell'unità A:"_s,
+                                     "RipristinoArchivi", [&](const QString& nnn) {
+        switch (TestEtichetta(ctx, true, 0, true)) {
+        case EtichettaPropria:
+            break;
+        case EtichettaNonConforme:
+            mostra(u"Etichetta su disco non conforme!\nErogante "_s + nnn, {}, Servizi::Icona::Critico);
+            return false;
+        default:
+            mostra(u"Etichetta disco non presente!\nImpossibile eseguire l'operazione"_s, {}, Servizi::Icona::Critico);
+            return false;
+        }
+        if (!PreparaFiles(ctx, 2) || !CopiaFiles(ctx, 2) || !ComprimiFiles(ctx, 1))
+            return false;
+        ripristinati = true;
+        eliminaCopieLavoro(s);
+        // A failed verification of the restored archives fails the employer.
+        return AggiornaVersioni::ControlloIndici(s.CodErogElab, false, true);
+    });
+    return concludiRipristino(ctx, falliti, ripristinati);
+}
+
+Esito CompattaArchivi(ContestoOperazione& ctx)
+{
+    StatoOperazioniArchivi& s = ctx.stato;
+    ctx.progresso.mostraAvanzamento(true);
+    if (s.ElencoErogSel().isEmpty())
+        return rifiuta(ctx, u"Nessun erogante selezionato!"_s);
+    clessidra();
+    CreaCartelleBackup();
+    // One bar over every employer, from 1.
+    ctx.progresso.impostaBarra(8 * s.NumeroErogSel(), 1);
+    const auto falliti = perErogante(ctx, {}, {}, "CompattaArchivi", [&](const QString& nnn) {
+        bool esito = true;
+        for (const QString& f : FileCome(DirDati, QRegularExpression::escape(nnn) + u".*\\.mdb"_s)) {
+            ctx.progresso.statoOperazione(u"Compattazione files Erogante "_s + nnn + u" - "_s + f);
+            QCoreApplication::processEvents();
+            bool occupato = false;
+            if (!CompattaDatabase(DirDati, f.left(f.size() - 4), &occupato))
+                esito = false;
+            ctx.progresso.AvanzaBarra();
+            // Another clerk is working on the employer: one message, and his other files wait for another run.
+            if (occupato)
+                return false;
+        }
+        return esito;
+    }, false);
+    return concludi(ctx, falliti, u"Errori durante la compattazione."_s);
+}
+
+Esito EsportaPresenze(ContestoOperazione& ctx)
+{
+    StatoOperazioniArchivi& s = ctx.stato;
+    ctx.progresso.mostraAvanzamento(true);
+    if (s.ElencoErogSel().isEmpty())
+        return rifiuta(ctx, u"Nessun erogante selezionato!"_s);
+    clessidra();
+    CreaCartelleBackup();
+    const auto falliti = perErogante(ctx, s.Scelte.percorso[0], u"Inserire il disco di destinazione nell'unità A:"_s,
+                                     "EsportaPresenze", [&](const QString& nnn) {
+        s.ListaFile = QStringList{nnn + u"ARC09"_s};
+        const bool esito = CompattaFiles(ctx) && PreparaCopia(ctx, 4) && ComprimiFiles(ctx, 0) && CopiaFiles(ctx, 4);
+        if (esito)
+            eliminaCopieLavoro(s);
+        return esito;
+    });
+    return concludi(ctx, falliti, u"Errori durante la copia o copia non eseguita!"_s);
+}
+
+Esito ImportaPresenze(ContestoOperazione& ctx)
+{
+    StatoOperazioniArchivi& s = ctx.stato;
+    ctx.progresso.mostraAvanzamento(true);
+    if (s.ElencoErogSel().isEmpty())
+        return rifiuta(ctx, u"Nessun erogante selezionato!"_s);
+    if (!confermaSostituzione(ctx, u"Si desidera veramente importare l'archivio presenze degli eroganti "_s))
+        return Esito::ok();
+    clessidra();
+    CreaCartelleBackup();
+    bool importati = false;
+    const auto falliti = perErogante(ctx, s.Scelte.percorso[0], u"Inserire il disco origine nell'unità A:"_s,
+                                     "ImportaPresenze", [&](const QString& nnn) {
+        s.ListaFile = QStringList{nnn + u"ARC09"_s};
+        if (!CopiaFiles(ctx, 2) || !ComprimiFiles(ctx, 3))
+            return false;
+        importati = true;
+        eliminaCopieLavoro(s);
+        return AggiornaVersioni::ControlloIndici(s.CodErogElab, false, true);
+    });
+    return concludiRipristino(ctx, falliti, importati);
+}
+
+Esito RecuperoNumerazioniINAIL(ContestoOperazione& ctx)
+{
+    StatoOperazioniArchivi& s = ctx.stato;
+    const QString origine = s.Scelte.percorso[1];
+    if (origine.trimmed().isEmpty()) {
+        mostra(u"Specificare il percorso di origine dei dati!"_s, {}, Servizi::Icona::Avviso);
+        return Esito::ok();
+    }
+    if (s.ElencoErogSel().isEmpty()) {
+        mostra(u"Nessun erogante selezionato!"_s, titolo(s), Servizi::Icona::Avviso);
+        return Esito::ok();
+    }
+    if (!chiedi(u"Si desidera veramente eseguire l'importazione della numerazione INAIL?\n"
+                "Le numerazioni esistenti per gli eroganti selezionati \nsaranno eliminate."_s,
+                {}, Servizi::Icona::Domanda))
+        return Esito::ok();
+    ctx.progresso.mostraAvanzamento(true);
+    clessidra();
+    CreaCartelleBackup();
+    const auto falliti = perErogante(ctx, origine, u"Inserire il disco origine nell'unità A:"_s,
+                                     "RecuperoNumerazioniINAIL", [&](const QString& nnn) {
+        s.ListaFile = QStringList{nnn + u"ARC01"_s};
+        const bool esito = CopiaFiles(ctx, 3) && ComprimiFiles(ctx, 2);
+        if (esito)
+            eliminaCopieLavoro(s);   // nothing reads the extract afterwards
+        return esito;
+    });
+    if (!falliti)
+        return Esito::ok();
+    ctx.progresso.impostaValoreBarra(0);
+    ctx.progresso.nascondi();
+    mostra(TestoConclusivo(*falliti, u"Operazioni eseguite."_s, u"Operazioni non eseguite correttamente!"_s),
+           titolo(s), Servizi::Icona::Informazione);
+    return Esito::ok();
+}
+
+void RegistraOperazioniCopia()
+{
+    if (!TabellaOperazioni::voce(2, CopiaRiservaArchivi))
+        TabellaOperazioni::registra(2, CopiaRiservaArchivi, CopiaRiserva);
+    if (!TabellaOperazioni::voce(3, ::RipristinoArchivi))
+        TabellaOperazioni::registra(3, ::RipristinoArchivi, RipristinoArchivi);
+    if (!TabellaOperazioni::voce(4, CompattazioneArchivi))
+        TabellaOperazioni::registra(4, CompattazioneArchivi, CompattaArchivi);
+    if (!TabellaOperazioni::voce(2, EsportaFilePresenze))
+        TabellaOperazioni::registra(2, EsportaFilePresenze, EsportaPresenze);
+    if (!TabellaOperazioni::voce(3, ImportaFilePresenze))
+        TabellaOperazioni::registra(3, ImportaFilePresenze, ImportaPresenze);
+    if (!TabellaOperazioni::voce(9, ::RecuperoNumerazioniINAIL))
+        TabellaOperazioni::registra(9, ::RecuperoNumerazioniINAIL, RecuperoNumerazioniINAIL);
+}
+
+} // namespace Archivi

@@ -1,0 +1,466 @@
+#include "backup/CopieRiserva.h"
+
+#include "backup/PreparazioneCopia.h"
+#include "data/Database.h"
+#include "data/FileSicuri.h"
+#include "data/Utilita.h"
+#include "platform/Percorsi.h"
+#include "platform/Servizi.h"
+#include "platform/Vb.h"
+#include "Versione.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <zlib.h>
+
+#include <exception>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString tre(int codice) { return QString::number(codice).rightJustified(3, u'0'); }
+
+QString cartellaCasella(const ContestoOperazione& ctx, int casella)
+{
+    return ctx.stato.Scelte.percorso[casella == 1 ? 1 : 0];
+}
+
+// The file of that name in the folder, whatever the case of its letters; empty when none.
+QString trovaFile(const QString& cartella, const QString& nome)
+{
+    const QDir dir(cartella);
+    if (cartella.isEmpty() || !dir.exists())
+        return {};
+    if (QFileInfo(dir.filePath(nome)).isFile())
+        return dir.filePath(nome);
+    for (const QString& f : dir.entryList(QDir::Files | QDir::Hidden, QDir::Name))
+        if (f.compare(nome, Qt::CaseInsensitive) == 0)
+            return dir.filePath(f);
+    return {};
+}
+
+// The files of the folder whose whole name matches the expression, without regard to case, in name order.
+QStringList fileCome(const QString& cartella, const QString& espressione)
+{
+    QStringList trovati;
+    for (const QString& f : FileCome(cartella, espressione))
+        trovati << QDir(cartella).filePath(f);
+    return trovati;
+}
+
+QString nomeEtichetta(int codErog) { return tre(codErog) + u"copia.txt"_s; }
+
+// Where the employer's label is or will be written.
+QString percorsoEtichetta(const QString& cartella, int codErog)
+{
+    const QString esistente = trovaFile(cartella, nomeEtichetta(codErog));
+    return esistente.isEmpty() ? QDir(cartella).filePath(nomeEtichetta(codErog)) : esistente;
+}
+
+bool leggiEtichetta(const QString& percorso, EtichettaDisco& etichetta)
+{
+    QFile f(percorso);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    etichetta = EtichettaDisco::daRecord(f.read(EtichettaDisco::Lunghezza));
+    return true;
+}
+
+// The label is written whole through a temporary file and a rename: never a short label under its name.
+bool scriviEtichetta(const QString& percorso, const EtichettaDisco& etichetta, QString& errore)
+{
+    const QString temporaneo = percorso + u".tmp"_s;
+    QFile f(temporaneo);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        errore = u"Impossibile scrivere il file '%1'."_s.arg(percorso);
+        return false;
+    }
+    const QByteArray record = etichetta.record();
+    const bool scritto = f.write(record) == record.size() && f.flush();
+    f.close();
+    if (!scritto || !ScriviSuDisco(temporaneo) || !SostituisciFile(temporaneo, percorso, &errore)) {
+        if (errore.isEmpty())
+            errore = u"Impossibile scrivere il file '%1'."_s.arg(percorso);
+        QFile::remove(temporaneo);
+        return false;
+    }
+    return true;
+}
+
+QString versione(const StatoOperazioniArchivi& stato)
+{
+    return stato.VersioneEtichetta.isEmpty() ? VersioneProgramma() : stato.VersioneEtichetta;
+}
+
+// Step 1 of the test, for a backup: 4 when a monthly copy is chosen for a month other than the auxiliary
+// table's; -1 when the archive could not be read.
+int controlloMese(ContestoOperazione& ctx, Errore& errore)
+{
+    const QString percorso = PercorsoArchivio(ctx.stato.CodErogElab, 4);
+    Connessione cn = GetADOcn(percorso, PasswordDatabase());
+    if (!cn.aperta()) {
+        errore = Errore{3024, u"Impossibile aprire il file '%1'."_s.arg(percorso)};
+        return -1;
+    }
+    bool ok = false;
+    auto rs = GetADOrs(u"select dat1 from AusMeseTab"_s, cn, &ok);
+    if (!ok) {
+        errore = rs.esito().errore();
+        cn.chiudi();
+        return -1;
+    }
+    int esito = 0;
+    if (!rs->vuoto()) {
+        const QString dat1 = ValoreNonNullo(rs->valore(0, 0)).toString();
+        if (Vb::Val(dat1.mid(3, 2)) != Vb::Val(ctx.stato.Scelte.mensilita))
+            esito = MeseIncongruente;
+    }
+    cn.chiudi();
+    return esito;
+}
+
+bool insiemeCopia(const QString& voce, bool copiaElaborati)
+{
+    static const QStringList sempre{u"01"_s, u"04"_s, u"05"_s, u"07"_s, u"09"_s, u"10"_s, u"24"_s, u"77"_s};
+    const QString n = voce.right(2);
+    return sempre.contains(n) || (copiaElaborati && (n == u"06"_s || n == u"08"_s));
+}
+
+// CRC-32 and size of a file; false when it cannot be read.
+bool impronta(const QString& percorso, quint32& crc, qint64& dimensione)
+{
+    QFile f(percorso);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    uLong c = crc32(0L, Z_NULL, 0);
+    dimensione = 0;
+    while (!f.atEnd()) {
+        const QByteArray blocco = f.read(1 << 20);
+        if (blocco.isEmpty())
+            return false;
+        c = crc32(c, reinterpret_cast<const Bytef*>(blocco.constData()), static_cast<uInt>(blocco.size()));
+        dimensione += blocco.size();
+    }
+    crc = static_cast<quint32>(c);
+    return true;
+}
+
+// Copies to a temporary name and checks the copy against the source.
+bool copiaVerificata(const QString& sorgente, const QString& destinazione)
+{
+    QFile::remove(destinazione);
+    if (!QFile::copy(sorgente, destinazione))
+        return false;
+    quint32 crcA = 0, crcB = 0;
+    qint64 dimA = -1, dimB = -2;
+    if (!ScriviSuDisco(destinazione) || !impronta(sorgente, crcA, dimA) || !impronta(destinazione, crcB, dimB)
+        || crcA != crcB || dimA != dimB) {
+        QFile::remove(destinazione);
+        return false;
+    }
+    return true;
+}
+
+constexpr auto suffissoNuovo = u".nuovo";
+constexpr auto suffissoVecchio = u".vecchio";
+
+// Mode 1: the new set goes in only when every member has been copied and checked; the old set and its
+// label stay as they were on any failure.
+int copiaInsieme(ContestoOperazione& ctx, const QString& destinazione, const QString& zip)
+{
+    StatoOperazioniArchivi& s = ctx.stato;
+    // Never an empty prefix, which would take other employers' files.
+    const QString nnn = s.ListaFile.isEmpty() ? tre(s.CodErogElab) : s.ListaFile.first().left(3);
+    const QString nuovo = QString::fromUtf16(suffissoNuovo);
+    const QString vecchio = QString::fromUtf16(suffissoVecchio);
+    const QDir p(destinazione);
+
+    // Leftovers of a backup of this employer that was stopped midway.
+    for (const QString& f : fileCome(destinazione, QRegularExpression::escape(nnn) + u".*\\.zdt(\\.nuovo|\\.vecchio)"_s))
+        QFile::remove(f);
+
+    QStringList nuovi;   // final paths whose temporary copy is in place
+    int errori = 0;
+    for (const QString& voce : std::as_const(s.ListaFile)) {
+        if (insiemeCopia(voce, s.Scelte.copiaElaborati)) {
+            const QString finale = p.filePath(voce + u".zdt"_s);
+            const QString sorgente = trovaFile(zip, voce + u".zdt"_s);
+            if (!sorgente.isEmpty() && copiaVerificata(sorgente, finale + nuovo))
+                nuovi << finale;
+            else
+                ++errori;
+        }
+        ctx.progresso.AvanzaBarra();
+    }
+    const auto togliNuovi = [&] {
+        for (const QString& f : std::as_const(nuovi))
+            QFile::remove(f + nuovo);
+    };
+    if (errori > 0) {
+        togliNuovi();
+        return errori;
+    }
+
+    // The swap: label aside, old members aside, new ones in place, old ones deleted, label back.
+    const QString etichetta = percorsoEtichetta(destinazione, s.CodErogElab);
+    QStringList vecchi;   // old members moved aside, by their real path
+    QStringList posti;    // new members renamed into place
+    bool etichettaDaParte = false;
+    const auto annulla = [&] {
+        for (const QString& f : std::as_const(posti))
+            SostituisciFile(f, f + nuovo);
+        for (const QString& f : std::as_const(vecchi))
+            SostituisciFile(f + vecchio, f);
+        if (etichettaDaParte)
+            SostituisciFile(etichetta + vecchio, etichetta);
+        togliNuovi();
+        return 1;
+    };
+    if (!SostituisciFile(etichetta, etichetta + vecchio))
+        return annulla();
+    etichettaDaParte = true;
+    for (const QString& f : fileCome(destinazione, QRegularExpression::escape(nnn) + u".*\\.zdt"_s)) {
+        if (!SostituisciFile(f, f + vecchio))
+            return annulla();
+        vecchi << f;
+    }
+    for (const QString& f : std::as_const(nuovi)) {
+        if (!QFileInfo(f).isFile() && QFileInfo::exists(f))
+            return annulla();   // something that is not a file stands where the member goes
+        if (!SostituisciFile(f + nuovo, f))
+            return annulla();
+        posti << f;
+    }
+    for (const QString& f : std::as_const(vecchi))
+        QFile::remove(f + vecchio);
+    if (!SostituisciFile(etichetta + vecchio, etichetta))
+        return 1;
+    return AggiornaEtichetta(ctx) ? 0 : 1;
+}
+
+} // namespace
+
+QString CartellaZipFiles() { return QDir(Percorsi::CartellaProgramma()).filePath(u"ZipFiles"_s); }
+
+bool SpazioForseInsufficiente(qint64 byteLiberi, qint64 byteBlocco, qint64 totaleCompressi, int ultimoIndice)
+{
+    if (byteBlocco <= 0)
+        return true;
+    const qint64 necessari = totaleCompressi / byteBlocco + ultimoIndice;
+    // Free blocks compared with their fraction, as a division in floating point would.
+    return byteLiberi < necessari * byteBlocco;
+}
+
+int TestEtichetta(ContestoOperazione& ctx, bool controllaTipo, int casella, bool perRipristino)
+{
+    StatoOperazioniArchivi& s = ctx.stato;
+    const QString cartella = cartellaCasella(ctx, casella);
+    try {
+        // A monthly set is restored whatever month the live archive has reached since: only the backup
+        // compares the chosen month with it.
+        if (casella != 1 && s.Scelte.genereCopia == 3 && !perRipristino) {
+            Errore errore;
+            const int mese = controlloMese(ctx, errore);
+            if (mese == MeseIncongruente)
+                return MeseIncongruente;
+            if (mese < 0) {
+                MostraErrore(0, errore, u"Test Etichetta"_s);
+                return EtichettaAssente;
+            }
+        }
+        const QString propria = trovaFile(cartella, nomeEtichetta(s.CodErogElab));
+        if (!propria.isEmpty()) {
+            if (!leggiEtichetta(propria, s.Etichetta))
+                throw std::runtime_error("lettura");
+            s.ErogEtichetta = tre(s.CodErogElab);
+            if (!controllaTipo)
+                return EtichettaPropria;
+            const int t = s.Etichetta.tipo();
+            if (t >= 1 && t <= 15)
+                return s.Scelte.genereCopia == 3 && Vb::Val(s.Scelte.mensilita) == t ? EtichettaPropria
+                                                                                     : EtichettaNonConforme;
+            if (t == 1000)
+                return s.Scelte.genereCopia == 2 ? EtichettaPropria : EtichettaNonConforme;
+            if (t == 2000)
+                return s.Scelte.genereCopia == 4 ? EtichettaPropria : EtichettaNonConforme;
+            return EtichettaAssente;
+        }
+        if (casella == 1)
+            return EtichettaAssente;
+        const QStringList altre = fileCome(cartella, u"...copia\\.txt"_s);
+        if (altre.isEmpty())
+            return EtichettaAssente;
+        if (!leggiEtichetta(altre.first(), s.Etichetta))
+            throw std::runtime_error("lettura");
+        s.ErogEtichetta = QFileInfo(altre.first()).fileName().left(3);
+        return EtichettaAltroErogante;
+    } catch (const std::exception&) {
+        MostraErrore(0, Errore{57, u"Errore di lettura dell'etichetta in '%1'."_s.arg(cartella)},
+                     u"Test Etichetta"_s);
+        return EtichettaAssente;
+    }
+}
+
+bool CreaEtichetta(ContestoOperazione& ctx, bool silenzioso)
+{
+    StatoOperazioniArchivi& s = ctx.stato;
+    const int r = TestEtichetta(ctx, false, 0);
+    if (r == EtichettaPropria) {
+        const int t = s.Etichetta.tipo();
+        QString descrizione;
+        if (t >= 1 && t <= 15)
+            descrizione = u"Storico mensile - "_s + s.Etichetta.TipoCopia;
+        else if (t == 1000)
+            descrizione = u"Transitoria"_s;
+        else if (t == 2000)
+            descrizione = u"Storico annuale"_s;
+        if (!silenzioso
+            && !Servizi::messaggi().domandaSiNo(u"Etichetta disco già presente per questo erogante!\nTipo: "_s
+                                                + descrizione + u"\nProcedere ugualmente?"_s))
+            return false;
+    } else if (r == EtichettaAltroErogante) {
+        if (!silenzioso
+            && !Servizi::messaggi().domandaSiNo(u"Sul disco indicato esiste un'etichetta per l'erogante "_s
+                                                + s.ErogEtichetta + u"\nProcedere ugualmente?"_s))
+            return false;
+    } else if (r != EtichettaAssente) {
+        return false;
+    }
+
+    const QString cartella = s.Scelte.percorso[0];
+    qint64 blocco = 0;
+    const qint64 liberi = SpazioLiberoDisco(cartella, &blocco);
+    if (blocco <= 0 || liberi < blocco) {
+        Servizi::messaggi().errore(u"Spazio su disco insufficiente!"_s);
+        return false;
+    }
+
+    EtichettaDisco e;
+    e.UtenteCopia = Vb::Format(s.NumUtente, u"00"_s);
+    if (s.Scelte.genereCopia == 2)
+        e.TipoCopia = u"1000"_s;
+    else if (s.Scelte.genereCopia == 4)
+        e.TipoCopia = u"2000"_s;
+    else
+        e.TipoCopia = Vb::Format(Vb::Val(s.Scelte.mensilita), u"0000"_s);
+    e.timbra(Servizi::orologio().adesso(), versione(s));
+    QString errore;
+    if (!scriviEtichetta(percorsoEtichetta(cartella, s.CodErogElab), e, errore)) {
+        MostraErrore(0, Errore{75, errore});
+        return false;
+    }
+    s.Etichetta = e;
+    return true;
+}
+
+bool AggiornaEtichetta(ContestoOperazione& ctx)
+{
+    StatoOperazioniArchivi& s = ctx.stato;
+    const QString percorso = trovaFile(s.Scelte.percorso[0], nomeEtichetta(s.CodErogElab));
+    EtichettaDisco e;
+    if (percorso.isEmpty() || !leggiEtichetta(percorso, e)) {
+        MostraErrore(0, Errore{53, u"Impossibile trovare il file '%1'."_s.arg(
+                                       QDir(s.Scelte.percorso[0]).filePath(nomeEtichetta(s.CodErogElab)))});
+        return false;
+    }
+    e.timbra(Servizi::orologio().adesso(), versione(s));
+    QString errore;
+    if (!scriviEtichetta(percorso, e, errore)) {
+        MostraErrore(0, Errore{75, errore});
+        return false;
+    }
+    s.Etichetta = e;
+    return true;
+}
+
+bool CopiaFiles(ContestoOperazione& ctx, int modo)
+{
+    if (modo < 1 || modo > 4)
+        return true;
+    StatoOperazioniArchivi& s = ctx.stato;
+    ctx.progresso.statoOperazione(u"Copia files Erogante "_s + tre(s.CodErogElab));
+    QCoreApplication::processEvents();
+
+    const QString zip = CartellaZipFiles();
+    const QString p = s.Scelte.percorso[0];
+    int errori = 0;
+    try {
+        if (modo == 1 || modo == 4) {
+            if (modo == 1 && trovaFile(p, nomeEtichetta(s.CodErogElab)).isEmpty()) {
+                Servizi::messaggi().errore(u"Etichetta disco non presente!"_s);
+                return false;
+            }
+            qint64 blocco = 0;
+            const qint64 liberi = SpazioLiberoDisco(p, &blocco);
+            if (blocco <= 0) {
+                MostraErrore(0, Errore{71, u"Impossibile leggere lo spazio libero di '%1'."_s.arg(p)},
+                             u"Copia files"_s);
+                return false;
+            }
+            const qint64 totale = static_cast<qint64>(s.TotaleByteCompressi);
+            if (SpazioForseInsufficiente(liberi, blocco, totale, s.UltimoFile())
+                && Servizi::messaggi().domanda(u"Lo spazio su disco potrebbe essere insufficiente!\n"
+                                               "Tentare ugualmente la copia?"_s,
+                                               Servizi::Pulsanti::SiNo, {}, Servizi::Icona::Avviso)
+                       != Servizi::Risposta::Si)
+                return false;
+            if (modo == 1) {
+                errori = copiaInsieme(ctx, p, zip);
+            } else {
+                for (const QString& voce : std::as_const(s.ListaFile)) {
+                    if (insiemeCopia(voce, s.Scelte.copiaElaborati)) {
+                        const QString sorgente = trovaFile(zip, voce + u".zdt"_s);
+                        QString destinazione = trovaFile(p, voce + u".zdt"_s);
+                        if (destinazione.isEmpty())
+                            destinazione = QDir(p).filePath(voce + u".zdt"_s);
+                        if (sorgente.isEmpty() || !CopiaSicura(sorgente, destinazione))
+                            ++errori;
+                    }
+                    ctx.progresso.AvanzaBarra();
+                }
+            }
+        } else if (modo == 2) {
+            QDir().mkpath(zip);
+            const QString nnn = s.ListaFile.value(0).left(3);
+            if (!nnn.isEmpty())
+                for (const QString& f : fileCome(zip, QRegularExpression::escape(nnn) + u".*\\.zdt"_s))
+                    EliminaFile(f);
+            for (const QString& voce : std::as_const(s.ListaFile)) {
+                const QString destinazione = QDir(zip).filePath(voce + u".zdt"_s);
+                if (Esiste(destinazione))
+                    EliminaFile(destinazione);
+                const QString sorgente = trovaFile(p, voce + u".zdt"_s);
+                if (sorgente.isEmpty() || !CopiaSicura(sorgente, destinazione))
+                    ++errori;
+                ctx.progresso.AvanzaBarra();
+            }
+        } else {
+            QDir().mkpath(zip);
+            const QString voce = s.ListaFile.value(0);
+            const QString destinazione = QDir(zip).filePath(voce + u".zdt"_s);
+            if (Esiste(destinazione))
+                EliminaFile(destinazione);
+            const QString trovato = trovaFile(s.Scelte.percorso[1], voce + u".zdt"_s);
+            if (trovato.isEmpty()) {
+                const QString sorgente = QDir(s.Scelte.percorso[1]).filePath(voce + u".zdt"_s);
+                Servizi::messaggi().avviso(u"Il file "_s + sorgente
+                                           + u"\nnecessario per l'importazione non è presente nella cartella origine."
+                                             "\nNon è possibile importare i dati relativi all'erogante "_s
+                                           + voce.left(3));
+                ++errori;
+            } else if (!CopiaSicura(trovato, destinazione)) {
+                ++errori;
+            }
+            ctx.progresso.AvanzaBarra();
+        }
+    } catch (const std::exception& e) {
+        MostraErrore(0, Errore{5, QString::fromLocal8Bit(e.what())}, u"Copia files"_s);
+        return false;
+    }
+    return errori == 0;
+}

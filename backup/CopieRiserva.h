@@ -1,0 +1,38 @@
+#pragma once
+
+// The steps on one employer's backup set that the backup, restore, export, import and INAIL drivers chain:
+// the test, creation and refresh of the disk label, and the copy of the compressed archives between the
+// program folder's "ZipFiles" and a backup folder. Each step shows its own message when it fails.
+
+#include "backup/OperazioniArchivi.h"
+
+#include <QString>
+
+// The result of TestEtichetta.
+enum EsitoEtichetta : int {
+    EtichettaAssente = 0,       // none, of no known kind (with the kind compared), or an error
+    EtichettaPropria = 1,       // the employer's own (of the chosen kind and month when compared)
+    EtichettaAltroErogante = 2, // only another employer's; ErogEtichetta holds its code
+    EtichettaNonConforme = 3,   // the employer's own, of another kind or month
+    MeseIncongruente = 4,       // backup only: monthly copy of a month other than the auxiliary table's
+};
+
+// Tests the label of CodErogElab in the folder of path box `casella` (0 the operation's, 1 the origin). A
+// restore (`perRipristino`) compares the label with the chosen kind and month only, without the month check
+// against the live archive (which has moved on since a monthly set was made).
+int TestEtichetta(ContestoOperazione& ctx, bool controllaTipo, int casella, bool perRipristino = false);
+// Writes the employer's label in the folder of txtPercorso(0), asking first unless `silenzioso`.
+bool CreaEtichetta(ContestoOperazione& ctx, bool silenzioso);
+// Rewrites date and version of the employer's label in the folder of txtPercorso(0).
+bool AggiornaEtichetta(ContestoOperazione& ctx);
+
+// Copies the employer's compressed archives: 1 backup, 2 restore, 3 INAIL recovery, 4 export. Any other
+// mode does nothing and gives true.
+bool CopiaFiles(ContestoOperazione& ctx, int modo);
+
+// The space estimate of a copy out: true when the free blocks are fewer than the blocks of the compressed
+// total plus the last index of the list.
+bool SpazioForseInsufficiente(qint64 byteLiberi, qint64 byteBlocco, qint64 totaleCompressi, int ultimoIndice);
+
+// The folder "ZipFiles" of the program folder.
+QString CartellaZipFiles();

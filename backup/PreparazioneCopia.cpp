@@ -1,0 +1,230 @@
+#include "backup/PreparazioneCopia.h"
+
+#include "backup/Compressione.h"
+#include "data/Database.h"
+#include "data/FileSicuri.h"
+#include "data/Utilita.h"
+#include "platform/Percorsi.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+QString CodiceTre(int codice) { return QString::number(codice).rightJustified(3, u'0'); }
+
+bool SuDischetto(const QString& percorso) { return percorso.left(2) == u"A:"_s; }
+
+QStringList FileCome(const QString& cartella, const QString& espressione)
+{
+    const QRegularExpression re(QRegularExpression::anchoredPattern(espressione),
+                                QRegularExpression::CaseInsensitiveOption);
+    QStringList trovati;
+    const QDir dir(cartella);
+    if (cartella.isEmpty() || !dir.exists())
+        return trovati;
+    for (const QString& f : dir.entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase))
+        if (re.match(f).hasMatch())
+            trovati << f;
+    return trovati;
+}
+
+bool PreparaFiles(ContestoOperazione& ctx, int modo)
+{
+    StatoOperazioniArchivi& s = ctx.stato;
+    const QString nnn = CodiceTre(s.CodErogElab);
+    ctx.progresso.statoOperazione(u"Preparazione files Erogante "_s + nnn);
+    QStringList trovati;
+    if (modo == 1)
+        trovati = FileCome(DirDati, QRegularExpression::escape(nnn) + u"ARC.*\\.mdb"_s);
+    else if (modo == 2)
+        // Only the set's members: a stray name would later be decompressed under that name.
+        trovati = FileCome(s.Scelte.percorso[0],
+                           QRegularExpression::escape(nnn) + u"ARC(01|04|05|06|07|08|09|10|24|77)\\.zdt"_s);
+    s.ListaFile.clear();
+    for (const QString& f : std::as_const(trovati))
+        s.ListaFile << f.left(f.size() - 4);
+    if (s.UltimoFile() <= 0)
+        return false;
+    if (s.Scelte.tipoCopia == 1)
+        ctx.progresso.impostaBarra((s.UltimoFile() + 1) * 5, ctx.progresso.valoreBarra());
+    else if (s.Scelte.tipoCopia == 5)
+        ctx.progresso.impostaBarra((s.UltimoFile() + 1) * 2, ctx.progresso.valoreBarra());
+    return true;
+}
+
+bool CompattaFiles(ContestoOperazione& ctx)
+{
+    StatoOperazioniArchivi& s = ctx.stato;
+    ctx.progresso.statoOperazione(u"Compattazione files Erogante "_s + CodiceTre(s.CodErogElab));
+    QCoreApplication::processEvents();
+    bool esito = true;
+    for (const QString& voce : std::as_const(s.ListaFile)) {
+        bool occupato = false;
+        if (!CompattaDatabase(DirDati, voce, &occupato))
+            esito = false;
+        ctx.progresso.AvanzaBarra();
+        // Another clerk is working on the employer: his backup stops here, after the one message.
+        if (occupato)
+            return false;
+    }
+    return esito;
+}
+
+namespace {
+
+QString identificatore(const QString& nome) { return u'"' + QString(nome).replace(u'"', u"\"\""_s) + u'"'; }
+
+} // namespace
+
+QStringList ColonneTabella(const Connessione& cn, const QString& tabella)
+{
+    QStringList nomi;
+    cn.leggi(u"SELECT name FROM pragma_table_info(?)"_s, {tabella}, [&](const QVariantList& r) {
+        nomi << r.value(0).toString();
+        return true;
+    });
+    return nomi;
+}
+
+Esito InserisciPerNome(const Connessione& cn, const QString& tabella, const QStringList& nomi, const Recordset& righe)
+{
+    QList<int> posizioni;
+    QStringList campi, segnaposto;
+    for (const QString& n : nomi) {
+        const int i = righe.indiceCampo(n);
+        if (i < 0)
+            return Esito::errore(u"Elemento '%1' non trovato nella tabella %2."_s.arg(n, tabella), 3265);
+        posizioni << i;
+        campi << identificatore(n);
+        segnaposto << u"?"_s;
+    }
+    const QString sql = u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(identificatore(tabella), campi.join(u", "_s),
+                                                                  segnaposto.join(u", "_s));
+    QList<QVariantList> parametri;
+    for (int r = 0; r < righe.conteggio(); ++r) {
+        QVariantList valori;
+        for (int i : std::as_const(posizioni))
+            valori << righe.riga(r).value(i);
+        parametri << valori;
+    }
+    return parametri.isEmpty() ? Esito::ok() : cn.eseguiMolti(sql, parametri);
+}
+
+QString IdentificatoreSql(const QString& nome) { return identificatore(nome); }
+
+namespace {
+
+// The extract NNNARC01.mdk: the employer's rows of the employers database. True when its AnaErog row went in.
+Risultato<bool> costruisciEstratto(int codErog, const QString& percorso)
+{
+    Errore errore;
+    Connessione cn = ApriConnessione(percorso, &errore);
+    if (!cn.aperta())
+        return Esito::errore(errore);
+    bool copiato = false;
+    Transazione t(cn);
+    const QStringList cascata{u"AnaErog"_s, u"RiepINAILnew"_s, u"NumeriLibroUnico"_s, u"MemoEMENS"_s};
+    for (const QString& tabella : cascata) {
+        bool ok = false;
+        auto rs = GetADOrs(u"SELECT * FROM %1 WHERE Codice = ?"_s.arg(tabella), cnErog, &ok, {codErog});
+        if (!ok)
+            return rs.esito();
+        const QStringList nomi = ColonneTabella(cn, tabella);
+        if (nomi.isEmpty())
+            return Esito::errore(u"Tabella '%1' non trovata."_s.arg(tabella), 3078);
+        const qint64 aggiunte = rs->conteggio();
+        if (const Esito e = InserisciPerNome(cn, tabella, nomi, *rs); !e)
+            return e;
+        if (tabella == u"AnaErog"_s)
+            copiato = aggiunte > 0;
+        // Each table follows only when the one before it gave rows.
+        if (aggiunte == 0)
+            break;
+    }
+    if (const Esito e = t.commit(); !e)
+        return e;
+    cn.chiudi();
+    return copiato;
+}
+
+Esito adattaArchivio04(const QString& copia, int genereCopia)
+{
+    Errore errore;
+    Connessione cn = ApriConnessione(copia, &errore);
+    if (!cn.aperta())
+        return Esito::errore(errore);
+    if (genereCopia == 3)
+        if (const Esito e = cn.esegui(u"UPDATE ControlloStato SET F1 = -1, F5 = 0, F9 = 0"_s); !e)
+            return e;
+    const Esito e = cn.esegui(u"UPDATE AnaDP SET Flst = 0"_s);
+    cn.chiudi();
+    return e;
+}
+
+} // namespace
+
+bool PreparaCopia(ContestoOperazione& ctx, int modo)
+{
+    StatoOperazioniArchivi& s = ctx.stato;
+    if (modo == 2) {
+        if (s.Scelte.genereCopia != 3 && s.Scelte.genereCopia != 4)
+            return true;
+        Errore errore;
+        Connessione cn = ApriConnessione(PercorsoArchivio(s.CodErogElab, 4), &errore);
+        Esito e = cn.aperta() ? Esito::ok() : Esito::errore(errore);
+        if (e)
+            e = cn.esegui(s.Scelte.genereCopia == 3 ? u"UPDATE ControlloStato SET F9 = -1"_s
+                                                    : u"UPDATE ControlloStato SET F10 = -1"_s);
+        cn.chiudi();
+        if (!e) {
+            MostraErrore(0, e.errore(), u"Aggiornamento Database"_s);
+            return false;
+        }
+        return true;
+    }
+    if (modo != 1 && modo != 4)
+        return false;
+
+    bool esito = false;
+    for (const QString& voce : QStringList(s.ListaFile)) {
+        if (EntraNellInsieme(voce, s.Scelte.copiaElaborati) && voce.right(2) != u"01"_s) {
+            const QString archivio = QDir(DirDati).filePath(voce + QString::fromUtf16(Percorsi::EstensioneDatabase));
+            const QString copia = PercorsoCopiaLavoro(voce);
+            // Read through SQLite under its lock, so that another clerk's save is either wholly in the copy or not
+            // at all; a plain file copy of an archive being written is not a copy.
+            if (Esiste(copia) && !EliminaFile(copia))
+                return false;
+            if (const Esito e = CompattaIn(archivio, copia); !e) {
+                if (ArchivioOccupato(e.errore()))
+                    MostraErrore(0, e.errore(), u"Aggiornamento Database"_s);
+                return false;
+            }
+            if (modo == 4)
+                esito = true;
+            if (voce.right(2) == u"04"_s && !s.Scelte.copiaElaborati)
+                if (const Esito e = adattaArchivio04(copia, s.Scelte.genereCopia); !e) {
+                    MostraErrore(0, e.errore(), u"Aggiornamento Database"_s);
+                    return false;
+                }
+        }
+        ctx.progresso.AvanzaBarra();
+    }
+    if (modo == 4)
+        return esito;
+
+    const QString voce01 = CodiceTre(s.CodErogElab) + u"ARC01"_s;
+    const QString percorso01 = PercorsoCopiaLavoro(voce01);
+    const QString modello = QDir(Percorsi::CartellaProgramma()).filePath(u"TirvoGen1.mdb"_s);
+    if ((Esiste(percorso01) && !EliminaFile(percorso01)) || !CopiaSicura(modello, percorso01))
+        return false;
+    const Risultato<bool> estratto = costruisciEstratto(s.CodErogElab, percorso01);
+    if (!estratto) {
+        MostraErrore(0, estratto.esito().errore(), u"Aggiornamento Database"_s);
+        return false;
+    }
+    s.ListaFile << voce01;
+    return *estratto;
+}

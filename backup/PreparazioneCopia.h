@@ -1,0 +1,35 @@
+#pragma once
+
+// Getting one employer's archives ready for a backup set: the list of its files, their compaction, the work
+// copies and the archive extract of its rows of the employers database.
+
+#include "backup/OperazioniArchivi.h"
+#include "data/Database.h"
+
+#include <QString>
+#include <QStringList>
+
+// 1: the data folder's NNNARC*.mdb; 2: the set members NNNARCnn.zdt of the backup folder. False with fewer
+// than two files.
+bool PreparaFiles(ContestoOperazione& ctx, int modo);
+// Compacts every listed archive of the data folder; false when any failed (the others are still compacted).
+bool CompattaFiles(ContestoOperazione& ctx);
+// 1: work copies and the extract; 4: work copies only; 2: the history marks in the live ARC04.
+bool PreparaCopia(ContestoOperazione& ctx, int modo);
+
+// The files of the folder whose whole name matches the expression, case aside, in name order.
+QStringList FileCome(const QString& cartella, const QString& espressione);
+
+// The columns of a table in the file's order; empty when there is no such table.
+QStringList ColonneTabella(const Connessione& cn, const QString& tabella);
+// Adds every row of `righe` to the table, writing the columns `nomi` from the row's fields of the same names
+// (values bound). A name the rows lack is an error.
+Esito InserisciPerNome(const Connessione& cn, const QString& tabella, const QStringList& nomi, const Recordset& righe);
+// A name between double quotes, as SQL writes an identifier.
+QString IdentificatoreSql(const QString& nome);
+
+// A floppy path: its first two characters are exactly "A:". No path of this platform is one.
+bool SuDischetto(const QString& percorso);
+
+// The employer code as it is written in names and messages: "007".
+QString CodiceTre(int codice);

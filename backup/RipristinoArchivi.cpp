@@ -1,0 +1,630 @@
+#include "backup/RipristinoArchivi.h"
+
+#include "backup/Compressione.h"
+#include "backup/PreparazioneCopia.h"
+#include "data/Database.h"
+#include "data/FileSicuri.h"
+#include "data/ScritturaArchivi.h"
+#include "data/Utilita.h"
+#include "platform/Percorsi.h"
+#include "platform/PuntiControllo.h"
+#include "platform/Servizi.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <vector>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString ultimaSicurezza;
+
+constexpr auto prefissoSegnale = u"RipristinoInCorso-";
+
+// A restore holds the lock file of its employer (Ripristino-NNN.lock) while it runs. One left by a process
+// that died on this computer is stale at once; one of another computer only after this long, since its
+// process cannot be asked.
+constexpr int DurataMassimaRipristino = 24 * 60 * 60 * 1000;
+
+QByteArray hashFile(const QString& percorso, bool* ok)
+{
+    QFile f(percorso);
+    QCryptographicHash h(QCryptographicHash::Sha1);
+    *ok = f.open(QIODevice::ReadOnly) && h.addData(&f);
+    return h.result();
+}
+
+// A copy that reads back equal to its source.
+bool copiaControllata(const QString& sorgente, const QString& destinazione)
+{
+    if (!CopiaSicura(sorgente, destinazione))
+        return false;
+    bool a = false, b = false;
+    return hashFile(sorgente, &a) == hashFile(destinazione, &b) && a && b;
+}
+
+// An archive of the data folder (.mdb) is written through SQLite into the live file; a work file (.mdk)
+// is only ever this program's own and is copied.
+bool eArchivio(const QString& nome)
+{
+    return nome.endsWith(QString::fromUtf16(Percorsi::EstensioneDatabase), Qt::CaseInsensitive);
+}
+
+Esito rimetti(const QString& copia, const QString& vivo)
+{
+    if (eArchivio(vivo)) {
+        const Esito e = CopiaArchivio(copia, vivo);
+        // A live file that is no database at all (an older run's half-written file) holds nobody's data.
+        if (e || (e.errore().numero & 0xff) != 26)
+            return e;
+    }
+    if (!copiaControllata(copia, vivo))
+        return Esito::errore(u"Impossibile copiare '%1' in '%2'."_s.arg(copia, vivo), 75);
+    return {};
+}
+
+// The live files named back as the safety folder holds them: a file with a safety copy gets it back, one
+// without (made by the restore) is removed.
+bool rimettiAPosto(const QString& cartellaDati, const QString& sicurezza, const QStringList& nomi)
+{
+    bool ok = true;
+    const QStringList copie = FileCome(sicurezza, u".*"_s);
+    for (const QString& nome : nomi) {
+        const QString vivo = QDir(cartellaDati).filePath(nome);
+        const auto copia = std::find_if(copie.cbegin(), copie.cend(),
+                                        [&](const QString& c) { return c.compare(nome, Qt::CaseInsensitive) == 0; });
+        if (copia != copie.cend()) {
+            if (!rimetti(QDir(sicurezza).filePath(*copia), vivo))
+                ok = false;
+        } else if (!EliminaFile(vivo) || !EliminaFile(vivo + u"-journal"_s)) {
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+bool scriviSegnale(const QString& percorso, const QStringList& righe)
+{
+    const QString temporaneo = percorso + u".tmp"_s;
+    QFile f(temporaneo);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QByteArray testo = righe.join(u'\n').toUtf8() + '\n';
+    const bool scritto = f.write(testo) == testo.size() && f.flush();
+    f.close();
+    if (!scritto || !ScriviSuDisco(temporaneo) || !SostituisciFile(temporaneo, percorso)) {
+        QFile::remove(temporaneo);
+        return false;
+    }
+    return true;
+}
+
+// The seal of the last committed merge in the folder's employers database; empty when there is none.
+QString sigilloNellArchivio(const QString& cartellaDati)
+{
+    const QStringList nomi = QDir(cartellaDati).entryList({u"ArchErog.mdb"_s}, QDir::Files);
+    if (nomi.isEmpty())
+        return {};
+    Connessione cn = ApriConnessione(QDir(cartellaDati).filePath(nomi.first()));
+    QString valore;
+    cn.leggi(u"PRAGMA user_version"_s, {}, [&](const QVariantList& r) {
+        valore = r.value(0).toString();
+        return false;
+    });
+    cn.chiudi();
+    return valore;
+}
+
+QString cartellaLibera(const QString& base)
+{
+    QString nome = base;
+    for (int n = 2; QFileInfo::exists(nome); ++n)
+        nome = base + u"-"_s + QString::number(n);
+    return nome;
+}
+
+// The extract's rows of the employer merged into the employers database, inside the caller's transaction.
+Esito unisciEstratto(const QString& estratto, int codErog)
+{
+    Errore errore;
+    Connessione ex = ApriConnessione(estratto, &errore);
+    if (!ex.aperta())
+        return Esito::errore(errore);
+    bool ok = false;
+    auto riga = GetADOrs(u"SELECT * FROM AnaErog WHERE Codice = ?"_s, ex, &ok, {codErog});
+    if (!ok)
+        return riga.esito();
+    if (riga->vuoto())
+        return Esito::errore(u"L'estratto non contiene l'erogante %1."_s.arg(CodiceTre(codErog)), 3021);
+    QStringList assegnazioni;
+    QVariantList valori;
+    for (int i = 0; i < riga->campi(); ++i) {
+        assegnazioni << IdentificatoreSql(riga->nomiCampi().at(i)) + u" = ?"_s;
+        valori << riga->riga(0).value(i);
+    }
+    valori << codErog;
+    if (const Esito e = cnErog.esegui(u"UPDATE AnaErog SET %1 WHERE Codice = ?"_s.arg(assegnazioni.join(u", "_s)),
+                                      valori);
+        !e)
+        return e;
+    const QStringList tabelleEstratto = ex.tabelle();
+    for (const QString& tabella : {u"RiepINAILnew"_s, u"NumeriLibroUnico"_s, u"MemoEMENS"_s}) {
+        // An older extract without the table: skipped.
+        bool presente = false;
+        for (const QString& t : tabelleEstratto)
+            presente = presente || t.compare(tabella, Qt::CaseInsensitive) == 0;
+        if (!presente)
+            continue;
+        auto righe = GetADOrs(u"SELECT * FROM %1 WHERE Codice = ?"_s.arg(tabella), ex, &ok, {codErog});
+        if (!ok)
+            return righe.esito();
+        // No rows of the employer: the employers database keeps its own.
+        if (righe->vuoto())
+            continue;
+        if (const Esito e = cnErog.esegui(u"DELETE FROM %1 WHERE Codice = ?"_s.arg(tabella), {codErog}); !e)
+            return e;
+        if (const Esito e = InserisciPerNome(cnErog, tabella, righe->nomiCampi(), *righe); !e)
+            return e;
+    }
+    ex.chiudi();
+    return Esito::ok();
+}
+
+bool haErogante(const Connessione& cn, int codErog)
+{
+    bool ok = false;
+    auto rs = GetADOrs(u"SELECT Codice FROM AnaErog WHERE Codice = ?"_s, cn, &ok, {codErog});
+    return ok && !rs->vuoto();
+}
+
+} // namespace
+
+QString UltimaCartellaSicurezza() { return ultimaSicurezza; }
+
+bool DecomprimiInsieme(ContestoOperazione& ctx, int modo)
+{
+    StatoOperazioniArchivi& s = ctx.stato;
+    const QString nnn = CodiceTre(s.CodErogElab);
+    const QString estensione = QString::fromUtf16(Percorsi::EstensioneDatabase);
+    ctx.progresso.statoOperazione(u"Decompressione files Erogante "_s + nnn);
+    QCoreApplication::processEvents();
+    ctx.progresso.mostraStatoCompressione(true);
+    ultimaSicurezza.clear();
+
+    const QDir dati(DirDati);
+    const QString staging = dati.filePath(u"Ripristino-"_s + nnn + u".tmp"_s);
+    const QString segnale = dati.filePath(QString::fromUtf16(prefissoSegnale) + nnn + u".txt"_s);
+    // Held for the whole run: another clerk's start leaves this run's files alone.
+    QLockFile inCorso(dati.filePath(u"Ripristino-"_s + nnn + u".lock"_s));
+    inCorso.setStaleLockTime(DurataMassimaRipristino);
+    bool segnaleScritto = false;
+    const auto pulisci = [&] {
+        if (QFileInfo::exists(staging))
+            EliminaFile(staging, true);
+        if (segnaleScritto)
+            QFile::remove(segnale);
+    };
+    const auto fallisce = [&](const Errore& e, const QString& archivio = {}) {
+        pulisci();
+        ctx.progresso.mostraStatoCompressione(false);
+        if (ArchivioOccupato(e))
+            Servizi::messaggi().avviso(TestoArchivioOccupato(archivio));
+        else
+            MostraErrore(0, e, u"Decompressione Database"_s);
+        return false;
+    };
+
+    if (s.ListaFile.isEmpty())
+        return fallisce(Errore{53, u"Nessun file da ripristinare per l'erogante %1."_s.arg(nnn)});
+    if (!inCorso.tryLock(0))
+        return fallisce(Errore{70, u"Un ripristino dell'erogante %1 è già in corso."_s.arg(nnn)});
+
+    // 1. Every member decompressed into the staging folder and verified.
+    if (QFileInfo::exists(staging))
+        EliminaFile(staging, true);
+    if (!QDir().mkpath(staging))
+        return fallisce(Errore{75, u"Impossibile creare la cartella '%1'."_s.arg(staging)});
+    struct Posto {
+        QString preparato, finale;
+    };
+    QList<Posto> posti;   // the archives the set puts back
+    QSet<QString> numeri;
+    QString estratto;
+    for (const QString& voce : std::as_const(s.ListaFile)) {
+        const QString nn = voce.right(2);
+        const bool daRipristinare = nn == u"01"_s || EntraNellInsieme(voce, s.Scelte.copiaElaborati);
+        if (daRipristinare && (modo == 1 || nn == u"09"_s)) {
+            const QString nome = voce + (nn == u"01"_s ? estensione.left(3) + u"k"_s : estensione);
+            const QString preparato = QDir(staging).filePath(nome);
+            const QString compresso = PercorsoCompresso(voce);
+            ctx.progresso.statoCompressione(u"Compressione file:"_s + compresso.toUpper());
+            QString stato;
+            const bool ok = DecomprimiFile(compresso, preparato, stato);
+            ctx.progresso.statoCompressione(stato);
+            if (!ok)
+                return fallisce(Errore{3049, stato});
+            if (VerificaDatabase(preparato) != StatoDatabase::Sano)
+                return fallisce(Errore{3049, u"Il file %1 non contiene un archivio integro."_s.arg(voce + u".zdt"_s)});
+            // The live file keeps the spelling of its name.
+            const QStringList vivo = FileCome(DirDati, QRegularExpression::escape(nome));
+            const QString finale = dati.filePath(vivo.isEmpty() ? nome : vivo.first());
+            if (nn == u"01"_s)
+                estratto = preparato;
+            else
+                posti << Posto{preparato, finale};
+            numeri << nn;
+        }
+        ctx.progresso.AvanzaBarra();
+    }
+    const QStringList richiesti = modo == 1 ? QStringList{u"01"_s, u"04"_s, u"05"_s, u"07"_s} : QStringList{u"09"_s};
+    for (const QString& nn : richiesti)
+        if (!numeri.contains(nn))
+            return fallisce(Errore{53, u"Il file %1ARC%2.zdt manca nella copia."_s.arg(nnn, nn)});
+    if (modo == 1) {
+        if (!haErogante(cnErog, s.CodErogElab))
+            return fallisce(Errore{3021, u"L'erogante %1 non è presente in archivio."_s.arg(nnn)});
+        Connessione ex = ApriConnessione(estratto);
+        const bool nellEstratto = haErogante(ex, s.CodErogElab);
+        ex.chiudi();
+        if (!nellEstratto)
+            return fallisce(Errore{3021, u"L'estratto non contiene l'erogante %1."_s.arg(nnn)});
+    }
+    for (const Posto& p : std::as_const(posti))
+        if (QFileInfo(p.finale).isDir())
+            return fallisce(Errore{75, u"Impossibile sostituire '%1': al suo posto c'è una cartella."_s.arg(p.finale)});
+
+    // 2. Safety copies, into a folder of this run, of the live archives the set replaces (read through
+    // SQLite, under their locks) and of an older extract.
+    QString finaleEstratto;
+    if (!estratto.isEmpty()) {
+        const QStringList vivo = FileCome(DirDati, QRegularExpression::escape(QFileInfo(estratto).fileName()));
+        finaleEstratto = dati.filePath(vivo.isEmpty() ? QFileInfo(estratto).fileName() : vivo.first());
+    }
+    CreaCartelleBackup();
+    const QString sicurezza =
+        cartellaLibera(QDir(QDir(Percorsi::CartellaProgramma()).filePath(u"BakFiles"_s))
+                           .filePath(u"Ripristino-"_s + nnn + u"-"_s
+                                     + Servizi::orologio().adesso().toString(u"yyyyMMdd-hhmmss"_s)));
+    if (!QDir().mkpath(sicurezza))
+        return fallisce(Errore{75, u"Impossibile creare la cartella '%1'."_s.arg(sicurezza)});
+    QStringList nomi;
+    for (const Posto& p : std::as_const(posti))
+        nomi << QFileInfo(p.finale).fileName();
+    for (const QString& vivo : nomi + (finaleEstratto.isEmpty() ? QStringList() : QStringList{QFileInfo(finaleEstratto).fileName()})) {
+        if (!QFileInfo::exists(dati.filePath(vivo)))
+            continue;
+        const QString copia = QDir(sicurezza).filePath(vivo);
+        const Esito e = eArchivio(vivo) ? CopiaArchivio(dati.filePath(vivo), copia)
+                        : copiaControllata(dati.filePath(vivo), copia)
+                            ? Esito::ok()
+                            : Esito::errore(u"copia non riuscita"_s, 75);
+        if (!e) {
+            EliminaFile(sicurezza, true);
+            if (ArchivioOccupato(e.errore()))
+                return fallisce(e.errore(), dati.filePath(vivo));
+            return fallisce(Errore{75, u"Impossibile salvare una copia di sicurezza di '%1'. %2"_s.arg(dati.filePath(vivo),
+                                                                                                       e.descrizione())});
+        }
+    }
+    ultimaSicurezza = sicurezza;
+
+    // 3. Every archive to write taken under its exclusive lock before anything is written: one another clerk
+    // keeps busy refuses the run while nothing has changed. An archive the employer did not have yet is made
+    // empty by its lock, and goes again if the run does not complete.
+    QStringList nuovi, scritti;
+    for (const QString& n : std::as_const(nomi))
+        if (!QFileInfo::exists(dati.filePath(n)))
+            nuovi << n;
+    std::vector<std::unique_ptr<ScritturaArchivio>> scritture;
+    const auto togliNuovi = [&] {
+        for (const QString& n : std::as_const(nuovi))
+            if (!scritti.contains(n)) {
+                EliminaFile(dati.filePath(n));
+                EliminaFile(dati.filePath(n) + u"-journal"_s);
+            }
+    };
+    for (const Posto& p : std::as_const(posti)) {
+        scritture.push_back(std::make_unique<ScritturaArchivio>(p.preparato, p.finale));
+        if (const Esito e = scritture.back()->blocca(); !e) {
+            scritture.clear();
+            togliNuovi();
+            EliminaFile(sicurezza, true);
+            ultimaSicurezza.clear();
+            return fallisce(e.errore(), p.finale);
+        }
+    }
+
+    // From here a kill is undone at the next start, unless the merge was committed: the seal goes into the
+    // employers database in the merge's own transaction, so the next start can tell the two apart.
+    const qint32 sigillo = QRandomGenerator::global()->bounded(1, std::numeric_limits<qint32>::max());
+    if (!scriviSegnale(segnale, {u"sicurezza="_s + sicurezza, u"preparazione="_s + staging,
+                                 u"archivi="_s + nomi.join(u','), u"sigillo="_s + QString::number(sigillo)}))
+        return fallisce(Errore{75, u"Impossibile scrivere il file '%1'."_s.arg(segnale)});
+    segnaleScritto = true;
+    PuntiControllo::Passa(u"Ripristino:segnale"_s);
+
+    // Only a restore of the whole set writes the employers database.
+    std::optional<Transazione> t;
+    if (modo == 1)
+        t.emplace(cnErog);
+    // The archives written so far back as they were, the new ones that were not written removed.
+    const auto annulla = [&](const Errore& e, const QString& archivio = {}) {
+        if (t)
+            t->rollback();
+        scritture.clear();
+        rimettiAPosto(DirDati, sicurezza, scritti);
+        togliNuovi();
+        return fallisce(e, archivio);
+    };
+    // 4. The merge, in one transaction that ends after the archives are written.
+    if (modo == 1) {
+        if (!t->iniziata())
+            return annulla(Errore{3001, u"Impossibile iniziare una transazione sull'archivio eroganti."_s});
+        if (const Esito e = unisciEstratto(estratto, s.CodErogElab); !e)
+            return annulla(e.errore());
+        if (const Esito e = cnErog.esegui(u"PRAGMA user_version = %1"_s.arg(sigillo)); !e)
+            return annulla(e.errore());
+    }
+    // 5. The set's archives written into the live files; the archives the set does not hold stay as they are.
+    for (const auto& scrittura : scritture) {
+        if (const Esito e = scrittura->scrivi(); !e)
+            return annulla(e.errore(), scrittura->destinazione());
+        scritti << QFileInfo(scrittura->destinazione()).fileName();
+        PuntiControllo::Passa(u"Ripristino:archivio"_s);
+    }
+    scritture.clear();
+    // 6. Commit; the extract stays in the data folder for the driver.
+    if (t)
+        if (const Esito e = t->commit(); !e)
+            return annulla(e.errore());
+    PuntiControllo::Passa(u"Ripristino:unito"_s);
+    if (!finaleEstratto.isEmpty()) {
+        QString errore;
+        if (!SostituisciFile(estratto, finaleEstratto, &errore))
+            MostraErrore(0, Errore{75, u"Impossibile scrivere '%1'. %2"_s.arg(finaleEstratto, errore)},
+                         u"Decompressione Database"_s);
+    }
+    pulisci();
+    ctx.progresso.mostraStatoCompressione(false);
+    return true;
+}
+
+namespace {
+
+// What a marker may name: only employer NNN's own restore files. Empty when the marker holds anything else.
+struct Segnale {
+    QString codice;        // NNN
+    QString sicurezza;     // BakFiles/Ripristino-NNN-... of the program folder
+    QString preparazione;  // Dati/Ripristino-NNN.tmp
+    QStringList nomi;      // archive names of NNN the run writes (an older marker: its pattern's files)
+    QString sigillo;
+    bool valido = false;
+};
+
+QString pulito(const QString& percorso) { return QDir::cleanPath(QFileInfo(percorso).absoluteFilePath()); }
+
+Segnale leggiSegnale(const QString& cartellaDati, const QString& nome)
+{
+    Segnale seg;
+    static const QRegularExpression nomeSegnale(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(QString::fromUtf16(prefissoSegnale)) + u"(\\d{3})\\.txt"_s));
+    const auto m = nomeSegnale.match(nome);
+    if (!m.hasMatch())
+        return seg;
+    seg.codice = m.captured(1);
+    QFile f(QDir(cartellaDati).filePath(nome));
+    if (!f.open(QIODevice::ReadOnly) || f.size() > 64 * 1024)
+        return seg;
+    QString modello, archivi;
+    bool conArchivi = false;
+    for (const QString& riga : QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
+        const QString chiave = riga.section(u'=', 0, 0), valore = riga.section(u'=', 1);
+        if (chiave == u"sicurezza"_s)
+            seg.sicurezza = valore;
+        else if (chiave == u"preparazione"_s)
+            seg.preparazione = valore;
+        else if (chiave == u"modello"_s)
+            modello = valore;
+        else if (chiave == u"archivi"_s) {
+            archivi = valore;
+            conArchivi = true;
+        } else if (chiave == u"sigillo"_s)
+            seg.sigillo = valore;
+        else
+            return seg;
+    }
+    const QString nnn = seg.codice;
+    // The staging folder and the safety folder of this employer, nowhere else.
+    if (!seg.preparazione.isEmpty()
+        && pulito(seg.preparazione) != pulito(QDir(cartellaDati).filePath(u"Ripristino-"_s + nnn + u".tmp"_s)))
+        return seg;
+    const QString bak = pulito(QDir(Percorsi::CartellaProgramma()).filePath(u"BakFiles"_s));
+    if (seg.sicurezza.isEmpty() || QFileInfo(pulito(seg.sicurezza)).absolutePath() != bak
+        || !QFileInfo(seg.sicurezza).fileName().startsWith(u"Ripristino-"_s + nnn + u'-'))
+        return seg;
+    if (!seg.sigillo.isEmpty() && !QRegularExpression(u"^\\d{1,10}$"_s).match(seg.sigillo).hasMatch())
+        return seg;
+    // The archives: named one by one (NNN's own), or by an older marker's pattern, which must be one of the
+    // two a restore writes for NNN.
+    const QRegularExpression archivio(QRegularExpression::anchoredPattern(nnn + u"ARC\\d\\d\\.md[bk]"_s),
+                                      QRegularExpression::CaseInsensitiveOption);
+    if (conArchivi == !modello.isEmpty())
+        return seg;
+    if (conArchivi) {
+        for (const QString& n : archivi.split(u',', Qt::SkipEmptyParts)) {
+            if (!archivio.match(n).hasMatch())
+                return seg;
+            seg.nomi << n;
+        }
+    } else {
+        const QString radice = QRegularExpression::escape(nnn + u"ARC"_s);
+        if (modello != radice + u".*\\.md.*"_s && modello != radice + u"09\\.md.*"_s)
+            return seg;
+        for (const QString& n : FileCome(cartellaDati, modello) + FileCome(seg.sicurezza, modello))
+            if (archivio.match(n).hasMatch() && !seg.nomi.contains(n, Qt::CaseInsensitive))
+                seg.nomi << n;
+    }
+    seg.valido = true;
+    return seg;
+}
+
+// The staging folder of a run: removed (a link only unlinked).
+void eliminaPreparazione(const QString& percorso)
+{
+    const QFileInfo info(percorso);
+    if (info.isSymLink())
+        QFile::remove(percorso);
+    else if (info.isDir())
+        EliminaFile(percorso, true);
+}
+
+} // namespace
+
+int AnnullaRipristiniInterrotti(const QString& cartellaDati)
+{
+    int annullati = 0;
+    const QDir dati(cartellaDati);
+    const QString prefisso = QString::fromUtf16(prefissoSegnale);
+    QSet<QString> trattati;
+    for (const QString& nome : FileCome(cartellaDati, QRegularExpression::escape(prefisso) + u".*\\.txt"_s)) {
+        const QString percorso = dati.filePath(nome);
+        const Segnale seg = leggiSegnale(cartellaDati, nome);
+        if (!seg.valido) {
+            // Never obeyed; told once, and kept aside for the support service.
+            QFile::remove(percorso + u".ignorato"_s);
+            QFile::rename(percorso, percorso + u".ignorato"_s);
+            Servizi::messaggi().avviso(u"Il file %1 della cartella dei dati non descrive un ripristino di questo "
+                                       u"programma ed è stato ignorato."_s.arg(nome));
+            continue;
+        }
+        trattati << seg.codice;
+        // A restore of another clerk still running.
+        QLockFile inCorso(dati.filePath(u"Ripristino-"_s + seg.codice + u".lock"_s));
+        inCorso.setStaleLockTime(DurataMassimaRipristino);
+        if (!inCorso.tryLock(0))
+            continue;
+        // Killed after the merge was committed: the restore is complete, only its leftovers go.
+        if (!seg.sigillo.isEmpty() && sigilloNellArchivio(cartellaDati) == seg.sigillo) {
+            eliminaPreparazione(seg.preparazione);
+            QFile::remove(percorso);
+            continue;
+        }
+        // A marker without its safety folder cannot be undone; it is left for the user to see.
+        if (!QFileInfo(seg.sicurezza).isDir())
+            continue;
+        if (!rimettiAPosto(cartellaDati, seg.sicurezza, seg.nomi))
+            continue;
+        eliminaPreparazione(seg.preparazione);
+        QFile::remove(percorso);
+        ++annullati;
+    }
+    // A run killed before its marker was written leaves only its staging folder.
+    for (const QString& nome : dati.entryList({u"Ripristino-*.tmp"_s}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        static const QRegularExpression preparazione(u"^Ripristino-(\\d{3})\\.tmp$"_s);
+        const auto m = preparazione.match(nome);
+        if (!m.hasMatch() || trattati.contains(m.captured(1)))
+            continue;
+        QLockFile inCorso(dati.filePath(u"Ripristino-"_s + m.captured(1) + u".lock"_s));
+        inCorso.setStaleLockTime(DurataMassimaRipristino);
+        if (inCorso.tryLock(0))
+            eliminaPreparazione(dati.filePath(nome));
+    }
+    return annullati;
+}
+
+namespace {
+
+// The extract's RiepINAIL rows of the employer in place of its rows, renumbered after the highest Nuri
+// left; one transaction.
+Esito sostituisciRiepINAIL(const QString& estratto, int codErog)
+{
+    Errore errore;
+    Connessione ex = ApriConnessione(estratto, &errore);
+    if (!ex.aperta())
+        return Esito::errore(errore);
+    // An extract without the table, or without rows of the employer, changes nothing.
+    if (ColonneTabella(ex, u"RiepINAIL"_s).isEmpty())
+        return Esito::ok();
+    bool ok = false;
+    auto righe = GetADOrs(u"SELECT * FROM RiepINAIL WHERE codice = ?"_s, ex, &ok, {codErog});
+    ex.chiudi();
+    if (!ok || righe->vuoto())
+        return Esito::ok();
+
+    Transazione t(cnErog);
+    if (!t.iniziata())
+        return Esito::errore(u"Impossibile iniziare una transazione sull'archivio eroganti."_s, 3001);
+    if (const Esito e = cnErog.esegui(u"DELETE FROM RiepINAIL WHERE codice = ?"_s, {codErog}); !e)
+        return e;
+    auto massimo = GetADOrs(u"SELECT Max(Nuri) AS maxNuri FROM RiepINAIL"_s, cnErog, &ok);
+    if (!ok)
+        return massimo.esito();
+    qint64 m = massimo->valore(0, 0).toLongLong();
+    // The columns both tables have, by name; Nuri numbered anew.
+    QStringList nomi;
+    for (const QString& c : ColonneTabella(cnErog, u"RiepINAIL"_s))
+        if (c.compare(u"Nuri"_s, Qt::CaseInsensitive) == 0 || righe->indiceCampo(c) >= 0)
+            nomi << c;
+    Recordset nuove;
+    nuove.impostaCampi(nomi);
+    for (int r = 0; r < righe->conteggio(); ++r) {
+        QVariantList valori;
+        for (const QString& c : std::as_const(nomi))
+            valori << (c.compare(u"Nuri"_s, Qt::CaseInsensitive) == 0 ? QVariant(++m)
+                                                                         : righe->riga(r).value(righe->indiceCampo(c)));
+        nuove.aggiungiRiga(std::move(valori));
+    }
+    if (const Esito e = InserisciPerNome(cnErog, u"RiepINAIL"_s, nomi, nuove); !e)
+        return e;
+    return t.commit();
+}
+
+} // namespace
+
+bool RecuperaNumerazioneINAIL(ContestoOperazione& ctx)
+{
+    StatoOperazioniArchivi& s = ctx.stato;
+    ctx.progresso.statoOperazione(u"Decompressione files Erogante "_s + CodiceTre(s.CodErogElab));
+    QCoreApplication::processEvents();
+    ctx.progresso.mostraStatoCompressione(true);
+    const auto fallisce = [&](const Errore& e) {
+        ctx.progresso.mostraStatoCompressione(false);
+        MostraErrore(0, e, u"Decompressione Database"_s);
+        return false;
+    };
+    const QString voce = s.ListaFile.value(0);
+    const QString compresso = PercorsoCompresso(voce), estratto = PercorsoCopiaLavoro(voce);
+    CreaCartelleBackup();
+    const QString copia = QDir(QDir(Percorsi::CartellaProgramma()).filePath(u"BakFiles"_s)).filePath(voce + u".bak"_s);
+    if (Esiste(copia))
+        EliminaFile(copia);
+    if (Esiste(estratto) && !copiaControllata(estratto, copia))
+        return fallisce(Errore{75, u"Impossibile salvare una copia di sicurezza di '%1'."_s.arg(estratto)});
+    ctx.progresso.statoCompressione(u"Compressione file:"_s + compresso.toUpper());
+    QString stato;
+    const bool decompresso = DecomprimiFile(compresso, estratto, stato);
+    ctx.progresso.statoCompressione(stato);
+    if (!decompresso)
+        return fallisce(Errore{3049, stato});
+    if (VerificaDatabase(estratto) != StatoDatabase::Sano)
+        return fallisce(Errore{3049, u"Il file %1 non contiene un archivio integro."_s.arg(voce + u".zdt"_s)});
+    ctx.progresso.AvanzaBarra();
+    if (voce.right(2) == u"01"_s)
+        if (const Esito e = sostituisciRiepINAIL(estratto, s.CodErogElab); !e)
+            return fallisce(e.errore());
+    ctx.progresso.mostraStatoCompressione(false);
+    return true;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+// Putting a backup set back without ever losing the live archives: every member is decompressed into a
+// staging folder and verified, the live files get safety copies of their own run, and only then are the
+// employers database merged and the files swapped, all or nothing. A marker file in the data folder lets the
+// next start undo a restore that was killed midway.
+
+#include "backup/OperazioniArchivi.h"
+
+#include <QString>
+
+// 1: the whole set of ListaFile, with the extract merged into the employers database; 3: the attendance
+// archive ARC09 alone.
+bool DecomprimiInsieme(ContestoOperazione& ctx, int modo);
+// The INAIL numbering of the employer's extract (ListaFile(0) = NNNARC01) back into RiepINAIL.
+bool RecuperaNumerazioneINAIL(ContestoOperazione& ctx);
+
+// Undoes every restore of the data folder that stopped before its end (live files back from their safety
+// copies). Call before any archive of the folder is opened. Returns how many it undid.
+int AnnullaRipristiniInterrotti(const QString& cartellaDati);
+
+// The run's safety folder under BakFiles of the last DecomprimiInsieme, for the caller and the tests.
+QString UltimaCartellaSicurezza();

@@ -1,0 +1,80 @@
+#pragma once
+
+// The archive initialization: chosen tables of chosen employers reset from the template archives, or an
+// employer's whole archive set made again. The run state (lists, paths, the six connections of the employer
+// being processed, the error count) lives here; the window only reads its choices and shows the bar.
+
+#include "data/Database.h"
+#include "platform/Esito.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+
+// The edition whose duplication and initialization leave out some tables: the product name in capitals is
+// "VOLDRA".
+bool EdizioneRidotta(const QString& nomeProdotto);
+
+class InizializzazioneArchivi {
+public:
+    static constexpr int NumeroCaselle = 30;
+    using Caselle = std::array<bool, NumeroCaselle>;
+
+    // Captions of the boxes C1(0) .. C1(29).
+    static const QStringList& Didascalie();
+    // Boxes disabled in the reduced edition.
+    static const QList<int>& CaselleRidotte();
+
+    QString ElencoErog;   // three digits per employer
+    QString ElencoPerc;   // five digits per worker: the employer being processed
+
+    QString PathModello4, PathModello5, PathModello7;
+    QString PathArc04, PathArc05, PathArc07, PathArc09;
+    Connessione cnModello4, cnModello5, cnModello7;
+    Connessione cnArc04, cnArc05, cnArc07;
+    int Errori = 0;
+
+    // Paths and the six connections of one employer; its worker list is the run's, or every worker of its
+    // AnaDP when several employers are selected.
+    Esito ApriErogante(short codErog, const QString& elencoPercRun);
+    void ChiudiErogante();
+
+    // Types: 0 template rows written over the existing ones, 1 delete and copy, 2 and 4 delete, 3 blank the
+    // DM10 descriptions. A failure shows its description and gives 1; the table stays as it was.
+    int IniziaTabella(const QString& tabella, int tipo, int archivio, int primaColonna = 0);
+    // Several IniziaTabella steps on archive 04 in one transaction (one box).
+    struct Passo {
+        QString tabella;
+        int tipo = 0;
+        int primaColonna = 0;
+    };
+    int IniziaTabelle(const QList<Passo>& passi, const QString& sqlFinale = {});
+    int IniziaTabellaIRPEF();
+    int IniziaTabellaGP();
+    int IniziaTabellaF24(short codErog);
+    // Each listed worker's row cleared (every field after the first set to 0), or added when missing.
+    Esito AzzeraTabella(const QString& tabella, int archivio);
+    Esito AzzeraTabelle(const QStringList& tabelle, int archivio);
+    // The listed workers deleted from the 23 worker tables of archives 04, 05 and 07 together; worker 1 is
+    // there afterwards.
+    Esito EliminaPercipiente();
+
+    // The employer's archive set made again: the new files are made first and swapped in only when complete.
+    static bool RicreaArchivi(short codErog);
+
+    // The run over ElencoErog. avanza receives the bar's value; dopoEliminazione runs after box 1.
+    // Returns the ending error; Errori holds the count of failed operations.
+    Esito Esegui(Caselle caselle, const QString& elencoPercRun, const std::function<void(int)>& avanza,
+                 const std::function<void()>& dopoEliminazione);
+
+    static QStringList TabelleDipendente();   // the 23 per-worker tables, "a05."/"a07." prefixed when attached
+
+private:
+    Connessione archivio(int numero) const;
+    Connessione modello(int numero) const;
+    Esito passo(const Connessione& arc, const Connessione& mod, const QString& tabella, int tipo, int primaColonna);
+    Esito azzera(const Connessione& cn, const QString& tabella);
+    QList<qint64> codici() const;
+};

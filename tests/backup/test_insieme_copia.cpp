@@ -1,0 +1,904 @@
+// A backup set of one employer: the codec, the file list, the work copies and the extract, the compression
+// of a set and its verified restore, called directly.
+
+#include "backup/Compressione.h"
+#include "backup/CopieRiserva.h"
+#include "backup/PreparazioneCopia.h"
+#include "backup/RipristinoArchivi.h"
+#include "data/Database.h"
+#include "support/ImprontaArchivio.h"
+#include "support/AmbienteProgramma.h"
+#include "platform/Percorsi.h"
+#include "support/Fakes.h"
+#include "support/Figlio.h"
+#include "support/ProgressoFinto.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QRandomGenerator>
+
+#include <zlib.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void scrivi(const QString& percorso, const QByteArray& byte)
+{
+    QFile f(percorso);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << percorso.toStdString();
+    f.write(byte);
+}
+
+QStringList fileIn(const QString& cartella)
+{
+    return QDir(cartella).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
+} // namespace
+
+// --- The codec ------------------------------------------------------------------------------------------
+
+class CodecTest : public AmbienteTest {};
+
+TEST_F(CodecTest, RoundTripsGiveIdenticalBytes)
+{
+    QByteArray casuali(10 * 1024 * 1024, Qt::Uninitialized);
+    QRandomGenerator gen(54);
+    gen.fillRange(reinterpret_cast<quint32*>(casuali.data()), casuali.size() / 4);
+    const struct {
+        const char* nome;
+        QByteArray byte;
+    } casi[] = {{"vuoto", {}}, {"uno", "x"}, {"casuali", casuali}, {"ripetuti", QByteArray(3 * 1024 * 1024, 'a')}};
+    for (const auto& c : casi) {
+        const QString in = percorso(QString::fromLatin1(c.nome)), zdt = in + u".zdt"_s, out = in + u".out"_s;
+        scrivi(in, c.byte);
+        QString stato;
+        ASSERT_TRUE(ComprimiFile(in, zdt, stato)) << c.nome << stato.toStdString();
+        EXPECT_EQ(stato, u"Compressione completata."_s);
+        ASSERT_TRUE(DecomprimiFile(zdt, out, stato)) << c.nome << stato.toStdString();
+        EXPECT_EQ(stato, u"Decompressione completata."_s);
+        EXPECT_TRUE(contenuto(out) == c.byte) << c.nome;
+        EXPECT_EQ(contenuto(zdt).left(2), QByteArray("\x1f\x8b")) << c.nome;
+        EXPECT_FALSE(QFile::exists(zdt + u".parziale"_s));
+    }
+}
+
+TEST_F(CodecTest, DamagedInputIsRefusedAndLeavesNoOutput)
+{
+    const QString in = percorso(u"dati"_s), zdt = percorso(u"dati.zdt"_s);
+    QByteArray byte;
+    for (int i = 0; i < 20000; ++i)
+        byte += QByteArray::number(i * 7919 % 1000) + ' ';
+    scrivi(in, byte);
+    QString stato;
+    ASSERT_TRUE(ComprimiFile(in, zdt, stato));
+    const QByteArray buono = contenuto(zdt);
+    QByteArray capovolto = buono;
+    capovolto[buono.size() / 2] = static_cast<char>(capovolto[buono.size() / 2] ^ 0x55);
+    QByteArray crc = buono;   // the CRC-32 of the trailer
+    crc[buono.size() - 6] = static_cast<char>(crc[buono.size() - 6] ^ 1);
+    const struct {
+        const char* nome;
+        QByteArray byte;
+    } casi[] = {{"flipped byte", capovolto},  {"crc", crc},
+                {"truncated", buono.left(buono.size() - 3)}, {"half", buono.left(buono.size() / 2)},
+                {"plain file", byte.left(5000)}, {"empty", {}},
+                {"trailing data", buono + "coda"}, {"two members", buono + buono}};
+    for (const auto& c : casi) {
+        const QString guasto = percorso(u"guasto.zdt"_s), out = percorso(u"uscita"_s);
+        scrivi(guasto, c.byte);
+        EXPECT_FALSE(DecomprimiFile(guasto, out, stato)) << c.nome;
+        EXPECT_FALSE(stato.isEmpty()) << c.nome;
+        EXPECT_FALSE(QFile::exists(out)) << c.nome;
+        EXPECT_FALSE(QFile::exists(out + u".parziale"_s)) << c.nome;
+    }
+    EXPECT_FALSE(DecomprimiFile(percorso(u"manca.zdt"_s), percorso(u"uscita"_s), stato));
+    EXPECT_FALSE(ComprimiFile(percorso(u"manca"_s), percorso(u"uscita"_s), stato));
+    EXPECT_FALSE(QFile::exists(percorso(u"uscita"_s)));
+}
+
+// A small crafted file that inflates far beyond its bound (a compressed bomb) is refused as not valid, and
+// nothing of its output is left.
+TEST_F(CodecTest, AFileInflatingBeyondItsBoundIsRefused)
+{
+    const QString zeri = percorso(u"zeri"_s), zdt = percorso(u"002ARC05.zdt"_s), out = percorso(u"uscita"_s);
+    scrivi(zeri, QByteArray(8 * 1024 * 1024, '\0'));
+    QString stato;
+    ASSERT_TRUE(ComprimiFile(zeri, zdt, stato));
+    ASSERT_LT(QFileInfo(zdt).size(), 64 * 1024);
+    EXPECT_FALSE(DecomprimiFile(zdt, out, stato, 1024 * 1024));
+    EXPECT_EQ(stato, u"File compresso 002ARC05.zdt non valido."_s);
+    EXPECT_FALSE(QFile::exists(out));
+    EXPECT_FALSE(QFile::exists(out + u".parziale"_s));
+    // Up to its bound it is a file like any other, and the documented cap holds archives of any real size.
+    ASSERT_TRUE(DecomprimiFile(zdt, out, stato, 8 * 1024 * 1024));
+    EXPECT_EQ(QFileInfo(out).size(), 8 * 1024 * 1024);
+    ASSERT_TRUE(DecomprimiFile(zdt, out, stato));
+    EXPECT_LE(MassimoDecompresso, qint64(4) * 1024 * 1024 * 1024);
+}
+
+TEST(Dischetto, OnlyTheExactDriveLetterCounts)
+{
+    const struct {
+        const char* percorso;
+        bool atteso;
+    } casi[] = {{"A:", true}, {"A:\\copie", true}, {"a:\\copie", false}, {" A:", false}, {"B:", false},
+                {"/media/A:", false}, {"", false}, {"A", false}};
+    for (const auto& c : casi)
+        EXPECT_EQ(SuDischetto(QString::fromLatin1(c.percorso)), c.atteso) << c.percorso;
+}
+
+// --- The set of one employer ----------------------------------------------------------------------------
+
+class InsiemeCopiaTest : public AmbienteProgramma {
+protected:
+    void SetUp() override
+    {
+        AmbienteProgramma::SetUp();
+        ApriConnessioneErog(-1);
+        ASSERT_TRUE(cnErog.aperta());
+        copie = percorso(u"copie"_s);
+        QDir().mkpath(copie);
+        CreaCartelleBackup();
+        stato.CodErogElab = 1;
+        stato.Scelte.percorso[0] = copie;
+        stato.Scelte.tipoCopia = 1;
+        stato.Scelte.genereCopia = 2;
+        Fake::orologio().ora = QDateTime(QDate(2026, 12, 14), QTime(9, 0, 0));
+    }
+    void TearDown() override
+    {
+        ApriConnessioneErog(0);
+        AmbienteProgramma::TearDown();
+    }
+
+    QString dati(const QString& nome) const { return QDir(dirDati()).filePath(nome); }
+
+    void aggiungiArchivi(std::initializer_list<short> numeri)
+    {
+        for (short n : numeri)
+            ASSERT_TRUE(CopiaArchivioModello(1, n)) << n;
+    }
+
+    void lavoratori(const QString& archivio04, int quanti)
+    {
+        Connessione cn = ApriConnessione(archivio04);
+        for (int i = 1; i <= quanti; ++i)
+            ASSERT_TRUE(cn.esegui(u"INSERT INTO AnaDP (CodDipendente, cogd, Flst) VALUES (?, ?, -1)"_s,
+                                  {100 + i, u"Rossi %1"_s.arg(i)}));
+        if (GetADOrs(u"SELECT * FROM ControlloStato"_s, cn)->vuoto())
+            ASSERT_TRUE(cn.esegui(u"INSERT INTO ControlloStato (F1, F5, F9, F10) VALUES (0, -1, -1, 0)"_s));
+        else
+            ASSERT_TRUE(cn.esegui(u"UPDATE ControlloStato SET F1 = 0, F5 = -1, F9 = -1, F10 = 0"_s));
+        cn.chiudi();
+    }
+
+    QVariantList controllo(const QString& archivio04)
+    {
+        Connessione cn = ApriConnessione(archivio04);
+        auto rs = GetADOrs(u"SELECT F1, F5, F9, F10 FROM ControlloStato"_s, cn);
+        QVariantList out;
+        if (!rs->vuoto())
+            for (int i = 0; i < 4; ++i)
+                out << rs->valore(0, i).toInt();
+        cn.chiudi();
+        return out;
+    }
+
+    int conta(const Connessione& cn, const QString& sql)
+    {
+        return GetADOrs(sql, cn)->valore(0, 0).toInt();
+    }
+
+    // Rows of the employer in the three tables that travel with AnaErog.
+    void righeErogante(int nRiep, int nNumeri, int nMemo)
+    {
+        for (int i = 1; i <= nRiep; ++i)
+            ASSERT_TRUE(cnErog.esegui(u"INSERT INTO RiepINAILnew (NumCed, Codice) VALUES (?, 1)"_s, {i}));
+        for (int i = 1; i <= nNumeri; ++i)
+            ASSERT_TRUE(cnErog.esegui(u"INSERT INTO NumeriLibroUnico (Numced, Codice) VALUES (?, 1)"_s, {i}));
+        for (int i = 1; i <= nMemo; ++i)
+            ASSERT_TRUE(cnErog.esegui(u"INSERT INTO MemoEMENS (Codice) VALUES (1)"_s));
+    }
+
+    // The chain of a backup up to the compression.
+    bool preparaEComprimi()
+    {
+        return PreparaFiles(ctx, 1) && CompattaFiles(ctx) && PreparaCopia(ctx, 1) && ComprimiFiles(ctx, 0);
+    }
+
+    StatoOperazioniArchivi stato;
+    ProgressoFinto progresso;
+    ContestoOperazione ctx{stato, progresso};
+    QString copie;
+};
+
+TEST_F(InsiemeCopiaTest, PreparaFilesListsTheSetAndSetsTheBar)
+{
+    QDir(dirDati()).remove(u"001ARC05.mdb"_s);
+    QDir(dirDati()).remove(u"001ARC07.mdb"_s);
+    EXPECT_FALSE(PreparaFiles(ctx, 1));
+    EXPECT_EQ(progresso.fasi.last(), u"Preparazione files Erogante 001"_s);
+    aggiungiArchivi({5});
+    ASSERT_TRUE(PreparaFiles(ctx, 1));
+    EXPECT_EQ(progresso.massimo, 10);
+    EXPECT_EQ(stato.ListaFile, (QStringList{u"001ARC04"_s, u"001ARC05"_s}));
+
+    stato.Scelte.tipoCopia = 5;
+    for (const char* nome : {"001ARC04.zdt", "001arc05.ZDT", "001ARC-old04.zdt", "001ARC11.zdt", "002ARC04.zdt"})
+        scrivi(QDir(copie).filePath(QString::fromLatin1(nome)), "x");
+    ASSERT_TRUE(PreparaFiles(ctx, 2));
+    EXPECT_EQ(stato.ListaFile, (QStringList{u"001ARC04"_s, u"001arc05"_s}));
+    EXPECT_EQ(progresso.massimo, 4);
+    QFile::remove(QDir(copie).filePath(u"001arc05.ZDT"_s));
+    EXPECT_FALSE(PreparaFiles(ctx, 2));
+}
+
+TEST_F(InsiemeCopiaTest, WithoutCopyElaTheWorkCopiesLeaveOutProcessedDataAndClearFlst)
+{
+    aggiungiArchivi({6, 9});
+    ASSERT_TRUE(QFile::copy(dati(u"001ARC05.mdb"_s), dati(u"001ARC11.mdb"_s)));
+    lavoratori(dati(u"001ARC04.mdb"_s), 3);
+    stato.Scelte.genereCopia = 3;
+    stato.Scelte.mensilita = u"05"_s;
+    ASSERT_TRUE(PreparaFiles(ctx, 1));
+    ASSERT_TRUE(CompattaFiles(ctx));
+    const QByteArray vivo = contenuto(dati(u"001ARC04.mdb"_s));
+    ASSERT_TRUE(PreparaCopia(ctx, 1));
+    EXPECT_TRUE(contenuto(dati(u"001ARC04.mdb"_s)) == vivo);
+    EXPECT_EQ(stato.ListaFile.last(), u"001ARC01"_s);
+    for (const char* n : {"001ARC04.mdk", "001ARC05.mdk", "001ARC07.mdk", "001ARC09.mdk", "001ARC01.mdk"})
+        EXPECT_TRUE(QFile::exists(dati(QString::fromLatin1(n)))) << n;
+    for (const char* n : {"001ARC06.mdk", "001ARC11.mdk"})
+        EXPECT_FALSE(QFile::exists(dati(QString::fromLatin1(n)))) << n;
+    Connessione copia = ApriConnessione(dati(u"001ARC04.mdk"_s));
+    EXPECT_EQ(conta(copia, u"SELECT count(*) FROM AnaDP WHERE Flst <> 0"_s), 0);
+    EXPECT_EQ(conta(copia, u"SELECT count(*) FROM AnaDP WHERE CodDipendente > 100"_s), 3);
+    copia.chiudi();
+    EXPECT_EQ(controllo(dati(u"001ARC04.mdk"_s)), (QVariantList{-1, 0, 0, 0}));
+    // After the set: the live archive marked as a monthly history copy.
+    ASSERT_TRUE(PreparaCopia(ctx, 2));
+    EXPECT_EQ(controllo(dati(u"001ARC04.mdb"_s)), (QVariantList{0, -1, -1, 0}));
+    stato.Scelte.genereCopia = 4;
+    ASSERT_TRUE(PreparaCopia(ctx, 2));
+    EXPECT_EQ(controllo(dati(u"001ARC04.mdb"_s)), (QVariantList{0, -1, -1, -1}));
+    EXPECT_FALSE(PreparaCopia(ctx, 3));
+}
+
+TEST_F(InsiemeCopiaTest, WithCopyElaTheArchive04WorkCopyIsTheCompactedArchive)
+{
+    aggiungiArchivi({6, 8});
+    lavoratori(dati(u"001ARC04.mdb"_s), 2);
+    stato.Scelte.copiaElaborati = true;
+    ASSERT_TRUE(PreparaFiles(ctx, 1));
+    ASSERT_TRUE(CompattaFiles(ctx));
+    ASSERT_TRUE(PreparaCopia(ctx, 1));
+    EXPECT_EQ(impronta(dati(u"001ARC04.mdk"_s)), impronta(dati(u"001ARC04.mdb"_s)));
+    EXPECT_TRUE(QFile::exists(dati(u"001ARC06.mdk"_s)));
+    EXPECT_TRUE(QFile::exists(dati(u"001ARC08.mdk"_s)));
+    // An empty status table: nothing to mark.
+    Connessione cn = ApriConnessione(dati(u"001ARC04.mdb"_s));
+    ASSERT_TRUE(cn.esegui(u"DELETE FROM ControlloStato"_s));
+    cn.chiudi();
+    const QString prima = impronta(dati(u"001ARC04.mdb"_s));
+    stato.Scelte.genereCopia = 3;
+    EXPECT_TRUE(PreparaCopia(ctx, 2));
+    EXPECT_EQ(impronta(dati(u"001ARC04.mdb"_s)), prima);
+}
+
+// Another clerk holds an archive beyond the busy timeout: the backup says so and stops, changing nothing.
+TEST_F(InsiemeCopiaTest, AnArchiveBusyBeyondTheTimeoutStopsTheCompactionAndTheWorkCopies)
+{
+    aggiungiArchivi({9});
+    const QString occupato = u"Archivio in uso da un altro utente: riprovare tra qualche istante.\n001ARC05.mdb\n"_s;
+    Connessione altro = ApriConnessione(dati(u"001ARC05.mdb"_s));
+    ASSERT_TRUE(altro.esegui(u"BEGIN EXCLUSIVE"_s));
+    const QString bak = QDir(cartellaProgramma()).filePath(u"BakFiles"_s);
+    ASSERT_TRUE(PreparaFiles(ctx, 1));
+    EXPECT_FALSE(CompattaFiles(ctx));
+    EXPECT_EQ(Fake::messaggi().testi(), QStringList{occupato + u"Compattazione database"_s});
+    // 04 before it was compacted; 07 and 09 after it were not touched.
+    EXPECT_EQ(QDir(bak).entryList({u"001ARC*.bak"_s}).size(), 1);
+    EXPECT_EQ(QDir(bak).entryList({u"001ARC04*.bak"_s}).size(), 1);
+
+    Fake::messaggi().mostrati.clear();
+    EXPECT_FALSE(PreparaCopia(ctx, 1));
+    EXPECT_EQ(Fake::messaggi().testi(), QStringList{occupato + u"Aggiornamento Database"_s});
+    EXPECT_FALSE(QFile::exists(dati(u"001ARC05.mdk"_s)));
+    ASSERT_TRUE(altro.esegui(u"ROLLBACK"_s));
+    altro.chiudi();
+
+    // Free again, the same steps go through.
+    Fake::messaggi().mostrati.clear();
+    ASSERT_TRUE(PreparaFiles(ctx, 1));
+    EXPECT_TRUE(CompattaFiles(ctx));
+    EXPECT_TRUE(PreparaCopia(ctx, 1));
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
+    EXPECT_EQ(impronta(dati(u"001ARC05.mdk"_s)), impronta(dati(u"001ARC05.mdb"_s)));
+}
+
+TEST_F(InsiemeCopiaTest, TheExtractCascade)
+{
+    const struct {
+        const char* nome;
+        bool anagrafica;
+        int riep, numeri, memo;
+        bool esito;
+        int attesiRiep, attesiNumeri, attesiMemo;
+    } casi[] = {
+        {"all", true, 2, 3, 1, true, 2, 3, 1},
+        {"no RiepINAILnew", true, 0, 3, 1, true, 0, 0, 0},
+        {"no NumeriLibroUnico", true, 2, 0, 1, true, 2, 0, 0},
+        {"no AnaErog", false, 2, 3, 1, false, 0, 0, 0},
+    };
+    for (const auto& c : casi) {
+        for (const char* t : {"RiepINAILnew", "NumeriLibroUnico", "MemoEMENS"})
+            ASSERT_TRUE(cnErog.esegui(u"DELETE FROM %1"_s.arg(QString::fromLatin1(t))));
+        if (!c.anagrafica) {
+            ASSERT_TRUE(cnErog.esegui(u"DELETE FROM AnaErog WHERE Codice = 1"_s));
+        }
+        righeErogante(c.riep, c.numeri, c.memo);
+        ASSERT_TRUE(PreparaFiles(ctx, 1)) << c.nome;
+        EXPECT_EQ(PreparaCopia(ctx, 1), c.esito) << c.nome;
+        EXPECT_EQ(stato.ListaFile.last(), u"001ARC01"_s) << c.nome;
+        Connessione ex = ApriConnessione(dati(u"001ARC01.mdk"_s));
+        EXPECT_EQ(conta(ex, u"SELECT count(*) FROM AnaErog WHERE Codice = 1"_s), c.anagrafica ? 1 : 0) << c.nome;
+        EXPECT_EQ(conta(ex, u"SELECT count(*) FROM RiepINAILnew"_s), c.attesiRiep) << c.nome;
+        EXPECT_EQ(conta(ex, u"SELECT count(*) FROM NumeriLibroUnico"_s), c.attesiNumeri) << c.nome;
+        EXPECT_EQ(conta(ex, u"SELECT count(*) FROM MemoEMENS"_s), c.attesiMemo) << c.nome;
+        ex.chiudi();
+    }
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty());
+}
+
+TEST_F(InsiemeCopiaTest, AColumnTheEmployersDatabaseLacksEndsWithTheErrorBox)
+{
+    Connessione modello = ApriConnessione(QDir(cartellaProgramma()).filePath(u"TirvoGen1.mdb"_s));
+    ASSERT_TRUE(modello.esegui(u"ALTER TABLE AnaErog ADD COLUMN Nuova text"_s));
+    modello.chiudi();
+    ASSERT_TRUE(PreparaFiles(ctx, 1));
+    EXPECT_FALSE(PreparaCopia(ctx, 1));
+    EXPECT_TRUE(Fake::messaggi().ultimo().contains(u"Aggiornamento Database"_s));
+    EXPECT_TRUE(Fake::messaggi().ultimo().contains(u"Nuova"_s));
+}
+
+TEST_F(InsiemeCopiaTest, ComprimiFilesWritesTheSetMembersAndTheirTotal)
+{
+    aggiungiArchivi({6, 9});
+    stato.ListaFile = QStringList{u"001ARC04"_s, u"001ARC05"_s, u"001ARC06"_s, u"001ARC07"_s, u"001ARC09"_s};
+    for (const QString& v : std::as_const(stato.ListaFile))
+        ASSERT_TRUE(QFile::copy(dati(v + u".mdb"_s), dati(v + u".mdk"_s)));
+    scrivi(PercorsoCompresso(u"001ARC04"_s), "vecchio");
+    progresso.impostaBarra(100);
+    ASSERT_TRUE(ComprimiFiles(ctx, 0));
+    EXPECT_EQ(progresso.valore, 5);
+    EXPECT_EQ(progresso.fasi.last(), u"Compressione files Erogante 001"_s);
+    qint64 totale = 0;
+    for (const QString& v : std::as_const(stato.ListaFile)) {
+        const bool atteso = !v.endsWith(u"06"_s);
+        EXPECT_EQ(QFile::exists(PercorsoCompresso(v)), atteso) << v.toStdString();
+        if (atteso) {
+            totale += QFileInfo(PercorsoCompresso(v)).size();
+            QString st;
+            ASSERT_TRUE(DecomprimiFile(PercorsoCompresso(v), percorso(u"prova"_s), st));
+            EXPECT_EQ(contenuto(percorso(u"prova"_s)), contenuto(dati(v + u".mdk"_s))) << v.toStdString();
+        }
+    }
+    EXPECT_EQ(static_cast<qint64>(stato.TotaleByteCompressi), totale);
+    // A missing work copy fails with the step's box; above 3 nothing is done.
+    QFile::remove(dati(u"001ARC05.mdk"_s));
+    EXPECT_FALSE(ComprimiFiles(ctx, 0));
+    EXPECT_TRUE(Fake::messaggi().ultimo().contains(u"Compressione Database"_s));
+    EXPECT_TRUE(ComprimiFiles(ctx, 4));
+}
+
+// --- The verified restore -------------------------------------------------------------------------------
+
+namespace {
+
+// Every file of the data folder by its schema and rows (the archives) or its bytes (the rest), without the
+// restore's markers and SQLite's journals (a writer killed before its first sync leaves one that is not hot).
+QMap<QString, QString> contenutiDati(const QString& cartella)
+{
+    QMap<QString, QString> out;
+    for (const QString& f : QDir(cartella).entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+        if (f.startsWith(u"RipristinoInCorso"_s) || f.endsWith(u"-journal"_s))
+            continue;
+        const QString p = QDir(cartella).filePath(f);
+        out.insert(f, f.endsWith(u".mdb"_s, Qt::CaseInsensitive)
+                          ? impronta(p)
+                          : QString::fromLatin1(QCryptographicHash::hash(contenuto(p), QCryptographicHash::Sha1).toHex()));
+    }
+    return out;
+}
+
+} // namespace
+
+class RipristinoTest : public InsiemeCopiaTest {
+protected:
+    void SetUp() override
+    {
+        InsiemeCopiaTest::SetUp();
+        aggiungiArchivi({9});
+        lavoratori(dati(u"001ARC04.mdb"_s), 4);
+        ASSERT_TRUE(cnErog.esegui(u"UPDATE AnaErog SET Rags = 'Alfa' WHERE Codice = 1"_s));
+        righeErogante(2, 2, 1);
+    }
+
+    // A set of employer 1 in the backup folder; the work copies kept as `attesi`.
+    void faiInsieme()
+    {
+        ASSERT_TRUE(preparaEComprimi());
+        attesi.clear();
+        for (const QString& v : std::as_const(stato.ListaFile)) {
+            if (v.endsWith(u"01"_s))
+                continue;
+            if (QFile::exists(dati(v + u".mdk"_s)))
+                attesi.insert(v + u".mdb"_s, contenuto(dati(v + u".mdk"_s)));
+        }
+        for (const QString& f : FileCome(CartellaZipFiles(), u"001ARC.*\\.zdt"_s))
+            ASSERT_TRUE(CopiaSicura(QDir(CartellaZipFiles()).filePath(f), QDir(copie).filePath(f)));
+        for (const QString& f : FileCome(dirDati(), u"001ARC.*\\.mdk"_s))
+            QFile::remove(dati(f));
+        stato.Scelte.tipoCopia = 5;
+    }
+
+    bool ripristina(int modo = 1)
+    {
+        if (modo == 3)
+            stato.ListaFile = QStringList{u"001ARC09"_s};
+        else if (!PreparaFiles(ctx, 2) || !CopiaFiles(ctx, 2))
+            return false;
+        return ComprimiFiles(ctx, modo);
+    }
+
+    // Every file of the data folder with its bytes, the employers database by its rows.
+    QMap<QString, QByteArray> fotografia()
+    {
+        QMap<QString, QByteArray> out;
+        for (const QString& f : fileIn(dirDati()))
+            out.insert(f, QCryptographicHash::hash(f == u"ArchErog.mdb"_s ? impronta(dati(f)).toUtf8()
+                                                                           : contenuto(dati(f)),
+                                                   QCryptographicHash::Sha1)
+                              .toHex());
+        return out;
+    }
+
+    // The schema and rows of a member of the set, as `attesi` holds it.
+    QString improntaAttesa(const QString& nome)
+    {
+        scrivi(percorso(u"atteso-"_s + nome), attesi.value(nome));
+        return impronta(percorso(u"atteso-"_s + nome));
+    }
+
+    QMap<QString, QByteArray> attesi;
+};
+
+TEST_F(RipristinoTest, ASetComesBackByteIdenticalAndTheExtractIsMerged)
+{
+    aggiungiArchivi({6, 8});
+    faiInsieme();
+    // Changes after the backup.
+    Connessione cn = ApriConnessione(dati(u"001ARC04.mdb"_s));
+    ASSERT_TRUE(cn.esegui(u"UPDATE AnaDP SET cogd = 'Cambiato' WHERE CodDipendente = 101"_s));
+    cn.chiudi();
+    const QString cambiato = impronta(dati(u"001ARC04.mdb"_s));
+    const QByteArray sei = contenuto(dati(u"001ARC06.mdb"_s)), otto = contenuto(dati(u"001ARC08.mdb"_s));
+    ASSERT_TRUE(cnErog.esegui(u"UPDATE AnaErog SET Rags = 'Beta' WHERE Codice = 1"_s));
+    ASSERT_TRUE(cnErog.esegui(u"INSERT INTO NumeriLibroUnico (Numced, Codice) VALUES (9, 1)"_s));
+    ASSERT_TRUE(cnErog.esegui(u"INSERT INTO NumeriLibroUnico (Numced, Codice) VALUES (9, 2)"_s));
+    scrivi(dati(u"001ARC01.mdk"_s), "vecchio");
+    // An archive of a number no set holds.
+    ASSERT_TRUE(QFile::copy(dati(u"001ARC09.mdb"_s), dati(u"001ARC11.mdb"_s)));
+    const QByteArray undici = contenuto(dati(u"001ARC11.mdb"_s));
+
+    ASSERT_TRUE(ripristina()) << Fake::messaggi().ultimo().toStdString();
+    EXPECT_EQ(contenuto(dati(u"001ARC11.mdb"_s)), undici);
+    for (auto it = attesi.cbegin(); it != attesi.cend(); ++it)
+        EXPECT_EQ(impronta(dati(it.key())), improntaAttesa(it.key())) << it.key().toStdString();
+    // Made without "Copia Elaborati": the live 06 and 08 are not the set's, and stay as they are.
+    EXPECT_EQ(contenuto(dati(u"001ARC06.mdb"_s)), sei);
+    EXPECT_EQ(contenuto(dati(u"001ARC08.mdb"_s)), otto);
+    const QString sicurezza = UltimaCartellaSicurezza();
+    EXPECT_TRUE(sicurezza.contains(u"Ripristino-001-20261214-090000"_s)) << sicurezza.toStdString();
+    EXPECT_EQ(impronta(QDir(sicurezza).filePath(u"001ARC04.mdb"_s)), cambiato);
+    EXPECT_FALSE(QFile::exists(QDir(sicurezza).filePath(u"001ARC06.mdb"_s)));
+    EXPECT_EQ(contenuto(QDir(sicurezza).filePath(u"001ARC01.mdk"_s)), QByteArray("vecchio"));
+    // The extract stays for the driver, its rows merged.
+    EXPECT_TRUE(QFile::exists(dati(u"001ARC01.mdk"_s)));
+    EXPECT_EQ(GetADOrs(u"SELECT Rags FROM AnaErog WHERE Codice = 1"_s, cnErog)->valore(0, 0).toString(), u"Alfa"_s);
+    EXPECT_EQ(conta(cnErog, u"SELECT count(*) FROM AnaErog"_s), 1);
+    EXPECT_EQ(conta(cnErog, u"SELECT count(*) FROM NumeriLibroUnico WHERE Codice = 1"_s), 2);
+    EXPECT_EQ(conta(cnErog, u"SELECT count(*) FROM NumeriLibroUnico WHERE Codice = 2"_s), 1);
+    EXPECT_EQ(conta(cnErog, u"SELECT count(*) FROM MemoEMENS WHERE Codice = 1"_s), 1);
+    EXPECT_EQ(fileIn(dirDati()).filter(u"Ripristino"_s), QStringList());
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty());
+
+    // A second run keeps the first run's safety folder.
+    Fake::orologio().ora = Fake::orologio().ora.addSecs(1);
+    ASSERT_TRUE(ripristina());
+    EXPECT_NE(UltimaCartellaSicurezza(), sicurezza);
+    EXPECT_EQ(impronta(QDir(sicurezza).filePath(u"001ARC04.mdb"_s)), cambiato);
+}
+
+TEST_F(RipristinoTest, ASetWithProcessedDataRestoredWithoutCopyElaTouchesNoneOfThem)
+{
+    aggiungiArchivi({6, 8});
+    stato.Scelte.copiaElaborati = true;
+    faiInsieme();
+    stato.Scelte.copiaElaborati = false;
+    Connessione cn = ApriConnessione(dati(u"001ARC06.mdb"_s));
+    ASSERT_TRUE(cn.esegui(u"CREATE TABLE Dopo (x)"_s));
+    cn.chiudi();
+    const QByteArray sei = contenuto(dati(u"001ARC06.mdb"_s)), otto = contenuto(dati(u"001ARC08.mdb"_s));
+    ASSERT_TRUE(ripristina());
+    EXPECT_EQ(contenuto(dati(u"001ARC06.mdb"_s)), sei);
+    EXPECT_EQ(contenuto(dati(u"001ARC08.mdb"_s)), otto);
+    EXPECT_FALSE(QFile::exists(QDir(UltimaCartellaSicurezza()).filePath(u"001ARC06.mdb"_s)));
+    // With the box ticked they come back.
+    stato.Scelte.copiaElaborati = true;
+    const QString seiPrima = impronta(dati(u"001ARC06.mdb"_s));
+    ASSERT_TRUE(ripristina());
+    EXPECT_EQ(impronta(dati(u"001ARC06.mdb"_s)), improntaAttesa(u"001ARC06.mdb"_s));
+    EXPECT_EQ(impronta(QDir(UltimaCartellaSicurezza()).filePath(u"001ARC06.mdb"_s)), seiPrima);
+}
+
+TEST_F(RipristinoTest, AnExtractWithoutRowsLeavesTheEmployersRows)
+{
+    ASSERT_TRUE(cnErog.esegui(u"DELETE FROM RiepINAILnew"_s));
+    faiInsieme();
+    ASSERT_TRUE(cnErog.esegui(u"INSERT INTO RiepINAILnew (NumCed, Codice) VALUES (7, 1)"_s));
+    const int numeri = conta(cnErog, u"SELECT count(*) FROM NumeriLibroUnico WHERE Codice = 1"_s);
+    ASSERT_TRUE(ripristina());
+    EXPECT_EQ(conta(cnErog, u"SELECT count(*) FROM RiepINAILnew WHERE Codice = 1"_s), 1);
+    EXPECT_EQ(conta(cnErog, u"SELECT count(*) FROM NumeriLibroUnico WHERE Codice = 1"_s), numeri);
+}
+
+TEST_F(RipristinoTest, AnyFailureLeavesEverythingAsItWas)
+{
+    aggiungiArchivi({6});
+    faiInsieme();
+    const auto comprimiIn = [&](const char* voce, const QByteArray& byte) {
+        scrivi(percorso(u"sorgente"_s), byte);
+        QString st;
+        ASSERT_TRUE(ComprimiFile(percorso(u"sorgente"_s), QDir(copie).filePath(QString::fromLatin1(voce)), st));
+    };
+    const QMap<QString, QByteArray> insieme = [&] {
+        QMap<QString, QByteArray> m;
+        for (const QString& f : fileIn(copie))
+            m.insert(f, contenuto(QDir(copie).filePath(f)));
+        return m;
+    }();
+    Connessione tenuta;
+    const struct Caso {
+        const char* nome;
+        std::function<void()> guasta;
+    } casi[] = {
+        {"corrupted member", [&] {
+             QByteArray b = insieme.value(u"001ARC05.zdt"_s);
+             b[b.size() / 2] = static_cast<char>(b[b.size() / 2] ^ 0x11);
+             scrivi(QDir(copie).filePath(u"001ARC05.zdt"_s), b);
+         }},
+        {"not a database", [&] { comprimiIn("001ARC07.zdt", "testo qualsiasi"); }},
+        {"without 04", [&] { QFile::remove(QDir(copie).filePath(u"001ARC04.zdt"_s)); }},
+        {"without 07", [&] { QFile::remove(QDir(copie).filePath(u"001ARC07.zdt"_s)); }},
+        {"employer missing", [&] { ASSERT_TRUE(cnErog.esegui(u"DELETE FROM AnaErog WHERE Codice = 1"_s)); }},
+        {"insert failing", [&] {
+             ASSERT_TRUE(cnErog.esegui(u"CREATE TRIGGER blocca BEFORE INSERT ON MemoEMENS "
+                                       "BEGIN SELECT RAISE(ABORT, 'bloccato'); END"_s));
+         }},
+        {"directory in a file's place", [&] { ASSERT_TRUE(QDir().mkpath(dati(u"001ARC09.mdb"_s))); }},
+        {"kept busy by another connection", [&] {
+             tenuta = ApriConnessione(dati(u"001ARC05.mdb"_s));
+             ASSERT_TRUE(tenuta.esegui(u"BEGIN IMMEDIATE"_s));
+             ASSERT_TRUE(tenuta.esegui(u"DELETE FROM CodiciDP WHERE 0"_s));
+         }},
+    };
+    for (const Caso& c : casi) {
+        if (std::string(c.nome) == "directory in a file's place")
+            QFile::remove(dati(u"001ARC09.mdb"_s));
+        const QMap<QString, QByteArray> prima = fotografia();
+        c.guasta();
+        const QMap<QString, QByteArray> guasta = fotografia();
+        Fake::messaggi().mostrati.clear();
+        EXPECT_FALSE(ripristina()) << c.nome;
+        if (std::string(c.nome) == "kept busy by another connection") {
+            EXPECT_EQ(Fake::messaggi().ultimo(), TestoArchivioOccupato(dati(u"001ARC05.mdb"_s)));
+            tenuta.esegui(u"ROLLBACK"_s);
+        } else if (std::string(c.nome) != "without 04" && std::string(c.nome) != "without 07") {
+            EXPECT_TRUE(Fake::messaggi().ultimo().contains(u"Decompressione Database"_s)) << c.nome;
+        }
+        tenuta.chiudi();
+        EXPECT_EQ(fotografia(), guasta) << c.nome;
+        EXPECT_EQ(fileIn(dirDati()).filter(u"Ripristino"_s), QStringList()) << c.nome;
+        // Put right for the next case.
+        cnErog.esegui(u"DROP TRIGGER IF EXISTS blocca"_s);
+        if (std::string(c.nome) == "employer missing") {
+            ASSERT_TRUE(cnErog.esegui(u"INSERT INTO AnaErog (Codice, Rags) VALUES (1, 'Alfa')"_s));
+        }
+        if (std::string(c.nome) == "directory in a file's place")
+            QDir(dati(u"001ARC09.mdb"_s)).removeRecursively();
+        for (auto it = insieme.cbegin(); it != insieme.cend(); ++it)
+            scrivi(QDir(copie).filePath(it.key()), it.value());
+        (void)prima;
+    }
+    // The set itself is sound.
+    EXPECT_TRUE(ripristina()) << Fake::messaggi().ultimo().toStdString();
+}
+
+TEST_F(RipristinoTest, Mode3ReplacesOnlyTheAttendanceArchive)
+{
+    faiInsieme();
+    Connessione cn = ApriConnessione(dati(u"001ARC09.mdb"_s));
+    ASSERT_TRUE(cn.esegui(u"CREATE TABLE Segno (x)"_s));
+    cn.chiudi();
+    scrivi(dati(u"001ARC09.mdk"_s), "copia di lavoro");
+    QMap<QString, QByteArray> prima = fotografia();
+    ASSERT_TRUE(ripristina(3));
+    EXPECT_EQ(impronta(dati(u"001ARC09.mdb"_s)), improntaAttesa(u"001ARC09.mdb"_s));
+    // A work copy is no archive of the set: it stays.
+    EXPECT_EQ(contenuto(dati(u"001ARC09.mdk"_s)), QByteArray("copia di lavoro"));
+    QMap<QString, QByteArray> dopo = fotografia();
+    for (const char* n : {"001ARC09.mdb", "001ARC09.mdk"}) {
+        prima.remove(QString::fromLatin1(n));
+        dopo.remove(QString::fromLatin1(n));
+    }
+    EXPECT_EQ(dopo, prima);
+    EXPECT_EQ(fileIn(UltimaCartellaSicurezza()), QStringList{u"001ARC09.mdb"_s});
+    // A corrupted one leaves the live archive as it is.
+    const QByteArray vivo = contenuto(dati(u"001ARC09.mdb"_s));
+    QByteArray b = contenuto(PercorsoCompresso(u"001ARC09"_s));
+    b[b.size() - 5] = static_cast<char>(b[b.size() - 5] ^ 1);
+    scrivi(PercorsoCompresso(u"001ARC09"_s), b);
+    EXPECT_FALSE(ComprimiFiles(ctx, 3));
+    EXPECT_EQ(contenuto(dati(u"001ARC09.mdb"_s)), vivo);
+}
+
+TEST_F(RipristinoTest, ARestoreKilledMidwayIsUndoneAtTheNextStart)
+{
+    const QString sicurezza = QDir(cartellaProgramma()).filePath(u"BakFiles/Ripristino-001-x"_s);
+    ASSERT_TRUE(QDir().mkpath(sicurezza));
+    const QMap<QString, QString> prima = contenutiDati(dirDati());
+    for (const char* n : {"001ARC04.mdb", "001ARC05.mdb", "001ARC07.mdb", "001ARC09.mdb"})
+        ASSERT_TRUE(QFile::copy(dati(QString::fromLatin1(n)), QDir(sicurezza).filePath(QString::fromLatin1(n))));
+    const QString staging = dati(u"Ripristino-001.tmp"_s);
+    ASSERT_TRUE(QDir().mkpath(staging));
+    scrivi(dati(u"RipristinoInCorso-001.txt"_s),
+           (u"sicurezza="_s + sicurezza + u"\npreparazione="_s + staging + u"\nmodello=001ARC.*\\.md.*\n"_s).toUtf8());
+    // Half swapped: one archive replaced, one new, one gone.
+    scrivi(dati(u"001ARC04.mdb"_s), "nuovo");
+    scrivi(dati(u"001ARC06.mdb"_s), "nuovo");
+    QFile::remove(dati(u"001ARC05.mdb"_s));
+    EXPECT_EQ(AnnullaRipristiniInterrotti(dirDati()), 1);
+    EXPECT_EQ(contenutiDati(dirDati()), prima);
+    EXPECT_EQ(AnnullaRipristiniInterrotti(dirDati()), 0);
+}
+
+TEST_F(RipristinoTest, ARestoreKilledAfterItsMergeIsFinishedNotUndone)
+{
+    faiInsieme();
+    ASSERT_TRUE(ripristina()) << Fake::messaggi().ultimo().toStdString();
+    const QString sicurezza = UltimaCartellaSicurezza();
+    ASSERT_TRUE(QFileInfo(sicurezza).isDir());
+    QString sigillo;
+    cnErog.leggi(u"PRAGMA user_version"_s, {}, [&](const QVariantList& r) {
+        sigillo = r.value(0).toString();
+        return false;
+    });
+    ASSERT_NE(sigillo.toInt(), 0);
+    const QMap<QString, QByteArray> dopo = fotografia();
+    const QString staging = dati(u"Ripristino-001.tmp"_s);
+    const auto segnale = [&](const QString& s) {
+        ASSERT_TRUE(QDir().mkpath(staging));
+        scrivi(dati(u"RipristinoInCorso-001.txt"_s), (u"sicurezza="_s + sicurezza + u"\npreparazione="_s + staging
+                                                      + u"\nmodello=001ARC.*\\.md.*\nsigillo="_s + s + u"\n"_s)
+                                                         .toUtf8());
+    };
+    // The merge was committed but the marker not yet removed: the restored files stay.
+    segnale(sigillo);
+    EXPECT_EQ(AnnullaRipristiniInterrotti(dirDati()), 0);
+    EXPECT_EQ(fotografia(), dopo);
+    EXPECT_FALSE(QFileInfo::exists(staging));
+    EXPECT_FALSE(QFileInfo::exists(dati(u"RipristinoInCorso-001.txt"_s)));
+    // Another run's seal: that restore never committed, so the files go back.
+    segnale(QString::number(sigillo.toInt() ^ 1));
+    EXPECT_EQ(AnnullaRipristiniInterrotti(dirDati()), 1);
+    EXPECT_NE(fotografia(), dopo);
+}
+
+
+// A marker is obeyed only for its employer's own restore files: the staging folder of the data folder, a safety
+// folder of that employer under BakFiles, and that employer's archive names. Anything else leaves every file
+// where it is, and the marker is reported once and set aside.
+TEST_F(RipristinoTest, AMarkerNamingAnythingElseIsIgnoredAndReportedOnce)
+{
+    const QString bak = QDir(cartellaProgramma()).filePath(u"BakFiles"_s);
+    const QString sicurezza = QDir(bak).filePath(u"Ripristino-001-x"_s);
+    const QString altra = QDir(bak).filePath(u"Ripristino-002-x"_s);
+    const QString fuori = percorso(u"fuori"_s);
+    for (const QString& cartella : {sicurezza, altra, fuori}) {
+        ASSERT_TRUE(QDir().mkpath(cartella));
+        // A copy that, obeyed, would replace the live archive, and a file that, obeyed, would go.
+        ASSERT_TRUE(QFile::copy(dati(u"001ARC09.mdb"_s), QDir(cartella).filePath(u"001ARC04.mdb"_s)));
+        scrivi(QDir(cartella).filePath(u"caro.txt"_s), "da tenere");
+    }
+    const QString staging = dati(u"Ripristino-001.tmp"_s);
+    const QString valida = u"sicurezza="_s + sicurezza + u"\npreparazione="_s + staging;
+    const struct Caso {
+        const char* nome;
+        QString testo;
+    } casi[] = {
+        {"staging outside the data folder", u"sicurezza="_s + sicurezza + u"\npreparazione="_s + fuori
+                                                + u"\narchivi=001ARC04.mdb\n"_s},
+        {"safety folder outside BakFiles", u"sicurezza="_s + fuori + u"\npreparazione="_s + staging
+                                               + u"\narchivi=001ARC04.mdb\n"_s},
+        {"safety folder climbing out", u"sicurezza="_s + sicurezza + u"/../../../fuori\npreparazione="_s + staging
+                                           + u"\narchivi=001ARC04.mdb\n"_s},
+        {"another employer's safety folder", u"sicurezza="_s + altra + u"\npreparazione="_s + staging
+                                                 + u"\narchivi=001ARC04.mdb\n"_s},
+        {"a pattern for every file", valida + u"\nmodello=.*\n"_s},
+        {"another employer's pattern", valida + u"\nmodello=002ARC.*\\.md.*\n"_s},
+        {"the employers database", valida + u"\narchivi=ArchErog.mdb\n"_s},
+        {"another employer's archive", valida + u"\narchivi=001ARC04.mdb,002ARC04.mdb\n"_s},
+        {"a path for an archive", valida + u"\narchivi=../001ARC04.mdb\n"_s},
+        {"an unknown line", valida + u"\narchivi=001ARC04.mdb\ncomando=rm\n"_s},
+        {"no archives", valida + u"\n"_s},
+    };
+    const QMap<QString, QString> prima = contenutiDati(dirDati());
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        Fake::messaggi().mostrati.clear();
+        const QString segnale = dati(u"RipristinoInCorso-001.txt"_s);
+        QFile::remove(segnale + u".ignorato"_s);
+        scrivi(segnale, c.testo.toUtf8());
+        EXPECT_EQ(AnnullaRipristiniInterrotti(dirDati()), 0);
+        EXPECT_EQ(contenutiDati(dirDati()), prima);
+        for (const QString& cartella : {sicurezza, altra, fuori}) {
+            EXPECT_TRUE(QFile::exists(QDir(cartella).filePath(u"caro.txt"_s)));
+            EXPECT_TRUE(QFile::exists(QDir(cartella).filePath(u"001ARC04.mdb"_s)));
+        }
+        EXPECT_FALSE(QFile::exists(segnale));
+        EXPECT_TRUE(QFile::exists(segnale + u".ignorato"_s));
+        ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
+        EXPECT_TRUE(Fake::messaggi().ultimo().contains(u"RipristinoInCorso-001.txt"_s));
+        // Reported once: the next start says nothing more.
+        EXPECT_EQ(AnnullaRipristiniInterrotti(dirDati()), 0);
+        EXPECT_EQ(Fake::messaggi().mostrati.size(), 1);
+    }
+    // A marker named for no employer is not obeyed either.
+    Fake::messaggi().mostrati.clear();
+    scrivi(dati(u"RipristinoInCorso-1.txt"_s), (valida + u"\narchivi=001ARC04.mdb\n"_s).toUtf8());
+    EXPECT_EQ(AnnullaRipristiniInterrotti(dirDati()), 0);
+    EXPECT_EQ(contenutiDati(dirDati()), prima);
+    EXPECT_EQ(Fake::messaggi().mostrati.size(), 1);
+}
+
+// The staging folder of a restore killed before its marker was written goes at the next start; that of a
+// restore another clerk is running stays.
+TEST_F(RipristinoTest, AStagingFolderWithoutMarkerGoesAtTheNextStart)
+{
+    for (const char* n : {"Ripristino-001.tmp", "Ripristino-002.tmp"}) {
+        const QString staging = dati(QString::fromLatin1(n));
+        ASSERT_TRUE(QDir().mkpath(staging));
+        scrivi(QDir(staging).filePath(u"001ARC04.mdb"_s), "mezzo");
+    }
+    const QMap<QString, QString> prima = contenutiDati(dirDati());
+    QLockFile altroUtente(dati(u"Ripristino-002.lock"_s));
+    ASSERT_TRUE(altroUtente.tryLock(0));
+    EXPECT_EQ(AnnullaRipristiniInterrotti(dirDati()), 0);
+    EXPECT_FALSE(QFileInfo::exists(dati(u"Ripristino-001.tmp"_s)));
+    EXPECT_TRUE(QFileInfo::exists(dati(u"Ripristino-002.tmp/001ARC04.mdb"_s)));
+    altroUtente.unlock();
+    EXPECT_EQ(AnnullaRipristiniInterrotti(dirDati()), 0);
+    EXPECT_FALSE(QFileInfo::exists(dati(u"Ripristino-002.tmp"_s)));
+    EXPECT_EQ(contenutiDati(dirDati()), prima);
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty());
+}
+
+// An archive another connection keeps in a write transaction beyond the busy timeout: the restore says so with
+// the busy message and changes nothing; once it is free the restore goes through.
+TEST_F(RipristinoTest, AnArchiveKeptBusyRefusesTheRestore)
+{
+    faiInsieme();
+    Connessione cn = ApriConnessione(dati(u"001ARC04.mdb"_s));
+    ASSERT_TRUE(cn.esegui(u"UPDATE AnaDP SET cogd = 'Cambiato' WHERE CodDipendente = 101"_s));
+    cn.chiudi();
+    ASSERT_TRUE(cnErog.esegui(u"UPDATE AnaErog SET Rags = 'Beta' WHERE Codice = 1"_s));
+    const QMap<QString, QString> prima = contenutiDati(dirDati());
+    Connessione altro = ApriConnessione(dati(u"001ARC05.mdb"_s));
+    ASSERT_TRUE(altro.esegui(u"BEGIN IMMEDIATE"_s));
+    ASSERT_TRUE(altro.esegui(u"UPDATE CodiciDP SET CodDipendente = CodDipendente"_s));
+    EXPECT_FALSE(ripristina());
+    EXPECT_EQ(Fake::messaggi().testi(), QStringList{TestoArchivioOccupato(dati(u"001ARC05.mdb"_s))});
+    ASSERT_TRUE(altro.esegui(u"COMMIT"_s));
+    altro.chiudi();
+    EXPECT_EQ(contenutiDati(dirDati()), prima);
+    EXPECT_EQ(GetADOrs(u"SELECT Rags FROM AnaErog WHERE Codice = 1"_s, cnErog)->valore(0, 0).toString(), u"Beta"_s);
+    EXPECT_EQ(fileIn(dirDati()).filter(u"Ripristino"_s), QStringList());
+
+    Fake::messaggi().mostrati.clear();
+    ASSERT_TRUE(ripristina()) << Fake::messaggi().ultimo().toStdString();
+    EXPECT_EQ(GetADOrs(u"SELECT Rags FROM AnaErog WHERE Codice = 1"_s, cnErog)->valore(0, 0).toString(), u"Alfa"_s);
+}
+
+// The child of the kill test below: the restore of employer 1's set, killed at its point.
+TEST(FiglioRipristino, DISABLED_Ripristina)
+{
+    FermaAlPunto();
+    Percorsi::ImpostaCartellaProgramma(qEnvironmentVariable("VARNEL_PROVA_PROGRAMMA"));
+    DirDati = qEnvironmentVariable("VARNEL_PROVA_DATI");
+    ApriConnessioneErog(-1);
+    ASSERT_TRUE(cnErog.aperta());
+    StatoOperazioniArchivi stato;
+    ProgressoFinto progresso;
+    ContestoOperazione ctx{stato, progresso};
+    stato.CodErogElab = 1;
+    stato.Scelte.percorso[0] = qEnvironmentVariable("VARNEL_PROVA_COPIE");
+    stato.Scelte.tipoCopia = 5;
+    stato.Scelte.genereCopia = 2;
+    ASSERT_TRUE(PreparaFiles(ctx, 2) && CopiaFiles(ctx, 2));
+    EXPECT_TRUE(ComprimiFiles(ctx, 1));
+}
+
+// A restore killed at any point: the next start leaves the employer's archives and rows all as they were
+// before it, or all as the set holds them.
+TEST_F(RipristinoTest, ARestoreKilledAnywhereIsUndoneOrCompleteAtTheNextStart)
+{
+    faiInsieme();
+    QMap<QString, QString> dalSet;
+    for (auto it = attesi.cbegin(); it != attesi.cend(); ++it) {
+        scrivi(percorso(it.key()), it.value());
+        dalSet.insert(it.key(), impronta(percorso(it.key())));
+    }
+    Connessione cn = ApriConnessione(dati(u"001ARC04.mdb"_s));
+    ASSERT_TRUE(cn.esegui(u"UPDATE AnaDP SET cogd = 'Cambiato' WHERE CodDipendente = 101"_s));
+    cn.chiudi();
+    cn = ApriConnessione(dati(u"001ARC09.mdb"_s));
+    ASSERT_TRUE(cn.esegui(u"CREATE TABLE Dopo (x)"_s));
+    cn.chiudi();
+    ASSERT_TRUE(cnErog.esegui(u"UPDATE AnaErog SET Rags = 'Beta' WHERE Codice = 1"_s));
+    const QMap<QString, QString> prima = contenutiDati(dirDati());
+    const auto rags = [this] {
+        Connessione erog = ApriConnessione(dati(u"ArchErog.mdb"_s));
+        const QString r = GetADOrs(u"SELECT Rags FROM AnaErog WHERE Codice = 1"_s, erog)->valore(0, 0).toString();
+        erog.chiudi();
+        return r;
+    };
+    const struct Punto {
+        const char* punto;
+        bool completo;
+    } punti[] = {{"Ripristino:segnale:1", false},
+                 {"Ripristino:archivio:1", false},
+                 {"Ripristino:archivio:3", false},
+                 {"Ripristino:unito:1", true}};
+    ApriConnessioneErog(0);
+    for (const Punto& p : punti) {
+        SCOPED_TRACE(p.punto);
+        const EsitoFiglio figlio = EseguiFiglio(u"FiglioRipristino.DISABLED_Ripristina"_s,
+                                                {{u"VARNEL_PROVA_PUNTO"_s, QString::fromLatin1(p.punto)},
+                                                 {u"VARNEL_PROVA_PROGRAMMA"_s, cartellaProgramma()},
+                                                 {u"VARNEL_PROVA_DATI"_s, dirDati()},
+                                                 {u"VARNEL_PROVA_COPIE"_s, copie},
+                                                 {u"TMPDIR"_s, radice()}});
+        ASSERT_TRUE(figlio.ucciso) << figlio.uscita.toStdString();
+        AnnullaRipristiniInterrotti(dirDati());
+        const QMap<QString, QString> dopo = contenutiDati(dirDati());
+        if (!p.completo) {
+            EXPECT_EQ(QStringList(dopo.keys()).join(u' ').toStdString(),
+                      QStringList(prima.keys()).join(u' ').toStdString());
+            for (auto it = prima.cbegin(); it != prima.cend(); ++it)
+                EXPECT_EQ(dopo.value(it.key()), it.value()) << it.key().toStdString();
+            EXPECT_EQ(rags(), u"Beta"_s);
+        } else {
+            for (auto it = dalSet.cbegin(); it != dalSet.cend(); ++it)
+                EXPECT_EQ(dopo.value(it.key()), it.value()) << it.key().toStdString();
+            EXPECT_EQ(rags(), u"Alfa"_s);
+        }
+        EXPECT_EQ(fileIn(dirDati()).filter(u"Ripristino"_s), QStringList());
+    }
+    ApriConnessioneErog(-1);
+}
