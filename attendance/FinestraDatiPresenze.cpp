@@ -2,7 +2,6 @@
 
 #include "data/Utilita.h"
 #include "platform/Servizi.h"
-#include "shell/frmMain.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -30,11 +29,12 @@ void FinestraDatiPresenze::iniziaCaricamento(const QString& titolo)
 
 void FinestraDatiPresenze::mostraMassimizzata()
 {
-    if (frmMain* principale = frmMain::istanza()) {
+    Servizi::FinestraPrincipale& principale = Servizi::finestraPrincipale();
+    if (QMdiArea* area = principale.areaFinestre()) {
         if (auto* sotto = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-            principale->AreaFinestre()->setActiveSubWindow(sotto);
+            area->setActiveSubWindow(sotto);
         } else {
-            QMdiSubWindow* nuova = principale->mostraFiglia(this);
+            QMdiSubWindow* nuova = principale.mostraFiglia(this);
             nuova->setWindowFlags(nuova->windowFlags() & ~(Qt::WindowMinMaxButtonsHint | Qt::WindowSystemMenuHint));
             nuova->showMaximized();
         }

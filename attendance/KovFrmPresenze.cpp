@@ -18,7 +18,6 @@
 #include "data/ValidazioneQuorid.h"
 #include "platform/Clessidra.h"
 #include "platform/Servizi.h"
-#include "shell/frmMain.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -124,7 +123,7 @@ void KovFrmPresenze::Init(short multiplo)
 {
     Multiplo = multiplo != 0;
     impostaModo();
-    frmMain* principale = frmMain::istanza();
+    Servizi::FinestraPrincipale& principale = Servizi::finestraPrincipale();
     if (!caricata_) {
         caricata_ = true;
         if (!carica()) {
@@ -132,8 +131,8 @@ void KovFrmPresenze::Init(short multiplo)
             deleteLater();
             return;
         }
-        if (principale) {
-            QMdiSubWindow* sotto = principale->mostraFiglia(this);
+        if (principale.areaFinestre()) {
+            QMdiSubWindow* sotto = principale.mostraFiglia(this);
             sotto->setWindowFlags(sotto->windowFlags() & ~(Qt::WindowMinMaxButtonsHint | Qt::WindowSystemMenuHint));
             sotto->showMaximized();
         } else {
@@ -141,24 +140,25 @@ void KovFrmPresenze::Init(short multiplo)
         }
         return;
     }
-    if (principale)
+    if (QMdiArea* area = principale.areaFinestre())
         if (auto* sotto = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            principale->AreaFinestre()->setActiveSubWindow(sotto);
+            area->setActiveSubWindow(sotto);
     show();
 }
 
 bool KovFrmPresenze::carica()
 {
-    frmMain* principale = frmMain::istanza();
+    const Servizi::FinestraPrincipale& principale = Servizi::finestraPrincipale();
     Incrementa(FinestreDatiAperte);
-    if (principale) {
-        principale->Toolbar1()->setEnabled(false);
-        principale->Toolbar2()->setVisible(false);
-    }
+    if (QWidget* selettori = principale.barraSelettori())
+        selettori->setEnabled(false);
+    if (QWidget* laterale = principale.barraLaterale())
+        laterale->setVisible(false);
     setWindowTitle(Multiplo ? u"Inserimento presenze multiplo"_s : u"Inserimento presenze su singolo percipiente"_s);
-    if (!principale || !LeggiPeriodo(1, PeriodoCorrente, principale->SelPeriodo()->Periodo()))
+    const std::optional<QString> periodo = principale.periodo();
+    if (!periodo || !LeggiPeriodo(1, PeriodoCorrente, *periodo))
         return true;
-    CodErogCorrente = static_cast<short>(principale->SelErog()->CodErogante());
+    CodErogCorrente = static_cast<short>(principale.erogante().value_or(0));
     PathARC04 = PercorsoArchivio(CodErogCorrente, 4);
     PathARC05 = PercorsoArchivio(CodErogCorrente, 5);
     PathARC09 = PercorsoArchivio(CodErogCorrente, 9);
@@ -244,11 +244,13 @@ void KovFrmPresenze::scarica()
     if (istanza_ == this)
         istanza_ = nullptr;
     ChiudiFinestraDati();
-    if (FinestreDatiAperte < 1)
-        if (frmMain* principale = frmMain::istanza()) {
-            principale->Toolbar1()->setEnabled(true);
-            principale->Toolbar2()->setVisible(true);
-        }
+    if (FinestreDatiAperte < 1) {
+        const Servizi::FinestraPrincipale& principale = Servizi::finestraPrincipale();
+        if (QWidget* selettori = principale.barraSelettori())
+            selettori->setEnabled(true);
+        if (QWidget* laterale = principale.barraLaterale())
+            laterale->setVisible(true);
+    }
     while (QGuiApplication::overrideCursor())
         QGuiApplication::restoreOverrideCursor();
     Attivata = false;

@@ -18,7 +18,6 @@
 #include "platform/Servizi.h"
 #include "printing/LavoroStampa.h"
 #include "printing/StampaControlloAnnuale.h"
-#include "shell/frmMain.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -148,11 +147,12 @@ void KovFrmPresenzeAnnuali::Init()
 
 bool KovFrmPresenzeAnnuali::Form_Load()
 {
-    frmMain* principale = frmMain::istanza();
+    const Servizi::FinestraPrincipale& principale = Servizi::finestraPrincipale();
     iniziaCaricamento(u"Rilevamento presenze"_s);
-    if (!principale || !LeggiPeriodo(1, PeriodoCorrente, principale->SelPeriodo()->Periodo()))
+    const std::optional<QString> periodo = principale.periodo();
+    if (!periodo || !LeggiPeriodo(1, PeriodoCorrente, *periodo))
         return true;
-    CodErogCorrente = static_cast<short>(principale->SelErog()->CodErogante());
+    CodErogCorrente = static_cast<short>(principale.erogante().value_or(0));
     PathARC04 = PercorsoArchivio(CodErogCorrente, 4);
     PathARC10 = PercorsoArchivio(CodErogCorrente, 10);
     // The first pick calls Form_Requery, which waits for the activation.
@@ -171,8 +171,7 @@ qint64 KovFrmPresenzeAnnuali::codiceDipendente() const { return SelDip->CodDipen
 
 short KovFrmPresenzeAnnuali::codiceErogante() const
 {
-    const frmMain* principale = frmMain::istanza();
-    return principale ? static_cast<short>(principale->SelErog()->CodErogante()) : CodErogCorrente;
+    return static_cast<short>(Servizi::finestraPrincipale().erogante().value_or(CodErogCorrente));
 }
 
 void KovFrmPresenzeAnnuali::CaricaDatiPercipiente()

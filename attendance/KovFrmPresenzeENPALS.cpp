@@ -16,7 +16,6 @@
 #include "data/ValidazioneQuorid.h"
 #include "platform/Clessidra.h"
 #include "platform/Servizi.h"
-#include "shell/frmMain.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -104,11 +103,12 @@ void KovFrmPresenzeENPALS::Init(short multiplo)
 
 bool KovFrmPresenzeENPALS::Form_Load()
 {
-    frmMain* principale = frmMain::istanza();
+    const Servizi::FinestraPrincipale& principale = Servizi::finestraPrincipale();
     iniziaCaricamento(u"Rilevamento presenze"_s);
-    if (!principale || !LeggiPeriodo(1, PeriodoCorrente, principale->SelPeriodo()->Periodo()))
+    const std::optional<QString> periodo = principale.periodo();
+    if (!periodo || !LeggiPeriodo(1, PeriodoCorrente, *periodo))
         return true;
-    CodErogCorrente = static_cast<short>(principale->SelErog()->CodErogante());
+    CodErogCorrente = static_cast<short>(principale.erogante().value_or(0));
     PathARC04 = PercorsoArchivio(CodErogCorrente, 4);
     PathARC05 = PercorsoArchivio(CodErogCorrente, 5);
     PathARC09 = PercorsoArchivio(CodErogCorrente, 9);
