@@ -60,16 +60,6 @@ QString TestoValore(const Valore& v)
 
 } // namespace
 
-QString TestoSingolo(double valore)
-{
-    const auto singolo = static_cast<float>(valore);
-    if (std::isnan(singolo) || std::isinf(singolo))
-        return QString::number(static_cast<double>(singolo));
-    QString testo = QString::number(static_cast<double>(singolo), 'g', 7).toUpper();
-    testo.replace(u'.', u',');
-    return testo;
-}
-
 void ImpostaColonneGiorni(QTableWidget* griglia, const ChiavePeriodo& periodo, int primaColonna, int larghezza)
 {
     const int mese = periodo.left(2).toInt();

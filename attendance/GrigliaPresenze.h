@@ -26,10 +26,6 @@ struct RigaPresenze {
     QStringList celle;   // 31 texts, days past the month included
 };
 
-// A stored total as the system writes a single-precision number: at most 7 significant digits, decimal
-// comma ("7,5", "7,33").
-QString TestoSingolo(double valore);
-
 // The day columns of an attendance grid, day 1 in primaColonna: header "ddd d", width in twips and the day kind's
 // colour; the days past the month's length hidden at width 0, keeping their header.
 void ImpostaColonneGiorni(QTableWidget* griglia, const ChiavePeriodo& periodo, int primaColonna, int larghezza);

@@ -11,7 +11,6 @@
 #include "platform/Clessidra.h"
 #include "platform/Servizi.h"
 #include "printing/StampaListaCausali.h"
-#include "shell/frmMain.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -26,7 +25,7 @@
 using namespace Qt::StringLiterals;
 using namespace TabellaCausali;
 
-KovFrmCauPre* KovFrmCauPre::Mostra(frmMain& principale)
+KovFrmCauPre* KovFrmCauPre::Mostra(Servizi::FinestraPrincipale& principale)
 {
     if (auto* aperta = principale.attivaFiglia<KovFrmCauPre>())
         return aperta;
@@ -103,13 +102,12 @@ bool KovFrmCauPre::Form_Load()
     caricata_ = true;
     Incrementa(FinestreDatiAperte);
     Servizi::finestraPrincipale().abilitaSelettoreErogante(false);
-    frmMain* principale = frmMain::istanza();
-    if (principale)
-        principale->VisToolBarL(false);
+    Servizi::FinestraPrincipale& principale = Servizi::finestraPrincipale();
+    principale.mostraMenuLaterale(false);
     setWindowTitle(u"Tabella Causali Presenze"_s);
 
-    if (principale)
-        CodErogCorrente = static_cast<short>(principale->SelErog()->CodErogante());
+    if (const std::optional<int> erogante = principale.erogante())
+        CodErogCorrente = static_cast<short>(*erogante);
     PathARC04 = PercorsoArchivio(CodErogCorrente, 4);
     PathARC09 = PercorsoArchivio(CodErogCorrente, 9);
     if (!VerificaArchivio(CodErogCorrente, PathARC09, 9))
@@ -132,8 +130,7 @@ void KovFrmCauPre::Form_Unload()
     scaricata_ = true;
     ChiudiFinestraDati();
     if (FinestreDatiAperte <= 0)
-        if (frmMain* principale = frmMain::istanza())
-            principale->VisToolBarL(true);
+        Servizi::finestraPrincipale().mostraMenuLaterale(true);
 }
 
 void KovFrmCauPre::closeEvent(QCloseEvent* evento)

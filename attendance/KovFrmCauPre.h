@@ -13,7 +13,9 @@ class EditorGriglia;
 class EditorGrigliaVista;
 class QPushButton;
 class QTableWidget;
-class frmMain;
+namespace Servizi {
+class FinestraPrincipale;
+}
 
 class KovFrmCauPre : public QWidget {
     Q_OBJECT
@@ -21,7 +23,7 @@ class KovFrmCauPre : public QWidget {
 public:
     // Shows the one window of the program, or brings it forward when it is open already. Null when the
     // opening could not find or make the attendance archive and the window closed again.
-    static KovFrmCauPre* Mostra(frmMain& principale);
+    static KovFrmCauPre* Mostra(Servizi::FinestraPrincipale& principale);
 
     explicit KovFrmCauPre(QWidget* parent = nullptr);
     ~KovFrmCauPre() override;

@@ -3,112 +3,50 @@
 #include "attendance/CompilazioneAutomatica.h"
 #include "attendance/EsportazioniEMENS.h"
 #include "attendance/GrigliaFlex.h"
-#include "attendance/KovFrmLegenda.h"
 #include "masterdata/KovFrmSelDip.h"
 #include "attendance/SalvaPresenze.h"
 #include "controls/IOSelDip.h"
-#include "controls/IOSelErog.h"
-#include "controls/IOSelPeriodo.h"
 #include "data/Database.h"
 #include "data/EditorGriglia.h"
-#include "data/EditorGrigliaVista.h"
 #include "data/GestGriglie.h"
 #include "data/KovFrmAvanzamento.h"
 #include "data/Utilita.h"
-#include "controls/ValidazioneQuorid.h"
 #include "platform/Clessidra.h"
 #include "platform/Servizi.h"
-#include "shell/frmMain.h"
 
-#include <QCloseEvent>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
-QPointer<KovFrmPresenze> KovFrmPresenze::istanza_;
-
-
-KovFrmPresenze* KovFrmPresenze::finestra()
+KovFrmPresenze::KovFrmPresenze() : FinestraDatiUnica(u"KovFrmPresenze"_s)
 {
-    if (!istanza_)
-        istanza_ = new KovFrmPresenze;
-    return istanza_;
-}
+    SelDip = creaSelDip();
+    corpo()->addWidget(SelDip);
 
-KovFrmPresenze* KovFrmPresenze::aperta() { return istanza_ && istanza_->caricata_ ? istanza_.data() : nullptr; }
-
-KovFrmPresenze::KovFrmPresenze()
-{
-    setObjectName(u"KovFrmPresenze"_s);
-    setAttribute(Qt::WA_DeleteOnClose);
-    auto* layout = new QVBoxLayout(this);
-
-    SelDip = new IOSelDip(this);
-    SelDip->setObjectName(u"SelDip"_s);
-    layout->addWidget(SelDip);
-
-    Grid = new GrigliaFlex(this);
-    Grid->setObjectName(u"Grid"_s);
-    Grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    Grid->setWordWrap(false);
-    layout->addWidget(Grid, 1);
+    GrigliaFlex* flex = aggiungiGriglia();
+    Grid = flex;
     griglia_ = std::make_unique<GrigliaPresenze>(Grid);
 
     // The button bar along the bottom edge.
-    auto* barra = new QWidget(this);
-    barra->setObjectName(u"Toolbar1"_s);
-    auto* pulsanti = new QHBoxLayout(barra);
-    pulsanti->setContentsMargins(0, 0, 0, 0);
-    const QString titoli[7] = {u"&Conferma"_s, u"C&hiudi"_s, u"&Azzera"_s, u"&Importa schema"_s,
-                               u"&Legenda"_s, u"E&sporta EMENS"_s, u"E&sporta Date"_s};
-    QFont carattere(u"Arial"_s);
-    carattere.setPointSizeF(8.25);
-    for (short i = 0; i < 7; ++i) {
-        auto* pulsante = new QPushButton(titoli[i], barra);
-        pulsante->setObjectName(u"cmdPulsanti(%1)"_s.arg(i));
-        pulsante->setFont(carattere);
-        pulsante->setMinimumWidth(89);   // 1335 twips
-        connect(pulsante, &QPushButton::clicked, this, [this, i] { cmdPulsanti_Click(i); });
-        cmdPulsanti[i] = pulsante;
-        pulsanti->addWidget(pulsante);
-    }
-    pulsanti->addStretch();
+    aggiungiPulsanti({{0, u"&Conferma"_s}, {1, u"C&hiudi"_s}, {2, u"&Azzera"_s}, {3, u"&Importa schema"_s},
+                      {4, u"&Legenda"_s}, {5, u"E&sporta EMENS"_s}, {6, u"E&sporta Date"_s}},
+                     cmdPulsanti, [this](short i) { cmdPulsanti_Click(i); });
     // The EMENS and period-date exports stay hidden as the window was designed: no user reaches them.
     cmdPulsanti[5]->setVisible(false);
     cmdPulsanti[6]->setVisible(false);
-    layout->addWidget(barra);
 
-    RegoleGriglia regole = griglia_->regole([](const QString& testo) {
-        Servizi::finestraPrincipale().messaggioStato(testo);
-    });
-    // The cell comes into view before its box is laid.
-    regole.casellaPer = [flex = static_cast<GrigliaFlex*>(Grid), casellaPer = regole.casellaPer](int riga, int colonna) {
-        std::optional<CasellaGriglia> casella = casellaPer(riga, colonna);
-        if (casella)
-            flex->mostraColonna(colonna);
-        return casella;
-    };
-    editor_ = new EditorGriglia(Grid, std::move(regole), ValidazioneIOCont(), this);
-    vista_ = new EditorGrigliaVista(
-        editor_,
-        [flex = static_cast<GrigliaFlex*>(Grid)](const CasellaGriglia& casella, QWidget* padre) {
-            return CasellaGrigliaPresenze(casella, padre, flex);
-        },
-        this);
-    // "C&hiudi" acts even over a box holding a refused value.
-    vista_->sempreAttivo(cmdPulsanti[1]);
+    EditorGriglia* editor = creaEditor(
+        flex, griglia_->regole([](const QString& testo) { Servizi::finestraPrincipale().messaggioStato(testo); }),
+        [flex](const CasellaGriglia& casella, QWidget* padre) { return CasellaGrigliaPresenze(casella, padre, flex); },
+        cmdPulsanti[1]);
     // TM_GotFocus: the row being edited is the box's, and the headers show where it is.
-    connect(editor_, &EditorGriglia::apri, this, [this](const AperturaCasella& apertura) {
+    connect(editor, &EditorGriglia::apri, this, [this](const AperturaCasella& apertura) {
         if (apertura.colonna >= GrigliaPresenze::PrimoGiorno)
             griglia_->EvidenziaIntestazioni();
     });
@@ -124,49 +62,17 @@ void KovFrmPresenze::Init(short multiplo)
 {
     Multiplo = multiplo != 0;
     impostaModo();
-    frmMain* principale = frmMain::istanza();
-    if (!caricata_) {
-        caricata_ = true;
-        if (!carica()) {
-            scarica();
-            deleteLater();
-            return;
-        }
-        if (principale) {
-            QMdiSubWindow* sotto = principale->mostraFiglia(this);
-            sotto->setWindowFlags(sotto->windowFlags() & ~(Qt::WindowMinMaxButtonsHint | Qt::WindowSystemMenuHint));
-            sotto->showMaximized();
-        } else {
-            show();
-        }
-        return;
-    }
-    if (principale)
-        if (auto* sotto = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            principale->AreaFinestre()->setActiveSubWindow(sotto);
-    show();
+    if (caricaUnaVolta())
+        mostraMassimizzata();
 }
 
-bool KovFrmPresenze::carica()
+bool KovFrmPresenze::Form_Load()
 {
-    frmMain* principale = frmMain::istanza();
-    Incrementa(FinestreDatiAperte);
-    if (principale) {
-        principale->Toolbar1()->setEnabled(false);
-        principale->Toolbar2()->setVisible(false);
-    }
-    setWindowTitle(Multiplo ? u"Inserimento presenze multiplo"_s : u"Inserimento presenze su singolo percipiente"_s);
-    if (!principale || !LeggiPeriodo(1, PeriodoCorrente, principale->SelPeriodo()->Periodo()))
-        return true;
-    CodErogCorrente = static_cast<short>(principale->SelErog()->CodErogante());
-    PathARC04 = PercorsoArchivio(CodErogCorrente, 4);
-    PathARC05 = PercorsoArchivio(CodErogCorrente, 5);
-    PathARC09 = PercorsoArchivio(CodErogCorrente, 9);
-    // The first pick calls Form_Requery, which waits for the activation.
-    if (const Esito e = SelDip->Init(cnARC04, this, false); !e)
-        MostraErrore(0, e.errore());
-    if (!VerificaArchivio(CodErogCorrente, PathARC09, 9))
-        return false;
+    // While the window is open the employer and the period stay as they are, and the side menu hidden.
+    iniziaCaricamento(Multiplo ? u"Inserimento presenze multiplo"_s : u"Inserimento presenze su singolo percipiente"_s,
+                      Blocco::Barre);
+    if (const Avvio avvio = avviaDaPrincipale(SelDip, 9); avvio != Avvio::Pronto)
+        return avvio == Avvio::SenzaMese;
     griglia_->impostaPeriodo(PeriodoCorrente);
     if (const Esito e = griglia_->CaricaRigheCausali(cnARC04); !e)
         MostraErrore(0, e.errore());
@@ -209,7 +115,7 @@ void KovFrmPresenze::scegliSenzaCaricare(qint32 dipendente)
 void KovFrmPresenze::Form_Requery()
 {
     const qint32 scelto = SelDip->CodDipendente();
-    if (scelto == 0 || !Attivata || ripristinaScelta_)
+    if (scelto == 0 || !attivata() || ripristinaScelta_)
         return;
     // The month shown is not dropped unasked. While the user answers the picker holds its worker; Cancel, or a
     // save that fails, leaves it so.
@@ -223,37 +129,6 @@ void KovFrmPresenze::Form_Requery()
     caricaDipendente();
 }
 
-void KovFrmPresenze::showEvent(QShowEvent* evento)
-{
-    QWidget::showEvent(evento);
-    Attivata = true;
-}
-
-void KovFrmPresenze::closeEvent(QCloseEvent* evento)
-{
-    scarica();
-    evento->accept();
-}
-
-void KovFrmPresenze::scarica()
-{
-    if (scaricata_)
-        return;
-    scaricata_ = true;
-    // The next Init makes a fresh window, also before this one is gone.
-    if (istanza_ == this)
-        istanza_ = nullptr;
-    ChiudiFinestraDati();
-    if (FinestreDatiAperte < 1)
-        if (frmMain* principale = frmMain::istanza()) {
-            principale->Toolbar1()->setEnabled(true);
-            principale->Toolbar2()->setVisible(true);
-        }
-    while (QGuiApplication::overrideCursor())
-        QGuiApplication::restoreOverrideCursor();
-    Attivata = false;
-}
-
 // --- Buttons and save -----------------------------------------------------------------------------------------
 
 void KovFrmPresenze::cmdPulsanti_Click(short Index)
@@ -263,12 +138,7 @@ void KovFrmPresenze::cmdPulsanti_Click(short Index)
         conferma();
         break;
     case 1:
-        if (!lasciaModifiche())
-            break;
-        if (auto* sotto = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            sotto->close();
-        else
-            close();
+        chiudi();
         break;
     case 2:
         AzzeraGriglia();
@@ -277,21 +147,15 @@ void KovFrmPresenze::cmdPulsanti_Click(short Index)
         if (Servizi::messaggi().domandaSiNo(u"Si desidera veramente caricare i dati in modo automatico?"_s))
             ImportaSchemaOrario();
         break;
-    case 4: {
-        KovFrmLegenda legenda(this);
-        legenda.Init(1);
+    case 4:
+        mostraLegenda(1);
         break;
-    }
-    case 5: {
-        AvanzamentoFinestra avanzamento;
-        EsportaEMENS(PathARC05, PathARC09, &avanzamento);
+    case 5:
+        esporta(EsportaEMENS);
         break;
-    }
-    case 6: {
-        AvanzamentoFinestra avanzamento;
-        EsportaDatePeriodo(PathARC05, PathARC09, &avanzamento);
+    case 6:
+        esporta(EsportaDatePeriodo);
         break;
-    }
     default:
         break;
     }
@@ -299,13 +163,11 @@ void KovFrmPresenze::cmdPulsanti_Click(short Index)
 
 bool KovFrmPresenze::conferma()
 {
-    const Clessidra clessidra;
-    if (!SalvaDatiPercipienti())
-        return false;
-    Servizi::finestraPrincipale().messaggioStato(u"Registrazione eseguita."_s);
-    griglia_->DopoSalvataggio();
-    salvato_ = griglia_->contenuto();
-    return true;
+    return registra([this] { return SalvaDatiPercipienti(); },
+                    [this] {
+                        griglia_->DopoSalvataggio();
+                        salvato_ = griglia_->contenuto();
+                    });
 }
 
 bool KovFrmPresenze::SalvaDatiPercipienti()

@@ -5,30 +5,23 @@
 // GrigliaPresenze and the save in SalvaPresenze; this window wires the picker, the grid, its input boxes
 // and the buttons, and locks the employer and period while it is open.
 
+#include "attendance/FinestraDatiPresenze.h"
 #include "attendance/GrigliaPresenze.h"
 
 #include <QByteArray>
-#include <QPointer>
-#include <QWidget>
 
 #include <memory>
 
-class EditorGriglia;
-class EditorGrigliaVista;
 class IOSelDip;
 class QPushButton;
 class QTableWidget;
 
-class KovFrmPresenze : public QWidget {
+class KovFrmPresenze : public FinestraDatiUnica<KovFrmPresenze> {
     Q_OBJECT
 
 public:
-    // The one window: Init on it opens it (mode 0 single, other values multiple), or, when it is open,
+    // Init on the one window (finestra()) opens it (mode 0 single, other values multiple), or, when it is open,
     // changes its mode and shows it again without reloading.
-    static KovFrmPresenze* finestra();
-    // The window when it is open, else null.
-    static KovFrmPresenze* aperta();
-
     void Init(short Multiplo);
     // The picker's pick (and the main window's refresh): reloads the grid for the picked worker once the
     // window is active. Unsaved days are saved or dropped as the user answers; Cancel keeps the worker shown.
@@ -41,24 +34,19 @@ public:
     bool modificata() const;
 
     bool multiplo() const { return Multiplo; }
-    bool attivata() const { return Attivata; }
     GrigliaPresenze& grigliaPresenze() { return *griglia_; }
 
-protected:
-    void showEvent(QShowEvent* evento) override;
-    void closeEvent(QCloseEvent* evento) override;
-
 private:
+    friend class FinestraDatiUnica<KovFrmPresenze>;
     KovFrmPresenze();
 
     // The load; false when the window must close at once (archive 09 missing and not made).
-    bool carica();
-    void scarica();
+    bool Form_Load() override;
     void caricaDipendente();
     // "&Conferma": the save, its confirmation and the fresh layout; true when saved.
     bool conferma();
     // Unsaved days: the question; true when the window may drop or has saved them.
-    bool lasciaModifiche();
+    bool lasciaModifiche() override;
     // Puts the picker on a worker without loading him (Form_Requery does nothing meanwhile).
     void scegliSenzaCaricare(qint32 dipendente);
     void AzzeraGriglia();
@@ -67,9 +55,6 @@ private:
     void impostaModo();
 
     bool Multiplo = false;
-    bool Attivata = false;
-    bool caricata_ = false;
-    bool scaricata_ = false;
     // The worker's month as loaded (single mode), for the save's check on another user's newer save.
     QByteArray caricato_;
     qint32 dipendenteMostrato_ = 0;
@@ -80,8 +65,4 @@ private:
     QTableWidget* Grid = nullptr;
     QPushButton* cmdPulsanti[7] = {};
     std::unique_ptr<GrigliaPresenze> griglia_;
-    EditorGriglia* editor_ = nullptr;
-    EditorGrigliaVista* vista_ = nullptr;
-
-    static QPointer<KovFrmPresenze> istanza_;
 };

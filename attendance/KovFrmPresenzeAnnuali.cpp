@@ -1,24 +1,17 @@
 #include "attendance/KovFrmPresenzeAnnuali.h"
 
 #include "attendance/GrigliaFlex.h"
-#include "attendance/KovFrmLegenda.h"
 #include "attendance/MainGesPre.h"
 #include "controls/IOSelDip.h"
-#include "controls/IOSelErog.h"
-#include "controls/IOSelPeriodo.h"
 #include "data/Database.h"
-#include "data/EditorGriglia.h"
-#include "data/EditorGrigliaVista.h"
 #include "data/GestGriglie.h"
 #include "data/KovFrmAvanzamento.h"
 #include "data/Utilita.h"
-#include "controls/ValidazioneQuorid.h"
 #include "masterdata/frmCerca.h"
 #include "platform/Clessidra.h"
 #include "platform/Servizi.h"
 #include "printing/LavoroStampa.h"
 #include "printing/StampaControlloAnnuale.h"
-#include "shell/frmMain.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -29,32 +22,14 @@
 
 using namespace Qt::StringLiterals;
 
-QPointer<KovFrmPresenzeAnnuali> KovFrmPresenzeAnnuali::istanza_;
-
 KovFrmPresenzeAnnuali::StampaModello& KovFrmPresenzeAnnuali::StampaModelloDL8688()
 {
     static StampaModello stampa;
     return stampa;
 }
 
-KovFrmPresenzeAnnuali* KovFrmPresenzeAnnuali::finestra()
+KovFrmPresenzeAnnuali::KovFrmPresenzeAnnuali() : FinestraDatiUnica(u"KovFrmPresenzeAnnuali"_s)
 {
-    if (!istanza_)
-        istanza_ = new KovFrmPresenzeAnnuali;
-    return istanza_;
-}
-
-KovFrmPresenzeAnnuali* KovFrmPresenzeAnnuali::aperta()
-{
-    return istanza_ && istanza_->caricata() ? istanza_.data() : nullptr;
-}
-
-KovFrmPresenzeAnnuali::KovFrmPresenzeAnnuali()
-{
-    setObjectName(u"KovFrmPresenzeAnnuali"_s);
-    setAttribute(Qt::WA_DeleteOnClose);
-    auto* layout = new QVBoxLayout(this);
-
     // Year and worker along the top.
     auto* testata = new QHBoxLayout;
     const auto etichetta = [this](const QString& nome, const QString& testo) {
@@ -76,52 +51,24 @@ KovFrmPresenzeAnnuali::KovFrmPresenzeAnnuali()
     cornice->addWidget(Anno);
     testata->addWidget(frm1);
     testata->addWidget(etichetta(u"Label2"_s, u"PERCIPIENTE:"_s));
-    SelDip = new IOSelDip(this);
-    SelDip->setObjectName(u"SelDip"_s);
+    SelDip = creaSelDip();
     testata->addWidget(SelDip, 1);
-    layout->addLayout(testata);
+    corpo()->addLayout(testata);
 
-    auto* flex = new GrigliaFlex(this);
+    GrigliaFlex* flex = aggiungiGriglia();
     Grid = flex;
-    Grid->setObjectName(u"Grid"_s);
-    Grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    Grid->setWordWrap(false);
-    layout->addWidget(Grid, 1);
     griglia_ = std::make_unique<GrigliaAnnuale>(Grid);
 
     // The button bar along the bottom edge, in the order the window was designed.
-    auto* barra = new QWidget(this);
-    barra->setObjectName(u"Toolbar1"_s);
-    auto* pulsanti = new QHBoxLayout(barra);
-    pulsanti->setContentsMargins(0, 0, 0, 0);
-    const std::tuple<short, QString, int> titoli[8] = {
-        {0, u"&Conferma"_s, 1215},        {1, u"C&hiudi"_s, 1215},          {2, u"&Stampa"_s, 1155},
-        {4, u"&Modello DL86/88"_s, 1455}, {6, u"Elimina Festivi"_s, 1335},  {7, u"Carica retribuzioni"_s, 1515},
-        {5, u"&Inserisci periodo"_s, 1335}, {3, u"&Legenda"_s, 1335}};
-    for (const auto& [i, titolo, larghezza] : titoli) {
-        auto* pulsante = new QPushButton(titolo, barra);
-        pulsante->setObjectName(u"cmdPulsanti(%1)"_s.arg(i));
-        pulsante->setFont(FontArial(8.25));
-        pulsante->setMinimumWidth(TwipsInPixel(pulsante, larghezza));
-        connect(pulsante, &QPushButton::clicked, this, [this, i] { cmdPulsanti_Click(i); });
-        cmdPulsanti[i] = pulsante;
-        pulsanti->addWidget(pulsante);
-    }
-    pulsanti->addStretch();
-    layout->addWidget(barra);
+    aggiungiPulsanti({{0, u"&Conferma"_s, 1215}, {1, u"C&hiudi"_s, 1215}, {2, u"&Stampa"_s, 1155},
+                      {4, u"&Modello DL86/88"_s, 1455}, {6, u"Elimina Festivi"_s, 1335},
+                      {7, u"Carica retribuzioni"_s, 1515}, {5, u"&Inserisci periodo"_s, 1335},
+                      {3, u"&Legenda"_s, 1335}},
+                     cmdPulsanti, [this](short i) { cmdPulsanti_Click(i); });
 
-    RegoleGriglia regole = griglia_->regole();
-    // The cell comes into view before its box is laid.
-    regole.casellaPer = [flex, casellaPer = regole.casellaPer](int riga, int colonna) {
-        std::optional<CasellaGriglia> casella = casellaPer(riga, colonna);
-        if (casella)
-            flex->mostraColonna(colonna);
-        return casella;
-    };
-    editor_ = new EditorGriglia(Grid, std::move(regole), ValidazioneIOCont(), this);
     // Every box lies over the scrolling days and pay: none over the fixed columns.
-    vista_ = new EditorGrigliaVista(
-        editor_,
+    creaEditor(
+        flex, griglia_->regole(),
         [](const CasellaGriglia& casella, QWidget* padre) {
             auto* box = new QLineEdit(padre);
             box->setObjectName(u"%1(%2)"_s.arg(casella.famiglia).arg(casella.indice));
@@ -129,9 +76,7 @@ KovFrmPresenzeAnnuali::KovFrmPresenzeAnnuali()
             box->setFont(FontArial(9.75));
             return box;
         },
-        this);
-    // "C&hiudi" acts even over a box holding a refused value.
-    vista_->sempreAttivo(cmdPulsanti[1]);
+        cmdPulsanti[1]);
 
     connect(Anno, &QComboBox::currentIndexChanged, this, [this] { Form_Requery(); });
 }
@@ -148,18 +93,9 @@ void KovFrmPresenzeAnnuali::Init()
 
 bool KovFrmPresenzeAnnuali::Form_Load()
 {
-    frmMain* principale = frmMain::istanza();
     iniziaCaricamento(u"Rilevamento presenze"_s);
-    if (!principale || !LeggiPeriodo(1, PeriodoCorrente, principale->SelPeriodo()->Periodo()))
-        return true;
-    CodErogCorrente = static_cast<short>(principale->SelErog()->CodErogante());
-    PathARC04 = PercorsoArchivio(CodErogCorrente, 4);
-    PathARC10 = PercorsoArchivio(CodErogCorrente, 10);
-    // The first pick calls Form_Requery, which waits for the activation.
-    if (const Esito e = SelDip->Init(cnARC04, this, false); !e)
-        MostraErrore(0, e.errore());
-    if (!VerificaArchivio(CodErogCorrente, PathARC10, 10))
-        return false;
+    if (const Avvio avvio = avviaDaPrincipale(SelDip, 10); avvio != Avvio::Pronto)
+        return avvio == Avvio::SenzaMese;
     Anno->addItems(AnniPresenzeAnnuali(Servizi::orologio().oggi()));
     CaricaDatiPercipiente();
     griglia_->FormattaGriglia();
@@ -171,8 +107,7 @@ qint64 KovFrmPresenzeAnnuali::codiceDipendente() const { return SelDip->CodDipen
 
 short KovFrmPresenzeAnnuali::codiceErogante() const
 {
-    const frmMain* principale = frmMain::istanza();
-    return principale ? static_cast<short>(principale->SelErog()->CodErogante()) : CodErogCorrente;
+    return static_cast<short>(Servizi::finestraPrincipale().erogante().value_or(CodErogCorrente));
 }
 
 void KovFrmPresenzeAnnuali::CaricaDatiPercipiente()
@@ -219,12 +154,6 @@ void KovFrmPresenzeAnnuali::ricarica()
     salvato_ = TestiGriglia(Grid);
 }
 
-void KovFrmPresenzeAnnuali::scarica()
-{
-    if (istanza_ == this)
-        istanza_ = nullptr;
-}
-
 // --- Buttons ----------------------------------------------------------------------------------------------------
 
 void KovFrmPresenzeAnnuali::cmdPulsanti_Click(short Index)
@@ -244,11 +173,9 @@ void KovFrmPresenzeAnnuali::cmdPulsanti_Click(short Index)
             StampaControlloAnnuale(QString::number(codiceDipendente()), anno(), codiceErogante(), &avanzamento);
         }
         break;
-    case 3: {
-        KovFrmLegenda legenda(this);
-        legenda.Init(1);
+    case 3:
+        mostraLegenda(1);
         break;
-    }
     case 4: {
         const StampaModello stampa = StampaModelloDL8688();
         if (!stampa || !InizializzaStampa(0))
@@ -286,13 +213,11 @@ bool KovFrmPresenzeAnnuali::SalvaDatiPercipienti()
 
 bool KovFrmPresenzeAnnuali::Conferma()
 {
-    const Clessidra clessidra;
-    if (!SalvaDatiPercipienti())
-        return false;
-    Servizi::finestraPrincipale().messaggioStato(u"Registrazione eseguita."_s);
-    griglia_->DopoSalvataggio();
-    salvato_ = TestiGriglia(Grid);
-    return true;
+    return registra([this] { return SalvaDatiPercipienti(); },
+                    [this] {
+                        griglia_->DopoSalvataggio();
+                        salvato_ = TestiGriglia(Grid);
+                    });
 }
 
 void KovFrmPresenzeAnnuali::InserisciPeriodo()

@@ -8,19 +8,15 @@
 #include "attendance/FinestraDatiPresenze.h"
 #include "attendance/GrigliaAnnuale.h"
 
-#include <QPointer>
-
 #include <functional>
 #include <memory>
 
-class EditorGriglia;
-class EditorGrigliaVista;
 class IOSelDip;
 class QComboBox;
 class QPushButton;
 class QTableWidget;
 
-class KovFrmPresenzeAnnuali : public FinestraDatiPresenze {
+class KovFrmPresenzeAnnuali : public FinestraDatiUnica<KovFrmPresenzeAnnuali> {
     Q_OBJECT
 
 public:
@@ -28,11 +24,6 @@ public:
     // it; while it is unset the button "&Modello DL86/88" stays disabled.
     using StampaModello = std::function<void(const QString& codiceDipendente, short anno)>;
     static StampaModello& StampaModelloDL8688();
-
-    // The one window, made on first use.
-    static KovFrmPresenzeAnnuali* finestra();
-    // The window when it is open, else null.
-    static KovFrmPresenzeAnnuali* aperta();
 
     // Loads and shows the window.
     void Init();
@@ -47,11 +38,11 @@ public:
     GrigliaAnnuale& grigliaAnnuale() { return *griglia_; }
 
 private:
+    friend class FinestraDatiUnica<KovFrmPresenzeAnnuali>;
     KovFrmPresenzeAnnuali();
 
     // The load; false when the window must close at once (archive 10 missing and not made).
     bool Form_Load() override;
-    void scarica() override;
     bool lasciaModifiche() override;
     void CaricaDatiPercipiente();
     // The worker's year loaded and laid out again, with nothing unsaved.
@@ -69,12 +60,8 @@ private:
     QTableWidget* Grid = nullptr;
     QPushButton* cmdPulsanti[8] = {};
     std::unique_ptr<GrigliaAnnuale> griglia_;
-    EditorGriglia* editor_ = nullptr;
-    EditorGrigliaVista* vista_ = nullptr;
     qint64 codiceMostrato_ = 0;      // the worker and year the grid shows
     int annoMostrato_ = -1;          // index in Anno
     QStringList salvato_;            // the grid as last loaded or saved
     bool ripristinaScelta_ = false;  // the picker and the year are being put back
-
-    static QPointer<KovFrmPresenzeAnnuali> istanza_;
 };

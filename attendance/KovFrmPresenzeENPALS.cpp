@@ -2,95 +2,38 @@
 
 #include "attendance/EsportazioniEMENS.h"
 #include "attendance/GrigliaFlex.h"
-#include "attendance/KovFrmLegenda.h"
 #include "attendance/MainGesPre.h"
 #include "controls/IOSelDip.h"
-#include "controls/IOSelErog.h"
-#include "controls/IOSelPeriodo.h"
 #include "data/Database.h"
-#include "data/EditorGriglia.h"
-#include "data/EditorGrigliaVista.h"
 #include "data/GestGriglie.h"
-#include "data/KovFrmAvanzamento.h"
 #include "data/Utilita.h"
-#include "controls/ValidazioneQuorid.h"
 #include "platform/Clessidra.h"
 #include "platform/Servizi.h"
-#include "shell/frmMain.h"
 
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
-QPointer<KovFrmPresenzeENPALS> KovFrmPresenzeENPALS::istanza_;
-
-KovFrmPresenzeENPALS* KovFrmPresenzeENPALS::finestra()
+KovFrmPresenzeENPALS::KovFrmPresenzeENPALS() : FinestraDatiUnica(u"KovFrmPresenzeENPALS"_s)
 {
-    if (!istanza_)
-        istanza_ = new KovFrmPresenzeENPALS;
-    return istanza_;
-}
+    SelDip = creaSelDip();
+    corpo()->addWidget(SelDip);
 
-KovFrmPresenzeENPALS* KovFrmPresenzeENPALS::aperta()
-{
-    return istanza_ && istanza_->caricata() ? istanza_.data() : nullptr;
-}
-
-KovFrmPresenzeENPALS::KovFrmPresenzeENPALS()
-{
-    setObjectName(u"KovFrmPresenzeENPALS"_s);
-    setAttribute(Qt::WA_DeleteOnClose);
-    auto* layout = new QVBoxLayout(this);
-
-    SelDip = new IOSelDip(this);
-    SelDip->setObjectName(u"SelDip"_s);
-    layout->addWidget(SelDip);
-
-    auto* flex = new GrigliaFlex(this);
+    GrigliaFlex* flex = aggiungiGriglia();
     Grid = flex;
-    Grid->setObjectName(u"Grid"_s);
-    Grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    Grid->setWordWrap(false);
-    layout->addWidget(Grid, 1);
     griglia_ = std::make_unique<GrigliaENPALS>(Grid);
 
     // The button bar along the bottom edge, in the order the window was designed.
-    auto* barra = new QWidget(this);
-    barra->setObjectName(u"Toolbar1"_s);
-    auto* pulsanti = new QHBoxLayout(barra);
-    pulsanti->setContentsMargins(0, 0, 0, 0);
-    const std::pair<short, QString> titoli[8] = {
-        {0, u"&Conferma"_s},      {1, u"C&hiudi"_s},         {2, u"&Azzera"_s},        {3, u"&Elimina vuoti"_s},
-        {7, u"Elimina Festivi"_s}, {4, u"&Legenda"_s},        {5, u"E&sporta EMENS"_s}, {6, u"E&sporta Date"_s}};
-    for (const auto& [i, titolo] : titoli) {
-        auto* pulsante = new QPushButton(titolo, barra);
-        pulsante->setObjectName(u"cmdPulsanti(%1)"_s.arg(i));
-        pulsante->setFont(FontArial(8.25));
-        pulsante->setMinimumWidth(TwipsInPixel(pulsante, 1335));
-        connect(pulsante, &QPushButton::clicked, this, [this, i] { cmdPulsanti_Click(i); });
-        cmdPulsanti[i] = pulsante;
-        pulsanti->addWidget(pulsante);
-    }
-    pulsanti->addStretch();
-    layout->addWidget(barra);
+    aggiungiPulsanti({{0, u"&Conferma"_s}, {1, u"C&hiudi"_s}, {2, u"&Azzera"_s}, {3, u"&Elimina vuoti"_s},
+                      {7, u"Elimina Festivi"_s}, {4, u"&Legenda"_s}, {5, u"E&sporta EMENS"_s},
+                      {6, u"E&sporta Date"_s}},
+                     cmdPulsanti, [this](short i) { cmdPulsanti_Click(i); });
 
-    RegoleGriglia regole = griglia_->regole([] { return cnARC04; });
-    // The cell comes into view before its box is laid.
-    regole.casellaPer = [flex, casellaPer = regole.casellaPer](int riga, int colonna) {
-        std::optional<CasellaGriglia> casella = casellaPer(riga, colonna);
-        if (casella)
-            flex->mostraColonna(colonna);
-        return casella;
-    };
-    editor_ = new EditorGriglia(Grid, std::move(regole), ValidazioneIOCont(), this);
-    vista_ = new EditorGrigliaVista(
-        editor_,
+    creaEditor(
+        flex, griglia_->regole([] { return cnARC04; }),
         [flex](const CasellaGriglia& casella, QWidget* padre) { return CasellaGrigliaPresenze(casella, padre, flex); },
-        this);
-    // "C&hiudi" acts even over a box holding a refused value.
-    vista_->sempreAttivo(cmdPulsanti[1]);
+        cmdPulsanti[1]);
 }
 
 void KovFrmPresenzeENPALS::Init(short multiplo)
@@ -104,19 +47,9 @@ void KovFrmPresenzeENPALS::Init(short multiplo)
 
 bool KovFrmPresenzeENPALS::Form_Load()
 {
-    frmMain* principale = frmMain::istanza();
     iniziaCaricamento(u"Rilevamento presenze"_s);
-    if (!principale || !LeggiPeriodo(1, PeriodoCorrente, principale->SelPeriodo()->Periodo()))
-        return true;
-    CodErogCorrente = static_cast<short>(principale->SelErog()->CodErogante());
-    PathARC04 = PercorsoArchivio(CodErogCorrente, 4);
-    PathARC05 = PercorsoArchivio(CodErogCorrente, 5);
-    PathARC09 = PercorsoArchivio(CodErogCorrente, 9);
-    // The first pick calls Form_Requery, which waits for the activation.
-    if (const Esito e = SelDip->Init(cnARC04, this, false); !e)
-        MostraErrore(0, e.errore());
-    if (!VerificaArchivio(CodErogCorrente, PathARC09, 9))
-        return false;
+    if (const Avvio avvio = avviaDaPrincipale(SelDip, 9); avvio != Avvio::Pronto)
+        return avvio == Avvio::SenzaMese;
     griglia_->impostaPeriodo(PeriodoCorrente);
     griglia_->CaricaDatiPercipienti(PathARC04, PathARC09);
     PeriodoCorrente = griglia_->periodo();
@@ -142,12 +75,6 @@ void KovFrmPresenzeENPALS::Form_Requery()
     salvato_ = TestiGriglia(Grid);
 }
 
-void KovFrmPresenzeENPALS::scarica()
-{
-    if (istanza_ == this)
-        istanza_ = nullptr;
-}
-
 // --- Buttons ----------------------------------------------------------------------------------------------------
 
 bool KovFrmPresenzeENPALS::conferma() const
@@ -171,21 +98,15 @@ void KovFrmPresenzeENPALS::cmdPulsanti_Click(short Index)
     case 3:
         EliminaVuoti();
         break;
-    case 4: {
-        KovFrmLegenda legenda(this);
-        legenda.Init(2);
+    case 4:
+        mostraLegenda(2);
         break;
-    }
-    case 5: {
-        AvanzamentoFinestra avanzamento;
-        EsportaEMENS(PathARC05, PathARC09, &avanzamento);
+    case 5:
+        esporta(EsportaEMENS);
         break;
-    }
-    case 6: {
-        AvanzamentoFinestra avanzamento;
-        EsportaDatePeriodo(PathARC05, PathARC09, &avanzamento);
+    case 6:
+        esporta(EsportaDatePeriodo);
         break;
-    }
     case 7:
         if (Servizi::messaggi().domandaSiNo(u"Si desidera veramente cancellare domeniche e festivi?"_s))
             griglia_->EliminaFestivi(Servizi::messaggi().domandaSiNo(u"Si desidera cancellare anche i sabati?"_s),
@@ -201,13 +122,11 @@ bool KovFrmPresenzeENPALS::SalvaDatiPercipienti() { return griglia_->SalvaDatiPe
 
 bool KovFrmPresenzeENPALS::salva()
 {
-    const Clessidra clessidra;
-    if (!SalvaDatiPercipienti())
-        return false;
-    Servizi::finestraPrincipale().messaggioStato(u"Registrazione eseguita."_s);
-    griglia_->DopoSalvataggio();
-    salvato_ = TestiGriglia(Grid);
-    return true;
+    return registra([this] { return SalvaDatiPercipienti(); },
+                    [this] {
+                        griglia_->DopoSalvataggio();
+                        salvato_ = TestiGriglia(Grid);
+                    });
 }
 
 void KovFrmPresenzeENPALS::AzzeraGriglia()

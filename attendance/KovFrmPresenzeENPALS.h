@@ -8,25 +8,16 @@
 #include "attendance/FinestraDatiPresenze.h"
 #include "attendance/GrigliaENPALS.h"
 
-#include <QPointer>
-
 #include <memory>
 
-class EditorGriglia;
-class EditorGrigliaVista;
 class IOSelDip;
 class QPushButton;
 class QTableWidget;
 
-class KovFrmPresenzeENPALS : public FinestraDatiPresenze {
+class KovFrmPresenzeENPALS : public FinestraDatiUnica<KovFrmPresenzeENPALS> {
     Q_OBJECT
 
 public:
-    // The one window, made on first use.
-    static KovFrmPresenzeENPALS* finestra();
-    // The window when it is open, else null.
-    static KovFrmPresenzeENPALS* aperta();
-
     // Loads and shows the window; Multiplo hides the worker picker (the rows are the same).
     void Init(short Multiplo);
     // The picker's pick (and the main window's refresh): reloads every row once the window is active. Unsaved
@@ -40,11 +31,11 @@ public:
     GrigliaENPALS& grigliaENPALS() { return *griglia_; }
 
 private:
+    friend class FinestraDatiUnica<KovFrmPresenzeENPALS>;
     KovFrmPresenzeENPALS();
 
     // The load; false when the window must close at once (archive 09 missing and not made).
     bool Form_Load() override;
-    void scarica() override;
     bool lasciaModifiche() override;
     // "&Conferma": the save, its message and the grid painted again; true when saved.
     bool salva();
@@ -58,9 +49,5 @@ private:
     QTableWidget* Grid = nullptr;
     QPushButton* cmdPulsanti[8] = {};
     std::unique_ptr<GrigliaENPALS> griglia_;
-    EditorGriglia* editor_ = nullptr;
-    EditorGrigliaVista* vista_ = nullptr;
     QStringList salvato_;   // the grid as last loaded or saved
-
-    static QPointer<KovFrmPresenzeENPALS> istanza_;
 };

@@ -17,9 +17,6 @@
 
 using namespace Qt::StringLiterals;
 
-ChiavePeriodo PeriodoCorrente;
-short CodErogCorrente = 0;
-
 namespace {
 
 // VB's "subscript out of range", what a reason code outside the rules array raises.
@@ -111,14 +108,6 @@ bool CaricaCausali(ArrayCausali& causali)
 }
 
 // --- Day cells and the totaliser ------------------------------------------------------------------------------------
-
-ValoreGiorno::ValoreGiorno(const QString& cella) : testo_(cella)
-{
-    vuoto_ = std::all_of(cella.cbegin(), cella.cend(), [](QChar c) { return c.isSpace(); });
-    // "8," and ",5" are numbers: the editor stores a typed "8." and ".5" so.
-    if (!vuoto_)
-        valore_ = Vb::NumeroItaliano(cella, &numero_, Vb::FormaNumero::VirgolaAlMargine);
-}
 
 Risultato<TotaliCausale<float>> CalcolaTotaliRiga(const DatiCausale& causale, const QStringList& celleGiorni)
 {

@@ -4,6 +4,7 @@
 // key and the current month and employer, and the operations shared by the attendance windows, the
 // exchange files and the imports.
 
+#include "data/ValoriPresenze.h"
 #include "platform/Esito.h"
 
 #include <QString>
@@ -43,23 +44,7 @@ bool CaricaCausali(ArrayCausali& causali);
 
 // --- Day cells and the totaliser ------------------------------------------------------------------------------------
 
-// The content of a day cell (g01..g31): nothing (blank), a number with the decimal comma (hours, or days;
-// also "8," and ",5", as the editor stores a typed "8." and ".5"), or text (a reason character).
-class ValoreGiorno {
-public:
-    explicit ValoreGiorno(const QString& cella);
-
-    bool vuoto() const { return vuoto_; }
-    bool numero() const { return numero_; }
-    double valore() const { return valore_; }   // the number; 0 for text and blanks
-    const QString& testo() const { return testo_; }
-
-private:
-    QString testo_;
-    bool vuoto_ = true;
-    bool numero_ = false;
-    double valore_ = 0.0;
-};
+// ValoreGiorno, the content of a day cell, is in data/ValoriPresenze.h.
 
 template <typename T>
 struct TotaliCausale {
@@ -97,15 +82,10 @@ TotaliCausale<double> TotaliMemorizzati(const DatiCausale& causale, const QStrin
 
 // --- Month key and current values -------------------------------------------------------------------------------------
 
-// A month as "mm/yyyy" (04/2024), the value of GesPresenzeLU.Peri.
-using ChiavePeriodo = QString;
-
 // The key of month/year.
 ChiavePeriodo ChiaveDelMese(int mese, int anno);
 
-// The month being edited or printed, and the employer whose archives the attendance windows use.
-extern ChiavePeriodo PeriodoCorrente;
-extern short CodErogCorrente;
+// PeriodoCorrente and CodErogCorrente, the month and the employer being worked on, are in data/ValoriPresenze.h.
 
 // --- Reading the attendance tables ------------------------------------------------------------------------------
 

@@ -5,11 +5,10 @@
 #include "controls/IOSelezione.h"
 #include "data/Database.h"
 #include "data/GestioneFiles.h"
+#include "data/Opzioni.h"
 #include "data/Utilita.h"
 #include "platform/Servizi.h"
 #include "schema/InizializzaArchivi.h"
-#include "shell/Opzioni.h"
-#include "shell/frmMain.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -282,8 +281,7 @@ KovFrmDuplica::KovFrmDuplica()
     };
     stato_.RicaricaEroganti = [this] {
         // The same data folder: the current employer stays current while it exists.
-        if (frmMain* principale = frmMain::istanza())
-            principale->CaricaEroganti();
+        Servizi::finestraPrincipale().ricaricaEroganti();
         if (const Esito e = IOSel->Init(1, cnErog, DirDati, 0, u".mdb"_s, false, QVariant(true)); !e)
             MostraErrore(0, e.errore());
     };
@@ -322,15 +320,15 @@ void KovFrmDuplica::closeEvent(QCloseEvent* evento)
 
 void KovFrmDuplica::mostra()
 {
-    frmMain* principale = frmMain::istanza();
+    Servizi::FinestraPrincipale& principale = Servizi::finestraPrincipale();
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-        if (principale)
-            principale->AreaFinestre()->setActiveSubWindow(sub);
+        if (QMdiArea* area = principale.areaFinestre())
+            area->setActiveSubWindow(sub);
         show();
         return;
     }
-    if (principale) {
-        QMdiSubWindow* sub = principale->mostraFiglia(this);
+    if (principale.areaFinestre()) {
+        QMdiSubWindow* sub = principale.mostraFiglia(this);
         // No control box: the window closes only through "C&hiudi".
         sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
         sub->showMaximized();
@@ -617,8 +615,7 @@ void KovFrmDuplica::cmdPulsanti_Click(int Index)
 
 void KovFrmDuplica::dopoOperazione()
 {
-    if (auto* principale = frmMain::istanza())
-        principale->MostraPercorsoDati();
+    Servizi::finestraPrincipale().mostraPercorsoDati();
     // The buttons were unlocked as the operation ended: not enough space locks "&Crea" again.
     aggiornaSpazio();
     if (stato_.NuovoElencoErog) {

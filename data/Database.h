@@ -201,6 +201,8 @@ void CreaCartelleBackup();
 extern QString DirDati;
 extern bool DirDatiDefault;
 extern short CodErogConnesso;
+// The program user whose data folder is used: always 1.
+extern short NumUtente;
 
 // Path of an employer's archive file in the current data folder: 007ARC04.mdb (66: 007ARC66.ela).
 QString PercorsoArchivio(int codErog, int numero);

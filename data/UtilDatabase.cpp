@@ -29,6 +29,7 @@ QString PathARC04, PathARC05, PathARC06, PathARC07, PathARC08, PathARC09, PathAR
 QString DirDati;
 bool DirDatiDefault = false;
 short CodErogConnesso = 0;
+short NumUtente = 1;
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "data/KovFrmAvanzamento.h"
 #include "data/TirvoDE.h"
 #include "data/Utilita.h"
+#include "platform/Servizi.h"
 #include "platform/Vb.h"
-#include "shell/frmMain.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -32,7 +32,7 @@ QString nome(const QString& controllo, int indice) { return u"%1(%2)"_s.arg(cont
 bool conSecondo(int i) { return i >= 4 && i <= 6; }
 
 // The source of a duplication: the employer picked in the main window.
-int codiceCorrente() { return frmMain::istanza() ? frmMain::istanza()->SelErog()->CodErogante() : CodErogConnesso; }
+int codiceCorrente() { return Servizi::finestraPrincipale().erogante().value_or(CodErogConnesso); }
 
 } // namespace
 

@@ -7,7 +7,6 @@
 #include "data/Utilita.h"
 #include "platform/Clessidra.h"
 #include "platform/Servizi.h"
-#include "shell/frmMain.h"
 
 #include <QDir>
 #include <QGroupBox>
@@ -123,8 +122,7 @@ void IOSelOnlyDipGP::Init(const QString& Erogante, const QString& PathPerc, cons
 
 void IOSelOnlyDipGP::CaricaPeriodo()
 {
-    const frmMain* principale = frmMain::istanza();
-    const QString periodo = principale ? principale->SelPeriodo()->Periodo() : QString();
+    const QString periodo = Servizi::finestraPrincipale().periodo().value_or(QString());
     if (const std::optional<QDate> inizio = InizioPeriodoElenco(periodo)) {
         inizioPeriodo_ = inizio;
         return;

@@ -9,7 +9,6 @@
 #include "controls/ColoriValidazione.h"
 #include "platform/Clessidra.h"
 #include "platform/Servizi.h"
-#include "shell/frmMain.h"
 
 #include <QCloseEvent>
 #include <QLineEdit>
@@ -24,7 +23,7 @@
 using namespace Qt::StringLiterals;
 using namespace AusiliariaMese;
 
-KovFrmAusMese* KovFrmAusMese::Mostra(frmMain& principale)
+KovFrmAusMese* KovFrmAusMese::Mostra(Servizi::FinestraPrincipale& principale)
 {
     if (auto* aperta = principale.attivaFiglia<KovFrmAusMese>())
         return aperta;
@@ -86,7 +85,7 @@ void KovFrmAusMese::Form_Load()
     Incrementa(FinestreDatiAperte);
     Servizi::finestraPrincipale().abilitaSelettoreErogante(false);
     CaricaAusMese();
-    setWindowTitle(u"Ausiliaria Mese "_s + TitoloErogante);
+    setWindowTitle(u"Ausiliaria Mese "_s + Servizi::finestraPrincipale().titoloErogante());
     stato_->giornoZeroAmmesso = false;
     impostaColonne();
     salvato_ = TestiGriglia(grid_);

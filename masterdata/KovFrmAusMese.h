@@ -14,14 +14,16 @@ class EditorGriglia;
 class EditorGrigliaVista;
 class QPushButton;
 class QTableWidget;
-class frmMain;
+namespace Servizi {
+class FinestraPrincipale;
+}
 
 class KovFrmAusMese : public QWidget {
     Q_OBJECT
 
 public:
     // Shows the one window of the program, or brings it forward when it is open already.
-    static KovFrmAusMese* Mostra(frmMain& principale);
+    static KovFrmAusMese* Mostra(Servizi::FinestraPrincipale& principale);
 
     explicit KovFrmAusMese(QWidget* parent = nullptr);
     ~KovFrmAusMese() override;

@@ -10,7 +10,6 @@
 #include "data/Utilita.h"
 #include "controls/ValidazioneQuorid.h"
 #include "platform/Servizi.h"
-#include "shell/frmMain.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -68,7 +67,7 @@ RegoleGriglia RegoleCampiDP(std::function<void()> modificata)
 
 } // namespace
 
-KovFrmCampiDP* KovFrmCampiDP::Mostra(frmMain& principale)
+KovFrmCampiDP* KovFrmCampiDP::Mostra(Servizi::FinestraPrincipale& principale)
 {
     if (auto* aperta = principale.attivaFiglia<KovFrmCampiDP>())
         return aperta;
@@ -159,7 +158,7 @@ void KovFrmCampiDP::Form_Load()
     }
     CaricaGriglieCampiDP(0, Grid_[0], Grid_[1], Grid_[2]);
     SSTab1->setCurrentIndex(0);
-    setWindowTitle(u"Campi dati generali "_s + TitoloErogante);
+    setWindowTitle(u"Campi dati generali "_s + Servizi::finestraPrincipale().titoloErogante());
     for (QTableWidget* griglia : Grid_)
         impostaGriglia(griglia);
     maschera_ = 0;

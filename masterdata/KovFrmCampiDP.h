@@ -14,14 +14,16 @@ class EditorGrigliaVista;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
-class frmMain;
+namespace Servizi {
+class FinestraPrincipale;
+}
 
 class KovFrmCampiDP : public QWidget {
     Q_OBJECT
 
 public:
     // Shows the one window of the program, or brings it forward when it is open already.
-    static KovFrmCampiDP* Mostra(frmMain& principale);
+    static KovFrmCampiDP* Mostra(Servizi::FinestraPrincipale& principale);
 
     explicit KovFrmCampiDP(QWidget* parent = nullptr);
     ~KovFrmCampiDP() override;

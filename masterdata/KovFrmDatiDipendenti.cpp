@@ -14,7 +14,6 @@
 #include "platform/Clessidra.h"
 #include "platform/Servizi.h"
 #include "platform/Vb.h"
-#include "shell/frmMain.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -43,8 +42,8 @@ QString nomeCasella(const QString& famiglia, int indice) { return u"%1(%2)"_s.ar
 
 void silenziaValidatore(bool silenzia)
 {
-    if (frmMain* principale = frmMain::istanza(); principale && principale->IOC1())
-        principale->IOC1()->setVisMsgBoxStop(silenzia);
+    if (auto* validatore = qobject_cast<IOCont*>(Servizi::finestraPrincipale().controlloValidazione()))
+        validatore->setVisMsgBoxStop(silenzia);
     else
         QuoridMod::ImpostaVisMsgBoxStop(silenzia);
 }
@@ -246,12 +245,12 @@ KovFrmDatiDipendenti::KovFrmDatiDipendenti()
 void KovFrmDatiDipendenti::Init(qint32 codice)
 {
     preseleziona_ = codice;
-    frmMain* principale = frmMain::istanza();
+    Servizi::FinestraPrincipale& principale = Servizi::finestraPrincipale();
     if (!caricata_) {
         caricata_ = true;
         carica();
-        if (principale) {
-            QMdiSubWindow* sub = principale->mostraFiglia(this);
+        if (principale.areaFinestre()) {
+            QMdiSubWindow* sub = principale.mostraFiglia(this);
             // No control box: the user leaves through "C&hiudi".
             sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
             sub->showMaximized();
@@ -262,9 +261,9 @@ void KovFrmDatiDipendenti::Init(qint32 codice)
         attivazione();
         return;
     }
-    if (principale)
+    if (QMdiArea* area = principale.areaFinestre())
         if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            principale->AreaFinestre()->setActiveSubWindow(sub);
+            area->setActiveSubWindow(sub);
     show();
 }
 
@@ -272,14 +271,13 @@ void KovFrmDatiDipendenti::carica()
 {
     Incrementa(FinestreDatiAperte);
     Servizi::finestraPrincipale().abilitaSelettoreErogante(false);
-    if (frmMain* principale = frmMain::istanza())
-        principale->VisToolBarL(false);
+    Servizi::finestraPrincipale().mostraMenuLaterale(false);
     // The first pick calls Form_Requery, which waits for the activation.
     if (const Esito e = SelDip->Init(cnARC04, this, false); !e)
         MostraErrore(0, e.errore());
     CaricaQualifiche();
     SSTab1->setCurrentIndex(0);
-    setWindowTitle(u"Dati generali "_s + TitoloErogante);
+    setWindowTitle(u"Dati generali "_s + Servizi::finestraPrincipale().titoloErogante());
     cn05_ = GetADOcn(PathARC05, PasswordDatabase());
     RiapriDati();
     if (dati_.codice() < 1)
@@ -407,8 +405,7 @@ void KovFrmDatiDipendenti::scarica()
         istanza_ = nullptr;
     ChiudiFinestraDati();
     if (FinestreDatiAperte <= 0)
-        if (frmMain* principale = frmMain::istanza())
-            principale->VisToolBarL(true);
+        Servizi::finestraPrincipale().mostraMenuLaterale(true);
     cn05_.chiudi();
     cn05_ = Connessione();
     Attivata = false;

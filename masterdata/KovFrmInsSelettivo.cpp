@@ -4,12 +4,11 @@
 #include "controls/IOSelErog.h"
 #include "controls/IOSelezione.h"
 #include "data/GestGriglie.h"
+#include "data/KovFrmElaborazione.h"
 #include "data/Utilita.h"
 #include "platform/Clessidra.h"
 #include "platform/Percorsi.h"
 #include "platform/Servizi.h"
-#include "shell/KovFrmElaborazione.h"
-#include "shell/frmMain.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -162,15 +161,15 @@ void KovFrmInsSelettivo::Init(short Tipo, bool Elaborazione)
 {
     tipo_ = Tipo;
     dati_ = InsSelettivo();
-    frmMain* principale = frmMain::istanza();
+    Servizi::FinestraPrincipale& principale = Servizi::finestraPrincipale();
     if (!parentWidget()) {
-        if (principale)
-            principale->mostraFiglia(this, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+        if (principale.areaFinestre())
+            principale.mostraFiglia(this, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
                 ->showMaximized();
         else
             show();
     }
-    const int erogante = principale ? principale->SelErog()->CodErogante() : CodErogConnesso;
+    const int erogante = principale.erogante().value_or(CodErogConnesso);
     const QString estensione = QString::fromUtf16(Percorsi::EstensioneDatabase);
     InserSel->setVisible(Tipo == 0);
     InserVar->setVisible(Tipo == 1);

@@ -7,14 +7,13 @@
 #include "data/EditorGriglia.h"
 #include "data/EditorGrigliaVista.h"
 #include "data/GestGriglie.h"
+#include "data/KovFrmElaborazione.h"
 #include "data/RicercaGriglia.h"
 #include "data/Utilita.h"
 #include "controls/ValidazioneQuorid.h"
 #include "platform/Clessidra.h"
 #include "platform/Percorsi.h"
 #include "platform/Servizi.h"
-#include "shell/KovFrmElaborazione.h"
-#include "shell/frmMain.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -154,7 +153,7 @@ KovFrmMultiIns::KovFrmMultiIns()
 
 void KovFrmMultiIns::Init(short Tipo, bool Elaborazione)
 {
-    frmMain* principale = frmMain::istanza();
+    Servizi::FinestraPrincipale& principale = Servizi::finestraPrincipale();
     if (caricata_) {
         if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
             sub->setFocus();
@@ -164,8 +163,8 @@ void KovFrmMultiIns::Init(short Tipo, bool Elaborazione)
     dati_ = InsPersonalizzato(Tipo);
     Incrementa(FinestreDatiAperte);
     Servizi::finestraPrincipale().abilitaSelettoreErogante(false);
-    if (principale) {
-        principale->mostraFiglia(this, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    if (principale.areaFinestre()) {
+        principale.mostraFiglia(this, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
             ->showMaximized();
     } else {
         show();
@@ -186,7 +185,7 @@ void KovFrmMultiIns::Init(short Tipo, bool Elaborazione)
         CaricaValori(SelDip->CodDipendente());
         const QString titolo = Tipo == 0 ? u"Dati generali percipienti (Inserimento personalizzato)"_s
                                          : u"Varianti Mensili percipienti (Inserimento personalizzato)"_s;
-        setWindowTitle(titolo + TitoloErogante);
+        setWindowTitle(titolo + principale.titoloErogante());
         if (Tipo == 1) {
             const QString erogante = u"%1"_s.arg(CodErogConnesso, 3, 10, QChar(u'0'));
             if (const Esito e = IOSel->Init(erogante, DirDati, QString::fromUtf16(Percorsi::EstensioneDatabase)); !e)

@@ -7,7 +7,6 @@
 #include "data/Utilita.h"
 #include "platform/Percorsi.h"
 #include "platform/Servizi.h"
-#include "shell/frmMain.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -51,7 +50,7 @@ QString ChiaveMese(const QString& mese) { return mese.right(4) + mese.left(2); }
 KovFrmSelDip& KovFrmSelDip::istanza()
 {
     if (!istanza_)
-        istanza_ = new KovFrmSelDip(frmMain::istanza());
+        istanza_ = new KovFrmSelDip(Servizi::finestraPrincipale().widget());
     return *istanza_;
 }
 
@@ -132,8 +131,7 @@ void KovFrmSelDip::costruisci()
 
 void KovFrmSelDip::carica()
 {
-    const frmMain* finestra = frmMain::istanza();
-    const int erogante = finestra ? finestra->SelErog()->CodErogante() : CodErogConnesso;
+    const int erogante = Servizi::finestraPrincipale().erogante().value_or(CodErogConnesso);
     Seldip->Init(u"%1"_s.arg(erogante, 3, 10, QChar(u'0')), DirDati, QString::fromUtf16(Percorsi::EstensioneDatabase));
 
     // Twelve months each side of today's; adding months keeps to the month's last day, so each comes once.

@@ -3,7 +3,6 @@
 #include "controls/CasellaIO.h"
 #include "controls/ColoriValidazione.h"
 #include "controls/IOCont.h"
-#include "controls/IOSelErog.h"
 #include "data/CodiceFiscale.h"
 #include "data/Database.h"
 #include "data/GestGriglie.h"
@@ -15,7 +14,6 @@
 #include "masterdata/frmCerca.h"
 #include "platform/Clessidra.h"
 #include "platform/Servizi.h"
-#include "shell/frmMain.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -91,15 +89,14 @@ std::optional<QDate> LeggiData(const QString& testo)
 
 IOCont* Validatore()
 {
-    frmMain* principale = frmMain::istanza();
-    return principale ? principale->IOC1() : nullptr;
+    return qobject_cast<IOCont*>(Servizi::finestraPrincipale().controlloValidazione());
 }
 
 } // namespace
 
 // --- Opening and closing ---------------------------------------------------------------------------------------
 
-KovfrmAnagErogantiGP* KovfrmAnagErogantiGP::Mostra(frmMain& principale)
+KovfrmAnagErogantiGP* KovfrmAnagErogantiGP::Mostra(Servizi::FinestraPrincipale& principale)
 {
     if (auto* aperta = principale.attivaFiglia<KovfrmAnagErogantiGP>())
         return aperta;
@@ -113,7 +110,7 @@ KovfrmAnagErogantiGP* KovfrmAnagErogantiGP::Mostra(frmMain& principale)
         principale.mostraFiglia(finestra, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     sub->showMaximized();
     // Every later activation shows the picked employer again.
-    QMdiArea* area = principale.AreaFinestre();
+    QMdiArea* area = principale.areaFinestre();
     connect(area, &QMdiArea::subWindowActivated, finestra, [finestra, sub](QMdiSubWindow* attivata) {
         const bool era = finestra->attiva_;
         finestra->attiva_ = attivata == sub;
@@ -272,8 +269,7 @@ KovfrmAnagErogantiGP::~KovfrmAnagErogantiGP() { Form_Unload(); }
 void KovfrmAnagErogantiGP::Form_Load()
 {
     caricata_ = true;
-    if (frmMain* principale = frmMain::istanza())
-        principale->VisToolBarL(false);
+    Servizi::finestraPrincipale().mostraMenuLaterale(false);
     sstab1_->setCurrentIndex(0);
 }
 
@@ -290,8 +286,7 @@ void KovfrmAnagErogantiGP::Form_Unload()
         return;
     scaricata_ = true;
     if (FinestreDatiAperte <= 0)
-        if (frmMain* principale = frmMain::istanza())
-            principale->VisToolBarL(true);
+        Servizi::finestraPrincipale().mostraMenuLaterale(true);
 }
 
 void KovfrmAnagErogantiGP::closeEvent(QCloseEvent* evento)
@@ -361,26 +356,24 @@ bool KovfrmAnagErogantiGP::ChiediSalvataggio()
 
 void KovfrmAnagErogantiGP::Form_Requery()
 {
-    frmMain* principale = frmMain::istanza();
-    if (!principale)
-        return;
-    IOSelErog* picker = principale->SelErog();
-    if (picker->CodErogante() < 1)
+    const Servizi::FinestraPrincipale& principale = Servizi::finestraPrincipale();
+    const std::optional<int> corrente = principale.erogante();
+    if (!corrente || *corrente < 1)
         return;
     const Clessidra clessidra;
     // Pending edits of the employer shown are saved or dropped as the user says, never dropped unasked.
     ChiediSalvataggio();
     letti_.clear();
-    auto riga = LeggiErogante(cnErog, picker->CodErogante());
+    auto riga = LeggiErogante(cnErog, principale.erogante().value_or(0));
     // A row missing is looked for once more, with the code read again.
     if (riga && !riga->has_value())
-        riga = LeggiErogante(cnErog, picker->CodErogante());
+        riga = LeggiErogante(cnErog, principale.erogante().value_or(0));
     if (!riga)
         MostraErrore(0, riga.esito().errore());
     const std::optional<QHash<QString, QString>> trovata = riga ? *riga : std::nullopt;
     mostraRiga(trovata);
     cmdPulsanti_[3]->setEnabled(trovata.has_value() && codice_->text() != u"1"_s);
-    setWindowTitle(Titolo + picker->Erogante());
+    setWindowTitle(Titolo + principale.nomeErogante());
     CancColor(false);
     if (trovata)
         letti_ = testiCorrenti();
@@ -390,9 +383,8 @@ void KovfrmAnagErogantiGP::RiapriDati()
 {
     // The pending edits go with the row as it was.
     letti_.clear();
-    frmMain* principale = frmMain::istanza();
-    const int codice = codice_->text().isEmpty() && principale ? principale->SelErog()->CodErogante()
-                                                               : codice_->text().toInt();
+    const std::optional<int> corrente = Servizi::finestraPrincipale().erogante();
+    const int codice = codice_->text().isEmpty() && corrente ? *corrente : codice_->text().toInt();
     const auto riga = LeggiErogante(cnErog, codice);
     if (!riga) {
         MostraErrore(0, riga.esito().errore());
@@ -468,21 +460,17 @@ bool KovfrmAnagErogantiGP::Salva()
     const QString vecchioNome = letti_.value(u"Debr"_s);
     letti_ = correnti;
     Servizi::finestraPrincipale().messaggioStato(u"Registrazione eseguita."_s);
-    if (frmMain* principale = frmMain::istanza()) {
-        IOSelErog* picker = principale->SelErog();
+    Servizi::FinestraPrincipale& principale = Servizi::finestraPrincipale();
+    if (const std::optional<int> corrente = principale.erogante()) {
         const QString nome = testo(u"TX"_s, 1);
-        if (picker->CodErogante() == codice) {
-            // The picker renames its selected item; a few rounds at most.
-            for (int giro = 0; giro < 3 && nome != picker->Erogante(); ++giro)
-                picker->AggErog(codice, nome);
+        if (*corrente == codice) {
             // The captions built from the current employer's name, this one's and those of the windows opened
             // later, take the new name.
-            TitoloErogante = u" - Erogante: "_s + picker->Erogante();
-            setWindowTitle(Titolo + picker->Erogante());
+            principale.rinominaErogante(codice, nome);
+            setWindowTitle(Titolo + principale.nomeErogante());
         } else if (nome != vecchioNome) {
             // Saved while another employer is being picked: that employer's item keeps the selection.
-            picker->DelErog(codice);
-            picker->AddErog(codice, nome);
+            principale.rinominaErogante(codice, nome);
         }
     }
     return true;
@@ -544,25 +532,25 @@ void KovfrmAnagErogantiGP::ConcludiOperazione(const std::function<Esito()>& oper
         return;
     }
     RiapriDati();
-    if (frmMain* principale = frmMain::istanza()) {
-        IOSelErog* picker = principale->SelErog();
-        if (const Esito e = picker->AggiornaLista(cnErog); !e)
+    Servizi::FinestraPrincipale& principale = Servizi::finestraPrincipale();
+    if (principale.erogante()) {
+        if (const Esito e = principale.aggiornaEroganti(); !e)
             MostraErrore(0, e.errore());
-        picker->setCodErogante(corrente);
+        principale.impostaErogante(corrente);
     }
     Servizi::finestraPrincipale().messaggioStato(stato);
 }
 
 void KovfrmAnagErogantiGP::CreazioneErogante()
 {
-    frmMain* principale = frmMain::istanza();
-    if (!principale)
+    Servizi::FinestraPrincipale& principale = Servizi::finestraPrincipale();
+    if (!principale.erogante())
         return;
     const int n = SceltaNuovoErogante();
     if (n == 0 || !OperazioniErogante::ConfermaArchiviPresenti(n, windowTitle()) || !ChiediSalvataggio())
         return;
     letti_.clear();
-    principale->SelErog()->setCodErogante(1);
+    principale.impostaErogante(1);
     ConcludiOperazione([n] { return OperazioniErogante::CreaErogante(cnErog, n, NomeUtenteWindows(),
                                                                      Servizi::orologio().oggi()); },
                        u"Errore nella creazione dell'erogante!"_s, n, u"Creazione codice %1 eseguita"_s.arg(n));
@@ -570,9 +558,9 @@ void KovfrmAnagErogantiGP::CreazioneErogante()
 
 void KovfrmAnagErogantiGP::EliminazioneErogante()
 {
-    frmMain* principale = frmMain::istanza();
+    Servizi::FinestraPrincipale& principale = Servizi::finestraPrincipale();
     const QString testoCodice = codice_->text();
-    if (!principale || testoCodice.isEmpty() || testoCodice == u"1"_s)
+    if (!principale.erogante() || testoCodice.isEmpty() || testoCodice == u"1"_s)
         return;
     const int c = testoCodice.toInt();
     Servizi::Messaggio domanda;
@@ -586,7 +574,7 @@ void KovfrmAnagErogantiGP::EliminazioneErogante()
         return;
     // The employer's edits go with it; employer 1 is current before anything is removed.
     letti_.clear();
-    principale->SelErog()->setCodErogante(1);
+    principale.impostaErogante(1);
     ConcludiOperazione([c] { return OperazioniErogante::EliminaErogante(cnErog, c); },
                        u"Errore nella cancellazione dell'erogante!"_s, 1, u"Eliminazione codice %1 eseguita"_s.arg(c));
 }
@@ -594,7 +582,7 @@ void KovfrmAnagErogantiGP::EliminazioneErogante()
 void KovfrmAnagErogantiGP::DuplicazioneErogante()
 {
     const int s = codice_->text().toInt();
-    if (!frmMain::istanza() || s < 1)
+    if (!Servizi::finestraPrincipale().erogante() || s < 1)
         return;
     const int t = SceltaNuovoErogante();
     if (t == 0 || !OperazioniErogante::ConfermaArchiviPresenti(t, windowTitle()) || !ChiediSalvataggio())

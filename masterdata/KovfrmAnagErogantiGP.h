@@ -20,14 +20,16 @@ class QLineEdit;
 class QMdiSubWindow;
 class QPushButton;
 class QTabWidget;
-class frmMain;
+namespace Servizi {
+class FinestraPrincipale;
+}
 
 class KovfrmAnagErogantiGP : public QWidget {
     Q_OBJECT
 
 public:
     // Shows the one window of the program, or activates it when it is open already.
-    static KovfrmAnagErogantiGP* Mostra(frmMain& principale);
+    static KovfrmAnagErogantiGP* Mostra(Servizi::FinestraPrincipale& principale);
 
     explicit KovfrmAnagErogantiGP(QWidget* parent = nullptr);
     ~KovfrmAnagErogantiGP() override;

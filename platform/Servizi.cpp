@@ -59,6 +59,12 @@ FinestraPrincipale& finestraPrincipale()
     return registro().finestra ? *registro().finestra : assente;
 }
 
+AvvisiFinestraPrincipale& avvisiFinestraPrincipale()
+{
+    static AvvisiFinestraPrincipale avvisi;
+    return avvisi;
+}
+
 void installa(std::unique_ptr<Messaggi> s) { registro().messaggi = std::move(s); }
 void installa(std::unique_ptr<Dialoghi> s) { registro().dialoghi = std::move(s); }
 void installa(std::unique_ptr<Impostazioni> s) { registro().impostazioni = std::move(s); }

@@ -4,8 +4,11 @@
 // clock, the desktop (browser, user name, beep) and the main window. The application installs the Qt
 // implementations at start; tests install fakes, so that no window ever waits for a person.
 
+#include "platform/Esito.h"
+
 #include <QDate>
 #include <QDateTime>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -13,6 +16,8 @@
 #include <memory>
 #include <optional>
 
+class QMdiArea;
+class QMdiSubWindow;
 class QWidget;
 
 namespace Servizi {
@@ -122,8 +127,9 @@ public:
 };
 
 // --- Main window ----------------------------------------------------------------------------------------
-// What the services of the data layer need of the main window. The window implements it once it exists;
-// until then (and in tests without a window) calls go to a harmless default.
+// What the windows and the services of the data layer need of the main window: the current employer and
+// period, the MDI host, the bars and the status message. The main window implements it once it exists; until
+// then (and in tests without a window) calls go to a harmless default, which answers as no main window would.
 
 class FinestraPrincipale {
 public:
@@ -131,6 +137,57 @@ public:
     virtual void abilitaSelettoreErogante(bool abilitato) = 0;
     virtual void messaggioStato(const QString& testo) = 0;   // the status bar's message panel
     virtual QWidget* widget() = 0;                            // owner of modal windows, may be null
+
+    // The employer selector's current code and name; no code without a main window.
+    virtual std::optional<int> erogante() const { return std::nullopt; }
+    virtual QString nomeErogante() const { return {}; }
+    // " - Erogante: " and the current employer's name, as the windows end their captions.
+    virtual QString titoloErogante() const { return {}; }
+    // Picks the listed employer of that code; a code that is not listed changes nothing.
+    virtual void impostaErogante(int /*codice*/) {}
+    // The period selector's month; none without a main window.
+    virtual std::optional<QString> periodo() const { return std::nullopt; }
+
+    // The employer list again from the employers database, the current employer kept while it is listed.
+    virtual void ricaricaEroganti() {}
+    // The employer list again, the first employer picked.
+    virtual Esito aggiornaEroganti() { return {}; }
+    // An employer's new name in the selector's list (the current one's also in the captions).
+    virtual void rinominaErogante(int /*codice*/, const QString& /*nome*/) {}
+
+    // The MDI host; null without a main window.
+    virtual QMdiArea* areaFinestre() const { return nullptr; }
+    // Shows a child window in the MDI host (its caption and name as given by the window); flags choose the
+    // frame's buttons (none: the usual ones). Null without a main window.
+    virtual QMdiSubWindow* mostraFiglia(QWidget* /*finestra*/, Qt::WindowFlags /*cornice*/ = {}) { return nullptr; }
+    // The open child window of the class, made the active one; null when none is open.
+    virtual QWidget* attivaFiglia(const QMetaObject& /*classe*/) { return nullptr; }
+    template <typename T>
+    T* attivaFiglia()
+    {
+        return static_cast<T*>(attivaFiglia(T::staticMetaObject));
+    }
+
+    // The top bar with the selectors and the side menu's bar; null without a main window.
+    virtual QWidget* barraSelettori() const { return nullptr; }
+    virtual QWidget* barraLaterale() const { return nullptr; }
+    // The side menu shown or hidden, its menu item ticked to match.
+    virtual void mostraMenuLaterale(bool /*visibile*/) {}
+    // Both bars shown or hidden, the side menu's item ticked to match.
+    virtual void mostraBarre(bool /*visibile*/) {}
+    // The status bar's panel of the data folder, after the folder changed.
+    virtual void mostraPercorsoDati() {}
+    // The main window's validation control (a Quorid IOCont); null without a main window.
+    virtual QWidget* controlloValidazione() const { return nullptr; }
+};
+
+// Tells who listens when the main window's employer or period changes. One for the process, so that a window
+// may connect whether or not the main window exists yet.
+class AvvisiFinestraPrincipale : public QObject {
+    Q_OBJECT
+signals:
+    void eroganteCambiato(int codice);
+    void periodoCambiato(const QString& periodo);
 };
 
 // --- Access -------------------------------------------------------------------------------------------------
@@ -142,6 +199,7 @@ Orologio& orologio();
 Desktop& desktop();
 DialogoStampante& dialogoStampante();
 FinestraPrincipale& finestraPrincipale();
+AvvisiFinestraPrincipale& avvisiFinestraPrincipale();
 
 // Installing replaces the current service (the process owns it); passing null restores the default.
 void installa(std::unique_ptr<Messaggi> servizio);

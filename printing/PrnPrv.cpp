@@ -7,7 +7,6 @@
 #include "printing/UscitaStampa.h"
 
 #include "platform/Clessidra.h"
-#include "shell/frmMain.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -313,17 +312,17 @@ void PrnPrv::creaControlli()
 
 PrnPrv* PrnPrv::Mostra(const DocumentoStampa& documento, short tipoStampa)
 {
-    frmMain* principale = frmMain::istanza();
-    if (!principale || documento.numeroPagine() == 0)
+    Servizi::FinestraPrincipale& principale = Servizi::finestraPrincipale();
+    QMdiArea* area = principale.areaFinestre();
+    if (!area || documento.numeroPagine() == 0)
         return nullptr;
     Chiudi();
     auto* finestra = new PrnPrv(documento, tipoStampa);
     corrente() = finestra;
     // Closed from its toolbar or with Esc: no close box, no minimise.
-    QMdiSubWindow* sub = principale->mostraFiglia(
+    QMdiSubWindow* sub = principale.mostraFiglia(
         finestra, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     finestra->sub_ = sub;
-    QMdiArea* area = principale->AreaFinestre();
     connect(area, &QMdiArea::subWindowActivated, finestra, [finestra](QMdiSubWindow* w) {
         if (w && w == finestra->sub_)
             finestra->attivazione();
@@ -368,10 +367,11 @@ void PrnPrv::closeEvent(QCloseEvent* evento)
 void PrnPrv::attivazione()
 {
     if (!barreNascoste_) {
-        if (frmMain* f = frmMain::istanza()) {
-            toolbar1Visibile_ = !f->Toolbar1()->isHidden();
-            toolbar2Visibile_ = !f->Toolbar2()->isHidden();
-            f->VisToolBar(false);
+        Servizi::FinestraPrincipale& principale = Servizi::finestraPrincipale();
+        if (principale.barraSelettori() && principale.barraLaterale()) {
+            toolbar1Visibile_ = !principale.barraSelettori()->isHidden();
+            toolbar2Visibile_ = !principale.barraLaterale()->isHidden();
+            principale.mostraBarre(false);
             barreNascoste_ = true;
         }
     }
@@ -385,9 +385,10 @@ void PrnPrv::restituisciBarre()
     if (!barreNascoste_)
         return;
     barreNascoste_ = false;
-    if (frmMain* f = frmMain::istanza()) {
-        f->Toolbar1()->setVisible(toolbar1Visibile_);
-        f->Toolbar2()->setVisible(toolbar2Visibile_);
+    const Servizi::FinestraPrincipale& principale = Servizi::finestraPrincipale();
+    if (principale.barraSelettori() && principale.barraLaterale()) {
+        principale.barraSelettori()->setVisible(toolbar1Visibile_);
+        principale.barraLaterale()->setVisible(toolbar2Visibile_);
     }
 }
 

@@ -4,9 +4,9 @@
 #include "printing/DocumentoStampa.h"
 #include "printing/LavoroStampa.h"
 
-#include "attendance/MainGesPre.h"
 #include "data/Database.h"
 #include "data/Utilita.h"
+#include "data/ValoriPresenze.h"
 #include "platform/Avanzamento.h"
 #include "platform/Clessidra.h"
 #include "platform/Vb.h"

@@ -5,9 +5,8 @@
 #include "printing/LavoroStampa.h"
 #include "printing/StampaControlloAnnuale.h"
 
-#include "attendance/GrigliaPresenze.h"
-#include "attendance/MainGesPre.h"
 #include "data/Utilita.h"
+#include "data/ValoriPresenze.h"
 #include "platform/Clessidra.h"
 #include "platform/Percorsi.h"
 #include "platform/Vb.h"

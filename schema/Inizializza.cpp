@@ -5,7 +5,6 @@
 #include "data/Database.h"
 #include "data/Utilita.h"
 #include "platform/Servizi.h"
-#include "shell/frmMain.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -14,6 +13,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
@@ -93,12 +93,12 @@ Inizializza* Inizializza::Mostra()
         istanza_ = new Inizializza;
         istanza_->Form_Load();
     }
-    frmMain* principale = frmMain::istanza();
+    Servizi::FinestraPrincipale& principale = Servizi::finestraPrincipale();
     if (auto* sub = qobject_cast<QMdiSubWindow*>(istanza_->parentWidget())) {
-        if (principale)
-            principale->AreaFinestre()->setActiveSubWindow(sub);
-    } else if (principale) {
-        QMdiSubWindow* sub = principale->mostraFiglia(istanza_);
+        if (QMdiArea* area = principale.areaFinestre())
+            area->setActiveSubWindow(sub);
+    } else if (principale.areaFinestre()) {
+        QMdiSubWindow* sub = principale.mostraFiglia(istanza_);
         // No control box: the window closes through "C&hiudi".
         sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
         sub->showMaximized();
@@ -113,8 +113,7 @@ void Inizializza::Form_Load()
     const bool ridotta = EdizioneRidotta(QCoreApplication::applicationName());
     for (int i = 0; i < InizializzazioneArchivi::NumeroCaselle; ++i)
         C1[i]->setEnabled(!(ridotta && InizializzazioneArchivi::CaselleRidotte().contains(i)));
-    frmMain* principale = frmMain::istanza();
-    const int erogante = principale && principale->SelErog() ? principale->SelErog()->CodErogante() : 0;
+    const int erogante = Servizi::finestraPrincipale().erogante().value_or(0);
     if (const Esito e = IOSel->Init(1, cnErog, DirDati, erogante, u".mdb"_s, true, QVariant(true)); !e)
         MostraErrore(0, e.errore());
 }

@@ -1,12 +1,12 @@
 #include "shell/KovFrmOptions.h"
 
 #include "data/Database.h"
+#include "data/Opzioni.h"
 #include "data/Utilita.h"
 #include "platform/Percorsi.h"
 #include "platform/Servizi.h"
-#include "shell/Opzioni.h"
-#include "shell/PaginaLibroUnico.h"
 #include "shell/frmMain.h"
+#include "shell/PaginaLibroUnico.h"
 
 #include <QCheckBox>
 #include <QComboBox>

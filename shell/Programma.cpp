@@ -1,11 +1,11 @@
 #include "shell/Programma.h"
 
 #include "data/Database.h"
+#include "data/Opzioni.h"
 #include "platform/Percorsi.h"
 #include "platform/Servizi.h"
 #include "platform/ServiziQt.h"
 #include "printing/PrnPrv.h"
-#include "shell/Opzioni.h"
 #include "shell/frmMain.h"
 
 #include <QApplication>

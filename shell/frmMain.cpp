@@ -35,7 +35,6 @@
 using namespace Qt::StringLiterals;
 
 QString TitoloErogante;
-short NumUtente = 1;
 bool AvvioSenzaComando = false;
 
 namespace {
@@ -183,6 +182,8 @@ void frmMain::creaBarre()
     selPeriodo_ = new IOSelPeriodo(toolbar1_);
     selPeriodo_->setObjectName(u"SelPeriodo"_s);
     toolbar1_->addWidget(selPeriodo_);
+    connect(selPeriodo_, &IOSelPeriodo::PeriodoCambiato, this,
+            [this] { emit Servizi::avvisiFinestraPrincipale().periodoCambiato(selPeriodo_->Periodo()); });
     lblGlobalPathDef_ = new QLineEdit(u"ATTENZIONE: PERCORSO DI DEFAULT - Verificare gli archivi"_s, toolbar1_);
     lblGlobalPathDef_->setObjectName(u"lblGlobalPathDef"_s);
     lblGlobalPathDef_->setReadOnly(true);
@@ -403,6 +404,7 @@ void frmMain::Form_Requery()
     if (QMdiSubWindow* attiva = mdi_->activeSubWindow(); attiva && attiva->widget()
         && attiva->widget()->metaObject()->indexOfMethod("Form_Requery()") >= 0)
         QMetaObject::invokeMethod(attiva->widget(), "Form_Requery", Qt::DirectConnection);
+    emit Servizi::avvisiFinestraPrincipale().eroganteCambiato(CodErogConnesso);
 }
 
 void frmMain::VisToolBar(bool visibile)
@@ -419,6 +421,46 @@ void frmMain::VisToolBarL(bool visibile)
 }
 
 void frmMain::abilitaSelettoreErogante(bool abilitato) { selErog_->impostaEnabled(abilitato); }
+
+std::optional<int> frmMain::erogante() const { return selErog_->CodErogante(); }
+
+QString frmMain::nomeErogante() const { return selErog_->Erogante(); }
+
+void frmMain::impostaErogante(int codice) { selErog_->setCodErogante(codice); }
+
+std::optional<QString> frmMain::periodo() const { return selPeriodo_->Periodo(); }
+
+Esito frmMain::aggiornaEroganti() { return selErog_->AggiornaLista(cnErog); }
+
+void frmMain::rinominaErogante(int codice, const QString& nome)
+{
+    if (selErog_->CodErogante() == codice) {
+        // The picker renames its selected item; a few rounds at most.
+        for (int giro = 0; giro < 3 && nome != selErog_->Erogante(); ++giro)
+            selErog_->AggErog(codice, nome);
+        TitoloErogante = u" - Erogante: "_s + selErog_->Erogante();
+    } else {
+        // Another employer is being picked: that employer's item keeps the selection.
+        selErog_->DelErog(codice);
+        selErog_->AddErog(codice, nome);
+    }
+}
+
+QWidget* frmMain::attivaFiglia(const QMetaObject& classe)
+{
+    for (QMdiSubWindow* sub : mdi_->subWindowList())
+        if (QWidget* aperta = sub->widget(); aperta && classe.cast(aperta)) {
+            mdi_->setActiveSubWindow(sub);
+            return aperta;
+        }
+    return nullptr;
+}
+
+QWidget* frmMain::barraSelettori() const { return toolbar1_; }
+
+QWidget* frmMain::barraLaterale() const { return toolbar2_; }
+
+QWidget* frmMain::controlloValidazione() const { return ioc1_; }
 
 QMdiSubWindow* frmMain::mostraFiglia(QWidget* finestra, Qt::WindowFlags cornice)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-// The MDI main window: menus, side menu, employer and period selectors, status bar. Every other window
-// reaches it through frmMain::istanza().
+// The MDI main window: menus, side menu, employer and period selectors, status bar. The windows outside the shell
+// reach it through Servizi::finestraPrincipale(); the shell and the tests also through frmMain::istanza().
 
 #include "platform/Servizi.h"
 #include "shell/Avvio.h"
@@ -28,8 +28,6 @@ class QToolBar;
 
 // " - Erogante: " and the name of the selected employer.
 extern QString TitoloErogante;
-// The program user: always 1.
-extern short NumUtente;
 // True when the program was started with an exactly empty command line.
 extern bool AvvioSenzaComando;
 
@@ -90,12 +88,7 @@ public:
     QLabel* Bollino() const { return bollino_; }
     QLabel* Logo() const { return logo_; }
 
-    // Shows a child window in the MDI area (its caption and name as given by the window); flags choose the
-    // frame's buttons (none: the usual ones).
-    QMdiSubWindow* mostraFiglia(QWidget* finestra, Qt::WindowFlags cornice = {});
-    // The open child window of class T, made the active one; null when none is open.
-    template <typename T>
-    T* attivaFiglia() const;
+    using Servizi::FinestraPrincipale::attivaFiglia;
 
     // The refusal rule of the options and the archive operations: true, after the message, when another
     // window is open.
@@ -129,6 +122,23 @@ public:
     void abilitaSelettoreErogante(bool abilitato) override;
     void messaggioStato(const QString& testo) override { stBarMsg(testo); }
     QWidget* widget() override { return this; }
+    std::optional<int> erogante() const override;
+    QString nomeErogante() const override;
+    QString titoloErogante() const override { return TitoloErogante; }
+    void impostaErogante(int codice) override;
+    std::optional<QString> periodo() const override;
+    void ricaricaEroganti() override { CaricaEroganti(); }
+    Esito aggiornaEroganti() override;
+    void rinominaErogante(int codice, const QString& nome) override;
+    QMdiArea* areaFinestre() const override { return mdi_; }
+    QMdiSubWindow* mostraFiglia(QWidget* finestra, Qt::WindowFlags cornice = {}) override;
+    QWidget* attivaFiglia(const QMetaObject& classe) override;
+    QWidget* barraSelettori() const override;
+    QWidget* barraLaterale() const override;
+    void mostraMenuLaterale(bool visibile) override { VisToolBarL(visibile); }
+    void mostraBarre(bool visibile) override { VisToolBar(visibile); }
+    void mostraPercorsoDati() override { MostraPercorsoDati(); }
+    QWidget* controlloValidazione() const override;
 
 protected:
     void closeEvent(QCloseEvent* evento) override;
@@ -159,14 +169,3 @@ private:
     QHash<QString, QAction*> voci_;
     bool uscito_ = false;
 };
-
-template <typename T>
-T* frmMain::attivaFiglia() const
-{
-    for (QMdiSubWindow* sub : mdi_->subWindowList())
-        if (auto* aperta = qobject_cast<T*>(sub->widget())) {
-            mdi_->setActiveSubWindow(sub);
-            return aperta;
-        }
-    return nullptr;
-}

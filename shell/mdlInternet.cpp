@@ -1,10 +1,10 @@
 #include "shell/mdlInternet.h"
 
 #include "Versione.h"
+#include "data/Opzioni.h"
 #include "platform/Clessidra.h"
 #include "platform/Servizi.h"
 #include "platform/Vb.h"
-#include "shell/Opzioni.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>

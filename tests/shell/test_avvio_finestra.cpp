@@ -20,10 +20,12 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTranslator>
 
 #include <functional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -127,6 +129,49 @@ TEST_F(AvvioFinestra, SwitchingEmployerSwitchesPathsConnectionAndTheActiveChild)
     EXPECT_EQ(QFileInfo(PathARC09).fileName(), u"012ARC09.mdb"_s);
     EXPECT_TRUE(QFile::exists(PathARC09));
     EXPECT_EQ(figlia->richieste, 1);
+    Fake::messaggi().rispondi(Servizi::Risposta::Si);   // the exit question with a window open
+}
+
+TEST_F(AvvioFinestra, TheWindowsReachTheSelectorsAndTheChildrenThroughTheServiceAndHearTheChanges)
+{
+    aggiungiErogante(12, u"DODICI SRL"_s);
+    // Before the main window exists the service answers as no window would.
+    EXPECT_FALSE(Servizi::finestraPrincipale().erogante());
+    EXPECT_FALSE(Servizi::finestraPrincipale().periodo());
+    EXPECT_EQ(Servizi::finestraPrincipale().areaFinestre(), nullptr);
+    Figlia sola;
+    EXPECT_EQ(Servizi::finestraPrincipale().mostraFiglia(&sola), nullptr);
+
+    frmMain& f = avvia({u"varnel"_s});
+    Servizi::FinestraPrincipale& principale = Servizi::finestraPrincipale();
+    EXPECT_EQ(principale.erogante(), 1);
+    EXPECT_EQ(principale.periodo(), u"202512"_s);
+    EXPECT_EQ(principale.titoloErogante(), TitoloErogante);
+    EXPECT_EQ(principale.areaFinestre(), f.AreaFinestre());
+    EXPECT_EQ(principale.barraSelettori(), static_cast<QWidget*>(f.Toolbar1()));
+    EXPECT_EQ(principale.barraLaterale(), static_cast<QWidget*>(f.Toolbar2()));
+    EXPECT_EQ(principale.attivaFiglia<Figlia>(), nullptr);
+    auto* figlia = new Figlia;
+    principale.mostraFiglia(figlia);
+    f.mostraFiglia(new QWidget);
+    EXPECT_EQ(principale.attivaFiglia<Figlia>(), figlia);
+    EXPECT_EQ(f.AreaFinestre()->activeSubWindow()->widget(), figlia);
+
+    std::vector<int> eroganti;
+    QStringList periodi;
+    QObject ascolto;
+    QObject::connect(&Servizi::avvisiFinestraPrincipale(), &Servizi::AvvisiFinestraPrincipale::eroganteCambiato,
+                     &ascolto, [&eroganti](int codice) { eroganti.push_back(codice); });
+    QObject::connect(&Servizi::avvisiFinestraPrincipale(), &Servizi::AvvisiFinestraPrincipale::periodoCambiato,
+                     &ascolto, [&periodi](const QString& periodo) { periodi << periodo; });
+    principale.impostaErogante(12);
+    EXPECT_EQ(f.SelErog()->CodErogante(), 12);
+    EXPECT_EQ(principale.nomeErogante(), u"DODICI SRL"_s);
+    EXPECT_EQ(eroganti, std::vector<int>{12});
+    EXPECT_EQ(figlia->richieste, 1);
+    f.SelPeriodo()->setPeriodo(u"2025/11"_s);
+    EXPECT_EQ(principale.periodo(), u"202511"_s);
+    EXPECT_EQ(periodi, QStringList{u"202511"_s});
     Fake::messaggi().rispondi(Servizi::Risposta::Si);   // the exit question with a window open
 }
 

@@ -1,10 +1,10 @@
 #include "data/Database.h"
+#include "data/KovFrmElaborazione.h"
 #include "data/Registro.h"
-#include "shell/KovFrmElaborazione.h"
-#include "shell/Programma.h"
 #include "shell/frmAbout.h"
 #include "shell/frmMain.h"
 #include "shell/mdlInternet.h"
+#include "shell/Programma.h"
 #include "support/AmbienteProgramma.h"
 #include "support/Trova.h"
 

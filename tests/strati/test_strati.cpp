@@ -31,35 +31,8 @@ struct Inclusione {
     bool operator==(const Inclusione&) const = default;
 };
 
-// The upward includes still there until the windows reach the main window only through
-// Servizi::FinestraPrincipale and the prints are given their attendance data as a plain structure. Empty this list
-// as they go: an entry that no longer matches an include fails the test too.
-const QList<Inclusione> Eccezioni = {
-    {u"attendance/FinestraDatiPresenze.cpp"_s, u"shell/frmMain.h"_s},
-    {u"attendance/KovFrmCauPre.cpp"_s, u"shell/frmMain.h"_s},
-    {u"attendance/KovFrmPresenze.cpp"_s, u"shell/frmMain.h"_s},
-    {u"attendance/KovFrmPresenzeAnnuali.cpp"_s, u"shell/frmMain.h"_s},
-    {u"attendance/KovFrmPresenzeENPALS.cpp"_s, u"shell/frmMain.h"_s},
-    {u"backup/KovFrmDuplica.cpp"_s, u"shell/Opzioni.h"_s},
-    {u"backup/KovFrmDuplica.cpp"_s, u"shell/frmMain.h"_s},
-    {u"duplication/PannelloDuplicazione.cpp"_s, u"shell/frmMain.h"_s},
-    {u"masterdata/IOSelOnlyDipGP.cpp"_s, u"shell/frmMain.h"_s},
-    {u"masterdata/KovFrmAusMese.cpp"_s, u"shell/frmMain.h"_s},
-    {u"masterdata/KovFrmCampiDP.cpp"_s, u"shell/frmMain.h"_s},
-    {u"masterdata/KovFrmDatiDipendenti.cpp"_s, u"shell/frmMain.h"_s},
-    {u"masterdata/KovFrmInsSelettivo.cpp"_s, u"shell/KovFrmElaborazione.h"_s},
-    {u"masterdata/KovFrmInsSelettivo.cpp"_s, u"shell/frmMain.h"_s},
-    {u"masterdata/KovFrmMultiIns.cpp"_s, u"shell/KovFrmElaborazione.h"_s},
-    {u"masterdata/KovFrmMultiIns.cpp"_s, u"shell/frmMain.h"_s},
-    {u"masterdata/KovFrmSelDip.cpp"_s, u"shell/frmMain.h"_s},
-    {u"masterdata/KovfrmAnagErogantiGP.cpp"_s, u"shell/frmMain.h"_s},
-    {u"printing/PrnPrv.cpp"_s, u"shell/frmMain.h"_s},
-    {u"printing/StampaControlloAnnuale.cpp"_s, u"attendance/MainGesPre.h"_s},
-    {u"printing/StampaListaCausali.cpp"_s, u"attendance/MainGesPre.h"_s},
-    {u"printing/StampaModelloDL8688.cpp"_s, u"attendance/GrigliaPresenze.h"_s},
-    {u"printing/StampaModelloDL8688.cpp"_s, u"attendance/MainGesPre.h"_s},
-    {u"schema/Inizializza.cpp"_s, u"shell/frmMain.h"_s},
-};
+// Upward includes allowed on purpose: none. An entry that no longer matches an include fails the test too.
+const QList<Inclusione> Eccezioni = {};
 
 struct Esame {
     QList<Inclusione> versoLAlto;   // includes of a folder above the file's own

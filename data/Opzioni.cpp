@@ -1,4 +1,4 @@
-#include "shell/Opzioni.h"
+#include "data/Opzioni.h"
 
 #include "data/Utilita.h"
 #include "platform/Servizi.h"
