@@ -23,9 +23,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr qint64 Blocco = 256 * 1024;
+constexpr qint64 Blocco = 1024 * 1024;
 
-// The output under its temporary name; removed unless kept.
+// The output under its temporary name; removed unless kept. Every output is a work file (the compressed set in
+// "ZipFiles", which the copy to the backup folder writes to disk, or a file being restored, which reaches the
+// live archive through SQLite's own synced writes): it is not flushed to disk itself, which would only wait.
 class Uscita {
 public:
     explicit Uscita(const QString& destinazione)
@@ -41,14 +43,13 @@ public:
     }
     bool apri() { return file_.open(QIODevice::WriteOnly | QIODevice::Truncate); }
     bool scrivi(const char* dati, qint64 n) { return n == 0 || file_.write(dati, n) == n; }
-    // Flushed to disk and renamed over the destination.
+    // Renamed over the destination once whole.
     bool completa()
     {
         if (!file_.flush())
             return false;
         file_.close();
-        if (file_.error() != QFileDevice::NoError || !ScriviSuDisco(file_.fileName())
-            || !SostituisciFile(file_.fileName(), destinazione_))
+        if (file_.error() != QFileDevice::NoError || !SostituisciFile(file_.fileName(), destinazione_))
             return false;
         tenuta_ = true;
         return true;
