@@ -1,5 +1,7 @@
 #include "data/ScritturaArchivi.h"
 
+#include "platform/PuntiControllo.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -157,7 +159,10 @@ int sincronizza(sqlite3_file* p, int flag)
     FileCopia* f = FileCopia::di(p);
     if (const int rc = scarica(f); rc != SQLITE_OK)
         return rc;
-    return f->m()->xSync(f->reale, flag);
+    const int rc = f->m()->xSync(f->reale, flag);
+    // Every sync of a copy (journal or archive) is where a test may stop the process halfway through a write.
+    PuntiControllo::Passa(u"ScritturaArchivio:sincronia"_s);
+    return rc;
 }
 
 int dimensioneFile(sqlite3_file* p, sqlite3_int64* dimensione)
