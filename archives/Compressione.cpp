@@ -78,6 +78,28 @@ bool apri(QFile& in, Uscita& out, QString& stato)
     return true;
 }
 
+// One block of output written; false with the status text when it cannot be.
+bool scriviBlocco(Uscita& out, const char* dati, qint64 n, QString& stato)
+{
+    if (out.scrivi(dati, n))
+        return true;
+    stato = u"Errore di scrittura del file %1."_s.arg(nomeFile(out.destinazione()));
+    return false;
+}
+
+// The end of a stream: the output kept under its name when everything went, the status text set either way.
+bool concludi(Uscita& out, bool ok, const QString& riuscito, QString& stato)
+{
+    if (!ok)
+        return false;
+    if (!out.completa()) {
+        stato = u"Errore di scrittura del file %1."_s.arg(nomeFile(out.destinazione()));
+        return false;
+    }
+    stato = riuscito;
+    return true;
+}
+
 } // namespace
 
 bool ComprimiFile(const QString& sorgente, const QString& destinazione, QString& stato)
@@ -113,22 +135,14 @@ bool ComprimiFile(const QString& sorgente, const QString& destinazione, QString&
                 ok = false;
                 break;
             }
-            if (!out.scrivi(bufOut.data(), Blocco - z.avail_out)) {
-                stato = u"Errore di scrittura del file %1."_s.arg(nomeFile(destinazione));
+            if (!scriviBlocco(out, bufOut.data(), Blocco - z.avail_out, stato)) {
                 ok = false;
                 break;
             }
         } while (z.avail_out == 0);
     } while (ok && flush != Z_FINISH);
     deflateEnd(&z);
-    if (!ok)
-        return false;
-    if (!out.completa()) {
-        stato = u"Errore di scrittura del file %1."_s.arg(nomeFile(destinazione));
-        return false;
-    }
-    stato = u"Compressione completata."_s;
-    return true;
+    return concludi(out, ok, u"Compressione completata."_s, stato);
 }
 
 bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QString& stato)
@@ -181,8 +195,7 @@ bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QStrin
                 ok = false;
                 break;
             }
-            if (!out.scrivi(bufOut.data(), Blocco - z.avail_out)) {
-                stato = u"Errore di scrittura del file %1."_s.arg(nomeFile(destinazione));
+            if (!scriviBlocco(out, bufOut.data(), Blocco - z.avail_out, stato)) {
                 ok = false;
                 break;
             }
@@ -200,14 +213,7 @@ bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QStrin
         ok = false;
     }
     inflateEnd(&z);
-    if (!ok)
-        return false;
-    if (!out.completa()) {
-        stato = u"Errore di scrittura del file %1."_s.arg(nomeFile(destinazione));
-        return false;
-    }
-    stato = u"Decompressione completata."_s;
-    return true;
+    return concludi(out, ok, u"Decompressione completata."_s, stato);
 }
 
 bool NumeroInsieme(const QString& nn)
