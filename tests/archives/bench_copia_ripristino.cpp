@@ -1,8 +1,8 @@
 // Benchmark, not a test: a data folder of about 180 MB over four employers (each attendance archive holding
 // about 45 MB of rows) backed up into a folder and restored from it through the drivers of the archive window,
 // each measured in the same run against its limit, program and limit alternating in rounds:
-//   - the backup against the compaction it runs (per archive: VACUUM INTO a safety copy, fsync, VACUUM in place)
-//     plus zlib level 9 of the compacted archives into files, one fsync each;
+//   - the backup against the compaction it runs (per archive: VACUUM INTO a safety copy, its integrity check,
+//     fsync, VACUUM in place) plus zlib level 9 of the compacted archives into files, one fsync each;
 //   - the restore against gunzip of the set's files into staging files, a copy of each into its place with one
 //     fsync per file, and PRAGMA integrity_check of each archive.
 // The limits go through SQLite's C API and zlib directly. Prints the medians of the times, and of the rounds'
@@ -220,6 +220,7 @@ void copiaLimite(const QString& limite)
         QFile::remove(sicurezza);
         sqlite3* db = apri(archivio);
         esegui(db, "VACUUM INTO " + citato(sicurezza));
+        controllaIntegrita(sicurezza);
         Fd(sicurezza, O_RDWR).sincronizza();
         esegui(db, "VACUUM");
         sqlite3_close_v2(db);
@@ -400,7 +401,7 @@ int main(int argc, char* argv[])
                    .arg(Bench::carico());
         out.flush();
     }
-    copiaSerie.stampa(out, u"backup"_s, u"VACUUM INTO + fsync + VACUUM + zlib level 9 per archive"_s, 1.2, mb);
+    copiaSerie.stampa(out, u"backup"_s, u"VACUUM INTO + integrity_check + fsync + VACUUM + zlib level 9 per archive"_s, 1.2, mb);
     ripristinoSerie.stampa(out, u"restore"_s, u"gunzip + copy with fsync + integrity_check per file"_s, 1.5, mb);
     pulisci(limite);
     ApriConnessioneErog(0);
