@@ -23,9 +23,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr qint64 Blocco = 256 * 1024;
+constexpr qint64 Blocco = 1024 * 1024;
 
-// The output under its temporary name; removed unless kept.
+// The output under its temporary name; removed unless kept. Every output is a work file (the compressed set in
+// "ZipFiles", which the copy to the backup folder writes to disk, or a file being restored, which reaches the
+// live archive through SQLite's own synced writes): it is not flushed to disk itself, which would only wait.
 class Uscita {
 public:
     explicit Uscita(const QString& destinazione)
@@ -41,14 +43,13 @@ public:
     }
     bool apri() { return file_.open(QIODevice::WriteOnly | QIODevice::Truncate); }
     bool scrivi(const char* dati, qint64 n) { return n == 0 || file_.write(dati, n) == n; }
-    // Flushed to disk and renamed over the destination.
+    // Renamed over the destination once whole.
     bool completa()
     {
         if (!file_.flush())
             return false;
         file_.close();
-        if (file_.error() != QFileDevice::NoError || !ScriviSuDisco(file_.fileName())
-            || !SostituisciFile(file_.fileName(), destinazione_))
+        if (file_.error() != QFileDevice::NoError || !SostituisciFile(file_.fileName(), destinazione_))
             return false;
         tenuta_ = true;
         return true;
@@ -74,6 +75,28 @@ bool apri(QFile& in, Uscita& out, QString& stato)
         stato = u"Impossibile scrivere il file %1."_s.arg(nomeFile(out.destinazione()));
         return false;
     }
+    return true;
+}
+
+// One block of output written; false with the status text when it cannot be.
+bool scriviBlocco(Uscita& out, const char* dati, qint64 n, QString& stato)
+{
+    if (out.scrivi(dati, n))
+        return true;
+    stato = u"Errore di scrittura del file %1."_s.arg(nomeFile(out.destinazione()));
+    return false;
+}
+
+// The end of a stream: the output kept under its name when everything went, the status text set either way.
+bool concludi(Uscita& out, bool ok, const QString& riuscito, QString& stato)
+{
+    if (!ok)
+        return false;
+    if (!out.completa()) {
+        stato = u"Errore di scrittura del file %1."_s.arg(nomeFile(out.destinazione()));
+        return false;
+    }
+    stato = riuscito;
     return true;
 }
 
@@ -112,22 +135,14 @@ bool ComprimiFile(const QString& sorgente, const QString& destinazione, QString&
                 ok = false;
                 break;
             }
-            if (!out.scrivi(bufOut.data(), Blocco - z.avail_out)) {
-                stato = u"Errore di scrittura del file %1."_s.arg(nomeFile(destinazione));
+            if (!scriviBlocco(out, bufOut.data(), Blocco - z.avail_out, stato)) {
                 ok = false;
                 break;
             }
         } while (z.avail_out == 0);
     } while (ok && flush != Z_FINISH);
     deflateEnd(&z);
-    if (!ok)
-        return false;
-    if (!out.completa()) {
-        stato = u"Errore di scrittura del file %1."_s.arg(nomeFile(destinazione));
-        return false;
-    }
-    stato = u"Compressione completata."_s;
-    return true;
+    return concludi(out, ok, u"Compressione completata."_s, stato);
 }
 
 bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QString& stato)
@@ -180,8 +195,7 @@ bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QStrin
                 ok = false;
                 break;
             }
-            if (!out.scrivi(bufOut.data(), Blocco - z.avail_out)) {
-                stato = u"Errore di scrittura del file %1."_s.arg(nomeFile(destinazione));
+            if (!scriviBlocco(out, bufOut.data(), Blocco - z.avail_out, stato)) {
                 ok = false;
                 break;
             }
@@ -199,14 +213,7 @@ bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QStrin
         ok = false;
     }
     inflateEnd(&z);
-    if (!ok)
-        return false;
-    if (!out.completa()) {
-        stato = u"Errore di scrittura del file %1."_s.arg(nomeFile(destinazione));
-        return false;
-    }
-    stato = u"Decompressione completata."_s;
-    return true;
+    return concludi(out, ok, u"Decompressione completata."_s, stato);
 }
 
 bool NumeroInsieme(const QString& nn)

@@ -7,8 +7,9 @@
 
 #include <QString>
 
-// One file into one gzip file (level 9), streamed through fixed buffers, written under a temporary name,
-// flushed and renamed when complete: no partial output is ever left under `destinazione`. `stato` receives a
+// One file into one gzip file (level 9), streamed through fixed buffers, written under a temporary name and
+// renamed when complete: no partial output is ever left under `destinazione`. Outputs are work files, not
+// flushed to disk here (the copy that keeps them does). `stato` receives a
 // short Italian text for ZipStatus, of success or of what failed.
 bool ComprimiFile(const QString& sorgente, const QString& destinazione, QString& stato);
 // The reverse: the gzip CRC-32 and length are checked and trailing data is refused. The output of one file

@@ -140,6 +140,14 @@ std::optional<QStringList> perErogante(ContestoOperazione& ctx, const QString& c
     return falliti;
 }
 
+// The loop of a driver that reads a set from the chosen folder.
+std::optional<QStringList> perEroganteDallaCopia(ContestoOperazione& ctx, const char* procedura,
+                                                 const std::function<bool(const QString& nnn)>& passi)
+{
+    return perErogante(ctx, ctx.stato.Scelte.percorso[0], u"Inserire il disco origine nell'unità A:"_s, procedura,
+                       passi);
+}
+
 // Asked once before a run that replaces data; No hides the bar again.
 bool confermaSostituzione(ContestoOperazione& ctx, const QString& domanda)
 {
@@ -173,6 +181,58 @@ Esito concludiRipristino(ContestoOperazione& ctx, const std::optional<QStringLis
     return concludi(ctx, falliti, u"Errori durante il ripristino o ripristino non eseguito!"_s);
 }
 
+// The start of a driver: the bar shown; a run without employers, or a monthly copy without its month (when
+// `mensilita`), refused. False when refused.
+bool avvia(ContestoOperazione& ctx, bool mensilita)
+{
+    const StatoOperazioniArchivi& s = ctx.stato;
+    ctx.progresso.mostraAvanzamento(true);
+    if (s.ElencoErogSel().isEmpty()) {
+        rifiuta(ctx, u"Nessun erogante selezionato!"_s);
+        return false;
+    }
+    if (mensilita && s.Scelte.genereCopia == 3 && s.Scelte.mensilita.isEmpty()) {
+        rifiuta(ctx, u"Parametro obbligatorio."_s, u"M1"_s);
+        return false;
+    }
+    return true;
+}
+
+// Before the loop over the employers: the wait pointer and the program's backup folders.
+void inizia()
+{
+    clessidra();
+    CreaCartelleBackup();
+}
+
+// The start of a driver that replaces data: asked once for the run (No hides the bar again), then as inizia().
+bool avviaSostituzione(ContestoOperazione& ctx, bool mensilita, const QString& domanda)
+{
+    if (!avvia(ctx, mensilita) || !confermaSostituzione(ctx, domanda))
+        return false;
+    inizia();
+    return true;
+}
+
+// An employer's steps done: the work copies go when they went through.
+bool pulito(const StatoOperazioniArchivi& s, bool esito)
+{
+    if (esito)
+        eliminaCopieLavoro(s);
+    return esito;
+}
+
+// An employer's archives put back by its steps: noted, the work copies gone, then the upgrade check of the
+// restored archives, whose failure fails the employer.
+bool riportato(const StatoOperazioniArchivi& s, bool passi, bool& riportati)
+{
+    if (!passi)
+        return false;
+    riportati = true;
+    eliminaCopieLavoro(s);
+    return AggiornaVersioni::ControlloIndici(s.CodErogElab, false, true);
+}
+
 } // namespace
 
 QString TestoConclusivo(const QStringList& falliti, const QString& riuscito, const QString& fallito)
@@ -185,17 +245,13 @@ QString TestoConclusivo(const QStringList& falliti, const QString& riuscito, con
 Esito CopiaRiserva(ContestoOperazione& ctx)
 {
     StatoOperazioniArchivi& s = ctx.stato;
-    ctx.progresso.mostraAvanzamento(true);
     const QString percorso = s.Scelte.percorso[0];
-    if (s.ElencoErogSel().isEmpty())
-        return rifiuta(ctx, u"Nessun erogante selezionato!"_s);
-    if (s.Scelte.genereCopia == 3 && s.Scelte.mensilita.isEmpty())
-        return rifiuta(ctx, u"Parametro obbligatorio."_s, u"M1"_s);
+    if (!avvia(ctx, true))
+        return Esito::ok();
     if (!Esiste(percorso, nullptr, true))
         return rifiuta(ctx, u"Parametro obbligatorio.\r\nPercorso non valido!"_s, u"txtPercorso(0)"_s);
 
-    clessidra();
-    CreaCartelleBackup();
+    inizia();
     const bool dischetto = SuDischetto(percorso);
     const auto falliti = perErogante(ctx, percorso, u"Inserire il disco di destinazione nell'unità A:"_s,
                                      "CopiaRiserva", [&](const QString&) {
@@ -203,11 +259,8 @@ Esito CopiaRiserva(ContestoOperazione& ctx)
             return CreaEtichetta(ctx, false);
         if (!etichettaCopia(ctx, dischetto))
             return false;
-        const bool esito = PreparaFiles(ctx, 1) && CompattaFiles(ctx) && PreparaCopia(ctx, 1)
-                           && ComprimiFiles(ctx, 0) && CopiaFiles(ctx, 1) && PreparaCopia(ctx, 2);
-        if (esito)
-            eliminaCopieLavoro(s);
-        return esito;
+        return pulito(s, PreparaFiles(ctx, 1) && CompattaFiles(ctx) && PreparaCopia(ctx, 1)
+                             && ComprimiFiles(ctx, 0) && CopiaFiles(ctx, 1) && PreparaCopia(ctx, 2));
     });
     return concludi(ctx, falliti, u"Errori durante la copia o copia non eseguita!"_s);
 }
@@ -215,20 +268,10 @@ Esito CopiaRiserva(ContestoOperazione& ctx)
 Esito RipristinoArchivi(ContestoOperazione& ctx)
 {
     StatoOperazioniArchivi& s = ctx.stato;
-    ctx.progresso.mostraAvanzamento(true);
-    if (s.ElencoErogSel().isEmpty())
-        return rifiuta(ctx, u"Nessun erogante selezionato!"_s);
-    if (s.Scelte.genereCopia == 3 && s.Scelte.mensilita.isEmpty())
-        return rifiuta(ctx, u"Parametro obbligatorio."_s, u"M1"_s);
-    // Destructive: asked once for the run.
-    if (!confermaSostituzione(ctx, u"Si desidera veramente ripristinare gli archivi degli eroganti "_s))
+    if (!avviaSostituzione(ctx, true, u"Si desidera veramente ripristinare gli archivi degli eroganti "_s))
         return Esito::ok();
-
-    clessidra();
-    CreaCartelleBackup();
     bool ripristinati = false;
-    const auto falliti = perErogante(ctx, s.Scelte.percorso[0], u"Inserire il disco origine nell'unità A:"_s,
-                                     "RipristinoArchivi", [&](const QString& nnn) {
+    const auto falliti = perEroganteDallaCopia(ctx, "RipristinoArchivi", [&](const QString& nnn) {
         switch (TestEtichetta(ctx, true, 0, true)) {
         case EtichettaPropria:
             break;
@@ -239,12 +282,7 @@ Esito RipristinoArchivi(ContestoOperazione& ctx)
             mostra(u"Etichetta disco non presente!\nImpossibile eseguire l'operazione"_s, {}, Servizi::Icona::Critico);
             return false;
         }
-        if (!PreparaFiles(ctx, 2) || !CopiaFiles(ctx, 2) || !ComprimiFiles(ctx, 1))
-            return false;
-        ripristinati = true;
-        eliminaCopieLavoro(s);
-        // A failed verification of the restored archives fails the employer.
-        return AggiornaVersioni::ControlloIndici(s.CodErogElab, false, true);
+        return riportato(s, PreparaFiles(ctx, 2) && CopiaFiles(ctx, 2) && ComprimiFiles(ctx, 1), ripristinati);
     });
     return concludiRipristino(ctx, falliti, ripristinati);
 }
@@ -252,11 +290,9 @@ Esito RipristinoArchivi(ContestoOperazione& ctx)
 Esito CompattaArchivi(ContestoOperazione& ctx)
 {
     StatoOperazioniArchivi& s = ctx.stato;
-    ctx.progresso.mostraAvanzamento(true);
-    if (s.ElencoErogSel().isEmpty())
-        return rifiuta(ctx, u"Nessun erogante selezionato!"_s);
-    clessidra();
-    CreaCartelleBackup();
+    if (!avvia(ctx, false))
+        return Esito::ok();
+    inizia();
     // One bar over every employer, from 1.
     ctx.progresso.impostaBarra(8 * s.NumeroErogSel(), 1);
     const auto falliti = perErogante(ctx, {}, {}, "CompattaArchivi", [&](const QString& nnn) {
@@ -280,18 +316,13 @@ Esito CompattaArchivi(ContestoOperazione& ctx)
 Esito EsportaPresenze(ContestoOperazione& ctx)
 {
     StatoOperazioniArchivi& s = ctx.stato;
-    ctx.progresso.mostraAvanzamento(true);
-    if (s.ElencoErogSel().isEmpty())
-        return rifiuta(ctx, u"Nessun erogante selezionato!"_s);
-    clessidra();
-    CreaCartelleBackup();
+    if (!avvia(ctx, false))
+        return Esito::ok();
+    inizia();
     const auto falliti = perErogante(ctx, s.Scelte.percorso[0], u"Inserire il disco di destinazione nell'unità A:"_s,
                                      "EsportaPresenze", [&](const QString& nnn) {
         s.ListaFile = QStringList{nnn + u"ARC09"_s};
-        const bool esito = CompattaFiles(ctx) && PreparaCopia(ctx, 4) && ComprimiFiles(ctx, 0) && CopiaFiles(ctx, 4);
-        if (esito)
-            eliminaCopieLavoro(s);
-        return esito;
+        return pulito(s, CompattaFiles(ctx) && PreparaCopia(ctx, 4) && ComprimiFiles(ctx, 0) && CopiaFiles(ctx, 4));
     });
     return concludi(ctx, falliti, u"Errori durante la copia o copia non eseguita!"_s);
 }
@@ -299,22 +330,12 @@ Esito EsportaPresenze(ContestoOperazione& ctx)
 Esito ImportaPresenze(ContestoOperazione& ctx)
 {
     StatoOperazioniArchivi& s = ctx.stato;
-    ctx.progresso.mostraAvanzamento(true);
-    if (s.ElencoErogSel().isEmpty())
-        return rifiuta(ctx, u"Nessun erogante selezionato!"_s);
-    if (!confermaSostituzione(ctx, u"Si desidera veramente importare l'archivio presenze degli eroganti "_s))
+    if (!avviaSostituzione(ctx, false, u"Si desidera veramente importare l'archivio presenze degli eroganti "_s))
         return Esito::ok();
-    clessidra();
-    CreaCartelleBackup();
     bool importati = false;
-    const auto falliti = perErogante(ctx, s.Scelte.percorso[0], u"Inserire il disco origine nell'unità A:"_s,
-                                     "ImportaPresenze", [&](const QString& nnn) {
+    const auto falliti = perEroganteDallaCopia(ctx, "ImportaPresenze", [&](const QString& nnn) {
         s.ListaFile = QStringList{nnn + u"ARC09"_s};
-        if (!CopiaFiles(ctx, 2) || !ComprimiFiles(ctx, 3))
-            return false;
-        importati = true;
-        eliminaCopieLavoro(s);
-        return AggiornaVersioni::ControlloIndici(s.CodErogElab, false, true);
+        return riportato(s, CopiaFiles(ctx, 2) && ComprimiFiles(ctx, 3), importati);
     });
     return concludiRipristino(ctx, falliti, importati);
 }
@@ -336,15 +357,11 @@ Esito RecuperoNumerazioniINAIL(ContestoOperazione& ctx)
                 {}, Servizi::Icona::Domanda))
         return Esito::ok();
     ctx.progresso.mostraAvanzamento(true);
-    clessidra();
-    CreaCartelleBackup();
+    inizia();
     const auto falliti = perErogante(ctx, origine, u"Inserire il disco origine nell'unità A:"_s,
                                      "RecuperoNumerazioniINAIL", [&](const QString& nnn) {
         s.ListaFile = QStringList{nnn + u"ARC01"_s};
-        const bool esito = CopiaFiles(ctx, 3) && ComprimiFiles(ctx, 2);
-        if (esito)
-            eliminaCopieLavoro(s);   // nothing reads the extract afterwards
-        return esito;
+        return pulito(s, CopiaFiles(ctx, 3) && ComprimiFiles(ctx, 2));   // nothing reads the extract afterwards
     });
     if (!falliti)
         return Esito::ok();

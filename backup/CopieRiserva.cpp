@@ -435,8 +435,13 @@ bool CopiaFiles(ContestoOperazione& ctx, int modo)
                 if (Esiste(destinazione))
                     EliminaFile(destinazione);
                 const QString sorgente = trovaFile(p, voce + u".zdt"_s);
-                if (sorgente.isEmpty() || !CopiaSicura(sorgente, destinazione))
+                // A work file, read back and checked before anything is written from it: not flushed to disk
+                // (writable, as a copy from read-only media would not be).
+                if (sorgente.isEmpty() || !QFile::copy(sorgente, destinazione))
                     ++errori;
+                else
+                    QFile::setPermissions(destinazione, QFile::permissions(destinazione) | QFileDevice::WriteOwner
+                                                            | QFileDevice::WriteUser);
                 ctx.progresso.AvanzaBarra();
             }
         } else {

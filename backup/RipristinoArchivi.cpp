@@ -307,7 +307,7 @@ bool DecomprimiInsieme(ContestoOperazione& ctx, int modo)
         if (!QFileInfo::exists(dati.filePath(vivo)))
             continue;
         const QString copia = QDir(sicurezza).filePath(vivo);
-        const Esito e = eArchivio(vivo) ? CopiaArchivio(dati.filePath(vivo), copia)
+        const Esito e = eArchivio(vivo) ? CopiaSicurezzaArchivio(dati.filePath(vivo), copia)
                         : copiaControllata(dati.filePath(vivo), copia)
                             ? Esito::ok()
                             : Esito::errore(u"copia non riuscita"_s, 75);

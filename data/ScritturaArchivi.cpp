@@ -1,9 +1,19 @@
 #include "data/ScritturaArchivi.h"
 
+#include "platform/PuntiControllo.h"
+
 #include <QFile>
 #include <QFileInfo>
 
 #include <sqlite3.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <vector>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -18,10 +28,311 @@ Errore erroreDi(int codice, const QString& percorso)
     return Errore{codice, QString::fromUtf8(sqlite3_errstr(codice)) + u" ("_s + QFileInfo(percorso).fileName() + u')'};
 }
 
-sqlite3* apri(const QString& percorso, int flag, int* codice)
+// --- The files of a whole-archive copy ------------------------------------------------------------------------
+//
+// The online backup moves an archive one page at a time: per page a read of the source, a read of the old page
+// and a journal record of it, a write of the new one, several system calls of 4 KiB each, and on this class of
+// machine a system call costs more than the bytes it moves. The connections of a copy therefore open their
+// files through this layer over the system's own: writes that follow one another go out together, and a
+// database file is read a block at a time. The files stay exactly as SQLite writes them, in the same order:
+// gathered writes are handed on before every sync (so the journal is on disk before any page it protects is
+// written), lock change, truncation, size question, file control and overlapping read; read blocks are dropped
+// at every lock change and by any write over them, so nothing read under one lock is used under another. The
+// connections that use it keep SQLite's default full sync, which is what orders journal and pages on disk.
+
+constexpr size_t MassimoScrittura = 126976;   // what the system layer writes in one call (below 128 KiB)
+constexpr size_t BloccoScrittura = 1 << 20;
+constexpr size_t BloccoLettura = 1 << 20;
+
+sqlite3_vfs* vfsSistema = nullptr;
+
+struct FileCopia {
+    sqlite3_file base;   // first: SQLite sees this
+    sqlite3_file* reale = nullptr;
+    bool database = false;
+    std::vector<char> scritti;
+    sqlite3_int64 inizioScritti = 0;
+    std::vector<char> letti;
+    sqlite3_int64 inizioLetti = 0;
+    bool lettiValidi = false;
+
+    static FileCopia* di(sqlite3_file* f) { return reinterpret_cast<FileCopia*>(f); }
+    const sqlite3_io_methods* m() const { return reale->pMethods; }
+};
+
+bool sovrapposti(sqlite3_int64 a, sqlite3_int64 na, sqlite3_int64 b, sqlite3_int64 nb)
+{
+    return na > 0 && nb > 0 && a < b + nb && b < a + na;
+}
+
+int scarica(FileCopia* f)
+{
+    int rc = SQLITE_OK;
+    for (size_t fatto = 0; fatto < f->scritti.size() && rc == SQLITE_OK;) {
+        const size_t n = std::min(f->scritti.size() - fatto, MassimoScrittura);
+        rc = f->m()->xWrite(f->reale, f->scritti.data() + fatto, static_cast<int>(n),
+                            f->inizioScritti + static_cast<sqlite3_int64>(fatto));
+        fatto += n;
+    }
+    f->scritti.clear();
+    return rc;
+}
+
+int scaricaSe(FileCopia* f, sqlite3_int64 inizio, sqlite3_int64 n)
+{
+    return sovrapposti(inizio, n, f->inizioScritti, static_cast<sqlite3_int64>(f->scritti.size())) ? scarica(f)
+                                                                                                  : SQLITE_OK;
+}
+
+int chiudiFile(sqlite3_file* p)
+{
+    FileCopia* f = FileCopia::di(p);
+    const int rc = scarica(f);
+    const int rc2 = f->m()->xClose(f->reale);
+    sqlite3_free(f->reale);
+    f->~FileCopia();
+    return rc != SQLITE_OK ? rc : rc2;
+}
+
+int leggiFile(sqlite3_file* p, void* dati, int n, sqlite3_int64 posizione)
+{
+    FileCopia* f = FileCopia::di(p);
+    if (const int rc = scaricaSe(f, posizione, n); rc != SQLITE_OK)
+        return rc;
+    const auto nelBlocco = [&] {
+        return f->lettiValidi && posizione >= f->inizioLetti
+               && posizione + n <= f->inizioLetti + static_cast<sqlite3_int64>(f->letti.size());
+    };
+    if (f->database && !nelBlocco() && static_cast<size_t>(n) < BloccoLettura / 4) {
+        // A new block from here, within the file as it is.
+        f->lettiValidi = false;
+        sqlite3_int64 dimensione = 0;
+        if (const int rc = scarica(f); rc != SQLITE_OK)
+            return rc;
+        if (f->m()->xFileSize(f->reale, &dimensione) == SQLITE_OK && posizione + n <= dimensione) {
+            const auto lunghezza = std::min<sqlite3_int64>(BloccoLettura, dimensione - posizione);
+            f->letti.resize(static_cast<size_t>(lunghezza));
+            if (f->m()->xRead(f->reale, f->letti.data(), static_cast<int>(lunghezza), posizione) == SQLITE_OK) {
+                f->inizioLetti = posizione;
+                f->lettiValidi = true;
+            }
+        }
+    }
+    if (!nelBlocco())
+        return f->m()->xRead(f->reale, dati, n, posizione);
+    std::memcpy(dati, f->letti.data() + (posizione - f->inizioLetti), static_cast<size_t>(n));
+    return SQLITE_OK;
+}
+
+int scriviFile(sqlite3_file* p, const void* dati, int n, sqlite3_int64 posizione)
+{
+    FileCopia* f = FileCopia::di(p);
+    if (f->lettiValidi && sovrapposti(posizione, n, f->inizioLetti, static_cast<sqlite3_int64>(f->letti.size())))
+        f->lettiValidi = false;
+    const auto* byte = static_cast<const char*>(dati);
+    if (!f->scritti.empty() && posizione == f->inizioScritti + static_cast<sqlite3_int64>(f->scritti.size())
+        && f->scritti.size() + static_cast<size_t>(n) <= BloccoScrittura) {
+        f->scritti.insert(f->scritti.end(), byte, byte + n);
+        return SQLITE_OK;
+    }
+    if (const int rc = scarica(f); rc != SQLITE_OK)
+        return rc;
+    if (static_cast<size_t>(n) >= MassimoScrittura)
+        return f->m()->xWrite(f->reale, dati, n, posizione);
+    f->scritti.reserve(BloccoScrittura);
+    f->scritti.assign(byte, byte + n);
+    f->inizioScritti = posizione;
+    return SQLITE_OK;
+}
+
+int tronca(sqlite3_file* p, sqlite3_int64 dimensione)
+{
+    FileCopia* f = FileCopia::di(p);
+    f->lettiValidi = false;
+    if (const int rc = scarica(f); rc != SQLITE_OK)
+        return rc;
+    return f->m()->xTruncate(f->reale, dimensione);
+}
+
+int sincronizza(sqlite3_file* p, int flag)
+{
+    FileCopia* f = FileCopia::di(p);
+    if (const int rc = scarica(f); rc != SQLITE_OK)
+        return rc;
+    const int rc = f->m()->xSync(f->reale, flag);
+    // Every sync of a copy (journal or archive) is where a test may stop the process halfway through a write.
+    PuntiControllo::Passa(u"ScritturaArchivio:sincronia"_s);
+    return rc;
+}
+
+int dimensioneFile(sqlite3_file* p, sqlite3_int64* dimensione)
+{
+    FileCopia* f = FileCopia::di(p);
+    if (const int rc = scarica(f); rc != SQLITE_OK)
+        return rc;
+    return f->m()->xFileSize(f->reale, dimensione);
+}
+
+int bloccaFile(sqlite3_file* p, int livello)
+{
+    FileCopia* f = FileCopia::di(p);
+    f->lettiValidi = false;
+    if (const int rc = scarica(f); rc != SQLITE_OK)
+        return rc;
+    return f->m()->xLock(f->reale, livello);
+}
+
+int sbloccaFile(sqlite3_file* p, int livello)
+{
+    FileCopia* f = FileCopia::di(p);
+    f->lettiValidi = false;
+    const int rc = scarica(f);
+    const int rc2 = f->m()->xUnlock(f->reale, livello);
+    return rc != SQLITE_OK ? rc : rc2;
+}
+
+int riservato(sqlite3_file* p, int* esito)
+{
+    FileCopia* f = FileCopia::di(p);
+    return f->m()->xCheckReservedLock(f->reale, esito);
+}
+
+int controllo(sqlite3_file* p, int operazione, void* argomento)
+{
+    FileCopia* f = FileCopia::di(p);
+    f->lettiValidi = false;
+    if (const int rc = scarica(f); rc != SQLITE_OK)
+        return rc;
+    return f->m()->xFileControl(f->reale, operazione, argomento);
+}
+
+int settore(sqlite3_file* p) { return FileCopia::di(p)->m()->xSectorSize(FileCopia::di(p)->reale); }
+
+int caratteristiche(sqlite3_file* p)
+{
+    return FileCopia::di(p)->m()->xDeviceCharacteristics(FileCopia::di(p)->reale);
+}
+
+// Shared memory (a file still in WAL mode, before the copy turns it to a rollback journal): as the system's.
+int mappaCondivisa(sqlite3_file* p, int regione, int dimensione, int estendi, void volatile** indirizzo)
+{
+    FileCopia* f = FileCopia::di(p);
+    if (const int rc = scarica(f); rc != SQLITE_OK)
+        return rc;
+    return f->m()->iVersion >= 2 ? f->m()->xShmMap(f->reale, regione, dimensione, estendi, indirizzo)
+                                 : SQLITE_IOERR_SHMMAP;
+}
+
+int bloccaCondivisa(sqlite3_file* p, int inizio, int n, int flag)
+{
+    FileCopia* f = FileCopia::di(p);
+    f->lettiValidi = false;
+    if (const int rc = scarica(f); rc != SQLITE_OK)
+        return rc;
+    return f->m()->iVersion >= 2 ? f->m()->xShmLock(f->reale, inizio, n, flag) : SQLITE_IOERR_SHMLOCK;
+}
+
+void barrieraCondivisa(sqlite3_file* p)
+{
+    if (FileCopia::di(p)->m()->iVersion >= 2)
+        FileCopia::di(p)->m()->xShmBarrier(FileCopia::di(p)->reale);
+}
+
+int liberaCondivisa(sqlite3_file* p, int elimina)
+{
+    FileCopia* f = FileCopia::di(p);
+    if (const int rc = scarica(f); rc != SQLITE_OK)
+        return rc;
+    return f->m()->iVersion >= 2 ? f->m()->xShmUnmap(f->reale, elimina) : SQLITE_OK;
+}
+
+const sqlite3_io_methods metodiCopia = {
+    2,        chiudiFile, leggiFile,      scriviFile,      tronca,         sincronizza,
+    dimensioneFile,       bloccaFile,     sbloccaFile,         riservato,      controllo,
+    settore,  caratteristiche,            mappaCondivisa,  bloccaCondivisa, barrieraCondivisa,
+    liberaCondivisa,      nullptr,        nullptr};
+
+int apriFile(sqlite3_vfs*, const char* nome, sqlite3_file* p, int flag, int* flagUscita)
+{
+    auto* f = new (p) FileCopia();
+    f->base.pMethods = nullptr;
+    f->reale = static_cast<sqlite3_file*>(sqlite3_malloc(vfsSistema->szOsFile));
+    if (!f->reale) {
+        f->~FileCopia();
+        return SQLITE_NOMEM;
+    }
+    std::memset(f->reale, 0, static_cast<size_t>(vfsSistema->szOsFile));
+    const int rc = vfsSistema->xOpen(vfsSistema, nome, f->reale, flag, flagUscita);
+    if (rc != SQLITE_OK) {
+        if (f->reale->pMethods)
+            f->reale->pMethods->xClose(f->reale);
+        sqlite3_free(f->reale);
+        f->~FileCopia();
+        return rc;
+    }
+    f->database = (flag & SQLITE_OPEN_MAIN_DB) != 0;
+    f->base.pMethods = &metodiCopia;
+    return SQLITE_OK;
+}
+
+int eliminaFile(sqlite3_vfs*, const char* nome, int sincronizza)
+{
+    return vfsSistema->xDelete(vfsSistema, nome, sincronizza);
+}
+int accesso(sqlite3_vfs*, const char* nome, int flag, int* esito)
+{
+    return vfsSistema->xAccess(vfsSistema, nome, flag, esito);
+}
+int percorsoPieno(sqlite3_vfs*, const char* nome, int n, char* uscita)
+{
+    return vfsSistema->xFullPathname(vfsSistema, nome, n, uscita);
+}
+void* apriLibreria(sqlite3_vfs*, const char* nome) { return vfsSistema->xDlOpen(vfsSistema, nome); }
+void erroreLibreria(sqlite3_vfs*, int n, char* testo) { vfsSistema->xDlError(vfsSistema, n, testo); }
+void (*simbolo(sqlite3_vfs*, void* libreria, const char* nome))(void)
+{
+    return vfsSistema->xDlSym(vfsSistema, libreria, nome);
+}
+void chiudiLibreria(sqlite3_vfs*, void* libreria) { vfsSistema->xDlClose(vfsSistema, libreria); }
+int casuale(sqlite3_vfs*, int n, char* uscita) { return vfsSistema->xRandomness(vfsSistema, n, uscita); }
+int dormi(sqlite3_vfs*, int microsecondi) { return vfsSistema->xSleep(vfsSistema, microsecondi); }
+int adesso(sqlite3_vfs*, double* giorno) { return vfsSistema->xCurrentTime(vfsSistema, giorno); }
+int ultimoErrore(sqlite3_vfs*, int n, char* testo) { return vfsSistema->xGetLastError(vfsSistema, n, testo); }
+int adessoIntero(sqlite3_vfs*, sqlite3_int64* ms) { return vfsSistema->xCurrentTimeInt64(vfsSistema, ms); }
+
+// The layer's name, registered once (not as the default).
+const char* vfsCopia()
+{
+    static sqlite3_vfs vfs{};
+    static std::once_flag fatto;
+    std::call_once(fatto, [] {
+        vfsSistema = sqlite3_vfs_find(nullptr);
+        vfs.iVersion = 2;
+        vfs.szOsFile = static_cast<int>(sizeof(FileCopia));
+        vfs.mxPathname = vfsSistema->mxPathname;
+        vfs.zName = "varnel-copia";
+        vfs.xOpen = apriFile;
+        vfs.xDelete = eliminaFile;
+        vfs.xAccess = accesso;
+        vfs.xFullPathname = percorsoPieno;
+        vfs.xDlOpen = apriLibreria;
+        vfs.xDlError = erroreLibreria;
+        vfs.xDlSym = simbolo;
+        vfs.xDlClose = chiudiLibreria;
+        vfs.xRandomness = casuale;
+        vfs.xSleep = dormi;
+        vfs.xCurrentTime = adesso;
+        vfs.xGetLastError = ultimoErrore;
+        vfs.xCurrentTimeInt64 = adessoIntero;
+        sqlite3_vfs_register(&vfs, 0);
+    });
+    return vfs.zName;
+}
+
+sqlite3* apri(const QString& percorso, int flag, int* codice, const char* vfs = nullptr)
 {
     sqlite3* db = nullptr;
-    *codice = sqlite3_open_v2(QFile::encodeName(percorso).constData(), &db, flag, nullptr);
+    *codice = sqlite3_open_v2(QFile::encodeName(percorso).constData(), &db, flag, vfs);
     if (*codice == SQLITE_OK)
         sqlite3_busy_timeout(db, AttesaOccupato);
     return db;
@@ -47,12 +358,12 @@ struct ScritturaArchivio::Impl {
             // is written to it.
             if (!QFileInfo(sorgente).isFile())
                 return Esito::errore(u"Impossibile trovare il file '%1'."_s.arg(sorgente), SQLITE_CANTOPEN);
-            src = apri(sorgente, SQLITE_OPEN_READWRITE, &rc);
+            src = apri(sorgente, SQLITE_OPEN_READWRITE, &rc, vfsCopia());
             if (rc != SQLITE_OK)
                 return Esito::errore(erroreDi(rc, sorgente));
         }
         if (!dst) {
-            dst = apri(destinazione, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &rc);
+            dst = apri(destinazione, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &rc, vfsCopia());
             if (rc != SQLITE_OK)
                 return Esito::errore(erroreDi(rc, destinazione));
             rc = sqlite3_exec(dst, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
@@ -135,4 +446,72 @@ Esito CopiaArchivio(const QString& sorgente, const QString& destinazione)
 {
     ScritturaArchivio s(sorgente, destinazione);
     return s.scrivi();
+}
+
+Esito CopiaSicurezzaArchivio(const QString& sorgente, const QString& destinazione)
+{
+    if (!QFileInfo(sorgente).isFile())
+        return Esito::errore(u"Impossibile trovare il file '%1'."_s.arg(sorgente), SQLITE_CANTOPEN);
+    int rc = SQLITE_OK;
+    sqlite3* db = apri(sorgente, SQLITE_OPEN_READWRITE, &rc);
+    struct Chiusura {
+        sqlite3* db;
+        ~Chiusura() { sqlite3_close_v2(db); }
+    } chiusura{db};
+    if (rc != SQLITE_OK)
+        return Esito::errore(erroreDi(rc, sorgente));
+    // A file in WAL mode keeps part of its content beside it: only SQLite's own copy takes it whole.
+    bool wal = false;
+    sqlite3_stmt* st = nullptr;
+    rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &st, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW)
+        wal = qstricmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "wal") == 0;
+    sqlite3_finalize(st);
+    if (rc != SQLITE_ROW)
+        return Esito::errore(erroreDi(rc == SQLITE_DONE ? SQLITE_ERROR : rc, sorgente));
+    if (wal) {
+        sqlite3_close_v2(db);
+        chiusura.db = nullptr;
+        QFile::remove(destinazione);
+        return CopiaArchivio(sorgente, destinazione);
+    }
+    // The first read takes the shared lock (rolling back a hot journal) and the transaction keeps it.
+    rc = sqlite3_exec(db, "BEGIN; SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        return Esito::errore(erroreDi(rc, sorgente));
+    sqlite3_file* file = nullptr;
+    sqlite3_int64 dimensione = 0;
+    rc = sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file);
+    if (rc == SQLITE_OK && (!file || !file->pMethods))
+        rc = SQLITE_CANTOPEN;
+    if (rc == SQLITE_OK)
+        rc = file->pMethods->xFileSize(file, &dimensione);
+    if (rc != SQLITE_OK)
+        return Esito::errore(erroreDi(rc, sorgente));
+
+    QFile uscita(destinazione);
+    const auto fallisce = [&](const Errore& e) {
+        uscita.close();
+        QFile::remove(destinazione);
+        return Esito::errore(e);
+    };
+    const Errore scrittura{75, u"Impossibile scrivere il file '%1'."_s.arg(destinazione)};
+    if (!uscita.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return fallisce(scrittura);
+    std::vector<char> blocco(static_cast<size_t>(std::min<sqlite3_int64>(dimensione, BloccoLettura)));
+    for (sqlite3_int64 posizione = 0; posizione < dimensione;) {
+        const auto n = static_cast<int>(std::min<sqlite3_int64>(BloccoLettura, dimensione - posizione));
+        if (const int r = file->pMethods->xRead(file, blocco.data(), n, posizione); r != SQLITE_OK)
+            return fallisce(erroreDi(r, sorgente));
+        if (uscita.write(blocco.data(), n) != n)
+            return fallisce(scrittura);
+        posizione += n;
+    }
+    if (!uscita.flush() || ::fsync(uscita.handle()) != 0)
+        return fallisce(scrittura);
+    uscita.close();
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    return {};
 }

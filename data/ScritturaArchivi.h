@@ -33,5 +33,11 @@ private:
     std::unique_ptr<Impl> d_;
 };
 
-// One archive copied whole from start to end (a safety copy of a live archive, read under its lock).
+// One archive copied whole from start to end into an archive file (through ScritturaArchivio).
 Esito CopiaArchivio(const QString& sorgente, const QString& destinazione);
+
+// A safety copy of a live archive into a new file: its bytes as they stand under the archive's shared lock
+// (a hot journal rolled back first, no other process's commit halfway), read in large blocks through SQLite's
+// own handle of the file, written and flushed to disk. A busy archive gives an error whose ArchivioOccupato()
+// is true; nothing of a copy that failed is left.
+Esito CopiaSicurezzaArchivio(const QString& sorgente, const QString& destinazione);

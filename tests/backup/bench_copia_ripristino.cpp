@@ -1,8 +1,15 @@
-// Benchmark, not a test: a data folder of about 200 MB over four employers (each attendance archive holding
-// about 50 MB of rows) backed up into a folder and restored from it, through the drivers of the archive
-// window. Prints the seconds and the MB/s of each, over the bytes of the employers' archives.
-// Run: build/bin/bench_copia_ripristino
+// Benchmark, not a test: a data folder of about 180 MB over four employers (each attendance archive holding
+// about 45 MB of rows) backed up into a folder and restored from it through the drivers of the archive window,
+// each measured in the same run against its limit, program and limit alternating in rounds:
+//   - the backup against the compaction it runs (per archive: VACUUM INTO a safety copy, its integrity check,
+//     fsync, VACUUM in place) plus zlib level 9 of the compacted archives into files, one fsync each;
+//   - the restore against gunzip of the set's files into staging files, a copy of each into its place with one
+//     fsync per file, and PRAGMA integrity_check of each archive.
+// The limits go through SQLite's C API and zlib directly. Prints the medians of the times, and of the rounds'
+// ratios of elapsed and of processor time (the latter steadier while other builds load the machine).
+// Run: ninja -C build bench_copia_ripristino && build/bin/bench_copia_ripristino [rounds, default 5]
 
+#include "attendance/BenchMisure.h"
 #include "backup/CopiaRipristino.h"
 #include "schema/GeneratoreModelli.h"
 #include "data/Database.h"
@@ -11,26 +18,37 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <sqlite3.h>
+#include <zlib.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
+using Bench::fallisce;
+using Bench::misura;
 
 namespace {
 
-// Every box to the standard output; every question answered Yes.
+// Every question answered Yes; the boxes kept, the last one checked.
 class MessaggiSi final : public Servizi::Messaggi {
 public:
     Servizi::Risposta mostra(const Servizi::Messaggio& m) override
     {
-        QTextStream(stdout) << u"[box] "_s << QString(m.testo).replace(u'\n', u' ') << u'\n';
+        testi << QString(m.testo).replace(u'\n', u' ');
         return m.pulsanti == Servizi::Pulsanti::Ok ? Servizi::Risposta::Ok : Servizi::Risposta::Si;
     }
+    QStringList testi;
 };
 
 class Progresso final : public ProgressoOperazioni {
@@ -46,39 +64,252 @@ public:
     int massimo = 0, valore = 0;
 };
 
+constexpr int Eroganti = 4;
+constexpr size_t Blocco = 1 << 20;
+
+QStringList archiviEroganti()
+{
+    QStringList percorsi;
+    for (const QFileInfo& fi : QDir(DirDati).entryInfoList({u"0*.mdb"_s}, QDir::Files, QDir::Name))
+        percorsi << fi.absoluteFilePath();
+    return percorsi;
+}
+
 qint64 byteArchivi()
 {
     qint64 totale = 0;
-    for (const QFileInfo& fi : QDir(DirDati).entryInfoList({u"0*.mdb"_s}, QDir::Files))
-        totale += fi.size();
+    for (const QString& p : archiviEroganti())
+        totale += QFileInfo(p).size();
     return totale;
 }
+
+class Fd {
+public:
+    Fd(const QString& percorso, int flag) : fd_(::open(QFile::encodeName(percorso).constData(), flag, 0644))
+    {
+        if (fd_ < 0)
+            fallisce(u"open "_s + percorso);
+    }
+    ~Fd() { ::close(fd_); }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    size_t leggi(unsigned char* dati, size_t n)
+    {
+        const ssize_t r = ::read(fd_, dati, n);
+        if (r < 0)
+            fallisce(u"read"_s);
+        return static_cast<size_t>(r);
+    }
+    void scrivi(const unsigned char* dati, size_t n)
+    {
+        while (n > 0) {
+            const ssize_t w = ::write(fd_, dati, n);
+            if (w <= 0)
+                fallisce(u"write"_s);
+            dati += w;
+            n -= static_cast<size_t>(w);
+        }
+    }
+    void sincronizza()
+    {
+        if (::fsync(fd_) != 0)
+            fallisce(u"fsync"_s);
+    }
+
+private:
+    int fd_;
+};
+
+void esegui(sqlite3* db, const QByteArray& sql)
+{
+    char* errore = nullptr;
+    if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, &errore) != SQLITE_OK)
+        fallisce(QString::fromUtf8(sql) + u": "_s + QString::fromUtf8(errore));
+}
+
+sqlite3* apri(const QString& percorso)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(percorso).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        fallisce(u"sqlite3_open_v2 "_s + percorso);
+    sqlite3_busy_timeout(db, 5000);
+    esegui(db, "PRAGMA journal_mode=DELETE");
+    return db;
+}
+
+QByteArray citato(const QString& percorso) { return "'" + QFile::encodeName(percorso).replace("'", "''") + "'"; }
+
+void gzip(const QString& sorgente, const QString& destinazione)
+{
+    Fd in(sorgente, O_RDONLY), out(destinazione, O_WRONLY | O_CREAT | O_TRUNC);
+    z_stream z{};
+    if (deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        fallisce(u"deflateInit2"_s);
+    std::vector<unsigned char> bi(Blocco), bo(Blocco);
+    int flush = Z_NO_FLUSH;
+    do {
+        const size_t n = in.leggi(bi.data(), Blocco);
+        flush = n == 0 ? Z_FINISH : Z_NO_FLUSH;
+        z.next_in = bi.data();
+        z.avail_in = static_cast<uInt>(n);
+        do {
+            z.next_out = bo.data();
+            z.avail_out = static_cast<uInt>(Blocco);
+            deflate(&z, flush);
+            out.scrivi(bo.data(), Blocco - z.avail_out);
+        } while (z.avail_out == 0);
+    } while (flush != Z_FINISH);
+    deflateEnd(&z);
+    out.sincronizza();
+}
+
+void gunzip(const QString& sorgente, const QString& destinazione)
+{
+    Fd in(sorgente, O_RDONLY), out(destinazione, O_WRONLY | O_CREAT | O_TRUNC);
+    z_stream z{};
+    if (inflateInit2(&z, 15 + 16) != Z_OK)
+        fallisce(u"inflateInit2"_s);
+    std::vector<unsigned char> bi(Blocco), bo(Blocco);
+    int r = Z_OK;
+    while (r != Z_STREAM_END) {
+        const size_t n = in.leggi(bi.data(), Blocco);
+        if (n == 0)
+            fallisce(u"gunzip: short file "_s + sorgente);
+        z.next_in = bi.data();
+        z.avail_in = static_cast<uInt>(n);
+        do {
+            z.next_out = bo.data();
+            z.avail_out = static_cast<uInt>(Blocco);
+            r = inflate(&z, Z_NO_FLUSH);
+            if (r != Z_OK && r != Z_STREAM_END && r != Z_BUF_ERROR)
+                fallisce(u"inflate "_s + sorgente);
+            out.scrivi(bo.data(), Blocco - z.avail_out);
+        } while (r != Z_STREAM_END && (z.avail_out == 0 || z.avail_in > 0));
+    }
+    inflateEnd(&z);
+}
+
+void copiaSincronizzata(const QString& sorgente, const QString& destinazione)
+{
+    Fd in(sorgente, O_RDONLY), out(destinazione, O_WRONLY | O_CREAT | O_TRUNC);
+    std::vector<unsigned char> b(Blocco);
+    for (size_t n; (n = in.leggi(b.data(), Blocco)) > 0;)
+        out.scrivi(b.data(), n);
+    out.sincronizza();
+}
+
+void controllaIntegrita(const QString& percorso)
+{
+    sqlite3* db = apri(percorso);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr);
+    const bool sano = sqlite3_step(st) == SQLITE_ROW
+                      && qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok") == 0;
+    sqlite3_finalize(st);
+    sqlite3_close_v2(db);
+    if (!sano)
+        fallisce(u"integrity_check "_s + percorso);
+}
+
+// The compaction the backup runs, then zlib level 9 of the compacted bytes.
+void copiaLimite(const QString& limite)
+{
+    for (const QString& archivio : archiviEroganti()) {
+        const QString nome = QFileInfo(archivio).completeBaseName();
+        const QString sicurezza = QDir(limite).filePath(nome + u".bak"_s);
+        QFile::remove(sicurezza);
+        sqlite3* db = apri(archivio);
+        esegui(db, "VACUUM INTO " + citato(sicurezza));
+        controllaIntegrita(sicurezza);
+        Fd(sicurezza, O_RDWR).sincronizza();
+        esegui(db, "VACUUM");
+        sqlite3_close_v2(db);
+        gzip(archivio, QDir(limite).filePath(nome + u".zdt"_s));
+    }
+}
+
+// gunzip of every file of the set, a copy of it into place with one fsync, the integrity check of the copy.
+void ripristinoLimite(const QString& copie, const QString& limite)
+{
+    for (const QFileInfo& fi : QDir(copie).entryInfoList({u"*.zdt"_s}, QDir::Files, QDir::Name)) {
+        const QString preparato = QDir(limite).filePath(fi.completeBaseName() + u".tmp"_s);
+        const QString posto = QDir(limite).filePath(fi.completeBaseName() + u".mdb"_s);
+        gunzip(fi.absoluteFilePath(), preparato);
+        copiaSincronizzata(preparato, posto);
+        QFile::remove(preparato);
+        controllaIntegrita(posto);
+    }
+}
+
+void pulisci(const QString& cartella)
+{
+    QDir(cartella).removeRecursively();
+    QDir().mkpath(cartella);
+}
+
+qint64 righeRiempimento(short codice)
+{
+    Connessione cn = ApriConnessione(PercorsoArchivio(codice, 9));
+    qint64 n = -1;
+    cn.leggi(u"SELECT COUNT(*) FROM Riempimento"_s, {}, [&](const QVariantList& r) {
+        n = r.value(0).toLongLong();
+        return false;
+    });
+    cn.chiudi();
+    return n;
+}
+
+struct Serie {
+    QList<Bench::Tempo> programma, limite;
+
+    void stampa(QTextStream& out, const QString& nome, const QString& descrizione, double soglia, double mb) const
+    {
+        QList<double> tp, tl, r, rp;
+        for (qsizetype i = 0; i < programma.size(); ++i) {
+            tp << programma.at(i).trascorso;
+            tl << limite.at(i).trascorso;
+            r << programma.at(i).trascorso / limite.at(i).trascorso;
+            rp << programma.at(i).processore / limite.at(i).processore;
+        }
+        const double rapporto = Bench::mediana(r);
+        out << nome << u" against "_s << descrizione << u" (goal %1x):\n"_s.arg(soglia, 0, 'f', 1)
+            << u"  %1 ms (%2 MB/s) / %3 ms = %4x, processor %5x%6\n"_s.arg(Bench::mediana(tp), 0, 'f', 0)
+                   .arg(mb / Bench::mediana(tp) * 1000.0, 0, 'f', 1)
+                   .arg(Bench::mediana(tl), 0, 'f', 0)
+                   .arg(rapporto, 0, 'f', 2)
+                   .arg(Bench::mediana(rp), 0, 'f', 2)
+                   .arg(rapporto > soglia ? u"  ABOVE"_s : QString());
+        out.flush();
+    }
+};
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    Servizi::installa(std::make_unique<MessaggiSi>());
+    const int giri = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    auto messaggi = std::make_unique<MessaggiSi>();
+    MessaggiSi* boxes = messaggi.get();
+    Servizi::installa(std::move(messaggi));
     QTextStream out(stdout);
 
     QTemporaryDir dir;
-    if (!GeneratoreModelli::GeneraCartellaProgramma(dir.path())) {
-        out << "program folder not generated\n";
-        return 1;
-    }
+    if (!GeneratoreModelli::GeneraCartellaProgramma(dir.path()))
+        fallisce(u"program folder not generated"_s);
     Percorsi::ImpostaCartellaProgramma(dir.path());
     DirDati = QDir(dir.path()).filePath(u"Dati"_s);
     // As the running program has them: the general databases (the upgrade check after a restore reads them).
     ApriConnessioniGEN(-1);
     ApriConnessioneErog(-1);
 
-    const int eroganti = 4;
     QRandomGenerator gen(56);
-    for (short codice = 1; codice <= eroganti; ++codice) {
+    for (short codice = 1; codice <= Eroganti; ++codice) {
         if (codice > 1) {
-            cnErog.esegui(u"INSERT INTO AnaErog (Codice, Rags, Debr, Euro) VALUES (?, ?, ?, -1)"_s,
-                          {codice, u"Erogante %1"_s.arg(codice), u"E%1"_s.arg(codice)});
+            // At the program's version, as a new employer is: the upgrade check after the restore has no step to run.
+            cnErog.esegui(u"INSERT INTO AnaErog (Codice, Rags, Debr, s20, Euro) VALUES (?, ?, ?, ?, -1)"_s,
+                          {codice, u"Erogante %1"_s.arg(codice), u"E%1"_s.arg(codice),
+                           GeneratoreModelli::EtichettaProgramma()});
             CreaArchiviErogante(codice);
         }
         CopiaArchivioModello(codice, 9);
@@ -102,36 +333,77 @@ int main(int argc, char* argv[])
         cn.chiudi();
     }
     const double mb = static_cast<double>(byteArchivi()) / (1024.0 * 1024.0);
-    out << "data folder: " << eroganti << " employers, " << QString::number(mb, 'f', 1) << " MB of archives\n";
+    out << "data folder: " << Eroganti << " employers, " << QString::number(mb, 'f', 1) << " MB of archives; "
+        << giri << " rounds, load " << Bench::carico() << "\n";
+    out.flush();
 
     const QString copie = QDir(dir.path()).filePath(u"Copie"_s);
+    const QString limite = QDir(dir.path()).filePath(u"Limite"_s);
     QDir().mkpath(copie);
     StatoOperazioniArchivi stato;
     Progresso progresso;
     ContestoOperazione ctx{stato, progresso};
     QString elenco;
-    for (int codice = 1; codice <= eroganti; ++codice)
+    for (int codice = 1; codice <= Eroganti; ++codice)
         elenco += QString::number(codice).rightJustified(3, u'0');
     stato.LeggiElencoErog(elenco);
     stato.Scelte.percorso[0] = copie;
     stato.Scelte.genereCopia = 2;
 
-    stato.TipoOperazione = CopiaRiservaArchivi;
-    stato.Scelte.tipoCopia = 1;
-    QElapsedTimer t;
-    t.start();
-    Archivi::CopiaRiserva(ctx);
-    const double copia = static_cast<double>(t.elapsed()) / 1000.0;
+    const auto riuscito = [&](const char* cosa) {
+        if (boxes->testi.value(boxes->testi.size() - 1) != u"Operazioni eseguite."_s)
+            fallisce(QString::fromLatin1(cosa) + u": "_s + boxes->testi.join(u" | "_s));
+        boxes->testi.clear();
+    };
+    const auto copia = [&] {
+        stato.TipoOperazione = CopiaRiservaArchivi;
+        stato.Scelte.tipoCopia = 1;
+        Archivi::CopiaRiserva(ctx);
+    };
+    const auto ripristino = [&] {
+        stato.TipoOperazione = RipristinoArchivi;
+        stato.Scelte.tipoCopia = 5;
+        Archivi::RipristinoArchivi(ctx);
+    };
 
-    stato.TipoOperazione = RipristinoArchivi;
-    stato.Scelte.tipoCopia = 5;
-    t.restart();
-    Archivi::RipristinoArchivi(ctx);
-    const double ripristino = static_cast<double>(t.elapsed()) / 1000.0;
+    Serie copiaSerie, ripristinoSerie;
+    for (int giro = 0; giro < giri; ++giro) {
+        // Program first in even rounds, limit first in odd ones.
+        const bool primo = giro % 2 == 0;
+        Bench::Tempo p, l;
+        pulisci(limite);
+        if (!primo)
+            l = misura([&] { copiaLimite(limite); });
+        p = misura(copia);
+        riuscito("backup");
+        if (primo)
+            l = misura([&] { copiaLimite(limite); });
+        copiaSerie.programma << p;
+        copiaSerie.limite << l;
 
-    out << "backup:  " << QString::number(copia, 'f', 1) << " s, " << QString::number(mb / copia, 'f', 1) << " MB/s\n";
-    out << "restore: " << QString::number(ripristino, 'f', 1) << " s, " << QString::number(mb / ripristino, 'f', 1)
-        << " MB/s\n";
+        pulisci(limite);
+        if (!primo)
+            l = misura([&] { ripristinoLimite(copie, limite); });
+        p = misura(ripristino);
+        riuscito("restore");
+        if (primo)
+            l = misura([&] { ripristinoLimite(copie, limite); });
+        ripristinoSerie.programma << p;
+        ripristinoSerie.limite << l;
+        for (short codice = 1; codice <= Eroganti; ++codice)
+            if (righeRiempimento(codice) != 200000)
+                fallisce(u"restore: rows of employer %1"_s.arg(codice));
+        out << u"round %1: backup %2 ms / %3 ms, restore %4 ms / %5 ms (load %6)\n"_s.arg(giro + 1)
+                   .arg(copiaSerie.programma.last().trascorso, 0, 'f', 0)
+                   .arg(copiaSerie.limite.last().trascorso, 0, 'f', 0)
+                   .arg(p.trascorso, 0, 'f', 0)
+                   .arg(l.trascorso, 0, 'f', 0)
+                   .arg(Bench::carico());
+        out.flush();
+    }
+    copiaSerie.stampa(out, u"backup"_s, u"VACUUM INTO + integrity_check + fsync + VACUUM + zlib level 9 per archive"_s, 1.2, mb);
+    ripristinoSerie.stampa(out, u"restore"_s, u"gunzip + copy with fsync + integrity_check per file"_s, 1.5, mb);
+    pulisci(limite);
     ApriConnessioneErog(0);
     ApriConnessioniGEN(0);
     return 0;

@@ -868,11 +868,17 @@ TEST_F(RipristinoTest, ARestoreKilledAnywhereIsUndoneOrCompleteAtTheNextStart)
         erog.chiudi();
         return r;
     };
+    // Inside the write of an archive (its syncs: journal, journal header, archive): killed with the journal on
+    // disk, before and after the archive's own pages, the archive reads as before for any other clerk.
     const struct Punto {
         const char* punto;
         bool completo;
+        const char* caldo = nullptr;   // the archive whose journal the kill leaves
     } punti[] = {{"Ripristino:segnale:1", false},
+                 {"ScritturaArchivio:sincronia:2", false, "001ARC04.mdb"},
+                 {"ScritturaArchivio:sincronia:3", false, "001ARC04.mdb"},
                  {"Ripristino:archivio:1", false},
+                 {"ScritturaArchivio:sincronia:6", false, "001ARC05.mdb"},
                  {"Ripristino:archivio:3", false},
                  {"Ripristino:unito:1", true}};
     ApriConnessioneErog(0);
@@ -885,6 +891,12 @@ TEST_F(RipristinoTest, ARestoreKilledAnywhereIsUndoneOrCompleteAtTheNextStart)
                                                  {u"VARNEL_PROVA_COPIE"_s, copie},
                                                  {u"TMPDIR"_s, radice()}});
         ASSERT_TRUE(figlio.ucciso) << figlio.uscita.toStdString();
+        if (p.caldo) {
+            const QString archivio = dati(QString::fromLatin1(p.caldo));
+            EXPECT_TRUE(QFileInfo::exists(archivio + u"-journal"_s));
+            EXPECT_EQ(impronta(archivio), prima.value(QString::fromLatin1(p.caldo)));
+            EXPECT_EQ(VerificaDatabase(archivio), StatoDatabase::Sano);
+        }
         AnnullaRipristiniInterrotti(dirDati());
         const QMap<QString, QString> dopo = contenutiDati(dirDati());
         if (!p.completo) {
