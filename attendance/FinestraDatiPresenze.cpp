@@ -4,11 +4,11 @@
 #include "attendance/KovFrmLegenda.h"
 #include "attendance/MainGesPre.h"
 #include "controls/IOSelDip.h"
+#include "controls/ValidazioneQuorid.h"
 #include "data/Database.h"
 #include "data/GestGriglie.h"
 #include "data/KovFrmAvanzamento.h"
 #include "data/Utilita.h"
-#include "controls/ValidazioneQuorid.h"
 #include "platform/Clessidra.h"
 #include "platform/Servizi.h"
 

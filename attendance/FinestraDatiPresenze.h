@@ -84,8 +84,8 @@ protected:
                           const std::function<void(short)>& clic);
     // The grid's editor on the rules, with its boxes from `caselle`: the cell comes into view before its box is
     // laid, and "C&hiudi" acts even over a box holding a refused value.
-    EditorGriglia* creaEditor(GrigliaFlex* griglia, RegoleGriglia regole,
-                              EditorGrigliaVista::FabbricaCaselle caselle, QPushButton* cmdChiudi);
+    EditorGriglia* creaEditor(GrigliaFlex* griglia, RegoleGriglia regole, EditorGrigliaVista::FabbricaCaselle caselle,
+                              QPushButton* cmdChiudi);
     // "&Legenda": the legend of that kind over the window.
     void mostraLegenda(short tipo);
     // "E&sporta EMENS" and "E&sporta Date": the export of the month from archives 05 and 09, with its progress.

@@ -1,6 +1,5 @@
 #include "attendance/GrigliaAnnuale.h"
 
-#include "schema/SerieColonne.h"
 #include "attendance/ColoriGiorno.h"
 #include "attendance/GrigliaPresenze.h"
 #include "attendance/MainGesPre.h"
@@ -9,6 +8,7 @@
 #include "data/Utilita.h"
 #include "platform/Clessidra.h"
 #include "platform/Servizi.h"
+#include "schema/SerieColonne.h"
 
 #include <QSignalBlocker>
 #include <QTableWidget>
@@ -209,8 +209,8 @@ bool GrigliaAnnuale::CaricaDatiPercipiente(const QString& percorso10, qint64 dip
         MostraErrore(0, rs.esito().errore());
         return fine(false);
     }
-    const auto campi = PosizioniCampi(
-        *rs, QStringList{u"Codi"_s, u"tvmor"_s, u"tvmgg"_s} + CampiGiorni() + CampiPaga());
+    const auto campi =
+        PosizioniCampi(*rs, QStringList{u"Codi"_s, u"tvmor"_s, u"tvmgg"_s} + CampiGiorni() + CampiPaga());
     if (!campi) {
         MostraErrore(0, campi.esito().errore());
         return fine(false);
@@ -242,9 +242,9 @@ bool GrigliaAnnuale::CaricaRetribuzioni(const QString& percorso05, qint64 dipend
     QStringList colonne;
     for (int mese = 1; mese <= 12; ++mese)
         colonne << SerieColonne::ColonnaCampoDP(1009 + mese);
-    const auto rs = GetADOrs(u"SELECT %1 FROM %2 WHERE CodDipendente = ?"_s.arg(
-                                 colonne.join(u", "_s), SerieColonne::TabellaCampoDP(1010)),
-                             cn, nullptr, {dipendente});
+    const auto rs = GetADOrs(
+        u"SELECT %1 FROM %2 WHERE CodDipendente = ?"_s.arg(colonne.join(u", "_s), SerieColonne::TabellaCampoDP(1010)),
+        cn, nullptr, {dipendente});
     if (!rs) {
         MostraErrore(0, rs.esito().errore());
         return false;
@@ -301,8 +301,7 @@ bool GrigliaAnnuale::SalvaDatiPercipienti(const QString& percorso10, qint64 dipe
         assegnazioni += u", %1 = ?"_s.arg(g);
     for (const QString& p : CampiPaga())
         assegnazioni += u", %1 = ?"_s.arg(p);
-    const QString aggiorna =
-        u"UPDATE ContPresenze SET %1 WHERE CodDipendente = ? AND Codi = ?"_s.arg(assegnazioni);
+    const QString aggiorna = u"UPDATE ContPresenze SET %1 WHERE CodDipendente = ? AND Codi = ?"_s.arg(assegnazioni);
 
     int errori = 0;
     for (int r = 1; r < griglia_->rowCount(); ++r) {

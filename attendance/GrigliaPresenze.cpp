@@ -105,8 +105,8 @@ Esito GrigliaPresenze::CaricaRigheCausali(const Connessione& cn)
     const auto rs = GetADOrs(u"SELECT * FROM TabCauPre ORDER BY Codi"_s, cn);
     if (!rs)
         return rs.esito();
-    const auto campi = PosizioniCampi(*rs, {u"Codi"_s, u"Caus"_s, u"CodExt"_s, u"Vmor"_s, u"Vmgg"_s, u"CaGG"_s,
-                                            u"Ope"_s, u"Blocco"_s});
+    const auto campi = PosizioniCampi(
+        *rs, {u"Codi"_s, u"Caus"_s, u"CodExt"_s, u"Vmor"_s, u"Vmgg"_s, u"CaGG"_s, u"Ope"_s, u"Blocco"_s});
     if (!campi)
         return campi.esito();
     const auto campo = [&](int r, int i) { return ValoreNonNullo(rs->valore(r, campi->at(i))); };
@@ -241,7 +241,8 @@ QList<RigaPresenze> GrigliaPresenze::righe() const
     for (int r = 1; r < griglia_->rowCount(); ++r) {
         RigaPresenze riga{LeggiCella(griglia_, r, ColonnaCodice).trimmed(),
                           LeggiCella(griglia_, r, ColonnaOre).trimmed(),
-                          LeggiCella(griglia_, r, ColonnaGiorni).trimmed(), {}};
+                          LeggiCella(griglia_, r, ColonnaGiorni).trimmed(),
+                          {}};
         // Days past the month hold nothing, whatever their hidden cells say.
         for (int g = 1; g <= 31; ++g)
             riga.celle << (g <= giorniMese() ? LeggiCella(griglia_, r, PrimoGiorno + g - 1).trimmed() : QString());

@@ -36,9 +36,9 @@ public:
     static constexpr int ColonnaCausale = 1;
     static constexpr int ColonnaOre = 2;
     static constexpr int ColonnaGiorni = 3;
-    static constexpr int PrimoGiorno = 4;        // column of day 1
-    static constexpr int Colonne = 35;           // day 31 is column 34
-    static constexpr int ColonneFisse = 4;       // code, reason and the two totals
+    static constexpr int PrimoGiorno = 4;    // column of day 1
+    static constexpr int Colonne = 35;       // day 31 is column 34
+    static constexpr int ColonneFisse = 4;   // code, reason and the two totals
 
     static constexpr Vb::Colore ColoreDescrizioni = 0xE0E0E0;
     static constexpr Vb::Colore ColoreEvidenziato = 0x00FF00;

@@ -2,12 +2,12 @@
 
 #include "attendance/MainGesPre.h"
 #include "controls/IOSelErog.h"
+#include "controls/ValidazioneQuorid.h"
 #include "data/Database.h"
 #include "data/EditorGriglia.h"
 #include "data/EditorGrigliaVista.h"
 #include "data/GestGriglie.h"
 #include "data/Utilita.h"
-#include "controls/ValidazioneQuorid.h"
 #include "platform/Clessidra.h"
 #include "platform/Servizi.h"
 #include "printing/StampaListaCausali.h"
@@ -240,9 +240,7 @@ bool KovFrmCauPre::SalvaTabCauPre()
 void KovFrmCauPre::cmdPulsanti_Click(int indice)
 {
     switch (indice) {
-    case 0:
-        conferma();
-        break;
+    case 0: conferma(); break;
     case 1:
         // Unconfirmed changes are saved or dropped as the user answers.
         if (modificata() && !ConsentiAbbandono(windowTitle(), [this] { return conferma(); }))
@@ -277,10 +275,7 @@ void KovFrmCauPre::cmdPulsanti_Click(int indice)
         // The list reads the stored table: unconfirmed edits are not in it.
         MenuStampaListaCausali(CodErogCorrente);
         break;
-    case 5:
-        Servizi::messaggi().informazione(noteColonne_.value(std::max(0, grid_->currentColumn())));
-        break;
-    default:
-        break;
+    case 5: Servizi::messaggi().informazione(noteColonne_.value(std::max(0, grid_->currentColumn()))); break;
+    default: break;
     }
 }

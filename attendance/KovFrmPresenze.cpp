@@ -3,7 +3,6 @@
 #include "attendance/CompilazioneAutomatica.h"
 #include "attendance/EsportazioniEMENS.h"
 #include "attendance/GrigliaFlex.h"
-#include "masterdata/KovFrmSelDip.h"
 #include "attendance/SalvaPresenze.h"
 #include "controls/IOSelDip.h"
 #include "data/Database.h"
@@ -11,6 +10,7 @@
 #include "data/GestGriglie.h"
 #include "data/KovFrmAvanzamento.h"
 #include "data/Utilita.h"
+#include "masterdata/KovFrmSelDip.h"
 #include "platform/Clessidra.h"
 #include "platform/Servizi.h"
 
@@ -34,8 +34,13 @@ KovFrmPresenze::KovFrmPresenze() : FinestraDatiUnica(u"KovFrmPresenze"_s)
     griglia_ = std::make_unique<GrigliaPresenze>(Grid);
 
     // The button bar along the bottom edge.
-    aggiungiPulsanti({{0, u"&Conferma"_s}, {1, u"C&hiudi"_s}, {2, u"&Azzera"_s}, {3, u"&Importa schema"_s},
-                      {4, u"&Legenda"_s}, {5, u"E&sporta EMENS"_s}, {6, u"E&sporta Date"_s}},
+    aggiungiPulsanti({{0, u"&Conferma"_s},
+                      {1, u"C&hiudi"_s},
+                      {2, u"&Azzera"_s},
+                      {3, u"&Importa schema"_s},
+                      {4, u"&Legenda"_s},
+                      {5, u"E&sporta EMENS"_s},
+                      {6, u"E&sporta Date"_s}},
                      cmdPulsanti, [this](short i) { cmdPulsanti_Click(i); });
     // The EMENS and period-date exports stay hidden as the window was designed: no user reaches them.
     cmdPulsanti[5]->setVisible(false);
@@ -134,30 +139,17 @@ void KovFrmPresenze::Form_Requery()
 void KovFrmPresenze::cmdPulsanti_Click(short Index)
 {
     switch (Index) {
-    case 0:
-        conferma();
-        break;
-    case 1:
-        chiudi();
-        break;
-    case 2:
-        AzzeraGriglia();
-        break;
+    case 0: conferma(); break;
+    case 1: chiudi(); break;
+    case 2: AzzeraGriglia(); break;
     case 3:
         if (Servizi::messaggi().domandaSiNo(u"Si desidera veramente caricare i dati in modo automatico?"_s))
             ImportaSchemaOrario();
         break;
-    case 4:
-        mostraLegenda(1);
-        break;
-    case 5:
-        esporta(EsportaEMENS);
-        break;
-    case 6:
-        esporta(EsportaDatePeriodo);
-        break;
-    default:
-        break;
+    case 4: mostraLegenda(1); break;
+    case 5: esporta(EsportaEMENS); break;
+    case 6: esporta(EsportaDatePeriodo); break;
+    default: break;
     }
 }
 

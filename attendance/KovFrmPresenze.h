@@ -58,8 +58,8 @@ private:
     // The worker's month as loaded (single mode), for the save's check on another user's newer save.
     QByteArray caricato_;
     qint32 dipendenteMostrato_ = 0;
-    QStringList salvato_;              // the grid's codes and days as last loaded or saved
-    bool ripristinaScelta_ = false;    // the picker is being put back on the worker shown
+    QStringList salvato_;             // the grid's codes and days as last loaded or saved
+    bool ripristinaScelta_ = false;   // the picker is being put back on the worker shown
 
     IOSelDip* SelDip = nullptr;
     QTableWidget* Grid = nullptr;

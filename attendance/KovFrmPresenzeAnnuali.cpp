@@ -60,9 +60,13 @@ KovFrmPresenzeAnnuali::KovFrmPresenzeAnnuali() : FinestraDatiUnica(u"KovFrmPrese
     griglia_ = std::make_unique<GrigliaAnnuale>(Grid);
 
     // The button bar along the bottom edge, in the order the window was designed.
-    aggiungiPulsanti({{0, u"&Conferma"_s, 1215}, {1, u"C&hiudi"_s, 1215}, {2, u"&Stampa"_s, 1155},
-                      {4, u"&Modello DL86/88"_s, 1455}, {6, u"Elimina Festivi"_s, 1335},
-                      {7, u"Carica retribuzioni"_s, 1515}, {5, u"&Inserisci periodo"_s, 1335},
+    aggiungiPulsanti({{0, u"&Conferma"_s, 1215},
+                      {1, u"C&hiudi"_s, 1215},
+                      {2, u"&Stampa"_s, 1155},
+                      {4, u"&Modello DL86/88"_s, 1455},
+                      {6, u"Elimina Festivi"_s, 1335},
+                      {7, u"Carica retribuzioni"_s, 1515},
+                      {5, u"&Inserisci periodo"_s, 1335},
                       {3, u"&Legenda"_s, 1335}},
                      cmdPulsanti, [this](short i) { cmdPulsanti_Click(i); });
 
@@ -160,12 +164,8 @@ void KovFrmPresenzeAnnuali::cmdPulsanti_Click(short Index)
 {
     const auto anno = [this] { return static_cast<short>(Anno->currentText().toInt()); };
     switch (Index) {
-    case 0:
-        Conferma();
-        break;
-    case 1:
-        chiudi();
-        break;
+    case 0: Conferma(); break;
+    case 1: chiudi(); break;
     case 2:
         // The print reads the archive: edits not yet saved are not in it.
         if (InizializzaStampa(-1)) {
@@ -173,9 +173,7 @@ void KovFrmPresenzeAnnuali::cmdPulsanti_Click(short Index)
             StampaControlloAnnuale(QString::number(codiceDipendente()), anno(), codiceErogante(), &avanzamento);
         }
         break;
-    case 3:
-        mostraLegenda(1);
-        break;
+    case 3: mostraLegenda(1); break;
     case 4: {
         const StampaModello stampa = StampaModelloDL8688();
         if (!stampa || !InizializzaStampa(0))
@@ -187,9 +185,7 @@ void KovFrmPresenzeAnnuali::cmdPulsanti_Click(short Index)
             stampa(QString::number(codiceDipendente()), anno());
         break;
     }
-    case 5:
-        InserisciPeriodo();
-        break;
+    case 5: InserisciPeriodo(); break;
     case 6:
         if (Servizi::messaggi().domandaSiNo(u"Si desidera veramente cancellare domeniche e festivi?"_s))
             griglia_->EliminaFestivi(Servizi::messaggi().domandaSiNo(u"Si desidera cancellare anche i sabati?"_s));
@@ -199,8 +195,7 @@ void KovFrmPresenzeAnnuali::cmdPulsanti_Click(short Index)
                 u"Si desidera veramente caricare le retribuzioni per il percipiente selezionato?"_s))
             griglia_->CaricaRetribuzioni(PercorsoArchivio(codiceErogante(), 5), codiceDipendente());
         break;
-    default:
-        break;
+    default: break;
     }
     cursoreNormale();
 }

@@ -54,14 +54,13 @@ private:
     // The employer of the main window's selector.
     short codiceErogante() const;
 
-
     QComboBox* Anno = nullptr;
     IOSelDip* SelDip = nullptr;
     QTableWidget* Grid = nullptr;
     QPushButton* cmdPulsanti[8] = {};
     std::unique_ptr<GrigliaAnnuale> griglia_;
-    qint64 codiceMostrato_ = 0;      // the worker and year the grid shows
-    int annoMostrato_ = -1;          // index in Anno
-    QStringList salvato_;            // the grid as last loaded or saved
-    bool ripristinaScelta_ = false;  // the picker and the year are being put back
+    qint64 codiceMostrato_ = 0;       // the worker and year the grid shows
+    int annoMostrato_ = -1;           // index in Anno
+    QStringList salvato_;             // the grid as last loaded or saved
+    bool ripristinaScelta_ = false;   // the picker and the year are being put back
 };

@@ -25,8 +25,13 @@ KovFrmPresenzeENPALS::KovFrmPresenzeENPALS() : FinestraDatiUnica(u"KovFrmPresenz
     griglia_ = std::make_unique<GrigliaENPALS>(Grid);
 
     // The button bar along the bottom edge, in the order the window was designed.
-    aggiungiPulsanti({{0, u"&Conferma"_s}, {1, u"C&hiudi"_s}, {2, u"&Azzera"_s}, {3, u"&Elimina vuoti"_s},
-                      {7, u"Elimina Festivi"_s}, {4, u"&Legenda"_s}, {5, u"E&sporta EMENS"_s},
+    aggiungiPulsanti({{0, u"&Conferma"_s},
+                      {1, u"C&hiudi"_s},
+                      {2, u"&Azzera"_s},
+                      {3, u"&Elimina vuoti"_s},
+                      {7, u"Elimina Festivi"_s},
+                      {4, u"&Legenda"_s},
+                      {5, u"E&sporta EMENS"_s},
                       {6, u"E&sporta Date"_s}},
                      cmdPulsanti, [this](short i) { cmdPulsanti_Click(i); });
 
@@ -79,41 +84,26 @@ void KovFrmPresenzeENPALS::Form_Requery()
 
 bool KovFrmPresenzeENPALS::conferma() const
 {
-    return Servizi::messaggi().domandaSiNo(u"Si desidera veramente eseguire la cancellazione?"_s + u"\n"_s +
-                                           u"La cancellazione sarà definitiva solo dopo la conferma."_s);
+    return Servizi::messaggi().domandaSiNo(u"Si desidera veramente eseguire la cancellazione?"_s + u"\n"_s
+                                           + u"La cancellazione sarà definitiva solo dopo la conferma."_s);
 }
 
 void KovFrmPresenzeENPALS::cmdPulsanti_Click(short Index)
 {
     switch (Index) {
-    case 0:
-        salva();
-        break;
-    case 1:
-        chiudi();
-        break;
-    case 2:
-        AzzeraGriglia();
-        break;
-    case 3:
-        EliminaVuoti();
-        break;
-    case 4:
-        mostraLegenda(2);
-        break;
-    case 5:
-        esporta(EsportaEMENS);
-        break;
-    case 6:
-        esporta(EsportaDatePeriodo);
-        break;
+    case 0: salva(); break;
+    case 1: chiudi(); break;
+    case 2: AzzeraGriglia(); break;
+    case 3: EliminaVuoti(); break;
+    case 4: mostraLegenda(2); break;
+    case 5: esporta(EsportaEMENS); break;
+    case 6: esporta(EsportaDatePeriodo); break;
     case 7:
         if (Servizi::messaggi().domandaSiNo(u"Si desidera veramente cancellare domeniche e festivi?"_s))
             griglia_->EliminaFestivi(Servizi::messaggi().domandaSiNo(u"Si desidera cancellare anche i sabati?"_s),
                                      cnARC04);
         break;
-    default:
-        break;
+    default: break;
     }
     cursoreNormale();
 }

@@ -1,10 +1,10 @@
 #include "attendance/MainGesPre.h"
 
-#include "platform/Avanzamento.h"
-#include "platform/Clessidra.h"
 #include "data/Database.h"
 #include "data/IstruzioneSqlite.h"
 #include "data/Utilita.h"
+#include "platform/Avanzamento.h"
+#include "platform/Clessidra.h"
 #include "platform/Servizi.h"
 #include "platform/Vb.h"
 
@@ -74,8 +74,8 @@ Esito LeggiCausali(const Connessione& cn, ArrayCausali& causali)
     const auto rs = GetADOrs(u"SELECT * FROM TabCauPre ORDER BY Codi"_s, cn);
     if (!rs)
         return rs.esito();
-    const auto campi = PosizioniCampi(*rs, {u"Codi"_s, u"CodExt"_s, u"Vmor"_s, u"Vmgg"_s, u"CaGG"_s, u"Ope"_s,
-                                            u"Blocco"_s});
+    const auto campi =
+        PosizioniCampi(*rs, {u"Codi"_s, u"CodExt"_s, u"Vmor"_s, u"Vmgg"_s, u"CaGG"_s, u"Ope"_s, u"Blocco"_s});
     if (!campi)
         return campi.esito();
     const auto campo = [&](int r, int i) { return rs->valore(r, campi->at(i)); };
@@ -137,7 +137,8 @@ TotaliCausale<double> TotaliMemorizzati(const DatiCausale& causale, const QStrin
     return totali;
 }
 
-// --- Month key --------------------------------------------------------------------------------------------------------
+// --- Month key
+// --------------------------------------------------------------------------------------------------------
 
 ChiavePeriodo ChiaveDelMese(int mese, int anno)
 {
@@ -264,7 +265,7 @@ Esito ricalcola(const Connessione& cn, const ChiavePeriodo& periodo, Avanzamento
     const Esito letta = lettura.leggi([&] {
         Riga riga{lettura.intero(0), 0, true, 0, {}, {}};
         riga.codi = lettura.tipo(1) == IstruzioneSqlite::Tipo::Intero ? lettura.intero(1)
-                                                                       : Valore(lettura.valore(1)).toLongLong();
+                                                                      : Valore(lettura.valore(1)).toLongLong();
         if (lettura.tipo(2) == IstruzioneSqlite::Tipo::Intero) {
             riga.dipendente = lettura.intero(2);
         } else {
@@ -334,8 +335,7 @@ Esito ricalcola(const Connessione& cn, const ChiavePeriodo& periodo, Avanzamento
 
 } // namespace
 
-bool RicalcolaTotaliLU(const Connessione& cn, const ChiavePeriodo& periodo, Avanzamento* avanzamento,
-                       qint32 dipendente)
+bool RicalcolaTotaliLU(const Connessione& cn, const ChiavePeriodo& periodo, Avanzamento* avanzamento, qint32 dipendente)
 {
     const Esito esito = ricalcola(cn, periodo, avanzamento, dipendente);
     if (esito)
@@ -344,8 +344,8 @@ bool RicalcolaTotaliLU(const Connessione& cn, const ChiavePeriodo& periodo, Avan
         MostraErrore(0, esito.errore());
         return false;
     }
-    Servizi::messaggi().semplice(u"Error %1 (%2) in procedure RicalcolaTotaliLU of Modulo MainGesPre"_s
-                                     .arg(esito.errore().numero)
-                                     .arg(esito.errore().descrizione));
+    Servizi::messaggi().semplice(
+        u"Error %1 (%2) in procedure RicalcolaTotaliLU of Modulo MainGesPre"_s.arg(esito.errore().numero)
+            .arg(esito.errore().descrizione));
     return false;
 }

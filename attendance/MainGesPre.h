@@ -21,14 +21,14 @@ class Recordset;
 
 // One reason's rules as the attendance code reads TabCauPre.
 struct DatiCausale {
-    short Riga = 0;       // position in code order from 1 (grid row); 0 for a code the table lacks
+    short Riga = 0;   // position in code order from 1 (grid row); 0 for a code the table lacks
     qint32 Codi = 0;
-    QString CodExt;       // trimmed
-    qint32 Vmor = 0;      // monthly variable of the hours; 0 none
-    qint32 Vmgg = 0;      // monthly variable of the days; 0 none
-    QString CaGG;         // the significant character, trimmed
-    QString Ope;          // "C" counts, anything else sums
-    bool Blocco = false;  // only CaGG may be typed
+    QString CodExt;        // trimmed
+    qint32 Vmor = 0;       // monthly variable of the hours; 0 none
+    qint32 Vmgg = 0;       // monthly variable of the days; 0 none
+    QString CaGG;          // the significant character, trimmed
+    QString Ope;           // "C" counts, anything else sums
+    bool Blocco = false;   // only CaGG may be typed
 };
 
 inline constexpr int CausaliMassime = 99;
@@ -80,7 +80,8 @@ QString TestoTotale(float totale);
 // The stored totals of one row: all 31 cells (Null as empty), trimmed, double precision.
 TotaliCausale<double> TotaliMemorizzati(const DatiCausale& causale, const QStringList& celle);
 
-// --- Month key and current values -------------------------------------------------------------------------------------
+// --- Month key and current values
+// -------------------------------------------------------------------------------------
 
 // The key of month/year.
 ChiavePeriodo ChiaveDelMese(int mese, int anno);

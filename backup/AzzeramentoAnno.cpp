@@ -1,11 +1,11 @@
 #include "backup/AzzeramentoAnno.h"
 
-#include "schema/Catalogo.h"
 #include "data/Utilita.h"
 #include "platform/Clessidra.h"
 #include "platform/Percorsi.h"
 #include "platform/Servizi.h"
 #include "platform/Vb.h"
+#include "schema/Catalogo.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,14 +70,16 @@ Esito RiportoINAIL(const Connessione& cn)
             valori << nuovo;
         }
         // A table without ND44 still has its ND35 cleared with the other numbers.
-        if (!rs.nomiCampi().contains(u"ND44"_s, Qt::CaseInsensitive) && rs.nomiCampi().contains(u"ND35"_s, Qt::CaseInsensitive)) {
+        if (!rs.nomiCampi().contains(u"ND44"_s, Qt::CaseInsensitive)
+            && rs.nomiCampi().contains(u"ND35"_s, Qt::CaseInsensitive)) {
             assegnazioni << u"ND35 = ?"_s;
             valori << QVariant(0.0);
         }
         if (assegnazioni.isEmpty())
             continue;
         valori << rs.valore(r, 0).variant();
-        if (const Esito e = cn.esegui(u"UPDATE TabINAIL SET %1 WHERE rowid = ?"_s.arg(assegnazioni.join(u", "_s)), valori);
+        if (const Esito e =
+                cn.esegui(u"UPDATE TabINAIL SET %1 WHERE rowid = ?"_s.arg(assegnazioni.join(u", "_s)), valori);
             !e)
             return e;
     }
@@ -117,10 +119,9 @@ void SpostaDaParte(const QString& file, const QString& cartella)
         QFile::remove(file);
 }
 
-}  // namespace
+} // namespace
 
-Risultato<EsitoAzzeramento> AzzeraErogante(int codice, const QString& cartella, const QString& cartellaBak,
-                                           int anno)
+Risultato<EsitoAzzeramento> AzzeraErogante(int codice, const QString& cartella, const QString& cartellaBak, int anno)
 {
     const QString p04 = fileArchivio(cartella, codice, 4);
     const QString p05 = fileArchivio(cartella, codice, 5);
@@ -264,9 +265,9 @@ Esito AzzeramentoAnnoPrecedente(ContestoOperazione& contesto)
     progresso.impostaBarra(static_cast<int>(codici.size()) + 1, 0);
     progresso.statoOperazione(u"Azzeramento in corso..."_s);
 
-    const QString cartellaBak = QDir(Percorsi::CartellaProgramma())
-                                    .filePath(u"BakFiles/Azzeramento-"_s
-                                              + Servizi::orologio().adesso().toString(u"yyyyMMdd-HHmmss"_s));
+    const QString cartellaBak =
+        QDir(Percorsi::CartellaProgramma())
+            .filePath(u"BakFiles/Azzeramento-"_s + Servizi::orologio().adesso().toString(u"yyyyMMdd-HHmmss"_s));
     for (int i = 0; i < codici.size(); ++i) {
         progresso.AvanzaBarra();
         const auto esito = AzzeraErogante(codici.at(i).toInt(), DirDati, cartellaBak, anno);
@@ -288,4 +289,4 @@ Esito AzzeramentoAnnoPrecedente(ContestoOperazione& contesto)
     return {};
 }
 
-}  // namespace AzzeramentoAnnuale
+} // namespace AzzeramentoAnnuale

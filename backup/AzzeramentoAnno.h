@@ -31,7 +31,6 @@ enum class EsitoAzzeramento { Eseguito, GiaEseguito };
 // The reset of one employer of the data folder `cartella` for `anno`; `cartellaBak` receives its ARC24 and
 // ARC77 (made when needed). On failure, or when the archive was already reset for `anno`, nothing of the
 // employer has changed.
-Risultato<EsitoAzzeramento> AzzeraErogante(int codice, const QString& cartella, const QString& cartellaBak,
-                                           int anno);
+Risultato<EsitoAzzeramento> AzzeraErogante(int codice, const QString& cartella, const QString& cartellaBak, int anno);
 
-}  // namespace AzzeramentoAnnuale
+} // namespace AzzeramentoAnnuale

@@ -75,7 +75,7 @@ void Ripristina(std::vector<Posa>& pose)
     }
 }
 
-}  // namespace
+} // namespace
 
 QString ParametriCartella::necessarioMB() const { return Vb::Format(necessario / MegaByte, u"#,###.00"_s); }
 QString ParametriCartella::liberoMB() const { return Vb::Format(libero / MegaByte, u"#,###.00"_s); }
@@ -158,7 +158,9 @@ bool CreaNuovaCartella(StatoOperazioniArchivi& stato, ProgressoOperazioni& progr
     if (esisteva) {
         const auto risposta = messaggi.mostra({u"La cartella di destinazione esiste già!\nI files in essa contenuti "
                                                "verranno sovrascritti.\nSi desidera proseguire ugualmente?"_s,
-                                               {}, Servizi::Pulsanti::SiNo, Servizi::Icona::Domanda,
+                                               {},
+                                               Servizi::Pulsanti::SiNo,
+                                               Servizi::Icona::Domanda,
                                                Servizi::Risposta::No});
         if (risposta != Servizi::Risposta::Si)
             return false;
@@ -184,7 +186,8 @@ bool CreaNuovaCartella(StatoOperazioniArchivi& stato, ProgressoOperazioni& progr
         const std::optional<int> erogante = ErogenteDelFile(nome);
         if (erogante && (*erogante < 1 || *erogante > 999)) {
             annulla();
-            MostraErrore(0, Errore{9, u"Indice non incluso nell'intervallo"_s}, u"CreaNuovaCartella of KovFrmDuplica"_s);
+            MostraErrore(0, Errore{9, u"Indice non incluso nell'intervallo"_s},
+                         u"CreaNuovaCartella of KovFrmDuplica"_s);
             return false;
         }
         if (!erogante || scelti[static_cast<size_t>(*erogante)]) {
@@ -221,15 +224,16 @@ bool CreaNuovaCartella(StatoOperazioniArchivi& stato, ProgressoOperazioni& progr
         for (qsizetype i = 0; i < tenuti.size(); ++i)
             segnaposti += i ? u",?"_s : u"?"_s;
         if (!cn.aperta()
-            || !cn.esegui(u"DELETE FROM AnaErog WHERE Codice BETWEEN 1 AND 999 AND Codice NOT IN (%1)"_s.arg(segnaposti),
-                          tenuti))
+            || !cn.esegui(
+                u"DELETE FROM AnaErog WHERE Codice BETWEEN 1 AND 999 AND Codice NOT IN (%1)"_s.arg(segnaposti), tenuti))
             ++fallimenti;
         cn.chiudi();
     }
 
     // A new year's folder must be a data folder the program can start on.
     if (fallimenti == 0 && nuovoAnno)
-        for (const auto* richiesto : {u"ArchErog.mdb", u"ArchSet.mdb", u"001ARC04.mdb", u"001ARC05.mdb", u"001ARC07.mdb"}) {
+        for (const auto* richiesto :
+             {u"ArchErog.mdb", u"ArchSet.mdb", u"001ARC04.mdb", u"001ARC05.mdb", u"001ARC07.mdb"}) {
             const QString nome = QString::fromUtf16(richiesto);
             if (!copiato(nome) && FileNellaCartella(nuova, nome).isEmpty())
                 ++fallimenti;
@@ -303,7 +307,8 @@ Esito CreaNuovoAnno(ContestoOperazione& contesto)
                               .arg(e.errore().descrizione));
         return Esito();
     };
-    if (const Esito e = cnSetup.esegui(u"UPDATE Opzioni SET DirDati = ? WHERE IDUtente = ?"_s, {nuova, stato.NumUtente});
+    if (const Esito e =
+            cnSetup.esegui(u"UPDATE Opzioni SET DirDati = ? WHERE IDUtente = ?"_s, {nuova, stato.NumUtente});
         !e)
         return fallita(e);
     DirDati = nuova;
@@ -348,4 +353,4 @@ Esito CreaCartellaMese(ContestoOperazione& contesto)
     return {};
 }
 
-}  // namespace CartelleAnno
+} // namespace CartelleAnno

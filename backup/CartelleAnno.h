@@ -16,12 +16,12 @@ inline constexpr double MargineSpazio = 100.0 * 1024 * 1024;
 
 // What the window shows in Frame4 for the new-year (4) and the month folder (8).
 struct ParametriCartella {
-    QString utente;        // lblNY(5)
-    QString origine;       // lblNY(6)
-    QString proposta;      // txtPercorso(3)
-    QStringList file;      // the source's *.mdb, by name, case aside
-    double necessario = 0; // bytes
-    double libero = 0;     // bytes free where the new folder goes
+    QString utente;          // lblNY(5)
+    QString origine;         // lblNY(6)
+    QString proposta;        // txtPercorso(3)
+    QStringList file;        // the source's *.mdb, by name, case aside
+    double necessario = 0;   // bytes
+    double libero = 0;       // bytes free where the new folder goes
     bool spazioInsufficiente() const { return necessario + MargineSpazio > libero; }
     QString necessarioMB() const;   // lblNY(8), "#,###.00"
     QString liberoMB() const;       // lblNY(9)
@@ -49,4 +49,4 @@ bool CreaNuovaCartella(StatoOperazioniArchivi& stato, ProgressoOperazioni& progr
 Esito CreaNuovoAnno(ContestoOperazione& contesto);
 Esito CreaCartellaMese(ContestoOperazione& contesto);
 
-}  // namespace CartelleAnno
+} // namespace CartelleAnno

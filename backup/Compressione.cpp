@@ -1,8 +1,8 @@
 #include "backup/Compressione.h"
 
+#include "backup/CopieRiserva.h"
 #include "backup/PreparazioneCopia.h"
 #include "backup/RipristinoArchivi.h"
-#include "backup/CopieRiserva.h"
 #include "data/Database.h"
 #include "data/FileSicuri.h"
 #include "data/Utilita.h"
@@ -30,10 +30,7 @@ constexpr qint64 Blocco = 1024 * 1024;
 // live archive through SQLite's own synced writes): it is not flushed to disk itself, which would only wait.
 class Uscita {
 public:
-    explicit Uscita(const QString& destinazione)
-        : destinazione_(destinazione), file_(destinazione + u".parziale"_s)
-    {
-    }
+    explicit Uscita(const QString& destinazione) : destinazione_(destinazione), file_(destinazione + u".parziale"_s) {}
     ~Uscita()
     {
         if (!tenuta_) {

@@ -1,12 +1,12 @@
 #include "backup/CopiaRipristino.h"
 
 #include "backup/Compressione.h"
-#include "schema/ControlloIndici.h"
 #include "backup/CopieRiserva.h"
 #include "backup/PreparazioneCopia.h"
 #include "data/Database.h"
 #include "data/Utilita.h"
 #include "platform/Servizi.h"
+#include "schema/ControlloIndici.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -253,15 +253,15 @@ Esito CopiaRiserva(ContestoOperazione& ctx)
 
     inizia();
     const bool dischetto = SuDischetto(percorso);
-    const auto falliti = perErogante(ctx, percorso, u"Inserire il disco di destinazione nell'unità A:"_s,
-                                     "CopiaRiserva", [&](const QString&) {
-        if (s.Scelte.tipoCopia == 0)
-            return CreaEtichetta(ctx, false);
-        if (!etichettaCopia(ctx, dischetto))
-            return false;
-        return pulito(s, PreparaFiles(ctx, 1) && CompattaFiles(ctx) && PreparaCopia(ctx, 1)
-                             && ComprimiFiles(ctx, 0) && CopiaFiles(ctx, 1) && PreparaCopia(ctx, 2));
-    });
+    const auto falliti = perErogante(
+        ctx, percorso, u"Inserire il disco di destinazione nell'unità A:"_s, "CopiaRiserva", [&](const QString&) {
+            if (s.Scelte.tipoCopia == 0)
+                return CreaEtichetta(ctx, false);
+            if (!etichettaCopia(ctx, dischetto))
+                return false;
+            return pulito(s, PreparaFiles(ctx, 1) && CompattaFiles(ctx) && PreparaCopia(ctx, 1) && ComprimiFiles(ctx, 0)
+                                 && CopiaFiles(ctx, 1) && PreparaCopia(ctx, 2));
+        });
     return concludi(ctx, falliti, u"Errori durante la copia o copia non eseguita!"_s);
 }
 
@@ -273,8 +273,7 @@ Esito RipristinoArchivi(ContestoOperazione& ctx)
     bool ripristinati = false;
     const auto falliti = perEroganteDallaCopia(ctx, "RipristinoArchivi", [&](const QString& nnn) {
         switch (TestEtichetta(ctx, true, 0, true)) {
-        case EtichettaPropria:
-            break;
+        case EtichettaPropria: break;
         case EtichettaNonConforme:
             mostra(u"Etichetta su disco non conforme!\nErogante "_s + nnn, {}, Servizi::Icona::Critico);
             return false;
@@ -295,21 +294,24 @@ Esito CompattaArchivi(ContestoOperazione& ctx)
     inizia();
     // One bar over every employer, from 1.
     ctx.progresso.impostaBarra(8 * s.NumeroErogSel(), 1);
-    const auto falliti = perErogante(ctx, {}, {}, "CompattaArchivi", [&](const QString& nnn) {
-        bool esito = true;
-        for (const QString& f : FileCome(DirDati, QRegularExpression::escape(nnn) + u".*\\.mdb"_s)) {
-            ctx.progresso.statoOperazione(u"Compattazione files Erogante "_s + nnn + u" - "_s + f);
-            QCoreApplication::processEvents();
-            bool occupato = false;
-            if (!CompattaDatabase(DirDati, f.left(f.size() - 4), &occupato))
-                esito = false;
-            ctx.progresso.AvanzaBarra();
-            // Another clerk is working on the employer: one message, and his other files wait for another run.
-            if (occupato)
-                return false;
-        }
-        return esito;
-    }, false);
+    const auto falliti = perErogante(
+        ctx, {}, {}, "CompattaArchivi",
+        [&](const QString& nnn) {
+            bool esito = true;
+            for (const QString& f : FileCome(DirDati, QRegularExpression::escape(nnn) + u".*\\.mdb"_s)) {
+                ctx.progresso.statoOperazione(u"Compattazione files Erogante "_s + nnn + u" - "_s + f);
+                QCoreApplication::processEvents();
+                bool occupato = false;
+                if (!CompattaDatabase(DirDati, f.left(f.size() - 4), &occupato))
+                    esito = false;
+                ctx.progresso.AvanzaBarra();
+                // Another clerk is working on the employer: one message, and his other files wait for another run.
+                if (occupato)
+                    return false;
+            }
+            return esito;
+        },
+        false);
     return concludi(ctx, falliti, u"Errori durante la compattazione."_s);
 }
 
@@ -321,9 +323,10 @@ Esito EsportaPresenze(ContestoOperazione& ctx)
     inizia();
     const auto falliti = perErogante(ctx, s.Scelte.percorso[0], u"Inserire il disco di destinazione nell'unità A:"_s,
                                      "EsportaPresenze", [&](const QString& nnn) {
-        s.ListaFile = QStringList{nnn + u"ARC09"_s};
-        return pulito(s, CompattaFiles(ctx) && PreparaCopia(ctx, 4) && ComprimiFiles(ctx, 0) && CopiaFiles(ctx, 4));
-    });
+                                         s.ListaFile = QStringList{nnn + u"ARC09"_s};
+                                         return pulito(s, CompattaFiles(ctx) && PreparaCopia(ctx, 4)
+                                                              && ComprimiFiles(ctx, 0) && CopiaFiles(ctx, 4));
+                                     });
     return concludi(ctx, falliti, u"Errori durante la copia o copia non eseguita!"_s);
 }
 
@@ -358,17 +361,18 @@ Esito RecuperoNumerazioniINAIL(ContestoOperazione& ctx)
         return Esito::ok();
     ctx.progresso.mostraAvanzamento(true);
     inizia();
-    const auto falliti = perErogante(ctx, origine, u"Inserire il disco origine nell'unità A:"_s,
-                                     "RecuperoNumerazioniINAIL", [&](const QString& nnn) {
-        s.ListaFile = QStringList{nnn + u"ARC01"_s};
-        return pulito(s, CopiaFiles(ctx, 3) && ComprimiFiles(ctx, 2));   // nothing reads the extract afterwards
-    });
+    const auto falliti = perErogante(
+        ctx, origine, u"Inserire il disco origine nell'unità A:"_s, "RecuperoNumerazioniINAIL",
+        [&](const QString& nnn) {
+            s.ListaFile = QStringList{nnn + u"ARC01"_s};
+            return pulito(s, CopiaFiles(ctx, 3) && ComprimiFiles(ctx, 2));   // nothing reads the extract afterwards
+        });
     if (!falliti)
         return Esito::ok();
     ctx.progresso.impostaValoreBarra(0);
     ctx.progresso.nascondi();
-    mostra(TestoConclusivo(*falliti, u"Operazioni eseguite."_s, u"Operazioni non eseguite correttamente!"_s),
-           titolo(s), Servizi::Icona::Informazione);
+    mostra(TestoConclusivo(*falliti, u"Operazioni eseguite."_s, u"Operazioni non eseguite correttamente!"_s), titolo(s),
+           Servizi::Icona::Informazione);
     return Esito::ok();
 }
 

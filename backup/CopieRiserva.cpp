@@ -1,5 +1,6 @@
 #include "backup/CopieRiserva.h"
 
+#include "Versione.h"
 #include "backup/PreparazioneCopia.h"
 #include "data/Database.h"
 #include "data/FileSicuri.h"
@@ -7,7 +8,6 @@
 #include "platform/Percorsi.h"
 #include "platform/Servizi.h"
 #include "platform/Vb.h"
-#include "Versione.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -181,7 +181,8 @@ int copiaInsieme(ContestoOperazione& ctx, const QString& destinazione, const QSt
     const QDir p(destinazione);
 
     // Leftovers of a backup of this employer that was stopped midway.
-    for (const QString& f : fileCome(destinazione, QRegularExpression::escape(nnn) + u".*\\.zdt(\\.nuovo|\\.vecchio)"_s))
+    for (const QString& f :
+         fileCome(destinazione, QRegularExpression::escape(nnn) + u".*\\.zdt(\\.nuovo|\\.vecchio)"_s))
         QFile::remove(f);
 
     QStringList nuovi;   // final paths whose temporary copy is in place
@@ -300,8 +301,7 @@ int TestEtichetta(ContestoOperazione& ctx, bool controllaTipo, int casella, bool
         s.ErogEtichetta = QFileInfo(altre.first()).fileName().left(3);
         return EtichettaAltroErogante;
     } catch (const std::exception&) {
-        MostraErrore(0, Errore{57, u"Errore di lettura dell'etichetta in '%1'."_s.arg(cartella)},
-                     u"Test Etichetta"_s);
+        MostraErrore(0, Errore{57, u"Errore di lettura dell'etichetta in '%1'."_s.arg(cartella)}, u"Test Etichetta"_s);
         return EtichettaAssente;
     }
 }

@@ -10,11 +10,11 @@
 
 // The result of TestEtichetta.
 enum EsitoEtichetta : int {
-    EtichettaAssente = 0,       // none, of no known kind (with the kind compared), or an error
-    EtichettaPropria = 1,       // the employer's own (of the chosen kind and month when compared)
-    EtichettaAltroErogante = 2, // only another employer's; ErogEtichetta holds its code
-    EtichettaNonConforme = 3,   // the employer's own, of another kind or month
-    MeseIncongruente = 4,       // backup only: monthly copy of a month other than the auxiliary table's
+    EtichettaAssente = 0,         // none, of no known kind (with the kind compared), or an error
+    EtichettaPropria = 1,         // the employer's own (of the chosen kind and month when compared)
+    EtichettaAltroErogante = 2,   // only another employer's; ErogEtichetta holds its code
+    EtichettaNonConforme = 3,     // the employer's own, of another kind or month
+    MeseIncongruente = 4,         // backup only: monthly copy of a month other than the auxiliary table's
 };
 
 // Tests the label of CodErogElab in the folder of path box `casella` (0 the operation's, 1 the origin). A

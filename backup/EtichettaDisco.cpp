@@ -60,5 +60,5 @@ QString VersioneEtichetta(const QString& versioneProgramma)
     const QStringList parti = versioneProgramma.split(u'.');
     const auto parte = [&](int i) { return i < parti.size() ? parti[i].toInt() : 0; };
     return Vb::Format(parte(0), u"000"_s) + u'.' + Vb::Format(parte(1), u"000"_s) + u'.'
-         + Vb::Format(parte(2), u"00"_s);
+           + Vb::Format(parte(2), u"00"_s);
 }

@@ -63,7 +63,6 @@ std::function<void(KovFrmDuplica&)>& KovFrmDuplica::RicaricaSchemi()
     return passo;
 }
 
-
 // --- Form ------------------------------------------------------------------------------------------------------
 
 KovFrmDuplica::KovFrmDuplica()
@@ -249,8 +248,8 @@ KovFrmDuplica::KovFrmDuplica()
     // The button bar: the action buttons, one shown per operation, then "C&hiudi".
     auto* barra = new QHBoxLayout;
     layout->addLayout(barra);
-    const QString didascalie[10] = {u"&Duplica"_s,  u"C&hiudi"_s, u"&Copia"_s, u"&Ripristina"_s, u"&Compatta"_s,
-                                    u"&Crea"_s,     u"&Azzera"_s, u"&Importa"_s, u"&Crea"_s,     u"&Importa"_s};
+    const QString didascalie[10] = {u"&Duplica"_s, u"C&hiudi"_s, u"&Copia"_s,   u"&Ripristina"_s, u"&Compatta"_s,
+                                    u"&Crea"_s,    u"&Azzera"_s, u"&Importa"_s, u"&Crea"_s,       u"&Importa"_s};
     for (int i = 0; i < 10; ++i) {
         cmdPulsanti[i] = new QPushButton(didascalie[i], this);
         cmdPulsanti[i]->setObjectName(nome(u"cmdPulsanti"_s, i));
@@ -546,8 +545,8 @@ void KovFrmDuplica::cmdPercorso_Click(int Index)
 {
     switch (Index) {
     case 1: {
-        QString file = ApriFileDialog(
-            u"File di Excel (*.xls;*.xlsx)|*.xls;*.xlsx|Tutti i file (*.*) | *.*"_s, u"Selezionare un file."_s, u"*.xlsx"_s);
+        QString file = ApriFileDialog(u"File di Excel (*.xls;*.xlsx)|*.xls;*.xlsx|Tutti i file (*.*) | *.*"_s,
+                                      u"Selezionare un file."_s, u"*.xlsx"_s);
         if (const qsizetype nul = file.indexOf(QChar(0)); nul >= 0)
             file.truncate(nul);
         if (!file.isEmpty())
@@ -575,8 +574,7 @@ void KovFrmDuplica::cmdPercorso_Click(int Index)
         txtPercorso[Index == 0 ? 0 : 1]->setText(CartellaDaSalvare(cartella));
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -147,8 +147,8 @@ bool EsecutoreOperazioni::esegui(int pulsante, StatoOperazioniArchivi& stato, Pr
         }
     }
     if (errore) {
-        Servizi::messaggi().mostra({TestoOperazioneNonEseguita(*errore), titolo, Servizi::Pulsanti::Ok,
-                                    Servizi::Icona::Avviso});
+        Servizi::messaggi().mostra(
+            {TestoOperazioneNonEseguita(*errore), titolo, Servizi::Pulsanti::Ok, Servizi::Icona::Avviso});
         progresso.nascondi();
     }
 

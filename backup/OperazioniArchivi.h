@@ -74,13 +74,13 @@ public:
 
 // The choices of the window read when an operation starts, so that operations never read widgets.
 struct SceltePannello {
-    int tipoCopia = 5;          // the chosen option of Frame2: 0 label, 1 backup, 5 restore
-    int genereCopia = 2;        // the chosen option of Frame3: 2 transitory, 3 monthly, 4 yearly
-    QString mensilita;          // the M1 text, "" when none is chosen
+    int tipoCopia = 5;     // the chosen option of Frame2: 0 label, 1 backup, 5 restore
+    int genereCopia = 2;   // the chosen option of Frame3: 2 transitory, 3 monthly, 4 yearly
+    QString mensilita;     // the M1 text, "" when none is chosen
     bool copiaElaborati = false;
-    QString percorso[4];        // txtPercorso(0)..(3)
-    bool sottocartelle = true;  // SubFolder
-    QString meseCartella;       // the M2 text
+    QString percorso[4];         // txtPercorso(0)..(3)
+    bool sottocartelle = true;   // SubFolder
+    QString meseCartella;        // the M2 text
 };
 
 // The window's members that the operations share.

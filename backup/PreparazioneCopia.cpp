@@ -102,7 +102,7 @@ Esito InserisciPerNome(const Connessione& cn, const QString& tabella, const QStr
         segnaposto << u"?"_s;
     }
     const QString sql = u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(identificatore(tabella), campi.join(u", "_s),
-                                                                  segnaposto.join(u", "_s));
+                                                                 segnaposto.join(u", "_s));
     QList<QVariantList> parametri;
     for (int r = 0; r < righe.conteggio(); ++r) {
         QVariantList valori;

@@ -23,8 +23,8 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
-#include <vector>
 #include <optional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -156,8 +156,8 @@ Esito unisciEstratto(const QString& estratto, int codErog)
         valori << riga->riga(0).value(i);
     }
     valori << codErog;
-    if (const Esito e = cnErog.esegui(u"UPDATE AnaErog SET %1 WHERE Codice = ?"_s.arg(assegnazioni.join(u", "_s)),
-                                      valori);
+    if (const Esito e =
+            cnErog.esegui(u"UPDATE AnaErog SET %1 WHERE Codice = ?"_s.arg(assegnazioni.join(u", "_s)), valori);
         !e)
         return e;
     const QStringList tabelleEstratto = ex.tabelle();
@@ -294,29 +294,28 @@ bool DecomprimiInsieme(ContestoOperazione& ctx, int modo)
         finaleEstratto = dati.filePath(vivo.isEmpty() ? QFileInfo(estratto).fileName() : vivo.first());
     }
     CreaCartelleBackup();
-    const QString sicurezza =
-        cartellaLibera(QDir(QDir(Percorsi::CartellaProgramma()).filePath(u"BakFiles"_s))
-                           .filePath(u"Ripristino-"_s + nnn + u"-"_s
-                                     + Servizi::orologio().adesso().toString(u"yyyyMMdd-hhmmss"_s)));
+    const QString sicurezza = cartellaLibera(
+        QDir(QDir(Percorsi::CartellaProgramma()).filePath(u"BakFiles"_s))
+            .filePath(u"Ripristino-"_s + nnn + u"-"_s + Servizi::orologio().adesso().toString(u"yyyyMMdd-hhmmss"_s)));
     if (!QDir().mkpath(sicurezza))
         return fallisce(Errore{75, u"Impossibile creare la cartella '%1'."_s.arg(sicurezza)});
     QStringList nomi;
     for (const Posto& p : std::as_const(posti))
         nomi << QFileInfo(p.finale).fileName();
-    for (const QString& vivo : nomi + (finaleEstratto.isEmpty() ? QStringList() : QStringList{QFileInfo(finaleEstratto).fileName()})) {
+    for (const QString& vivo :
+         nomi + (finaleEstratto.isEmpty() ? QStringList() : QStringList{QFileInfo(finaleEstratto).fileName()})) {
         if (!QFileInfo::exists(dati.filePath(vivo)))
             continue;
         const QString copia = QDir(sicurezza).filePath(vivo);
         const Esito e = eArchivio(vivo) ? CopiaSicurezzaArchivio(dati.filePath(vivo), copia)
-                        : copiaControllata(dati.filePath(vivo), copia)
-                            ? Esito::ok()
-                            : Esito::errore(u"copia non riuscita"_s, 75);
+                        : copiaControllata(dati.filePath(vivo), copia) ? Esito::ok()
+                                                                       : Esito::errore(u"copia non riuscita"_s, 75);
         if (!e) {
             EliminaFile(sicurezza, true);
             if (ArchivioOccupato(e.errore()))
                 return fallisce(e.errore(), dati.filePath(vivo));
-            return fallisce(Errore{75, u"Impossibile salvare una copia di sicurezza di '%1'. %2"_s.arg(dati.filePath(vivo),
-                                                                                                       e.descrizione())});
+            return fallisce(Errore{75, u"Impossibile salvare una copia di sicurezza di '%1'. %2"_s.arg(
+                                           dati.filePath(vivo), e.descrizione())});
         }
     }
     ultimaSicurezza = sicurezza;
@@ -406,10 +405,10 @@ namespace {
 
 // What a marker may name: only employer NNN's own restore files. Empty when the marker holds anything else.
 struct Segnale {
-    QString codice;        // NNN
-    QString sicurezza;     // BakFiles/Ripristino-NNN-... of the program folder
-    QString preparazione;  // Dati/Ripristino-NNN.tmp
-    QStringList nomi;      // archive names of NNN the run writes (an older marker: its pattern's files)
+    QString codice;         // NNN
+    QString sicurezza;      // BakFiles/Ripristino-NNN-... of the program folder
+    QString preparazione;   // Dati/Ripristino-NNN.tmp
+    QStringList nomi;       // archive names of NNN the run writes (an older marker: its pattern's files)
     QString sigillo;
     bool valido = false;
 };
@@ -532,7 +531,8 @@ int AnnullaRipristiniInterrotti(const QString& cartellaDati)
         ++annullati;
     }
     // A run killed before its marker was written leaves only its staging folder.
-    for (const QString& nome : dati.entryList({u"Ripristino-*.tmp"_s}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+    for (const QString& nome :
+         dati.entryList({u"Ripristino-*.tmp"_s}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
         static const QRegularExpression preparazione(u"^Ripristino-(\\d{3})\\.tmp$"_s);
         const auto m = preparazione.match(nome);
         if (!m.hasMatch() || trattati.contains(m.captured(1)))
@@ -584,7 +584,7 @@ Esito sostituisciRiepINAIL(const QString& estratto, int codErog)
         QVariantList valori;
         for (const QString& c : std::as_const(nomi))
             valori << (c.compare(u"Nuri"_s, Qt::CaseInsensitive) == 0 ? QVariant(++m)
-                                                                         : righe->riga(r).value(righe->indiceCampo(c)));
+                                                                      : righe->riga(r).value(righe->indiceCampo(c)));
         nuove.aggiungiRiga(std::move(valori));
     }
     if (const Esito e = InserisciPerNome(cnErog, u"RiepINAIL"_s, nomi, nuove); !e)

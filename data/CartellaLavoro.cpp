@@ -29,10 +29,7 @@ namespace {
 constexpr int MassimoRighe = 1048576;
 constexpr int MassimoColonne = 16384;
 
-QString invalido(const QString& dettaglio)
-{
-    return u"Cartella di lavoro non valida: "_s + dettaglio;
-}
+QString invalido(const QString& dettaglio) { return u"Cartella di lavoro non valida: "_s + dettaglio; }
 
 // The old binary workbooks are read by the helper varnel-xls, in a process of its own with limits on its time
 // and memory: a workbook that crashes it or runs past a limit is an error here, never harm to the program.
@@ -354,10 +351,10 @@ QList<IndirizzoCella> FoglioLetto::celle() const
 // --- The .xlsx package ---------------------------------------------------------------------------------------------
 
 struct CartellaLavoro::Xlsx {
-    QStringList partiFogli;   // the sheets' parts, in workbook order
-    QString parteStili;       // empty when the package has none
-    QStringList condivise;    // the shared strings
-    std::vector<bool> xfData; // per cell format: shows a date
+    QStringList partiFogli;     // the sheets' parts, in workbook order
+    QString parteStili;         // empty when the package has none
+    QStringList condivise;      // the shared strings
+    std::vector<bool> xfData;   // per cell format: shows a date
     bool data1904 = false;
 
     static Risultato<std::unique_ptr<Xlsx>> leggi(zip_t* zip, QStringList& nomi);
@@ -732,7 +729,7 @@ QString ChiaveAttributi(const QXmlStreamAttributes& attributi)
 QString ChiaveXf(const Xf& xf)
 {
     return ChiaveAttributi(xf.attributi) + u'|' + ChiaveAttributi(xf.allineamento) + u'|'
-        + (xf.conProtezione ? ChiaveAttributi(xf.protezione) : u"-"_s);
+           + (xf.conProtezione ? ChiaveAttributi(xf.protezione) : u"-"_s);
 }
 
 // The cell formats of the workbook and the left-aligned, not wrapped copies the result cells need. A format
@@ -776,9 +773,9 @@ public:
     // The format to give a cell whose format is `base`.
     int allineato(int base)
     {
-        const Xf xf = base >= 0 && size_t(base) < esistenti_.size() ? esistenti_[size_t(base)]
-            : base >= quanti() && size_t(base - quanti()) < nuovi_.size() ? nuovi_[size_t(base - quanti())]
-                                                                            : Xf{};
+        const Xf xf = base >= 0 && size_t(base) < esistenti_.size()                 ? esistenti_[size_t(base)]
+                      : base >= quanti() && size_t(base - quanti()) < nuovi_.size() ? nuovi_[size_t(base - quanti())]
+                                                                                    : Xf{};
         const auto a = xf.allineamento;
         if (a.value(u"horizontal"_s) == u"left"
             && (!a.hasAttribute(u"wrapText"_s) || a.value(u"wrapText"_s) == u"0" || a.value(u"wrapText"_s) == u"false"))
@@ -916,7 +913,8 @@ Risultato<QByteArray> RiscriviFoglio(const QByteArray& origine, const QList<Cell
                 fine = inizio;
             fine = {std::max(fine.riga, maxRiga), std::max(fine.colonna, maxColonna)};
             w.writeStartElement(x.qualifiedName().toString());
-            w.writeAttribute(u"ref"_s, Indirizzo(inizio.riga, inizio.colonna) + u':' + Indirizzo(fine.riga, fine.colonna));
+            w.writeAttribute(u"ref"_s,
+                             Indirizzo(inizio.riga, inizio.colonna) + u':' + Indirizzo(fine.riga, fine.colonna));
         } else if (x.isStartElement() && n == u"sheetData") {
             const qsizetype dp = x.qualifiedName().indexOf(u':');
             prefisso = dp < 0 ? QString() : x.qualifiedName().left(dp + 1).toString();
@@ -928,8 +926,8 @@ Risultato<QByteArray> RiscriviFoglio(const QByteArray& origine, const QList<Cell
             riga = ok ? r : riga + 1;
             colonna = 0;
             stileRiga = a.value(u"customFormat"_s) == u"1" || a.value(u"customFormat"_s) == u"true"
-                ? a.value(u"s"_s).toInt()
-                : -1;
+                            ? a.value(u"s"_s).toInt()
+                            : -1;
             righeFinoA(riga);
             // The span of the row's cells is a hint that new cells could contradict.
             ScriviInizio(x, w, daScrivere.contains(riga) ? QList<QStringView>{u"spans"} : QList<QStringView>{});
@@ -988,9 +986,9 @@ Risultato<QByteArray> AggiungiStili(const QByteArray& origine, const std::vector
             prefisso = dp < 0 ? QString() : x.qualifiedName().left(dp + 1).toString();
             w.writeStartElement(x.qualifiedName().toString());
             for (const auto& a : x.attributes())
-                w.writeAttribute(a.qualifiedName().toString(),
-                                 a.qualifiedName() == u"count" ? QString::number(quantiXf + int(nuovi.size()))
-                                                               : a.value().toString());
+                w.writeAttribute(a.qualifiedName().toString(), a.qualifiedName() == u"count"
+                                                                   ? QString::number(quantiXf + int(nuovi.size()))
+                                                                   : a.value().toString());
         } else if (x.isEndElement() && Locale(x) == u"cellXfs") {
             for (const Xf& xf : nuovi) {
                 w.writeStartElement(prefisso + u"xf"_s);
@@ -1044,10 +1042,10 @@ Esito Verifica(const QString& percorso, const QString& nomeFoglio, const QList<C
         ultime.insert({c.riga, c.colonna}, c);
     for (const auto& c : ultime) {
         const Valore letto = foglio->valore(c.riga, c.colonna);
-        const bool uguale = c.valore.isNumero()   ? letto.isNumero() && letto.toDouble() == c.valore.toDouble()
-            // A new workbook holds dates as dates; a written-back sheet holds them as their text.
-            : c.valore.isData() && letto.isData() ? letto.toDateTime() == c.valore.toDateTime()
-            : c.valore.presente()                 ? letto.isTesto() && letto.toString() == c.valore.toString()
+        const bool uguale = c.valore.isNumero() ? letto.isNumero() && letto.toDouble() == c.valore.toDouble()
+                            // A new workbook holds dates as dates; a written-back sheet holds them as their text.
+                            : c.valore.isData() && letto.isData() ? letto.toDateTime() == c.valore.toDateTime()
+                            : c.valore.presente() ? letto.isTesto() && letto.toString() == c.valore.toString()
                                                   : !letto.presente();
         if (!uguale)
             return Esito::errore(u"La cella "_s + Indirizzo(c.riga, c.colonna) + u" non è stata scritta"_s);
@@ -1198,10 +1196,9 @@ Esito ScriviCartellaNuova(const QString& percorsoNuovo, const QString& nomeFogli
             e = worksheet_write_number(ws, r, col, v.toDouble(), formato);
         } else if (v.isData()) {
             const QDateTime dt = v.toDateTime();
-            lxw_datetime d{dt.date().year(), dt.date().month(), dt.date().day(), dt.time().hour(),
-                           dt.time().minute(), dt.time().second() + dt.time().msec() / 1000.0};
-            e = worksheet_write_datetime(ws, r, col, &d,
-                                         dt.time() == QTime(0, 0) ? formatoData : formatoDataOra);
+            lxw_datetime d{dt.date().year(), dt.date().month(),  dt.date().day(),
+                           dt.time().hour(), dt.time().minute(), dt.time().second() + dt.time().msec() / 1000.0};
+            e = worksheet_write_datetime(ws, r, col, &d, dt.time() == QTime(0, 0) ? formatoData : formatoDataOra);
         } else {
             e = worksheet_write_string(ws, r, col, v.toString().toUtf8().constData(), formato);
         }
@@ -1209,8 +1206,7 @@ Esito ScriviCartellaNuova(const QString& percorsoNuovo, const QString& nomeFogli
     }
     for (const auto& c : celle)
         if (ok && c.allineaSinistra && !c.valore.presente())
-            ok = worksheet_write_blank(ws, lxw_row_t(c.riga - 1), lxw_col_t(c.colonna - 1), sinistra)
-                == LXW_NO_ERROR;
+            ok = worksheet_write_blank(ws, lxw_row_t(c.riga - 1), lxw_col_t(c.colonna - 1), sinistra) == LXW_NO_ERROR;
     const lxw_error chiusura = workbook_close(cartella);
     if (!ok || chiusura != LXW_NO_ERROR)
         return Esito::errore(u"Impossibile scrivere la cartella di lavoro "_s + percorsoNuovo);

@@ -95,12 +95,20 @@ public:
     int indiceCampo(const QString& nome) const;
 
     // Cursor.
-    bool fine() const { return posizione_ >= conteggio(); }        // EOF
-    bool inizio() const { return posizione_ < 0 || vuoto(); }       // BOF
+    bool fine() const { return posizione_ >= conteggio(); }     // EOF
+    bool inizio() const { return posizione_ < 0 || vuoto(); }   // BOF
     void primo() { posizione_ = 0; }
     void ultimo() { posizione_ = conteggio() - 1; }
-    void prossimo() { if (posizione_ < conteggio()) ++posizione_; }
-    void precedente() { if (posizione_ >= 0) --posizione_; }
+    void prossimo()
+    {
+        if (posizione_ < conteggio())
+            ++posizione_;
+    }
+    void precedente()
+    {
+        if (posizione_ >= 0)
+            --posizione_;
+    }
     void sposta(int righe) { posizione_ += righe; }
     int posizione() const { return posizione_; }
     void vaiA(int riga) { posizione_ = riga; }

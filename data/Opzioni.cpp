@@ -20,8 +20,7 @@ ImpostazioniOpzioni LeggiImpostazioniOpzioni()
     ImpostazioniOpzioni o;
     o.server = imp.leggi(Applicazione, Sezione, u"ServerIPAdress"_s, IndirizzoServerPredefinito());
     o.autoAggiornamento = imp.leggi(Applicazione, Sezione, u"AutoAggiornamento"_s, u"0"_s).toInt() != 0;
-    o.disabilitaControlloIndici =
-        imp.leggi(Applicazione, Sezione, u"DisabilitaControlloIndici"_s, u"0"_s).toInt() != 0;
+    o.disabilitaControlloIndici = imp.leggi(Applicazione, Sezione, u"DisabilitaControlloIndici"_s, u"0"_s).toInt() != 0;
     return o;
 }
 

@@ -14,9 +14,9 @@ QString IndirizzoServerPredefinito();
 
 // The settings of the options: one place for every reader and writer.
 struct ImpostazioniOpzioni {
-    QString server;                          // ServerIPAdress
-    bool autoAggiornamento = false;          // AutoAggiornamento
-    bool disabilitaControlloIndici = false;  // DisabilitaControlloIndici
+    QString server;                           // ServerIPAdress
+    bool autoAggiornamento = false;           // AutoAggiornamento
+    bool disabilitaControlloIndici = false;   // DisabilitaControlloIndici
 };
 
 // The three settings under TIRVO, with their defaults (the site's address, "0", "0").

@@ -81,7 +81,7 @@ int scarica(FileCopia* f)
 int scaricaSe(FileCopia* f, sqlite3_int64 inizio, sqlite3_int64 n)
 {
     return sovrapposti(inizio, n, f->inizioScritti, static_cast<sqlite3_int64>(f->scritti.size())) ? scarica(f)
-                                                                                                  : SQLITE_OK;
+                                                                                                   : SQLITE_OK;
 }
 
 int chiudiFile(sqlite3_file* p)
@@ -208,10 +208,7 @@ int controllo(sqlite3_file* p, int operazione, void* argomento)
 
 int settore(sqlite3_file* p) { return FileCopia::di(p)->m()->xSectorSize(FileCopia::di(p)->reale); }
 
-int caratteristiche(sqlite3_file* p)
-{
-    return FileCopia::di(p)->m()->xDeviceCharacteristics(FileCopia::di(p)->reale);
-}
+int caratteristiche(sqlite3_file* p) { return FileCopia::di(p)->m()->xDeviceCharacteristics(FileCopia::di(p)->reale); }
 
 // Shared memory (a file still in WAL mode, before the copy turns it to a rollback journal): as the system's.
 int mappaCondivisa(sqlite3_file* p, int regione, int dimensione, int estendi, void volatile** indirizzo)
@@ -246,11 +243,25 @@ int liberaCondivisa(sqlite3_file* p, int elimina)
     return f->m()->iVersion >= 2 ? f->m()->xShmUnmap(f->reale, elimina) : SQLITE_OK;
 }
 
-const sqlite3_io_methods metodiCopia = {
-    2,        chiudiFile, leggiFile,      scriviFile,      tronca,         sincronizza,
-    dimensioneFile,       bloccaFile,     sbloccaFile,         riservato,      controllo,
-    settore,  caratteristiche,            mappaCondivisa,  bloccaCondivisa, barrieraCondivisa,
-    liberaCondivisa,      nullptr,        nullptr};
+const sqlite3_io_methods metodiCopia = {2,
+                                        chiudiFile,
+                                        leggiFile,
+                                        scriviFile,
+                                        tronca,
+                                        sincronizza,
+                                        dimensioneFile,
+                                        bloccaFile,
+                                        sbloccaFile,
+                                        riservato,
+                                        controllo,
+                                        settore,
+                                        caratteristiche,
+                                        mappaCondivisa,
+                                        bloccaCondivisa,
+                                        barrieraCondivisa,
+                                        liberaCondivisa,
+                                        nullptr,
+                                        nullptr};
 
 int apriFile(sqlite3_vfs*, const char* nome, sqlite3_file* p, int flag, int* flagUscita)
 {

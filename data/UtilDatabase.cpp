@@ -125,10 +125,12 @@ bool CompattaDatabase(const QString& cartella, const QString& nome, bool* occupa
         *occupato = false;
     const QString sorgente = nellaCartella(cartella, nome + u".mdb"_s);
     // One safety copy per file: files of the same name in other data folders keep their own.
-    const QByteArray impronta = QCryptographicHash::hash(QFileInfo(cartella).absoluteFilePath().toUtf8(),
-                                                         QCryptographicHash::Sha1).toHex().left(8);
-    const QString copia = QDir(nelProgramma(u"BakFiles"_s))
-                              .filePath(u"%1-%2.bak"_s.arg(nome, QString::fromLatin1(impronta)));
+    const QByteArray impronta =
+        QCryptographicHash::hash(QFileInfo(cartella).absoluteFilePath().toUtf8(), QCryptographicHash::Sha1)
+            .toHex()
+            .left(8);
+    const QString copia =
+        QDir(nelProgramma(u"BakFiles"_s)).filePath(u"%1-%2.bak"_s.arg(nome, QString::fromLatin1(impronta)));
     const auto fallisce = [occupato](const Esito& e) {
         if (occupato)
             *occupato = ArchivioOccupato(e.errore());
@@ -232,14 +234,16 @@ bool CopiaArchivioModello(short codErog, short numero)
 {
     QString modello;
     switch (numero) {
-    case 4: case 5: case 7: case 8: case 9: case 10: case 24:
-        modello = u"TirvoGen%1.mdb"_s.arg(numero);
-        break;
-    case 6: case 66:
-        modello = u"TirvoGen5.mdb"_s;
-        break;
-    default:
-        return false;
+    case 4:
+    case 5:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 24: modello = u"TirvoGen%1.mdb"_s.arg(numero); break;
+    case 6:
+    case 66: modello = u"TirvoGen5.mdb"_s; break;
+    default: return false;
     }
     const QString sorgente = nelProgramma(modello);
     if (!Esiste(sorgente))

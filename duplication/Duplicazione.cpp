@@ -305,4 +305,4 @@ Esito DuplicazioneAMano(ContestoOperazione& contesto, const SceltaDuplicazione& 
     return Esito::ok();
 }
 
-}  // namespace Duplicazione
+} // namespace Duplicazione

@@ -64,11 +64,11 @@ class MotoreDuplicazione {
 public:
     MotoreDuplicazione();
 
-    Connessione sorgente;         // cnARC04
-    QString percorsoSorgente;     // PathARC04
-    Connessione eroganti;         // cnErog
-    QString percorsoEroganti;     // ArchErog.mdb of the data folder
-    int codiceSorgente = 0;       // the current employer, whose archive is the source
+    Connessione sorgente;       // cnARC04
+    QString percorsoSorgente;   // PathARC04
+    Connessione eroganti;       // cnErog
+    QString percorsoEroganti;   // ArchErog.mdb of the data folder
+    int codiceSorgente = 0;     // the current employer, whose archive is the source
     Limiti limiti;
     bool perSchema = false;
     QStringList* vociProtette = nullptr;
@@ -109,4 +109,4 @@ struct SceltaDuplicazione {
 Esito DuplicazioneAMano(ContestoOperazione& contesto, const SceltaDuplicazione& scelta, int codiceCorrente,
                         const QString& titolo, bool& pulisci);
 
-}  // namespace Duplicazione
+} // namespace Duplicazione

@@ -99,8 +99,10 @@ void DuplicazioneAutomatica(StatoOperazioniArchivi& stato, const QString& testoC
     clessidra.reset();
     if (voci.isEmpty()) {
         Servizi::messaggi().informazione(u"Duplicazione eseguita."_s, titolo);
-    } else if (Servizi::messaggi().domanda(u"Duplicazione eseguita.\rSi desidera visualizzare il report di esportazione?"_s,
-                                           Servizi::Pulsanti::SiNo, titolo) == Servizi::Risposta::Si) {
+    } else if (Servizi::messaggi().domanda(
+                   u"Duplicazione eseguita.\rSi desidera visualizzare il report di esportazione?"_s,
+                   Servizi::Pulsanti::SiNo, titolo)
+               == Servizi::Risposta::Si) {
         if (rapporto)
             rapporto(versione, voci);
     }
@@ -158,7 +160,8 @@ void ScriviKovErroriDup(const Recordset& righe, const QString& proprietario, con
             PrintInSx(m + 60, y, ValoreNonNullo(righe.valore(r, u"Voce"_s)).toString(), Arial, 9, Normale);
             PrintBox(m, y + 1, m + 75, y + 1);
         }
-        PrintInCen(m + 37.5f, 6 + RighePaginaRapporto + 2, u"Pag. %1 di %2"_s.arg(p + 1).arg(pagine), Arial, 9, Normale);
+        PrintInCen(m + 37.5f, 6 + RighePaginaRapporto + 2, u"Pag. %1 di %2"_s.arg(p + 1).arg(pagine), Arial, 9,
+                   Normale);
         FinePagina();
     }
 }
@@ -181,4 +184,4 @@ Esito MostraKovErroriDup(TirvoDE& de)
     return Esito::ok();
 }
 
-}  // namespace Duplicazione
+} // namespace Duplicazione

@@ -46,4 +46,4 @@ QString ProprietarioInstallazione();
 // The report over MSGElaborazione of `de`, in the preview window.
 Esito MostraKovErroriDup(TirvoDE& de);
 
-}  // namespace Duplicazione
+} // namespace Duplicazione

@@ -18,13 +18,13 @@ ImpostazioniImportaPercipienti ImpostazioniImportaPercipienti::leggi()
     const QString app = u"VARNEL"_s;
     const QString sezione = u"Settings"_s;
     ImpostazioniImportaPercipienti i;
-    i.testoB1 = servizio.leggi(app, sezione, QString::fromUtf16(ChiaveTesto1), QString::fromUtf16(Testo1Predefinito))
-                    .toUpper();
-    i.testoC1 = servizio.leggi(app, sezione, QString::fromUtf16(ChiaveTesto2), QString::fromUtf16(Testo2Predefinito))
-                    .toUpper();
+    i.testoB1 =
+        servizio.leggi(app, sezione, QString::fromUtf16(ChiaveTesto1), QString::fromUtf16(Testo1Predefinito)).toUpper();
+    i.testoC1 =
+        servizio.leggi(app, sezione, QString::fromUtf16(ChiaveTesto2), QString::fromUtf16(Testo2Predefinito)).toUpper();
     const QString tracciato = servizio.leggi(app, sezione, QString::fromUtf16(ChiaveTracciato));
     i.tracciato = tracciato.trimmed().compare(u"esteso"_s, Qt::CaseInsensitive) == 0 ? TracciatoPercipienti::Esteso
-                                                                                      : TracciatoPercipienti::Generale;
+                                                                                     : TracciatoPercipienti::Generale;
     return i;
 }
 
@@ -225,8 +225,8 @@ Risultato<QString> FoglioPercipienti::salva() const
 {
     const QString nome = QString::fromUtf16(NomeFoglio);
     const Esito esito = cartella_->formato() == CartellaLavoro::Formato::Xlsx
-        ? ScriviCelleXlsx(cartella_->percorso(), nome, celle_)
-        : ScriviCartellaNuova(percorsoEsiti(), nome, foglio_, celle_);
+                            ? ScriviCelleXlsx(cartella_->percorso(), nome, celle_)
+                            : ScriviCartellaNuova(percorsoEsiti(), nome, foglio_, celle_);
     if (!esito)
         return esito;
     return percorsoEsiti();

@@ -43,9 +43,9 @@ struct RigaPercipiente {
 
     // AnaDP
     QString cogd, nomd, cofi, cmna, pvna, indd, cmre, pvre, capd, maen, nazi, nuff;
-    QString Doba, Fiba, Abib, Cabb, Nuco, S26, S09;          // general layout
-    QString s07, PVla, Cap1, CCon;                           // extended layout
-    Valore d01;                                              // a date or Null
+    QString Doba, Fiba, Abib, Cabb, Nuco, S26, S09;   // general layout
+    QString s07, PVla, Cap1, CCon;                    // extended layout
+    Valore d01;                                       // a date or Null
     // The whole of C trimmed and in capitals: the duplicate test.
     QString cofiConfronto;
     // The whole of I and J: the municipality lookups. `capd` is empty when K is blank: the lookup gives it.
@@ -61,14 +61,14 @@ struct RigaPercipiente {
 // The three result cells of a row.
 struct EsitoRigaPercipiente {
     enum class Tipo {
-        Mancante,        // surname or first name missing
-        Esistente,       // the tax code is already there
-        Fallito,         // a write failed and the row was undone
-        Importato,       // worker created
+        Mancante,    // surname or first name missing
+        Esistente,   // the tax code is already there
+        Fallito,     // a write failed and the row was undone
+        Importato,   // worker created
     };
     Tipo tipo = Tipo::Fallito;
-    long codDipendente = 0;           // Importato
-    bool codiceFiscaleValido = true;  // Importato
+    long codDipendente = 0;            // Importato
+    bool codiceFiscaleValido = true;   // Importato
 };
 
 // Conversions of a cell as the import makes them.

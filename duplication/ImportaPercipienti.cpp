@@ -2,8 +2,8 @@
 
 #include "data/CodiceFiscale.h"
 #include "data/Database.h"
-#include "data/TrovaComune.h"
 #include "data/IstruzioneSqlite.h"
+#include "data/TrovaComune.h"
 #include "data/Utilita.h"
 #include "platform/Clessidra.h"
 #include "platform/Servizi.h"
@@ -113,8 +113,8 @@ QString minuscoleSql(QString t)
 // Surname, first name and birth date of a worker as the test without tax code compares them.
 QString chiavePersona(const QString& cogdMinuscolo, const QString& nomdMinuscolo, const QString& nascita)
 {
-    return QString::number(cogdMinuscolo.size()) + u':' + cogdMinuscolo + QString::number(nomdMinuscolo.size())
-           + u':' + nomdMinuscolo + nascita;
+    return QString::number(cogdMinuscolo.size()) + u':' + cogdMinuscolo + QString::number(nomdMinuscolo.size()) + u':'
+           + nomdMinuscolo + nascita;
 }
 
 // The workers of the employer as the duplicate test knows them, read once and then only when another process
@@ -127,7 +127,8 @@ public:
     Esito aggiorna()
     {
         qint64 v04 = 0, v05 = 0;
-        for (auto& [istruzione, schema, versione] : {std::tuple{&versione04_, u"main"_s, &v04}, {&versione05_, A05, &v05}}) {
+        for (auto& [istruzione, schema, versione] :
+             {std::tuple{&versione04_, u"main"_s, &v04}, {&versione05_, A05, &v05}}) {
             if (!istruzione->pronta())
                 if (const Esito e = istruzione->prepara(cn_, u"PRAGMA %1.data_version"_s.arg(schema)); !e)
                     return e;
@@ -176,7 +177,8 @@ public:
     // A worker has this surname, first name and birth date ("dd/mm/yyyy" or "").
     bool persona(const QString& cogd, const QString& nomd, const QString& nascita) const
     {
-        return persone_.contains(chiavePersona(minuscoleSql(ritaglioSql(cogd)), minuscoleSql(ritaglioSql(nomd)), nascita));
+        return persone_.contains(
+            chiavePersona(minuscoleSql(ritaglioSql(cogd)), minuscoleSql(ritaglioSql(nomd)), nascita));
     }
     void aggiungi(const QString& cofi, const QString& cogd, const QString& nomd, const QString& nascita)
     {
@@ -248,15 +250,17 @@ public:
     {
         for (int i = 1; i <= 10; ++i) {
             const QString n = u"%1"_s.arg(i, 2, 10, QLatin1Char('0'));
-            numDP_.emplace_back(std::make_unique<Istruzione>(cn, u"INSERT INTO %1.NumDP%2 (CodDipendente) VALUES (?)"_s.arg(A05, n)));
-            varDP_.emplace_back(std::make_unique<Istruzione>(cn, u"INSERT INTO %1.VarDP%2 (CodDipendente) VALUES (?)"_s.arg(A07, n)));
+            numDP_.emplace_back(
+                std::make_unique<Istruzione>(cn, u"INSERT INTO %1.NumDP%2 (CodDipendente) VALUES (?)"_s.arg(A05, n)));
+            varDP_.emplace_back(
+                std::make_unique<Istruzione>(cn, u"INSERT INTO %1.VarDP%2 (CodDipendente) VALUES (?)"_s.arg(A07, n)));
         }
     }
 
     // Writes the worker; Annullato when a statement failed and the row's writes were undone, Perso when the
     // transaction itself ended (SQLite rolls it back by itself after some errors).
-    Esito scrivi(const RigaPercipiente& r, long codice, const QString& cofi, const QString& coco,
-                 const QString& capd, const Valore& regione, const Valore& aliquota)
+    Esito scrivi(const RigaPercipiente& r, long codice, const QString& cofi, const QString& coco, const QString& capd,
+                 const Valore& regione, const Valore& aliquota)
     {
         if (!salva_.cambia() && !IstruzioneSqlite::inTransazione(cn_))
             return Esito::Perso;
@@ -335,8 +339,8 @@ private:
     // The columns of AnaDP in the layout, the code first and d01 by name.
     QStringList colonneAnaDP() const
     {
-        QStringList c{u"CodDipendente"_s, u"cogd"_s, u"nomd"_s, u"cofi"_s, u"cmna"_s, u"pvna"_s, u"indd"_s,
-                      u"cmre"_s,          u"pvre"_s, u"capd"_s, u"coco"_s, u"maen"_s};
+        QStringList c{u"CodDipendente"_s, u"cogd"_s, u"nomd"_s, u"cofi"_s, u"cmna"_s, u"pvna"_s,
+                      u"indd"_s,          u"cmre"_s, u"pvre"_s, u"capd"_s, u"coco"_s, u"maen"_s};
         if (esteso_)
             c << u"s07"_s << u"nazi"_s << u"nuff"_s << u"d01"_s << u"PVla"_s << u"Cap1"_s << u"CCon"_s;
         else
@@ -348,7 +352,8 @@ private:
     QString sqlAnaDP() const
     {
         const QStringList c = colonneAnaDP();
-        return u"INSERT INTO AnaDP (%1) VALUES (%2)"_s.arg(c.join(u", "_s), QStringList(c.size(), u"?"_s).join(u", "_s));
+        return u"INSERT INTO AnaDP (%1) VALUES (%2)"_s.arg(c.join(u", "_s),
+                                                           QStringList(c.size(), u"?"_s).join(u", "_s));
     }
 
     bool inserisciAnaDP(const RigaPercipiente& r, long codice, const QString& cofi, const QString& coco,
@@ -359,7 +364,8 @@ private:
             return false;
         int p = 1;
         i.legaIntero(p++, codice);
-        QList<const QString*> testi{&r.cogd, &r.nomd, &cofi, &r.cmna, &r.pvna, &r.indd, &r.cmre, &r.pvre, &capd, &coco, &r.maen};
+        QList<const QString*> testi{&r.cogd, &r.nomd, &cofi, &r.cmna, &r.pvna, &r.indd,
+                                    &r.cmre, &r.pvre, &capd, &coco,   &r.maen};
         if (esteso_)
             testi << &r.s07 << &r.nazi << &r.nuff;
         else
@@ -457,8 +463,7 @@ public:
 
     Lotto(const Connessione& cn, ScritturaPercipienti& scrittura, PercipientiNoti& noti, QFile& lato)
         : cn_(cn), scrittura_(scrittura), noti_(noti), lato_(lato)
-    {
-    }
+    {}
 
     bool aperto() const { return transazione_.has_value(); }
     bool valido() const { return valido_; }
@@ -474,10 +479,12 @@ public:
             (void)massimo_.prepara(cn_, u"SELECT MAX(CodDipendente) FROM AnaDP"_s);
         prossimoCodice_ = 1;
         if (valido_)
-            valido_ = massimo_.leggi([&] {
-                prossimoCodice_ = massimo_.nullo(0) ? 1 : static_cast<long>(massimo_.intero(0)) + 1;
-                return false;
-            }).riuscito();
+            valido_ = massimo_
+                          .leggi([&] {
+                              prossimoCodice_ = massimo_.nullo(0) ? 1 : static_cast<long>(massimo_.intero(0)) + 1;
+                              return false;
+                          })
+                          .riuscito();
     }
 
     // One row that needs the archives: refused as already there, written, or failed.
@@ -517,11 +524,8 @@ public:
                 riga.nascita = r.DP266;
                 noti_.aggiungi(cofi, r.cogd, r.nomd, r.DP266);
                 break;
-            case ScritturaPercipienti::Esito::Annullato:
-                break;
-            case ScritturaPercipienti::Esito::Perso:
-                perdi();
-                break;
+            case ScritturaPercipienti::Esito::Annullato: break;
+            case ScritturaPercipienti::Esito::Perso: perdi(); break;
             }
         }
         righe_.push_back(std::move(riga));
@@ -536,8 +540,9 @@ public:
                 linee += lineaEsito(r.riga, r.esito.codDipendente, r.esito.codiceFiscaleValido);
         if (valido_ && !linee.isEmpty()) {
             const qint64 prima = lato_.isOpen() ? lato_.size() : 0;
-            const bool scritte = (lato_.isOpen() || lato_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
-                                 && lato_.write(linee) == linee.size() && lato_.flush();
+            const bool scritte =
+                (lato_.isOpen() || lato_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+                && lato_.write(linee) == linee.size() && lato_.flush();
             if (!scritte || !transazione_->commit()) {
                 perdi();
                 if (lato_.isOpen())
@@ -588,7 +593,9 @@ QString PercorsoEsitiInCorso(const QString& percorsoCartella) { return percorsoC
 QString TestoRiepilogoImportazione(const RiepilogoImportazione& r)
 {
     QString testo = u"Sono stati analizzati n. %1 records.\rdi cui n. %2 sono stati importati,\r"
-                    "e n. %3 non sono stati importati.\r\r"_s.arg(r.analizzati).arg(r.importati).arg(r.nonImportati);
+                    "e n. %3 non sono stati importati.\r\r"_s.arg(r.analizzati)
+                        .arg(r.importati)
+                        .arg(r.nonImportati);
     if (!r.salvataggio)
         return testo + u"Impossibile salvare i risultati sul file:\r"_s + r.percorso;
     if (*r.salvataggio != r.percorso)
@@ -693,7 +700,8 @@ std::optional<RiepilogoImportazione> ImportazionePercipienti::Esegui(int codErog
 Esito ImportaPercipientiExcel(ContestoOperazione& contesto)
 {
     const QString percorso = contesto.stato.Scelte.percorso[1];
-    if (!ImportazionePercipienti::ControlliIngresso(contesto.stato, percorso, AssettoPerTipo(ImportaPercipienti)->titolo))
+    if (!ImportazionePercipienti::ControlliIngresso(contesto.stato, percorso,
+                                                    AssettoPerTipo(ImportaPercipienti)->titolo))
         return {};
     ImportazionePercipienti::Esegui(contesto.stato.ErogSel(0), percorso, &contesto.progresso);
     return {};

@@ -3,8 +3,8 @@
 // The worker import: one employer's workers created from the data rows of a worker workbook, each row in one
 // transaction over archives 04, 05 and 07, each row's outcome written back into the workbook.
 
-#include "duplication/FoglioPercipienti.h"
 #include "backup/OperazioniArchivi.h"
+#include "duplication/FoglioPercipienti.h"
 #include "platform/Esito.h"
 
 #include <QMap>
@@ -15,7 +15,7 @@ struct RiepilogoImportazione {
     int analizzati = 0;
     int importati = 0;
     int nonImportati = 0;
-    QString percorso;        // the workbook
+    QString percorso;                            // the workbook
     Risultato<QString> salvataggio{QString()};   // the file holding the results, or why it was not saved
 };
 

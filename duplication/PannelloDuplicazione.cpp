@@ -1,8 +1,6 @@
 #include "duplication/PannelloDuplicazione.h"
 
-#include "duplication/DuplicazioneSchema.h"
 #include "backup/KovFrmDuplica.h"
-#include "duplication/PannelloSchemi.h"
 #include "controls/CasellaIO.h"
 #include "controls/ColoriValidazione.h"
 #include "controls/IOSelErog.h"
@@ -10,6 +8,8 @@
 #include "data/KovFrmAvanzamento.h"
 #include "data/TirvoDE.h"
 #include "data/Utilita.h"
+#include "duplication/DuplicazioneSchema.h"
+#include "duplication/PannelloSchemi.h"
 #include "platform/Servizi.h"
 #include "platform/Vb.h"
 
@@ -47,7 +47,8 @@ PannelloDuplicazione* PannelloDuplicazione::di(KovFrmDuplica& finestra)
     return p;
 }
 
-PannelloDuplicazione::PannelloDuplicazione(KovFrmDuplica& finestra, QWidget* padre) : QWidget(padre), finestra_(finestra)
+PannelloDuplicazione::PannelloDuplicazione(KovFrmDuplica& finestra, QWidget* padre)
+    : QWidget(padre), finestra_(finestra)
 {
     setObjectName(u"PannelloDuplicazione"_s);
     auto* layout = new QVBoxLayout(this);
@@ -364,16 +365,16 @@ void RegistraDuplicazione()
         if (!f)
             return Esito::ok();
         AvanzamentoFinestra avanzamento;
-        Duplicazione::DuplicazioneAutomatica(
-            c.stato, PannelloSchemi::di(*f)->schemaScelto(), codiceCorrente(), f->windowTitle(), &avanzamento,
-            [](const QString& versione, const QStringList& voci) {
-                TirvoDE de;
-                Esito e = PreparaRapportoDuplicazione(de, versione, voci, cnErog);
-                if (e)
-                    e = MostraKovErroriDup(de);
-                if (!e)
-                    ErroreDuplicazioneAutomatica(e.errore());
-            });
+        Duplicazione::DuplicazioneAutomatica(c.stato, PannelloSchemi::di(*f)->schemaScelto(), codiceCorrente(),
+                                             f->windowTitle(), &avanzamento,
+                                             [](const QString& versione, const QStringList& voci) {
+                                                 TirvoDE de;
+                                                 Esito e = PreparaRapportoDuplicazione(de, versione, voci, cnErog);
+                                                 if (e)
+                                                     e = MostraKovErroriDup(de);
+                                                 if (!e)
+                                                     ErroreDuplicazioneAutomatica(e.errore());
+                                             });
         return Esito::ok();
     });
 }

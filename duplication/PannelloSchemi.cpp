@@ -1,20 +1,20 @@
 #include "duplication/PannelloSchemi.h"
 
 #include "backup/KovFrmDuplica.h"
-#include "duplication/PannelloDuplicazione.h"
-#include "duplication/SchemiDuplicazione.h"
 #include "data/Database.h"
 #include "data/Registro.h"
+#include "duplication/PannelloDuplicazione.h"
+#include "duplication/SchemiDuplicazione.h"
 #include "platform/Percorsi.h"
 #include "platform/Servizi.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QDir>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -63,8 +63,9 @@ PannelloSchemi::PannelloSchemi(KovFrmDuplica& finestra) : QObject(&finestra), fi
         txtAuto[allegato]->setReadOnly(k == 1);
         auto* pulsanti = new QHBoxLayout;
         form->addRow(pulsanti);
-        const QList<QPair<int, QString>> elenco = k == 0 ? QList<QPair<int, QString>>{{0, u"Salva schema"_s}, {1, u"Elimina schema"_s}}
-                                                         : QList<QPair<int, QString>>{{2, u"Vedi allegato"_s}};
+        const QList<QPair<int, QString>> elenco =
+            k == 0 ? QList<QPair<int, QString>>{{0, u"Salva schema"_s}, {1, u"Elimina schema"_s}}
+                   : QList<QPair<int, QString>>{{2, u"Vedi allegato"_s}};
         for (const auto& [i, testo] : elenco) {
             cmdAuto[i] = new QPushButton(testo, frame);
             cmdAuto[i]->setObjectName(nome(u"cmdAuto"_s, i));
@@ -96,11 +97,14 @@ void PannelloSchemi::cmdAuto_Click(int Index)
         const QString allegato = txtAuto[3]->text().trimmed();
         const QString documento = DocumentoAllegato(Percorsi::CartellaProgramma(), allegato);
         if (documento.isEmpty() || !QFileInfo::exists(documento)) {
-            const QString mostrato = QDir(Percorsi::CartellaProgramma()).filePath(u"Duplicazioni/"_s + allegato + u".pdf"_s);
+            const QString mostrato =
+                QDir(Percorsi::CartellaProgramma()).filePath(u"Duplicazioni/"_s + allegato + u".pdf"_s);
             Servizi::messaggi().avviso(u"Il file "_s + QDir::toNativeSeparators(mostrato) + u" non esiste!"_s);
         } else if (!ApriConProgrammaAssociato(documento)) {
-            Servizi::messaggi().mostra({u"Applicazione non trovata o non istallata correttamente!\nAcrobat Reader"_s, {},
-                                        Servizi::Pulsanti::Ok, Servizi::Icona::Critico});
+            Servizi::messaggi().mostra({u"Applicazione non trovata o non istallata correttamente!\nAcrobat Reader"_s,
+                                        {},
+                                        Servizi::Pulsanti::Ok,
+                                        Servizi::Icona::Critico});
         }
         return;
     }

@@ -1,7 +1,7 @@
 #include "duplication/RegoleDuplicazioneSpeciali.h"
 
-#include "duplication/Duplicazione.h"
 #include "data/Utilita.h"
+#include "duplication/Duplicazione.h"
 #include "platform/Servizi.h"
 #include "platform/Valore.h"
 #include "platform/Vb.h"
@@ -27,14 +27,13 @@ Esito nessunRecord() { return Esito::errore(u"Nessun record corrente."_s, 3021);
 
 Esito elementoMancante(const QString& nome)
 {
-    return Esito::errore(u"Elemento non trovato nell'insieme corrispondente al nome o al numero richiesto. (%1)"_s
-                             .arg(nome),
-                         3265);
+    return Esito::errore(
+        u"Elemento non trovato nell'insieme corrispondente al nome o al numero richiesto. (%1)"_s.arg(nome), 3265);
 }
 
 bool vero(const QVariant& valore) { return Valore(valore).toBool(); }
 
-}  // namespace
+} // namespace
 
 // Monthly auxiliary table: the descriptions and the values of the numbers From..To. Descriptions are matched on
 // their number (a description the target lacks is added); the values are the columns at positions From - 1 ..
@@ -45,9 +44,9 @@ Esito RegolaTabella1(const ContestoDuplicazione& ctx, const IntervalliTabella& i
         return {};
     const double da = numero(iv.da), a = numero(iv.a);
 
-    const auto descrizioni = GetADOrs(
-        u"SELECT IDDeco, Deco FROM AusMeseDes WHERE IDDeco >= ? AND IDDeco <= ? ORDER BY IDDeco"_s, ctx.sorgente,
-        nullptr, {da, a});
+    const auto descrizioni =
+        GetADOrs(u"SELECT IDDeco, Deco FROM AusMeseDes WHERE IDDeco >= ? AND IDDeco <= ? ORDER BY IDDeco"_s,
+                 ctx.sorgente, nullptr, {da, a});
     if (!descrizioni)
         return descrizioni.esito();
     for (int r = 0; r < descrizioni->conteggio(); ++r) {
@@ -85,8 +84,8 @@ Esito RegolaTabella1(const ContestoDuplicazione& ctx, const IntervalliTabella& i
     if (assegnazioni.isEmpty())
         return {};
     parametri << valoriDestinazione->riga(0).at(0);
-    return ctx.destinazione.esegui(
-        u"UPDATE main.AusMeseTab SET %1 WHERE rowid = ?"_s.arg(assegnazioni.join(u", "_s)), parametri);
+    return ctx.destinazione.esegui(u"UPDATE main.AusMeseTab SET %1 WHERE rowid = ?"_s.arg(assegnazioni.join(u", "_s)),
+                                   parametri);
 }
 
 // Service table: rows a..b (entry 4) and columns c..d (entry 54). With a valid column range only the cells of
@@ -124,8 +123,7 @@ Esito RegolaTabella5(const ContestoDuplicazione& ctx, const IntervalliTabella& i
     QVariantList codici;
     if (da == 0)
         codici << 0;
-    if (Esito e = ctx.destinazione.leggi(u"SELECT Codice FROM main.TabFiliali WHERE Codice BETWEEN ? AND ?"_s,
-                                         {da, a},
+    if (Esito e = ctx.destinazione.leggi(u"SELECT Codice FROM main.TabFiliali WHERE Codice BETWEEN ? AND ?"_s, {da, a},
                                          [&](const QVariantList& riga) {
                                              if (!riga.at(0).isNull())
                                                  codici << riga.at(0);
@@ -133,7 +131,8 @@ Esito RegolaTabella5(const ContestoDuplicazione& ctx, const IntervalliTabella& i
                                          });
         !e)
         return e;
-    const Condizione cancellate{u"WHERE Codice BETWEEN ? AND ?"_s + condizioneRighe, QVariantList{da, a} + parametriRighe};
+    const Condizione cancellate{u"WHERE Codice BETWEEN ? AND ?"_s + condizioneRighe,
+                                QVariantList{da, a} + parametriRighe};
     // With no code the rows are only deleted.
     Condizione inserite{u"WHERE 0"_s, {}};
     if (!codici.isEmpty()) {
@@ -193,13 +192,14 @@ Esito RegolaTabella6(const ContestoDuplicazione& ctx, const IntervalliTabella& i
             valoriChiave << riga.at(p);
         // The first matching row in storage order.
         QVariant bersaglio;
-        if (Esito e = ctx.destinazione.leggi(u"SELECT rowid FROM main.TabCatDati WHERE Qudi = ? AND Lidi = ? AND "
-                                             u"Deta = ? AND aeta = ? AND Danz = ? AND aanz = ? ORDER BY rowid LIMIT 1"_s,
-                                             valoriChiave,
-                                             [&](const QVariantList& trovata) {
-                                                 bersaglio = trovata.at(0);
-                                                 return false;
-                                             });
+        if (Esito e =
+                ctx.destinazione.leggi(u"SELECT rowid FROM main.TabCatDati WHERE Qudi = ? AND Lidi = ? AND "
+                                       u"Deta = ? AND aeta = ? AND Danz = ? AND aanz = ? ORDER BY rowid LIMIT 1"_s,
+                                       valoriChiave,
+                                       [&](const QVariantList& trovata) {
+                                           bersaglio = trovata.at(0);
+                                           return false;
+                                       });
             !e)
             return e;
         if (!bersaglio.isValid())
@@ -240,8 +240,8 @@ Esito RegolaTabella11(const ContestoDuplicazione& ctx, const IntervalliTabella& 
     }
 
     const QString tenute = sostituisci ? QString() : u"COALESCE(Prot, 0) = 0 AND "_s;
-    if (Esito e = ctx.destinazione.esegui(u"DELETE FROM main.TeSCa WHERE "_s + tenute + u"Covo BETWEEN ? AND ?"_s,
-                                          {da, a});
+    if (Esito e =
+            ctx.destinazione.esegui(u"DELETE FROM main.TeSCa WHERE "_s + tenute + u"Covo BETWEEN ? AND ?"_s, {da, a});
         !e)
         return e;
     const QString righeTenute =
@@ -353,4 +353,4 @@ Esito RegolaTabella18(const ContestoDuplicazione& ctx, const IntervalliTabella& 
     return {};
 }
 
-}  // namespace Duplicazione
+} // namespace Duplicazione

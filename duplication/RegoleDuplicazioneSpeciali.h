@@ -23,4 +23,4 @@ Esito RegolaTabella11(const ContestoDuplicazione& ctx, const IntervalliTabella& 
 Esito RegolaTabella13(const ContestoDuplicazione& ctx, const IntervalliTabella& intervalli);
 Esito RegolaTabella18(const ContestoDuplicazione& ctx, const IntervalliTabella& intervalli);
 
-}  // namespace Duplicazione
+} // namespace Duplicazione

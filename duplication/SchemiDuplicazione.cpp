@@ -55,16 +55,19 @@ Risultato<QList<int>> SalvaSchema(const Connessione& cn, const QString& nome, co
     if (*id == 0) {
         // The highest ID of both tables: lines left behind by an older delete never join a new schema.
         Risultato<Recordset> rs = GetADOrs(u"SELECT max(m) AS m FROM (SELECT max(ID) AS m FROM TabDupliche "
-                                           "UNION ALL SELECT max(ID) FROM TabDuplicheDett)"_s, cn);
+                                           "UNION ALL SELECT max(ID) FROM TabDuplicheDett)"_s,
+                                           cn);
         if (!rs)
             return rs.esito();
         *id = (rs->fine() ? 0 : (*rs)[u"m"_s].toInt()) + 1;
-        if (const Esito e = cn.esegui(u"INSERT INTO TabDupliche (ID, Versione, Allegato, Descrizione) VALUES (?, ?, ?, ?)"_s,
-                                      {*id, nome, allegato.trimmed(), descrizione.trimmed()});
+        if (const Esito e =
+                cn.esegui(u"INSERT INTO TabDupliche (ID, Versione, Allegato, Descrizione) VALUES (?, ?, ?, ?)"_s,
+                          {*id, nome, allegato.trimmed(), descrizione.trimmed()});
             !e)
             return e;
     }
-    Risultato<Recordset> rs = GetADOrs(u"SELECT max(nuri) as m FROM TabDuplicheDett WHERE ID = ?"_s, cn, nullptr, {*id});
+    Risultato<Recordset> rs =
+        GetADOrs(u"SELECT max(nuri) as m FROM TabDuplicheDett WHERE ID = ?"_s, cn, nullptr, {*id});
     if (!rs)
         return rs.esito();
     int nuri = (rs->fine() ? 0 : (*rs)[u"m"_s].toInt()) + 1;
@@ -82,11 +85,13 @@ Risultato<QList<int>> SalvaSchema(const Connessione& cn, const QString& nome, co
             continue;
         } else if (i >= 4 && i <= 6) {
             const bool secondo = IntervalloValidoSchema(limiti, VoceLimiti(i, true), r.da2, r.a2);
-            e = cn.esegui(u"INSERT INTO TabDuplicheDett (ID, Nuri, Tabella, D1, A1, D2, A2) VALUES (?, ?, ?, ?, ?, ?, ?)"_s,
-                          {*id, nuri, i, r.da, r.a, secondo ? r.da2 : QString(u""_s), secondo ? r.a2 : QString(u""_s)});
+            e = cn.esegui(
+                u"INSERT INTO TabDuplicheDett (ID, Nuri, Tabella, D1, A1, D2, A2) VALUES (?, ?, ?, ?, ?, ?, ?)"_s,
+                {*id, nuri, i, r.da, r.a, secondo ? r.da2 : QString(u""_s), secondo ? r.a2 : QString(u""_s)});
         } else if (i == 11) {
-            e = cn.esegui(u"INSERT INTO TabDuplicheDett (ID, Nuri, Tabella, D1, A1, Protette) VALUES (?, ?, ?, ?, ?, ?)"_s,
-                          {*id, nuri, i, r.da, r.a, Valore(r.protette).toBool() ? 1 : 0});
+            e = cn.esegui(
+                u"INSERT INTO TabDuplicheDett (ID, Nuri, Tabella, D1, A1, Protette) VALUES (?, ?, ?, ?, ?, ?)"_s,
+                {*id, nuri, i, r.da, r.a, Valore(r.protette).toBool() ? 1 : 0});
         } else {
             e = cn.esegui(u"INSERT INTO TabDuplicheDett (ID, Nuri, Tabella, D1, A1) VALUES (?, ?, ?, ?, ?)"_s,
                           {*id, nuri, i, r.da, r.a});
@@ -114,7 +119,8 @@ Esito EliminaSchema(const Connessione& cn, int id)
 
 Risultato<QList<RigaSchema>> RigheSchema(const Connessione& cn, int id)
 {
-    Risultato<Recordset> rs = GetADOrs(u"SELECT * FROM TabDuplicheDett WHERE ID = ? ORDER BY Nuri"_s, cn, nullptr, {id});
+    Risultato<Recordset> rs =
+        GetADOrs(u"SELECT * FROM TabDuplicheDett WHERE ID = ? ORDER BY Nuri"_s, cn, nullptr, {id});
     if (!rs)
         return rs.esito();
     QList<RigaSchema> righe;
@@ -146,4 +152,4 @@ QString RigaNonSalvate(const QList<int>& tabelle)
     return tabelle.isEmpty() ? QString() : u"Tabelle non salvate (intervallo non valido): "_s + Didascalie(tabelle);
 }
 
-}  // namespace Duplicazione
+} // namespace Duplicazione

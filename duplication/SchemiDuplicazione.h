@@ -51,4 +51,4 @@ QString DocumentoAllegato(const QString& cartellaProgramma, const QString& alleg
 // "Tabelle non salvate (intervallo non valido): " and the captions; empty for none.
 QString RigaNonSalvate(const QList<int>& tabelle);
 
-}  // namespace Duplicazione
+} // namespace Duplicazione

@@ -74,8 +74,7 @@ std::array<VoceTabella, NumeroTabelle> costruisci()
              RegolaIntervalloSql(20, u"TabQualifiche"_s, u"Codice"_s, G::Testo)),
         voce(21, u"Tabulati person. Export Excel"_s, {u"TabPersonaliEx"_s}, u"IDTab"_s, G::Numero, u"0"_s, u"0"_s,
              RegolaIntervalloSql(21, u"TabPersonaliEx"_s, u"IDTab"_s)),
-        voce(22, u"Parametri indennità INPS"_s, {u"TabMalattiaGen"_s}, {}, G::Nessuna, u"0"_s, u"0"_s,
-             RegolaTabella22),
+        voce(22, u"Parametri indennità INPS"_s, {u"TabMalattiaGen"_s}, {}, G::Nessuna, u"0"_s, u"0"_s, RegolaTabella22),
     };
 }
 
@@ -123,9 +122,11 @@ Limiti ImpostaLimiti(const Connessione& cnARC04, bool tabelleExport, std::option
         {19, u"Select min(idcent) as minimo, max(idcent) as massimo from TabCentriCosto"_s},
     };
     if (tabelleExport)
-        interrogazioni << Interrogazione{21, u"Select min(idTab) as minimo, max(idTab) as massimo from TabPersonaliEx"_s};
+        interrogazioni << Interrogazione{21,
+                                         u"Select min(idTab) as minimo, max(idTab) as massimo from TabPersonaliEx"_s};
     interrogazioni << Interrogazione{54, u"Select min(IDCO) as minimo, max(IDCO) as massimo from TabSerDati"_s}
-                   << Interrogazione{55, u"Select min(Nuri) as minimo, max(Nuri) as massimo from TabDM10 WHERE Codice = 0"_s};
+                   << Interrogazione{
+                          55, u"Select min(Nuri) as minimo, max(Nuri) as massimo from TabDM10 WHERE Codice = 0"_s};
     for (const Interrogazione& q : interrogazioni) {
         Risultato<Recordset> rs = GetADOrs(q.sql, cnARC04);
         if (!rs) {
@@ -172,4 +173,4 @@ bool IntervalloValidoSchema(const Limiti& limiti, int voce, const QString& da, c
     return min <= Vb::Val(da) && min <= Vb::Val(a);
 }
 
-}  // namespace Duplicazione
+} // namespace Duplicazione

@@ -4,8 +4,8 @@
 // ranges `Limiti`, and the copy rule of each. The panel, the copy engine, the schema save and the run by schema
 // all read this one table.
 
-#include "duplication/RegoleDuplicazione.h"
 #include "data/Database.h"
+#include "duplication/RegoleDuplicazione.h"
 #include "platform/Esito.h"
 
 #include <QList>
@@ -34,14 +34,14 @@ enum class GenereChiave {
 
 struct VoceTabella {
     int indice = 0;
-    QString didascalia;        // caption of C1(i)
-    QStringList tabelle;       // the tables copied
-    QString chiave;            // the range key
+    QString didascalia;    // caption of C1(i)
+    QStringList tabelle;   // the tables copied
+    QString chiave;        // the range key
     GenereChiave genere = GenereChiave::Numero;
-    int casellaDa = -1;        // index of the first range's From box (TN, or TM for table 7); -1 none
+    int casellaDa = -1;               // index of the first range's From box (TN, or TM for table 7); -1 none
     bool secondoIntervallo = false;   // TN(100 + 2i), TN(101 + 2i)
-    QString minimo, massimo;   // fixed default of `Limiti`(i)
-    RegolaDuplicazione regola; // null: the table is not copied
+    QString minimo, massimo;          // fixed default of `Limiti`(i)
+    RegolaDuplicazione regola;        // null: the table is not copied
 };
 
 using Limiti = QList<QPair<QString, QString>>;
@@ -72,4 +72,4 @@ bool IntervalloValido(const Limiti& limiti, int voce, const QString& da, const Q
 // The save's test of a schema line: numeric for every entry, table 7 included.
 bool IntervalloValidoSchema(const Limiti& limiti, int voce, const QString& da, const QString& a);
 
-}  // namespace Duplicazione
+} // namespace Duplicazione

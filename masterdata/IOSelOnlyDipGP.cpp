@@ -97,7 +97,8 @@ IOSelOnlyDipGP::IOSelOnlyDipGP(QWidget* parent) : ControlloQuorid(parent)
 
 // --- Loading ------------------------------------------------------------------------------------------------------
 
-void IOSelOnlyDipGP::AggiornaLista(const QString& PathErog, const QString& PathPerc, const std::optional<QVariant>& Tutti)
+void IOSelOnlyDipGP::AggiornaLista(const QString& PathErog, const QString& PathPerc,
+                                   const std::optional<QVariant>& Tutti)
 {
     pathErog_ = PathErog;
     pathPerc_ = PathPerc;

@@ -4,8 +4,8 @@
 // workers that have a row of dates, without the ceased ones unless asked, in a multi-selection list;
 // the pick is published as ElencoPerc (five digits per worker, "00000" alone for all).
 
-#include "masterdata/ElencoPercipienti.h"
 #include "controls/ControlloQuorid.h"
+#include "masterdata/ElencoPercipienti.h"
 #include "platform/Vb.h"
 
 #include <QDate>
@@ -97,8 +97,8 @@ private:
     QString elencoPerc_;
     QString elencoErog_;
     short tipoArch_ = 0;
-    bool clic_ = false;          // clicks on the list count only after Init
-    bool inClic_ = false;        // the click rule changes the selection itself
+    bool clic_ = false;     // clicks on the list count only after Init
+    bool inClic_ = false;   // the click rule changes the selection itself
     OrdinePercipienti ordine_ = OrdinePercipienti::PerCodice;
     Vb::Colore backCol_ = Vb::ColoreSistemaPulsante;
     Vb::Colore foreCol_ = 0xFF0000;   // blue

@@ -1,7 +1,7 @@
 #include "masterdata/InsPersonalizzato.h"
 
-#include "schema/SerieColonne.h"
 #include "platform/Vb.h"
+#include "schema/SerieColonne.h"
 
 using namespace Qt::StringLiterals;
 
@@ -85,8 +85,8 @@ Esito InsPersonalizzato::CaricaValori(const Connessione& cnArchivio, qint64 codi
             tabelle.push_back({SerieColonne::TabellaVariabile(100 * t), 1 + 100 * (t - 1), 100});
     }
     for (const Tabella& t : tabelle) {
-        const Risultato<Recordset> rs = GetADOrs(u"SELECT * FROM %1 WHERE CodDipendente = ?"_s.arg(t.nome),
-                                                 cnArchivio, nullptr, {codice});
+        const Risultato<Recordset> rs =
+            GetADOrs(u"SELECT * FROM %1 WHERE CodDipendente = ?"_s.arg(t.nome), cnArchivio, nullptr, {codice});
         if (!rs)
             return rs.esito();
         const bool haRiga = !rs->vuoto();

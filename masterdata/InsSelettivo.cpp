@@ -1,9 +1,9 @@
 #include "masterdata/InsSelettivo.h"
 
-#include "schema/SerieColonne.h"
 #include "data/Utilita.h"
 #include "platform/Percorsi.h"
 #include "platform/Vb.h"
+#include "schema/SerieColonne.h"
 
 #include <QDate>
 #include <QDir>

@@ -1,12 +1,12 @@
 #include "masterdata/KovFrmAusMese.h"
 
+#include "controls/ColoriValidazione.h"
+#include "controls/ValidazioneQuorid.h"
 #include "data/Database.h"
 #include "data/EditorGriglia.h"
 #include "data/EditorGrigliaVista.h"
 #include "data/GestGriglie.h"
 #include "data/Utilita.h"
-#include "controls/ValidazioneQuorid.h"
-#include "controls/ColoriValidazione.h"
 #include "platform/Clessidra.h"
 #include "platform/Servizi.h"
 
@@ -30,22 +30,20 @@ KovFrmAusMese* KovFrmAusMese::Mostra(Servizi::FinestraPrincipale& principale)
     auto* finestra = new KovFrmAusMese;
     finestra->Form_Load();
     // No control box: the user leaves through "C&hiudi" or Esc.
-    principale.mostraFiglia(finestra, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
-        ->showMaximized();
+    principale.mostraFiglia(finestra, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint)->showMaximized();
     finestra->grid_->setFocus(Qt::OtherFocusReason);
     return finestra;
 }
 
-KovFrmAusMese::KovFrmAusMese(QWidget* parent)
-    : QWidget(parent), stato_(std::make_shared<StatoCaselle>())
+KovFrmAusMese::KovFrmAusMese(QWidget* parent) : QWidget(parent), stato_(std::make_shared<StatoCaselle>())
 {
     setObjectName(u"KovFrmAusMese"_s);
     setAttribute(Qt::WA_DeleteOnClose);
 
     grid_ = NuovaGriglia(NumeroRighe, NumeroColonne, this, u"Grid"_s);
     QList<QPushButton*> pulsanti;
-    auto* barra = BarraPulsanti(this, {u"&Conferma"_s, u"C&hiudi"_s}, 510, [this](int i) { cmdPulsanti_Click(i); },
-                                &pulsanti);
+    auto* barra = BarraPulsanti(
+        this, {u"&Conferma"_s, u"C&hiudi"_s}, 510, [this](int i) { cmdPulsanti_Click(i); }, &pulsanti);
     cmdPulsanti_[0] = pulsanti.at(0);
     cmdPulsanti_[1] = pulsanti.at(1);
     // "C&hiudi" is also the window's cancel button.
@@ -205,9 +203,7 @@ bool KovFrmAusMese::conferma()
 void KovFrmAusMese::cmdPulsanti_Click(int indice)
 {
     switch (indice) {
-    case 0:
-        conferma();
-        break;
+    case 0: conferma(); break;
     case 1:
         // Unsaved values are saved or dropped as the user answers (a table read only in part is never saved).
         if (cmdPulsanti_[0]->isEnabled() && TestiGriglia(grid_) != salvato_
@@ -215,7 +211,6 @@ void KovFrmAusMese::cmdPulsanti_Click(int indice)
             break;
         ChiudiFinestraFiglia(this);
         break;
-    default:
-        break;
+    default: break;
     }
 }

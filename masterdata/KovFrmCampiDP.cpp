@@ -2,13 +2,13 @@
 
 #include "controls/CasellaIO.h"
 #include "controls/ColoriValidazione.h"
+#include "controls/ValidazioneQuorid.h"
 #include "data/CampiDPGriglie.h"
 #include "data/EditorGriglia.h"
 #include "data/EditorGrigliaVista.h"
 #include "data/GestGriglie.h"
 #include "data/RicercaGriglia.h"
 #include "data/Utilita.h"
-#include "controls/ValidazioneQuorid.h"
 #include "platform/Servizi.h"
 
 #include <QCloseEvent>
@@ -29,8 +29,8 @@ namespace {
 
 struct Scheda {
     QString titolo;
-    int righe;       // with the header row
-    int primoDP;     // the DP of data row r is primoDP + r
+    int righe;     // with the header row
+    int primoDP;   // the DP of data row r is primoDP + r
     int ultimoDP;
     int lunghezzaVaiA;
 };
@@ -74,8 +74,7 @@ KovFrmCampiDP* KovFrmCampiDP::Mostra(Servizi::FinestraPrincipale& principale)
     auto* finestra = new KovFrmCampiDP;
     finestra->Form_Load();
     // No control box: the user leaves through "C&hiudi".
-    principale.mostraFiglia(finestra, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
-        ->showMaximized();
+    principale.mostraFiglia(finestra, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint)->showMaximized();
     finestra->Grid_[0]->setFocus(Qt::OtherFocusReason);
     return finestra;
 }
@@ -128,8 +127,8 @@ KovFrmCampiDP::KovFrmCampiDP(QWidget* parent) : QWidget(parent)
     }
 
     QList<QPushButton*> pulsanti;
-    auto* barra = BarraPulsanti(this, {u"&Conferma"_s, u"C&hiudi"_s}, 600, [this](int i) { cmdPulsanti_Click(i); },
-                                &pulsanti);
+    auto* barra = BarraPulsanti(
+        this, {u"&Conferma"_s, u"C&hiudi"_s}, 600, [this](int i) { cmdPulsanti_Click(i); }, &pulsanti);
     cmdPulsanti_[0] = pulsanti.at(0);
     cmdPulsanti_[1] = pulsanti.at(1);
     // "C&hiudi" acts even over a box holding a refused value.
@@ -262,16 +261,13 @@ void KovFrmCampiDP::TX_Validate(int Index)
 void KovFrmCampiDP::cmdPulsanti_Click(int Index)
 {
     switch (Index) {
-    case 0:
-        conferma();
-        break;
+    case 0: conferma(); break;
     case 1:
         // Unsaved descriptions are saved or dropped as the user answers.
         if (testi() != salvate_ && !ConsentiAbbandono(windowTitle(), [this] { return conferma(); }))
             break;
         ChiudiFinestraFiglia(this);
         break;
-    default:
-        break;
+    default: break;
     }
 }

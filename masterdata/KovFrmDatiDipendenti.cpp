@@ -1,6 +1,5 @@
 #include "masterdata/KovFrmDatiDipendenti.h"
 
-#include "masterdata/KovFrmSelDip.h"
 #include "controls/CasellaIO.h"
 #include "controls/IOCont.h"
 #include "controls/IOSelDip.h"
@@ -9,6 +8,7 @@
 #include "data/Database.h"
 #include "data/GestGriglie.h"
 #include "data/Utilita.h"
+#include "masterdata/KovFrmSelDip.h"
 #include "masterdata/SchedaPercipiente.h"
 #include "masterdata/frmCerca.h"
 #include "platform/Clessidra.h"
@@ -152,8 +152,8 @@ KovFrmDatiDipendenti::KovFrmDatiDipendenti()
     const QString colonne[] = {u"Inizio"_s, u"Fine"_s, u"Inizio"_s, u"Fine"_s, u"Totale"_s};
     for (int c = 0; c < 5; ++c)
         griglia->addWidget(new QLabel(colonne[c], orario), 0, c + 1, Qt::AlignCenter);
-    const QString giorni[] = {u"Lunedì"_s, u"Martedì"_s, u"Mercoledì"_s, u"Giovedì"_s,
-                              u"Venerdì"_s, u"Sabato"_s, u"Domenica"_s};
+    const QString giorni[] = {u"Lunedì"_s,  u"Martedì"_s, u"Mercoledì"_s, u"Giovedì"_s,
+                              u"Venerdì"_s, u"Sabato"_s,  u"Domenica"_s};
     HR[0] = casella(u"HR"_s, 0, attributi(&AttributiHR, 0), 5, orario);
     HR[0]->setVisible(false);
     testi_.remove(HR[0]->objectName());
@@ -224,8 +224,12 @@ KovFrmDatiDipendenti::KovFrmDatiDipendenti()
     barra->setObjectName(u"Toolbar1"_s);
     auto* pulsanti = new QHBoxLayout(barra);
     pulsanti->setContentsMargins(0, 0, 0, 0);
-    const QString titoli[6] = {u"&Conferma"_s, u"C&hiudi"_s, u"&Nuovo"_s, u"&Elimina"_s,
-                               u"Azzera tutti gli orari"_s, u"Copia su altri percipienti"_s};
+    const QString titoli[6] = {u"&Conferma"_s,
+                               u"C&hiudi"_s,
+                               u"&Nuovo"_s,
+                               u"&Elimina"_s,
+                               u"Azzera tutti gli orari"_s,
+                               u"Copia su altri percipienti"_s};
     for (int i = 0; i < 6; ++i) {
         auto* pulsante = new QPushButton(titoli[i], i < 4 ? barra : static_cast<QWidget*>(orario));
         pulsante->setObjectName(u"cmdPulsanti(%1)"_s.arg(i));
@@ -497,8 +501,7 @@ bool KovFrmDatiDipendenti::Conferma()
             return false;
         }
         if (!*esiste) {
-            Servizi::messaggi().avviso(u"Causale %1 non presente nella tabella causali!"_s.arg(causale),
-                                       windowTitle());
+            Servizi::messaggi().avviso(u"Causale %1 non presente nella tabella causali!"_s.arg(causale), windowTitle());
             return false;
         }
     }
@@ -694,16 +697,16 @@ void KovFrmDatiDipendenti::erroreDuplica(const Esito& esito)
         MostraErrore(0, esito.errore());
         return;
     }
-    Servizi::messaggi().semplice(u"Error %1 (%2) in procedure DuplicaTabellaOraria of Form KovFrmDatiDipendenti"_s
-                                     .arg(esito.errore().numero)
-                                     .arg(esito.descrizione()));
+    Servizi::messaggi().semplice(
+        u"Error %1 (%2) in procedure DuplicaTabellaOraria of Form KovFrmDatiDipendenti"_s.arg(esito.errore().numero)
+            .arg(esito.descrizione()));
 }
 
 bool KovFrmDatiDipendenti::DuplicaTabellaOraria(const QString& elenco)
 {
     const Clessidra clessidra;
-    const Esito e = OrarioSettimanale::DuplicaTabellaOraria(cnARC04, elenco, tabellaMostrata(),
-                                                            Servizi::desktop().nomeUtente(), Servizi::orologio().oggi());
+    const Esito e = OrarioSettimanale::DuplicaTabellaOraria(
+        cnARC04, elenco, tabellaMostrata(), Servizi::desktop().nomeUtente(), Servizi::orologio().oggi());
     if (!e) {
         erroreDuplica(e);
         return false;

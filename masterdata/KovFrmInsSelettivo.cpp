@@ -134,8 +134,9 @@ KovFrmInsSelettivo::KovFrmInsSelettivo()
     ricerca->addWidget(TM1);
 
     QList<QPushButton*> pulsanti;
-    auto* barra = BarraPulsanti(this, {u"&Conferma"_s, u"C&hiudi"_s, u"Elabora cedolino"_s}, 600,
-                                [this](int i) { cmdPulsanti_Click(i); }, &pulsanti);
+    auto* barra = BarraPulsanti(
+        this, {u"&Conferma"_s, u"C&hiudi"_s, u"Elabora cedolino"_s}, 600, [this](int i) { cmdPulsanti_Click(i); },
+        &pulsanti);
     for (int i = 0; i < 3; ++i)
         cmdPulsanti_[i] = pulsanti.at(i);
     cmdPulsanti_[2]->setFixedWidth(TwipsInPixel(this, 1455));
@@ -379,8 +380,8 @@ void KovFrmInsSelettivo::cmdPulsanti_Click(int Index)
         const QVariant valore = dati_.Valore(tipo_, n, testoEditor(famiglia), SN0->isChecked());
         // The first employer that fails ends the run: the confirmation only when every employer was written.
         int scritti = 0;
-        if (const Esito e = dati_.Salva(tipo_, n, valore, ElencoErog_, ElencoPerc_, IoSel->TipoArch(), DirDati,
-                                        &scritti);
+        if (const Esito e =
+                dati_.Salva(tipo_, n, valore, ElencoErog_, ElencoPerc_, IoSel->TipoArch(), DirDati, &scritti);
             !e) {
             // The message says which employers hold the value already; the choice and the value stay, so that the
             // same write can be confirmed again once the failing employer is mended.
@@ -397,21 +398,15 @@ void KovFrmInsSelettivo::cmdPulsanti_Click(int Index)
         azzeraScelta();
         break;
     }
-    case 1:
-        chiudi();
-        break;
+    case 1: chiudi(); break;
     case 2:
         ElencoErog_ = IoSel->ElencoErog();
         ElencoPerc_ = IoSel->ElencoPerc();
         KovFrmElaborazione::Init();
         chiudi();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
-void KovFrmInsSelettivo::chiudi()
-{
-    ChiudiFinestraFiglia(this);
-}
+void KovFrmInsSelettivo::chiudi() { ChiudiFinestraFiglia(this); }

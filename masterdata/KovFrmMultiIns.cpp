@@ -4,13 +4,13 @@
 #include "controls/ColoriValidazione.h"
 #include "controls/IOSelDip.h"
 #include "controls/IOSelOnlyDip.h"
+#include "controls/ValidazioneQuorid.h"
 #include "data/EditorGriglia.h"
 #include "data/EditorGrigliaVista.h"
 #include "data/GestGriglie.h"
 #include "data/KovFrmElaborazione.h"
 #include "data/RicercaGriglia.h"
 #include "data/Utilita.h"
-#include "controls/ValidazioneQuorid.h"
 #include "platform/Clessidra.h"
 #include "platform/Percorsi.h"
 #include "platform/Servizi.h"
@@ -83,8 +83,9 @@ KovFrmMultiIns::KovFrmMultiIns()
     centro->addLayout(lato, 1);
 
     QList<QPushButton*> pulsanti;
-    auto* barra = BarraPulsanti(this, {u"&Conferma"_s, u"C&hiudi"_s, u"Elabora cedolino"_s}, 600,
-                                [this](int i) { cmdPulsanti_Click(i); }, &pulsanti);
+    auto* barra = BarraPulsanti(
+        this, {u"&Conferma"_s, u"C&hiudi"_s, u"Elabora cedolino"_s}, 600, [this](int i) { cmdPulsanti_Click(i); },
+        &pulsanti);
     for (int i = 0; i < 3; ++i)
         cmdPulsanti_[i] = pulsanti.at(i);
 
@@ -164,8 +165,7 @@ void KovFrmMultiIns::Init(short Tipo, bool Elaborazione)
     Incrementa(FinestreDatiAperte);
     Servizi::finestraPrincipale().abilitaSelettoreErogante(false);
     if (principale.areaFinestre()) {
-        principale.mostraFiglia(this, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
-            ->showMaximized();
+        principale.mostraFiglia(this, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint)->showMaximized();
     } else {
         show();
     }
@@ -434,9 +434,7 @@ bool KovFrmMultiIns::conferma()
 void KovFrmMultiIns::cmdPulsanti_Click(int Index)
 {
     switch (Index) {
-    case 0:
-        conferma();
-        break;
+    case 0: conferma(); break;
     case 1:
         if (!lasciaModifiche())
             break;
@@ -447,7 +445,6 @@ void KovFrmMultiIns::cmdPulsanti_Click(int Index)
         KovFrmElaborazione::Init();
         ChiudiFinestraFiglia(this);
         break;
-    default:
-        break;
+    default: break;
     }
 }

@@ -1,10 +1,10 @@
 #include "masterdata/KovFrmSelDip.h"
 
-#include "masterdata/IOSelOnlyDipGP.h"
 #include "controls/CasellaIO.h"
 #include "controls/IOSelErog.h"
 #include "data/Database.h"
 #include "data/Utilita.h"
+#include "masterdata/IOSelOnlyDipGP.h"
 #include "platform/Percorsi.h"
 #include "platform/Servizi.h"
 
@@ -161,9 +161,7 @@ void KovFrmSelDip::dispone(bool VisTipo)
 {
     switch (modo_) {
     case 0:
-    case 1:
-        framePeriodo_->setVisible(!VisTipo);
-        break;
+    case 1: framePeriodo_->setVisible(!VisTipo); break;
     case 2:
         setWindowTitle(u"Vidimazione Preventiva"_s);
         Seldip->setVisible(false);
@@ -178,8 +176,7 @@ void KovFrmSelDip::dispone(bool VisTipo)
         Check1->setVisible(false);
         framePeriodo_->setVisible(VisTipo);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -28,8 +28,8 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTabWidget>
 #include <QScopeGuard>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -48,6 +48,7 @@ struct Posto {
 };
 constexpr int AltezzaTab = 360;
 constexpr int AltezzaCasella = 315;
+// clang-format off
 const Posto Posti[] = {
     {u"TX(0)", 1980, 540, 6615},  {u"TX(1)", 1980, 900, 2295},  {u"CF(0)", 6300, 900, 2295},
     {u"TX(2)", 1980, 1260, 3495}, {u"TX(3)", 6300, 1260, 3495}, {u"DT(0)", 1980, 1620, 1095},
@@ -75,6 +76,7 @@ const Etichetta Etichette[] = {
     {u"Comune", 180, 3840, 1740},           {u"Provincia", 180, 4200, 1740},
     {u"C.A.P.", 3540, 4200, 780},           {u"Codice comune", 180, 4560, 1740},
     {u"Codice applicativo esterno", 180, 5160, 1740}, {u"Versione Archivio", 9180, 5160, 1740}};
+// clang-format on
 
 QString Nome(const QString& famiglia, int indice) { return famiglia + u'(' + QString::number(indice) + u')'; }
 
@@ -87,10 +89,7 @@ std::optional<QDate> LeggiData(const QString& testo)
     return std::nullopt;
 }
 
-IOCont* Validatore()
-{
-    return qobject_cast<IOCont*>(Servizi::finestraPrincipale().controlloValidazione());
-}
+IOCont* Validatore() { return qobject_cast<IOCont*>(Servizi::finestraPrincipale().controlloValidazione()); }
 
 } // namespace
 
@@ -187,8 +186,8 @@ KovfrmAnagErogantiGP::KovfrmAnagErogantiGP(QWidget* parent) : QWidget(parent)
     }
     // The version label belongs to the schema upgrade: shown, not edited.
     caselle_.value(u"TX(17)"_s)->setReadOnly(true);
-    caselle_.value(u"TX(18)"_s)->setToolTip(
-        u"E' il codice assegnato dall'applicazione esterna. Es.: rilevatore presenze"_s);
+    caselle_.value(u"TX(18)"_s)
+        ->setToolTip(u"E' il codice assegnato dall'applicazione esterna. Es.: rilevatore presenze"_s);
     for (const QString& n : {u"TN(0)"_s, u"TN(1)"_s, u"TN(2)"_s, u"TX(14)"_s, u"TX(15)"_s, u"TX(16)"_s})
         caselle_.value(n)->setToolTip(SuggerimentoDoppioClic);
     for (CasellaIO* box : std::as_const(caselle_))
@@ -198,7 +197,8 @@ KovfrmAnagErogantiGP::KovfrmAnagErogantiGP(QWidget* parent) : QWidget(parent)
     const struct {
         const char16_t* testo;
         int left, top, width;
-    } copie[3] = {{u"S.F. = S.O.", 7320, 4560, 1095}, {u"S.L. = S.F.", 10620, 4560, 1095},
+    } copie[3] = {{u"S.F. = S.O.", 7320, 4560, 1095},
+                  {u"S.L. = S.F.", 10620, 4560, 1095},
                   {u"P.IVA = Cod. Fis.", 8100, 2700, 1575}};
     for (int i = 0; i < 3; ++i) {
         auto* l = new QLabel(QString::fromUtf16(copie[i].testo));
@@ -230,8 +230,9 @@ KovfrmAnagErogantiGP::KovfrmAnagErogantiGP(QWidget* parent) : QWidget(parent)
     cornice->setStyleSheet(u"QGroupBox { color: blue; font-style: italic; }"_s);
     cornice->setGeometry(tw(120), tw(120), tw(5000), tw(2600));
     oTracciato_ = new QButtonGroup(this);
-    const QString opzioni[7] = {u"Nessuno"_s,    u"Tipo 11544"_s, u"Tipo 22105"_s, u"Tipo 54072"_s,
-                                u"Tipo Tramov Standard 2"_s, u"Tipo 11544"_s, u"Tipo 11544"_s};
+    const QString opzioni[7] = {
+        u"Nessuno"_s,    u"Tipo 11544"_s, u"Tipo 22105"_s, u"Tipo 54072"_s, u"Tipo Tramov Standard 2"_s,
+        u"Tipo 11544"_s, u"Tipo 11544"_s};
     for (int i = 0; i < 7; ++i) {
         auto* o = new QRadioButton(opzioni[i], cornice);
         o->setObjectName(u"OTracciato(%1)"_s.arg(i));
@@ -324,10 +325,7 @@ QHash<QString, QString> KovfrmAnagErogantiGP::testiCorrenti() const
     return testi;
 }
 
-bool KovfrmAnagErogantiGP::Modificato() const
-{
-    return !letti_.isEmpty() && testiCorrenti() != letti_;
-}
+bool KovfrmAnagErogantiGP::Modificato() const { return !letti_.isEmpty() && testiCorrenti() != letti_; }
 
 void KovfrmAnagErogantiGP::mostraRiga(const std::optional<QHash<QString, QString>>& riga)
 {
@@ -410,12 +408,13 @@ void KovfrmAnagErogantiGP::CancColor(bool show)
     QString famigliaPrecedente;
     for (const Casella& c : Caselle()) {
         if (famigliaPrecedente == u"CF"_s && c.famiglia != u"CF"_s) {
-            const Risultato<bool> giusto = ControllaCodiceFiscale(
-                show, testo(u"CF"_s, 0), testo(u"TX"_s, 2), testo(u"TX"_s, 3), testo(u"DT"_s, 0), sx0_->currentText(),
-                testo(u"TX"_s, 4), testo(u"TM"_s, 0), TitoloCF);
+            const Risultato<bool> giusto =
+                ControllaCodiceFiscale(show, testo(u"CF"_s, 0), testo(u"TX"_s, 2), testo(u"TX"_s, 3), testo(u"DT"_s, 0),
+                                       sx0_->currentText(), testo(u"TX"_s, 4), testo(u"TM"_s, 0), TitoloCF);
             if (!giusto) {
-                Servizi::messaggi().semplice(u"Error %1 (%2) in procedure CancColor of Form KovfrmAnagEroganti"_s.arg(
-                    giusto.esito().errore().numero).arg(giusto.esito().errore().descrizione));
+                Servizi::messaggi().semplice(u"Error %1 (%2) in procedure CancColor of Form KovfrmAnagEroganti"_s
+                                                 .arg(giusto.esito().errore().numero)
+                                                 .arg(giusto.esito().errore().descrizione));
                 return;
             }
             if (!*giusto)
@@ -429,8 +428,8 @@ void KovfrmAnagErogantiGP::CancColor(bool show)
         // Provinces are judged without their length here; postcodes with theirs. The text is never rewritten.
         QString copia = box->text();
         const int tipo = c.famiglia == u"TN"_s ? Attributo(c.famiglia, c.indice, 1).toInt() : 0;
-        const Vb::Colore colore = IOCont::Giudica(c.famiglia, copia, Attributo(c.famiglia, c.indice, 0).toBool(),
-                                                  false, tipo, 0, 0);
+        const Vb::Colore colore =
+            IOCont::Giudica(c.famiglia, copia, Attributo(c.famiglia, c.indice, 0).toBool(), false, tipo, 0, 0);
         box->setColore(colore == ColoriValidazione::ColoreValido ? ColoriValidazione::ColoreSfondoFinestra : colore);
     }
 }
@@ -492,9 +491,7 @@ void KovfrmAnagErogantiGP::cmdPulsanti_Click(int indice)
         else
             close();
         break;
-    case 2:
-        CreazioneErogante();
-        break;
+    case 2: CreazioneErogante(); break;
     case 3:
         if (cmdPulsanti_[3]->isEnabled())
             EliminazioneErogante();
@@ -503,8 +500,7 @@ void KovfrmAnagErogantiGP::cmdPulsanti_Click(int indice)
         if (cmdPulsanti_[4]->isEnabled())
             DuplicazioneErogante();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -551,9 +547,9 @@ void KovfrmAnagErogantiGP::CreazioneErogante()
         return;
     letti_.clear();
     principale.impostaErogante(1);
-    ConcludiOperazione([n] { return OperazioniErogante::CreaErogante(cnErog, n, NomeUtenteWindows(),
-                                                                     Servizi::orologio().oggi()); },
-                       u"Errore nella creazione dell'erogante!"_s, n, u"Creazione codice %1 eseguita"_s.arg(n));
+    ConcludiOperazione(
+        [n] { return OperazioniErogante::CreaErogante(cnErog, n, NomeUtenteWindows(), Servizi::orologio().oggi()); },
+        u"Errore nella creazione dell'erogante!"_s, n, u"Creazione codice %1 eseguita"_s.arg(n));
 }
 
 void KovfrmAnagErogantiGP::EliminazioneErogante()
@@ -589,10 +585,11 @@ void KovfrmAnagErogantiGP::DuplicazioneErogante()
         return;
     // What is copied is the row as stored.
     RiapriDati();
-    ConcludiOperazione([s, t] { return OperazioniErogante::DuplicaErogante(cnErog, s, t, NomeUtenteWindows(),
-                                                                           Servizi::orologio().oggi()); },
-                       u"Errore nella duplicazione dell'erogante!"_s, t,
-                       u"Duplicazione su codice %1 eseguita"_s.arg(t));
+    ConcludiOperazione(
+        [s, t] {
+            return OperazioniErogante::DuplicaErogante(cnErog, s, t, NomeUtenteWindows(), Servizi::orologio().oggi());
+        },
+        u"Errore nella duplicazione dell'erogante!"_s, t, u"Duplicazione su codice %1 eseguita"_s.arg(t));
 }
 
 void KovfrmAnagErogantiGP::cmdTab0_Click(int indice)
@@ -616,11 +613,8 @@ void KovfrmAnagErogantiGP::cmdTab0_Click(int indice)
         copia(u"TX"_s, 14 + s, 15 + s);
         break;
     }
-    case 2:
-        copia(u"CF"_s, 0, 1);
-        break;
-    default:
-        break;
+    case 2: copia(u"CF"_s, 0, 1); break;
+    default: break;
     }
     for (const auto& [famiglia, i] : destinazioni)
         casella(famiglia, i)->setColore(ColoriValidazione::ColoreValido);
@@ -668,9 +662,19 @@ void KovfrmAnagErogantiGP::TX_DblClick(int indice)
     int provincia = -1, cap = -1, codice = -1;
     switch (indice) {
     case 4: provincia = 0; break;
-    case 8: provincia = 1; cap = 0; codice = 14; break;
-    case 9: provincia = 2; cap = 1; break;
-    case 10: provincia = 3; cap = 2; break;
+    case 8:
+        provincia = 1;
+        cap = 0;
+        codice = 14;
+        break;
+    case 9:
+        provincia = 2;
+        cap = 1;
+        break;
+    case 10:
+        provincia = 3;
+        cap = 2;
+        break;
     default: return;
     }
     QString c, comune, prov, valoreCap;

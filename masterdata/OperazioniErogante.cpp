@@ -1,9 +1,9 @@
 #include "masterdata/OperazioniErogante.h"
 
-#include "schema/GeneratoreModelli.h"
 #include "data/Utilita.h"
 #include "platform/PuntiControllo.h"
 #include "platform/Servizi.h"
+#include "schema/GeneratoreModelli.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,11 +60,11 @@ Esito CreaErogante(const Connessione& cn, int codice, const QString& utente, con
     if (!transazione.iniziata())
         return Esito::errore(u"Impossibile iniziare una transazione sull'archivio degli eroganti."_s);
     qint64 righe = 0;
-    if (Esito e = cn.esegui(u"INSERT INTO AnaErog (Codice, Rags, Debr, s20, Euro, s28, s29, s30, s08, d10) "
-                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
-                            {codice, u""_s, u""_s, GeneratoreModelli::EtichettaProgramma(), -1, u"2"_s, u"2"_s,
-                             u"2"_s, utente, giorno},
-                            &righe);
+    if (Esito e = cn.esegui(
+            u"INSERT INTO AnaErog (Codice, Rags, Debr, s20, Euro, s28, s29, s30, s08, d10) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+            {codice, u""_s, u""_s, GeneratoreModelli::EtichettaProgramma(), -1, u"2"_s, u"2"_s, u"2"_s, utente, giorno},
+            &righe);
         !e)
         return e;
     if (righe != 1)
@@ -131,8 +131,7 @@ Esito EliminaErogante(const Connessione& cn, int codice)
     return {};
 }
 
-Esito DuplicaErogante(const Connessione& cn, int sorgente, int destinazione, const QString& utente,
-                      const QDate& giorno)
+Esito DuplicaErogante(const Connessione& cn, int sorgente, int destinazione, const QString& utente, const QDate& giorno)
 {
     RimuoviArchiviAccantonati();
     // Every column of the table, Codice first, by the names the table has now.
@@ -152,14 +151,14 @@ Esito DuplicaErogante(const Connessione& cn, int sorgente, int destinazione, con
         qint64 righe = 0;
         if (!transazione.iniziata())
             esito = Esito::errore(u"Impossibile iniziare una transazione sull'archivio degli eroganti."_s);
-        else if (esito = cn.esegui(u"INSERT INTO AnaErog (Codice, %1) SELECT ?, %1 FROM AnaErog WHERE Codice = ?"_s.arg(
-                                       elenco),
-                                   {destinazione, sorgente}, &righe);
+        else if (esito = cn.esegui(
+                     u"INSERT INTO AnaErog (Codice, %1) SELECT ?, %1 FROM AnaErog WHERE Codice = ?"_s.arg(elenco),
+                     {destinazione, sorgente}, &righe);
                  esito && righe != 1)
             esito = Esito::errore(u"Erogante %1 non trovato."_s.arg(sorgente));
         if (esito)
-            esito = cn.esegui(u"UPDATE AnaErog SET s08 = ?, d10 = ? WHERE Codice = ?"_s,
-                              {utente, giorno, destinazione});
+            esito =
+                cn.esegui(u"UPDATE AnaErog SET s08 = ?, d10 = ? WHERE Codice = ?"_s, {utente, giorno, destinazione});
         if (esito)
             esito = cn.esegui(u"INSERT INTO RiepINAILNew (NumCED, Codice, Periodo, Data, Tipo, CodSede, Prov, Filiale) "
                               "SELECT NumCED, ?, Periodo, Data, Tipo, CodSede, Prov, Filiale FROM RiepINAILNew "

@@ -1,11 +1,11 @@
 #include "masterdata/SchedaPercipiente.h"
 
-#include "schema/SerieColonne.h"
 #include "data/Utilita.h"
 #include "masterdata/CodiciLiberi.h"
 #include "platform/Clessidra.h"
 #include "platform/Servizi.h"
 #include "platform/Vb.h"
+#include "schema/SerieColonne.h"
 
 #include <QSet>
 
@@ -45,7 +45,8 @@ QString tabellaDi(const TabellaScheda& t) { return alias(t.archivio) + u'.' + t.
 Risultato<qint64> codiceSuccessivoLibero(const Connessione& cn, qint64 codice)
 {
     const auto rs = GetADOrs(u"SELECT CodDipendente FROM AnaDP WHERE CodDipendente BETWEEN 1 AND ? "
-                             "ORDER BY CodDipendente"_s, cn, nullptr, {UltimoCodicePercipiente});
+                             "ORDER BY CodDipendente"_s,
+                             cn, nullptr, {UltimoCodicePercipiente});
     if (!rs)
         return rs.esito();
     QSet<qint64> presi;
@@ -156,9 +157,10 @@ qint64 CreazioneDipendente(const SceltaNuovoCodice& scelta)
         }
         if (creazione.esito && creazione.occupato && creazione.proposto > 0) {
             // The picker holds no lock while it is open: another clerk may create the same code meanwhile.
-            const QString testo = u"Il codice %1 è stato appena assegnato da un altro utente: si propone il codice %2."_s
-                                      .arg(Vb::Format(static_cast<double>(codice), u"00000"_s),
-                                           Vb::Format(static_cast<double>(creazione.proposto), u"00000"_s));
+            const QString testo =
+                u"Il codice %1 è stato appena assegnato da un altro utente: si propone il codice %2."_s.arg(
+                    Vb::Format(static_cast<double>(codice), u"00000"_s),
+                    Vb::Format(static_cast<double>(creazione.proposto), u"00000"_s));
             if (Servizi::messaggi().domanda(testo, Servizi::Pulsanti::OkAnnulla, {}, Servizi::Icona::Avviso)
                 != Servizi::Risposta::Ok)
                 return 0;

@@ -49,8 +49,7 @@ public:
     void semplice(const QString& testo, const QString& titolo = {});
     // Yes/No with the question icon; true for Yes.
     bool domandaSiNo(const QString& testo, const QString& titolo = {});
-    Risposta domanda(const QString& testo, Pulsanti pulsanti, const QString& titolo = {},
-                     Icona icona = Icona::Domanda);
+    Risposta domanda(const QString& testo, Pulsanti pulsanti, const QString& titolo = {}, Icona icona = Icona::Domanda);
 };
 
 // --- File and folder dialogs ----------------------------------------------------------------------------
@@ -60,7 +59,7 @@ struct RichiestaFile {
     QString filtro;              // Qt filter syntax: "File di testo (*.txt);;Tutti i file (*.*)"
     QString estensioneDefault;   // without the dot
     QString cartellaIniziale;
-    QString nomeProposto;        // save dialog: the file name offered
+    QString nomeProposto;   // save dialog: the file name offered
 };
 
 class Dialoghi {
@@ -109,8 +108,8 @@ public:
 
 // What the printer-setup dialog shows and returns of a printer.
 struct ImpostazioneStampante {
-    QString stampante;      // the printer's full name; empty when printing into a file
-    QString file;           // printing into a file: the PDF file
+    QString stampante;   // the printer's full name; empty when printing into a file
+    QString file;        // printing into a file: the PDF file
     int copie = 1;
     int fronteRetro = 0;    // 0 one side, 1 both sides on the long edge, 2 on the short edge
     int orientamento = 1;   // 1 portrait, 2 landscape
@@ -136,7 +135,7 @@ public:
     virtual ~FinestraPrincipale() = default;
     virtual void abilitaSelettoreErogante(bool abilitato) = 0;
     virtual void messaggioStato(const QString& testo) = 0;   // the status bar's message panel
-    virtual QWidget* widget() = 0;                            // owner of modal windows, may be null
+    virtual QWidget* widget() = 0;                           // owner of modal windows, may be null
 
     // The employer selector's current code and name; no code without a main window.
     virtual std::optional<int> erogante() const { return std::nullopt; }

@@ -21,10 +21,7 @@ constexpr int PeriodiPerColonna = UltimaRigaPeriodi - PrimaRigaPeriodi + 1;
 
 const QString NomeFoglio = u"Mod8688b"_s;
 
-QString Testo(const Valore& v)
-{
-    return ValoreNonNullo(v).toString();
-}
+QString Testo(const Valore& v) { return ValoreNonNullo(v).toString(); }
 
 // Month and year of a key "mm/yyyy"; false when the key is no such text.
 bool LeggiChiave(const Valore& chiave, int& mese, int& anno)
@@ -50,9 +47,8 @@ bool SalvaFileExcel(const QString& nome, const FoglioLetto& modello, const QList
 {
     const QString nativo = QDir::toNativeSeparators(nome);
     if (nativo.size() > LunghezzaMassimaNomeFoglio) {
-        Servizi::messaggi().errore(
-            u"Attenzione il nome del File Excel comprensivo del nome cartella è troppo lungo ("_s
-            + QString::number(nativo.size()) + u") , specificare un'altra destinazione"_s);
+        Servizi::messaggi().errore(u"Attenzione il nome del File Excel comprensivo del nome cartella è troppo lungo ("_s
+                                   + QString::number(nativo.size()) + u") , specificare un'altra destinazione"_s);
         return false;
     }
     for (;;) {
@@ -63,9 +59,9 @@ bool SalvaFileExcel(const QString& nome, const FoglioLetto& modello, const QList
             ErroreEsportazione(esito.errore());
             return false;
         }
-        const bool riprova = Servizi::messaggi().domandaSiNo(
-            u"Il file "_s + nativo + u" è attualmente aperto!\n"_s + u"Chiuderlo e premere [SI] per riprovare.\n"_s
-            + u"Premere [NO] per interrompere."_s);
+        const bool riprova = Servizi::messaggi().domandaSiNo(u"Il file "_s + nativo + u" è attualmente aperto!\n"_s
+                                                             + u"Chiuderlo e premere [SI] per riprovare.\n"_s
+                                                             + u"Premere [NO] per interrompere."_s);
         if (!riprova)
             return false;
     }

@@ -3,22 +3,22 @@
 #include "printing/Anteprima.h"
 #include "printing/InterpreteStampa.h"
 #include "printing/PrnPrn.h"
-#include "printing/clsPrintDialog.h"
 #include "printing/UscitaStampa.h"
+#include "printing/clsPrintDialog.h"
 
 #include "platform/Clessidra.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QIcon>
-#include <QPixmap>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QStyle>
 #include <QToolBar>
@@ -57,6 +57,7 @@ QLabel* etichetta(const QString& nome, const QString& testo, QWidget* parent)
 QString ParolaLavoro(short tipoStampa) { return tipoStampa == 0 ? u"TABULATI PERSONALIZZATI"_s : QString(); }
 
 // The program's own pictures of the two printer buttons, for a desktop whose theme has none.
+// clang-format off
 const char* const Stampante[] = {
     "24 24 8 1",
     ". c None",
@@ -128,6 +129,7 @@ const char* const ImpostazioneStampante[] = {
     "......kkkkkkkkkkkbbk.kk.",
     ".................kk....."
 };
+// clang-format on
 
 } // namespace
 
@@ -195,7 +197,12 @@ void PrnPrv::creaControlli()
     barra->setContentsMargins(2, 0, 2, 0);
     barra->setSpacing(2);
     const QStyle* stile = QApplication::style();
-    struct Comando { const char16_t* suggerimento; const char16_t* tema; QStyle::StandardPixmap icona; const char16_t* testo; };
+    struct Comando {
+        const char16_t* suggerimento;
+        const char16_t* tema;
+        QStyle::StandardPixmap icona;
+        const char16_t* testo;
+    };
     const Comando comandi[11] = {
         {u"ridisegna l'anteprima", u"view-refresh", QStyle::SP_BrowserReload, u""},
         {u"ingrandisci", u"zoom-in", QStyle::SP_CustomBase, u"+"},
@@ -218,8 +225,8 @@ void PrnPrv::creaControlli()
         // The window's keys work wherever the pointer clicked: only the page surface takes the focus.
         b->setFocusPolicy(Qt::NoFocus);
         // The two printer buttons show printers, from the theme or the program's own.
-        const QIcon fallback = i == 3   ? QIcon(QPixmap(Stampante))
-                               : i == 4 ? QIcon(QPixmap(ImpostazioneStampante))
+        const QIcon fallback = i == 3                             ? QIcon(QPixmap(Stampante))
+                               : i == 4                           ? QIcon(QPixmap(ImpostazioneStampante))
                                : c.icona == QStyle::SP_CustomBase ? QIcon()
                                                                   : stile->standardIcon(c.icona);
         const QIcon icona = QIcon::fromTheme(QString::fromUtf16(c.tema), fallback);
@@ -320,8 +327,8 @@ PrnPrv* PrnPrv::Mostra(const DocumentoStampa& documento, short tipoStampa)
     auto* finestra = new PrnPrv(documento, tipoStampa);
     corrente() = finestra;
     // Closed from its toolbar or with Esc: no close box, no minimise.
-    QMdiSubWindow* sub = principale.mostraFiglia(
-        finestra, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    QMdiSubWindow* sub =
+        principale.mostraFiglia(finestra, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     finestra->sub_ = sub;
     connect(area, &QMdiArea::subWindowActivated, finestra, [finestra](QMdiSubWindow* w) {
         if (w && w == finestra->sub_)
@@ -400,7 +407,8 @@ QImage PrnPrv::immagine(int voce, int zoom)
     if (const QImage* i = immagini_.object(chiave))
         return *i;
     QImage nuova = ImmaginePagina(documento_, voce, zoom);
-    immagini_.insert(chiave, new QImage(nuova), static_cast<qsizetype>(std::max<qint64>(1, nuova.sizeInBytes() / 1024)));
+    immagini_.insert(chiave, new QImage(nuova),
+                     static_cast<qsizetype>(std::max<qint64>(1, nuova.sizeInBytes() / 1024)));
     return nuova;
 }
 
@@ -517,8 +525,8 @@ void PrnPrv::AdattaPagina()
     // The whole page in the area beside the scroll bars.
     const double larghezza = area_->width();
     const double altezza = area_->height();
-    const double zoom = std::floor(100.0 * std::min(larghezza * TwipPerPixel / pagina.width(),
-                                                    altezza * TwipPerPixel / pagina.height()));
+    const double zoom = std::floor(
+        100.0 * std::min(larghezza * TwipPerPixel / pagina.width(), altezza * TwipPerPixel / pagina.height()));
     ImpostaZoom(std::clamp(static_cast<int>(zoom), ZoomMinimo, ZoomMassimo));
 }
 
@@ -549,9 +557,7 @@ void PrnPrv::keyPressEvent(QKeyEvent* evento)
         return;
     }
     switch (evento->key()) {
-    case Qt::Key_Escape:
-        Scarica();
-        return;
+    case Qt::Key_Escape: Scarica(); return;
     case Qt::Key_Return:
     case Qt::Key_Enter: MostraPagina(); break;
     case Qt::Key_PageUp: spostaVoce(ePag_, ePag_->currentIndex() - 1); break;

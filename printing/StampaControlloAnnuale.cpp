@@ -27,8 +27,7 @@ class ControlloAnnuale {
 public:
     ControlloAnnuale(qint64 dipendente, QString ragioneSociale)
         : dipendente_(dipendente), ragioneSociale_(std::move(ragioneSociale))
-    {
-    }
+    {}
 
     Esito Stampa(short anno, Avanzamento* avanzamento);
 

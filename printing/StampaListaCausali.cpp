@@ -43,8 +43,8 @@ void Testata(float m, const QString& ragioneSociale, const QString& codiceFiscal
         const char16_t* riga4;
         const char16_t* riga5;
     } intestazioni[] = {{0.3f, u"Cod.", nullptr},     {3.3f, u"Codice", u"Esterno"}, {15.5f, u"Descrizione", nullptr},
-                        {35.5f, u"VM", u"ore"},       {40.5f, u"VM", u"gg"},        {45.5f, u"Car", u"gg"},
-                        {50.5f, u"Operaz.", nullptr}, {55.5f, u"Blocco", nullptr},  {60.5f, u"No", u"Stampa"},
+                        {35.5f, u"VM", u"ore"},       {40.5f, u"VM", u"gg"},         {45.5f, u"Car", u"gg"},
+                        {50.5f, u"Operaz.", nullptr}, {55.5f, u"Blocco", nullptr},   {60.5f, u"No", u"Stampa"},
                         {65.5f, u"Tipo", nullptr},    {70.5f, u"Evento", nullptr}};
     for (const auto& i : intestazioni) {
         PrintInSx(m + i.x, 4, QString::fromUtf16(i.riga4), Arial, 9, Grassetto);
@@ -58,7 +58,9 @@ double Numero(const Valore& v) { return v.presente() ? v.toDouble() : 0.0; }
 
 void RigaCausale(float m, float y, const Recordset& rs)
 {
-    const auto testo = [&rs](const char16_t* campo) { return ValoreNonNullo(rs[QString::fromUtf16(campo)]).toString(); };
+    const auto testo = [&rs](const char16_t* campo) {
+        return ValoreNonNullo(rs[QString::fromUtf16(campo)]).toString();
+    };
     Caselle7(m, y, y + 1);
     PrintInDx(m + 2.7f, y, testo(u"Codi"), Courier, 9, Grassetto);
     PrintInSx(m + 3.5f, y, testo(u"CodExt"), Courier, 9, Grassetto);

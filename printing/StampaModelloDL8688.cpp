@@ -60,8 +60,7 @@ DatiFoglioPeriodi DatiModelloDL8688::datiFoglio() const
     return foglio;
 }
 
-Esito LeggiDatiModelloDL8688(DatiModelloDL8688& dati, const QString& codiceDipendente, short anno,
-                             short codErogante)
+Esito LeggiDatiModelloDL8688(DatiModelloDL8688& dati, const QString& codiceDipendente, short anno, short codErogante)
 {
     dati.codiceDipendente = codiceDipendente;
     // The code as the system reads a number from text; one that is no worker code finds no worker.

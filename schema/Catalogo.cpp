@@ -54,10 +54,14 @@ Colonna ShG(const QString& n, const QString& gemella)
     return Sh(n).dedotto(u"number typed as its twin %1"_s.arg(gemella));
 }
 
-QString numero(int n, int cifre) { return cifre > 0 ? u"%1"_s.arg(n, cifre, 10, QLatin1Char('0')) : QString::number(n); }
+QString numero(int n, int cifre)
+{
+    return cifre > 0 ? u"%1"_s.arg(n, cifre, 10, QLatin1Char('0')) : QString::number(n);
+}
 
 // A series of columns "prefix" + number, from..to, with the number written with `cifre` digits (0: as is).
-QList<Colonna> serie(const QString& prefisso, int da, int a, int cifre, const std::function<Colonna(const QString&)>& fa)
+QList<Colonna> serie(const QString& prefisso, int da, int a, int cifre,
+                     const std::function<Colonna(const QString&)>& fa)
 {
     QList<Colonna> out;
     for (int i = da; i <= a; ++i)
@@ -89,6 +93,8 @@ Tabella tab(const QString& nome, const QString& origine, const QStringList& chia
 
 using Riga = QList<QPair<QString, QVariant>>;
 
+// The catalogue is laid out by hand, as tables: the formatter leaves it alone.
+// clang-format off
 const QString modello = u"template"_s;
 const QString spedito = u"shipped"_s;
 QString passo(const char16_t* etichetta) { return u"step "_s + QString::fromUtf16(etichetta); }
@@ -849,4 +855,5 @@ QString ElencoColonneDedotte()
     return out;
 }
 
+// clang-format on
 } // namespace Catalogo

@@ -19,7 +19,7 @@ enum class Tipo { Long, Short, Byte, Single, Double, Date, Bit, Text, Memo };
 
 // The earlier shape of a column that an upgrade step changed (type, size), and the step that changed it.
 struct FormaPrecedente {
-    QString passo;       // label of the step that brought the column to its present shape
+    QString passo;   // label of the step that brought the column to its present shape
     Tipo tipo = Tipo::Text;
     int dimensione = 0;
 };
@@ -27,30 +27,32 @@ struct FormaPrecedente {
 struct Colonna {
     QString nome;
     Tipo tipo = Tipo::Text;
-    int dimensione = 0;            // characters, for Text only
+    int dimensione = 0;   // characters, for Text only
     bool nullable = true;
-    QVariant predefinito;          // invalid: no default
-    QString origine;               // what made it: "template", "step 2.0321", "general L19", "shipped"
+    QVariant predefinito;   // invalid: no default
+    QString origine;        // what made it: "template", "step 2.0321", "general L19", "shipped"
     std::optional<FormaPrecedente> precedente;
     // The type came from the fixed rule (codes and counts long, amounts double, flags bit, text sizes from a
     // named twin, else text(255)), not from a statement of the system.
     bool dedotta = false;
-    QString regola;                // the reason of an inferred type
+    QString regola;   // the reason of an inferred type
 
     // Builders, so that the catalogue reads as a list.
+    // clang-format off
     Colonna& da(const QString& o) { origine = o; return *this; }
     Colonna& def(const QVariant& v) { predefinito = v; return *this; }
     Colonna& obbligatoria() { nullable = false; return *this; }
     Colonna& prima(const QString& passo, Tipo t, int n = 0) { precedente = FormaPrecedente{passo, t, n}; return *this; }
     Colonna& dedotto(const QString& r) { dedotta = true; regola = r; return *this; }
+    // clang-format on
 };
 
 struct Tabella {
     QString nome;
     QList<Colonna> colonne;
-    QStringList chiave;            // empty: no key
-    QString origine;               // what made the table
-    QString origineChiave;         // what made the key when it differs ("step 1.5", "key check")
+    QStringList chiave;      // empty: no key
+    QString origine;         // what made the table
+    QString origineChiave;   // what made the key when it differs ("step 1.5", "key check")
     // The key the table had until the step of `origineChiave` replaced it, and what made that one; empty
     // when the table had none before.
     QStringList chiavePrecedente;
@@ -60,7 +62,7 @@ struct Tabella {
     // What made the seed rows (fixed and computed ones): the table's origin unless a later step added them.
     // Empty in a shape below that origin: the table holds none.
     QString origineRighe;
-    QString eliminataDa;           // a table of Database::passate: the step that dropped it
+    QString eliminataDa;   // a table of Database::passate: the step that dropped it
 
     const Colonna* colonna(const QString& nome) const;   // case-insensitive
     int indice(const QString& nome) const;               // -1 when missing
@@ -68,14 +70,14 @@ struct Tabella {
 
 struct Vista {
     QString nome;
-    QString sql;                   // the SELECT
+    QString sql;   // the SELECT
 };
 
 // Where a database lies.
 enum class Luogo { Programma, Dati, Erogante, Backup };
 
 struct Database {
-    QString nome;                  // file name, "TirvoGen4.mdb"; for employer archives "ARC04"
+    QString nome;   // file name, "TirvoGen4.mdb"; for employer archives "ARC04"
     Luogo luogo = Luogo::Programma;
     QList<Tabella> tabelle;
     QList<Vista> viste;

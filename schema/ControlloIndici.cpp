@@ -1,12 +1,5 @@
 #include "schema/ControlloIndici.h"
 
-#include "schema/Catalogo.h"
-#include "schema/GeneratoreModelli.h"
-#include "schema/PassiAntichi.h"
-#include "schema/PassiIntermedi.h"
-#include "schema/PassiRecenti.h"
-#include "schema/SchemaArchivio.h"
-#include "schema/VerificaChiavi.h"
 #include "data/Utilita.h"
 #include "platform/Avanzamento.h"
 #include "platform/Clessidra.h"
@@ -14,6 +7,13 @@
 #include "platform/PuntiControllo.h"
 #include "platform/Servizi.h"
 #include "platform/Vb.h"
+#include "schema/Catalogo.h"
+#include "schema/GeneratoreModelli.h"
+#include "schema/PassiAntichi.h"
+#include "schema/PassiIntermedi.h"
+#include "schema/PassiRecenti.h"
+#include "schema/SchemaArchivio.h"
+#include "schema/VerificaChiavi.h"
 
 #include <QDir>
 #include <QFile>
@@ -118,8 +118,8 @@ public:
     }
     void colonna(const QString& tabella, const QString& colonna, const Impostazione& i)
     {
-        mostra(SchemaArchivio::AggiungiColonna(cn_, tabella, colonna, i.tipo, i.dimensione, i.nullable,
-                                                i.predefinito, i.zeroLength));
+        mostra(SchemaArchivio::AggiungiColonna(cn_, tabella, colonna, i.tipo, i.dimensione, i.nullable, i.predefinito,
+                                               i.zeroLength));
     }
     void serie(const QString& tabella, const QString& prefisso, int da, int a, bool dueCifre, const Impostazione& i)
     {
@@ -156,8 +156,8 @@ Esito bloccoColonne(const Connessione& cn, const std::function<void(BloccoColonn
 Risultato<bool> esisteTabella(const Connessione& cn, const QString& tabella)
 {
     bool ok = false;
-    auto rs = GetADOrs(u"SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"_s, cn,
-                       &ok, {tabella});
+    auto rs = GetADOrs(u"SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"_s, cn, &ok,
+                       {tabella});
     if (!ok)
         return rs.esito();
     return !rs->vuoto();
@@ -189,8 +189,8 @@ Esito bloccoTabella(const Connessione& cn, const QString& database, const QStrin
             segnaposto << u"?"_s;
             valori << v;
         }
-        const QString sql = u"INSERT INTO \"%1\" (%2) VALUES (%3)"_s.arg(t->nome, colonne.join(u", "_s),
-                                                                          segnaposto.join(u", "_s));
+        const QString sql =
+            u"INSERT INTO \"%1\" (%2) VALUES (%3)"_s.arg(t->nome, colonne.join(u", "_s), segnaposto.join(u", "_s));
         if (Esito e = cn.esegui(sql, valori); !e)
             return e;
     }
@@ -224,7 +224,7 @@ bool valoriDuplicati(const Connessione& cn, const SchemaArchivio::TabellaFile& t
     }
     bool ok = false;
     auto rs = GetADOrs(u"SELECT 1 FROM %1 GROUP BY %2 HAVING count(*) > 1 LIMIT 1"_s.arg(cn.oggetto(tabella.nome),
-                                                                                        colonne.join(u", "_s)),
+                                                                                         colonne.join(u", "_s)),
                        cn, &ok);
     return ok && !rs->vuoto();
 }
@@ -300,8 +300,7 @@ class Esecuzione {
 public:
     Esecuzione(int codErog, bool forza, bool precedenti, Avanzamento* av)
         : codErog_(codErog), forza_(forza), precedenti_(precedenti), av_(av)
-    {
-    }
+    {}
 
     bool esegui();
 
@@ -426,7 +425,8 @@ bool Esecuzione::blocchiFinali()
         || !tabellaGenerale(cnTMP, e < 2.0012, tmp, u"EmensToDM10"_s))
         return false;
     tick();   // L13
-    if (!bloccoGenerale(cnSet_, s < 2.0101, [](BloccoColonne& b) { b.serie(u"Globsetup"_s, u"EM"_s, 1, 12, true, T(255)); }))
+    if (!bloccoGenerale(cnSet_, s < 2.0101,
+                        [](BloccoColonne& b) { b.serie(u"Globsetup"_s, u"EM"_s, 1, 12, true, T(255)); }))
         return false;
     tick();   // L14
     if (!bloccoGenerale(cnSet_, s < 2.0119, [](BloccoColonne& b) { b.serie(u"Globsetup"_s, u"e"_s, 1, 10, false, S); }))
@@ -452,7 +452,8 @@ bool Esecuzione::blocchiFinali()
         }))
         return false;
     tick();   // L18
-    if (!bloccoGenerale(cnErog, e < 2.0314, [](BloccoColonne& b) { b.serie(u"Anaerog"_s, u"P"_s, 1, 10, true, T(255)); }))
+    if (!bloccoGenerale(cnErog, e < 2.0314,
+                        [](BloccoColonne& b) { b.serie(u"Anaerog"_s, u"P"_s, 1, 10, true, T(255)); }))
         return false;
     tick();   // L19
     if (!bloccoGenerale(cnErog, e < 2.032, [](BloccoColonne& b) {
@@ -488,7 +489,8 @@ bool Esecuzione::blocchiFinali()
         }))
         return false;
     tick();   // L23
-    if (!bloccoGenerale(cnSet_, s < 2.0401, [](BloccoColonne& b) { b.serie(u"Globsetup"_s, u"st"_s, 21, 30, false, T(50)); }))
+    if (!bloccoGenerale(cnSet_, s < 2.0401,
+                        [](BloccoColonne& b) { b.serie(u"Globsetup"_s, u"st"_s, 21, 30, false, T(50)); }))
         return false;
     tick();
     return true;
@@ -663,12 +665,12 @@ bool Esecuzione::esegui()
         return errore(Errore{3024, u"Impossibile trovare il file '"_s + percorsoSet + u"'."_s});
 
     for (const Connessione* cn : {&cnTMP, &cnErog, &cnSet_})
-        if (Esito e = SchemaArchivio::CreaTabella(*cn, u"Versione"_s, u"Versione"_s, SchemaArchivio::TipoTesto, 10, {},
-                                                  true);
+        if (Esito e =
+                SchemaArchivio::CreaTabella(*cn, u"Versione"_s, u"Versione"_s, SchemaArchivio::TipoTesto, 10, {}, true);
             !e)
             MostraErrore(0, e.errore());
-    for (auto [cn, v] : {std::pair{&cnErog, &versioneErog_}, std::pair{&cnSet_, &versioneSet_},
-                         std::pair{&cnTMP, &versioneTmp_}}) {
+    for (auto [cn, v] :
+         {std::pair{&cnErog, &versioneErog_}, std::pair{&cnSet_, &versioneSet_}, std::pair{&cnTMP, &versioneTmp_}}) {
         auto letta = leggiVersioneDatabase(*cn);
         if (!letta)
             return errore(letta.esito());

@@ -49,13 +49,13 @@ enum class EsitoPasso {
 using FunzionePasso = std::function<EsitoPasso(const ContestoPasso&)>;
 
 struct Passo {
-    QString nome;            // "Aggiorna2_0021"
-    float soglia = 0;        // runs when above the employer's version
-    QString etichetta;       // written into AnaErog.s20 when done
-    bool precedente = false; // runs only when the older steps are asked for
-    QList<int> archivi;      // archive numbers it changes
-    int flag = 0;            // 1 or 2 for the steps with a run flag
-    FunzionePasso esegui;    // empty until the step is registered
+    QString nome;              // "Aggiorna2_0021"
+    float soglia = 0;          // runs when above the employer's version
+    QString etichetta;         // written into AnaErog.s20 when done
+    bool precedente = false;   // runs only when the older steps are asked for
+    QList<int> archivi;        // archive numbers it changes
+    int flag = 0;              // 1 or 2 for the steps with a run flag
+    FunzionePasso esegui;      // empty until the step is registered
 };
 
 // The 43 steps in gate order. Tests may replace the functions.

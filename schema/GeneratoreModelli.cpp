@@ -34,10 +34,7 @@ QString nomeConnessione()
     return u"varnel-modelli-%1"_s.arg(++contatore);
 }
 
-Esito erroreSql(const QString& cosa, const QSqlError& e)
-{
-    return Esito::errore(u"%1: %2"_s.arg(cosa, e.text()));
-}
+Esito erroreSql(const QString& cosa, const QSqlError& e) { return Esito::errore(u"%1: %2"_s.arg(cosa, e.text())); }
 
 // Inserts rows given as (column, value) pairs with bound values.
 Esito inserisci(QSqlDatabase& db, const QString& tabella, const QList<Riga>& righe)
@@ -50,8 +47,8 @@ Esito inserisci(QSqlDatabase& db, const QString& tabella, const QList<Riga>& rig
             colonne << u"\"%1\""_s.arg(c);
             segnaposto << u"?"_s;
         }
-        const QString sql = u"INSERT INTO \"%1\" (%2) VALUES (%3)"_s.arg(tabella, colonne.join(u", "_s),
-                                                                          segnaposto.join(u", "_s));
+        const QString sql =
+            u"INSERT INTO \"%1\" (%2) VALUES (%3)"_s.arg(tabella, colonne.join(u", "_s), segnaposto.join(u", "_s));
         if (sql != preparata) {
             if (!q.prepare(sql))
                 return erroreSql(tabella, q.lastError());
@@ -73,17 +70,33 @@ struct CampoPersonale {
 
 // Descriptions of the personal columns whose meaning the system states; the others show their name.
 const CampoPersonale descrizioniPersonali[] = {
-    {u"Cogd", u"Cognome"}, {u"Nomd", u"Nome"}, {u"Cofi", u"Codice fiscale"}, {u"Flst", u"In forza"},
-    {u"s14", u"Codice esterno"}, {u"indd", u"Indirizzo di residenza"}, {u"cmre", u"Comune di residenza"},
-    {u"pvre", u"Provincia di residenza"}, {u"capd", u"CAP di residenza"}, {u"coco", u"Codice comune di residenza"},
-    {u"cmna", u"Comune di nascita"}, {u"pvna", u"Provincia di nascita"},
-    {u"Indd31", u"Indirizzo al 31/12"}, {u"Cmre31", u"Comune al 31/12"}, {u"Pvre31", u"Provincia al 31/12"},
-    {u"Capd31", u"CAP al 31/12"}, {u"Coco31", u"Codice comune al 31/12"},
-    {u"InddAP", u"Indirizzo anno precedente"}, {u"CmreAP", u"Comune anno precedente"},
-    {u"PvreAP", u"Provincia anno precedente"}, {u"CapdAP", u"CAP anno precedente"},
-    {u"CocoAP", u"Codice comune anno precedente"}, {u"Indd31AP", u"Indirizzo al 31/12 anno precedente"},
-    {u"Cmre31AP", u"Comune al 31/12 anno precedente"}, {u"Pvre31AP", u"Provincia al 31/12 anno precedente"},
-    {u"Capd31AP", u"CAP al 31/12 anno precedente"}, {u"Coco31AP", u"Codice comune al 31/12 anno precedente"},
+    {u"Cogd", u"Cognome"},
+    {u"Nomd", u"Nome"},
+    {u"Cofi", u"Codice fiscale"},
+    {u"Flst", u"In forza"},
+    {u"s14", u"Codice esterno"},
+    {u"indd", u"Indirizzo di residenza"},
+    {u"cmre", u"Comune di residenza"},
+    {u"pvre", u"Provincia di residenza"},
+    {u"capd", u"CAP di residenza"},
+    {u"coco", u"Codice comune di residenza"},
+    {u"cmna", u"Comune di nascita"},
+    {u"pvna", u"Provincia di nascita"},
+    {u"Indd31", u"Indirizzo al 31/12"},
+    {u"Cmre31", u"Comune al 31/12"},
+    {u"Pvre31", u"Provincia al 31/12"},
+    {u"Capd31", u"CAP al 31/12"},
+    {u"Coco31", u"Codice comune al 31/12"},
+    {u"InddAP", u"Indirizzo anno precedente"},
+    {u"CmreAP", u"Comune anno precedente"},
+    {u"PvreAP", u"Provincia anno precedente"},
+    {u"CapdAP", u"CAP anno precedente"},
+    {u"CocoAP", u"Codice comune anno precedente"},
+    {u"Indd31AP", u"Indirizzo al 31/12 anno precedente"},
+    {u"Cmre31AP", u"Comune al 31/12 anno precedente"},
+    {u"Pvre31AP", u"Provincia al 31/12 anno precedente"},
+    {u"Capd31AP", u"CAP al 31/12 anno precedente"},
+    {u"Coco31AP", u"Codice comune al 31/12 anno precedente"},
 };
 
 // AnaDP columns that are not personal fields: the key, the timetable, the flags and audit pair of the
@@ -124,8 +137,8 @@ QList<Riga> righeCampiPersonali()
             if (c.nome.compare(QString::fromUtf16(p.colonna), Qt::CaseInsensitive) == 0)
                 deco = QString::fromUtf16(p.descrizione);
         const int lung = c.tipo == Tipo::Text ? c.dimensione : (c.tipo == Tipo::Date ? 10 : 0);
-        righe.append(Riga{{u"IDDP"_s, ++id}, {u"Deco"_s, deco}, {u"Campo"_s, c.nome}, {u"Tipo"_s, tipoCampo(c)},
-                          {u"Lung"_s, lung}});
+        righe.append(Riga{
+            {u"IDDP"_s, ++id}, {u"Deco"_s, deco}, {u"Campo"_s, c.nome}, {u"Tipo"_s, tipoCampo(c)}, {u"Lung"_s, lung}});
     }
     return righe;
 }
@@ -166,8 +179,10 @@ QList<Riga> righeCampiDP()
         const QString tipo = n <= 250 ? u"TX"_s : (n <= 300 ? u"DT"_s : u"ND"_s);
         const int lung = n <= 250 ? 1 : (n <= 300 ? 10 : 0);
         const QString deco = descrizioneCampoDP(n);
-        righe.append(Riga{{u"IDDP"_s, n}, {u"Deco"_s, deco.isEmpty() ? QVariant() : QVariant(deco)},
-                          {u"Tipo"_s, tipo}, {u"Lung"_s, lung}});
+        righe.append(Riga{{u"IDDP"_s, n},
+                          {u"Deco"_s, deco.isEmpty() ? QVariant() : QVariant(deco)},
+                          {u"Tipo"_s, tipo},
+                          {u"Lung"_s, lung}});
     }
     return righe;
 }
@@ -216,13 +231,17 @@ Esito riempiComuni(QSqlDatabase& db, const QString& cartella)
         return stati.esito();
     QList<Riga> righe;
     for (const auto& c : *comuni)
-        righe.append(Riga{{u"Codice"_s, c.value(u"Codice"_s)}, {u"Comune"_s, c.value(u"Comune"_s)},
-                          {u"Provincia"_s, c.value(u"Provincia"_s)}, {u"CAP"_s, c.value(u"CAP"_s)},
-                          {u"Comune1"_s, c.value(u"Comune1"_s)}, {u"CodReg"_s, c.value(u"CodReg"_s)},
-                          {u"CodIstat"_s, c.value(u"CodIstat"_s)}, {u"Regione"_s, c.value(u"Regione"_s)}});
+        righe.append(Riga{{u"Codice"_s, c.value(u"Codice"_s)},
+                          {u"Comune"_s, c.value(u"Comune"_s)},
+                          {u"Provincia"_s, c.value(u"Provincia"_s)},
+                          {u"CAP"_s, c.value(u"CAP"_s)},
+                          {u"Comune1"_s, c.value(u"Comune1"_s)},
+                          {u"CodReg"_s, c.value(u"CodReg"_s)},
+                          {u"CodIstat"_s, c.value(u"CodIstat"_s)},
+                          {u"Regione"_s, c.value(u"Regione"_s)}});
     for (const auto& s : *stati)
-        righe.append(Riga{{u"Codice"_s, s.value(u"Codice"_s)}, {u"Comune"_s, s.value(u"Stato"_s)},
-                          {u"Provincia"_s, u"EE"_s}});
+        righe.append(
+            Riga{{u"Codice"_s, s.value(u"Codice"_s)}, {u"Comune"_s, s.value(u"Stato"_s)}, {u"Provincia"_s, u"EE"_s}});
     return inserisci(db, u"Comuni"_s, righe);
 }
 
@@ -415,15 +434,21 @@ Esito CreaCartellaDati(const QString& dirProgramma, const QString& dirDati)
     // is made at build time).
     Esito e = conDatabase(erog, [](QSqlDatabase& db) {
         return inserisci(db, u"AnaErog"_s,
-                         {Riga{{u"Codice"_s, 1}, {u"Rags"_s, u""_s}, {u"Debr"_s, u""_s}, {u"s20"_s, EtichettaProgramma()},
-                               {u"Euro"_s, -1}, {u"s28"_s, u"2"_s}, {u"s29"_s, u"2"_s}, {u"s30"_s, u"2"_s}}});
+                         {Riga{{u"Codice"_s, 1},
+                               {u"Rags"_s, u""_s},
+                               {u"Debr"_s, u""_s},
+                               {u"s20"_s, EtichettaProgramma()},
+                               {u"Euro"_s, -1},
+                               {u"s28"_s, u"2"_s},
+                               {u"s29"_s, u"2"_s},
+                               {u"s30"_s, u"2"_s}}});
     });
     if (!e)
         return e;
     const QList<QPair<QString, QString>> copie = {{u"ArchSet.mdb"_s, u"ArchSet.mdb"_s},
-                                                   {Catalogo::ModelloArchivio(4), u"001ARC04.mdb"_s},
-                                                   {Catalogo::ModelloArchivio(5), u"001ARC05.mdb"_s},
-                                                   {Catalogo::ModelloArchivio(7), u"001ARC07.mdb"_s}};
+                                                  {Catalogo::ModelloArchivio(4), u"001ARC04.mdb"_s},
+                                                  {Catalogo::ModelloArchivio(5), u"001ARC05.mdb"_s},
+                                                  {Catalogo::ModelloArchivio(7), u"001ARC07.mdb"_s}};
     for (const auto& [da, a] : copie)
         if (!copia(programma.filePath(da), dati.filePath(a)))
             return Esito::errore(u"Copia non riuscita: %1"_s.arg(dati.filePath(a)));

@@ -3,8 +3,8 @@
 // Makes the template and shipped databases of the program folder from the table catalogue, and a first
 // data folder: used by the tool varnel-modelli at build time and by the test fixtures.
 
-#include "schema/Catalogo.h"
 #include "platform/Esito.h"
+#include "schema/Catalogo.h"
 
 #include <QString>
 
@@ -28,8 +28,7 @@ Esito CopiaModelliStampa(const QString& dirProgramma, const QString& cartellaMod
 // The folder of the pictures of the prints (*.jpg) known to the build.
 QString CartellaImmaginiPredefinita();
 // Copies those pictures into the folder "Immagini" of the program folder.
-Esito CopiaImmaginiStampa(const QString& dirProgramma,
-                          const QString& cartellaImmagini = CartellaImmaginiPredefinita());
+Esito CopiaImmaginiStampa(const QString& dirProgramma, const QString& cartellaImmagini = CartellaImmaginiPredefinita());
 
 // Writes one database of the catalogue into `percorso`, replacing the file, with its seed rows.
 // The municipalities database reads its rows from `cartellaComuni`.

@@ -26,7 +26,7 @@ QPointer<Inizializza> Inizializza::istanza_;
 
 namespace {
 QString nome(const QString& base, int indice) { return u"%1(%2)"_s.arg(base).arg(indice); }
-}   // namespace
+} // namespace
 
 Inizializza::Inizializza()
 {
@@ -162,10 +162,13 @@ void Inizializza::Esegui()
         QStringList codici;
         for (qsizetype i = 0; i + 3 <= op.ElencoErog.size(); i += 3)
             codici << op.ElencoErog.mid(i, 3);
-        const Messaggio domanda{u"Con Totale tutti gli archivi degli eroganti "_s + codici.join(u", "_s) +
-                                    u" verranno cancellati e ricreati vuoti, presenze comprese."_s + u"\n"_s +
-                                    u"Si desidera continuare?"_s,
-                                {}, Pulsanti::SiNo, Icona::Domanda, Risposta::No};
+        const Messaggio domanda{u"Con Totale tutti gli archivi degli eroganti "_s + codici.join(u", "_s)
+                                    + u" verranno cancellati e ricreati vuoti, presenze comprese."_s + u"\n"_s
+                                    + u"Si desidera continuare?"_s,
+                                {},
+                                Pulsanti::SiNo,
+                                Icona::Domanda,
+                                Risposta::No};
         if (Servizi::messaggi().mostra(domanda) != Risposta::Si)
             return;
     }
@@ -190,18 +193,18 @@ void Inizializza::Esegui()
     Esito esito;
     {
         Fine fine{*this};
-        esito = op.Esegui(caselle, elencoPerc, [this](int valore) { PB1->setValue(valore); },
-                          [this] { Form_Load(); });
+        esito = op.Esegui(
+            caselle, elencoPerc, [this](int valore) { PB1->setValue(valore); }, [this] { Form_Load(); });
     }
     if (!esito) {
-        Servizi::messaggi().mostra({u"Inizializzazione non eseguita correttamente!"_s + u"\n"_s +
-                                        QString::number(esito.errore().numero) + u" - "_s + esito.descrizione(),
+        Servizi::messaggi().mostra({u"Inizializzazione non eseguita correttamente!"_s + u"\n"_s
+                                        + QString::number(esito.errore().numero) + u" - "_s + esito.descrizione(),
                                     titolo, Pulsanti::Ok, Icona::Avviso});
         return;
     }
-    Servizi::messaggi().mostra({op.Errori != 0 ? u"Inizializzazione non eseguita correttamente!"_s
-                                               : u"Inizializzazione eseguita."_s,
-                                titolo, Pulsanti::Ok, Icona::Informazione});
+    Servizi::messaggi().mostra(
+        {op.Errori != 0 ? u"Inizializzazione non eseguita correttamente!"_s : u"Inizializzazione eseguita."_s, titolo,
+         Pulsanti::Ok, Icona::Informazione});
 }
 
 void Inizializza::closeEvent(QCloseEvent* evento)

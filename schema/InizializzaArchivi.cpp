@@ -64,20 +64,41 @@ struct ConnessionePrincipaleChiusa {
     }
 };
 
-}   // namespace
+} // namespace
 
 const QStringList& InizializzazioneArchivi::Didascalie()
 {
     static const QStringList testi = {
-        u"Totale"_s, u"Dati Generali Percipienti"_s, u"Campi Dati Generali"_s,
-        u"Campi Inserimento Personalizzato"_s, u"Varianti Mensili"_s, u"Presenze Percipienti"_s,
-        u"Storico Annuale O1M/DNA"_s, u"Tabella IRE"_s, u"Tabella IRE - TFR"_s, u"Tabella Date"_s,
-        u"Tabella Servizio"_s, u"Tabella DM 10"_s, u"Tabella Categoria"_s, u"Tabella Trascodifica Categoria"_s,
-        u"Tabella Codici Tipi Retribuzione"_s, u"Tabella Filiali"_s, u"Tabella Mansioni"_s,
-        u"Tabella Centri di costo"_s, u"Tabella Modello INAIL 1031"_s, u"Tabella Regioni"_s,
-        u"Tabella Ordinamento Elaborati"_s, u"Tabella Causali Presenze"_s, u"Sistema di Calcolo"_s,
-        u"Tabulati Personalizzati"_s, u"Comunicazione INAIL"_s, u"Ausiliaria Mese"_s, u"Tabella F24"_s,
-        u"Campi Inser. Pers. Varianti Mensili"_s, u"Tabella Qualifiche"_s, u"Tabella Parametri indennità INPS"_s,
+        u"Totale"_s,
+        u"Dati Generali Percipienti"_s,
+        u"Campi Dati Generali"_s,
+        u"Campi Inserimento Personalizzato"_s,
+        u"Varianti Mensili"_s,
+        u"Presenze Percipienti"_s,
+        u"Storico Annuale O1M/DNA"_s,
+        u"Tabella IRE"_s,
+        u"Tabella IRE - TFR"_s,
+        u"Tabella Date"_s,
+        u"Tabella Servizio"_s,
+        u"Tabella DM 10"_s,
+        u"Tabella Categoria"_s,
+        u"Tabella Trascodifica Categoria"_s,
+        u"Tabella Codici Tipi Retribuzione"_s,
+        u"Tabella Filiali"_s,
+        u"Tabella Mansioni"_s,
+        u"Tabella Centri di costo"_s,
+        u"Tabella Modello INAIL 1031"_s,
+        u"Tabella Regioni"_s,
+        u"Tabella Ordinamento Elaborati"_s,
+        u"Tabella Causali Presenze"_s,
+        u"Sistema di Calcolo"_s,
+        u"Tabulati Personalizzati"_s,
+        u"Comunicazione INAIL"_s,
+        u"Ausiliaria Mese"_s,
+        u"Tabella F24"_s,
+        u"Campi Inser. Pers. Varianti Mensili"_s,
+        u"Tabella Qualifiche"_s,
+        u"Tabella Parametri indennità INPS"_s,
     };
     return testi;
 }
@@ -157,8 +178,8 @@ QList<qint64> InizializzazioneArchivi::codici() const
     return c;
 }
 
-Esito InizializzazioneArchivi::passo(const Connessione& arc, const Connessione& mod, const QString& tabella,
-                                     int tipo, int primaColonna)
+Esito InizializzazioneArchivi::passo(const Connessione& arc, const Connessione& mod, const QString& tabella, int tipo,
+                                     int primaColonna)
 {
     if (!arc.aperta())
         return Esito::errore(u"Operazione non consentita se l'oggetto è chiuso."_s, 3704);
@@ -190,20 +211,19 @@ Esito InizializzazioneArchivi::passo(const Connessione& arc, const Connessione& 
     QStringList selMod;
     for (int i = primaColonna; i < campiMod.size(); ++i)
         selMod << nomeCampo(campiMod.at(i));
-    if (Esito e = mod.leggi(u"SELECT "_s + selMod.join(u", "_s) + u" FROM "_s + t + u" ORDER BY "_s +
-                                ordine(mod, tabella),
-                            {}, [&](const QVariantList& r) {
-                                righeMod << r;
-                                return true;
-                            });
+    if (Esito e = mod.leggi(
+            u"SELECT "_s + selMod.join(u", "_s) + u" FROM "_s + t + u" ORDER BY "_s + ordine(mod, tabella), {},
+            [&](const QVariantList& r) {
+                righeMod << r;
+                return true;
+            });
         !e)
         return e;
 
     if (tipo == 1) {
         const QString segnaposti = QStringList(daCopiare.size(), u"?"_s).join(u", "_s);
-        return arc.eseguiMolti(u"INSERT INTO "_s + t + u" ("_s + daCopiare.join(u", "_s) + u") VALUES ("_s +
-                                   segnaposti + u')',
-                               righeMod);
+        return arc.eseguiMolti(
+            u"INSERT INTO "_s + t + u" ("_s + daCopiare.join(u", "_s) + u") VALUES ("_s + segnaposti + u')', righeMod);
     }
 
     QList<qint64> righeArc;
@@ -297,8 +317,8 @@ int InizializzazioneArchivi::IniziaTabellaGP()
     for (qint64 c : codici())
         valori << c;
     valori << 0;
-    const QString sql = u"DELETE FROM GesPresenze WHERE CodDipendente IN ("_s +
-                        QStringList(valori.size(), u"?"_s).join(u", "_s) + u')';
+    const QString sql =
+        u"DELETE FROM GesPresenze WHERE CodDipendente IN ("_s + QStringList(valori.size(), u"?"_s).join(u", "_s) + u')';
     const Esito e = cn.esegui(sql, valori);
     cn.chiudi();
     return e ? 0 : 1;
@@ -324,9 +344,9 @@ Esito InizializzazioneArchivi::azzera(const Connessione& cn, const QString& tabe
     for (qint64 codice : codici()) {
         qint64 righe = 0;
         if (!assegna.isEmpty()) {
-            if (Esito e = cn.esegui(u"UPDATE "_s + t + u" SET "_s + assegna.join(u", "_s) +
-                                        u" WHERE rowid = (SELECT rowid FROM "_s + t +
-                                        u" WHERE CodDipendente = ? LIMIT 1)"_s,
+            if (Esito e = cn.esegui(u"UPDATE "_s + t + u" SET "_s + assegna.join(u", "_s)
+                                        + u" WHERE rowid = (SELECT rowid FROM "_s + t
+                                        + u" WHERE CodDipendente = ? LIMIT 1)"_s,
                                     {codice}, &righe);
                 !e)
                 return e;
@@ -386,8 +406,7 @@ Esito InizializzazioneArchivi::EliminaPercipiente()
                 ordineTabelle << u"a05.NumDP%1"_s.arg(n, 2, 10, QChar(u'0'))
                               << u"a07.VarDP%1"_s.arg(n, 2, 10, QChar(u'0'));
             for (const QString& t : ordineTabelle)
-                if (esito = cnArc04.esegui(u"DELETE FROM "_s + t + u" WHERE CodDipendente IN ("_s + segnaposti +
-                                               u')',
+                if (esito = cnArc04.esegui(u"DELETE FROM "_s + t + u" WHERE CodDipendente IN ("_s + segnaposti + u')',
                                            valori);
                     !esito)
                     break;
@@ -402,8 +421,10 @@ Esito InizializzazioneArchivi::EliminaPercipiente()
             });
             if (vuota || elenco.contains(1))
                 for (const QString& t : tabelle)
-                    if (esito = cnArc04.esegui(u"INSERT INTO "_s + t + u" (CodDipendente) SELECT 1 WHERE NOT EXISTS "
-                                                   u"(SELECT 1 FROM "_s + t + u" WHERE CodDipendente = 1)"_s);
+                    if (esito = cnArc04.esegui(u"INSERT INTO "_s + t
+                                               + u" (CodDipendente) SELECT 1 WHERE NOT EXISTS "
+                                                 u"(SELECT 1 FROM "_s
+                                               + t + u" WHERE CodDipendente = 1)"_s);
                         !esito)
                         break;
         }
@@ -439,9 +460,8 @@ bool InizializzazioneArchivi::RicreaArchivi(short codErog)
             return false;
         }
     // The other archives go (they are made again when first needed); then the new files are swapped in.
-    const QRegularExpression altro(
-        u"^%1ARC(\\d\\d)\\.mdb(-journal|-wal|-shm)?$"_s.arg(codErog, 3, 10, QChar(u'0')),
-        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression altro(u"^%1ARC(\\d\\d)\\.mdb(-journal|-wal|-shm)?$"_s.arg(codErog, 3, 10, QChar(u'0')),
+                                   QRegularExpression::CaseInsensitiveOption);
     const QDir dati(DirDati);
     bool riuscito = true;
     for (qsizetype i = 0; i < numeri.size(); ++i)
@@ -524,9 +544,9 @@ Esito InizializzazioneArchivi::Esegui(Caselle caselle, const QString& elencoPerc
                 case 20: Errori += IniziaTabella(u"TabOrdEla"_s, 0, 4); break;
                 case 21: Errori += IniziaTabella(u"TabCauPre"_s, 2, 4); break;
                 case 22:
-                    Errori += IniziaTabelle(
-                        {{u"Risca"_s, 2, 0}, {u"Tesca"_s, 2, 0}},
-                        u"INSERT INTO Tesca (Covo, Devo, Tipo) VALUES (1, 'Voce di default', 'I')"_s);
+                    Errori +=
+                        IniziaTabelle({{u"Risca"_s, 2, 0}, {u"Tesca"_s, 2, 0}},
+                                      u"INSERT INTO Tesca (Covo, Devo, Tipo) VALUES (1, 'Voce di default', 'I')"_s);
                     break;
                 case 23: Errori += IniziaTabelle({{u"TabPersonali"_s, 2, 0}, {u"TabPersonaliEx"_s, 2, 0}}); break;
                 case 24: break;   // "Comunicazione INAIL": no table of its own

@@ -1,10 +1,10 @@
 #include "schema/PassiAntichi.h"
 
+#include "data/Database.h"
+#include "data/Utilita.h"
 #include "schema/Catalogo.h"
 #include "schema/SchemaArchivio.h"
 #include "schema/VerificaChiavi.h"
-#include "data/Database.h"
-#include "data/Utilita.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,8 +16,7 @@ namespace AggiornaVersioni {
 
 CornicePasso::CornicePasso(const ContestoPasso& contesto, QString nome, bool conCoda)
     : contesto_(contesto), nome_(std::move(nome)), coda_(conCoda)
-{
-}
+{}
 
 QString CornicePasso::codice() const { return QString::number(contesto_.codErog).rightJustified(3, u'0'); }
 
@@ -119,7 +118,9 @@ EsitoPasso esito(std::optional<EsitoPasso> r) { return r.value_or(EsitoPasso::Fa
 QStringList campiO1M()
 {
     QStringList out;
-    const auto testo = [&out](int n, int dim) { out << col(u"DP%1"_s.arg(n, 3, 10, QLatin1Char('0')), Tipo::Text, dim); };
+    const auto testo = [&out](int n, int dim) {
+        out << col(u"DP%1"_s.arg(n, 3, 10, QLatin1Char('0')), Tipo::Text, dim);
+    };
     testo(9, 2);
     testo(16, 4);
     testo(17, 1);
@@ -213,62 +214,70 @@ EsitoPasso Aggiorna1_5(const ContestoPasso& c)
         bool copia;
     };
     const QList<Nuova> nuove = {
-        {u"TabIRPEFTFR"_s, {col(u"Mese"_s, Tipo::Long), col(u"RIDU"_s, Tipo::Single), col(u"COEF"_s, Tipo::Single)},
-         {u"Mese"_s}, true},
+        {u"TabIRPEFTFR"_s,
+         {col(u"Mese"_s, Tipo::Long), col(u"RIDU"_s, Tipo::Single), col(u"COEF"_s, Tipo::Single)},
+         {u"Mese"_s},
+         true},
         {u"TabFiliali"_s,
-         {col(u"Codice"_s, Tipo::Long), col(u"Rags"_s, Tipo::Text, 50), col(u"Indi"_s, Tipo::Text, 40),
-          col(u"Coap"_s, Tipo::Text, 5), col(u"Comu"_s, Tipo::Text, 40), col(u"Prov"_s, Tipo::Text, 2),
+         {col(u"Codice"_s, Tipo::Long),   col(u"Rags"_s, Tipo::Text, 50), col(u"Indi"_s, Tipo::Text, 40),
+          col(u"Coap"_s, Tipo::Text, 5),  col(u"Comu"_s, Tipo::Text, 40), col(u"Prov"_s, Tipo::Text, 2),
           col(u"Main"_s, Tipo::Text, 13), col(u"Sein"_s, Tipo::Text, 30), col(u"Tiat"_s, Tipo::Text, 50),
-          col(u"Csap"_s, Tipo::Text, 4), col(u"Fila"_s, Tipo::Text, 17), col(u"Dmqi"_s, Tipo::Bit),
-          col(u"Cois"_s, Tipo::Text, 10), col(u"Csc1"_s, Tipo::Text, 5), col(u"Coau"_s, Tipo::Text, 15),
-          col(u"CCin"_s, Tipo::Text, 4), col(u"Sias"_s, Tipo::Text, 1), col(u"Mail"_s, Tipo::Text, 15),
-          col(u"Vota"_s, Tipo::Text, 4), col(u"Gein"_s, Tipo::Text, 1), col(u"Maen"_s, Tipo::Text, 15),
-          col(u"Caim"_s, Tipo::Text, 3), col(u"Csen"_s, Tipo::Text, 5), col(u"Inpd"_s, Tipo::Text, 10)},
-         {u"Codice"_s}, false},
+          col(u"Csap"_s, Tipo::Text, 4),  col(u"Fila"_s, Tipo::Text, 17), col(u"Dmqi"_s, Tipo::Bit),
+          col(u"Cois"_s, Tipo::Text, 10), col(u"Csc1"_s, Tipo::Text, 5),  col(u"Coau"_s, Tipo::Text, 15),
+          col(u"CCin"_s, Tipo::Text, 4),  col(u"Sias"_s, Tipo::Text, 1),  col(u"Mail"_s, Tipo::Text, 15),
+          col(u"Vota"_s, Tipo::Text, 4),  col(u"Gein"_s, Tipo::Text, 1),  col(u"Maen"_s, Tipo::Text, 15),
+          col(u"Caim"_s, Tipo::Text, 3),  col(u"Csen"_s, Tipo::Text, 5),  col(u"Inpd"_s, Tipo::Text, 10)},
+         {u"Codice"_s},
+         false},
         {u"TabDM10"_s,
          {col(u"Codice"_s, Tipo::Short), col(u"Nuri"_s, Tipo::Short), col(u"Descri"_s, Tipo::Text, 20),
           col(u"Codi"_s, Tipo::Text, 4), col(u"Stam"_s, Tipo::Text, 1), col(u"Aliq"_s, Tipo::Single),
-          col(u"DP1"_s, Tipo::Short), col(u"DP2"_s, Tipo::Short), col(u"DP3"_s, Tipo::Short), col(u"DP4"_s, Tipo::Short)},
-         {u"Codice"_s, u"Nuri"_s}, true},
+          col(u"DP1"_s, Tipo::Short), col(u"DP2"_s, Tipo::Short), col(u"DP3"_s, Tipo::Short),
+          col(u"DP4"_s, Tipo::Short)},
+         {u"Codice"_s, u"Nuri"_s},
+         true},
         {u"TabOrdEla"_s,
          {col(u"Nuri"_s, Tipo::Short), col(u"Liv1"_s, Tipo::Short), col(u"Liv2"_s, Tipo::Short),
           col(u"Liv3"_s, Tipo::Short), col(u"Dett"_s, Tipo::Text, 1), col(u"Cres"_s, Tipo::Text, 1)},
-         {u"Nuri"_s}, true},
-        {u"TabCodTR"_s, {col(u"Nuri"_s, Tipo::Short), col(u"Codi"_s, Tipo::Text, 2), col(u"Descri"_s, Tipo::Text, 30)},
-         {u"Nuri"_s}, true},
-        {u"TabDate"_s, {col(u"Nuri"_s, Tipo::Short), col(u"Descri"_s, Tipo::Text, 25), col(u"Data"_s, Tipo::Text, 10)},
-         {u"Nuri"_s}, true},
+         {u"Nuri"_s},
+         true},
+        {u"TabCodTR"_s,
+         {col(u"Nuri"_s, Tipo::Short), col(u"Codi"_s, Tipo::Text, 2), col(u"Descri"_s, Tipo::Text, 30)},
+         {u"Nuri"_s},
+         true},
+        {u"TabDate"_s,
+         {col(u"Nuri"_s, Tipo::Short), col(u"Descri"_s, Tipo::Text, 25), col(u"Data"_s, Tipo::Text, 10)},
+         {u"Nuri"_s},
+         true},
         {u"CampiPerVM"_s, {col(u"IDCampo"_s, Tipo::Long), col(u"IDDP"_s, Tipo::Long)}, {}, true},
     };
     const QString modello = c.schemaModello;
-    const auto r = f.archivio(
-        4, true, EsitoPasso::NonFatto,
-        [&](const Connessione& cn) -> Esito {
-            for (const Nuova& n : nuove) {
-                bool creata = false;
-                if (Esito e = creaSeManca(cn, n.nome, n.colonne, n.chiave, &creata); !e)
+    const auto r = f.archivio(4, true, EsitoPasso::NonFatto, [&](const Connessione& cn) -> Esito {
+        for (const Nuova& n : nuove) {
+            bool creata = false;
+            if (Esito e = creaSeManca(cn, n.nome, n.colonne, n.chiave, &creata); !e)
+                return e;
+            if (n.nome == u"TabFiliali"_s)
+                if (Esito e = chiave(cn, u"TabTrascodifica"_s, {u"IDLi"_s}); !e)
                     return e;
-                if (n.nome == u"TabFiliali"_s)
-                    if (Esito e = chiave(cn, u"TabTrascodifica"_s, {u"IDLi"_s}); !e)
-                        return e;
-                if (!creata || !n.copia)
-                    continue;
-                // By name: the template's table may have columns added by later steps (TabDM10.Emens).
-                QStringList nomi;
-                for (const QString& d : n.colonne)
-                    nomi << d.section(u' ', 0, 0);
-                const QString elenco = nomi.join(u", "_s);
-                if (modello.isEmpty())
-                    return Esito::errore(u"Impossibile trovare il file '%1'."_s.arg(
-                                             QDir(c.cartellaProgramma).filePath(u"TirvoGen4.mdb"_s)),
-                                         3024);
-                if (Esito e = cn.esegui(u"INSERT INTO %1 (%2) SELECT %2 FROM %3.%4"_s.arg(
-                                            cn.oggetto(n.nome), elenco, modello, n.nome));
-                    !e)
-                    return e;
-            }
-            return {};
-        });
+            if (!creata || !n.copia)
+                continue;
+            // By name: the template's table may have columns added by later steps (TabDM10.Emens).
+            QStringList nomi;
+            for (const QString& d : n.colonne)
+                nomi << d.section(u' ', 0, 0);
+            const QString elenco = nomi.join(u", "_s);
+            if (modello.isEmpty())
+                return Esito::errore(
+                    u"Impossibile trovare il file '%1'."_s.arg(QDir(c.cartellaProgramma).filePath(u"TirvoGen4.mdb"_s)),
+                    3024);
+            if (Esito e = cn.esegui(
+                    u"INSERT INTO %1 (%2) SELECT %2 FROM %3.%4"_s.arg(cn.oggetto(n.nome), elenco, modello, n.nome));
+                !e)
+                return e;
+        }
+        return {};
+    });
     return esito(r);
 }
 
@@ -302,12 +311,12 @@ EsitoPasso Aggiorna1_6(const ContestoPasso& c)
         variabili << u"VarDP%1"_s.arg(n, 2, 10, QLatin1Char('0'));
     }
     for (const auto& [numero, tabelle] : QList<QPair<int, QStringList>>{{5, dati}, {6, dati}, {7, variabili}})
-        if (auto r = f.archivio(numero, true, EsitoPasso::Fatto, chiavi(numero, tabelle)); r && *r == EsitoPasso::Fallito)
+        if (auto r = f.archivio(numero, true, EsitoPasso::Fatto, chiavi(numero, tabelle));
+            r && *r == EsitoPasso::Fallito)
             return *r;
-    if (auto r = f.archivio(24, true, EsitoPasso::Fatto,
-                            [](const Connessione& cn) {
-                                return aggiungiSeManca(cn, u"F24Gen"_s, u"Euro"_s, Tipo::Bit);
-                            });
+    if (auto r =
+            f.archivio(24, true, EsitoPasso::Fatto,
+                       [](const Connessione& cn) { return aggiungiSeManca(cn, u"F24Gen"_s, u"Euro"_s, Tipo::Bit); });
         r && *r == EsitoPasso::Fallito)
         return *r;
     return EsitoPasso::Fatto;
@@ -317,10 +326,11 @@ EsitoPasso Aggiorna1_7(const ContestoPasso& c)
 {
     CornicePasso f(c, u"Aggiorna1_7"_s, true);
     return esito(f.archivio(4, false, EsitoPasso::Fatto, [](const Connessione& cn) -> Esito {
-        if (Esito e = creaSeManca(cn, u"TabCauPre"_s,
-                                  {col(u"Codi"_s, Tipo::Long), col(u"Caus"_s, Tipo::Text, 10), col(u"Vmor"_s, Tipo::Long),
-                                   col(u"Vmgg"_s, Tipo::Long), col(u"cagg"_s, Tipo::Text, 1)},
-                                  {u"Codi"_s});
+        if (Esito e =
+                creaSeManca(cn, u"TabCauPre"_s,
+                            {col(u"Codi"_s, Tipo::Long), col(u"Caus"_s, Tipo::Text, 10), col(u"Vmor"_s, Tipo::Long),
+                             col(u"Vmgg"_s, Tipo::Long), col(u"cagg"_s, Tipo::Text, 1)},
+                            {u"Codi"_s});
             !e)
             return e;
         // The two tables lived until step 1.72 made TabO1M of them; an archive that has it needs neither.
@@ -332,8 +342,9 @@ EsitoPasso Aggiorna1_7(const ContestoPasso& c)
             const QStringList k = {u"Nuri"_s, u"CodDipendente"_s};
             if (Esito e = creaSeManca(cn, u"TabO1MA"_s, base + campiO1M(), k); !e)
                 return e;
-            if (Esito e = creaSeManca(cn, u"TabO1MB"_s,
-                                      base + QStringList{col(u"DP468"_s, Tipo::Double)} + serieDP(1002, 1099, Tipo::Single), k);
+            if (Esito e = creaSeManca(
+                    cn, u"TabO1MB"_s,
+                    base + QStringList{col(u"DP468"_s, Tipo::Double)} + serieDP(1002, 1099, Tipo::Single), k);
                 !e)
                 return e;
         }
@@ -399,16 +410,17 @@ EsitoPasso Aggiorna1_804(const ContestoPasso& c)
             return t.esito();
         if (t->has_value() && (*t)->indice(u"M1"_s) >= 0)
             return {};
-        return cn.esegui(u"UPDATE %1 SET Cap2 = NULL, Pev2 = NULL, Pcf2 = NULL, Pca2 = NULL"_s.arg(cn.oggetto(u"AnaDP"_s)));
+        return cn.esegui(
+            u"UPDATE %1 SET Cap2 = NULL, Pev2 = NULL, Pcf2 = NULL, Pca2 = NULL"_s.arg(cn.oggetto(u"AnaDP"_s)));
     }));
 }
 
 QList<QPair<QString, FunzionePasso>> PassiAntichi()
 {
     return {
-        {u"Aggiorna1_2"_s, Aggiorna1_2},     {u"Aggiorna1_3"_s, Aggiorna1_3},   {u"Aggiorna1_4"_s, Aggiorna1_4},
-        {u"Aggiorna1_5"_s, Aggiorna1_5},     {u"Aggiorna1_6"_s, Aggiorna1_6},   {u"Aggiorna1_7"_s, Aggiorna1_7},
-        {u"Aggiorna1_72"_s, Aggiorna1_72},   {u"Aggiorna1_800"_s, Aggiorna1_800}, {u"Aggiorna1_804"_s, Aggiorna1_804},
+        {u"Aggiorna1_2"_s, Aggiorna1_2},   {u"Aggiorna1_3"_s, Aggiorna1_3},     {u"Aggiorna1_4"_s, Aggiorna1_4},
+        {u"Aggiorna1_5"_s, Aggiorna1_5},   {u"Aggiorna1_6"_s, Aggiorna1_6},     {u"Aggiorna1_7"_s, Aggiorna1_7},
+        {u"Aggiorna1_72"_s, Aggiorna1_72}, {u"Aggiorna1_800"_s, Aggiorna1_800}, {u"Aggiorna1_804"_s, Aggiorna1_804},
     };
 }
 

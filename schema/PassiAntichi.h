@@ -4,8 +4,8 @@
 // the driver runs only when the older steps are asked for (after a restore or an import). Each step checks
 // what is already in place and passes over it, so a current archive goes through all nine unchanged.
 
-#include "schema/ControlloIndici.h"
 #include "platform/Esito.h"
+#include "schema/ControlloIndici.h"
 
 #include <functional>
 #include <optional>

@@ -1,11 +1,11 @@
 #include "schema/PassiIntermedi.h"
 
-#include "schema/Catalogo.h"
-#include "schema/PassiAntichi.h"
-#include "schema/SchemaArchivio.h"
 #include "data/Database.h"
 #include "data/Utilita.h"
 #include "platform/Servizi.h"
+#include "schema/Catalogo.h"
+#include "schema/PassiAntichi.h"
+#include "schema/SchemaArchivio.h"
 
 using namespace Qt::StringLiterals;
 using Catalogo::Tipo;
@@ -62,8 +62,8 @@ QString virgolette(const QString& nome) { return u"\""_s + nome + u"\""_s; }
 Esito colonne(const Connessione& cn, const QString& tabella, const QList<Campo>& campi)
 {
     for (const Campo& c : campi)
-        if (Esito e = SchemaArchivio::AggiungiColonna(cn, tabella, c.nome, codice(c.tipo), c.dimensione, true,
-                                                      c.predefinito);
+        if (Esito e =
+                SchemaArchivio::AggiungiColonna(cn, tabella, c.nome, codice(c.tipo), c.dimensione, true, c.predefinito);
             !e)
             return e;
     return {};
@@ -119,8 +119,8 @@ EsitoPasso fatto(std::optional<EsitoPasso> r) { return r.value_or(EsitoPasso::Fa
 QList<Campo> colonneMalattia(bool generale)
 {
     const auto def = [generale](const QVariant& v) { return generale ? v : QVariant(); };
-    QList<Campo> c = {L(u"IDPratica"_s),  L(u"CodDipendente"_s), T(u"CFis"_s, 16),     T(u"Qualifica"_s, 25),
-                      T(u"CoNo"_s, 60),   T(u"Mese"_s, 2),       T(u"Anno"_s, 4),      L(u"CodEvento"_s),
+    QList<Campo> c = {L(u"IDPratica"_s),  L(u"CodDipendente"_s), T(u"CFis"_s, 16), T(u"Qualifica"_s, 25),
+                      T(u"CoNo"_s, 60),   T(u"Mese"_s, 2),       T(u"Anno"_s, 4),  L(u"CodEvento"_s),
                       L(u"TipoEvento"_s), L(u"FineEvento"_s)};
     if (generale)
         c << By(u"FamCar"_s, 0);
@@ -142,17 +142,17 @@ EsitoPasso Aggiorna1_807(const ContestoPasso& c)
 {
     CornicePasso f(c, u"Aggiorna1_807"_s, true);
     return fatto(f.archivio(4, true, EsitoPasso::Fatto, [](const Connessione& cn) -> Esito {
-        if (Esito e = tabella(cn, u"TabCollocTesta"_s,
-                              {L(u"IDRec"_s), T(u"Settore"_s, 50), T(u"Produzione"_s, 50), T(u"SedeProd"_s, 50),
-                               By(u"Ordina"_s)},
-                              {});
+        if (Esito e = tabella(
+                cn, u"TabCollocTesta"_s,
+                {L(u"IDRec"_s), T(u"Settore"_s, 50), T(u"Produzione"_s, 50), T(u"SedeProd"_s, 50), By(u"Ordina"_s)},
+                {});
             !e)
             return e;
         if (Esito e = tabella(cn, u"TabCollocamento"_s,
-                              {L(u"Matr"_s), L(u"CodDipendente"_s), T(u"CoNo"_s, 80), Dt(u"Inizio1"_s),
-                               Dt(u"Inizio"_s), Dt(u"Fine"_s), T(u"Tipodich"_s, 3), D(u"Importo"_s),
-                               T(u"TipoRet"_s, 1), T(u"Cate"_s, 20), L(u"CodCat"_s), T(u"Maen"_s, 10),
-                               T(u"Nuff"_s, 15), Dt(u"Dnas"_s), T(u"Indd"_s, 40), T(u"Cmre"_s, 40)},
+                              {L(u"Matr"_s), L(u"CodDipendente"_s), T(u"CoNo"_s, 80), Dt(u"Inizio1"_s), Dt(u"Inizio"_s),
+                               Dt(u"Fine"_s), T(u"Tipodich"_s, 3), D(u"Importo"_s), T(u"TipoRet"_s, 1),
+                               T(u"Cate"_s, 20), L(u"CodCat"_s), T(u"Maen"_s, 10), T(u"Nuff"_s, 15), Dt(u"Dnas"_s),
+                               T(u"Indd"_s, 40), T(u"Cmre"_s, 40)},
                               {u"Matr"_s});
             !e)
             return e;
@@ -183,9 +183,9 @@ EsitoPasso Aggiorna1_88(const ContestoPasso& c)
     return fatto(f.archivio(24, true, EsitoPasso::NonFatto, [](const Connessione& cn) -> Esito {
         if (Esito e = colonne(cn, u"F24Gen"_s, {D(u"Detra"_s)}); !e)
             return e;
-        return colonne(cn, u"F24Comuni"_s,
-                       {T(u"Core"_s, 4), T(u"Ravv"_s, 1), T(u"Varia"_s, 1), T(u"Acc"_s, 1), T(u"Saldo"_s, 1),
-                        Sg(u"Nimm"_s)});
+        return colonne(
+            cn, u"F24Comuni"_s,
+            {T(u"Core"_s, 4), T(u"Ravv"_s, 1), T(u"Varia"_s, 1), T(u"Acc"_s, 1), T(u"Saldo"_s, 1), Sg(u"Nimm"_s)});
     }));
 }
 
@@ -203,9 +203,8 @@ EsitoPasso Aggiorna1_883(const ContestoPasso& c)
 EsitoPasso Aggiorna1_885(const ContestoPasso& c)
 {
     CornicePasso f(c, u"Aggiorna1_885"_s, true);
-    return fatto(f.archivio(4, true, EsitoPasso::NonFatto, [](const Connessione& cn) {
-        return colonne(cn, u"TabCollocTesta"_s, {L(u"Ordina1"_s)});
-    }));
+    return fatto(f.archivio(4, true, EsitoPasso::NonFatto,
+                            [](const Connessione& cn) { return colonne(cn, u"TabCollocTesta"_s, {L(u"Ordina1"_s)}); }));
 }
 
 EsitoPasso Aggiorna1_98(const ContestoPasso& c)
@@ -229,7 +228,8 @@ EsitoPasso Aggiorna1_994(const ContestoPasso& c)
             if (!fatte.contains(meta, Qt::CaseInsensitive))
                 return {};
         const QString malattia = cn.oggetto(u"TabMalattia"_s);
-        if (Esito e = cn.esegui(u"UPDATE %1 SET ND47 = TN31, ND48 = TN33, ND49 = TN35, ND50 = TN37"_s.arg(malattia)); !e)
+        if (Esito e = cn.esegui(u"UPDATE %1 SET ND47 = TN31, ND48 = TN33, ND49 = TN35, ND50 = TN37"_s.arg(malattia));
+            !e)
             return e;
         return cn.esegui(u"UPDATE %1 SET TN31 = NULL, TN33 = NULL, TN35 = NULL, TN37 = NULL"_s.arg(malattia));
     }));
@@ -293,9 +293,9 @@ EsitoPasso Aggiorna2_00(const ContestoPasso& c)
         if (Esito e = tabella(cn, u"TabMalattiaGen"_s, colonneMalattia(true), {}); !e)
             return e;
         // One seed row: the table has no key to keep a second one out.
-        if (Esito e = cn.esegui(u"INSERT INTO %1 (IDPratica) SELECT 0 "
-                                u"WHERE NOT EXISTS (SELECT 1 FROM %1 WHERE IDPratica = 0)"_s.arg(
-                                    cn.oggetto(u"TabMalattiaGen"_s)));
+        if (Esito e = cn.esegui(
+                u"INSERT INTO %1 (IDPratica) SELECT 0 "
+                u"WHERE NOT EXISTS (SELECT 1 FROM %1 WHERE IDPratica = 0)"_s.arg(cn.oggetto(u"TabMalattiaGen"_s)));
             !e)
             return e;
         if (Esito e = colonne(cn, u"TeSCa"_s, flagStampa()); !e)
@@ -316,9 +316,9 @@ EsitoPasso Aggiorna2_0001(const ContestoPasso& c)
 {
     CornicePasso f(c, u"Aggiorna2_0001"_s, true);
     return fatto(f.archivio(4, true, EsitoPasso::Fatto, [](const Connessione& cn) {
-        return colonne(cn, u"TabINAIL"_s,
-                       serie(u"AL"_s, 0, 15, [](const QString& n) { return Sg(n, 0); })
-                           + serie(u"ND"_s, 52, 70, [](const QString& n) { return D(n, 0); }));
+        return colonne(cn, u"TabINAIL"_s, serie(u"AL"_s, 0, 15, [](const QString& n) {
+                                              return Sg(n, 0);
+                                          }) + serie(u"ND"_s, 52, 70, [](const QString& n) { return D(n, 0); }));
     }));
 }
 
@@ -344,11 +344,10 @@ EsitoPasso Aggiorna2_0012(const ContestoPasso& c)
             return {};
         if (Esito e = colonne(cn, u"TabDM10"_s, {L(u"Emens"_s)}); !e)
             return e;
-        for (const QString& sql :
-             {u"UPDATE %1 SET Emens = 0"_s,
-              u"UPDATE %1 SET Emens = -1 WHERE substr(Codi, 1, 1) GLOB '[0-9]' "
-              u"OR substr(Codi, 1, 1) COLLATE NOCASE IN ('O', 'R', 'W', 'Y') OR Codi = 'P430'"_s,
-              u"UPDATE %1 SET Emens = 0 WHERE trim(Codi) = '22' OR Codi IN ('W020', 'W030')"_s})
+        for (const QString& sql : {u"UPDATE %1 SET Emens = 0"_s,
+                                   u"UPDATE %1 SET Emens = -1 WHERE substr(Codi, 1, 1) GLOB '[0-9]' "
+                                   u"OR substr(Codi, 1, 1) COLLATE NOCASE IN ('O', 'R', 'W', 'Y') OR Codi = 'P430'"_s,
+                                   u"UPDATE %1 SET Emens = 0 WHERE trim(Codi) = '22' OR Codi IN ('W020', 'W030')"_s})
             if (Esito e = cn.esegui(sql.arg(cn.oggetto(u"TabDM10"_s))); !e)
                 return e;
         return {};

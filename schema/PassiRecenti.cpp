@@ -1,9 +1,9 @@
 #include "schema/PassiRecenti.h"
 
+#include "data/Database.h"
 #include "schema/Catalogo.h"
 #include "schema/PassiAntichi.h"
 #include "schema/SchemaArchivio.h"
-#include "data/Database.h"
 
 using namespace Qt::StringLiterals;
 using Catalogo::Tipo;
@@ -27,12 +27,19 @@ Campo campo(const QString& nome, Tipo tipo, int dimensione = 0, const QVariant& 
 }
 Campo testo(const QString& nome, int n) { return campo(nome, Tipo::Text, n); }
 Campo lungo(const QString& nome, const QVariant& predefinito = {}) { return campo(nome, Tipo::Long, 0, predefinito); }
-Campo doppio(const QString& nome, const QVariant& predefinito = {}) { return campo(nome, Tipo::Double, 0, predefinito); }
-Campo singolo(const QString& nome, const QVariant& predefinito = {}) { return campo(nome, Tipo::Single, 0, predefinito); }
+Campo doppio(const QString& nome, const QVariant& predefinito = {})
+{
+    return campo(nome, Tipo::Double, 0, predefinito);
+}
+Campo singolo(const QString& nome, const QVariant& predefinito = {})
+{
+    return campo(nome, Tipo::Single, 0, predefinito);
+}
 Campo data(const QString& nome) { return campo(nome, Tipo::Date); }
 
 // "prefix" + n for n in da..a, two digits when asked.
-QList<Campo> serie(const QString& prefisso, int da, int a, bool dueCifre, const std::function<Campo(const QString&)>& fa)
+QList<Campo> serie(const QString& prefisso, int da, int a, bool dueCifre,
+                   const std::function<Campo(const QString&)>& fa)
 {
     QList<Campo> out;
     for (int n = da; n <= a; ++n)
@@ -120,8 +127,9 @@ EsitoPasso Aggiorna2_0113(const ContestoPasso& c)
 
 EsitoPasso Aggiorna2_0114(const ContestoPasso& c)
 {
-    return colonne(c, u"Aggiorna2_0114"_s, 4,
-                   {{u"TeSCa"_s, {data(u"Modificata"_s), testo(u"Utente"_s, 25), lungo(u"T_Modifica"_s), lungo(u"Origine"_s)}}});
+    return colonne(
+        c, u"Aggiorna2_0114"_s, 4,
+        {{u"TeSCa"_s, {data(u"Modificata"_s), testo(u"Utente"_s, 25), lungo(u"T_Modifica"_s), lungo(u"Origine"_s)}}});
 }
 
 EsitoPasso Aggiorna2_0200(const ContestoPasso& c)
@@ -140,15 +148,16 @@ EsitoPasso Aggiorna2_0200(const ContestoPasso& c)
 
 EsitoPasso Aggiorna2_0201(const ContestoPasso& c)
 {
-    return colonne(c, u"Aggiorna2_0201"_s, 10,
-                   {{u"ContPresenze"_s,
-                     {doppio(u"RetSpett"_s), lungo(u"nGGnRet"_s), doppio(u"RetMens"_s), lungo(u"nGGANF"_s)}}});
+    return colonne(
+        c, u"Aggiorna2_0201"_s, 10,
+        {{u"ContPresenze"_s, {doppio(u"RetSpett"_s), lungo(u"nGGnRet"_s), doppio(u"RetMens"_s), lungo(u"nGGANF"_s)}}});
 }
 
 EsitoPasso Aggiorna2_0202(const ContestoPasso& c)
 {
-    return colonne(c, u"Aggiorna2_0202"_s, 4,
-                   {{u"TabLibroMatricola"_s, {testo(u"Annotazioni"_s, 255)}}, {u"ControlloStato"_s, {testo(u"LibMat"_s, 30)}}});
+    return colonne(
+        c, u"Aggiorna2_0202"_s, 4,
+        {{u"TabLibroMatricola"_s, {testo(u"Annotazioni"_s, 255)}}, {u"ControlloStato"_s, {testo(u"LibMat"_s, 30)}}});
 }
 
 // The branches' legal representative, and a blank in place of an empty representative and sex of every
@@ -165,12 +174,14 @@ EsitoPasso Aggiorna2_0205(const ContestoPasso& c)
                                 testo(u"Telr"_s, 20), testo(u"s21"_s, 255), campo(u"flst"_s, Tipo::Bit)});
             !e)
             return e;
-        return cn.esegui(u"UPDATE %1 SET selr = ' ' WHERE selr IS NULL OR selr = ''"_s.arg(cn.oggetto(u"TabFiliali"_s)));
+        return cn.esegui(
+            u"UPDATE %1 SET selr = ' ' WHERE selr IS NULL OR selr = ''"_s.arg(cn.oggetto(u"TabFiliali"_s)));
     });
     if (r)
         return *r;   // archive 04 missing (done, nothing changed) or the step failed
     for (const QString& colonna : {u"sess"_s, u"selr"_s})
-        if (Esito e = c.cnErog.esegui(u"UPDATE main.AnaErog SET %1 = ' ' WHERE %1 IS NULL OR %1 = ''"_s.arg(colonna)); !e)
+        if (Esito e = c.cnErog.esegui(u"UPDATE main.AnaErog SET %1 = ' ' WHERE %1 IS NULL OR %1 = ''"_s.arg(colonna));
+            !e)
             return f.fallito(e.errore());
     return EsitoPasso::Fatto;
 }
@@ -215,9 +226,9 @@ EsitoPasso Aggiorna2_0301(const ContestoPasso& c)
     return colonne(c, u"Aggiorna2_0301"_s, 4,
                    {{u"AnaDP"_s,
                      {testo(u"InddAP"_s, 40), testo(u"CmreAP"_s, 40), testo(u"PvreAP"_s, 2), testo(u"CapdAP"_s, 5),
-                      testo(u"CocoAP"_s, 4), testo(u"Indd31AP"_s, 40), testo(u"Cmre31AP"_s, 40), testo(u"Pvre31AP"_s, 2),
-                      testo(u"Capd31AP"_s, 5), testo(u"Coco31AP"_s, 4), testo(u"Cmre01AS"_s, 40), testo(u"Pvre01AS"_s, 2),
-                      testo(u"Coco01AS"_s, 4)}}});
+                      testo(u"CocoAP"_s, 4), testo(u"Indd31AP"_s, 40), testo(u"Cmre31AP"_s, 40),
+                      testo(u"Pvre31AP"_s, 2), testo(u"Capd31AP"_s, 5), testo(u"Coco31AP"_s, 4),
+                      testo(u"Cmre01AS"_s, 40), testo(u"Pvre01AS"_s, 2), testo(u"Coco01AS"_s, 4)}}});
 }
 
 // The only step that is not done without its archive. Its path comes from the frame like every step's.
@@ -230,8 +241,8 @@ EsitoPasso Aggiorna2_0314(const ContestoPasso& c)
 {
     CornicePasso f(c, u"Aggiorna2_0314"_s, true);
     return esito(f.archivio(4, true, EsitoPasso::Fatto, [](const Connessione& cn) -> Esito {
-        QList<Campo> banche = {lungo(u"ID"_s), testo(u"Azcr"_s, 40), testo(u"Azdi"_s, 40), testo(u"Azpr"_s, 2),
-                               testo(u"Azco"_s, 5), testo(u"Azca"_s, 5)};
+        QList<Campo> banche = {lungo(u"ID"_s),      testo(u"Azcr"_s, 40), testo(u"Azdi"_s, 40),
+                               testo(u"Azpr"_s, 2), testo(u"Azco"_s, 5),  testo(u"Azca"_s, 5)};
         banche += serie(u"s"_s, 1, 4, true, [](const QString& n) { return testo(n, 50); });
         banche += serie(u"s"_s, 5, 10, true, [](const QString& n) { return testo(n, 30); });
         banche += serie(u"s"_s, 11, 32, false, [](const QString& n) { return testo(n, 16); });
@@ -251,15 +262,16 @@ EsitoPasso Aggiorna2_0318(const ContestoPasso& c)
 {
     CornicePasso f(c, u"Aggiorna2_0318"_s, true);
     return esito(f.archivio(4, true, EsitoPasso::Fatto, [](const Connessione& cn) -> Esito {
-        if (Esito e = creaOCompleta(cn, u"TabDupliche"_s,
-                                    {lungo(u"ID"_s), testo(u"Versione"_s, 15), testo(u"Allegato"_s, 255),
-                                     testo(u"Descrizione"_s, 255)},
-                                    {u"ID"_s});
+        if (Esito e = creaOCompleta(
+                cn, u"TabDupliche"_s,
+                {lungo(u"ID"_s), testo(u"Versione"_s, 15), testo(u"Allegato"_s, 255), testo(u"Descrizione"_s, 255)},
+                {u"ID"_s});
             !e)
             return e;
         return creaOCompleta(cn, u"TabDuplicheDett"_s,
-                             {lungo(u"ID"_s), lungo(u"Nuri"_s), lungo(u"Tabella"_s), testo(u"D1"_s, 5), testo(u"A1"_s, 5),
-                              testo(u"D2"_s, 5), testo(u"A2"_s, 5), lungo(u"No"_s, 0), lungo(u"Protette"_s, 0)},
+                             {lungo(u"ID"_s), lungo(u"Nuri"_s), lungo(u"Tabella"_s), testo(u"D1"_s, 5),
+                              testo(u"A1"_s, 5), testo(u"D2"_s, 5), testo(u"A2"_s, 5), lungo(u"No"_s, 0),
+                              lungo(u"Protette"_s, 0)},
                              {u"ID"_s, u"Nuri"_s});
     }));
 }
@@ -269,7 +281,8 @@ EsitoPasso Aggiorna2_0321(const ContestoPasso& c)
 {
     CornicePasso f(c, u"Aggiorna2_0321"_s, true);
     const auto r04 = f.archivio(4, true, EsitoPasso::Fatto, [](const Connessione& cn) -> Esito {
-        if (Esito e = aggiungi(cn, u"AnaDP"_s, serie(u"n"_s, 21, 40, false, [](const QString& n) { return doppio(n, 0); }));
+        if (Esito e =
+                aggiungi(cn, u"AnaDP"_s, serie(u"n"_s, 21, 40, false, [](const QString& n) { return doppio(n, 0); }));
             !e)
             return e;
         return aggiungi(cn, u"TabCauPre"_s,
@@ -279,8 +292,8 @@ EsitoPasso Aggiorna2_0321(const ContestoPasso& c)
     if (r04 && *r04 == EsitoPasso::Fallito)
         return *r04;
     return esito(f.archivio(9, true, EsitoPasso::Fatto, [](const Connessione& cn) {
-        QList<Campo> campi = {testo(u"Peri"_s, 7), lungo(u"Codi"_s, 0), lungo(u"CodDipendente"_s, 0), testo(u"Cofi"_s, 16),
-                              singolo(u"tVmor"_s, 0), singolo(u"tVmgg"_s, 0)};
+        QList<Campo> campi = {testo(u"Peri"_s, 7),  lungo(u"Codi"_s, 0),    lungo(u"CodDipendente"_s, 0),
+                              testo(u"Cofi"_s, 16), singolo(u"tVmor"_s, 0), singolo(u"tVmgg"_s, 0)};
         campi += serie(u"g"_s, 1, 31, true, [](const QString& n) { return testo(n, 5); });
         return creaOCompleta(cn, u"GesPresenzeLU"_s, campi, {u"Peri"_s, u"CodDipendente"_s, u"Codi"_s});
     }));
@@ -298,10 +311,10 @@ EsitoPasso Aggiorna2_0401(const ContestoPasso& c)
     const auto r09 = f.archivio(9, true, EsitoPasso::Fatto, [](const Connessione& cn) -> Esito {
         if (Esito e = aggiungi(cn, u"GesPresenzeLU"_s, {campo(u"Blocco"_s, Tipo::Bit, 0, false, false)}); !e)
             return e;
-        return creaOCompleta(cn, u"GesPresenzeLULavDom"_s,
-                             {testo(u"Peri"_s, 7), lungo(u"CodDipendente"_s, 0), testo(u"Cofi"_s, 16),
-                              campo(u"Presenze"_s, Tipo::Memo)},
-                             {u"Peri"_s, u"CodDipendente"_s});
+        return creaOCompleta(
+            cn, u"GesPresenzeLULavDom"_s,
+            {testo(u"Peri"_s, 7), lungo(u"CodDipendente"_s, 0), testo(u"Cofi"_s, 16), campo(u"Presenze"_s, Tipo::Memo)},
+            {u"Peri"_s, u"CodDipendente"_s});
     });
     if (r09 && *r09 == EsitoPasso::Fallito)
         return *r09;
@@ -313,12 +326,15 @@ EsitoPasso Aggiorna2_0401(const ContestoPasso& c)
 QList<QPair<QString, FunzionePasso>> PassiRecenti()
 {
     return {
-        {u"Aggiorna2_0113"_s, Aggiorna2_0113}, {u"Aggiorna2_0114"_s, Aggiorna2_0114}, {u"Aggiorna2_0200"_s, Aggiorna2_0200},
-        {u"Aggiorna2_0201"_s, Aggiorna2_0201}, {u"Aggiorna2_0202"_s, Aggiorna2_0202}, {u"Aggiorna2_0205"_s, Aggiorna2_0205},
-        {u"Aggiorna2_0206"_s, Aggiorna2_0206}, {u"Aggiorna2_0209"_s, Aggiorna2_0209}, {u"Aggiorna2_0210"_s, Aggiorna2_0210},
-        {u"Aggiorna2_0211"_s, Aggiorna2_0211}, {u"Aggiorna2_0212"_s, Aggiorna2_0212}, {u"Aggiorna2_0301"_s, Aggiorna2_0301},
-        {u"Aggiorna2_0302"_s, Aggiorna2_0302}, {u"Aggiorna2_0314"_s, Aggiorna2_0314}, {u"Aggiorna2_0315"_s, Aggiorna2_0315},
-        {u"Aggiorna2_0318"_s, Aggiorna2_0318}, {u"Aggiorna2_0321"_s, Aggiorna2_0321}, {u"Aggiorna2_0400"_s, Aggiorna2_0400},
+        {u"Aggiorna2_0113"_s, Aggiorna2_0113}, {u"Aggiorna2_0114"_s, Aggiorna2_0114},
+        {u"Aggiorna2_0200"_s, Aggiorna2_0200}, {u"Aggiorna2_0201"_s, Aggiorna2_0201},
+        {u"Aggiorna2_0202"_s, Aggiorna2_0202}, {u"Aggiorna2_0205"_s, Aggiorna2_0205},
+        {u"Aggiorna2_0206"_s, Aggiorna2_0206}, {u"Aggiorna2_0209"_s, Aggiorna2_0209},
+        {u"Aggiorna2_0210"_s, Aggiorna2_0210}, {u"Aggiorna2_0211"_s, Aggiorna2_0211},
+        {u"Aggiorna2_0212"_s, Aggiorna2_0212}, {u"Aggiorna2_0301"_s, Aggiorna2_0301},
+        {u"Aggiorna2_0302"_s, Aggiorna2_0302}, {u"Aggiorna2_0314"_s, Aggiorna2_0314},
+        {u"Aggiorna2_0315"_s, Aggiorna2_0315}, {u"Aggiorna2_0318"_s, Aggiorna2_0318},
+        {u"Aggiorna2_0321"_s, Aggiorna2_0321}, {u"Aggiorna2_0400"_s, Aggiorna2_0400},
         {u"Aggiorna2_0401"_s, Aggiorna2_0401},
     };
 }

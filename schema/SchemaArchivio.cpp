@@ -40,7 +40,8 @@ std::optional<Tipo> tipoDichiarato(const QString& dichiarato, int& dimensione)
     }
     dimensione = 0;
     // The other declarations are the catalogue's own, read back without their collation.
-    for (Tipo tipo : {Tipo::Long, Tipo::Short, Tipo::Byte, Tipo::Single, Tipo::Double, Tipo::Date, Tipo::Bit, Tipo::Memo}) {
+    for (Tipo tipo :
+         {Tipo::Long, Tipo::Short, Tipo::Byte, Tipo::Single, Tipo::Double, Tipo::Date, Tipo::Bit, Tipo::Memo}) {
         const QString sql = Catalogo::TipoSql(tipo, 0);
         if (t.compare(sql.left(sql.indexOf(u" COLLATE"_s)), Qt::CaseInsensitive) == 0)
             return tipo;
@@ -117,9 +118,10 @@ Esito ricostruisci(const Connessione& cn, const TabellaFile& vecchia, const Tabe
 {
     // The indexes and triggers of the table, and the views that name it or name such a view, in the order
     // the file made them (a view can only be made after what it reads).
-    auto rs = GetADOrs(u"SELECT type, name, tbl_name, sql FROM %1.sqlite_master "
-                       "WHERE sql IS NOT NULL AND type IN ('index', 'trigger', 'view') ORDER BY rowid"_s.arg(cn.schema()),
-                       cn);
+    auto rs =
+        GetADOrs(u"SELECT type, name, tbl_name, sql FROM %1.sqlite_master "
+                 "WHERE sql IS NOT NULL AND type IN ('index', 'trigger', 'view') ORDER BY rowid"_s.arg(cn.schema()),
+                 cn);
     if (!rs)
         return rs.esito();
     QList<OggettoSchema> oggetti;
@@ -212,7 +214,8 @@ Esito ricostruisciConVerifica(const Connessione& cn, const TabellaFile& nuova, c
         QStringList nulli;
         for (const QString& c : nuova.chiave)
             nulli << virgolette(c) + u" IS NULL"_s;
-        auto rs = GetADOrs(u"SELECT count(*) FROM %1 WHERE %2"_s.arg(cn.oggetto(vecchia.nome), nulli.join(u" OR "_s)), cn);
+        auto rs =
+            GetADOrs(u"SELECT count(*) FROM %1 WHERE %2"_s.arg(cn.oggetto(vecchia.nome), nulli.join(u" OR "_s)), cn);
         if (!rs)
             return rs.esito();
         if (rs->valore(0, 0).toInt() > 0)
@@ -293,9 +296,9 @@ QString DichiarazioneColonna(const ColonnaFile& c)
 
 Risultato<std::optional<TabellaFile>> LeggiTabella(const Connessione& cn, const QString& tabella)
 {
-    auto nome = GetADOrs(u"SELECT name FROM %1.sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"_s.arg(
-                             cn.schema()),
-                         cn, nullptr, {tabella});
+    auto nome = GetADOrs(
+        u"SELECT name FROM %1.sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"_s.arg(cn.schema()), cn,
+        nullptr, {tabella});
     if (!nome)
         return nome.esito();
     if (nome->vuoto())
@@ -326,7 +329,10 @@ Risultato<std::optional<TabellaFile>> LeggiTabella(const Connessione& cn, const 
     return std::optional<TabellaFile>(t);
 }
 
-Esito RicostruisciTabella(const Connessione& cn, const TabellaFile& nuova) { return ricostruisciConVerifica(cn, nuova, {}); }
+Esito RicostruisciTabella(const Connessione& cn, const TabellaFile& nuova)
+{
+    return ricostruisciConVerifica(cn, nuova, {});
+}
 
 Esito AggiungiColonna(const Connessione& cn, const QString& tabella, const QString& colonna, int tipo, int dimensione,
                       bool nullable, const QVariant& predefinito, bool /*zeroLength*/)
@@ -338,10 +344,10 @@ Esito AggiungiColonna(const Connessione& cn, const QString& tabella, const QStri
         return Esito::errore(u"Dimensione non valida per la colonna %1: %2"_s.arg(colonna).arg(dimensione));
     // Most calls find the column in place (every run repeats the general blocks): read that column alone.
     {
-        auto c = GetADOrs(u"SELECT p.type FROM %1.sqlite_master AS m, pragma_table_info(m.name, ?) AS p "
-                          u"WHERE m.type = 'table' AND m.name = ? COLLATE NOCASE AND p.name = ? COLLATE NOCASE"_s.arg(
-                              cn.schema()),
-                          cn, nullptr, {cn.schema(), tabella, colonna});
+        auto c = GetADOrs(
+            u"SELECT p.type FROM %1.sqlite_master AS m, pragma_table_info(m.name, ?) AS p "
+            u"WHERE m.type = 'table' AND m.name = ? COLLATE NOCASE AND p.name = ? COLLATE NOCASE"_s.arg(cn.schema()),
+            cn, nullptr, {cn.schema(), tabella, colonna});
         if (!c)
             return c.esito();
         if (!c->vuoto()) {
@@ -459,10 +465,11 @@ Esito ConvertiColonnaLong(const Connessione& cn, const QString& tabella, const Q
     // or out of the long range, refuses the conversion and the table stays as it was.
     const QString nome = c.nome;
     return ricostruisciConVerifica(cn, *t, [&](const QString& nuova) {
-        auto rs = GetADOrs(u"SELECT count(*) FROM %1 WHERE %2 IS NOT NULL AND (typeof(%2) <> 'integer' "
-                           "OR %2 < ? OR %2 > ?)"_s.arg(cn.oggetto(nuova), virgolette(nome)),
-                           cn, nullptr,
-                           {qlonglong(std::numeric_limits<qint32>::min()), qlonglong(std::numeric_limits<qint32>::max())});
+        auto rs =
+            GetADOrs(u"SELECT count(*) FROM %1 WHERE %2 IS NOT NULL AND (typeof(%2) <> 'integer' "
+                     "OR %2 < ? OR %2 > ?)"_s.arg(cn.oggetto(nuova), virgolette(nome)),
+                     cn, nullptr,
+                     {qlonglong(std::numeric_limits<qint32>::min()), qlonglong(std::numeric_limits<qint32>::max())});
         if (!rs)
             return rs.esito();
         if (rs->valore(0, 0).toInt() > 0)

@@ -10,9 +10,9 @@
 // dropped) is done by rebuilding the table inside a savepoint, so it nests in a caller's transaction and a
 // failure leaves the table exactly as it was.
 
-#include "schema/Catalogo.h"
 #include "data/Database.h"
 #include "platform/Esito.h"
+#include "schema/Catalogo.h"
 
 #include <QList>
 #include <QString>
@@ -51,9 +51,9 @@ struct ColonnaFile {
 };
 
 struct TabellaFile {
-    QString nome;                         // as stored
-    QList<ColonnaFile> colonne;           // in the file's order
-    QStringList chiave;                   // primary-key columns in key order; empty when unkeyed
+    QString nome;                 // as stored
+    QList<ColonnaFile> colonne;   // in the file's order
+    QStringList chiave;           // primary-key columns in key order; empty when unkeyed
 
     int indice(const QString& colonna) const;   // case aside; -1 when missing
 };

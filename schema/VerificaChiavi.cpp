@@ -1,10 +1,10 @@
 #include "schema/VerificaChiavi.h"
 
-#include "schema/SchemaArchivio.h"
 #include "data/Database.h"
 #include "data/Utilita.h"
 #include "platform/Percorsi.h"
 #include "platform/Servizi.h"
+#include "schema/SchemaArchivio.h"
 
 #include <QDir>
 #include <QList>
@@ -34,11 +34,13 @@ const QList<Archivio>& archivi()
         const QList<QPair<QString, QString>> campi =
             QList<QPair<QString, QString>>{{u"CodiciDP"_s, u"CodDipendente"_s}, {u"DateDP"_s, u"CodDipendente"_s}}
             + perDipendente(u"NumDP"_s);
-        return QList<Archivio>{
-            {4, {{u"AnaDP"_s, u"CodDipendente"_s}, {u"TabLibroMatricola"_s, u"Matr"_s}, {u"TabMalattia"_s, u"IDPratica"_s}}},
-            {5, campi},
-            {7, perDipendente(u"VarDP"_s)},
-            {6, campi}};
+        return QList<Archivio>{{4,
+                                {{u"AnaDP"_s, u"CodDipendente"_s},
+                                 {u"TabLibroMatricola"_s, u"Matr"_s},
+                                 {u"TabMalattia"_s, u"IDPratica"_s}}},
+                               {5, campi},
+                               {7, perDipendente(u"VarDP"_s)},
+                               {6, campi}};
     }();
     return elenco;
 }
@@ -75,9 +77,10 @@ bool VerificaChiaviErogante(int codice)
             const QString dove = u"La tabella "_s + tabella.toUpper() + u" nel file \n"_s + percorso.toUpper();
             auto fatta = SchemaArchivio::CreaChiavePrimaria(cn, tabella, {colonna});
             if (fatta) {
-                Servizi::messaggi().informazione(dove + u" non era provvista di chiave.\n"
-                                                        "Il problema è stato risolto e si potrà lavorare regolarmente.\n"
-                                                        "Si consiglia di segnalare il caso al servizio di assistenza."_s);
+                Servizi::messaggi().informazione(dove
+                                                 + u" non era provvista di chiave.\n"
+                                                   "Il problema è stato risolto e si potrà lavorare regolarmente.\n"
+                                                   "Si consiglia di segnalare il caso al servizio di assistenza."_s);
             } else if (ChiaveDuplicata(fatta.esito().errore())) {
                 MostraChiaveDuplicata(tabella, percorso);
             } else {

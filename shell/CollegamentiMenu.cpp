@@ -1,37 +1,37 @@
 // What the menu items run, for the targets that are built.
 
-#include "backup/AzzeramentoAnno.h"
-#include "backup/CartelleAnno.h"
-#include "schema/ControlloIndici.h"
-#include "backup/CopiaRipristino.h"
-#include "duplication/ImportaPercipienti.h"
-#include "schema/Inizializza.h"
-#include "backup/KovFrmDuplica.h"
-#include "duplication/PannelloDuplicazione.h"
-#include "backup/OperazioniArchivi.h"
-#include "schema/VerificaChiavi.h"
 #include "attendance/ImportaPresenze.h"
 #include "attendance/KovFrmCauPre.h"
 #include "attendance/KovFrmPresenze.h"
 #include "attendance/KovFrmPresenzeAnnuali.h"
-#include "masterdata/KovFrmSelDip.h"
 #include "attendance/MainGesPre.h"
 #include "attendance/TracciatoLU.h"
+#include "backup/AzzeramentoAnno.h"
+#include "backup/CartelleAnno.h"
+#include "backup/CopiaRipristino.h"
+#include "backup/KovFrmDuplica.h"
+#include "backup/OperazioniArchivi.h"
 #include "controls/IOSelErog.h"
 #include "controls/IOSelPeriodo.h"
 #include "data/GestioneFiles.h"
 #include "data/KovFrmAvanzamento.h"
 #include "data/Utilita.h"
+#include "duplication/ImportaPercipienti.h"
+#include "duplication/PannelloDuplicazione.h"
 #include "masterdata/KovFrmAusMese.h"
 #include "masterdata/KovFrmCampiDP.h"
 #include "masterdata/KovFrmDatiDipendenti.h"
 #include "masterdata/KovFrmInsSelettivo.h"
 #include "masterdata/KovFrmMultiIns.h"
+#include "masterdata/KovFrmSelDip.h"
 #include "masterdata/KovfrmAnagErogantiGP.h"
 #include "printing/StampaFoglioBianco.h"
 #include "printing/StampaLibroUnico.h"
 #include "printing/StampaListaCausali.h"
 #include "printing/StampaModelloDL8688.h"
+#include "schema/ControlloIndici.h"
+#include "schema/Inizializza.h"
+#include "schema/VerificaChiavi.h"
 #include "shell/KovFrmOptions.h"
 #include "shell/frmAbout.h"
 #include "shell/frmMain.h"
@@ -134,8 +134,7 @@ void RegistraAzioniMenu()
     frmMain::registraAzione(QStringLiteral("mnuPerc"), 3,
                             [](frmMain&) { KovFrmInsSelettivo::finestra()->Init(0, false); });
     // Percipienti: the personalised entry of the data fields (its item stays hidden).
-    frmMain::registraAzione(QStringLiteral("mnuPerc"), 4,
-                            [](frmMain&) { KovFrmMultiIns::finestra()->Init(0, false); });
+    frmMain::registraAzione(QStringLiteral("mnuPerc"), 4, [](frmMain&) { KovFrmMultiIns::finestra()->Init(0, false); });
 
     // Inserimento: the reason codes.
     frmMain::registraAzione(QStringLiteral("mnuInsert"), 0, [](frmMain& f) { KovFrmCauPre::Mostra(f); });

@@ -5,8 +5,8 @@
 #include "data/Utilita.h"
 #include "platform/Percorsi.h"
 #include "platform/Servizi.h"
-#include "shell/frmMain.h"
 #include "shell/PaginaLibroUnico.h"
+#include "shell/frmMain.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,6 @@
 #include "shell/frmMain.h"
 
 #include "Versione.h"
-#include "shell/mdlInternet.h"
 #include "backup/RipristinoArchivi.h"
 #include "controls/IOCont.h"
 #include "controls/IOSelErog.h"
@@ -13,6 +12,7 @@
 #include "shell/KovFrmOptions.h"
 #include "shell/MenuLaterale.h"
 #include "shell/TabellaMenu.h"
+#include "shell/mdlInternet.h"
 
 #include <QAction>
 #include <QApplication>
@@ -247,10 +247,7 @@ void frmMain::creaBarre()
     });
 }
 
-void frmMain::aggiornaDataPannello()
-{
-    pannelli_[3]->setText(Vb::Format(Servizi::orologio().oggi(), u"dd/mm/yyyy"_s));
-}
+void frmMain::aggiornaDataPannello() { pannelli_[3]->setText(Vb::Format(Servizi::orologio().oggi(), u"dd/mm/yyyy"_s)); }
 
 void frmMain::Configurazione_MenuDinamico()
 {
@@ -312,8 +309,8 @@ void frmMain::CaricaEroganti(bool cartellaCambiata)
     if (cartellaCambiata)
         stBarMsg(u"Cartella dati cambiata: erogante corrente %1."_s.arg(corrente));
     else if (prima > 0)
-        stBarMsg(u"L'erogante %1 non è più presente: erogante corrente %2."_s.arg(Vb::Format(prima, u"000"_s),
-                                                                                     corrente));
+        stBarMsg(
+            u"L'erogante %1 non è più presente: erogante corrente %2."_s.arg(Vb::Format(prima, u"000"_s), corrente));
 }
 
 void frmMain::aggiornaAbilitazioni()
@@ -401,8 +398,8 @@ void frmMain::Form_Requery()
     if (!Esiste(PathARC09) && !CopiaArchivioModello(CodErogConnesso, 9))
         Servizi::messaggi().avviso(u"Impossibile creare l'archivio delle presenze %1."_s.arg(PathARC09));
     // The active child is refreshed when it has a Form_Requery; others are passed over.
-    if (QMdiSubWindow* attiva = mdi_->activeSubWindow(); attiva && attiva->widget()
-        && attiva->widget()->metaObject()->indexOfMethod("Form_Requery()") >= 0)
+    if (QMdiSubWindow* attiva = mdi_->activeSubWindow();
+        attiva && attiva->widget() && attiva->widget()->metaObject()->indexOfMethod("Form_Requery()") >= 0)
         QMetaObject::invokeMethod(attiva->widget(), "Form_Requery", Qt::DirectConnection);
     emit Servizi::avvisiFinestraPrincipale().eroganteCambiato(CodErogConnesso);
 }
@@ -480,7 +477,8 @@ bool frmMain::RifiutaSeFinestreAperte()
     QWidget* w = finestre.first()->widget() ? finestre.first()->widget() : finestre.first();
     const QString nome = w->windowTitle().isEmpty() ? w->objectName() : w->windowTitle();
     Servizi::messaggi().avviso(u"Per avviare la funzionalità, è necessario chiudere tutte le finestre aperte e "
-                               "ripetere.\nFinestra: "_s + nome);
+                               "ripetere.\nFinestra: "_s
+                               + nome);
     return true;
 }
 

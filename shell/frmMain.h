@@ -160,7 +160,7 @@ private:
     IOCont* ioc1_ = nullptr;
     QLineEdit* lblGlobalPathDef_ = nullptr;
     QAction* azionePathDef_ = nullptr;   // shows and hides lblGlobalPathDef in Toolbar1
-    bool erogantiCaricati_ = false;       // SelErog has had its Init
+    bool erogantiCaricati_ = false;      // SelErog has had its Init
     QLabel* pannelli_[4] = {};
     QLabel* bollino_ = nullptr;
     QLabel* logo_ = nullptr;

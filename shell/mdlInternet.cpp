@@ -89,8 +89,8 @@ void ControllaAggiornamenti(const QString& server, const QString& query, const Q
     if (Vb::Val(offerta) <= Vb::Val(versioneSito))
         return;
     const bool si = Servizi::messaggi().domandaSiNo(
-        u"E' disponibile un aggiornamento dell'applicazione corrente.\nVersione: "_s + offerta +
-        u"\nFile da scaricare: "_s + file + u"\nSi desidera scaricarlo ora?\nL'applicazione verrà terminata."_s);
+        u"E' disponibile un aggiornamento dell'applicazione corrente.\nVersione: "_s + offerta
+        + u"\nFile da scaricare: "_s + file + u"\nSi desidera scaricarlo ora?\nL'applicazione verrà terminata."_s);
     if (!si)
         return;
     ApriPaginaWeb(0, {}, applicazione);
@@ -117,10 +117,7 @@ short ChiaveData()
     return static_cast<short>(somma);
 }
 
-QString HexInvertito(short numero)
-{
-    return InvertiTesto(QString::number(static_cast<quint16>(numero), 16).toUpper());
-}
+QString HexInvertito(short numero) { return InvertiTesto(QString::number(static_cast<quint16>(numero), 16).toUpper()); }
 
 QString InvertiTesto(const QString& testo)
 {
@@ -195,8 +192,8 @@ std::optional<RigaRecordset> PrimaRigaRecordset(const QByteArray& xml)
 void ApriPaginaWeb(short pagina, const QString& indirizzo, const QString& applicazione,
                    const std::function<void()>& termina)
 {
-    const QString server = Servizi::impostazioni().leggi(applicazione, u"Settings"_s, u"ServerIPAdress"_s,
-                                                         IndirizzoServerPredefinito());
+    const QString server =
+        Servizi::impostazioni().leggi(applicazione, u"Settings"_s, u"ServerIPAdress"_s, IndirizzoServerPredefinito());
     const QString versioneSito = TestiDellaVersione(VersioneInUso()).sito;
     const QString query = QueryPagina(versioneSito);
     if (pagina >= 0 && pagina <= 4)

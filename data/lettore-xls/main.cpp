@@ -146,7 +146,8 @@ int main(int argc, char* argv[])
     limita();
     QCoreApplication app(argc, argv);
     const QStringList argomenti = QCoreApplication::arguments();
-    if (argomenti.size() < 3 || (argomenti.at(1) != QStringLiteral("nomi") && argomenti.at(1) != QStringLiteral("foglio"))) {
+    if (argomenti.size() < 3
+        || (argomenti.at(1) != QStringLiteral("nomi") && argomenti.at(1) != QStringLiteral("foglio"))) {
         std::fputs("uso: varnel-xls nomi FILE | varnel-xls foglio FILE N\n", stderr);
         return 2;
     }

@@ -65,8 +65,9 @@ void creaArchivio09(const QString& percorso)
 void inserisci(const Connessione& cn, const Causale& c)
 {
     const auto nullo = [](const QVariant& v) { return v.isValid() ? v : QVariant(QMetaType::fromType<int>()); };
-    esegui(cn, u"INSERT INTO TabCauPre (Codi, CodExt, Caus, Vmor, Vmgg, cagg, Ope, Blocco) "
-               "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s,
+    esegui(cn,
+           u"INSERT INTO TabCauPre (Codi, CodExt, Caus, Vmor, Vmgg, cagg, Ope, Blocco) "
+           "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s,
            {c.codi, c.codExt, c.caus, nullo(c.vmor), nullo(c.vmgg), c.cagg, c.ope, c.blocco});
 }
 

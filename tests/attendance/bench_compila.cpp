@@ -4,10 +4,10 @@
 
 #include "ArchiviDP.h"
 #include "ArchiviProva.h"
-#include "schema/Catalogo.h"
 #include "attendance/CompilazioneAutomatica.h"
 #include "data/Database.h"
 #include "platform/Servizi.h"
+#include "schema/Catalogo.h"
 #include "support/MessaggiConsole.h"
 
 #include <QCoreApplication>
@@ -34,8 +34,8 @@ int main(int argc, char* argv[])
     ArchiviProva::creaArchivio04(PathARC04);
     ArchiviProva::creaArchivio09(PathARC09);
     cnARC04 = ApriConnessione(PathARC04);
-    ArchiviDP::esegui(cnARC04, Catalogo::SqlCreaTabella(*Catalogo::TrovaDatabase(Catalogo::ModelloArchivio(4))
-                                                              ->tabella(u"AnaDP"_s)));
+    ArchiviDP::esegui(
+        cnARC04, Catalogo::SqlCreaTabella(*Catalogo::TrovaDatabase(Catalogo::ModelloArchivio(4))->tabella(u"AnaDP"_s)));
     ArchiviProva::Causale ore;
     ore.codi = 1;
     ore.vmor = 1;
@@ -48,8 +48,9 @@ int main(int argc, char* argv[])
         Transazione t04(cnARC04);
         Transazione t05(cn05);
         for (int d = 1; d <= lavoratori; ++d) {
-            ArchiviDP::esegui(cnARC04, u"INSERT INTO AnaDP (CodDipendente, n29, n30, n31, n32, n33, n34, n35, n36, n37, "
-                                       "O3) VALUES (?, 8, 8, 8, 8, 7.3, 4, 0, 43.3, 1, 0)"_s,
+            ArchiviDP::esegui(cnARC04,
+                              u"INSERT INTO AnaDP (CodDipendente, n29, n30, n31, n32, n33, n34, n35, n36, n37, "
+                              "O3) VALUES (?, 8, 8, 8, 8, 7.3, 4, 0, 43.3, 1, 0)"_s,
                               {d});
             ArchiviDP::esegui(cn05, u"INSERT INTO DateDP (CodDipendente, DP267) VALUES (?, '01/01/2000')"_s, {d});
             dipendenti << d;
@@ -70,8 +71,8 @@ int main(int argc, char* argv[])
         out << "failed: " << e.descrizione() << Qt::endl;
         return 1;
     }
-    out << "compiled " << lavoratori << " workers in " << QString::number(secondi, 'f', 2) << " s: "
-        << QString::number(lavoratori / secondi, 'f', 0) << " workers/s" << Qt::endl;
+    out << "compiled " << lavoratori << " workers in " << QString::number(secondi, 'f', 2)
+        << " s: " << QString::number(lavoratori / secondi, 'f', 0) << " workers/s" << Qt::endl;
     cnARC04.chiudi();
     return 0;
 }

@@ -3,10 +3,10 @@
 // Run: build/bin/bench_enpals
 
 #include "ArchiviDP.h"
-#include "schema/Catalogo.h"
 #include "attendance/GrigliaENPALS.h"
 #include "data/Database.h"
 #include "platform/Servizi.h"
+#include "schema/Catalogo.h"
 #include "support/MessaggiConsole.h"
 
 #include <QApplication>

@@ -3,8 +3,8 @@
 #include "ArchiviDP.h"
 #include "FixturePresenze.h"
 #include "RighePresenzeProva.h"
-#include "schema/Catalogo.h"
 #include "attendance/CompilazioneAutomatica.h"
+#include "schema/Catalogo.h"
 #include "support/Fakes.h"
 
 using namespace Qt::StringLiterals;
@@ -19,11 +19,11 @@ const ArchiviProva::Causale Causali[] = {
 
 struct Orario {
     QList<QVariant> giorni{8.0, 8.0, 8.0, 8.0, 8.0, 4.0, 0.0};   // n29..n35, Monday to Sunday
-    QVariant settimana = 44.0;                                      // n36
-    QVariant destinazione = 1;                                      // n37
-    bool festivi = false;                                           // O3
-    QVariant assunzione = u"01/01/2000"_s;                          // DP267; invalid: Null
-    QVariant cessazione;                                            // DP268
+    QVariant settimana = 44.0;                                   // n36
+    QVariant destinazione = 1;                                   // n37
+    bool festivi = false;                                        // O3
+    QVariant assunzione = u"01/01/2000"_s;                       // DP267; invalid: Null
+    QVariant cessazione;                                         // DP268
 };
 
 // A stored row: code, totals, then the days given (day: cell), every other day `altro`.
@@ -82,9 +82,10 @@ protected:
         for (const QVariant& g : o.giorni)
             valori << nullo(g);
         valori << nullo(o.settimana) << nullo(o.destinazione) << (o.festivi ? -1 : 0);
-        ASSERT_TRUE(cnARC04.esegui(u"INSERT INTO AnaDP (CodDipendente, n29, n30, n31, n32, n33, n34, n35, n36, n37, O3) "
-                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
-                                   valori));
+        ASSERT_TRUE(
+            cnARC04.esegui(u"INSERT INTO AnaDP (CodDipendente, n29, n30, n31, n32, n33, n34, n35, n36, n37, O3) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+                           valori));
         ASSERT_TRUE(cn05_.esegui(u"INSERT INTO DateDP (CodDipendente, DP267, DP268) VALUES (?, ?, ?)"_s,
                                  {codice, nullo(o.assunzione), nullo(o.cessazione)}));
     }
@@ -108,9 +109,8 @@ TEST(OrarioSettimanale, TimetableValuesBecomeHoursAndDayTexts)
         qint64 centesimi;
         QString testo;
     };
-    const Caso casi[] = {{8, 800, u"8"_s},        {7.30, 750, u"7,5"_s}, {7.45, 775, u"7,75"_s},
-                         {7.20, 733, u"7,33"_s},  {6.10, 617, u"6,17"_s}, {7.75, 825, u"8,25"_s},
-                         {0.05, 8, u"0,08"_s},   {0, 0, u"0"_s}};
+    const Caso casi[] = {{8, 800, u"8"_s},       {7.30, 750, u"7,5"_s},  {7.45, 775, u"7,75"_s}, {7.20, 733, u"7,33"_s},
+                         {6.10, 617, u"6,17"_s}, {7.75, 825, u"8,25"_s}, {0.05, 8, u"0,08"_s},   {0, 0, u"0"_s}};
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.valore);
         EXPECT_EQ(CentesimiOreGiorno(c.valore), c.centesimi);
@@ -123,7 +123,7 @@ TEST_F(CompilazioneTest, MayFromTheTimetable)
     struct Caso {
         const char* nome;
         Orario orario;
-        QStringList attese;   // the worker's rows afterwards
+        QStringList attese;     // the worker's rows afterwards
         QString escluso = {};   // why the closing message says he was passed over; empty when compiled
     };
     Orario festivi;
@@ -176,8 +176,7 @@ TEST_F(CompilazioneTest, MayFromTheTimetable)
         {"minutes", minuti, {Riga(1, u"177,32"_s, u"0"_s, lunedi733)}},
         {"no hours, a destination", senzaOre, {Riga(1, u"0"_s, u"0"_s, {})}},
         {"no destination", senzaCausale, {}, u"nessuna causale nell'orario settimanale"_s},
-        {"a destination the table does not hold", senzaRiga, {},
-         u"causale 5 non presente nella tabella causali"_s},
+        {"a destination the table does not hold", senzaRiga, {}, u"causale 5 non presente nella tabella causali"_s},
         {"a destination beyond the table", fuoriTabella, {}, u"causale 150 non presente nella tabella causali"_s},
     };
     int codice = 10;
@@ -187,10 +186,10 @@ TEST_F(CompilazioneTest, MayFromTheTimetable)
         Fake::messaggi().mostrati.clear();
         const QString elenco = u"%1"_s.arg(codice, 5, 10, QChar(u'0'));
         EXPECT_TRUE(compila(elenco));
-        const QString atteso = c.escluso.isEmpty()
-                                   ? u"Operazioni eseguite."_s
-                                   : u"Nessun percipiente compilato.\n\nPercipienti non compilati (%1): %2"_s.arg(
-                                         c.escluso, elenco);
+        const QString atteso =
+            c.escluso.isEmpty()
+                ? u"Operazioni eseguite."_s
+                : u"Nessun percipiente compilato.\n\nPercipienti non compilati (%1): %2"_s.arg(c.escluso, elenco);
         EXPECT_EQ(Fake::messaggi().testi(), QStringList{atteso});
         EXPECT_EQ(Fake::messaggi().mostrati.value(0).icona,
                   c.escluso.isEmpty() ? Servizi::Icona::Informazione : Servizi::Icona::Avviso);
@@ -221,7 +220,8 @@ TEST_F(CompilazioneTest, OnlyTheDestinationRowIsReplacedAndTwiceIsOnce)
     const QStringList aprile = righe(1, u"04/2009"_s);
     ASSERT_TRUE(compila(u"00001"_s));
     const QStringList dopo = righe(1);
-    EXPECT_EQ(dopo, (QStringList{Riga(1, u"180"_s, u"0"_s, Maggio2009()), Riga(2, u"0"_s, u"1"_s, {{5, u"8"_s}}, QString())}));
+    EXPECT_EQ(dopo, (QStringList{Riga(1, u"180"_s, u"0"_s, Maggio2009()),
+                                 Riga(2, u"0"_s, u"1"_s, {{5, u"8"_s}}, QString())}));
     ASSERT_TRUE(compila(u"0000100001"_s));
     EXPECT_EQ(righe(1), dopo);
     EXPECT_EQ(righe(1, u"04/2009"_s), aprile);

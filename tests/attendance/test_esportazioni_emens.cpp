@@ -1,9 +1,9 @@
 // The EMENS week flags and the period dates copied from ContPresenze into the workers' data fields.
 
 #include "ArchiviDP.h"
-#include "schema/Catalogo.h"
 #include "attendance/EsportazioniEMENS.h"
 #include "data/Database.h"
+#include "schema/Catalogo.h"
 #include "support/AmbienteTest.h"
 #include "support/AvanzamentoFinto.h"
 
@@ -75,7 +75,7 @@ protected:
 TEST(SettimanaDelMese, WeeksBeginOnSunday)
 {
     const std::pair<QDate, int> casi[] = {
-        {{2009, 3, 1}, 1}, {{2009, 3, 7}, 1}, {{2009, 3, 8}, 2}, {{2009, 3, 31}, 5},
+        {{2009, 3, 1}, 1}, {{2009, 3, 7}, 1}, {{2009, 3, 8}, 2},  {{2009, 3, 31}, 5},
         {{2009, 8, 1}, 1}, {{2009, 8, 2}, 2}, {{2009, 8, 30}, 6}, {{2009, 8, 31}, 6},
     };
     for (const auto& [data, settimana] : casi)
@@ -101,8 +101,8 @@ TEST_F(EsportazioniEMENSTest, WeekFlagsOfEachRowInItsOwnMonth)
     EXPECT_EQ(campi(4, Settimane), u" | | | |X| "_s);
     EXPECT_EQ(campi(5, Settimane), u"Q|||||Q"_s);   // no row of attendance
     EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty());
-    EXPECT_EQ(avanzamento_.eventi, (QStringList{u"init 2 ESPORTAZIONE DATI PER EMENS INPS 0"_s, u"P 6 0"_s,
-                                                u"chiudi"_s}));
+    EXPECT_EQ(avanzamento_.eventi,
+              (QStringList{u"init 2 ESPORTAZIONE DATI PER EMENS INPS 0"_s, u"P 6 0"_s, u"chiudi"_s}));
     EXPECT_EQ(avanzamento_.barraP, 5);
 }
 
@@ -135,8 +135,7 @@ TEST_F(EsportazioniEMENSTest, PeriodDatesOfTheMarkedWorkers)
         {"hiring date already there", assunto, u"08/2009"_s, giorni(3, 20), u"C|01/01/2005|20/08/2009|03/08/2009"_s},
         {"no filled day", segnato, u"08/2009"_s, {{4, u" "_s}}, u"C|||"_s},
         {"\"0\" is filled", segnato, u"08/2009"_s, {{7, u"0"_s}}, u"C|07/08/2009|07/08/2009|"_s},
-        {"day 31 of a 30-day month", segnato, u"09/2009"_s, {{5, u"8"_s}, {31, u"8"_s}},
-         u"C|05/09/2009|05/09/2009|"_s},
+        {"day 31 of a 30-day month", segnato, u"09/2009"_s, {{5, u"8"_s}, {31, u"8"_s}}, u"C|05/09/2009|05/09/2009|"_s},
         {"DP134 1", altro, u"08/2009"_s, giorni(3, 20), u"|||"_s},
         {"DP134 missing", {{133, u"6"_s}}, u"08/2009"_s, giorni(3, 20), u"|||"_s},
     };

@@ -2,14 +2,14 @@
 // holidays, the pay import, and the load and save of one worker's year.
 
 #include "ArchiviDP.h"
-#include "schema/Catalogo.h"
-#include "support/ImprontaArchivio.h"
 #include "attendance/ColoriGiorno.h"
 #include "attendance/GrigliaAnnuale.h"
 #include "data/Database.h"
 #include "data/GestGriglie.h"
+#include "schema/Catalogo.h"
 #include "support/AmbienteTest.h"
 #include "support/Fakes.h"
+#include "support/ImprontaArchivio.h"
 
 #include <QTableWidget>
 
@@ -63,7 +63,7 @@ protected:
         ArchiviDP::esegui(cn10_, u"INSERT INTO ContPresenze (%1) VALUES (%2)"_s.arg(colonne, valori), parametri);
     }
     QStringList tabella(const QString& colonne = u"CodDipendente, Codi, tvmor, tvmgg, g01, g02, RetSpett, nGGnRet, "
-                                                  "RetMens, nGGANF"_s) const
+                                                 "RetMens, nGGANF"_s) const
     {
         const auto rs = GetADOrs(u"SELECT %1 FROM ContPresenze ORDER BY rowid"_s.arg(colonne), cn10_);
         EXPECT_TRUE(rs);
@@ -109,8 +109,8 @@ TEST_F(GrigliaAnnualeTest, DayCountTakesXAndNumbersOfTheMonthsDaysOnly)
         QMap<int, QString> giorni;
         QString atteso;
     };
-    const QMap<int, QString> misti{{1, u"X"_s}, {2, u"8"_s},  {3, u"0"_s},  {4, u"8,5"_s}, {5, u"A"_s},
-                                   {6, u" "_s}, {7, u""_s},   {8, u"x"_s},  {9, u" X "_s}, {30, u"8"_s}};
+    const QMap<int, QString> misti{{1, u"X"_s}, {2, u"8"_s}, {3, u"0"_s}, {4, u"8,5"_s}, {5, u"A"_s},
+                                   {6, u" "_s}, {7, u""_s},  {8, u"x"_s}, {9, u" X "_s}, {30, u"8"_s}};
     const Caso casi[] = {
         {u"2023"_s, 2, misti, u"5"_s},   // "X", "8", "0", "8,5" and " X "; not "A", blanks, "x" or day 30
         {u"2023"_s, 2, {{29, u"X"_s}}, u"0"_s},
@@ -140,13 +140,17 @@ TEST_F(GrigliaAnnualeTest, DayColoursFollowEachRowsMonth)
         std::optional<Vb::Colore> colore;   // none: the cell keeps what it had
     };
     const Caso casi[] = {
-        {u"2024"_s, 2, 29, std::nullopt},                  // a Thursday of a leap year
-        {u"2024"_s, 2, 30, 0},           {u"2024"_s, 2, 31, 0},
-        {u"2023"_s, 2, 29, 0},           {u"2023"_s, 2, 28, std::nullopt},
-        {u"2024"_s, 4, 31, 0},           {u"2024"_s, 6, 31, 0},
-        {u"2024"_s, 9, 31, 0},           {u"2024"_s, 11, 31, 0},
-        {u"2024"_s, 3, 31, ColoriGiorno::DomenicaFestiva},  // Easter Sunday
-        {u"2024"_s, 4, 1, ColoriGiorno::Festivo},           // Easter Monday
+        {u"2024"_s, 2, 29, std::nullopt},   // a Thursday of a leap year
+        {u"2024"_s, 2, 30, 0},
+        {u"2024"_s, 2, 31, 0},
+        {u"2023"_s, 2, 29, 0},
+        {u"2023"_s, 2, 28, std::nullopt},
+        {u"2024"_s, 4, 31, 0},
+        {u"2024"_s, 6, 31, 0},
+        {u"2024"_s, 9, 31, 0},
+        {u"2024"_s, 11, 31, 0},
+        {u"2024"_s, 3, 31, ColoriGiorno::DomenicaFestiva},   // Easter Sunday
+        {u"2024"_s, 4, 1, ColoriGiorno::Festivo},            // Easter Monday
         {u"2024"_s, 3, 3, ColoriGiorno::Domenica},
         {u"2024"_s, 12, 25, ColoriGiorno::Festivo},
         {u"2024"_s, 12, 31, std::nullopt},
@@ -218,7 +222,7 @@ TEST_F(GrigliaAnnualeTest, LoadShowsTheWorkersMonthsOfTheYearInOrder)
         {u"03"_s, u"12,5"_s, u"3"_s, u"8"_s, u"1.234,50"_s, u"2"_s, u"0,00"_s, u"0"_s},
     };
     for (int r = 1; r <= 2; ++r) {
-        const QStringList letta{cella(r, 1), cella(r, 2), cella(r, 3), cella(r, 4),
+        const QStringList letta{cella(r, 1),  cella(r, 2),  cella(r, 3),  cella(r, 4),
                                 cella(r, 35), cella(r, 36), cella(r, 37), cella(r, 38)};
         EXPECT_EQ(letta, attese[r - 1]) << r;
     }
@@ -299,12 +303,10 @@ TEST_F(GrigliaAnnualeTest, SaveIsWholeOrNothing)
                                    "BEGIN SELECT RAISE(ABORT, 'rifiutata'); END"_s);
          },
          u"rifiutata"_s, Servizi::Icona::Critico},
-        {"a total that is no number",
-         [](Connessione&, QTableWidget& t) { ScriviCella(&t, 2, 3, u"due"_s); }, u"Tot GG"_s,
-         Servizi::Icona::Critico},
-        {"a count that is not whole",
-         [](Connessione&, QTableWidget& t) { ScriviCella(&t, 2, 38, u"1,5"_s); }, u"N GG ANF"_s,
-         Servizi::Icona::Critico},
+        {"a total that is no number", [](Connessione&, QTableWidget& t) { ScriviCella(&t, 2, 3, u"due"_s); },
+         u"Tot GG"_s, Servizi::Icona::Critico},
+        {"a count that is not whole", [](Connessione&, QTableWidget& t) { ScriviCella(&t, 2, 38, u"1,5"_s); },
+         u"N GG ANF"_s, Servizi::Icona::Critico},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);

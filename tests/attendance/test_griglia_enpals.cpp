@@ -1,10 +1,10 @@
 // The ENPALS grid without its window: layout, totals, clean-up, and the load and save of the stored month.
 
 #include "ArchiviDP.h"
-#include "schema/Catalogo.h"
 #include "attendance/GrigliaENPALS.h"
 #include "data/Database.h"
 #include "data/GestGriglie.h"
+#include "schema/Catalogo.h"
 #include "support/AmbienteTest.h"
 #include "support/Fakes.h"
 
@@ -98,10 +98,10 @@ TEST(TotaleGiorniENPALS, CountsOrSumsTheDays)
         QString atteso;
     };
     const Caso casi[] = {
-        {u""_s, {u"8"_s, u"X"_s}, u"9,00"_s},   {u"C"_s, {u"8"_s, u"X"_s}, u"2,00"_s},
-        {u""_s, {u",5"_s}, u",50"_s},           {u""_s, {}, u"0"_s},
-        {u"C"_s, {u"0"_s}, u"1,00"_s},          {u""_s, {u"0"_s}, u"0"_s},
-        {u"S"_s, {u" "_s, u""_s}, u"0"_s},      {u""_s, {u"8,5"_s, u"1.000"_s}, u"1008,50"_s},
+        {u""_s, {u"8"_s, u"X"_s}, u"9,00"_s}, {u"C"_s, {u"8"_s, u"X"_s}, u"2,00"_s},
+        {u""_s, {u",5"_s}, u",50"_s},         {u""_s, {}, u"0"_s},
+        {u"C"_s, {u"0"_s}, u"1,00"_s},        {u""_s, {u"0"_s}, u"0"_s},
+        {u"S"_s, {u" "_s, u""_s}, u"0"_s},    {u""_s, {u"8,5"_s, u"1.000"_s}, u"1008,50"_s},
     };
     for (const Caso& c : casi)
         EXPECT_EQ(TotaleGiorniENPALS(c.ope, c.celle), c.atteso)
@@ -118,8 +118,7 @@ TEST_F(GrigliaENPALSTest, LayoutFollowsTheMonth)
     };
     const Caso casi[] = {
         {u"02/2023"_s, 28, {{5, 0xC0C0FF}, {6, 0}}, u"mer 1"_s},
-        {u"04/2024"_s, 30, {{1, 0xC0FFFF}, {7, 0xC0C0FF}, {25, 0xC0FFFF}, {24, 0}},
-         u"lun 1"_s},
+        {u"04/2024"_s, 30, {{1, 0xC0FFFF}, {7, 0xC0C0FF}, {25, 0xC0FFFF}, {24, 0}}, u"lun 1"_s},
         {u"09/2024"_s, 30, {{1, 0xC0C0FF}}, u"dom 1"_s},
         {u"12/2022"_s, 31, {{25, 0xC0FFC0}, {26, 0xC0FFFF}}, u"gio 1"_s},
     };

@@ -1,10 +1,10 @@
 #include "FixturePresenze.h"
-#include "schema/Catalogo.h"
 #include "attendance/ImportaPresenze.h"
 #include "attendance/LettoriTracciati.h"
 #include "attendance/MainGesPre.h"
 #include "attendance/TracciatoLU.h"
 #include "data/Database.h"
+#include "schema/Catalogo.h"
 
 #include <QDir>
 #include <QFile>
@@ -140,7 +140,10 @@ protected:
         return righe;
     }
     // The rows of one month only.
-    QStringList mese(const QString& peri) const { return archivio().filter(QRegularExpression(u'^' + QRegularExpression::escape(peri))); }
+    QStringList mese(const QString& peri) const
+    {
+        return archivio().filter(QRegularExpression(u'^' + QRegularExpression::escape(peri)));
+    }
 
     // Archive 04 with workers' outside codes, and the employers database with employer 7's layout and code.
     void eroganteEsterno(const QVariant& n14, const QString& vasl = u"ABC12"_s)
@@ -190,16 +193,16 @@ TEST_F(Importazione, AnExportedMonthComesBackAndExportsToTheSameBytes)
 
     // One row per reason per worker; days the file does not carry stay Null; totals recalculated.
     EXPECT_EQ(mese(u"04/2024"_s), (QStringList{
-                                       u"04/2024 3 1 16.55/0 g01=8,00 g02=8,50 g03=0,05"_s,
-                                       u"04/2024 3 5 0/2 g04=F g05=F"_s,
-                                       u"04/2024 3 9 0/0"_s,
-                                       u"04/2024 42 1 7.25/0 g30=7,25"_s,
-                                       u"04/2024 42 5 0/0"_s,
-                                       u"04/2024 42 9 0/0"_s,
-                                       u"04/2024 77 1 3/0 g01=3,00"_s,
-                                       u"04/2024 77 5 0/0"_s,
-                                       u"04/2024 77 9 0/0"_s,
-                                   }));
+                                      u"04/2024 3 1 16.55/0 g01=8,00 g02=8,50 g03=0,05"_s,
+                                      u"04/2024 3 5 0/2 g04=F g05=F"_s,
+                                      u"04/2024 3 9 0/0"_s,
+                                      u"04/2024 42 1 7.25/0 g30=7,25"_s,
+                                      u"04/2024 42 5 0/0"_s,
+                                      u"04/2024 42 9 0/0"_s,
+                                      u"04/2024 77 1 3/0 g01=3,00"_s,
+                                      u"04/2024 77 5 0/0"_s,
+                                      u"04/2024 77 9 0/0"_s,
+                                  }));
     EXPECT_EQ(mese(u"03/2024"_s), marzo);
 
     ASSERT_TRUE(EsportaPresenzeLU(7, u"04/2024"_s, u"202404"_s, uscita));
@@ -225,7 +228,8 @@ TEST_F(Importazione, ExchangeFileCases)
     const auto errori = [](int riga, const QString& campo) {
         return u"Si sono verificati degli errori di importazione\n"
                "a causa di incongruenza dei dati o di errori sul file di origine.\n"
-               "Riga %1 del file di origine.\nCampo: %2"_s.arg(riga).arg(campo);
+               "Riga %1 del file di origine.\nCampo: %2"_s.arg(riga)
+                   .arg(campo);
     };
     const QString importato = u"04/2024 3 1 8.5/0 g03=8,50"_s;
 
@@ -243,42 +247,98 @@ TEST_F(Importazione, ExchangeFileCases)
     const Caso casi[] = {
         {"129 bytes", buono.left(129), {}, {}, Stato::NonImportato, {}},
         {"131 bytes, No", buono + " ", {R::No}, {domandaLunghezza}, Stato::NonImportato, {}},
-        {"131 bytes, Yes", buono + " ", {R::Si}, {domandaLunghezza, errori(2, u"lunghezza del record"_s)},
-         Stato::Eseguita, {importato, u"04/2024 3 5 0/0"_s, u"04/2024 3 9 0/0"_s}},
-        {"employer 8, No", recLU("20240403", "00008", "00003", sette, "01", "00008", "50"), {R::No},
-         {domandaErogante8, interrotta}, Stato::Interrotta, {}},
-        {"employer 8, Yes", recLU("20240403", "00008", "00003", sette, "01", "00008", "50"), {R::Si},
-         {domandaErogante8, eseguite}, Stato::Eseguita, {importato, u"04/2024 3 5 0/0"_s, u"04/2024 3 9 0/0"_s}},
-        {"blank employer", recLU("20240403", "     ", "00003", sette, "01", "00008", "50"), {R::Si},
-         {domandaSenzaErogante, eseguite}, Stato::Eseguita,
+        {"131 bytes, Yes",
+         buono + " ",
+         {R::Si},
+         {domandaLunghezza, errori(2, u"lunghezza del record"_s)},
+         Stato::Eseguita,
          {importato, u"04/2024 3 5 0/0"_s, u"04/2024 3 9 0/0"_s}},
-        {"March on the file", recLU("20240303", "00007", "00003", sette, "01", "00008", "50") + buono, {},
-         {mesePrima, interrotta}, Stato::Interrotta, {}},
-        {"first date not a number", recLU("2024040X", "00007", "00003", sette, "01", "00008", "50") + buono, {},
-         {errori(1, u"data"_s)}, Stato::Eseguita, {importato, u"04/2024 3 5 0/0"_s, u"04/2024 3 9 0/0"_s}},
-        {"reason 00 is skipped", buono + recLU("20240404", "00007", "00003", sette, "00", "00008", "00"), {},
-         {eseguite}, Stato::Eseguita, {importato, u"04/2024 3 5 0/0"_s, u"04/2024 3 9 0/0"_s}},
-        {"letters in the hours", buono + recLU("20240404", "00007", "00003", sette, "01", "0000A", "00"), {},
-         {errori(2, u"ore"_s)}, Stato::Eseguita, {importato, u"04/2024 3 5 0/0"_s, u"04/2024 3 9 0/0"_s}},
-        {"reason not in TabCauPre", buono + recLU("20240404", "00007", "00003", sette, "02", "00008", "00"), {},
-         {errori(2, u"causale"_s)}, Stato::Eseguita, {importato, u"04/2024 3 5 0/0"_s, u"04/2024 3 9 0/0"_s}},
-        {"day 32", buono + recLU("20240432", "00007", "00003", sette, "01", "00008", "00"), {},
-         {errori(2, u"data"_s)}, Stato::Eseguita, {importato, u"04/2024 3 5 0/0"_s, u"04/2024 3 9 0/0"_s}},
-        {"day 00", buono + recLU("20240400", "00007", "00003", sette, "01", "00008", "00"), {},
-         {errori(2, u"data"_s)}, Stato::Eseguita, {importato, u"04/2024 3 5 0/0"_s, u"04/2024 3 9 0/0"_s}},
-        {"value wider than a cell", buono + recLU("20240404", "00007", "00003", sette, "01", "00100", "00"), {},
-         {errori(2, u"ore"_s)}, Stato::Eseguita, {importato, u"04/2024 3 5 0/0"_s, u"04/2024 3 9 0/0"_s}},
-        {"another month later on", buono + recLU("20240504", "00007", "00042", sette, "01", "00008", "00"), {},
-         {errori(2, u"data"_s)}, Stato::Eseguita, {importato, u"04/2024 3 5 0/0"_s, u"04/2024 3 9 0/0"_s}},
+        {"employer 8, No",
+         recLU("20240403", "00008", "00003", sette, "01", "00008", "50"),
+         {R::No},
+         {domandaErogante8, interrotta},
+         Stato::Interrotta,
+         {}},
+        {"employer 8, Yes",
+         recLU("20240403", "00008", "00003", sette, "01", "00008", "50"),
+         {R::Si},
+         {domandaErogante8, eseguite},
+         Stato::Eseguita,
+         {importato, u"04/2024 3 5 0/0"_s, u"04/2024 3 9 0/0"_s}},
+        {"blank employer",
+         recLU("20240403", "     ", "00003", sette, "01", "00008", "50"),
+         {R::Si},
+         {domandaSenzaErogante, eseguite},
+         Stato::Eseguita,
+         {importato, u"04/2024 3 5 0/0"_s, u"04/2024 3 9 0/0"_s}},
+        {"March on the file",
+         recLU("20240303", "00007", "00003", sette, "01", "00008", "50") + buono,
+         {},
+         {mesePrima, interrotta},
+         Stato::Interrotta,
+         {}},
+        {"first date not a number",
+         recLU("2024040X", "00007", "00003", sette, "01", "00008", "50") + buono,
+         {},
+         {errori(1, u"data"_s)},
+         Stato::Eseguita,
+         {importato, u"04/2024 3 5 0/0"_s, u"04/2024 3 9 0/0"_s}},
+        {"reason 00 is skipped",
+         buono + recLU("20240404", "00007", "00003", sette, "00", "00008", "00"),
+         {},
+         {eseguite},
+         Stato::Eseguita,
+         {importato, u"04/2024 3 5 0/0"_s, u"04/2024 3 9 0/0"_s}},
+        {"letters in the hours",
+         buono + recLU("20240404", "00007", "00003", sette, "01", "0000A", "00"),
+         {},
+         {errori(2, u"ore"_s)},
+         Stato::Eseguita,
+         {importato, u"04/2024 3 5 0/0"_s, u"04/2024 3 9 0/0"_s}},
+        {"reason not in TabCauPre",
+         buono + recLU("20240404", "00007", "00003", sette, "02", "00008", "00"),
+         {},
+         {errori(2, u"causale"_s)},
+         Stato::Eseguita,
+         {importato, u"04/2024 3 5 0/0"_s, u"04/2024 3 9 0/0"_s}},
+        {"day 32",
+         buono + recLU("20240432", "00007", "00003", sette, "01", "00008", "00"),
+         {},
+         {errori(2, u"data"_s)},
+         Stato::Eseguita,
+         {importato, u"04/2024 3 5 0/0"_s, u"04/2024 3 9 0/0"_s}},
+        {"day 00",
+         buono + recLU("20240400", "00007", "00003", sette, "01", "00008", "00"),
+         {},
+         {errori(2, u"data"_s)},
+         Stato::Eseguita,
+         {importato, u"04/2024 3 5 0/0"_s, u"04/2024 3 9 0/0"_s}},
+        {"value wider than a cell",
+         buono + recLU("20240404", "00007", "00003", sette, "01", "00100", "00"),
+         {},
+         {errori(2, u"ore"_s)},
+         Stato::Eseguita,
+         {importato, u"04/2024 3 5 0/0"_s, u"04/2024 3 9 0/0"_s}},
+        {"another month later on",
+         buono + recLU("20240504", "00007", "00042", sette, "01", "00008", "00"),
+         {},
+         {errori(2, u"data"_s)},
+         Stato::Eseguita,
+         {importato, u"04/2024 3 5 0/0"_s, u"04/2024 3 9 0/0"_s}},
         {"reason characters, blanks write nothing",
          recLU("20240401", "00007", "00003", "FE     ", "05", "00000", "00")
              + recLU("20240402", "00007", "00003", "  FERIE", "05", "00000", "00")
              + recLU("20240403", "00007", "00003", sette, "05", "00000", "00"),
-         {}, {eseguite}, Stato::Eseguita,
+         {},
+         {eseguite},
+         Stato::Eseguita,
          {u"04/2024 3 1 0/0"_s, u"04/2024 3 5 0/0 g01=FE g02=FERIE"_s, u"04/2024 3 9 0/0"_s}},
-        {"a worker met again after another", buono + recLU("20240401", "00007", "00042", sette, "01", "00001", "00")
-                                                 + recLU("20240410", "00007", "00003", sette, "05", "00000", "05"),
-         {}, {eseguite}, Stato::Eseguita,
+        {"a worker met again after another",
+         buono + recLU("20240401", "00007", "00042", sette, "01", "00001", "00")
+             + recLU("20240410", "00007", "00003", sette, "05", "00000", "05"),
+         {},
+         {eseguite},
+         Stato::Eseguita,
          {importato, u"04/2024 3 5 0/0.05 g10=0,05"_s, u"04/2024 3 9 0/0"_s, u"04/2024 42 1 1/0 g01=1,00"_s,
           u"04/2024 42 5 0/0"_s, u"04/2024 42 9 0/0"_s}},
     };
@@ -301,7 +361,7 @@ TEST_F(Importazione, ExchangeFileCases)
         EXPECT_EQ(mese(u"03/2024"_s), marzo);
         for (const auto& m : Fake::messaggi().mostrati) {
             const bool chiusura = m.testo.startsWith(u"Si sono"_s) || m.testo == interrotta || m.testo == eseguite;
-            const Servizi::Icona icona = m.testo == eseguite                                   ? Servizi::Icona::Informazione
+            const Servizi::Icona icona = m.testo == eseguite                       ? Servizi::Icona::Informazione
                                          : chiusura || m.testo == domandaLunghezza ? Servizi::Icona::Avviso
                                                                                    : Servizi::Icona::Domanda;
             EXPECT_EQ(m.icona, icona) << m.testo.toStdString();
@@ -362,8 +422,8 @@ TEST_F(Importazione, TruncatedShiftedAndRandomFilesNeverLeaveAPartialMonth)
     eroganteEsterno(4);
     QByteArray lu;
     for (int d = 1; d <= 6; ++d)
-        lu += recLU("20240403", "00007", QByteArray::number(d).rightJustified(5, '0').constData(), sette, "01",
-                    "00008", "00");
+        lu += recLU("20240403", "00007", QByteArray::number(d).rightJustified(5, '0').constData(), sette, "01", "00008",
+                    "00");
     QByteArray t3;
     for (int d = 1; d <= 6; ++d)
         t3 += riga3(QByteArray::number(d).rightJustified(6, '0').constData(), "01", "08", "00", "240403");
@@ -471,9 +531,8 @@ TEST_F(Importazione, Layout3AddsHoursAndCountsItsErrors)
                                          "Riga 4 del file di origine.\nCampo: causale"_s);
     EXPECT_EQ(Fake::messaggi().mostrati.last().titolo, u"Importazione Dati"_s);
     // 4,00 and 3,50 give 7,5; zero hours still write 0; a sum of 123,45 does not fit the cell.
-    EXPECT_EQ(mese(u"04/2024"_s),
-              (QStringList{u"04/2024 3 1 107.49/0 g02=7,5 g03=0 g05=99,99"_s, u"04/2024 3 5 0/0"_s,
-                           u"04/2024 3 9 0/0"_s}));
+    EXPECT_EQ(mese(u"04/2024"_s), (QStringList{u"04/2024 3 1 107.49/0 g02=7,5 g03=0 g05=99,99"_s, u"04/2024 3 5 0/0"_s,
+                                               u"04/2024 3 9 0/0"_s}));
 }
 
 TEST_F(Importazione, Layout3ErrorsOfTheUnknownReasons)
@@ -502,9 +561,9 @@ TEST_F(Importazione, Layout4StoresDaysThroughTheOutsideCodes)
     EXPECT_EQ(Fake::messaggi().ultimo(), u"Si sono verificati degli errori di importazione\n"
                                          "a causa di incongruenza dei dati o di errori sul file di origine.\n"
                                          "Riga 3 del file di origine.\nCampo: causale"_s);
-    EXPECT_EQ(mese(u"04/2024"_s), (QStringList{u"04/2024 3 1 8.35/0 g01=8,05 g02=0,30"_s, u"04/2024 3 5 0/0"_s,
-                                               u"04/2024 3 9 0/0"_s, u"04/2024 42 1 0/0"_s,
-                                               u"04/2024 42 5 0/1 g10=1,00"_s, u"04/2024 42 9 0/0"_s}));
+    EXPECT_EQ(mese(u"04/2024"_s),
+              (QStringList{u"04/2024 3 1 8.35/0 g01=8,05 g02=0,30"_s, u"04/2024 3 5 0/0"_s, u"04/2024 3 9 0/0"_s,
+                           u"04/2024 42 1 0/0"_s, u"04/2024 42 5 0/1 g10=1,00"_s, u"04/2024 42 9 0/0"_s}));
 }
 
 TEST_F(Importazione, Layout4LengthEmployerAndMonthChecks)
@@ -578,27 +637,56 @@ TEST_F(Importazione, ADayPastTheEndOfTheMonthIsRefused)
         QString campo;
         QStringList mese;
     } casi[] = {
-        {"exchange file, 31 April", ImportaPresenzeLU, u"202404"_s,
+        {"exchange file, 31 April",
+         ImportaPresenzeLU,
+         u"202404"_s,
          recLU("20240403", "00007", "00003", sette, "01", "00008", "50")
              + recLU("20240431", "00007", "00003", sette, "01", "00008", "00"),
-         1, 2, u"data"_s, {u"04/2024 3 1 8.5/0 g03=8,50"_s, u"04/2024 3 5 0/0"_s, u"04/2024 3 9 0/0"_s}},
-        {"exchange file, 30 February of a leap year", ImportaPresenzeLU, u"202402"_s,
+         1,
+         2,
+         u"data"_s,
+         {u"04/2024 3 1 8.5/0 g03=8,50"_s, u"04/2024 3 5 0/0"_s, u"04/2024 3 9 0/0"_s}},
+        {"exchange file, 30 February of a leap year",
+         ImportaPresenzeLU,
+         u"202402"_s,
          recLU("20240229", "00007", "00003", sette, "01", "00008", "00")
              + recLU("20240230", "00007", "00003", "FE     ", "05", "00000", "00"),
-         1, 2, u"data"_s, {u"02/2024 3 1 8/0 g29=8,00"_s, u"02/2024 3 5 0/0"_s, u"02/2024 3 9 0/0"_s}},
-        {"layout 3, 31 April", ImportaTracciato3, u"202404"_s,
-         riga3("000003", "01", "08", "00", "240415") + riga3("000003", "01", "02", "00", "240431"), 1, 2,
-         u"data"_s, {u"04/2024 3 1 8/0 g15=8"_s, u"04/2024 3 5 0/0"_s, u"04/2024 3 9 0/0"_s}},
-        {"layout 3, 29 February of another year", ImportaTracciato3, u"202302"_s,
-         riga3("000003", "01", "08", "00", "230228") + riga3("000003", "01", "02", "00", "230229"), 1, 2,
-         u"data"_s, {u"02/2023 3 1 8/0 g28=8"_s, u"02/2023 3 5 0/0"_s, u"02/2023 3 9 0/0"_s}},
-        {"layout 4, 31 April", ImportaTracciato4, u"202404"_s,
-         rec4("ABC12 ", "0001234", "202404", "ORD    ", {{1, "000800"}, {31, "000800"}}), 1, 1, u"giorno 31"_s,
+         1,
+         2,
+         u"data"_s,
+         {u"02/2024 3 1 8/0 g29=8,00"_s, u"02/2024 3 5 0/0"_s, u"02/2024 3 9 0/0"_s}},
+        {"layout 3, 31 April",
+         ImportaTracciato3,
+         u"202404"_s,
+         riga3("000003", "01", "08", "00", "240415") + riga3("000003", "01", "02", "00", "240431"),
+         1,
+         2,
+         u"data"_s,
+         {u"04/2024 3 1 8/0 g15=8"_s, u"04/2024 3 5 0/0"_s, u"04/2024 3 9 0/0"_s}},
+        {"layout 3, 29 February of another year",
+         ImportaTracciato3,
+         u"202302"_s,
+         riga3("000003", "01", "08", "00", "230228") + riga3("000003", "01", "02", "00", "230229"),
+         1,
+         2,
+         u"data"_s,
+         {u"02/2023 3 1 8/0 g28=8"_s, u"02/2023 3 5 0/0"_s, u"02/2023 3 9 0/0"_s}},
+        {"layout 4, 31 April",
+         ImportaTracciato4,
+         u"202404"_s,
+         rec4("ABC12 ", "0001234", "202404", "ORD    ", {{1, "000800"}, {31, "000800"}}),
+         1,
+         1,
+         u"giorno 31"_s,
          {u"04/2024 3 1 8/0 g01=8,00"_s, u"04/2024 3 5 0/0"_s, u"04/2024 3 9 0/0"_s}},
-        {"layout 4, February: 30 and 31 refused, 29 and an empty 31 not", ImportaTracciato4, u"202402"_s,
+        {"layout 4, February: 30 and 31 refused, 29 and an empty 31 not",
+         ImportaTracciato4,
+         u"202402"_s,
          rec4("ABC12 ", "0001234", "202402", "ORD    ", {{29, "000800"}, {30, "000100"}, {31, "000200"}})
              + rec4("ABC12 ", "77     ", "202402", "ORD    ", {{2, "000400"}}),
-         2, 1, u"giorno 30"_s,
+         2,
+         1,
+         u"giorno 30"_s,
          {u"02/2024 3 1 8/0 g29=8,00"_s, u"02/2024 3 5 0/0"_s, u"02/2024 3 9 0/0"_s, u"02/2024 42 1 4/0 g02=4,00"_s,
           u"02/2024 42 5 0/0"_s, u"02/2024 42 9 0/0"_s}},
     };

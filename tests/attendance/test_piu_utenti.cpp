@@ -251,7 +251,8 @@ TEST_F(PiuUtenti, CompactionBesideSavesLosesNoSaveReportedDone)
         const int n = riga.section(u' ', 0, 0).toInt();
         const QString esito = riga.section(u' ', 1);
         const auto rs = GetADOrs(u"SELECT Codi, g01, g02 FROM GesPresenzeLU WHERE Peri = ? AND CodDipendente = ? "
-                                 "ORDER BY Codi"_s, cn, nullptr, {Mese, 1000 + n});
+                                 "ORDER BY Codi"_s,
+                                 cn, nullptr, {Mese, 1000 + n});
         ASSERT_TRUE(rs);
         if (esito == u"fatto"_s) {
             ++fatti;

@@ -2,18 +2,18 @@
 // folder with the main window's employer and period; and the multiple save of the attendance window through
 // the dialog.
 
-#include "attendance/GrigliaPresenze.h"
-#include "masterdata/IOSelOnlyDipGP.h"
-#include "attendance/KovFrmPresenze.h"
-#include "masterdata/KovFrmSelDip.h"
+#include "ArchiviProva.h"
 #include "DialogoSelezione.h"
 #include "RighePresenzeProva.h"
-#include "ArchiviProva.h"
+#include "attendance/GrigliaPresenze.h"
+#include "attendance/KovFrmPresenze.h"
 #include "controls/CasellaIO.h"
 #include "controls/IOSelPeriodo.h"
 #include "controls/Quorid.h"
 #include "data/Database.h"
 #include "data/GestGriglie.h"
+#include "masterdata/IOSelOnlyDipGP.h"
+#include "masterdata/KovFrmSelDip.h"
 #include "shell/Programma.h"
 #include "shell/frmMain.h"
 #include "support/AmbienteProgramma.h"
@@ -127,9 +127,9 @@ protected:
             ASSERT_TRUE(cn04.esegui(u"INSERT INTO AnaDP (CodDipendente, Cogd, Nomd) VALUES (?, ?, ?)"_s,
                                     {l.codice, l.cognome, l.nome}));
             if (l.date) {
-                ASSERT_TRUE(cn05.esegui(u"INSERT INTO DateDP (CodDipendente, DP268) VALUES (?, ?)"_s,
-                                        {l.codice, l.cessazione.isValid() ? l.cessazione
-                                                                          : QVariant(QMetaType::fromType<QString>())}));
+                ASSERT_TRUE(cn05.esegui(
+                    u"INSERT INTO DateDP (CodDipendente, DP268) VALUES (?, ?)"_s,
+                    {l.codice, l.cessazione.isValid() ? l.cessazione : QVariant(QMetaType::fromType<QString>())}));
             }
         }
     }
@@ -180,7 +180,8 @@ TEST_F(SelezioneDipendenti, TheListLeavesOutCeasedDatelessAndBlankWorkersOfTheMa
     };
     const Caso casi[] = {
         {"July", [] {}, {u"00011 - VERDI ANNA"_s, u"00012 - BIANCHI LUCA"_s, u"00015 - GIALLI UGO"_s}},
-        {"with the ceased", [&] { controllo->setIncludiCessati(true); },
+        {"with the ceased",
+         [&] { controllo->setIncludiCessati(true); },
          {u"00010 - ROSSI MARIO"_s, u"00011 - VERDI ANNA"_s, u"00012 - BIANCHI LUCA"_s, u"00015 - GIALLI UGO"_s}},
         {"the month became August, reloaded",
          [&] {
@@ -242,7 +243,8 @@ TEST_F(SelezioneDipendenti, TheAllRowAndTuttiIPercipienti)
     EXPECT_EQ(controllo->ElencoPerc(), u"000420011700305"_s);
     EXPECT_EQ(Selezionate(righe).size(), 3);
     controllo->setOrdiPerc(0);
-    ASSERT_EQ(Righe(righe), (QStringList{u"BIANCHI LUCA - 00305"_s, u"ROSSI MARIO - 00042"_s, u"VERDI ANNA - 00117"_s}));
+    ASSERT_EQ(Righe(righe),
+              (QStringList{u"BIANCHI LUCA - 00305"_s, u"ROSSI MARIO - 00042"_s, u"VERDI ANNA - 00117"_s}));
     EXPECT_EQ(controllo->ElencoPerc(), QString());
     Clicca(righe, 2);
     Clicca(righe, 0, Qt::ControlModifier);
@@ -263,7 +265,9 @@ TEST_F(SelezioneDipendenti, TheAllRowAndTuttiIPercipienti)
 
 TEST_F(SelezioneDipendenti, TheSearchFindsByPatternOrByCode)
 {
-    aggiungi({{7, u"BIANCHI"_s, u"LUCA"_s, {}}, {42, u"ROSSI"_s, u"MARIO"_s, {}}, {3, u"VERDI"_s, u"ANNA"_s, {}},
+    aggiungi({{7, u"BIANCHI"_s, u"LUCA"_s, {}},
+              {42, u"ROSSI"_s, u"MARIO"_s, {}},
+              {3, u"VERDI"_s, u"ANNA"_s, {}},
               {8, u"D'ANGELO"_s, u"PIA"_s, {}, false}});
     auto controllo = lista();
     QListWidget* righe = righeDi(controllo.get());
@@ -281,12 +285,13 @@ TEST_F(SelezioneDipendenti, TheSearchFindsByPatternOrByCode)
     EXPECT_EQ(Fake::messaggi().mostrati.last().titolo, u"Selezione Percipiente"_s);
 
     controllo->setOrdiPerc(0);
-    ASSERT_EQ(Righe(righe), (QStringList{u"BIANCHI LUCA - 00007"_s, u"ROSSI MARIO - 00042"_s, u"VERDI ANNA - 00003"_s}));
+    ASSERT_EQ(Righe(righe),
+              (QStringList{u"BIANCHI LUCA - 00007"_s, u"ROSSI MARIO - 00042"_s, u"VERDI ANNA - 00003"_s}));
     Fake::messaggi().mostrati.clear();
     EXPECT_FALSE(controllo->SelPerc(u"ROSSI"_s));   // the whole key must fit
     EXPECT_TRUE(controllo->SelPerc(u"ROSSI*"_s));
     EXPECT_EQ(Selezionate(righe), QStringList{u"ROSSI MARIO - 00042"_s});
-    EXPECT_TRUE(controllo->SelPerc(u"*ANNA"_s));    // a pattern that a halving search would miss
+    EXPECT_TRUE(controllo->SelPerc(u"*ANNA"_s));   // a pattern that a halving search would miss
     EXPECT_EQ(controllo->ElencoPerc(), u"0004200003"_s);
     EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty());
     EXPECT_FALSE(controllo->SelPerc(u"42"_s));
@@ -343,7 +348,8 @@ TEST_F(SelezioneDipendenti, EveryPropertyWriteIsNotifiedByName)
     // The order frame and the label take both colours; the options the back colour only.
     const auto* cornice = trova<QGroupBox>(controllo.get(), u"FrameOrdinamento"_s);
     EXPECT_EQ(cornice->palette().color(QPalette::Window), Vb::InQColor(0xC0FFC0));
-    EXPECT_EQ(trova<QLabel>(controllo.get(), u"Label1"_s)->palette().color(QPalette::WindowText), Vb::InQColor(0x0000FF));
+    EXPECT_EQ(trova<QLabel>(controllo.get(), u"Label1"_s)->palette().color(QPalette::WindowText),
+              Vb::InQColor(0x0000FF));
     EXPECT_EQ(trova<QRadioButton>(controllo.get(), u"OrdinP(1)"_s)->palette().color(QPalette::WindowText), Qt::black);
     // Written, the list text leaves the selection alone; every reload empties it.
     controllo->setOrdiPerc(1);
@@ -581,7 +587,10 @@ protected:
         Premi(box, Qt::Key_Return);
         return f;
     }
-    QStringList righe(int dipendente) const { return RighePresenze(ApriConnessione(archivio(9)), u"04/2009"_s, dipendente); }
+    QStringList righe(int dipendente) const
+    {
+        return RighePresenze(ApriConnessione(archivio(9)), u"04/2009"_s, dipendente);
+    }
     QString stato() const { return trova<QLabel>(principale_.get(), u"Pannello(2)"_s)->text(); }
 
     QTableWidget* griglia_ = nullptr;
@@ -611,7 +620,8 @@ TEST_F(SalvataggioMultiplo, TheSchemaGoesIntoTheWorkersChosen)
     EXPECT_EQ(Fake::messaggi().ultimo(), u"Si desidera sostituire solo le causali movimentate nello schema?"_s);
     EXPECT_EQ(stato(), u"Registrazione eseguita."_s);
     const QString zeri = u"|0"_s.repeated(28);
-    EXPECT_EQ(righe(42), (QStringList{u"1|0|0"_s + u"|0"_s.repeated(31), u"5|8|1|8||F"_s + QString(u"|"_s).repeated(28)}));
+    EXPECT_EQ(righe(42),
+              (QStringList{u"1|0|0"_s + u"|0"_s.repeated(31), u"5|8|1|8||F"_s + QString(u"|"_s).repeated(28)}));
     EXPECT_EQ(righe(43), (QStringList{u"1|0|0"_s + u"|0"_s.repeated(31), u"5|0|1|0|0|F"_s + zeri}));
     EXPECT_EQ(ColoreCella(griglia_, 2, GrigliaPresenze::PrimoGiorno + 2), Vb::ColoreSistemaSfondoFinestra);
 

@@ -11,10 +11,10 @@
 #include "data/Utilita.h"
 #include "shell/Programma.h"
 #include "shell/frmMain.h"
-#include "support/ImprontaArchivio.h"
 #include "support/AmbienteProgramma.h"
 #include "support/Fakes.h"
 #include "support/FinestreProva.h"
+#include "support/ImprontaArchivio.h"
 #include "support/Trova.h"
 
 #include <QApplication>
@@ -28,7 +28,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-
 
 inline void scrivi(const QString& percorso, const QByteArray& byte)
 {
@@ -142,4 +141,3 @@ protected:
     KovFrmDuplica* f_ = nullptr;
     QString copie;
 };
-

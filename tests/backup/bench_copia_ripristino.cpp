@@ -11,10 +11,10 @@
 
 #include "attendance/BenchMisure.h"
 #include "backup/CopiaRipristino.h"
-#include "schema/GeneratoreModelli.h"
 #include "data/Database.h"
 #include "platform/Percorsi.h"
 #include "platform/Servizi.h"
+#include "schema/GeneratoreModelli.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -203,8 +203,8 @@ void controllaIntegrita(const QString& percorso)
     sqlite3* db = apri(percorso);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr);
-    const bool sano = sqlite3_step(st) == SQLITE_ROW
-                      && qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok") == 0;
+    const bool sano =
+        sqlite3_step(st) == SQLITE_ROW && qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok") == 0;
     sqlite3_finalize(st);
     sqlite3_close_v2(db);
     if (!sano)
@@ -307,9 +307,9 @@ int main(int argc, char* argv[])
     for (short codice = 1; codice <= Eroganti; ++codice) {
         if (codice > 1) {
             // At the program's version, as a new employer is: the upgrade check after the restore has no step to run.
-            cnErog.esegui(u"INSERT INTO AnaErog (Codice, Rags, Debr, s20, Euro) VALUES (?, ?, ?, ?, -1)"_s,
-                          {codice, u"Erogante %1"_s.arg(codice), u"E%1"_s.arg(codice),
-                           GeneratoreModelli::EtichettaProgramma()});
+            cnErog.esegui(
+                u"INSERT INTO AnaErog (Codice, Rags, Debr, s20, Euro) VALUES (?, ?, ?, ?, -1)"_s,
+                {codice, u"Erogante %1"_s.arg(codice), u"E%1"_s.arg(codice), GeneratoreModelli::EtichettaProgramma()});
             CreaArchiviErogante(codice);
         }
         CopiaArchivioModello(codice, 9);
@@ -333,8 +333,8 @@ int main(int argc, char* argv[])
         cn.chiudi();
     }
     const double mb = static_cast<double>(byteArchivi()) / (1024.0 * 1024.0);
-    out << "data folder: " << Eroganti << " employers, " << QString::number(mb, 'f', 1) << " MB of archives; "
-        << giri << " rounds, load " << Bench::carico() << "\n";
+    out << "data folder: " << Eroganti << " employers, " << QString::number(mb, 'f', 1) << " MB of archives; " << giri
+        << " rounds, load " << Bench::carico() << "\n";
     out.flush();
 
     const QString copie = QDir(dir.path()).filePath(u"Copie"_s);
@@ -401,7 +401,8 @@ int main(int argc, char* argv[])
                    .arg(Bench::carico());
         out.flush();
     }
-    copiaSerie.stampa(out, u"backup"_s, u"VACUUM INTO + integrity_check + fsync + VACUUM + zlib level 9 per archive"_s, 1.2, mb);
+    copiaSerie.stampa(out, u"backup"_s, u"VACUUM INTO + integrity_check + fsync + VACUUM + zlib level 9 per archive"_s,
+                      1.2, mb);
     ripristinoSerie.stampa(out, u"restore"_s, u"gunzip + copy with fsync + integrity_check per file"_s, 1.5, mb);
     pulisci(limite);
     ApriConnessioneErog(0);

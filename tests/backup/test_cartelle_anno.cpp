@@ -1,7 +1,6 @@
 // The new year's data folder, the month folder and the year-end reset: their copies and resets on a program
 // folder with several employers, run as plain operations and through the archive operations window.
 
-#include "support/ImprontaArchivio.h"
 #include "backup/AzzeramentoAnno.h"
 #include "backup/CartelleAnno.h"
 #include "backup/KovFrmDuplica.h"
@@ -14,6 +13,7 @@
 #include "shell/frmMain.h"
 #include "support/AmbienteProgramma.h"
 #include "support/Fakes.h"
+#include "support/ImprontaArchivio.h"
 #include "support/ProgressoFinto.h"
 #include "support/Trova.h"
 
@@ -167,7 +167,7 @@ TEST_F(CartelleAnnoProgramma, AFailureLeavesAnExistingDestinationAsItWas)
     Fake::messaggi().rispondi(Risposta::Si);
     EXPECT_FALSE(CartelleAnno::CreaNuovaCartella(stato, progresso, nuova, true));
     EXPECT_EQ(Fake::messaggi().ultimo(), u"La cartella di destinazione esiste già!\nI files in essa contenuti verranno "
-                                          "sovrascritti.\nSi desidera proseguire ugualmente?"_s);
+                                         "sovrascritti.\nSi desidera proseguire ugualmente?"_s);
     EXPECT_EQ(Fake::messaggi().mostrati.last().predefinita, Risposta::No);
     EXPECT_EQ(fileDi(nuova), prima);
     EXPECT_EQ(contenuto(QDir(nuova).filePath(u"ArchErog.mdb"_s)), erogPrima);
@@ -325,8 +325,10 @@ protected:
             ASSERT_TRUE(a04.esegui(u"UPDATE AnaDP SET indd = 'Via A', cmre = 'Roma', Indd31 = 'Via B', "
                                    "Cmre31 = 'Milano', Pcf1 = 'p', m1 = 'm'"_s));
             ASSERT_EQ(a04.esegui(u"INSERT INTO TabINAIL (Codice, DT00, ND35, ND44, ND01, AL00, TX03) "
-                                   "VALUES (1, '01/01/2026', 3, 5, 9, 2, 'S'), (2, '01/01/2026', 7, 0, 9, 2, 'S'), "
-                                   "(3, '01/01/2026', 0, 0, 9, 2, 'S'), (4, NULL, NULL, NULL, 9, 2, 'S')"_s).descrizione(), QString());
+                                 "VALUES (1, '01/01/2026', 3, 5, 9, 2, 'S'), (2, '01/01/2026', 7, 0, 9, 2, 'S'), "
+                                 "(3, '01/01/2026', 0, 0, 9, 2, 'S'), (4, NULL, NULL, NULL, 9, 2, 'S')"_s)
+                          .descrizione(),
+                      QString());
             ASSERT_TRUE(a04.esegui(u"INSERT INTO TabO1M (Nuri, CodDipendente) VALUES (1, 1)"_s));
             a04.chiudi();
             Connessione a05 = ApriConnessione(PercorsoArchivio(codice, 5));
@@ -353,7 +355,10 @@ protected:
         cn.chiudi();
         return valori;
     }
-    QString bak() const { return QDir(Percorsi::CartellaProgramma()).filePath(u"BakFiles/Azzeramento-20260115-100000"_s); }
+    QString bak() const
+    {
+        return QDir(Percorsi::CartellaProgramma()).filePath(u"BakFiles/Azzeramento-20260115-100000"_s);
+    }
 };
 
 TEST_F(Azzeramento, ResetsTheChosenEmployersInListOrder)
@@ -408,10 +413,12 @@ TEST_F(Azzeramento, ResetsTheChosenEmployersInListOrder)
                 riga(p04, u"SELECT DT00, ND35, ND44, ND01, AL00, TX03 FROM TabINAIL WHERE Codice = %1"_s.arg(r.codice));
             ASSERT_EQ(v.size(), r.atteso.size());
             for (int i = 0; i < v.size(); ++i)
-                EXPECT_EQ(v.at(i).toString(), r.atteso.at(i).toString()) << codice << " row " << r.codice << " col " << i;
+                EXPECT_EQ(v.at(i).toString(), r.atteso.at(i).toString())
+                    << codice << " row " << r.codice << " col " << i;
         }
         for (int numero : {24, 77})
-            EXPECT_FALSE(QFileInfo::exists(QDir(DirDati).filePath(u"%1ARC%2.mdb"_s.arg(codice, 3, 10, QChar(u'0')).arg(numero))));
+            EXPECT_FALSE(QFileInfo::exists(
+                QDir(DirDati).filePath(u"%1ARC%2.mdb"_s.arg(codice, 3, 10, QChar(u'0')).arg(numero))));
     }
     // Moved aside, not deleted; employer 5 had no ARC77.
     EXPECT_EQ(fileDi(bak()), (QStringList{u"001ARC24.mdb"_s, u"001ARC77.mdb"_s, u"005ARC24.mdb"_s}));
@@ -438,20 +445,55 @@ TEST_F(Azzeramento, ASecondResetOfTheSameYearChangesNothing)
         QString indirizzoAP;         // employer 1's address kept for last year
     } passi[] = {
         {"first reset of 2026", dati, 2026, u"001"_s, {domanda.arg(u"001"_s, dati), fatto}, true, false, u"Via A"_s},
-        {"again in 2026", dati, 2026, u"001"_s, {u"Azzeramento già eseguito per l'anno 2026."_s}, false, false,
+        {"again in 2026",
+         dati,
+         2026,
+         u"001"_s,
+         {u"Azzeramento già eseguito per l'anno 2026."_s},
+         false,
+         false,
          u"Via A"_s},
-        {"one of two done", dati, 2026, u"001005"_s,
-         {u"Azzeramento già eseguito per l'anno 2026.\nEroganti: 001"_s, domanda.arg(u"005"_s, dati), fatto}, false,
-         true, u"Via A"_s},
-        {"both done", dati, 2026, u"005001"_s, {u"Azzeramento già eseguito per l'anno 2026.\nEroganti: 005, 001"_s},
-         false, false, u"Via A"_s},
+        {"one of two done",
+         dati,
+         2026,
+         u"001005"_s,
+         {u"Azzeramento già eseguito per l'anno 2026.\nEroganti: 001"_s, domanda.arg(u"005"_s, dati), fatto},
+         false,
+         true,
+         u"Via A"_s},
+        {"both done",
+         dati,
+         2026,
+         u"005001"_s,
+         {u"Azzeramento già eseguito per l'anno 2026.\nEroganti: 005, 001"_s},
+         false,
+         false,
+         u"Via A"_s},
         // The new year's folder made in December: its name gives the year.
-        {"the folder of 2027", nuovoAnno, 2026, u"001"_s, {domanda.arg(u"001"_s, nuovoAnno), fatto}, true, false,
+        {"the folder of 2027",
+         nuovoAnno,
+         2026,
+         u"001"_s,
+         {domanda.arg(u"001"_s, nuovoAnno), fatto},
+         true,
+         false,
          u"Via B"_s},
-        {"the folder of 2027 again", nuovoAnno, 2026, u"001"_s, {u"Azzeramento già eseguito per l'anno 2027."_s},
-         false, false, u"Via B"_s},
-        {"a folder without a year, next year", dati, 2027, u"001"_s, {domanda.arg(u"001"_s, dati), fatto}, true,
-         false, u"Via B"_s},
+        {"the folder of 2027 again",
+         nuovoAnno,
+         2026,
+         u"001"_s,
+         {u"Azzeramento già eseguito per l'anno 2027."_s},
+         false,
+         false,
+         u"Via B"_s},
+        {"a folder without a year, next year",
+         dati,
+         2027,
+         u"001"_s,
+         {domanda.arg(u"001"_s, dati), fatto},
+         true,
+         false,
+         u"Via B"_s},
     };
     for (const auto& p : passi) {
         SCOPED_TRACE(p.nome);
@@ -494,8 +536,8 @@ TEST(AzzeramentoAnnuale, TheYearOfAResetIsTheFoldersOrToday)
         QString cartella;
         int anno;
     } casi[] = {
-        {u"/srv/paghe/2027"_s, 2027}, {u"C:\\Paghe\\2025\\"_s, 2025}, {u"/srv/Dati"_s, 2026}, {u"/srv/1"_s, 2026},
-        {u"/srv/x2024a"_s, 2026},
+        {u"/srv/paghe/2027"_s, 2027}, {u"C:\\Paghe\\2025\\"_s, 2025}, {u"/srv/Dati"_s, 2026},
+        {u"/srv/1"_s, 2026},          {u"/srv/x2024a"_s, 2026},
     };
     for (const auto& c : casi)
         EXPECT_EQ(AzzeramentoAnnuale::AnnoAzzeramento(c.cartella), c.anno) << c.cartella.toStdString();
@@ -506,7 +548,8 @@ TEST_F(Azzeramento, AFailingEmployerStaysAsItWasAndLeavesTheChoice)
     for (const QString& f : {u"005ARC24.mdb"_s, u"012ARC24.mdb"_s, u"012ARC77.mdb"_s})
         QFile(QDir(DirDati).filePath(f)).open(QIODevice::WriteOnly);
     Connessione a04 = ApriConnessione(PercorsoArchivio(5, 4));
-    ASSERT_TRUE(a04.esegui(u"CREATE TRIGGER blocca BEFORE DELETE ON TabO1M BEGIN SELECT RAISE(ABORT, 'bloccato'); END"_s));
+    ASSERT_TRUE(
+        a04.esegui(u"CREATE TRIGGER blocca BEFORE DELETE ON TabO1M BEGIN SELECT RAISE(ABORT, 'bloccato'); END"_s));
     a04.chiudi();
     const QByteArray arc04 = contenuto(PercorsoArchivio(5, 4)), arc05 = contenuto(PercorsoArchivio(5, 5));
     const QByteArray arc04d = contenuto(PercorsoArchivio(12, 4));
@@ -534,4 +577,4 @@ TEST_F(Azzeramento, AFailingEmployerStaysAsItWasAndLeavesTheChoice)
     EXPECT_EQ(lista->ElencoErog(), u"005012"_s);
 }
 
-}  // namespace
+} // namespace

@@ -1,12 +1,12 @@
 // Backup and restore of employers' archives as the user meets them: the archive window opened through "Oper.
 // Archivi", its questions answered through the fakes, the sets and archives read back.
 
-#include "schema/Catalogo.h"
-#include "backup/Compressione.h"
-#include "schema/ControlloIndici.h"
-#include "backup/CopiaRipristino.h"
-#include "schema/SchemaArchivio.h"
 #include "FinestraOperazioni.h"
+#include "backup/Compressione.h"
+#include "backup/CopiaRipristino.h"
+#include "schema/Catalogo.h"
+#include "schema/ControlloIndici.h"
+#include "schema/SchemaArchivio.h"
 #include "support/FormeAllaVersione.h"
 
 using namespace Qt::StringLiterals;
@@ -107,8 +107,8 @@ TEST_F(OperazioniArchiviMenu, RoundTrip)
     w<QCheckBox>(u"CopyEla"_s)->setChecked(true);
     premi(2);
     ASSERT_EQ(testi(), QStringList{u"Operazioni eseguite."_s});
-    EXPECT_EQ(fileIn(copie), (QStringList{u"001ARC01.zdt"_s, u"001ARC04.zdt"_s, u"001ARC05.zdt"_s,
-                                          u"001ARC07.zdt"_s, u"001ARC09.zdt"_s, u"001copia.txt"_s}));
+    EXPECT_EQ(fileIn(copie), (QStringList{u"001ARC01.zdt"_s, u"001ARC04.zdt"_s, u"001ARC05.zdt"_s, u"001ARC07.zdt"_s,
+                                          u"001ARC09.zdt"_s, u"001copia.txt"_s}));
     EXPECT_EQ(QFileInfo(QDir(copie).filePath(u"001copia.txt"_s)).size(), 41);
     EXPECT_TRUE(FileCome(dirDati(), u".*\\.mdk"_s).isEmpty());
     premi(1);
@@ -175,15 +175,34 @@ TEST_F(OperazioniArchiviMenu, AMonthlySetIsRestoredAfterTheMonthMovedOn)
         QStringList messaggi;
         QString vivoDopo;
     } casi[] = {
-        {"backup of March in March", false, u"01/03/2026"_s, u"3"_s, {}, {u"Operazioni eseguite."_s},
+        {"backup of March in March", false, u"01/03/2026"_s, u"3"_s, {}, {u"Operazioni eseguite."_s}, u"01/03/2026"_s},
+        {"backup of March in April",
+         false,
+         u"01/04/2026"_s,
+         u"3"_s,
+         {},
+         {u"Incongruenza con periododo in ausiliaria mese!"_s, copiaFallita},
+         u"01/04/2026"_s},
+        {"restore of March in April",
+         true,
+         u"01/04/2026"_s,
+         u"3"_s,
+         {},
+         {conferma, u"Operazioni eseguite."_s},
          u"01/03/2026"_s},
-        {"backup of March in April", false, u"01/04/2026"_s, u"3"_s, {},
-         {u"Incongruenza con periododo in ausiliaria mese!"_s, copiaFallita}, u"01/04/2026"_s},
-        {"restore of March in April", true, u"01/04/2026"_s, u"3"_s, {}, {conferma, u"Operazioni eseguite."_s},
-         u"01/03/2026"_s},
-        {"restore of April from March's set", true, u"01/04/2026"_s, u"4"_s, {},
-         {conferma, u"Etichetta su disco non conforme!\nErogante 001"_s, ripristinoFallito}, u"01/04/2026"_s},
-        {"restore of month 13", true, u"01/04/2026"_s, u"13"_s, u"0013"_s, {conferma, u"Operazioni eseguite."_s},
+        {"restore of April from March's set",
+         true,
+         u"01/04/2026"_s,
+         u"4"_s,
+         {},
+         {conferma, u"Etichetta su disco non conforme!\nErogante 001"_s, ripristinoFallito},
+         u"01/04/2026"_s},
+        {"restore of month 13",
+         true,
+         u"01/04/2026"_s,
+         u"13"_s,
+         u"0013"_s,
+         {conferma, u"Operazioni eseguite."_s},
          u"01/03/2026"_s},
     };
     for (const auto& c : casi) {

@@ -139,18 +139,38 @@ TEST_F(CopieRiservaTest, TestEtichettaCases)
     } casi[] = {
         {"empty folder", {}, 2, {}, nessuno, true, 0, 0, {}},
         {"only another's", {{u"002copia.txt"_s, etichetta("1000")}}, 2, {}, nessuno, true, 0, 2, u"002"_s},
-        {"two others", {{u"003copia.txt"_s, etichetta("1000")}, {u"002COPIA.TXT"_s, etichetta("2000")}}, 4, {},
-         nessuno, false, 0, 2, u"002"_s},
+        {"two others",
+         {{u"003copia.txt"_s, etichetta("1000")}, {u"002COPIA.TXT"_s, etichetta("2000")}},
+         4,
+         {},
+         nessuno,
+         false,
+         0,
+         2,
+         u"002"_s},
         {"another's, origin box", {{u"002copia.txt"_s, etichetta("1000")}}, 2, {}, nessuno, true, 1, 0, {}},
         {"transitory, yearly chosen", {{u"001copia.txt"_s, etichetta("1000")}}, 4, {}, nessuno, true, 0, 3, u"001"_s},
-        {"transitory, transitory chosen", {{u"001copia.txt"_s, etichetta("1000")}}, 2, {}, nessuno, true, 0, 1,
+        {"transitory, transitory chosen",
+         {{u"001copia.txt"_s, etichetta("1000")}},
+         2,
+         {},
+         nessuno,
+         true,
+         0,
+         1,
          u"001"_s},
-        {"transitory, no kind check", {{u"001copia.txt"_s, etichetta("1000")}}, 4, {}, nessuno, false, 0, 1,
-         u"001"_s},
+        {"transitory, no kind check", {{u"001copia.txt"_s, etichetta("1000")}}, 4, {}, nessuno, false, 0, 1, u"001"_s},
         {"case aside", {{u"001COPIA.TXT"_s, etichetta("2000")}}, 4, {}, nessuno, true, 0, 1, u"001"_s},
         {"month 3 of 3", {{u"001copia.txt"_s, etichetta("0003")}}, 3, u"3"_s, u"01/03/2026"_s, true, 0, 1, u"001"_s},
         {"month 4, aux 3", {{u"001copia.txt"_s, etichetta("0003")}}, 3, u"4"_s, u"01/03/2026"_s, true, 0, 4, {}},
-        {"month 4, origin box", {{u"001copia.txt"_s, etichetta("0003")}}, 3, u"4"_s, u"01/03/2026"_s, true, 1, 3,
+        {"month 4, origin box",
+         {{u"001copia.txt"_s, etichetta("0003")}},
+         3,
+         u"4"_s,
+         u"01/03/2026"_s,
+         true,
+         1,
+         3,
          u"001"_s},
         {"month 3 of 4", {{u"001copia.txt"_s, etichetta("0004")}}, 3, u"3"_s, u"01/03/2026"_s, true, 0, 3, u"001"_s},
         {"no aux row", {{u"001copia.txt"_s, etichetta("0003")}}, 3, u"3"_s, nessuno, true, 0, 1, u"001"_s},
@@ -229,9 +249,9 @@ TEST(CopiaFiles, SpaceEstimate)
         int ultimo;
         bool domanda;
     } casi[] = {
-        {10'000, 512, 9'000, 8, true},          // 25 blocks needed against 19.53 free
-        {10'000, 512, 9'000, 0, false},         // 17 needed
-        {8'704, 512, 9'000, 0, false},          // exactly 17 free
+        {10'000, 512, 9'000, 8, true},    // 25 blocks needed against 19.53 free
+        {10'000, 512, 9'000, 0, false},   // 17 needed
+        {8'704, 512, 9'000, 0, false},    // exactly 17 free
         {8'703, 512, 9'000, 0, true},
         {qint64(1) << 40, 4096, qint64(3) << 30, 12, false},   // a set above 2 GiB
         {qint64(1) << 30, 4096, qint64(3) << 30, 12, true},
@@ -318,9 +338,11 @@ TEST_F(CopiaInsiemeTest, AFailureLeavesTheOldSetAndLabelAsTheyWere)
         std::function<void()> guasto;
     } casi[] = {
         // During the swap: a directory stands where a member goes.
-        {"directory in place", [&] { QFile::remove(in(copie, u"001ARC01.zdt"_s)), QDir().mkpath(in(copie, u"001ARC01.zdt"_s)); }},
+        {"directory in place",
+         [&] { QFile::remove(in(copie, u"001ARC01.zdt"_s)), QDir().mkpath(in(copie, u"001ARC01.zdt"_s)); }},
         // Before it: a member missing from ZipFiles.
-        {"member missing", [&] { QDir(in(copie, u"001ARC01.zdt"_s)).removeRecursively(), QFile::remove(in(zip, u"001ARC07.zdt"_s)); }},
+        {"member missing",
+         [&] { QDir(in(copie, u"001ARC01.zdt"_s)).removeRecursively(), QFile::remove(in(zip, u"001ARC07.zdt"_s)); }},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -340,9 +362,9 @@ TEST_F(CopieRiservaTest, RestoreCopiesWhatItFindsAndFailsOnAMissingMember)
     stato.ListaFile = {u"001ARC04"_s, u"001ARC05"_s, u"001ARC07"_s};
     EXPECT_FALSE(CopiaFiles(ctx, 2));
     EXPECT_EQ(progresso.valore, 3);
-    EXPECT_EQ(fotografia(zip), (QMap<QString, QByteArray>{{u"001ARC04.zdt"_s, "quattro"},
-                                                           {u"001ARC05.zdt"_s, "cinque"},
-                                                           {u"002ARC04.zdt"_s, "altro"}}));
+    EXPECT_EQ(fotografia(zip),
+              (QMap<QString, QByteArray>{
+                  {u"001ARC04.zdt"_s, "quattro"}, {u"001ARC05.zdt"_s, "cinque"}, {u"002ARC04.zdt"_s, "altro"}}));
     EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty());
 }
 
@@ -352,9 +374,10 @@ TEST_F(CopieRiservaTest, TheInailRecoveryNamesTheMissingSource)
     scrivi(in(zip, u"001ARC01.zdt"_s), "vecchio");
     EXPECT_FALSE(CopiaFiles(ctx, 3));
     ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
-    EXPECT_EQ(Fake::messaggi().ultimo(), u"Il file "_s + in(origine, u"001ARC01.zdt"_s)
-                                             + u"\nnecessario per l'importazione non è presente nella cartella "
-                                               "origine.\nNon è possibile importare i dati relativi all'erogante 001"_s);
+    EXPECT_EQ(Fake::messaggi().ultimo(),
+              u"Il file "_s + in(origine, u"001ARC01.zdt"_s)
+                  + u"\nnecessario per l'importazione non è presente nella cartella "
+                    "origine.\nNon è possibile importare i dati relativi all'erogante 001"_s);
     EXPECT_EQ(Fake::messaggi().mostrati.last().icona, Servizi::Icona::Avviso);
     EXPECT_FALSE(QFile::exists(in(zip, u"001ARC01.zdt"_s)));
     EXPECT_EQ(progresso.valore, 1);
@@ -373,8 +396,8 @@ TEST_F(CopieRiservaTest, TheExportReplacesOnlyWhatItCopies)
     stato.ListaFile = {u"001ARC09"_s};
     EXPECT_TRUE(CopiaFiles(ctx, 4));
     EXPECT_EQ(fotografia(copie), (QMap<QString, QByteArray>{{u"001ARC04.zdt"_s, "quattro"},
-                                                             {u"001ARC09.zdt"_s, "nuovo"},
-                                                             {u"001copia.txt"_s, etichetta("1000")}}));
+                                                            {u"001ARC09.zdt"_s, "nuovo"},
+                                                            {u"001copia.txt"_s, etichetta("1000")}}));
 }
 
 } // namespace

@@ -44,10 +44,8 @@ TEST(StatoOperazioniArchivi, ElencoErogSelReadsTheUntouchedListAsNone)
         QString elenco, atteso;
         int numero, secondo;
     } casi[] = {
-        {u"000"_s, QString(), 0, 0},
-        {QString(), QString(), 0, 0},
-        {u"001"_s, u"001"_s, 1, 0},
-        {u"001000007"_s, u"001000007"_s, 3, 0},
+        {u"000"_s, QString(), 0, 0},       {QString(), QString(), 0, 0},
+        {u"001"_s, u"001"_s, 1, 0},        {u"001000007"_s, u"001000007"_s, 3, 0},
         {u"003012"_s, u"003012"_s, 2, 12},
     };
     for (const auto& c : casi) {
@@ -87,9 +85,18 @@ TEST(StatoOperazioniArchivi, ReducedEditionByProductName)
 TEST(StatoOperazioniArchivi, ButtonTableFallsBackToTheEntryForEveryTipo)
 {
     QStringList corse;
-    TabellaOperazioni::registra(0, std::nullopt, [&](ContestoOperazione&) { corse << u"a mano"_s; return Esito(); });
-    TabellaOperazioni::registra(0, 12, [&](ContestoOperazione&) { corse << u"schema"_s; return Esito(); });
-    TabellaOperazioni::registra(7, 6, [&](ContestoOperazione&) { corse << u"importa"_s; return Esito(); });
+    TabellaOperazioni::registra(0, std::nullopt, [&](ContestoOperazione&) {
+        corse << u"a mano"_s;
+        return Esito();
+    });
+    TabellaOperazioni::registra(0, 12, [&](ContestoOperazione&) {
+        corse << u"schema"_s;
+        return Esito();
+    });
+    TabellaOperazioni::registra(7, 6, [&](ContestoOperazione&) {
+        corse << u"importa"_s;
+        return Esito();
+    });
     StatoOperazioniArchivi stato;
     ProgressoFinto progresso;
     EsecutoreOperazioni esecutore;
@@ -120,8 +127,8 @@ TEST(StatoOperazioniArchivi, BarStopsAtItsMaximum)
 
 // --- The window --------------------------------------------------------------------------------------------
 
-const QStringList Riquadri = {u"IOSel"_s,  u"Frame1"_s,        u"Frame2"_s,        u"Frame3"_s, u"Frame4"_s,
-                              u"Frame5"_s, u"frDuplAuto(0)"_s, u"frDuplAuto(1)"_s};
+const QStringList Riquadri = {u"IOSel"_s,  u"Frame1"_s, u"Frame2"_s,        u"Frame3"_s,
+                              u"Frame4"_s, u"Frame5"_s, u"frDuplAuto(0)"_s, u"frDuplAuto(1)"_s};
 
 class FinestraDuplica : public AmbienteProgramma {
 protected:
@@ -135,10 +142,9 @@ protected:
     void TearDown() override
     {
         for (int pulsante = 0; pulsante < 10; ++pulsante)
-            for (const std::optional<int> tipo : {std::optional<int>(), std::optional<int>(0),
-                                                  std::optional<int>(1), std::optional<int>(2),
-                                                  std::optional<int>(3), std::optional<int>(4),
-                                                  std::optional<int>(5)})
+            for (const std::optional<int> tipo :
+                 {std::optional<int>(), std::optional<int>(0), std::optional<int>(1), std::optional<int>(2),
+                  std::optional<int>(3), std::optional<int>(4), std::optional<int>(5)})
                 TabellaOperazioni::registra(pulsante, tipo, {});
         if (KovFrmDuplica* f = KovFrmDuplica::aperta())
             f->close();
@@ -384,7 +390,8 @@ TEST_F(FinestraDuplica, WorkbookBrowseCutsAtTheFirstNul)
     premi(u"cmdPercorso(1)"_s);
     ASSERT_EQ(Fake::dialoghi().richieste.size(), 1);
     EXPECT_EQ(Fake::dialoghi().richieste.first().titolo, u"Selezionare un file."_s);
-    EXPECT_EQ(Fake::dialoghi().richieste.first().filtro, FiltroQt(u"File di Excel (*.xls;*.xlsx)|*.xls;*.xlsx|Tutti i file (*.*) | *.*"_s));
+    EXPECT_EQ(Fake::dialoghi().richieste.first().filtro,
+              FiltroQt(u"File di Excel (*.xls;*.xlsx)|*.xls;*.xlsx|Tutti i file (*.*) | *.*"_s));
     EXPECT_EQ(testo(u"txtPercorso(1)"_s), u"/fogli/percipienti.xls"_s);
     Fake::dialoghi().rispondi(QString());
     premi(u"cmdPercorso(1)"_s);

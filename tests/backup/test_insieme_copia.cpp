@@ -6,11 +6,11 @@
 #include "backup/PreparazioneCopia.h"
 #include "backup/RipristinoArchivi.h"
 #include "data/Database.h"
-#include "support/ImprontaArchivio.h"
-#include "support/AmbienteProgramma.h"
 #include "platform/Percorsi.h"
+#include "support/AmbienteProgramma.h"
 #include "support/Fakes.h"
 #include "support/Figlio.h"
+#include "support/ImprontaArchivio.h"
 #include "support/ProgressoFinto.h"
 
 #include <QCryptographicHash>
@@ -84,10 +84,14 @@ TEST_F(CodecTest, DamagedInputIsRefusedAndLeavesNoOutput)
     const struct {
         const char* nome;
         QByteArray byte;
-    } casi[] = {{"flipped byte", capovolto},  {"crc", crc},
-                {"truncated", buono.left(buono.size() - 3)}, {"half", buono.left(buono.size() / 2)},
-                {"plain file", byte.left(5000)}, {"empty", {}},
-                {"trailing data", buono + "coda"}, {"two members", buono + buono}};
+    } casi[] = {{"flipped byte", capovolto},
+                {"crc", crc},
+                {"truncated", buono.left(buono.size() - 3)},
+                {"half", buono.left(buono.size() / 2)},
+                {"plain file", byte.left(5000)},
+                {"empty", {}},
+                {"trailing data", buono + "coda"},
+                {"two members", buono + buono}};
     for (const auto& c : casi) {
         const QString guasto = percorso(u"guasto.zdt"_s), out = percorso(u"uscita"_s);
         scrivi(guasto, c.byte);
@@ -126,8 +130,8 @@ TEST(Dischetto, OnlyTheExactDriveLetterCounts)
     const struct {
         const char* percorso;
         bool atteso;
-    } casi[] = {{"A:", true}, {"A:\\copie", true}, {"a:\\copie", false}, {" A:", false}, {"B:", false},
-                {"/media/A:", false}, {"", false}, {"A", false}};
+    } casi[] = {{"A:", true},  {"A:\\copie", true},  {"a:\\copie", false}, {" A:", false},
+                {"B:", false}, {"/media/A:", false}, {"", false},          {"A", false}};
     for (const auto& c : casi)
         EXPECT_EQ(SuDischetto(QString::fromLatin1(c.percorso)), c.atteso) << c.percorso;
 }
@@ -189,10 +193,7 @@ protected:
         return out;
     }
 
-    int conta(const Connessione& cn, const QString& sql)
-    {
-        return GetADOrs(sql, cn)->valore(0, 0).toInt();
-    }
+    int conta(const Connessione& cn, const QString& sql) { return GetADOrs(sql, cn)->valore(0, 0).toInt(); }
 
     // Rows of the employer in the three tables that travel with AnaErog.
     void righeErogante(int nRiep, int nNumeri, int nMemo)
@@ -409,9 +410,10 @@ QMap<QString, QString> contenutiDati(const QString& cartella)
         if (f.startsWith(u"RipristinoInCorso"_s) || f.endsWith(u"-journal"_s))
             continue;
         const QString p = QDir(cartella).filePath(f);
-        out.insert(f, f.endsWith(u".mdb"_s, Qt::CaseInsensitive)
-                          ? impronta(p)
-                          : QString::fromLatin1(QCryptographicHash::hash(contenuto(p), QCryptographicHash::Sha1).toHex()));
+        out.insert(f,
+                   f.endsWith(u".mdb"_s, Qt::CaseInsensitive)
+                       ? impronta(p)
+                       : QString::fromLatin1(QCryptographicHash::hash(contenuto(p), QCryptographicHash::Sha1).toHex()));
     }
     return out;
 }
@@ -461,10 +463,10 @@ protected:
     {
         QMap<QString, QByteArray> out;
         for (const QString& f : fileIn(dirDati()))
-            out.insert(f, QCryptographicHash::hash(f == u"ArchErog.mdb"_s ? impronta(dati(f)).toUtf8()
-                                                                           : contenuto(dati(f)),
-                                                   QCryptographicHash::Sha1)
-                              .toHex());
+            out.insert(
+                f, QCryptographicHash::hash(f == u"ArchErog.mdb"_s ? impronta(dati(f)).toUtf8() : contenuto(dati(f)),
+                                            QCryptographicHash::Sha1)
+                       .toHex());
         return out;
     }
 
@@ -578,7 +580,8 @@ TEST_F(RipristinoTest, AnyFailureLeavesEverythingAsItWas)
         const char* nome;
         std::function<void()> guasta;
     } casi[] = {
-        {"corrupted member", [&] {
+        {"corrupted member",
+         [&] {
              QByteArray b = insieme.value(u"001ARC05.zdt"_s);
              b[b.size() / 2] = static_cast<char>(b[b.size() / 2] ^ 0x11);
              scrivi(QDir(copie).filePath(u"001ARC05.zdt"_s), b);
@@ -587,12 +590,14 @@ TEST_F(RipristinoTest, AnyFailureLeavesEverythingAsItWas)
         {"without 04", [&] { QFile::remove(QDir(copie).filePath(u"001ARC04.zdt"_s)); }},
         {"without 07", [&] { QFile::remove(QDir(copie).filePath(u"001ARC07.zdt"_s)); }},
         {"employer missing", [&] { ASSERT_TRUE(cnErog.esegui(u"DELETE FROM AnaErog WHERE Codice = 1"_s)); }},
-        {"insert failing", [&] {
+        {"insert failing",
+         [&] {
              ASSERT_TRUE(cnErog.esegui(u"CREATE TRIGGER blocca BEFORE INSERT ON MemoEMENS "
                                        "BEGIN SELECT RAISE(ABORT, 'bloccato'); END"_s));
          }},
         {"directory in a file's place", [&] { ASSERT_TRUE(QDir().mkpath(dati(u"001ARC09.mdb"_s))); }},
-        {"kept busy by another connection", [&] {
+        {"kept busy by another connection",
+         [&] {
              tenuta = ApriConnessione(dati(u"001ARC05.mdb"_s));
              ASSERT_TRUE(tenuta.esegui(u"BEGIN IMMEDIATE"_s));
              ASSERT_TRUE(tenuta.esegui(u"DELETE FROM CodiciDP WHERE 0"_s));
@@ -710,7 +715,6 @@ TEST_F(RipristinoTest, ARestoreKilledAfterItsMergeIsFinishedNotUndone)
     EXPECT_NE(fotografia(), dopo);
 }
 
-
 // A marker is obeyed only for its employer's own restore files: the staging folder of the data folder, a safety
 // folder of that employer under BakFiles, and that employer's archive names. Anything else leaves every file
 // where it is, and the marker is reported once and set aside.
@@ -732,14 +736,14 @@ TEST_F(RipristinoTest, AMarkerNamingAnythingElseIsIgnoredAndReportedOnce)
         const char* nome;
         QString testo;
     } casi[] = {
-        {"staging outside the data folder", u"sicurezza="_s + sicurezza + u"\npreparazione="_s + fuori
-                                                + u"\narchivi=001ARC04.mdb\n"_s},
-        {"safety folder outside BakFiles", u"sicurezza="_s + fuori + u"\npreparazione="_s + staging
-                                               + u"\narchivi=001ARC04.mdb\n"_s},
-        {"safety folder climbing out", u"sicurezza="_s + sicurezza + u"/../../../fuori\npreparazione="_s + staging
-                                           + u"\narchivi=001ARC04.mdb\n"_s},
-        {"another employer's safety folder", u"sicurezza="_s + altra + u"\npreparazione="_s + staging
-                                                 + u"\narchivi=001ARC04.mdb\n"_s},
+        {"staging outside the data folder",
+         u"sicurezza="_s + sicurezza + u"\npreparazione="_s + fuori + u"\narchivi=001ARC04.mdb\n"_s},
+        {"safety folder outside BakFiles",
+         u"sicurezza="_s + fuori + u"\npreparazione="_s + staging + u"\narchivi=001ARC04.mdb\n"_s},
+        {"safety folder climbing out",
+         u"sicurezza="_s + sicurezza + u"/../../../fuori\npreparazione="_s + staging + u"\narchivi=001ARC04.mdb\n"_s},
+        {"another employer's safety folder",
+         u"sicurezza="_s + altra + u"\npreparazione="_s + staging + u"\narchivi=001ARC04.mdb\n"_s},
         {"a pattern for every file", valida + u"\nmodello=.*\n"_s},
         {"another employer's pattern", valida + u"\nmodello=002ARC.*\\.md.*\n"_s},
         {"the employers database", valida + u"\narchivi=ArchErog.mdb\n"_s},

@@ -1,8 +1,8 @@
 // Compaction, attendance-archive export and import and the INAIL numbering recovery as the user meets them.
 
+#include "FinestraOperazioni.h"
 #include "backup/Compressione.h"
 #include "backup/CopiaRipristino.h"
-#include "FinestraOperazioni.h"
 
 using namespace Qt::StringLiterals;
 
@@ -35,9 +35,10 @@ TEST_F(OperazioniArchiviMenu, CompactionOfEveryArchiveOfTheEmployers)
     premi(4);
     ASSERT_TRUE(tenuta.esegui(u"ROLLBACK"_s));
     tenuta.chiudi();
-    EXPECT_EQ(testi(), (QStringList{u"Archivio in uso da un altro utente: riprovare tra qualche istante.\n002ARC05.mdb\n"
-                                    "Compattazione database"_s,
-                                    u"Errori durante la compattazione.\nEroganti non elaborati: 002"_s}));
+    EXPECT_EQ(testi(),
+              (QStringList{u"Archivio in uso da un altro utente: riprovare tra qualche istante.\n002ARC05.mdb\n"
+                           "Compattazione database"_s,
+                           u"Errori durante la compattazione.\nEroganti non elaborati: 002"_s}));
     const QStringList dopo = QDir(QDir(cartellaProgramma()).filePath(u"BakFiles"_s)).entryList(QDir::Files);
     EXPECT_EQ(dopo.filter(u"002ARC04"_s).size(), 1);
     EXPECT_TRUE(dopo.filter(u"002ARC07"_s).isEmpty());

@@ -1,7 +1,7 @@
 #include "ArchiviDP.h"
 
-#include "schema/Catalogo.h"
 #include "data/TabelleDP.h"
+#include "schema/Catalogo.h"
 
 #include <QFile>
 

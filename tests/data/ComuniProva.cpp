@@ -2,8 +2,8 @@
 
 #include "ArchiviDP.h"
 
-#include "schema/Catalogo.h"
 #include "data/TrovaComune.h"
+#include "schema/Catalogo.h"
 
 #include <QDate>
 
@@ -35,8 +35,10 @@ void crea(const QString& percorso)
         {u"FRANCIA"_s, u"EE"_s, u"Z110"_s, nullo, nullo, nullo, nessuna},
     };
     for (const QVariantList& r : righe)
-        ArchiviDP::esegui(cn, u"INSERT INTO Comuni (Comune, Provincia, Codice, CAP, CodReg, Regione, Aliquota) "
-                              u"VALUES (?, ?, ?, ?, ?, ?, ?)"_s, r);
+        ArchiviDP::esegui(cn,
+                          u"INSERT INTO Comuni (Comune, Provincia, Codice, CAP, CodReg, Regione, Aliquota) "
+                          u"VALUES (?, ?, ?, ?, ?, ?, ?)"_s,
+                          r);
     ArchiviDP::esegui(cn, u"INSERT INTO Aggiornamento (Aggiornamento) VALUES (?)"_s, {QDate(2025, 6, 30)});
 }
 

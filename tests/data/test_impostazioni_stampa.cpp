@@ -1,6 +1,6 @@
-#include "schema/Catalogo.h"
 #include "data/Database.h"
 #include "data/ImpostazioniStampa.h"
+#include "schema/Catalogo.h"
 #include "support/AmbienteTest.h"
 
 #include <QDir>
@@ -46,8 +46,8 @@ protected:
                 segnaposto << u"?"_s;
                 valori << (valore.isValid() ? valore : QVariant(QMetaType::fromType<double>()));
             }
-            ASSERT_TRUE(cn.esegui(u"INSERT INTO GlobSetup (%1) VALUES (%2)"_s.arg(colonne.join(u','), segnaposto.join(u',')),
-                                  valori));
+            ASSERT_TRUE(cn.esegui(
+                u"INSERT INTO GlobSetup (%1) VALUES (%2)"_s.arg(colonne.join(u','), segnaposto.join(u',')), valori));
         }
     }
 };

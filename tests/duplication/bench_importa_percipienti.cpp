@@ -14,13 +14,13 @@
 // Run: ninja -C build bench_importa_percipienti && build/bin/bench_importa_percipienti [rounds, default 5] [rows ...]
 
 #include "attendance/BenchMisure.h"
-#include "duplication/FoglioPercipienti.h"
-#include "schema/GeneratoreModelli.h"
-#include "duplication/ImportaPercipienti.h"
 #include "data/Database.h"
 #include "data/TrovaComune.h"
+#include "duplication/FoglioPercipienti.h"
+#include "duplication/ImportaPercipienti.h"
 #include "platform/Percorsi.h"
 #include "platform/Servizi.h"
+#include "schema/GeneratoreModelli.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -121,16 +121,16 @@ void importaDiretto(const QString& libro, const QString& archivio04)
     for (int riga = 3; riga <= foglio->ultimaRiga(); ++riga) {
         const RigaPercipiente r = foglio->leggiRiga(riga);
         sqlite3_bind_int(st, 1, ++codice);
-        const QString* testi[] = {&r.cogd, &r.nomd, &r.cofi, &r.cmna, &r.pvna, &r.indd, &r.cmre, &r.pvre, &r.capd,
-                                  &r.capd, &r.maen, &r.nazi, &r.nuff};
+        const QString* testi[] = {&r.cogd, &r.nomd, &r.cofi, &r.cmna, &r.pvna, &r.indd, &r.cmre,
+                                  &r.pvre, &r.capd, &r.capd, &r.maen, &r.nazi, &r.nuff};
         int p = 2;
         for (const QString* t : testi) {
             const QByteArray u = t->toUtf8();
             sqlite3_bind_text(st, p++, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
         }
         sqlite3_bind_null(st, p++);
-        for (const QString* t : {&r.Doba, &r.Fiba, &r.Abib, &r.Cabb, &r.Nuco, &r.S26, &r.S09, &r.indd, &r.cmre,
-                                 &r.pvre, &r.capd, &r.capd}) {
+        for (const QString* t : {&r.Doba, &r.Fiba, &r.Abib, &r.Cabb, &r.Nuco, &r.S26, &r.S09, &r.indd, &r.cmre, &r.pvre,
+                                 &r.capd, &r.capd}) {
             const QByteArray u = t->toUtf8();
             sqlite3_bind_text(st, p++, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
         }
@@ -186,8 +186,8 @@ void importaSchedeDirette(const QString& libro, const QString& archivio04, const
                                  &r.capd, &r.maen, &r.nazi, &r.nuff})
             testo(ana, p++, *t);
         sqlite3_bind_null(ana, p++);
-        for (const QString* t : {&r.Doba, &r.Fiba, &r.Abib, &r.Cabb, &r.Nuco, &r.S26, &r.S09, &r.indd, &r.cmre,
-                                 &r.pvre, &r.capd, &r.capd})
+        for (const QString* t :
+             {&r.Doba, &r.Fiba, &r.Abib, &r.Cabb, &r.Nuco, &r.S26, &r.S09, &r.indd, &r.cmre, &r.pvre, &r.capd, &r.capd})
             testo(ana, p++, *t);
         db.passo(ana);
         sqlite3_bind_int(codici, 1, codice);
@@ -253,17 +253,22 @@ int main(int argc, char* argv[])
         QFile::remove(PercorsoArchivio(1, 4) + u"-journal"_s);
     };
     const QString diretto04 = QDir(dir.path()).filePath(u"diretto04.mdb"_s);
-    const QString schede[] = {QDir(dir.path()).filePath(u"schede04.mdb"_s), QDir(dir.path()).filePath(u"schede05.mdb"_s),
+    const QString schede[] = {QDir(dir.path()).filePath(u"schede04.mdb"_s),
+                              QDir(dir.path()).filePath(u"schede05.mdb"_s),
                               QDir(dir.path()).filePath(u"schede07.mdb"_s)};
 
     Bench::Confronto importazione{u"ImportazionePercipienti::Esegui"_s,
                                   u"reading the sheet + inserting the same rows with one prepared statement in one "
                                   "transaction"_s,
-                                  3.0, {}, {}};
+                                  3.0,
+                                  {},
+                                  {}};
     Bench::Confronto schedeIntere{u"ImportazionePercipienti::Esegui"_s,
                                   u"reading the sheet + inserting every row of each worker (23) with statements "
                                   "prepared once in one transaction over the three archives"_s,
-                                  3.0, {}, {}};
+                                  3.0,
+                                  {},
+                                  {}};
     QMap<int, QList<double>> scritturaEsiti;
     bool riuscito = true;
     for (const int righe : misure) {
@@ -306,9 +311,9 @@ int main(int argc, char* argv[])
                 foglio->impostaEsito(riga, e);
             }
             scritturaEsiti[righe] << misura([&] {
-                if (!foglio->salva())
-                    fallisce(u"results not written"_s);
-            }).trascorso;
+                                         if (!foglio->salva())
+                                             fallisce(u"results not written"_s);
+                                     }).trascorso;
             if (!riepilogo || riepilogo->importati != righe || !riepilogo->salvataggio) {
                 out << u"import of %1 rows failed: "_s.arg(righe) << box->testi.join(u" | "_s) << u'\n';
                 riuscito = false;
@@ -318,7 +323,8 @@ int main(int argc, char* argv[])
     }
 
     out << u"Program / limit in the same run, median of %1 interleaved rounds (load average %2 at the start, %3 at the "
-           "end); elapsed time, then processor time:\n"_s.arg(giri).arg(caricoIniziale, Bench::carico());
+           "end); elapsed time, then processor time:\n"_s.arg(giri)
+               .arg(caricoIniziale, Bench::carico());
     importazione.stampa(out);
     schedeIntere.stampa(out);
     for (auto it = importazione.programma.cbegin(); it != importazione.programma.cend(); ++it) {

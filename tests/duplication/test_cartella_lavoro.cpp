@@ -127,13 +127,17 @@ TEST_F(CartellaLavoroTest, IdentificazioneDelFoglio)
          true},
         {"primo foglio con un altro nome",
          [&] {
-             CreaLibro(p, [](lxw_workbook* wb, lxw_worksheet*) {
-                 Intestazione(workbook_add_worksheet(wb, "Percipienti"));
-             }, "Altro");
+             CreaLibro(
+                 p, [](lxw_workbook* wb, lxw_worksheet*) { Intestazione(workbook_add_worksheet(wb, "Percipienti")); },
+                 "Altro");
          },
          false},
         {"nome del foglio in minuscolo",
-         [&] { CreaLibro(p, [](lxw_workbook*, lxw_worksheet* ws) { Intestazione(ws); }, "percipienti"); }, false},
+         [&] {
+             CreaLibro(
+                 p, [](lxw_workbook*, lxw_worksheet* ws) { Intestazione(ws); }, "percipienti");
+         },
+         false},
         {"B1 diverso",
          [&] {
              CreaLibro(p, [](lxw_workbook*, lxw_worksheet* ws) {
@@ -329,10 +333,31 @@ TEST_F(CartellaLavoroTest, ConversioniTracciatoGenerale)
         lxw_format* data = workbook_add_format(wb);
         format_set_num_format(data, "dd/mm/yyyy");
         const QByteArray c45 = cognome45.toUtf8();
-        const char* riga3[] = {c45.constData(), "Mario", " rssmra80a01h501uX ", "Roma", "RMX", nullptr, "A",
-                               "Via Roma 1", "San Giovanni in Persiceto", "BOLOGNA", nullptr, "0612345678901",
-                               "B", "Italia", "UFF123", "abc", nullptr, "non letto", "Banca di Roma", "IT60X",
-                               "03069", "05034", "000012345678", "Sì", "Nota lunga da tagliare a 27 caratteri"};
+        const char* riga3[] = {c45.constData(),
+                               "Mario",
+                               " rssmra80a01h501uX ",
+                               "Roma",
+                               "RMX",
+                               nullptr,
+                               "A",
+                               "Via Roma 1",
+                               "San Giovanni in Persiceto",
+                               "BOLOGNA",
+                               nullptr,
+                               "0612345678901",
+                               "B",
+                               "Italia",
+                               "UFF123",
+                               "abc",
+                               nullptr,
+                               "non letto",
+                               "Banca di Roma",
+                               "IT60X",
+                               "03069",
+                               "05034",
+                               "000012345678",
+                               "Sì",
+                               "Nota lunga da tagliare a 27 caratteri"};
         for (lxw_col_t c = 0; c < 25; ++c)
             if (riga3[c])
                 worksheet_write_string(ws, 2, c, riga3[c], nullptr);
@@ -415,21 +440,21 @@ TEST_F(CartellaLavoroTest, ConversioniTracciatoEsteso)
             worksheet_write_string(ws, r, 1, "Mario", nullptr);
         }
         worksheet_write_string(ws, 2, 13, "Lussemburgo", nullptr);
-        worksheet_write_number(ws, 2, 18, 7, nullptr);                // S
-        worksheet_write_string(ws, 2, 19, "Milano", nullptr);         // T
-        worksheet_write_string(ws, 2, 20, "20100", nullptr);          // U
-        worksheet_write_string(ws, 2, 21, "Z", nullptr);              // V
-        worksheet_write_number(ws, 2, 22, 45363, data);               // W
-        worksheet_write_string(ws, 2, 24, "CCNL1", nullptr);          // Y
-        for (lxw_col_t c = 25; c <= 32; ++c)                          // Z to AG
+        worksheet_write_number(ws, 2, 18, 7, nullptr);          // S
+        worksheet_write_string(ws, 2, 19, "Milano", nullptr);   // T
+        worksheet_write_string(ws, 2, 20, "20100", nullptr);    // U
+        worksheet_write_string(ws, 2, 21, "Z", nullptr);        // V
+        worksheet_write_number(ws, 2, 22, 45363, data);         // W
+        worksheet_write_string(ws, 2, 24, "CCNL1", nullptr);    // Y
+        for (lxw_col_t c = 25; c <= 32; ++c)                    // Z to AG
             worksheet_write_number(ws, 2, c, c, nullptr);
-        worksheet_write_string(ws, 2, 29, "Q", nullptr);              // AD
-        worksheet_write_string(ws, 2, 31, "W", nullptr);              // AF
+        worksheet_write_string(ws, 2, 29, "Q", nullptr);   // AD
+        worksheet_write_string(ws, 2, 31, "W", nullptr);   // AF
         // X: empty in row 3, then 0, a text and 50
         worksheet_write_number(ws, 3, 23, 0, nullptr);
         worksheet_write_string(ws, 4, 23, "x", nullptr);
         worksheet_write_number(ws, 5, 23, 50, nullptr);
-        worksheet_write_string(ws, 3, 22, "31/02/2024", nullptr);     // W: no such date
+        worksheet_write_string(ws, 3, 22, "31/02/2024", nullptr);   // W: no such date
     });
     auto foglio = FoglioPercipienti::apri(libro(), impostazioni());
     ASSERT_TRUE(foglio);
@@ -545,7 +570,7 @@ TEST_F(CartellaLavoroTest, EsitiScrittiNelFoglio)
     foglio->impostaEsito(6, {T::Fallito, 0, true});
     foglio->impostaEsito(7, {T::Fallito, 0, true});
     foglio->impostaEsito(7, {T::Importato, 14, false});   // the last outcome of a row counts
-    foglio->impostaEsito(11, {T::Mancante, 0, true});      // a row without any cell yet
+    foglio->impostaEsito(11, {T::Mancante, 0, true});     // a row without any cell yet
     auto salvato = foglio->salva();
     ASSERT_TRUE(salvato) << qPrintable(salvato.descrizione());
     EXPECT_EQ(*salvato, libro());
@@ -555,13 +580,12 @@ TEST_F(CartellaLavoroTest, EsitiScrittiNelFoglio)
         int riga;
         Valore esito, codice, nota;
     };
-    for (const Atteso& a : std::initializer_list<Atteso>{
-             {3, u"SI"_s, 13.0, {}},
-             {4, u"NO"_s, {}, u"Cognome o nome non presenti"_s},
-             {5, u"NO"_s, {}, u"Percipiente già esistente"_s},
-             {6, u"NO"_s, {}, {}},
-             {7, u"SI"_s, 14.0, u"Codice fiscale non corretto!"_s},
-             {11, u"NO"_s, {}, u"Cognome o nome non presenti"_s}}) {
+    for (const Atteso& a : std::initializer_list<Atteso>{{3, u"SI"_s, 13.0, {}},
+                                                         {4, u"NO"_s, {}, u"Cognome o nome non presenti"_s},
+                                                         {5, u"NO"_s, {}, u"Percipiente già esistente"_s},
+                                                         {6, u"NO"_s, {}, {}},
+                                                         {7, u"SI"_s, 14.0, u"Codice fiscale non corretto!"_s},
+                                                         {11, u"NO"_s, {}, u"Cognome o nome non presenti"_s}}) {
         SCOPED_TRACE(a.riga);
         EXPECT_EQ(dopo.valore(a.riga, 26), a.esito);
         EXPECT_EQ(dopo.valore(a.riga, 27), a.codice);
@@ -791,7 +815,8 @@ TEST_F(CartellaLavoroTest, XlsDanneggiatiNonToccanoIlProgramma)
         auto cartella = CartellaLavoro::apri(danneggiato);
         if (!cartella) {
             EXPECT_TRUE(cartella.descrizione().startsWith(u"Cartella di lavoro non valida"_s)
-                        || cartella.descrizione() == u"Impossibile leggere la cartella di lavoro '%1'."_s.arg(danneggiato))
+                        || cartella.descrizione()
+                               == u"Impossibile leggere la cartella di lavoro '%1'."_s.arg(danneggiato))
                 << cartella.descrizione().toStdString();
             continue;
         }

@@ -2,20 +2,20 @@
 // plain range-copy rules on the archives of three employers made from the generated templates (employer 1 the
 // source), and the run by hand through the archive operations window.
 
-#include "duplication/Duplicazione.h"
-#include "duplication/DuplicazioneSchema.h"
-#include "duplication/SchemiDuplicazione.h"
 #include "backup/KovFrmDuplica.h"
-#include "duplication/PannelloDuplicazione.h"
 #include "controls/CasellaIO.h"
 #include "controls/ColoriValidazione.h"
 #include "data/Database.h"
 #include "data/KovFrmAvanzamento.h"
 #include "data/TirvoDE.h"
 #include "data/Utilita.h"
+#include "duplication/Duplicazione.h"
+#include "duplication/DuplicazioneSchema.h"
+#include "duplication/PannelloDuplicazione.h"
+#include "duplication/SchemiDuplicazione.h"
 #include "platform/Percorsi.h"
-#include "printing/LavoroStampa.h"
 #include "printing/DocumentoStampa.h"
+#include "printing/LavoroStampa.h"
 #include "printing/UscitaStampa.h"
 #include "support/AmbienteProgramma.h"
 #include "support/Fakes.h"
@@ -25,12 +25,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
-#include <QLineEdit>
-#include <QProcess>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
@@ -163,12 +163,18 @@ TEST_F(Duplica, RangeTests)
         QString da, a;
         bool atteso, schema;
     } casi[] = {
-        {0, u"101"_s, u"250"_s, true, true},   {0, u"100"_s, u"250"_s, false, false},
-        {0, u"50"_s, u"150"_s, false, false},  {0, u"250"_s, u"101"_s, true, true},
-        {8, {}, {}, false, false},             {9, {}, {}, true, true},
-        {7, u"0"_s, u"^"_s, true, true},        {7, u"A"_s, u"C"_s, true, true},
-        {7, {}, u"C"_s, false, true},         {7, u"/"_s, u"A"_s, false, true},
-        {20, u"7"_s, u"9"_s, true, true},       {20, u"10"_s, u"9"_s, true, true},
+        {0, u"101"_s, u"250"_s, true, true},
+        {0, u"100"_s, u"250"_s, false, false},
+        {0, u"50"_s, u"150"_s, false, false},
+        {0, u"250"_s, u"101"_s, true, true},
+        {8, {}, {}, false, false},
+        {9, {}, {}, true, true},
+        {7, u"0"_s, u"^"_s, true, true},
+        {7, u"A"_s, u"C"_s, true, true},
+        {7, {}, u"C"_s, false, true},
+        {7, u"/"_s, u"A"_s, false, true},
+        {20, u"7"_s, u"9"_s, true, true},
+        {20, u"10"_s, u"9"_s, true, true},
         {56, u"0"_s, u"40"_s, false, false},
     };
     for (const auto& c : casi) {
@@ -193,105 +199,143 @@ TEST_F(Duplica, PlainRangeRules)
         QString lettura;
         QStringList atteso;
     } casi[] = {
-        {0, u"101"_s, u"250"_s,
+        {0,
+         u"101"_s,
+         u"250"_s,
          {u"DELETE FROM CampiDP"_s, u"INSERT INTO CampiDP (IDDP, Deco) VALUES (101, 'S'), (150, 'S'), (251, 'S')"_s},
          {u"DELETE FROM CampiDP"_s,
           u"INSERT INTO CampiDP (IDDP, Deco) VALUES (100, 'T'), (150, 'T'), (180, 'T'), (250, 'T'), (251, 'T')"_s},
          u"SELECT IDDP, Deco FROM CampiDP ORDER BY IDDP"_s,
          {u"100|T"_s, u"101|S"_s, u"150|S"_s, u"251|T"_s}},
-        {0, u"100"_s, u"250"_s,
+        {0,
+         u"100"_s,
+         u"250"_s,
          {u"DELETE FROM CampiDP"_s, u"INSERT INTO CampiDP (IDDP, Deco) VALUES (101, 'S')"_s},
          {u"DELETE FROM CampiDP"_s, u"INSERT INTO CampiDP (IDDP, Deco) VALUES (180, 'T')"_s},
          u"SELECT IDDP, Deco FROM CampiDP ORDER BY IDDP"_s,
          {u"180|T"_s}},
-        {2, u"2"_s, u"4"_s,
+        {2,
+         u"2"_s,
+         u"4"_s,
          {u"DELETE FROM TabIRPEF"_s,
           u"INSERT INTO TabIRPEF (NuTa, Nuri, perc) VALUES (1,1,1), (2,1,1), (3,1,1), (3,2,1), (4,1,1), (5,1,1)"_s},
          {u"DELETE FROM TabIRPEF"_s,
           u"INSERT INTO TabIRPEF (NuTa, Nuri, perc) VALUES (1,1,2), (2,1,2), (3,1,2), (4,1,2), (4,2,2), (5,1,2), (6,1,2)"_s},
          u"SELECT NuTa, Nuri, CAST(perc AS INTEGER) FROM TabIRPEF ORDER BY NuTa, Nuri"_s,
          {u"1|1|2"_s, u"2|1|1"_s, u"3|1|1"_s, u"3|2|1"_s, u"4|1|1"_s, u"5|1|2"_s, u"6|1|2"_s}},
-        {2, u"4"_s, u"2"_s,
+        {2,
+         u"4"_s,
+         u"2"_s,
          {u"DELETE FROM TabIRPEF"_s, u"INSERT INTO TabIRPEF (NuTa, Nuri, perc) VALUES (3,1,1)"_s},
          {u"DELETE FROM TabIRPEF"_s, u"INSERT INTO TabIRPEF (NuTa, Nuri, perc) VALUES (3,1,2)"_s},
          u"SELECT NuTa, Nuri, CAST(perc AS INTEGER) FROM TabIRPEF"_s,
          {u"3|1|2"_s}},
-        {3, u"5"_s, u"5"_s,
+        {3,
+         u"5"_s,
+         u"5"_s,
          {u"DELETE FROM TabDate"_s, u"INSERT INTO TabDate (Nuri, Descri) VALUES (4, 'S'), (5, 'S')"_s},
          {u"DELETE FROM TabDate"_s, u"INSERT INTO TabDate (Nuri, Descri) VALUES (4, 'T'), (5, 'T'), (6, 'T')"_s},
          u"SELECT Nuri, Descri FROM TabDate ORDER BY Nuri"_s,
          {u"4|T"_s, u"5|S"_s, u"6|T"_s}},
-        {7, u"0"_s, u"^"_s,
+        {7,
+         u"0"_s,
+         u"^"_s,
          {u"DELETE FROM TabTrascodifica"_s,
           u"INSERT INTO TabTrascodifica (IDLi, deli) VALUES ('0','S'), ('A','S'), ('Z','S'), ('^','S'), ('_','S')"_s},
          {u"DELETE FROM TabTrascodifica"_s,
           u"INSERT INTO TabTrascodifica (IDLi, deli) VALUES ('/','T'), ('0','T'), ('B','T'), ('_','T')"_s},
          u"SELECT IDLi, deli FROM TabTrascodifica ORDER BY IDLi COLLATE BINARY"_s,
          {u"/|T"_s, u"0|S"_s, u"A|S"_s, u"Z|S"_s, u"^|S"_s, u"_|T"_s}},
-        {7, u"AB"_s, u"C"_s,
+        {7,
+         u"AB"_s,
+         u"C"_s,
          {u"DELETE FROM TabTrascodifica"_s,
           u"INSERT INTO TabTrascodifica (IDLi, deli) VALUES ('A','S'), ('B','S'), ('C','S'), ('D','S')"_s},
          {u"DELETE FROM TabTrascodifica"_s, u"INSERT INTO TabTrascodifica (IDLi, deli) VALUES ('A','T'), ('D','T')"_s},
          u"SELECT IDLi, deli FROM TabTrascodifica ORDER BY IDLi COLLATE BINARY"_s,
          {u"A|S"_s, u"B|S"_s, u"C|S"_s, u"D|T"_s}},
-        {7, u"C"_s, u"A"_s,
+        {7,
+         u"C"_s,
+         u"A"_s,
          {u"DELETE FROM TabTrascodifica"_s, u"INSERT INTO TabTrascodifica (IDLi, deli) VALUES ('B','S')"_s},
          {u"DELETE FROM TabTrascodifica"_s, u"INSERT INTO TabTrascodifica (IDLi, deli) VALUES ('B','T')"_s},
          u"SELECT IDLi, deli FROM TabTrascodifica"_s,
          {u"B|T"_s}},
-        {8, {}, {},
+        {8,
+         {},
+         {},
          {u"DELETE FROM TabCodTR"_s, u"INSERT INTO TabCodTR (Nuri, Descri) VALUES (0, 'S'), (1, 'S')"_s},
          {u"DELETE FROM TabCodTR"_s, u"INSERT INTO TabCodTR (Nuri, Descri) VALUES (0, 'T')"_s},
          u"SELECT Nuri, Descri FROM TabCodTR"_s,
          {u"0|T"_s}},
-        {8, u"1"_s, u"60"_s,
+        {8,
+         u"1"_s,
+         u"60"_s,
          {u"DELETE FROM TabCodTR"_s, u"INSERT INTO TabCodTR (Nuri, Descri) VALUES (1, 'S'), (60, 'S')"_s},
          {u"DELETE FROM TabCodTR"_s, u"INSERT INTO TabCodTR (Nuri, Descri) VALUES (2, 'T'), (61, 'T')"_s},
          u"SELECT Nuri, Descri FROM TabCodTR ORDER BY Nuri"_s,
          {u"1|S"_s, u"60|S"_s, u"61|T"_s}},
-        {9, {}, {},
+        {9,
+         {},
+         {},
          {u"DELETE FROM TabMansioni"_s, u"INSERT INTO TabMansioni (IDMans, DeMa) VALUES (0, 'S'), (1, 'S')"_s},
          {u"DELETE FROM TabMansioni"_s, u"INSERT INTO TabMansioni (IDMans, DeMa) VALUES (0, 'T'), (1, 'T')"_s},
          u"SELECT IDMans, DeMa FROM TabMansioni ORDER BY IDMans"_s,
          {u"0|S"_s, u"1|T"_s}},
-        {10, {}, {},
+        {10,
+         {},
+         {},
          {u"DELETE FROM TabOrdEla"_s, u"INSERT INTO TabOrdEla (Nuri, Dett) VALUES (0, 'S')"_s},
          {u"DELETE FROM TabOrdEla"_s, u"INSERT INTO TabOrdEla (Nuri, Dett) VALUES (0, 'T')"_s},
          u"SELECT Nuri, Dett FROM TabOrdEla"_s,
          {u"0|T"_s}},
-        {10, u"1"_s, u"20"_s,
+        {10,
+         u"1"_s,
+         u"20"_s,
          {u"DELETE FROM TabOrdEla"_s, u"INSERT INTO TabOrdEla (Nuri, Dett) VALUES (3, 'S'), (21, 'S')"_s},
          {u"DELETE FROM TabOrdEla"_s, u"INSERT INTO TabOrdEla (Nuri, Dett) VALUES (10, 'T'), (21, 'T')"_s},
          u"SELECT Nuri, Dett FROM TabOrdEla ORDER BY Nuri"_s,
          {u"3|S"_s, u"21|T"_s}},
-        {20, u"7"_s, u"9"_s,
+        {20,
+         u"7"_s,
+         u"9"_s,
          {u"DELETE FROM TabQualifiche"_s,
           u"INSERT INTO TabQualifiche (Codice, Descrizione) VALUES ('7', 'S'), ('8', 'S'), ('10', 'S')"_s},
          {u"DELETE FROM TabQualifiche"_s,
           u"INSERT INTO TabQualifiche (Codice, Descrizione) VALUES ('7', 'T'), ('9', 'T'), ('10', 'T')"_s},
          u"SELECT Codice, Descrizione FROM TabQualifiche ORDER BY Codice"_s,
          {u"10|T"_s, u"7|S"_s, u"8|S"_s}},
-        {15, u"2"_s, u"3"_s,
+        {15,
+         u"2"_s,
+         u"3"_s,
          {u"DELETE FROM TabCauPre"_s, u"INSERT INTO TabCauPre (Codi, Caus) VALUES (2, 'S'), (4, 'S')"_s},
          {u"DELETE FROM TabCauPre"_s, u"INSERT INTO TabCauPre (Codi, Caus) VALUES (3, 'T'), (4, 'T')"_s},
          u"SELECT Codi, Caus FROM TabCauPre ORDER BY Codi"_s,
          {u"2|S"_s, u"4|T"_s}},
-        {16, {}, {},
+        {16,
+         {},
+         {},
          {u"DELETE FROM CampiPer"_s},
          {u"DELETE FROM CampiPer"_s, u"INSERT INTO CampiPer (IDCampo, IDDP) VALUES (1, 101)"_s},
          u"SELECT IDCampo FROM CampiPer"_s,
          {}},
-        {17, {}, {},
+        {17,
+         {},
+         {},
          {u"DELETE FROM CampiPerVM"_s},
          {u"DELETE FROM CampiPerVM"_s, u"INSERT INTO CampiPerVM (IDCampo, IDDP) VALUES (1, 101)"_s},
          u"SELECT IDCampo FROM CampiPerVM"_s,
          {}},
-        {16, {}, {},
+        {16,
+         {},
+         {},
          {u"DELETE FROM CampiPer"_s, u"INSERT INTO CampiPer (IDCampo, IDDP) VALUES (4, 104), (5, 105)"_s},
          {u"DELETE FROM CampiPer"_s, u"INSERT INTO CampiPer (IDCampo, IDDP) VALUES (1, 101)"_s},
          u"SELECT IDCampo, IDDP FROM CampiPer ORDER BY IDCampo"_s,
          {u"4|104"_s, u"5|105"_s}},
-        {22, {}, {},
+        {22,
+         {},
+         {},
          {u"DELETE FROM TabMalattiaGen"_s, u"INSERT INTO TabMalattiaGen (IDPratica) VALUES (5)"_s,
           u"INSERT INTO TabMalattiaGen (IDPratica) VALUES (3)"_s},
          {u"DELETE FROM TabMalattiaGen"_s, u"INSERT INTO TabMalattiaGen (IDPratica) VALUES (9)"_s},
@@ -344,8 +388,10 @@ TEST_F(Duplica, PayslipFieldsShareTheTargetsTransaction)
 {
     ASSERT_TRUE(cnErog.esegui(u"UPDATE AnaErog SET cdp1 = 'S1', cdp2 = 'S2', cdp3 = 'S3' WHERE Codice = 1"_s));
     ASSERT_TRUE(cnErog.esegui(u"UPDATE AnaErog SET cdp1 = 'T1', cdp2 = 'T2', cdp3 = 'T3' WHERE Codice IN (2, 3)"_s));
-    esegui(cnARC04, {u"DELETE FROM TabQualifiche"_s, u"INSERT INTO TabQualifiche (Codice, Descrizione) VALUES ('8', 'S')"_s});
-    esegui(archivio(2), {u"CREATE TRIGGER rifiuta BEFORE INSERT ON TabQualifiche BEGIN SELECT RAISE(ABORT, 'no'); END"_s});
+    esegui(cnARC04,
+           {u"DELETE FROM TabQualifiche"_s, u"INSERT INTO TabQualifiche (Codice, Descrizione) VALUES ('8', 'S')"_s});
+    esegui(archivio(2),
+           {u"CREATE TRIGGER rifiuta BEFORE INSERT ON TabQualifiche BEGIN SELECT RAISE(ABORT, 'no'); END"_s});
     const auto campi = [](int codice) {
         return righe(cnErog, u"SELECT cdp1, cdp2, cdp3 FROM AnaErog WHERE Codice = %1"_s.arg(codice));
     };
@@ -438,7 +484,9 @@ TEST_F(DuplicaAMano, FailingTargetIsRolledBackAndEndsTheRun)
         esegui(cn, {u"DELETE FROM CampiDP"_s, u"INSERT INTO CampiDP (IDDP, Deco) VALUES (101, 'T')"_s,
                     u"DELETE FROM TabOrdEla"_s, u"INSERT INTO TabOrdEla (Nuri, Dett) VALUES (1, 'T')"_s});
         if (codice == 3)
-            esegui(cn, {u"CREATE TRIGGER rifiuta BEFORE INSERT ON TabOrdEla BEGIN SELECT RAISE(ABORT, 'rifiutata'); END"_s});
+            esegui(
+                cn,
+                {u"CREATE TRIGGER rifiuta BEFORE INSERT ON TabOrdEla BEGIN SELECT RAISE(ABORT, 'rifiutata'); END"_s});
     }
     Fake::messaggi().rispondi(Servizi::Risposta::Si);
     bool pulisci = true;
@@ -469,7 +517,6 @@ TEST_F(DuplicaAMano, DataFolderNameWithBracketAndApostrophe)
     ASSERT_TRUE(corsa(u"002"_s, tabelle({{10, u"1"_s, u"20"_s}}), pulisci));
     EXPECT_EQ(righe(archivio(2), u"SELECT Nuri, Dett FROM TabOrdEla"_s), QStringList{u"5|S"_s});
 }
-
 
 // --- The panel in the window ---------------------------------------------------------------------------------
 
@@ -576,7 +623,6 @@ TEST_F(PannelloFinestra, LeavingABoxPullsItsPartner)
     EXPECT_EQ(QApplication::focusWidget(), tn(1));
     QApplication::processEvents();
     EXPECT_EQ(Fake::messaggi().ultimo(), u"DATO NON VALIDO!!!"_s);
-
 }
 
 TEST_F(PannelloFinestra, SelectAllAndClear)
@@ -669,7 +715,6 @@ TEST_F(PannelloFinestra, DuplicaButtonRunsAndClearsThePanel)
     EXPECT_EQ(tn(20)->text(), u"1"_s);
 }
 
-
 // --- Schemas -------------------------------------------------------------------------------------------------
 
 class Schemi : public PannelloFinestra {
@@ -688,10 +733,14 @@ protected:
         tn(2 * i)->setText(da);
         tn(2 * i + 1)->setText(a);
     }
-    QStringList teste() const { return righe(cnARC04, u"SELECT ID, Versione, Allegato, Descrizione FROM TabDupliche ORDER BY ID"_s); }
+    QStringList teste() const
+    {
+        return righe(cnARC04, u"SELECT ID, Versione, Allegato, Descrizione FROM TabDupliche ORDER BY ID"_s);
+    }
     QStringList linee() const
     {
-        return righe(cnARC04, u"SELECT ID, Nuri, Tabella, D1, A1, D2, A2, Protette FROM TabDuplicheDett ORDER BY ID, Nuri"_s);
+        return righe(cnARC04,
+                     u"SELECT ID, Nuri, Tabella, D1, A1, D2, A2, Protette FROM TabDuplicheDett ORDER BY ID, Nuri"_s);
     }
 };
 
@@ -722,7 +771,8 @@ TEST_F(Schemi, SaveAddsLinesUnderOneHead)
     w<QCheckBox>(u"Protette"_s)->setChecked(true);
     c1(16)->setChecked(true);
     salva(u"Terzo"_s);
-    EXPECT_EQ(Fake::messaggi().ultimo(), u"Schema salvato!\nTabelle non salvate (intervallo non valido): Campi Percipienti"_s);
+    EXPECT_EQ(Fake::messaggi().ultimo(),
+              u"Schema salvato!\nTabelle non salvate (intervallo non valido): Campi Percipienti"_s);
     EXPECT_EQ(linee().mid(3), (QStringList{u"3|1|4|1|60|||0"_s, u"3|2|11|1|900|||1"_s, u"3|3|16|||||0"_s}));
     EXPECT_EQ(righe(cnARC04, u"SELECT D2 IS NULL, D2 = '' FROM TabDuplicheDett WHERE ID = 3 AND Tabella = 4"_s),
               QStringList{u"0|1"_s});
@@ -778,8 +828,9 @@ TEST_F(Schemi, DeleteIsWholeAndSaveIsOneTransaction)
 
 TEST_F(Schemi, Attachment)
 {
-    esegui(cnARC04, {u"INSERT INTO TabDupliche (ID, Versione, Allegato) VALUES (1, 'Vuoto', ''), (2, 'Man', 'Manuale'), "
-                     "(3, 'Fuori', '../Manuale'), (4, 'Manca', 'Assente')"_s});
+    esegui(cnARC04,
+           {u"INSERT INTO TabDupliche (ID, Versione, Allegato) VALUES (1, 'Vuoto', ''), (2, 'Man', 'Manuale'), "
+            "(3, 'Fuori', '../Manuale'), (4, 'Manca', 'Assente')"_s});
     apri(12);
     auto* combo = w<QComboBox>(u"cmbAuto(1)"_s);
     ASSERT_EQ(combo->count(), 4);
@@ -841,12 +892,13 @@ protected:
                MotoreDuplicazione motore = {})
     {
         stato.LeggiElencoErog(elenco);
-        Duplicazione::DuplicazioneAutomatica(stato, combo, 1, u"Duplicazione Archivi Automatica"_s, nullptr,
-                                             [&](const QString& v, const QStringList& voci) {
-                                                 if (riportate)
-                                                     *riportate = QStringList{v} + voci;
-                                             },
-                                             std::move(motore));
+        Duplicazione::DuplicazioneAutomatica(
+            stato, combo, 1, u"Duplicazione Archivi Automatica"_s, nullptr,
+            [&](const QString& v, const QStringList& voci) {
+                if (riportate)
+                    *riportate = QStringList{v} + voci;
+            },
+            std::move(motore));
     }
     QStringList timbri() const { return righe(cnErog, u"SELECT Codice, d07, s07 FROM AnaErog ORDER BY Codice"_s); }
     StatoOperazioniArchivi stato;
@@ -870,7 +922,8 @@ TEST_F(Automatica, RunsTheSchemaAndStampsEachTarget)
     corsa(u"001003"_s, u" L'Uno "_s);
     EXPECT_EQ(Fake::messaggi().ultimo(), u"Duplicazione eseguita."_s);
     EXPECT_EQ(timbri(), (QStringList{u"1||"_s, u"2||"_s, u"3|2026-01-15|001L'Uno"_s}));
-    EXPECT_EQ(righe(archivio(3), u"SELECT Nuri, Dett FROM TabOrdEla UNION ALL SELECT IDDP, Deco FROM CampiDP WHERE IDDP = 101"_s),
+    EXPECT_EQ(righe(archivio(3),
+                    u"SELECT Nuri, Dett FROM TabOrdEla UNION ALL SELECT IDDP, Deco FROM CampiDP WHERE IDDP = 101"_s),
               (QStringList{u"5|S"_s, u"101|S"_s}));
 }
 
@@ -895,7 +948,8 @@ TEST_F(Automatica, DuplicaButtonOfTheScheduleWindow)
 
 TEST_F(Automatica, FailingTargetIsUnchangedAndUnstamped)
 {
-    esegui(archivio(3), {u"CREATE TRIGGER rifiuta BEFORE INSERT ON TabOrdEla BEGIN SELECT RAISE(ABORT, 'rifiutata'); END"_s});
+    esegui(archivio(3),
+           {u"CREATE TRIGGER rifiuta BEFORE INSERT ON TabOrdEla BEGIN SELECT RAISE(ABORT, 'rifiutata'); END"_s});
     const QStringList prima = righe(archivio(3), u"SELECT IDDP, Deco FROM CampiDP ORDER BY IDDP"_s);
     Fake::messaggi().rispondi(Servizi::Risposta::Si);
     corsa(u"002003"_s, u"L'Uno"_s);
@@ -927,10 +981,12 @@ TEST_F(Automatica, KeptProtectedItemsOfferTheReport)
     Fake::messaggi().rispondi(Servizi::Risposta::Si);
     Fake::messaggi().rispondi(Servizi::Risposta::No);
     corsa(u"003005"_s, u"L'Uno"_s, &riportate, std::move(motore));
-    EXPECT_EQ(Fake::messaggi().ultimo(), u"Duplicazione eseguita.\rSi desidera visualizzare il report di esportazione?"_s);
+    EXPECT_EQ(Fake::messaggi().ultimo(),
+              u"Duplicazione eseguita.\rSi desidera visualizzare il report di esportazione?"_s);
     EXPECT_TRUE(riportate.isEmpty());
-    EXPECT_EQ(righe(ApriConnessione(de.percorso(TirvoDE::Collegamento::KOVTMP)), u"SELECT Erogante FROM MSGElaborazione"_s),
-              QStringList{u"precedente"_s});
+    EXPECT_EQ(
+        righe(ApriConnessione(de.percorso(TirvoDE::Collegamento::KOVTMP)), u"SELECT Erogante FROM MSGElaborazione"_s),
+        QStringList{u"precedente"_s});
 
     const QStringList voci{u"003-12"_s, u"003-40"_s, u"005-7"_s, u"009-1"_s};
     ASSERT_TRUE(PreparaRapportoDuplicazione(de, u"L'Uno"_s, voci, cnErog));
@@ -938,12 +994,12 @@ TEST_F(Automatica, KeptProtectedItemsOfferTheReport)
     ASSERT_TRUE(rs);
     QStringList tabella;
     for (int r = 0; r < rs->conteggio(); ++r)
-        tabella << u"%1|%2|%3"_s.arg(rs->valore(r, 0).toString(), rs->valore(r, 1).toString(), rs->valore(r, 2).toString());
-    EXPECT_EQ(tabella, (QStringList{u"Schema duplicazione: L'Uno||"_s,
-                                    u"003 - Erogante 3|Voce Protetta non duplicata|12"_s,
-                                    u"003 - Erogante 3|Voce Protetta non duplicata|40"_s,
-                                    u"005 - Quinta|Voce Protetta non duplicata|7"_s,
-                                    u"009|Voce Protetta non duplicata|1"_s}));
+        tabella << u"%1|%2|%3"_s.arg(rs->valore(r, 0).toString(), rs->valore(r, 1).toString(),
+                                     rs->valore(r, 2).toString());
+    EXPECT_EQ(tabella,
+              (QStringList{u"Schema duplicazione: L'Uno||"_s, u"003 - Erogante 3|Voce Protetta non duplicata|12"_s,
+                           u"003 - Erogante 3|Voce Protetta non duplicata|40"_s,
+                           u"005 - Quinta|Voce Protetta non duplicata|7"_s, u"009|Voce Protetta non duplicata|1"_s}));
 
     // The report's pages, and as a PDF read back.
     ASSERT_TRUE(InizializzaStampa(-1));
@@ -978,7 +1034,8 @@ TEST_F(Automatica, ManyItemsGiveSeveralNumberedPages)
     ASSERT_TRUE(testo.waitForFinished(30000));
     const QString letto = QString::fromUtf8(testo.readAllStandardOutput());
     EXPECT_EQ(letto.count(u"RAPPORTO DI DUPLICAZIONE"_s), 3);
-    for (const QString& atteso : {u"Pag. 1 di 3"_s, u"Pag. 2 di 3"_s, u"Pag. 3 di 3"_s, u"Voce Protetta non duplicata"_s})
+    for (const QString& atteso :
+         {u"Pag. 1 di 3"_s, u"Pag. 2 di 3"_s, u"Pag. 3 di 3"_s, u"Voce Protetta non duplicata"_s})
         EXPECT_TRUE(letto.contains(atteso)) << atteso.toStdString();
 }
 

@@ -92,25 +92,31 @@ protected:
             esegui(p, {u"UPDATE AusMeseTab SET "_s + valori.join(u", "_s)});
             // 4: service rows 1-3; the source's cells start at column 1.
             esegui(p, {u"DELETE FROM TabSerRiga"_s, u"DELETE FROM TabSerDati"_s});
-            esegui(p, {u"INSERT INTO TabSerRiga (IDRi, Deri) VALUES (?, ?)"_s}, {{1, l + u'1'}, {2, l + u'2'}, {3, l + u'3'}});
+            esegui(p, {u"INSERT INTO TabSerRiga (IDRi, Deri) VALUES (?, ?)"_s},
+                   {{1, l + u'1'}, {2, l + u'2'}, {3, l + u'3'}});
             esegui(p, {u"INSERT INTO TabSerDati (idri, idco) VALUES (?, ?)"_s},
-                   l == u"S"_s ? QList<QVariantList>{{1, 1}, {2, 1}, {2, 2}, {3, 1}} : QList<QVariantList>{{1, 5}, {3, 5}});
+                   l == u"S"_s ? QList<QVariantList>{{1, 1}, {2, 1}, {2, 2}, {3, 1}}
+                               : QList<QVariantList>{{1, 5}, {3, 5}});
             // 5: DM10 rows of code 0 (rows 1-2 in the source, 1 and 3 in the targets) and of code 1.
             esegui(p, {u"DELETE FROM TabDM10"_s});
             esegui(p, {u"INSERT INTO TabDM10 (Codice, Nuri, Descri) VALUES (?, ?, ?)"_s},
                    {{0, 1, l}, {0, l == u"S"_s ? 2 : 3, l}, {1, 1, l}});
             // 6: categories as text; "A" lies outside 1-9.
             esegui(p, {u"DELETE FROM TabCatDati"_s, u"DELETE FROM TabCatDes"_s});
-            for (const QString& q : l == u"S"_s ? QStringList{u"1"_s, u"5"_s, u"A"_s} : QStringList{u"1"_s, u"3"_s, u"A"_s})
-                esegui(p, {u"INSERT INTO TabCatDati (Qudi, Lidi, IM01) VALUES (?, ?, ?)"_s}, {{q, l, l == u"S"_s ? 1000 : 1}});
+            for (const QString& q :
+                 l == u"S"_s ? QStringList{u"1"_s, u"5"_s, u"A"_s} : QStringList{u"1"_s, u"3"_s, u"A"_s})
+                esegui(p, {u"INSERT INTO TabCatDati (Qudi, Lidi, IM01) VALUES (?, ?, ?)"_s},
+                       {{q, l, l == u"S"_s ? 1000 : 1}});
             esegui(p, {u"INSERT INTO TabCatDes (IDDeco, Deco) VALUES (?, ?)"_s},
-                   l == u"S"_s ? QList<QVariantList>{{1, u"S1"_s}, {2, u"S2"_s}} : QList<QVariantList>{{1, u"T1"_s}, {5, u"T5"_s}});
+                   l == u"S"_s ? QList<QVariantList>{{1, u"S1"_s}, {2, u"S2"_s}}
+                               : QList<QVariantList>{{1, u"T1"_s}, {5, u"T5"_s}});
             // 11: source items 5 and 7; the targets protect 7 and hold 9 unprotected.
             esegui(p, {u"DELETE FROM TeSCa"_s, u"DELETE FROM RiSCa"_s});
             const QList<QVariantList> voci = l == u"S"_s ? QList<QVariantList>{{5, u"S5"_s, 0}, {7, u"S7"_s, 0}}
                                                          : QList<QVariantList>{{7, u"T7"_s, -1}, {9, u"T9"_s, 0}};
-            esegui(p, {u"INSERT INTO TeSCa (Covo, Devo, Prot, Modificata, Utente, T_Modifica, Origine) "
-                       "VALUES (?, ?, ?, '2020-01-01', 'altri', 5, 9)"_s},
+            esegui(p,
+                   {u"INSERT INTO TeSCa (Covo, Devo, Prot, Modificata, Utente, T_Modifica, Origine) "
+                    "VALUES (?, ?, ?, '2020-01-01', 'altri', 5, 9)"_s},
                    voci);
             for (const QVariantList& v : voci)
                 esegui(p, {u"INSERT INTO RiSCa (Covo, Nuri) VALUES (?, ?)"_s}, {{v.at(0), 2}, {v.at(0), 1}});
@@ -124,7 +130,8 @@ protected:
             QStringList campi;
             for (int n = 1; n <= 17; ++n)
                 campi << u"cdp%1 = '%2%1'"_s.arg(QString::number(n), l);
-            esegui(archivioEroganti(), {u"UPDATE AnaErog SET %1 WHERE Codice = %2"_s.arg(campi.join(u", "_s)).arg(codice)});
+            esegui(archivioEroganti(),
+                   {u"UPDATE AnaErog SET %1 WHERE Codice = %2"_s.arg(campi.join(u", "_s)).arg(codice)});
         }
     }
 
@@ -149,17 +156,22 @@ protected:
                   (QStringList{u"0|1|S"_s, u"0|2|S"_s, u"1|1|T"_s}));
         EXPECT_EQ(RigheQuery(p, u"SELECT Qudi, Lidi, IM01 FROM TabCatDati ORDER BY Qudi"_s),
                   (QStringList{u"1|S|1000"_s, u"5|S|1000"_s, u"A|T|1"_s}));
-        EXPECT_EQ(RigheQuery(p, u"SELECT IDDeco, Deco FROM TabCatDes ORDER BY IDDeco"_s), (QStringList{u"1|S1"_s, u"2|S2"_s}));
+        EXPECT_EQ(RigheQuery(p, u"SELECT IDDeco, Deco FROM TabCatDes ORDER BY IDDeco"_s),
+                  (QStringList{u"1|S1"_s, u"2|S2"_s}));
         const QString copiata = u"|2026-01-15|collaudo|1|1"_s;
-        EXPECT_EQ(RigheQuery(p, u"SELECT Covo, Devo, Prot, Modificata, Utente, T_Modifica, Origine FROM TeSCa ORDER BY Covo"_s),
-                  (QStringList{u"5|S5|0"_s + copiata,
-                               protetta7 ? u"7|T7|-1|2020-01-01|altri|5|9"_s : u"7|S7|0"_s + copiata}));
+        EXPECT_EQ(
+            RigheQuery(p,
+                       u"SELECT Covo, Devo, Prot, Modificata, Utente, T_Modifica, Origine FROM TeSCa ORDER BY Covo"_s),
+            (QStringList{u"5|S5|0"_s + copiata,
+                         protetta7 ? u"7|T7|-1|2020-01-01|altri|5|9"_s : u"7|S7|0"_s + copiata}));
         EXPECT_EQ(RigheQuery(p, u"SELECT Covo, Nuri FROM RiSCa ORDER BY rowid"_s).size(), 4);
-        EXPECT_EQ(RigheQuery(p, u"SELECT Nuri FROM RiSCa WHERE Covo = 5 ORDER BY rowid"_s), (QStringList{u"1"_s, u"2"_s}));
+        EXPECT_EQ(RigheQuery(p, u"SELECT Nuri FROM RiSCa WHERE Covo = 5 ORDER BY rowid"_s),
+                  (QStringList{u"1"_s, u"2"_s}));
         QStringList mesi;
         for (int m = 1; m <= 11; ++m)
             mesi << (m >= 2 && m <= 4 ? u"%1|%2|%3"_s.arg(m).arg(100 + m).arg(200 + m) : u"%1|%1|%1"_s.arg(m));
-        EXPECT_EQ(RigheQuery(p, u"SELECT Mese, CAST(RIDU AS INTEGER), CAST(COEF AS INTEGER) FROM TabIRPEFTFR ORDER BY Mese"_s),
+        EXPECT_EQ(RigheQuery(
+                      p, u"SELECT Mese, CAST(RIDU AS INTEGER), CAST(COEF AS INTEGER) FROM TabIRPEFTFR ORDER BY Mese"_s),
                   mesi);
         EXPECT_EQ(campiCedolino(codice), campiAttesi(u"S"_s, 7));
     }
@@ -169,8 +181,8 @@ protected:
         QStringList colonne;
         for (int n = 1; n <= 17; ++n)
             colonne << u"cdp%1"_s.arg(n);
-        return RigheQuery(archivioEroganti(), u"SELECT %1 FROM AnaErog WHERE Codice = %2"_s.arg(colonne.join(u','))
-                                                  .arg(codice))
+        return RigheQuery(archivioEroganti(),
+                          u"SELECT %1 FROM AnaErog WHERE Codice = %2"_s.arg(colonne.join(u',')).arg(codice))
             .value(0)
             .split(u'|');
     }
@@ -187,9 +199,9 @@ protected:
     QStringList istantanea(int codice) const
     {
         QStringList out;
-        for (const QString& t : {u"AusMeseDes"_s, u"AusMeseTab"_s, u"TabSerRiga"_s, u"TabSerDati"_s, u"TabDM10"_s,
-                                 u"TabCatDati"_s, u"TabCatDes"_s, u"TeSCa"_s, u"RiSCa"_s, u"TabIRPEFTFR"_s,
-                                 u"TabQualifiche"_s})
+        for (const QString& t :
+             {u"AusMeseDes"_s, u"AusMeseTab"_s, u"TabSerRiga"_s, u"TabSerDati"_s, u"TabDM10"_s, u"TabCatDati"_s,
+              u"TabCatDes"_s, u"TeSCa"_s, u"RiSCa"_s, u"TabIRPEFTFR"_s, u"TabQualifiche"_s})
             out << RigheQuery(archivio(codice), u"SELECT * FROM %1 ORDER BY rowid"_s.arg(t));
         return out << campiCedolino(codice);
     }
@@ -216,7 +228,8 @@ protected:
         auto* lista = w<QListWidget>(u"List1(0)"_s);
         ASSERT_EQ(lista->count(), 3);
         for (int r : righe)
-            QTest::mouseClick(lista->viewport(), Qt::LeftButton, r == righe.first() ? Qt::KeyboardModifiers() : Qt::ControlModifier,
+            QTest::mouseClick(lista->viewport(), Qt::LeftButton,
+                              r == righe.first() ? Qt::KeyboardModifiers() : Qt::ControlModifier,
                               lista->visualItemRect(lista->item(r)).center());
     }
     // Ticks table i and types its ranges into its boxes.
@@ -276,8 +289,10 @@ TEST_F(DuplicazioneNelProgramma, ByHandTheRulesOfTheirOwnReachBothTargets)
 TEST_F(DuplicazioneNelProgramma, FailingSecondTargetKeepsAllItHad)
 {
     // Table 20 comes after 18: its failure in target 3 must take back the payslip fields written before it.
-    esegui(archivio(1), {u"DELETE FROM TabQualifiche"_s, u"INSERT INTO TabQualifiche (Codice, Descrizione) VALUES ('8', 'S')"_s});
-    esegui(archivio(3), {u"CREATE TRIGGER rifiuta BEFORE INSERT ON TabQualifiche BEGIN SELECT RAISE(ABORT, 'rifiutata'); END"_s});
+    esegui(archivio(1),
+           {u"DELETE FROM TabQualifiche"_s, u"INSERT INTO TabQualifiche (Codice, Descrizione) VALUES ('8', 'S')"_s});
+    esegui(archivio(3),
+           {u"CREATE TRIGGER rifiuta BEFORE INSERT ON TabQualifiche BEGIN SELECT RAISE(ABORT, 'rifiutata'); END"_s});
     const QStringList prima = istantanea(3);
     apri(0);
     scegliEroganti({1, 2});
@@ -298,9 +313,10 @@ TEST_F(DuplicazioneNelProgramma, BySchemaTheKeptItemsEndInTheReport)
     // Target 3 also protects item 5; the schema keeps protected items (Protette 0) and copies fields 1-3.
     esegui(archivio(3), {u"UPDATE TeSCa SET Prot = -1 WHERE Covo = 9"_s,
                          u"INSERT INTO TeSCa (Covo, Devo, Prot) VALUES (5, 'T5', -1)"_s});
-    esegui(archivio(1), {u"INSERT INTO TabDupliche (ID, Versione, Descrizione) VALUES (1, 'Voci', 'Sistema di calcolo')"_s,
-                         u"INSERT INTO TabDuplicheDett (ID, Nuri, Tabella, D1, A1, Protette) VALUES "
-                         "(1, 1, 11, '1', '900', 0), (1, 2, 18, '1', '3', 0)"_s});
+    esegui(archivio(1),
+           {u"INSERT INTO TabDupliche (ID, Versione, Descrizione) VALUES (1, 'Voci', 'Sistema di calcolo')"_s,
+            u"INSERT INTO TabDuplicheDett (ID, Nuri, Tabella, D1, A1, Protette) VALUES "
+            "(1, 1, 11, '1', '900', 0), (1, 2, 18, '1', '3', 0)"_s});
     apri(12);
     scegliEroganti({1, 2});
     auto* combo = w<QComboBox>(u"cmbAuto(1)"_s);
@@ -311,9 +327,11 @@ TEST_F(DuplicazioneNelProgramma, BySchemaTheKeptItemsEndInTheReport)
     Fake::messaggi().rispondi(Servizi::Risposta::Si);
     Fake::messaggi().rispondi(Servizi::Risposta::Si);
     premi(u"cmdPulsanti(0)"_s);
-    EXPECT_EQ(Fake::messaggi().ultimo(), u"Duplicazione eseguita.\rSi desidera visualizzare il report di esportazione?"_s);
+    EXPECT_EQ(Fake::messaggi().ultimo(),
+              u"Duplicazione eseguita.\rSi desidera visualizzare il report di esportazione?"_s);
 
-    EXPECT_EQ(RigheQuery(archivio(2), u"SELECT Covo, Devo FROM TeSCa ORDER BY Covo"_s), (QStringList{u"5|S5"_s, u"7|T7"_s}));
+    EXPECT_EQ(RigheQuery(archivio(2), u"SELECT Covo, Devo FROM TeSCa ORDER BY Covo"_s),
+              (QStringList{u"5|S5"_s, u"7|T7"_s}));
     EXPECT_EQ(RigheQuery(archivio(3), u"SELECT Covo, Devo FROM TeSCa ORDER BY Covo"_s),
               (QStringList{u"5|T5"_s, u"7|T7"_s, u"9|T9"_s}));
     for (int codice : {2, 3})

@@ -2,13 +2,13 @@
 // folder, the boxes answered through the fakes, the workers read back from the archives and the results from
 // the workbook.
 
-#include "duplication/FoglioPercipienti.h"
-#include "duplication/ImportaPercipienti.h"
 #include "backup/KovFrmDuplica.h"
 #include "backup/OperazioniArchivi.h"
 #include "data/CartellaLavoro.h"
 #include "data/Database.h"
 #include "data/Utilita.h"
+#include "duplication/FoglioPercipienti.h"
+#include "duplication/ImportaPercipienti.h"
 #include "shell/frmMain.h"
 #include "support/AmbienteProgramma.h"
 #include "support/Fakes.h"
@@ -19,9 +19,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
@@ -45,8 +45,8 @@ using Riga = QList<Cella>;
 Riga RigaCompleta(const QString& cognome, const QString& cofi, const QString& comune = u"ABANO TERME"_s,
                   const QString& cap = u"35031"_s)
 {
-    return {{0, cognome}, {1, u"MARIO"_s}, {2, cofi},      {3, u"PADOVA"_s}, {4, u"PD"_s},
-            {7, u"VIA ROMA 1"_s}, {8, comune}, {9, u"PD"_s}, {10, cap},       {16, {}, 12.5}};
+    return {{0, cognome},         {1, u"MARIO"_s}, {2, cofi},    {3, u"PADOVA"_s}, {4, u"PD"_s},
+            {7, u"VIA ROMA 1"_s}, {8, comune},     {9, u"PD"_s}, {10, cap},        {16, {}, 12.5}};
 }
 
 void CreaLibro(const QString& percorso, const QList<Riga>& righe,
@@ -120,8 +120,8 @@ protected:
     // Rows of the worker in every table of his record: 23 when whole, 0 when absent.
     static int righeScheda(long codice)
     {
-        int n = int(conta(4, u"AnaDP"_s, codice)) + int(conta(5, u"CodiciDP"_s, codice)) +
-                int(conta(5, u"DateDP"_s, codice));
+        int n = int(conta(4, u"AnaDP"_s, codice)) + int(conta(5, u"CodiciDP"_s, codice))
+                + int(conta(5, u"DateDP"_s, codice));
         for (int i = 1; i <= 10; ++i) {
             n += int(conta(5, u"NumDP%1"_s.arg(i, 2, 10, QLatin1Char('0')), codice));
             n += int(conta(7, u"VarDP%1"_s.arg(i, 2, 10, QLatin1Char('0')), codice));
@@ -156,8 +156,9 @@ protected:
 TEST_F(ImportaPercipientiTest, ThreeRowsBecomeThreeWholeWorkers)
 {
     dodiciPercipienti();
-    CreaLibro(libro(), {RigaCompleta(u"ROSSI"_s, u"RSSMRA80A01G224W"_s), RigaCompleta(u"BIANCHI"_s, u"BNCMRA80A01G224C"_s),
-                        RigaCompleta(u"VERDI"_s, u"VRDMRA80A01G224S"_s, u"ABANO TERME"_s, QString())});
+    CreaLibro(libro(),
+              {RigaCompleta(u"ROSSI"_s, u"RSSMRA80A01G224W"_s), RigaCompleta(u"BIANCHI"_s, u"BNCMRA80A01G224C"_s),
+               RigaCompleta(u"VERDI"_s, u"VRDMRA80A01G224S"_s, u"ABANO TERME"_s, QString())});
     const RiepilogoImportazione r = importa();
     EXPECT_EQ(r.analizzati, 3);
     EXPECT_EQ(r.importati, 3);
@@ -168,8 +169,7 @@ TEST_F(ImportaPercipientiTest, ThreeRowsBecomeThreeWholeWorkers)
     EXPECT_EQ(valore(4, u"SELECT coco31 FROM AnaDP WHERE CodDipendente = 13"_s).toString(), u"A001"_s);
     // Postal code by the prefix lookup when K is blank.
     EXPECT_EQ(valore(4, u"SELECT capd FROM AnaDP WHERE CodDipendente = 15"_s).toString(), u"35031"_s);
-    EXPECT_EQ(valore(5, u"SELECT DP133 || DP134 || DP148 || DP149 FROM CodiciDP WHERE CodDipendente = 13"_s)
-                  .toString(),
+    EXPECT_EQ(valore(5, u"SELECT DP133 || DP134 || DP148 || DP149 FROM CodiciDP WHERE CodDipendente = 13"_s).toString(),
               u"6011"_s);
     // A rate with a decimal point is bound, not rewritten as text.
     EXPECT_DOUBLE_EQ(valore(5, u"SELECT DP428 FROM NumDP01 WHERE CodDipendente = 13"_s).toDouble(), 12.5);
@@ -180,16 +180,18 @@ TEST_F(ImportaPercipientiTest, ThreeRowsBecomeThreeWholeWorkers)
     EXPECT_EQ(Fake::messaggi().mostrati.first().icona, Servizi::Icona::Informazione);
     EXPECT_EQ(Fake::messaggi().ultimo(),
               u"Sono stati analizzati n. 3 records.\rdi cui n. 3 sono stati importati,\r"
-              "e n. 0 non sono stati importati.\r\rI risultati sono stati salvati sul file originale.\r"_s +
-                  libro());
+              "e n. 0 non sono stati importati.\r\rI risultati sono stati salvati sul file originale.\r"_s
+                  + libro());
     EXPECT_FALSE(QFile::exists(PercorsoEsitiInCorso(libro())));
 }
 
 TEST_F(ImportaPercipientiTest, ATaxCodeIsImportedOnceInItsNormalisedForm)
 {
     dodiciPercipienti();
-    CreaLibro(libro(), {RigaCompleta(u"ROSSI"_s, u"RSSMRA80A01G224W"_s), RigaCompleta(u"ROSSI"_s, u"RSSMRA80A01G224W"_s),
-                        RigaCompleta(u"NERI"_s, u"  nrimra80a01g224oEXTRA"_s), RigaCompleta(u"NERI"_s, u"NRIMRA80A01G224O"_s),
+    CreaLibro(libro(), {RigaCompleta(u"ROSSI"_s, u"RSSMRA80A01G224W"_s),
+                        RigaCompleta(u"ROSSI"_s, u"RSSMRA80A01G224W"_s),
+                        RigaCompleta(u"NERI"_s, u"  nrimra80a01g224oEXTRA"_s),
+                        RigaCompleta(u"NERI"_s, u"NRIMRA80A01G224O"_s),
                         {{0, u"SENZA"_s}, {2, u"XXXXXXXXXXXXXXXX"_s}}});
     RiepilogoImportazione r = importa();
     EXPECT_EQ(r.importati, 2);
@@ -252,8 +254,11 @@ TEST_F(ImportaPercipientiTest, AWorkbookImportedTwiceCreatesNoDuplicates)
         {"first run", righe, 3, 3, dopoLaPrima, 15},
         {"the same workbook again", {}, 0, 0, dopoLaPrima, 15},
         {"the rows again without their results",
-         righe.mid(0, 4) << nato(RigaCompleta(u"ROSSI"_s, QString()), u"02/01/1980"_s), 4, 1,
-         {esistente, esistente, nessuno, esistente, creato("16", false), nessuno}, 16},
+         righe.mid(0, 4) << nato(RigaCompleta(u"ROSSI"_s, QString()), u"02/01/1980"_s),
+         4,
+         1,
+         {esistente, esistente, nessuno, esistente, creato("16", false), nessuno},
+         16},
     };
     for (const auto& c : corse) {
         SCOPED_TRACE(c.nome);
@@ -266,7 +271,9 @@ TEST_F(ImportaPercipientiTest, AWorkbookImportedTwiceCreatesNoDuplicates)
         EXPECT_EQ(r.nonImportati, c.analizzati - c.importati);
         EXPECT_TRUE(Fake::messaggi().ultimo().startsWith(
             u"Sono stati analizzati n. %1 records.\rdi cui n. %2 sono stati importati,\re n. %3 non sono stati "
-            "importati."_s.arg(c.analizzati).arg(c.importati).arg(c.analizzati - c.importati)))
+            "importati."_s.arg(c.analizzati)
+                .arg(c.importati)
+                .arg(c.analizzati - c.importati)))
             << Fake::messaggi().ultimo().toStdString();
         for (int riga = 3; riga <= 8; ++riga)
             EXPECT_EQ(esiti(riga), c.esiti.at(riga - 3)) << riga;
@@ -293,9 +300,8 @@ TEST_F(ImportaPercipientiTest, EmptyTaxCodeUnknownTownAndExtendedNumbers)
     EXPECT_EQ(valore(5, u"SELECT DP474 FROM NumDP02 WHERE CodDipendente = 14"_s), predefinito474);
 
     // Extended layout: X empty gives 100 in DP407; DP472 not 0 with an unknown town: NumDP02 with DP474 0.
-    ASSERT_TRUE(Servizi::impostazioni().scrivi(u"VARNEL"_s, u"Settings"_s,
-                                               QString::fromUtf16(ImpostazioniImportaPercipienti::ChiaveTracciato),
-                                               u"esteso"_s));
+    ASSERT_TRUE(Servizi::impostazioni().scrivi(
+        u"VARNEL"_s, u"Settings"_s, QString::fromUtf16(ImpostazioniImportaPercipienti::ChiaveTracciato), u"esteso"_s));
     Fake::messaggi().mostrati.clear();
     Riga esteso = RigaCompleta(u"VERDI"_s, u"VRDMRA80A01G224S"_s, u"NESSUNO"_s);
     esteso << Cella{32, {}, 7.0} << Cella{27, {}, 3.0};
@@ -304,7 +310,12 @@ TEST_F(ImportaPercipientiTest, EmptyTaxCodeUnknownTownAndExtendedNumbers)
     EXPECT_EQ(r.importati, 1);
     EXPECT_EQ(esiti(3, 34), (QStringList{u"SI"_s, u"15"_s, QString()}));
     EXPECT_EQ(valore(5, u"SELECT DP407 FROM NumDP01 WHERE CodDipendente = 15"_s).toDouble(), 100);
-    EXPECT_EQ(valore(5, u"SELECT CAST(DP474 AS INTEGER) || '/' || CAST(DP472 AS INTEGER) FROM NumDP02 WHERE CodDipendente = 15"_s).toString(), u"0/7"_s);
+    EXPECT_EQ(
+        valore(
+            5,
+            u"SELECT CAST(DP474 AS INTEGER) || '/' || CAST(DP472 AS INTEGER) FROM NumDP02 WHERE CodDipendente = 15"_s)
+            .toString(),
+        u"0/7"_s);
     EXPECT_EQ(valore(5, u"SELECT DP998 FROM NumDP05 WHERE CodDipendente = 15"_s).toDouble(), 3);
 }
 
@@ -318,8 +329,9 @@ TEST_F(ImportaPercipientiTest, AFailedStatementUndoesTheWholeWorker)
     // The AnaDP insert of "GUASTO" fails.
     esegui(4, u"CREATE TRIGGER guasto BEFORE INSERT ON AnaDP WHEN NEW.cogd = 'GUASTO' "
               "BEGIN SELECT RAISE(ABORT, 'guasto'); END"_s);
-    CreaLibro(libro(), {RigaCompleta(u"ROSSI"_s, u"A"_s), RigaCompleta(u"BIANCHI"_s, u"B"_s) << Cella{5, u"01/01/1999"_s},
-                        RigaCompleta(u"VERDI"_s, u"C"_s), RigaCompleta(u"GUASTO"_s, u"D"_s)});
+    CreaLibro(libro(),
+              {RigaCompleta(u"ROSSI"_s, u"A"_s), RigaCompleta(u"BIANCHI"_s, u"B"_s) << Cella{5, u"01/01/1999"_s},
+               RigaCompleta(u"VERDI"_s, u"C"_s), RigaCompleta(u"GUASTO"_s, u"D"_s)});
     ProgressoProva progresso;
     const RiepilogoImportazione r = importa(&progresso);
     EXPECT_EQ(r.importati, 2);
@@ -360,7 +372,8 @@ TEST_F(ImportaPercipientiTest, SideFileLinesOfABatchThatDidNotCommitAreImportedA
     CreaLibro(libro(), {RigaCompleta(u"ROSSI"_s, u"RSSMRA80A01G224W"_s), RigaCompleta(u"BIANCHI"_s, QString()),
                         RigaCompleta(u"VERDI"_s, u"VRDMRA80A01G224S"_s)});
     // Row 3's worker 13 was committed; rows 4 and 5 were named as 14 and 15, and 14 is now another clerk's.
-    esegui(4, u"INSERT INTO AnaDP (CodDipendente, cogd, nomd, cofi) VALUES (13, 'ROSSI', 'MARIO', 'RSSMRA80A01G224W')"_s);
+    esegui(4,
+           u"INSERT INTO AnaDP (CodDipendente, cogd, nomd, cofi) VALUES (13, 'ROSSI', 'MARIO', 'RSSMRA80A01G224W')"_s);
     esegui(4, u"INSERT INTO AnaDP (CodDipendente, cogd, nomd) VALUES (14, 'NERI', 'LUCA')"_s);
     {
         QFile lato(PercorsoEsitiInCorso(libro()));
@@ -426,7 +439,8 @@ TEST_F(ImportaPercipientiTest, EmptySheetInvalidSheetAndSummaries)
     RiepilogoImportazione s;
     s.analizzati = 1, s.importati = 1, s.percorso = u"/f/p.xls"_s;
     s.salvataggio = u"/f/p-esiti.xlsx"_s;
-    EXPECT_TRUE(TestoRiepilogoImportazione(s).endsWith(u"\r\rI risultati sono stati salvati sul file:\r/f/p-esiti.xlsx"_s));
+    EXPECT_TRUE(
+        TestoRiepilogoImportazione(s).endsWith(u"\r\rI risultati sono stati salvati sul file:\r/f/p-esiti.xlsx"_s));
     s.salvataggio = Esito::errore(u"x"_s);
     EXPECT_TRUE(TestoRiepilogoImportazione(s).endsWith(u"\r\rImpossibile salvare i risultati sul file:\r/f/p.xls"_s));
 }
@@ -527,7 +541,8 @@ TEST_P(ImportazioneUccisaTest, AKilledRunImportsNoRowTwice)
     dodiciPercipienti();
     QList<Riga> righe;
     for (int i = 0; i < RigheUccise; ++i)
-        righe << RigaCompleta(u"UCCISO%1"_s.arg(i), i % 3 == 0 ? QString() : u"CF%1"_s.arg(i, 14, 10, QLatin1Char('0')));
+        righe << RigaCompleta(u"UCCISO%1"_s.arg(i),
+                              i % 3 == 0 ? QString() : u"CF%1"_s.arg(i, 14, 10, QLatin1Char('0')));
     CreaLibro(libro(), righe);
 
     QProcess figlio;
@@ -551,9 +566,11 @@ TEST_P(ImportazioneUccisaTest, AKilledRunImportsNoRowTwice)
     EXPECT_EQ(r.importati, RigheUccise);
     EXPECT_EQ(r.nonImportati, 0);
     EXPECT_EQ(valore(4, u"SELECT COUNT(*) FROM AnaDP WHERE cogd LIKE 'UCCISO%'"_s).toLongLong(), RigheUccise);
-    EXPECT_EQ(valore(4, u"SELECT COUNT(DISTINCT cogd) FROM AnaDP WHERE cogd LIKE 'UCCISO%'"_s).toLongLong(), RigheUccise);
+    EXPECT_EQ(valore(4, u"SELECT COUNT(DISTINCT cogd) FROM AnaDP WHERE cogd LIKE 'UCCISO%'"_s).toLongLong(),
+              RigheUccise);
     for (const QString& tabella : {u"CodiciDP"_s, u"DateDP"_s, u"NumDP01"_s, u"NumDP10"_s})
-        EXPECT_EQ(valore(5, u"SELECT COUNT(*) FROM %1 WHERE CodDipendente > 12"_s.arg(tabella)).toLongLong(), RigheUccise)
+        EXPECT_EQ(valore(5, u"SELECT COUNT(*) FROM %1 WHERE CodDipendente > 12"_s.arg(tabella)).toLongLong(),
+                  RigheUccise)
             << tabella.toStdString();
     EXPECT_EQ(valore(7, u"SELECT COUNT(*) FROM VarDP10 WHERE CodDipendente > 12"_s).toLongLong(), RigheUccise);
     auto cartella = CartellaLavoro::apri(libro());

@@ -1,8 +1,8 @@
 // The duplication rules of the auxiliary, service, DM10, category, calculation-system, IRE-TFR and payslip-field
 // tables, called directly on two archives made from the templates, each inside the target's transaction.
 
-#include "duplication/RegoleDuplicazioneSpeciali.h"
 #include "data/Database.h"
+#include "duplication/RegoleDuplicazioneSpeciali.h"
 #include "support/AmbienteProgramma.h"
 #include "support/Fakes.h"
 
@@ -220,7 +220,10 @@ protected:
         });
         return out;
     }
-    QStringList descrizioni(const Connessione& cn) { return righe(cn, u"SELECT IDRi, Deri FROM TabSerRiga ORDER BY IDRi"_s); }
+    QStringList descrizioni(const Connessione& cn)
+    {
+        return righe(cn, u"SELECT IDRi, Deri FROM TabSerRiga ORDER BY IDRi"_s);
+    }
 };
 
 TEST_F(Tabella4, IntervalliDiRigheEColonne)
@@ -233,11 +236,20 @@ TEST_F(Tabella4, IntervalliDiRigheEColonne)
         std::function<bool(Cella)> dallaSorgente;   // the cells whose rows and columns the copy covers
     };
     const QList<Caso> casi = {
-        {"righe senza colonne: forma B", 1, {u"1"_s, u"10"_s, u""_s, u""_s, {}}, true,
+        {"righe senza colonne: forma B",
+         1,
+         {u"1"_s, u"10"_s, u""_s, u""_s, {}},
+         true,
          [](Cella c) { return c.first <= 10; }},
-        {"colonne vuote con minimo 0: forma A sulla colonna 0", 0, {u"1"_s, u"10"_s, u""_s, u""_s, {}}, false,
+        {"colonne vuote con minimo 0: forma A sulla colonna 0",
+         0,
+         {u"1"_s, u"10"_s, u""_s, u""_s, {}},
+         false,
          [](Cella c) { return c.first <= 10 && c.second == 0; }},
-        {"righe e colonne 2-3: forma A", 1, {u"1"_s, u"10"_s, u"2"_s, u"3"_s, {}}, false,
+        {"righe e colonne 2-3: forma A",
+         1,
+         {u"1"_s, u"10"_s, u"2"_s, u"3"_s, {}},
+         false,
          [](Cella c) { return c.first <= 10 && c.second >= 2 && c.second <= 3; }},
         {"righe vuote: nulla", 1, {u""_s, u""_s, u"2"_s, u"3"_s, {}}, false, [](Cella) { return false; }},
     };
@@ -295,13 +307,25 @@ TEST_F(Tabella5, FilialiDellaDestinazioneERighe)
     const auto solo0 = [](int c, int) { return c == 0 ? u"S"_s : u"D"_s; };
     const QList<Caso> casi = {
         {"0-0 senza righe", {2, 4}, {u"0"_s, u"0"_s, u""_s, u""_s, {}}, solo0},
-        {"0-5 con filiali 2 e 4", {2, 4}, {u"0"_s, u"5"_s, u""_s, u""_s, {}},
-         [](int c, int) { return c == 6 ? u"D"_s : c % 2 == 0 ? u"S"_s : u"-"_s; }},
-        {"1-5 senza filiali nell'intervallo", {7}, {u"1"_s, u"5"_s, u""_s, u""_s, {}},
+        {"0-5 con filiali 2 e 4",
+         {2, 4},
+         {u"0"_s, u"5"_s, u""_s, u""_s, {}},
+         [](int c, int) { return c == 6       ? u"D"_s
+                                 : c % 2 == 0 ? u"S"_s
+                                              : u"-"_s; }},
+        {"1-5 senza filiali nell'intervallo",
+         {7},
+         {u"1"_s, u"5"_s, u""_s, u""_s, {}},
          [](int c, int) { return c == 0 || c == 6 ? u"D"_s : u"-"_s; }},
-        {"0-5 con righe 1-20", {2, 4}, {u"0"_s, u"5"_s, u"1"_s, u"20"_s, {}},
-         [](int c, int n) { return c == 6 || n > 20 ? u"D"_s : c % 2 == 0 ? u"S"_s : u"-"_s; }},
-        {"filiale che la sorgente non ha", {6}, {u"6"_s, u"6"_s, u""_s, u""_s, {}},
+        {"0-5 con righe 1-20",
+         {2, 4},
+         {u"0"_s, u"5"_s, u"1"_s, u"20"_s, {}},
+         [](int c, int n) { return c == 6 || n > 20 ? u"D"_s
+                                   : c % 2 == 0     ? u"S"_s
+                                                    : u"-"_s; }},
+        {"filiale che la sorgente non ha",
+         {6},
+         {u"6"_s, u"6"_s, u""_s, u""_s, {}},
          [](int c, int) { return c == 6 ? u"-"_s : u"D"_s; }},
     };
     for (const Caso& caso : casi) {
@@ -337,8 +361,12 @@ protected:
     {
         RegoleDuplicazioneTest::SetUp();
         // Source: categories 1, 5 (twice, the second on another line), 7, 10 and A; amounts 1000 + column.
-        for (const auto& [qudi, lidi] : QList<std::pair<QString, QString>>{
-                 {u"1"_s, u"L"_s}, {u"5"_s, u"L"_s}, {u"5"_s, u"X"_s}, {u"7"_s, u"L"_s}, {u"10"_s, u"L"_s}, {u"A"_s, u"L"_s}})
+        for (const auto& [qudi, lidi] : QList<std::pair<QString, QString>>{{u"1"_s, u"L"_s},
+                                                                           {u"5"_s, u"L"_s},
+                                                                           {u"5"_s, u"X"_s},
+                                                                           {u"7"_s, u"L"_s},
+                                                                           {u"10"_s, u"L"_s},
+                                                                           {u"A"_s, u"L"_s}})
             categoria(sorgente, qudi, lidi, 1000);
         // Target: categories 1, 3, 5, 7 (twice with the same line), 10 and A; amounts the column, 2000 + column for
         // the second 7.
@@ -362,7 +390,9 @@ protected:
             colonne << u"IM%1"_s.arg(i, 2, 10, QChar(u'0'));
             valori << base + i;
         }
-        scrivi(cn, u"INSERT INTO TabCatDati (%1) VALUES (%2)"_s.arg(colonne.join(u','), QString(u"?,"_s.repeated(46)).chopped(1)),
+        scrivi(cn,
+               u"INSERT INTO TabCatDati (%1) VALUES (%2)"_s.arg(colonne.join(u','),
+                                                                QString(u"?,"_s.repeated(46)).chopped(1)),
                {valori});
     }
     // Category, line and the amounts of columns 4 to 8 and 38 to 40, in storage order.
@@ -426,10 +456,10 @@ TEST_F(Tabella6, ColonneOltreQuarantaSiFermanoAQuaranta)
 TEST_F(Tabella6, ZeriInTestaSelezionanoIlNumero)
 {
     ASSERT_TRUE(esegui(RegolaTabella6, {u"07"_s, u"09"_s, u""_s, u""_s, {}}));
-    EXPECT_EQ(categorie(), (QStringList{u"1|L|4|5|6|7|8|38|39|40"_s, u"3|L|4|5|6|7|8|38|39|40"_s,
-                                        u"5|L|4|5|6|7|8|38|39|40"_s, u"10|L|4|5|6|7|8|38|39|40"_s,
-                                        u"A|L|4|5|6|7|8|38|39|40"_s,
-                                        u"7|L|1004|1005|1006|1007|1008|1038|1039|1040"_s}));
+    EXPECT_EQ(categorie(),
+              (QStringList{u"1|L|4|5|6|7|8|38|39|40"_s, u"3|L|4|5|6|7|8|38|39|40"_s, u"5|L|4|5|6|7|8|38|39|40"_s,
+                           u"10|L|4|5|6|7|8|38|39|40"_s, u"A|L|4|5|6|7|8|38|39|40"_s,
+                           u"7|L|1004|1005|1006|1007|1008|1038|1039|1040"_s}));
 }
 
 // --- Table 11 ------------------------------------------------------------------------------------------------------
@@ -456,8 +486,10 @@ protected:
         for (int covo : conRighe)
             for (int nuri : {2, 1})
                 r.append({covo, nuri});
-        scrivi(cn, u"INSERT INTO TeSCa (Covo, Devo, Prot, Modificata, Utente, T_Modifica, Origine) "
-                   u"VALUES (?, ?, ?, ?, ?, ?, ?)"_s, t);
+        scrivi(cn,
+               u"INSERT INTO TeSCa (Covo, Devo, Prot, Modificata, Utente, T_Modifica, Origine) "
+               u"VALUES (?, ?, ?, ?, ?, ?, ?)"_s,
+               t);
         scrivi(cn, u"INSERT INTO RiSCa (Covo, Nuri) VALUES (?, ?)"_s, r);
     }
     QStringList elencoVoci() { return righe(destinazione, u"SELECT Covo, Devo, Prot FROM TeSCa ORDER BY Covo"_s); }
@@ -473,19 +505,36 @@ TEST_F(Tabella11, VociProtetteTenuteOSostituite)
         QStringList voci, righe, elencate;
     };
     const QList<Caso> casi = {
-        {"per schema, senza sostituzione", {u"5"_s, u"9"_s, {}, {}, QVariant()}, true,
+        {"per schema, senza sostituzione",
+         {u"5"_s, u"9"_s, {}, {}, QVariant()},
+         true,
          {u"5|S5|0"_s, u"6|S6|-1"_s, u"7|D7|-1"_s, u"8|D8|-1"_s, u"9|S9|0"_s, u"10|D10|0"_s},
-         {u"5|2"_s, u"6|2"_s, u"7|2"_s, u"8|2"_s, u"10|2"_s}, {u"002-7"_s, u"002-8"_s}},
-        {"a mano, senza sostituzione", {u"5"_s, u"9"_s, {}, {}, 0}, false,
+         {u"5|2"_s, u"6|2"_s, u"7|2"_s, u"8|2"_s, u"10|2"_s},
+         {u"002-7"_s, u"002-8"_s}},
+        {"a mano, senza sostituzione",
+         {u"5"_s, u"9"_s, {}, {}, 0},
+         false,
          {u"5|S5|0"_s, u"6|S6|-1"_s, u"7|D7|-1"_s, u"8|D8|-1"_s, u"9|S9|0"_s, u"10|D10|0"_s},
-         {u"5|2"_s, u"6|2"_s, u"7|2"_s, u"8|2"_s, u"10|2"_s}, {}},
-        {"per schema, con sostituzione", {u"5"_s, u"9"_s, {}, {}, -1}, true,
+         {u"5|2"_s, u"6|2"_s, u"7|2"_s, u"8|2"_s, u"10|2"_s},
+         {}},
+        {"per schema, con sostituzione",
+         {u"5"_s, u"9"_s, {}, {}, -1},
+         true,
          {u"5|S5|0"_s, u"6|S6|-1"_s, u"7|S7|0"_s, u"9|S9|0"_s, u"10|D10|0"_s},
-         {u"5|2"_s, u"6|2"_s, u"7|2"_s, u"10|2"_s}, {}},
-        {"da sopra a", {u"9"_s, u"5"_s, {}, {}, 1}, true,
-         {u"5|D5|0"_s, u"7|D7|-1"_s, u"8|D8|-1"_s, u"10|D10|0"_s}, {u"5|2"_s, u"7|2"_s, u"8|2"_s, u"10|2"_s}, {}},
-        {"caselle vuote", {u""_s, u""_s, {}, {}, QVariant()}, true,
-         {u"5|D5|0"_s, u"7|D7|-1"_s, u"8|D8|-1"_s, u"10|D10|0"_s}, {u"5|2"_s, u"7|2"_s, u"8|2"_s, u"10|2"_s}, {}},
+         {u"5|2"_s, u"6|2"_s, u"7|2"_s, u"10|2"_s},
+         {}},
+        {"da sopra a",
+         {u"9"_s, u"5"_s, {}, {}, 1},
+         true,
+         {u"5|D5|0"_s, u"7|D7|-1"_s, u"8|D8|-1"_s, u"10|D10|0"_s},
+         {u"5|2"_s, u"7|2"_s, u"8|2"_s, u"10|2"_s},
+         {}},
+        {"caselle vuote",
+         {u""_s, u""_s, {}, {}, QVariant()},
+         true,
+         {u"5|D5|0"_s, u"7|D7|-1"_s, u"8|D8|-1"_s, u"10|D10|0"_s},
+         {u"5|2"_s, u"7|2"_s, u"8|2"_s, u"10|2"_s},
+         {}},
     };
     for (const Caso& caso : casi) {
         SCOPED_TRACE(caso.nome);
@@ -518,7 +567,8 @@ TEST_F(Tabella11, VoceCopiataPortaIlTimbro)
         EXPECT_EQ(c.at(i), timbro.value(nome, o.at(i))) << nome.toStdString();
     }
     // Its calculation rows follow in row order.
-    EXPECT_EQ(righe(destinazione, u"SELECT Nuri FROM RiSCa WHERE Covo = 6 ORDER BY rowid"_s), (QStringList{u"1"_s, u"2"_s}));
+    EXPECT_EQ(righe(destinazione, u"SELECT Nuri FROM RiSCa WHERE Covo = 6 ORDER BY rowid"_s),
+              (QStringList{u"1"_s, u"2"_s}));
 }
 
 // --- Tables 13 and 18 ----------------------------------------------------------------------------------------------
@@ -553,7 +603,8 @@ protected:
         QStringList colonne;
         for (int n = 1; n <= 17; ++n)
             colonne << u"cdp%1"_s.arg(n);
-        return righe(eroganti, u"SELECT %1 FROM AnaErog WHERE Codice = %2"_s.arg(colonne.join(u','), QString::number(codice)))
+        return righe(eroganti,
+                     u"SELECT %1 FROM AnaErog WHERE Codice = %2"_s.arg(colonne.join(u','), QString::number(codice)))
             .value(0)
             .split(u'|');
     }
@@ -605,4 +656,4 @@ TEST_F(Tabelle13e18, ColonnaOltreDiciassetteEUnErrore)
     EXPECT_EQ(campi(2), prima);
 }
 
-}  // namespace
+} // namespace

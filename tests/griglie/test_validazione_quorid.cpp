@@ -13,7 +13,7 @@ TEST_F(ValidazioneQuorid, GridBoxesUseTheProgramsValidator)
     QString testo = u"8"_s;
     EXPECT_TRUE(v.testKey(u"ND"_s, tasto, testo));   // Enter leaves the box
     tasto = 'x';
-    v.testKey(u"HR"_s, tasto, testo);                // times filter as numbers
+    v.testKey(u"HR"_s, tasto, testo);   // times filter as numbers
     EXPECT_EQ(tasto, 0);
 
     AttributiCampo due;

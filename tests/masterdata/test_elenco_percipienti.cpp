@@ -30,9 +30,12 @@ protected:
             QVariant cognome, nome;
             std::optional<QVariant> cessazione;   // none: no row of dates
         } dipendenti[] = {
-            {10, u"ROSSI"_s, u"MARIO"_s, u"30/06/2009"_s}, {11, u"VERDI"_s, u"ANNA"_s, u"01/07/2009"_s},
-            {12, u"BIANCHI"_s, u"LUCA"_s, QVariant()},    {13, u"NERI"_s, u"PIA"_s, std::nullopt},
-            {14, u" "_s, QVariant(), u""_s},              {15, u"GIALLI"_s, QVariant(), u"31/07/2009"_s},
+            {10, u"ROSSI"_s, u"MARIO"_s, u"30/06/2009"_s},
+            {11, u"VERDI"_s, u"ANNA"_s, u"01/07/2009"_s},
+            {12, u"BIANCHI"_s, u"LUCA"_s, QVariant()},
+            {13, u"NERI"_s, u"PIA"_s, std::nullopt},
+            {14, u" "_s, QVariant(), u""_s},
+            {15, u"GIALLI"_s, QVariant(), u"31/07/2009"_s},
             {16, u"BRUNI"_s, u"EVA"_s, u"presto"_s},
         };
         for (const auto& d : dipendenti) {

@@ -1,7 +1,6 @@
 // The worker general-data window as the user meets it: opened from the Percipienti menu of the started program
 // on employer 1 of a fresh program folder, driven by the names of its controls.
 
-#include "masterdata/KovFrmSelDip.h"
 #include "controls/CasellaIO.h"
 #include "controls/ColoriValidazione.h"
 #include "controls/IOSelDip.h"
@@ -10,6 +9,7 @@
 #include "data/Database.h"
 #include "data/Utilita.h"
 #include "masterdata/KovFrmDatiDipendenti.h"
+#include "masterdata/KovFrmSelDip.h"
 #include "masterdata/frmCerca.h"
 #include "shell/Programma.h"
 #include "shell/frmMain.h"
@@ -219,7 +219,8 @@ TEST_F(FinestraDatiDipendenti, UnsavedTextsAreNeverDroppedUnasked)
     Fake::messaggi().rispondi(Servizi::Risposta::Si);
     premi(u"cmdPulsanti(1)"_s);
     ASSERT_NE(KovFrmDatiDipendenti::aperta(), nullptr);
-    EXPECT_EQ(Fake::messaggi().testi().mid(1), (QStringList{domanda, u"Causale 9 non presente nella tabella causali!"_s}));
+    EXPECT_EQ(Fake::messaggi().testi().mid(1),
+              (QStringList{domanda, u"Causale 9 non presente nella tabella causali!"_s}));
     EXPECT_EQ(picker()->CodDipendente(), 13);
     // A reason of the table is saved.
     scrivi(u"TN(0)"_s, u"5"_s);

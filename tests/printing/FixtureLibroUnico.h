@@ -10,9 +10,9 @@
 #include "printing/LavoroStampa.h"
 #include "printing/LinguaggioStampa.h"
 
-#include "schema/Catalogo.h"
 #include "data/Database.h"
 #include "platform/Vb.h"
+#include "schema/Catalogo.h"
 
 #include "support/AmbienteProgramma.h"
 
@@ -102,8 +102,8 @@ inline const Blocco* Cerca(const QList<Blocco>& blocchi, double colonne, double 
             continue;
         QString x = X(colonne);
         if (b.parola == Parola::TxtC) {
-            const double larghezza = CaratteriStampa::Larghezza(
-                FontStampa{b.font, b.dimensione.toFloat(), b.grassetto != u"0"_s}, b.testo);
+            const double larghezza =
+                CaratteriStampa::Larghezza(FontStampa{b.font, b.dimensione.toFloat(), b.grassetto != u"0"_s}, b.testo);
             x = PrnScript::FormattaNumero(static_cast<float>((2 + colonne) * 144)
                                           - static_cast<float>(std::floor(larghezza / 2.0)));
         }
@@ -208,8 +208,8 @@ public:
     void SetUp() override
     {
         AmbienteProgramma::SetUp();
-        ASSERT_TRUE(QFile::copy(QDir(cartellaProgramma()).filePath(Catalogo::ModelloArchivio(9)),
-                                PercorsoArchivio(1, 9)));
+        ASSERT_TRUE(
+            QFile::copy(QDir(cartellaProgramma()).filePath(Catalogo::ModelloArchivio(9)), PercorsoArchivio(1, 9)));
     }
 
     void modelliVeri(bool veri)
@@ -248,11 +248,12 @@ public:
 
     void causale(int codi, const QString& caus, const QString& stampa = {}, int erogante = 1) const
     {
-        eseguiErogante(erogante, 4, u"INSERT INTO TabCauPre (Codi, Caus, Stampa) VALUES (?, ?, ?)"_s, {codi, caus, stampa});
+        eseguiErogante(erogante, 4, u"INSERT INTO TabCauPre (Codi, Caus, Stampa) VALUES (?, ?, ?)"_s,
+                       {codi, caus, stampa});
     }
 
-    void presenza(const QString& peri, int dip, int codi, const QMap<int, QString>& giorni, double ore,
-                  double gg, int erogante = 1) const
+    void presenza(const QString& peri, int dip, int codi, const QMap<int, QString>& giorni, double ore, double gg,
+                  int erogante = 1) const
     {
         QStringList colonne{u"Peri"_s, u"CodDipendente"_s, u"Codi"_s, u"tVMor"_s, u"tVMgg"_s};
         QVariantList valori{peri, dip, codi, ore, gg};
@@ -260,8 +261,9 @@ public:
             colonne << u"g%1"_s.arg(it.key(), 2, 10, QLatin1Char('0'));
             valori << it.value();
         }
-        eseguiErogante(erogante, 9, u"INSERT INTO GesPresenzeLU (%1) VALUES (%2)"_s.arg(colonne.join(u", "_s),
-                                                                                  QStringList(colonne.size(), u"?"_s).join(u", "_s)),
+        eseguiErogante(erogante, 9,
+                       u"INSERT INTO GesPresenzeLU (%1) VALUES (%2)"_s.arg(
+                           colonne.join(u", "_s), QStringList(colonne.size(), u"?"_s).join(u", "_s)),
                        valori);
     }
 
@@ -319,8 +321,9 @@ protected:
             colonne << u"g%1"_s.arg(it.key(), 2, 10, QLatin1Char('0'));
             v << it.value();
         }
-        esegui(PathARC10, u"INSERT INTO ContPresenze (%1) VALUES (%2)"_s.arg(colonne.join(u", "_s),
-                                                                             QStringList(colonne.size(), u"?"_s).join(u", "_s)),
+        esegui(PathARC10,
+               u"INSERT INTO ContPresenze (%1) VALUES (%2)"_s.arg(colonne.join(u", "_s),
+                                                                  QStringList(colonne.size(), u"?"_s).join(u", "_s)),
                v);
     }
 };

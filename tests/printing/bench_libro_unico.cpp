@@ -8,11 +8,11 @@
 #include "printing/StampaLibroUnico.h"
 #include "printing/UscitaStampa.h"
 
-#include "schema/Catalogo.h"
-#include "schema/GeneratoreModelli.h"
 #include "data/Database.h"
 #include "platform/Percorsi.h"
 #include "platform/Vb.h"
+#include "schema/Catalogo.h"
+#include "schema/GeneratoreModelli.h"
 #include "support/MessaggiConsole.h"
 
 #include <QDir>

@@ -34,10 +34,7 @@ QList<int> Giorni(int dal, int al)
     return g;
 }
 
-PeriodoLavorato P(int g1, int m1, int g2, int m2, int anno)
-{
-    return {QDate(anno, m1, g1), QDate(anno, m2, g2)};
-}
+PeriodoLavorato P(int g1, int m1, int g2, int m2, int anno) { return {QDate(anno, m1, g1), QDate(anno, m2, g2)}; }
 
 struct CasoPeriodi {
     const char* nome;
@@ -132,7 +129,8 @@ TEST_F(FoglioPeriodi, ScriveIntestazioneEPeriodi)
     EXPECT_FALSE(f.valore(11, 1).presente());
     EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
     EXPECT_EQ(Fake::desktop().documenti, QStringList{scritto});
-    EXPECT_EQ(QDir(QFileInfo(scritto).path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"Mod8688b-007.xlsx"_s});
+    EXPECT_EQ(QDir(QFileInfo(scritto).path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{u"Mod8688b-007.xlsx"_s});
 }
 
 TEST_F(FoglioPeriodi, NomeDelFile)
@@ -156,8 +154,9 @@ TEST_F(FoglioPeriodi, SettantaPeriodiPoiAvviso)
         int periodi;
         QString avviso;
     };
-    for (const auto& caso : {Caso{70, {}}, Caso{73, u"Il foglio contiene 70 periodi: 3 periodi successivi non sono stati "
-                                                    u"riportati."_s}}) {
+    for (const auto& caso :
+         {Caso{70, {}}, Caso{73, u"Il foglio contiene 70 periodi: 3 periodi successivi non sono stati "
+                                 u"riportati."_s}}) {
         SCOPED_TRACE(caso.periodi);
         Fake::messaggi().mostrati.clear();
         const FoglioLetto f = Leggi(EsportaFoglioExcel(Dati(1, Periodi(caso.periodi)), 2009));
@@ -240,7 +239,8 @@ TEST_F(FoglioPeriodi, FileOccupatoRiprovaOInterrompe)
     // Something that cannot be replaced stands where the workbook goes.
     const QString nome = NomeFileFoglioPeriodi(7);
     ASSERT_TRUE(QDir().mkpath(nome + u"/dentro"_s));
-    const QString domanda = u"Il file "_s + QDir::toNativeSeparators(nome)
+    const QString domanda =
+        u"Il file "_s + QDir::toNativeSeparators(nome)
         + u" è attualmente aperto!\nChiuderlo e premere [SI] per riprovare.\nPremere [NO] per interrompere."_s;
 
     auto proprio = std::make_unique<MessaggiConAzione>();

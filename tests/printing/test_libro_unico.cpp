@@ -12,10 +12,10 @@
 #include "printing/LinguaggioStampa.h"
 #include "printing/UscitaStampa.h"
 
-#include "schema/Catalogo.h"
 #include "data/Database.h"
 #include "data/TabelleDP.h"
 #include "platform/Vb.h"
+#include "schema/Catalogo.h"
 
 #include "FixtureLibroUnico.h"
 #include "support/Poppler.h"
@@ -48,9 +48,11 @@ const Blocco* InFascia(const QList<Blocco>& blocchi, const QString& x, const Fas
         if (b.x != x)
             continue;
         const double alto = Twips(b.y) / 240;
-        const double altezza = CaratteriStampa::Misura(FontStampa{b.font, b.dimensione.toFloat(), b.grassetto != u"0"_s},
-                                                       b.testo.isEmpty() ? u"X"_s : b.testo)
-                                   .height() / 240;
+        const double altezza =
+            CaratteriStampa::Misura(FontStampa{b.font, b.dimensione.toFloat(), b.grassetto != u"0"_s},
+                                    b.testo.isEmpty() ? u"X"_s : b.testo)
+                .height()
+            / 240;
         if (alto >= f.alto && alto + altezza <= f.basso)
             return &b;
     }
@@ -69,8 +71,8 @@ QString AlCentroDelGiorno(const QList<Blocco>& blocchi, int d, double riga)
     for (const Blocco& b : blocchi) {
         if (b.y != Y(riga) || b.parola != Parola::TxtC)
             continue;
-        const double larghezza = CaratteriStampa::Larghezza(
-            FontStampa{b.font, b.dimensione.toFloat(), b.grassetto != u"0"_s}, b.testo);
+        const double larghezza =
+            CaratteriStampa::Larghezza(FontStampa{b.font, b.dimensione.toFloat(), b.grassetto != u"0"_s}, b.testo);
         if (std::abs(Twips(b.x) + larghezza / 2 - (10.1 + 3 * d) * 144) <= 1.0)
             return b.testo;
     }
@@ -112,8 +114,7 @@ public:
     }
 
     // Prints the sheets of the workers for the period as the run does, and returns the page file.
-    QByteArray stampa(const QString& periodo = u"4/2009"_s, const QList<int>& dipendenti = {1},
-                      bool modello01 = false)
+    QByteArray stampa(const QString& periodo = u"4/2009"_s, const QList<int>& dipendenti = {1}, bool modello01 = false)
     {
         EXPECT_TRUE(InizializzaStampa(modello01 ? 103 : 104));
         CEDLibroUnico lu;
@@ -328,7 +329,8 @@ void Mail(FoglioLibroUnico& f, const QString& mail, bool conDP121 = true)
 
 void Filiale(FoglioLibroUnico& f, int codice)
 {
-    f.esegui(4, u"INSERT INTO TabFiliali (Codice, Indi, Comu, Mail) VALUES (3, ' VIA PO 9 ', 'TORINO', 'FIL12345XY')"_s);
+    f.esegui(4,
+             u"INSERT INTO TabFiliali (Codice, Indi, Comu, Mail) VALUES (3, ' VIA PO 9 ', 'TORINO', 'FIL12345XY')"_s);
     f.esegui(5, u"UPDATE NumDP01 SET DP468 = ? WHERE CodDipendente = 1"_s, {codice});
 }
 
@@ -340,26 +342,23 @@ INSTANTIATE_TEST_SUITE_P(
         CasoLavoratore{"qualifica_completa",
                        [](FoglioLibroUnico& f) { Codici(f, u"DP129 = '1', DP138 = 'A', DP158 = '1'"_s); },
                        u"IMPIEGATO A. LIV. 2 (C.F.)", u"", u"VIA ROMA 1 MILANO"},
-        CasoLavoratore{"qualifica_mancante", [](FoglioLibroUnico& f) { Codici(f, u"DP133 = '9'"_s); },
-                       u" A. LIV. 2", u"", u"VIA ROMA 1 MILANO"},
+        CasoLavoratore{"qualifica_mancante", [](FoglioLibroUnico& f) { Codici(f, u"DP133 = '9'"_s); }, u" A. LIV. 2",
+                       u"", u"VIA ROMA 1 MILANO"},
         CasoLavoratore{"qualifica_4", [](FoglioLibroUnico& f) { Codici(f, u"DP133 = '4', DP134 = ''"_s); },
                        u"OPERAIO SPE.", u"", u"VIA ROMA 1 MILANO"},
         CasoLavoratore{"qualifica_apostrofo",
                        [](FoglioLibroUnico& f) {
-                           f.esegui(
-                               4, u"INSERT INTO TabQualifiche (Codice, Descrizione) VALUES ('''', 'APPRENDISTA')"_s);
+                           f.esegui(4,
+                                    u"INSERT INTO TabQualifiche (Codice, Descrizione) VALUES ('''', 'APPRENDISTA')"_s);
                            Codici(f, u"DP133 = '''', DP134 = ''''"_s);
                        },
                        u"APPRENDISTA", u"", u"VIA ROMA 1 MILANO"},
-        CasoLavoratore{"mail_10",
-                       [](FoglioLibroUnico& f) { Mail(f, u"ABCDEFGHIJ"_s); },
-                       u"IMPIEGATO A. LIV. 2", u"ABCDEFGH", u"VIA ROMA 1 MILANO"},
-        CasoLavoratore{"mail_8",
-                       [](FoglioLibroUnico& f) { Mail(f, u"ABCDEFGH"_s); },
-                       u"IMPIEGATO A. LIV. 2", u"ABCDEF G", u"VIA ROMA 1 MILANO"},
-        CasoLavoratore{"mail_2",
-                       [](FoglioLibroUnico& f) { Mail(f, u"AB"_s); },
-                       u"IMPIEGATO A. LIV. 2", u"AB", u"VIA ROMA 1 MILANO"},
+        CasoLavoratore{"mail_10", [](FoglioLibroUnico& f) { Mail(f, u"ABCDEFGHIJ"_s); }, u"IMPIEGATO A. LIV. 2",
+                       u"ABCDEFGH", u"VIA ROMA 1 MILANO"},
+        CasoLavoratore{"mail_8", [](FoglioLibroUnico& f) { Mail(f, u"ABCDEFGH"_s); }, u"IMPIEGATO A. LIV. 2",
+                       u"ABCDEF G", u"VIA ROMA 1 MILANO"},
+        CasoLavoratore{"mail_2", [](FoglioLibroUnico& f) { Mail(f, u"AB"_s); }, u"IMPIEGATO A. LIV. 2", u"AB",
+                       u"VIA ROMA 1 MILANO"},
         CasoLavoratore{"mail_dp121_vuoto", [](FoglioLibroUnico& f) { Mail(f, u"ABCDEFGHIJ"_s, false); },
                        u"IMPIEGATO A. LIV. 2", u"", u"VIA ROMA 1 MILANO"},
         CasoLavoratore{"filiale",
@@ -440,8 +439,9 @@ TEST_F(FoglioLibroUnico, ReadsThePeriodAsMonthAndYear)
     // An empty CampiDP is told, and the period is set all the same.
     ASSERT_TRUE(lu.cnARC04LU.esegui(u"DELETE FROM CampiDP"_s));
     EXPECT_TRUE(lu.ImpostaPeriodoLibroUnico(u"4/2009"_s));
-    EXPECT_EQ(Fake::messaggi().testi(),
-              QStringList{u"Tabella Campi dati generali non corretta!\nInizializzarla e duplicarla da erogante valido."_s});
+    EXPECT_EQ(
+        Fake::messaggi().testi(),
+        QStringList{u"Tabella Campi dati generali non corretta!\nInizializzarla e duplicarla da erogante valido."_s});
     EXPECT_EQ(Fake::messaggi().mostrati[0].icona, Servizi::Icona::Avviso);
     EXPECT_EQ(lu.ChiavePeriodo(), u"04/2009"_s);
 }
@@ -513,22 +513,23 @@ TEST_P(PiedeFoglio, PrintsTheAuthorisation)
     EXPECT_EQ(piede->grassetto, u"0"_s);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    LibroUnico, PiedeFoglio,
-    ::testing::Values(
-        CasoPiede{"completo",
-                  {{AutorizzazioniLibroUnico::ChiaveCodiceSede, u"123"_s},
-                   {AutorizzazioniLibroUnico::ChiaveNumero, u"45"_s},
-                   {AutorizzazioniLibroUnico::ChiaveData, u"01/02/2009"_s}},
-                  u"Codice sede 123 - Autorizzazione n. 45 - del 01/02/2009"},
-        CasoPiede{"solo_data", {{AutorizzazioniLibroUnico::ChiaveData, u"01/02/2009"_s}}, u"Autorizzazione del 01/02/2009"},
-        CasoPiede{"vuoto", {}, u""},
-        CasoPiede{"testo_standard",
-                  {{AutorizzazioniLibroUnico::ChiaveTestoStandardAttivo, u"1"_s},
-                   {AutorizzazioniLibroUnico::ChiaveTestoStandard, u"Aut. INAIL 99/2008"_s},
-                   {AutorizzazioniLibroUnico::ChiaveNumero, u"45"_s}},
-                  u"Aut. INAIL 99/2008"}),
-    [](const auto& info) { return std::string(info.param.nome); });
+INSTANTIATE_TEST_SUITE_P(LibroUnico, PiedeFoglio,
+                         ::testing::Values(CasoPiede{"completo",
+                                                     {{AutorizzazioniLibroUnico::ChiaveCodiceSede, u"123"_s},
+                                                      {AutorizzazioniLibroUnico::ChiaveNumero, u"45"_s},
+                                                      {AutorizzazioniLibroUnico::ChiaveData, u"01/02/2009"_s}},
+                                                     u"Codice sede 123 - Autorizzazione n. 45 - del 01/02/2009"},
+                                           CasoPiede{"solo_data",
+                                                     {{AutorizzazioniLibroUnico::ChiaveData, u"01/02/2009"_s}},
+                                                     u"Autorizzazione del 01/02/2009"},
+                                           CasoPiede{"vuoto", {}, u""},
+                                           CasoPiede{"testo_standard",
+                                                     {{AutorizzazioniLibroUnico::ChiaveTestoStandardAttivo, u"1"_s},
+                                                      {AutorizzazioniLibroUnico::ChiaveTestoStandard,
+                                                       u"Aut. INAIL 99/2008"_s},
+                                                      {AutorizzazioniLibroUnico::ChiaveNumero, u"45"_s}},
+                                                     u"Aut. INAIL 99/2008"}),
+                         [](const auto& info) { return std::string(info.param.nome); });
 
 // --- No sheet ----------------------------------------------------------------------------------------------------
 
@@ -543,9 +544,8 @@ TEST_F(FoglioLibroUnico, AMissingAttendanceArchiveIsToldOncePerEmployer)
 {
     ASSERT_TRUE(QFile::remove(PercorsoArchivio(1, 9)));
     EXPECT_TRUE(stampa(u"4/2009"_s, {1, 2, 1}).isEmpty());
-    EXPECT_EQ(Fake::messaggi().testi(),
-              QStringList{u"File Gestione presenze Libro unico non presente: "_s
-                          + QDir::toNativeSeparators(PercorsoArchivio(1, 9))});
+    EXPECT_EQ(Fake::messaggi().testi(), QStringList{u"File Gestione presenze Libro unico non presente: "_s
+                                                    + QDir::toNativeSeparators(PercorsoArchivio(1, 9))});
     EXPECT_EQ(Fake::messaggi().mostrati[0].icona, Servizi::Icona::Critico);
 }
 
@@ -641,8 +641,9 @@ TEST_F(FoglioLibroUnico, AFailedBodyLeavesNothingOfItsSheetAndTheRunGoesOn)
     };
     const QByteArray pagina = stampa(u"4/2009"_s, {1, 2, 2});
     ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
-    EXPECT_EQ(Fake::messaggi().ultimo(),
-              u"Errore: 3265 - Elemento non trovato nell'insieme: campo g15\nPercipiente 00002 NERI ANNA - Erogante 001"_s);
+    EXPECT_EQ(
+        Fake::messaggi().ultimo(),
+        u"Errore: 3265 - Elemento non trovato nell'insieme: campo g15\nPercipiente 00002 NERI ANNA - Erogante 001"_s);
     EXPECT_EQ(pagine(pagina), 2);
     EXPECT_TRUE(pagina.startsWith(primoFoglio));
     const QByteArray secondo = pagina.mid(primoFoglio.size());
@@ -751,7 +752,8 @@ public:
     static QList<Regola> Regole(const QString& modello)
     {
         QList<Regola> regole;
-        for (const Linea& l : Linee(PrnScript::LeggiComandi(LeggiFile(QDir(Stampa::CartellaModelli()).filePath(modello))))) {
+        for (const Linea& l :
+             Linee(PrnScript::LeggiComandi(LeggiFile(QDir(Stampa::CartellaModelli()).filePath(modello))))) {
             const double x1 = l.x1 / 20, y1 = l.y1 / 20, x2 = l.x2 / 20, y2 = l.y2 / 20;
             if (l.riquadro)
                 regole << Regola{x1, y1, x2, y1} << Regola{x1, y2, x2, y2} << Regola{x1, y1, x1, y2}
@@ -840,7 +842,8 @@ TEST_F(FoglioSuCarta, ValuesOfTenHoursOrMoreKeepToTheirColumns)
             EXPECT_GE(p.xMin, InizioGiorno(d) + 1) << p.testo.toStdString() << " on day " << d;
             EXPECT_LE(p.xMax, FineGiorno(d)) << p.testo.toStdString() << " on day " << d;
             // The values of a line share its baseline, whatever their size.
-            EXPECT_NEAR(p.yMax - (p.yMax - p.yMin) * 0.3 / 1.133, riga.at(0).yMax - (riga.at(0).yMax - riga.at(0).yMin) * 0.3 / 1.133, 0.3)
+            EXPECT_NEAR(p.yMax - (p.yMax - p.yMin) * 0.3 / 1.133,
+                        riga.at(0).yMax - (riga.at(0).yMax - riga.at(0).yMin) * 0.3 / 1.133, 0.3)
                 << p.testo.toStdString();
         }
         for (int i = 1; i < 5; ++i)

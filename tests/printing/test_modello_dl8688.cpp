@@ -6,8 +6,8 @@
 #include "printing/UscitaStampa.h"
 
 #include "FixtureLibroUnico.h"
-#include "data/CartellaLavoro.h"
 #include "attendance/MainGesPre.h"
+#include "data/CartellaLavoro.h"
 #include "data/Utilita.h"
 #include "support/Poppler.h"
 
@@ -72,7 +72,8 @@ protected:
                   u"VALUES (3, 'FIL3MATR', '40102', 'AUT-3', 'MILANO NORD')"_s);
         // Worker 8 stands before worker 7 in every data-field table, so a table left on its first row shows.
         for (const int dip : {8, 7}) {
-            esegui(5, u"INSERT INTO CodiciDP (CodDipendente, DP126) VALUES (?, ?)"_s, {dip, dip == 7 ? u"B"_s : u"Z"_s});
+            esegui(5, u"INSERT INTO CodiciDP (CodDipendente, DP126) VALUES (?, ?)"_s,
+                   {dip, dip == 7 ? u"B"_s : u"Z"_s});
             esegui(5, u"INSERT INTO DateDP (CodDipendente, DP266) VALUES (?, ?)"_s,
                    {dip, dip == 7 ? u"15/03/1980"_s : u"01/01/1970"_s});
             esegui(5, u"INSERT INTO NumDP05 (CodDipendente, DP1026) VALUES (?, ?)"_s, {dip, dip == 7 ? 0 : 3});
@@ -85,8 +86,7 @@ protected:
         ArchiviAnnuali::TearDown();
     }
 
-    void mese(const QString& codi, const QMap<int, QVariant>& giorni, const QVariantMap& valori = {},
-              int dip = 7) const
+    void mese(const QString& codi, const QMap<int, QVariant>& giorni, const QVariantMap& valori = {}, int dip = 7) const
     {
         meseAnnuale(codi, giorni, valori, dip);
     }
@@ -225,15 +225,32 @@ TEST_F(ModelloDL8688, PageOneCarriesTheEmployerTheWorkerAndTheFixedMarks)
         double colonna, riga;
         QString testo;
     } celle[] = {
-        {4, 12.5, u"PRIMA SRL"_s},  {47, 12.5, u"01234567890"_s}, {4, 14.5, u"7012345678"_s},
-        {22, 14.5, u"70101"_s},     {37, 14.5, u"AUT-01"_s},      {52, 14.5, u"ROMA CENTRO"_s},
-        {18.5, 17.3, u"X"_s},       {9, 19.3, u"06 1234567"_s},   {33, 19.3, u"06 7654321"_s},
-        {4, 25, u"VERDI"_s},        {38, 25, u"LUCA"_s},          {38, 27, u"VRDLCU80A01H501U"_s},
-        {61, 27, u"B"_s},           {4, 29, u"15/03/1980"_s},     {20, 29, u"ROMA"_s},
-        {63, 29, u"RM"_s},          {4, 31, u"VIA APPIA 1"_s},    {39, 31, u"FRASCATI"_s},
-        {69, 31, u"RM"_s},          {32.5, 36.4, u"X"_s},         {37, 43, u"X"_s},
-        {17, 52.4, u"X"_s},         {5, 58.9, u"VEDI"_s},         {12, 58.9, u"ALLEGATO"_s},
-        {21, 58.9, u"SI"_s},        {52, 58.9, u"LICENZ. FINE CONTRATTO"_s},
+        {4, 12.5, u"PRIMA SRL"_s},
+        {47, 12.5, u"01234567890"_s},
+        {4, 14.5, u"7012345678"_s},
+        {22, 14.5, u"70101"_s},
+        {37, 14.5, u"AUT-01"_s},
+        {52, 14.5, u"ROMA CENTRO"_s},
+        {18.5, 17.3, u"X"_s},
+        {9, 19.3, u"06 1234567"_s},
+        {33, 19.3, u"06 7654321"_s},
+        {4, 25, u"VERDI"_s},
+        {38, 25, u"LUCA"_s},
+        {38, 27, u"VRDLCU80A01H501U"_s},
+        {61, 27, u"B"_s},
+        {4, 29, u"15/03/1980"_s},
+        {20, 29, u"ROMA"_s},
+        {63, 29, u"RM"_s},
+        {4, 31, u"VIA APPIA 1"_s},
+        {39, 31, u"FRASCATI"_s},
+        {69, 31, u"RM"_s},
+        {32.5, 36.4, u"X"_s},
+        {37, 43, u"X"_s},
+        {17, 52.4, u"X"_s},
+        {5, 58.9, u"VEDI"_s},
+        {12, 58.9, u"ALLEGATO"_s},
+        {21, 58.9, u"SI"_s},
+        {52, 58.9, u"LICENZ. FINE CONTRATTO"_s},
     };
     for (const auto& c : celle) {
         EXPECT_EQ(TestoIn(p, c.colonna, c.riga), c.testo) << c.colonna << "," << c.riga;
@@ -274,8 +291,7 @@ TEST_F(ModelloDL8688, DaysAndPayPrintOnTheirColumnsWithTheTotals)
     mese(u"01/2009"_s, {{1, u"8"_s}},
          {{u"tvmgg"_s, 230.25}, {u"RetSpett"_s, 1234.5}, {u"nGGnRet"_s, 2}, {u"RetMens"_s, 0}, {u"nGGANF"_s, 0}});
     mese(u"02/2009"_s, {{1, u"8"_s}},
-         {{u"tvmgg"_s, 20.25}, {u"RetSpett"_s, 1000000}, {u"nGGnRet"_s, 0}, {u"RetMens"_s, 1500.5},
-          {u"nGGANF"_s, 4}});
+         {{u"tvmgg"_s, 20.25}, {u"RetSpett"_s, 1000000}, {u"nGGnRet"_s, 0}, {u"RetMens"_s, 1500.5}, {u"nGGANF"_s, 4}});
     const auto b = blocchi(stampa());
     // 250.5 days print 250 on both pages.
     EXPECT_EQ(TestoIn(b[0], 71.25, 38.5), u"250"_s);
@@ -284,14 +300,18 @@ TEST_F(ModelloDL8688, DaysAndPayPrintOnTheirColumnsWithTheTotals)
         double colonna, riga;
         QString testo, font, dimensione;
     } celle[] = {
-        {87.5, 10.5, u"230,25"_s, u"Courier new"_s, u"9"_s}, {96.25, 10.5, u"1.234,50"_s, u"Courier new"_s, u"8"_s},
-        {98.5, 10.5, u"2"_s, u"Courier new"_s, u"8"_s},      {87.5, 11.5, u"20,25"_s, u"Courier new"_s, u"9"_s},
+        {87.5, 10.5, u"230,25"_s, u"Courier new"_s, u"9"_s},
+        {96.25, 10.5, u"1.234,50"_s, u"Courier new"_s, u"8"_s},
+        {98.5, 10.5, u"2"_s, u"Courier new"_s, u"8"_s},
+        {87.5, 11.5, u"20,25"_s, u"Courier new"_s, u"9"_s},
         {96.25, 11.5, u"1.000.000,00"_s, u"Courier new"_s, u"8"_s},
         {106.75, 11.5, u"1.500,50"_s, u"Courier new"_s, u"8"_s},
         {109, 11.5, u"4"_s, u"Courier new"_s, u"8"_s},
         // Totals: right edges 2 x margin + k + 0.25.
-        {87.25, 22.5, u"250"_s, u"Courier new"_s, u"8"_s},   {96.25, 22.5, u"1.001.234,50"_s, u"Courier new"_s, u"8"_s},
-        {98.75, 22.5, u"2"_s, u"Courier new"_s, u"8"_s},     {106.75, 22.5, u"1.500,50"_s, u"Courier new"_s, u"8"_s},
+        {87.25, 22.5, u"250"_s, u"Courier new"_s, u"8"_s},
+        {96.25, 22.5, u"1.001.234,50"_s, u"Courier new"_s, u"8"_s},
+        {98.75, 22.5, u"2"_s, u"Courier new"_s, u"8"_s},
+        {106.75, 22.5, u"1.500,50"_s, u"Courier new"_s, u"8"_s},
         {109.25, 22.5, u"4"_s, u"Courier new"_s, u"8"_s},
     };
     for (const auto& c : celle) {
@@ -325,9 +345,9 @@ TEST_F(ModelloDL8688, MonthsStandAtTheirOwnRows)
 
 TEST_F(ModelloDL8688, DayMarksShowWorkAsXAndReasonsAsThemselves)
 {
-    const QList<std::pair<QVariant, QString>> casi{
-        {u"8"_s, u"X"_s}, {u"0"_s, u"X"_s}, {u"0,5"_s, u"X"_s}, {u" 7 "_s, u"X"_s}, {u"F"_s, u"F"_s},
-        {u" M "_s, u"M"_s}, {u""_s, {}}, {u"   "_s, {}}, {QVariant(), {}}};
+    const QList<std::pair<QVariant, QString>> casi{{u"8"_s, u"X"_s},   {u"0"_s, u"X"_s}, {u"0,5"_s, u"X"_s},
+                                                   {u" 7 "_s, u"X"_s}, {u"F"_s, u"F"_s}, {u" M "_s, u"M"_s},
+                                                   {u""_s, {}},        {u"   "_s, {}},   {QVariant(), {}}};
     QMap<int, QVariant> giorni;
     for (int i = 0; i < casi.size(); ++i)
         giorni[i + 1] = casi[i].first;
@@ -503,12 +523,12 @@ TEST_F(ModelloDL8688, BothPagesExportToPdfPortraitThenLandscape)
     ASSERT_TRUE(EsportaPdf(*documento, 1, 2, pdf));
     EXPECT_EQ(Pdf::Dimensioni(pdf, 2), (QStringList{u"595x842"_s, u"842x595"_s}));
     const QString prima = Pdf::TestoPagina(pdf, 1);
-    for (const QString& t : {u"MODELLO DL 86/88"_s, u"PRIMA SRL"_s, u"VRDLCU80A01H501U"_s, u"LICENZ. FINE CONTRATTO"_s,
-                             u"Pag. 1 di 3"_s})
+    for (const QString& t :
+         {u"MODELLO DL 86/88"_s, u"PRIMA SRL"_s, u"VRDLCU80A01H501U"_s, u"LICENZ. FINE CONTRATTO"_s, u"Pag. 1 di 3"_s})
         EXPECT_TRUE(prima.contains(t)) << t.toStdString();
     const QString seconda = Pdf::TestoPagina(pdf, 2);
-    for (const QString& t : {u"VERDI LUCA - (C.F.:VRDLCU80A01H501U)"_s, u"Gennaio"_s, u"TOTALE"_s, u"1.234,56"_s,
-                             u"Pag. 2 di 3"_s})
+    for (const QString& t :
+         {u"VERDI LUCA - (C.F.:VRDLCU80A01H501U)"_s, u"Gennaio"_s, u"TOTALE"_s, u"1.234,56"_s, u"Pag. 2 di 3"_s})
         EXPECT_TRUE(seconda.contains(t)) << t.toStdString();
 }
 
@@ -562,7 +582,8 @@ TEST_F(ModelloDL8688, TheModelsOpenTheirPageInTheirOrientation)
 // rules of their column.
 TEST_F(ModelloDL8688, TheModelsBoxTheirElements)
 {
-    const QList<Linea> pagina1 = Linee(PrnScript::LeggiComandi(LeggiFile(QDir(Stampa::CartellaModelli()).filePath(Modello1))));
+    const QList<Linea> pagina1 =
+        Linee(PrnScript::LeggiComandi(LeggiFile(QDir(Stampa::CartellaModelli()).filePath(Modello1))));
     const QList<std::pair<double, double>> croci{{18.5, 17.3}, {32.5, 36.4}, {37, 43}, {17, 52.4}};
     for (const auto& [colonna, riga] : croci) {
         // An "X" of Arial 9 bold: about 0.85 columns wide and 0.8 rows high.
@@ -576,7 +597,8 @@ TEST_F(ModelloDL8688, TheModelsBoxTheirElements)
         EXPECT_TRUE(dentro) << colonna << "," << riga;
     }
 
-    const QList<Linea> pagina2 = Linee(PrnScript::LeggiComandi(LeggiFile(QDir(Stampa::CartellaModelli()).filePath(Modello2))));
+    const QList<Linea> pagina2 =
+        Linee(PrnScript::LeggiComandi(LeggiFile(QDir(Stampa::CartellaModelli()).filePath(Modello2))));
     const auto regola = [&](double x) {
         for (const Linea& l : pagina2)
             if (!l.riquadro && l.x1 == l.x2 && std::abs(l.x1 - x) < 1 && std::min(l.y1, l.y2) <= 10.5 * 240

@@ -3,8 +3,8 @@
 // The base of the upgrade step tests: employer 1 of the first data folder, its archives opened and changed by
 // the tests, and a step run as the driver runs it: on the upgrade's connection, inside one transaction.
 
-#include "schema/ControlloIndici.h"
 #include "data/Database.h"
+#include "schema/ControlloIndici.h"
 #include "support/AmbienteProgramma.h"
 
 #include <QDir>

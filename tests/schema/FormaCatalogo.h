@@ -3,10 +3,10 @@
 // A table's shape as the catalogue has it at a step's label, and as a file has it, for the upgrade step
 // tests: "name type" of each column (with " default X" when it has one), then the key.
 
-#include "schema/Catalogo.h"
-#include "schema/SchemaArchivio.h"
 #include "data/Database.h"
 #include "platform/Vb.h"
+#include "schema/Catalogo.h"
+#include "schema/SchemaArchivio.h"
 
 #include <QStringList>
 
@@ -42,8 +42,8 @@ inline QStringList formaCatalogo(const QString& tabella, double etichetta,
             continue;
         const QString def = c.predefinito.isValid() ? Catalogo::LetteraleSql(c.predefinito) : QString();
         if (c.precedente && livello(c.precedente->passo) > etichetta)
-            out << conPredefinito(
-                c.nome + u' ' + Catalogo::NomeTipo(c.precedente->tipo, c.precedente->dimensione), def);
+            out << conPredefinito(c.nome + u' ' + Catalogo::NomeTipo(c.precedente->tipo, c.precedente->dimensione),
+                                  def);
         else
             out << conPredefinito(c.nome + u' ' + Catalogo::NomeTipo(c.tipo, c.dimensione), def);
     }

@@ -29,8 +29,8 @@ inline void conFile(const QString& percorso, const std::function<void(QSqlDataba
 
 struct ColonnaLetta {
     QString nome;
-    QString tipo;       // Jet name: long, text(40), ...
-    int chiave = 0;     // position in the primary key, 0 when not part of it
+    QString tipo;                // Jet name: long, text(40), ...
+    int chiave = 0;              // position in the primary key, 0 when not part of it
     bool obbligatoria = false;   // NOT NULL
     QString predefinito;         // the default's SQL text ("0", "'x'"); empty when there is none
 };
@@ -41,8 +41,8 @@ inline QString nomeJet(const QString& tipoSql)
     if (t.startsWith(u"VARCHAR("_s))
         return u"text("_s + t.mid(8, t.indexOf(u')') - 8) + u")"_s;
     static const QList<QPair<QString, QString>> mappa = {
-        {u"INTEGER"_s, u"long"_s}, {u"SMALLINT"_s, u"short"_s}, {u"TINYINT"_s, u"byte"_s}, {u"FLOAT"_s, u"single"_s},
-        {u"DOUBLE"_s, u"double"_s}, {u"DATETIME"_s, u"date"_s}, {u"BOOLEAN"_s, u"bit"_s}, {u"TEXT"_s, u"memo"_s}};
+        {u"INTEGER"_s, u"long"_s},  {u"SMALLINT"_s, u"short"_s}, {u"TINYINT"_s, u"byte"_s}, {u"FLOAT"_s, u"single"_s},
+        {u"DOUBLE"_s, u"double"_s}, {u"DATETIME"_s, u"date"_s},  {u"BOOLEAN"_s, u"bit"_s},  {u"TEXT"_s, u"memo"_s}};
     for (const auto& [sql, jet] : mappa)
         if (t == sql)
             return jet;

@@ -3,11 +3,11 @@
 // copies of its archives, and the second run finds everything current. Prints the milliseconds of each run.
 // Run: build/bin/bench_controllo_indici
 
+#include "data/Database.h"
+#include "platform/Percorsi.h"
 #include "schema/Catalogo.h"
 #include "schema/ControlloIndici.h"
 #include "schema/GeneratoreModelli.h"
-#include "data/Database.h"
-#include "platform/Percorsi.h"
 #include "support/MessaggiConsole.h"
 
 #include <QCoreApplication>
@@ -46,7 +46,8 @@ int main(int argc, char* argv[])
     {
         Transazione t(cnErog);
         for (int codice = 2; codice <= eroganti; ++codice)
-            cnErog.esegui(u"INSERT INTO AnaErog (Codice, Rags) VALUES (?, ?)"_s, {codice, u"Erogante %1"_s.arg(codice)});
+            cnErog.esegui(u"INSERT INTO AnaErog (Codice, Rags) VALUES (?, ?)"_s,
+                          {codice, u"Erogante %1"_s.arg(codice)});
         cnErog.esegui(u"UPDATE AnaErog SET s20 = '2.0003'"_s);
         t.commit();
     }

@@ -1,7 +1,7 @@
+#include "data/Database.h"
 #include "schema/Catalogo.h"
 #include "schema/ControlloIndici.h"
 #include "schema/GeneratoreModelli.h"
-#include "data/Database.h"
 #include "support/AmbienteProgramma.h"
 
 #include "support/FormeAllaVersione.h"
@@ -51,8 +51,8 @@ QStringList righeUtente(const QString& database, const QString& s20, bool vuoti)
     if (database == u"ArchErog.mdb"_s)
         return {u"DELETE FROM AnaErog"_s,
                 u"INSERT INTO AnaErog (Codice, Rags, Debr, PiCf, Sess, selr, s20) VALUES (1, 'Rossi Spettacoli', "
-                u"'ROSSI', '01234567890', %1, %2, '%3')"_s.arg(vuoti ? u"' '"_s : u"NULL"_s,
-                                                               vuoti ? u"' '"_s : u"''"_s, s20)};
+                u"'ROSSI', '01234567890', %1, %2, '%3')"_s.arg(vuoti ? u"' '"_s : u"NULL"_s, vuoti ? u"' '"_s : u"''"_s,
+                                                               s20)};
     if (database == u"KovTMP.mdb"_s)
         return {u"INSERT INTO Ordinamenti (CodDipendente, Liv1, Dipe) VALUES (2, 'A', 'Bianchi Anna')"_s};
     if (database == u"TirvoGen4.mdb"_s)
@@ -239,8 +239,7 @@ TEST_P(AggiornamentoCompleto, BringsEveryFileToTodaysShape)
 
     EXPECT_TRUE(esegui());
     if (Catalogo::ValoreEtichetta(etichetta) < 1.6) {
-        EXPECT_TRUE(soloVerificaChiavi(Fake::messaggi().testi()))
-            << Fake::messaggi().testi().join(u'\n').toStdString();
+        EXPECT_TRUE(soloVerificaChiavi(Fake::messaggi().testi())) << Fake::messaggi().testi().join(u'\n').toStdString();
     } else {
         EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().testi().join(u'\n').toStdString();
     }

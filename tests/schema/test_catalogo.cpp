@@ -5,8 +5,8 @@
 #include "support/AmbienteProgramma.h"
 
 #include <QFile>
-#include <QSqlError>
 #include <QRegularExpression>
+#include <QSqlError>
 
 using namespace SerieColonne;
 
@@ -35,8 +35,8 @@ QList<QPair<QString, QString>> espandi(const QString& elenco)
 struct Attesa {
     const char16_t* file;
     const char16_t* tabella;
-    const char16_t* chiave;     // columns of the key, "" for none
-    const char16_t* colonne;    // in this relative order, with their types
+    const char16_t* chiave;    // columns of the key, "" for none
+    const char16_t* colonne;   // in this relative order, with their types
 };
 
 // The tables whose columns and types the catalogue fixes, as it lists them.
@@ -149,11 +149,11 @@ const Attesa attese[] = {
      u"ID long, Azcr text(40), Azdi text(40), Azpr text(2), Azco text(5), Azca text(5), s01..s04 text(50), "
      u"s05..s10 text(30), s11..s32 text(16), Predefinita long"},
     {u"TirvoGen4.mdb", u"ControlloStato", u"", u"F1 bit, F5 bit, F8 bit, F9 bit, F10 bit, LibMat text(30)"},
-    {u"TirvoGen4.mdb", u"TabDupliche", u"ID",
-     u"ID long, Versione text(15), Allegato text(255), Descrizione text(255)"},
+    {u"TirvoGen4.mdb", u"TabDupliche", u"ID", u"ID long, Versione text(15), Allegato text(255), Descrizione text(255)"},
     {u"TirvoGen4.mdb", u"TabDuplicheDett", u"ID,Nuri",
      u"ID long, Nuri long, Tabella long, D1 text(5), A1 text(5), D2 text(5), A2 text(5), No long, Protette long"},
-    {u"TirvoGen5.mdb", u"CodiciDP", u"CodDipendente", u"CodDipendente long, DP101..DP132 text(1), DP133 text(2), DP134..DP250 text(1)"},
+    {u"TirvoGen5.mdb", u"CodiciDP", u"CodDipendente",
+     u"CodDipendente long, DP101..DP132 text(1), DP133 text(2), DP134..DP250 text(1)"},
     {u"TirvoGen5.mdb", u"DateDP", u"CodDipendente", u"CodDipendente long, DP251..DP300 text(10)"},
     {u"TirvoGen5.mdb", u"NumDP01", u"CodDipendente", u"CodDipendente long, DP301..DP470 double"},
     {u"TirvoGen5.mdb", u"NumDP05", u"CodDipendente", u"CodDipendente long, DP981..DP1150 double"},
@@ -174,8 +174,7 @@ const Attesa attese[] = {
     {u"TirvoGen24.mdb", u"F24Regioni", u"", u"Core text(4), Rest double, Cred double"},
     {u"TirvoGen24.mdb", u"F24Comuni", u"",
      u"Rest double, Cred double, Core text(4), Ravv text(1), Varia text(1), Acc text(1), Saldo text(1), Nimm single"},
-    {u"TirvoGen24.mdb", u"F24Gen", u"",
-     u"Euro bit, Detra double, CFCob text(16), CodID text(2), IDBanca long"},
+    {u"TirvoGen24.mdb", u"F24Gen", u"", u"Euro bit, Detra double, CFCob text(16), CodID text(2), IDBanca long"},
     {u"TirvoGen1.mdb", u"AnaErog", u"Codice", u"Rags text(50), Debr text(20)"},
     {u"TirvoGen1.mdb", u"RiepINAILnew", u"NumCed,Codice", u"NumCed long, Codice long"},
     {u"TirvoGen1.mdb", u"NumeriLibroUnico", u"Numced,Codice", u"Numced long, Codice long"},
@@ -235,7 +234,8 @@ TEST_F(CatalogoGenerato, EveryFileHoldsTheCatalogueExactly)
                 for (int i = 0; i < lette.size(); ++i) {
                     EXPECT_EQ(lette.at(i).nome, t.colonne.at(i).nome);
                     EXPECT_EQ(lette.at(i).tipo, Catalogo::NomeTipo(t.colonne.at(i).tipo, t.colonne.at(i).dimensione));
-                    EXPECT_EQ(lette.at(i).obbligatoria, !t.colonne.at(i).nullable) << t.colonne.at(i).nome.toStdString();
+                    EXPECT_EQ(lette.at(i).obbligatoria, !t.colonne.at(i).nullable)
+                        << t.colonne.at(i).nome.toStdString();
                     const QVariant& def = t.colonne.at(i).predefinito;
                     EXPECT_EQ(lette.at(i).predefinito, def.isValid() ? Catalogo::LetteraleSql(def) : QString())
                         << t.colonne.at(i).nome.toStdString();
@@ -290,8 +290,9 @@ TEST_F(CatalogoGenerato, StatementsOfTheSystemFindTheirColumns)
     // Column lists that the windows, prints and services read, by file.
     const QList<QPair<QString, QString>> letture = {
         {u"Dati/ArchErog.mdb"_s, u"SELECT codice, debr FROM AnaErog"_s},
-        {u"Dati/ArchErog.mdb"_s, u"SELECT rags, Picf, Indi, Comu, Mail, Main, csc1, coau, sein, s22, s31, s32, n14, "
-                                 u"vasl, s20, d07, s07, cdp1, cdp17, Ct15, n01, N12, D01, D02, S01, S02, S12 FROM AnaErog"_s},
+        {u"Dati/ArchErog.mdb"_s,
+         u"SELECT rags, Picf, Indi, Comu, Mail, Main, csc1, coau, sein, s22, s31, s32, n14, "
+         u"vasl, s20, d07, s07, cdp1, cdp17, Ct15, n01, N12, D01, D02, S01, S02, S12 FROM AnaErog"_s},
         {u"ArchSet.mdb"_s, u"SELECT sn3, sn4, sn5, o6  FROM Globsetup"_s},
         {u"ArchSet.mdb"_s, u"SELECT sn1, sn2, o3 FROM GlobSetup"_s},
         {u"KovSetup.mdb"_s, u"SELECT idutente, DirDati FROM opzioni"_s},
@@ -305,16 +306,18 @@ TEST_F(CatalogoGenerato, StatementsOfTheSystemFindTheirColumns)
         {u"TirvoGen4.mdb"_s, u"SELECT CodDipendente, Indd, Cmre, Pvre, Capd, Cmna, Pvna, Cofi, Cita, Maen, Tedi, IVAd, "
                              u"Nuff, Nazi, Numa FROM AnaDP"_s},
         {u"TirvoGen4.mdb"_s, u"SELECT s14, n01, n37, O3, O4, s08, d10, pvla, Doba, S09, CCon FROM AnaDP"_s},
-        {u"TirvoGen4.mdb"_s, u"SELECT Codi, CodExt, Caus, Vmor, Vmgg, CaGG, Ope, Blocco, Stampa, Tipo, Evento FROM TabCauPre"_s},
+        {u"TirvoGen4.mdb"_s,
+         u"SELECT Codi, CodExt, Caus, Vmor, Vmgg, CaGG, Ope, Blocco, Stampa, Tipo, Evento FROM TabCauPre"_s},
         {u"TirvoGen4.mdb"_s, u"SELECT dat1, dat2, dat4, desp FROM AusMeseTab"_s},
         {u"TirvoGen4.mdb"_s, u"SELECT Codice, Indi, Comu, Mail, Main, csc1, coau, sein, s21, flst FROM TabFiliali"_s},
         {u"TirvoGen4.mdb"_s, u"SELECT F1, F5, F8, F9, F10 FROM ControlloStato"_s},
         {u"TirvoGen4.mdb"_s, u"SELECT Covo, Devo, Tipo, Prot FROM TeSCa"_s},
         {u"TirvoGen4.mdb"_s, u"SELECT IDRi, Deri FROM TabSerRiga"_s},
         {u"TirvoGen4.mdb"_s, u"SELECT Qudi, Lidi, Deta, aeta, Danz, aanz, IM01, IM40 FROM TabCatDati"_s},
-        {u"TirvoGen5.mdb"_s, u"SELECT CodiciDP.codDipendente, CodiciDP.DP128, CodiciDP.DP133, CodiciDP.DP134, DateDP.DP267, "
-                             u"DateDP.DP268, DateDP.DP269 FROM CodiciDP INNER JOIN DAteDP "
-                             u"ON CodiciDP.coddipendente = datedp.coddipendente"_s},
+        {u"TirvoGen5.mdb"_s,
+         u"SELECT CodiciDP.codDipendente, CodiciDP.DP128, CodiciDP.DP133, CodiciDP.DP134, DateDP.DP267, "
+         u"DateDP.DP268, DateDP.DP269 FROM CodiciDP INNER JOIN DAteDP "
+         u"ON CodiciDP.coddipendente = datedp.coddipendente"_s},
         {u"TirvoGen9.mdb"_s, u"SELECT Peri, CodDipendente, Codi, tvmor, tvmgg, g01, g31, Blocco FROM GesPresenzeLU"_s},
         {u"TirvoGen10.mdb"_s, u"SELECT Sum(tvmgg) as TotGG, Sum(RetSpett) as TotRS, Sum(nGGnRet) as TotnGGr, "
                               u"Sum(RetMens) as TotRM, Sum(nGGANF) as TotANF FROM ContPresenze"_s},
@@ -339,7 +342,8 @@ TEST_F(CatalogoGenerato, PersonalFieldsAgreeWithAnaDPAndFieldMeaningsAreDescribe
         while (q.next()) {
             ++n;
             EXPECT_EQ(q.value(0).toInt(), n);
-            EXPECT_TRUE(colonneAnaDP.contains(q.value(1).toString(), Qt::CaseInsensitive)) << q.value(1).toString().toStdString();
+            EXPECT_TRUE(colonneAnaDP.contains(q.value(1).toString(), Qt::CaseInsensitive))
+                << q.value(1).toString().toStdString();
         }
         EXPECT_GT(n, 20);
         EXPECT_LE(n, 100);
@@ -351,8 +355,12 @@ TEST_F(CatalogoGenerato, PersonalFieldsAgreeWithAnaDPAndFieldMeaningsAreDescribe
         EXPECT_EQ(q.value(0).toInt(), 1900);
         EXPECT_EQ(q.value(1).toInt(), 101);
         EXPECT_EQ(q.value(2).toInt(), 2000);
-        for (auto [n, deco] : {std::pair{133, u"Qualifica"_s}, {267, u"Data assunzione"_s}, {268, u"Data cessazione"_s},
-                               {404, u"Assegno"_s}, {606, u"Fascia reddito"_s}, {607, u"Componenti Famiglia"_s},
+        for (auto [n, deco] : {std::pair{133, u"Qualifica"_s},
+                               {267, u"Data assunzione"_s},
+                               {268, u"Data cessazione"_s},
+                               {404, u"Assegno"_s},
+                               {606, u"Fascia reddito"_s},
+                               {607, u"Componenti Famiglia"_s},
                                {608, u"Tabella INPS"_s}}) {
             ASSERT_TRUE(q.exec(u"SELECT Deco FROM CampiDP WHERE IDDP = %1"_s.arg(n)));
             ASSERT_TRUE(q.next());
@@ -372,7 +380,8 @@ TEST(Catalogo, ColumnNamesAreUniqueInEveryTableAndKeysNameColumns)
         for (const Catalogo::Tabella& t : d.tabelle) {
             QStringList visti;
             for (const Catalogo::Colonna& c : t.colonne) {
-                EXPECT_FALSE(visti.contains(c.nome, Qt::CaseInsensitive)) << t.nome.toStdString() << "." << c.nome.toStdString();
+                EXPECT_FALSE(visti.contains(c.nome, Qt::CaseInsensitive))
+                    << t.nome.toStdString() << "." << c.nome.toStdString();
                 visti << c.nome;
                 EXPECT_FALSE(c.origine.isEmpty()) << t.nome.toStdString() << "." << c.nome.toStdString();
             }
@@ -424,10 +433,9 @@ TEST(SerieColonne, DataFieldsMapToTheirTablesAndPositions)
         const char16_t* tabella;
         int posizione;
     };
-    const Caso casi[] = {{101, u"CodiciDP", 1},  {250, u"CodiciDP", 150}, {251, u"DateDP", 1},
-                         {300, u"DateDP", 50},   {301, u"NumDP01", 1},    {470, u"NumDP01", 170},
-                         {471, u"NumDP02", 1},   {1010, u"NumDP05", 30},  {1104, u"NumDP05", 124},
-                         {2000, u"NumDP10", 170}};
+    const Caso casi[] = {{101, u"CodiciDP", 1},   {250, u"CodiciDP", 150}, {251, u"DateDP", 1},  {300, u"DateDP", 50},
+                         {301, u"NumDP01", 1},    {470, u"NumDP01", 170},  {471, u"NumDP02", 1}, {1010, u"NumDP05", 30},
+                         {1104, u"NumDP05", 124}, {2000, u"NumDP10", 170}};
     for (const Caso& c : casi) {
         EXPECT_EQ(TabellaCampoDP(c.n), QString::fromUtf16(c.tabella)) << c.n;
         EXPECT_EQ(PosizioneCampoDP(c.n), c.posizione) << c.n;

@@ -1,14 +1,14 @@
+#include "data/Database.h"
+#include "platform/Percorsi.h"
 #include "schema/ControlloIndici.h"
 #include "schema/GeneratoreModelli.h"
 #include "schema/PassiRecenti.h"
 #include "schema/SchemaArchivio.h"
-#include "data/Database.h"
-#include "platform/Percorsi.h"
 #include "support/AmbienteProgramma.h"
 
-#include "support/ImprontaArchivio.h"
 #include "support/AvanzamentoFinto.h"
 #include "support/Figlio.h"
+#include "support/ImprontaArchivio.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -112,18 +112,10 @@ TEST_F(ControlloIndiciTest, GatesByTheEmployersVersion)
     };
     const QString ultima = u"2.0401"_s;
     const QList<Caso> casi = {
-        {u""_s, true, 1, ultima},
-        {u""_s, false, 36, ultima},
-        {QVariant(), true, 1, ultima},
-        {QVariant(), false, 36, ultima},
-        {u"abc"_s, true, 1, ultima},
-        {u"abc"_s, false, 36, ultima},
-        {u"2.0003"_s, false, 36, ultima},
-        {u"2.0003"_s, true, 21, ultima},
-        {u"2.0401"_s, true, 44, u"2.0401"_s},
-        {u"1.85"_s, true, 10, ultima},
-        {u"2.01"_s, true, 24, ultima},
-        {u"2.0100"_s, true, 24, ultima},
+        {u""_s, true, 1, ultima},         {u""_s, false, 36, ultima},      {QVariant(), true, 1, ultima},
+        {QVariant(), false, 36, ultima},  {u"abc"_s, true, 1, ultima},     {u"abc"_s, false, 36, ultima},
+        {u"2.0003"_s, false, 36, ultima}, {u"2.0003"_s, true, 21, ultima}, {u"2.0401"_s, true, 44, u"2.0401"_s},
+        {u"1.85"_s, true, 10, ultima},    {u"2.01"_s, true, 24, ultima},   {u"2.0100"_s, true, 24, ultima},
         {u"1,9"_s, true, 1, ultima},
     };
     passiFinti();
@@ -198,7 +190,7 @@ TEST_F(ControlloIndiciTest, UpgradedArchivesChangeOnlyWhenEverythingSucceeds)
     struct Caso {
         const char* nome;
         EsitoPasso passo40;
-        bool rompiCopia;    // the step "done" leaves a column of its own missing in the copy
+        bool rompiCopia;   // the step "done" leaves a column of its own missing in the copy
         bool aggiornato;
     };
     const QList<Caso> casi = {
@@ -240,7 +232,8 @@ TEST_F(ControlloIndiciTest, UpgradedArchivesChangeOnlyWhenEverythingSucceeds)
         }
         if (c.rompiCopia) {
             EXPECT_TRUE(Fake::messaggi().ultimo().contains(u"InddAP"_s));
-            EXPECT_TRUE(Fake::messaggi().ultimo().endsWith(u"\nErogante: 001"_s)) << Fake::messaggi().ultimo().toStdString();
+            EXPECT_TRUE(Fake::messaggi().ultimo().endsWith(u"\nErogante: 001"_s))
+                << Fake::messaggi().ultimo().toStdString();
         }
     }
 }
@@ -368,8 +361,8 @@ TEST_F(ControlloIndiciTest, SetupDatabaseWithoutVersionRowAndANarrowColumn)
 
 TEST_F(ControlloIndiciTest, CurrentArchivesAndASecondRunChangeNothing)
 {
-    QStringList file = {PercorsoArchivio(1, 4), PercorsoArchivio(1, 5), PercorsoArchivio(1, 9), percorsoSet(),
-                        percorsoTmp(), QDir(dirDati()).filePath(u"ArchErog.mdb"_s)};
+    QStringList file = {PercorsoArchivio(1, 4), PercorsoArchivio(1, 5), PercorsoArchivio(1, 9),
+                        percorsoSet(),          percorsoTmp(),          QDir(dirDati()).filePath(u"ArchErog.mdb"_s)};
     auto impronte = [&file] {
         QStringList out;
         for (const QString& f : file)
@@ -400,8 +393,8 @@ TEST_F(ControlloIndiciTest, ProgressOfARunWithAndWithoutTheKeyCheck)
                {verifica ? QVariant() : QVariant(Fake::orologio().oggi().toString(Qt::ISODate))});
         AvanzamentoFinto av;
         EXPECT_TRUE(ControlloIndici(0, false, false, &av));
-        EXPECT_EQ(av.eventi, (QStringList{u"init 3 VERIFICHE ED AGGIORNAMENTI 7"_s, u"P 27 0"_s, u"P 27 0"_s,
-                                          u"chiudi"_s}));
+        EXPECT_EQ(av.eventi,
+                  (QStringList{u"init 3 VERIFICHE ED AGGIORNAMENTI 7"_s, u"P 27 0"_s, u"P 27 0"_s, u"chiudi"_s}));
         EXPECT_EQ(av.barraE, verifica ? 2 : 3);   // one per employer, or straight to one below the end (0 to 4)
         EXPECT_EQ(av.barraP, 2 + 18);             // one per employer, 18 through the general blocks
     }
@@ -604,8 +597,9 @@ TEST_F(AggiornamentoConcorrente, AnotherClerksWriteIsNeverLost)
     env.insert(u"TMPDIR"_s, radice());
     figlio.setProcessEnvironment(env);
     figlio.setProcessChannelMode(QProcess::MergedChannels);
-    figlio.start(QCoreApplication::applicationFilePath(),
-                 {u"--gtest_also_run_disabled_tests"_s, u"--gtest_filter=FiglioAggiornamento.DISABLED_TieneOccupato"_s});
+    figlio.start(
+        QCoreApplication::applicationFilePath(),
+        {u"--gtest_also_run_disabled_tests"_s, u"--gtest_filter=FiglioAggiornamento.DISABLED_TieneOccupato"_s});
     QElapsedTimer attesa;
     attesa.start();
     while (!QFile::exists(pronto) && attesa.elapsed() < 30000 && figlio.state() != QProcess::NotRunning)
@@ -697,7 +691,8 @@ TEST_F(AggiornamentoConcorrente, AFullDiskIsNamedAndNothingIsHalfDone)
     const QString prima = impronta(arc(4)) + impronta(arc(9)) + impronta(arc(24));
     EXPECT_FALSE(ControlloIndici(0, false, false));
     ASSERT_EQ(Fake::messaggi().mostrati.size(), 1) << Fake::messaggi().testi().join(u"\n"_s).toStdString();
-    EXPECT_TRUE(Fake::messaggi().ultimo().contains(u"Spazio su disco esaurito"_s)) << Fake::messaggi().ultimo().toStdString();
+    EXPECT_TRUE(Fake::messaggi().ultimo().contains(u"Spazio su disco esaurito"_s))
+        << Fake::messaggi().ultimo().toStdString();
     EXPECT_TRUE(Fake::messaggi().ultimo().endsWith(u"Erogante 001 - Aggiorna2_0321"_s));
     EXPECT_EQ(impronta(arc(4)) + impronta(arc(9)) + impronta(arc(24)), prima);
     EXPECT_EQ(stato(), Prima);

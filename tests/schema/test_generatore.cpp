@@ -1,10 +1,10 @@
-#include "support/ImprontaArchivio.h"
 #include "Schema.h"
+#include "support/ImprontaArchivio.h"
 
-#include "schema/Catalogo.h"
-#include "schema/GeneratoreModelli.h"
 #include "data/Database.h"
 #include "platform/Percorsi.h"
+#include "schema/Catalogo.h"
+#include "schema/GeneratoreModelli.h"
 #include "support/AmbienteProgramma.h"
 
 #include <QElapsedTimer>
@@ -87,10 +87,12 @@ TEST_F(CartellaDati, FirstDataFolderIsValidWithEmployer1)
     for (const QString& f : fileDati)
         EXPECT_TRUE(QFile::exists(QDir(dirDati()).filePath(f))) << f.toStdString();
     const QString erog = QDir(dirDati()).filePath(u"ArchErog.mdb"_s);
-    EXPECT_EQ(valore(erog, u"SELECT s20 FROM AnaErog WHERE Codice = 1"_s).toString(), GeneratoreModelli::EtichettaProgramma());
+    EXPECT_EQ(valore(erog, u"SELECT s20 FROM AnaErog WHERE Codice = 1"_s).toString(),
+              GeneratoreModelli::EtichettaProgramma());
     EXPECT_EQ(valore(erog, u"SELECT Euro FROM AnaErog WHERE Codice = 1"_s).toInt(), -1);
     for (const QString& c : {u"s28"_s, u"s29"_s, u"s30"_s})
-        EXPECT_EQ(valore(erog, u"SELECT %1 FROM AnaErog WHERE Codice = 1"_s.arg(c)).toString(), u"2"_s) << c.toStdString();
+        EXPECT_EQ(valore(erog, u"SELECT %1 FROM AnaErog WHERE Codice = 1"_s.arg(c)).toString(), u"2"_s)
+            << c.toStdString();
     EXPECT_EQ(valore(erog, u"SELECT COUNT(*) FROM AnaErog WHERE Rags = '' AND Debr = ''"_s).toInt(), 1);
     EXPECT_EQ(valore(erog, u"SELECT COUNT(*) FROM TestIndex WHERE Data IS NULL"_s).toInt(), 1);
     EXPECT_EQ(valore(erog, u"SELECT COUNT(*) FROM TestIndex"_s).toInt(), 1);
@@ -190,8 +192,8 @@ protected:
     {
         const QString f = percorso(etichetta + u'-' + database);
         if (!QFile::exists(f)) {
-            const Esito e = GeneratoreModelli::CreaDatabaseAllaVersione(*Catalogo::TrovaDatabase(database), etichetta, f,
-                                                                        GeneratoreModelli::CartellaComuniPredefinita());
+            const Esito e = GeneratoreModelli::CreaDatabaseAllaVersione(
+                *Catalogo::TrovaDatabase(database), etichetta, f, GeneratoreModelli::CartellaComuniPredefinita());
             EXPECT_TRUE(e) << e.descrizione().toStdString();
         }
         return f;
@@ -220,8 +222,10 @@ TEST_F(ShapeAtALabel, HistoryOfTablesColumnsKeysAndSeedRows)
         // Step 1.7's tables live until step 1.72.
         {u"TirvoGen4.mdb", u"1.6", u"TabO1MA", {u"absent"_s}},
         {u"TirvoGen4.mdb", u"1.7", u"TabO1MA", {u"cols=25"_s, u"key=Nuri,CodDipendente"_s, u"DP052 bit"_s}},
-        {u"TirvoGen4.mdb", u"1.7", u"TabO1MB", {u"cols=101"_s, u"key=Nuri,CodDipendente"_s, u"DP468 double"_s,
-                                                u"DP1002 single"_s}},
+        {u"TirvoGen4.mdb",
+         u"1.7",
+         u"TabO1MB",
+         {u"cols=101"_s, u"key=Nuri,CodDipendente"_s, u"DP468 double"_s, u"DP1002 single"_s}},
         {u"TirvoGen4.mdb", u"1.7", u"TabO1M", {u"absent"_s}},
         {u"TirvoGen4.mdb", u"1.7", u"TabCauPre", {u"cols=5"_s, u"Codi long"_s, u"Caus text(10)"_s, u"cagg text(1)"_s}},
         {u"TirvoGen4.mdb", u"1.72", u"TabO1MA", {u"absent"_s}},
@@ -270,10 +274,12 @@ TEST_F(ShapeAtALabel, HistoryOfTablesColumnsKeysAndSeedRows)
         for (const QString& f : c.fatti) {
             if (f.startsWith(u"no "_s)) {
                 const QString nome = f.mid(3) + u' ';
-                EXPECT_FALSE(std::any_of(letti.begin(), letti.end(), [&](const QString& l) { return l.startsWith(nome); }))
-                    << f.toStdString();
+                EXPECT_FALSE(std::any_of(letti.begin(), letti.end(), [&](const QString& l) {
+                    return l.startsWith(nome);
+                })) << f.toStdString();
             } else {
-                EXPECT_TRUE(letti.contains(f)) << f.toStdString() << " in " << letti.join(u" | "_s).left(400).toStdString();
+                EXPECT_TRUE(letti.contains(f))
+                    << f.toStdString() << " in " << letti.join(u" | "_s).left(400).toStdString();
             }
         }
     }

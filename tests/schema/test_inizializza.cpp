@@ -1,12 +1,12 @@
 // The archive initialization on employer 1 of a fresh program folder: the table operations without the window,
 // then the window as the user meets it, opened through its (hidden) menu item and driven by object names.
 
-#include "schema/Inizializza.h"
-#include "schema/InizializzaArchivi.h"
 #include "controls/IOSelezione.h"
 #include "data/Database.h"
 #include "data/Utilita.h"
 #include "platform/Percorsi.h"
+#include "schema/Inizializza.h"
+#include "schema/InizializzaArchivi.h"
 #include "shell/frmMain.h"
 #include "support/AmbienteProgramma.h"
 #include "support/Fakes.h"
@@ -77,19 +77,31 @@ TEST_F(Inizializzazione, IniziaTabellaTypes)
         int risultato;
         QStringList dopo;
     } casi[] = {
-        {"type 0, fewer template rows", u"(1, 1, 1), (2, 2, 2)"_s, 0, 0, {}, 0,
-         {u"1|1|1"_s, u"2|2|2"_s, u"3|30|30"_s}},
-        {"type 0, more template rows", u"(1, 1, 1), (2, 2, 2), (3, 3, 3), (4, 4, 4)"_s, 0, 0, {}, 1,
+        {"type 0, fewer template rows", u"(1, 1, 1), (2, 2, 2)"_s, 0, 0, {}, 0, {u"1|1|1"_s, u"2|2|2"_s, u"3|30|30"_s}},
+        {"type 0, more template rows",
+         u"(1, 1, 1), (2, 2, 2), (3, 3, 3), (4, 4, 4)"_s,
+         0,
+         0,
+         {},
+         1,
          {u"1|10|10"_s, u"2|20|20"_s, u"3|30|30"_s}},
         {"type 0 from column 1", u"(7, 1, 1), (8, 2, 2)"_s, 0, 1, {}, 0, {u"1|1|1"_s, u"2|2|2"_s, u"3|30|30"_s}},
         {"type 1", u"(7, 1, 1)"_s, 1, 0, {}, 0, {u"7|1|1"_s}},
         {"type 2", u"(7, 1, 1)"_s, 2, 0, {}, 0, {}},
         {"type 4", u"(7, 1, 1)"_s, 4, 0, {}, 0, {}},
-        {"type 1, a failing insert", u"(7, 1, 1), (8, 2, 2)"_s, 1, 0,
-         u"CREATE TRIGGER t BEFORE INSERT ON TabRegioni WHEN NEW.IDReg = 8 BEGIN SELECT RAISE(ABORT, 'no'); END"_s, 1,
+        {"type 1, a failing insert",
+         u"(7, 1, 1), (8, 2, 2)"_s,
+         1,
+         0,
+         u"CREATE TRIGGER t BEFORE INSERT ON TabRegioni WHEN NEW.IDReg = 8 BEGIN SELECT RAISE(ABORT, 'no'); END"_s,
+         1,
          {u"1|10|10"_s, u"2|20|20"_s, u"3|30|30"_s}},
-        {"type 0, a failing update", u"(1, 1, 1), (2, 2, 2)"_s, 0, 0,
-         u"CREATE TRIGGER t BEFORE UPDATE ON TabRegioni WHEN NEW.IMAC = 2 BEGIN SELECT RAISE(ABORT, 'no'); END"_s, 1,
+        {"type 0, a failing update",
+         u"(1, 1, 1), (2, 2, 2)"_s,
+         0,
+         0,
+         u"CREATE TRIGGER t BEFORE UPDATE ON TabRegioni WHEN NEW.IMAC = 2 BEGIN SELECT RAISE(ABORT, 'no'); END"_s,
+         1,
          {u"1|10|10"_s, u"2|20|20"_s, u"3|30|30"_s}},
     };
     for (const auto& c : casi) {
@@ -327,4 +339,4 @@ TEST_F(FinestraInizializza, MainArchiveOpenAfterFailures)
     QFile::rename(modello(4) + u".via"_s, modello(4));
 }
 
-}   // namespace
+} // namespace

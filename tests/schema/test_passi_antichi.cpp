@@ -1,7 +1,7 @@
+#include "data/Database.h"
 #include "schema/Catalogo.h"
 #include "schema/PassiAntichi.h"
 #include "schema/SchemaArchivio.h"
-#include "data/Database.h"
 
 #include "AmbientePassi.h"
 #include "FormaCatalogo.h"
@@ -140,7 +140,8 @@ TEST_F(PassiAntichiTest, Step1_5CopiesTheTemplateRows)
     EXPECT_EQ(esegui(Aggiorna1_5), EsitoPasso::Fatto);
     Connessione& cn = apri(4);
     ASSERT_TRUE(cn.attacca(percorso(u"programma/TirvoGen4.mdb"_s), u"m"_s));
-    for (const QString& t : {u"TabIRPEFTFR"_s, u"TabDM10"_s, u"TabOrdEla"_s, u"TabCodTR"_s, u"TabDate"_s, u"CampiPerVM"_s})
+    for (const QString& t :
+         {u"TabIRPEFTFR"_s, u"TabDM10"_s, u"TabOrdEla"_s, u"TabCodTR"_s, u"TabDate"_s, u"CampiPerVM"_s})
         EXPECT_EQ(conta(cn, u"SELECT COUNT(*) FROM "_s + t), conta(cn, u"SELECT COUNT(*) FROM m."_s + t))
             << t.toStdString();
     EXPECT_EQ(conta(cn, u"SELECT COUNT(*) FROM CampiPerVM"_s), 200);
@@ -195,10 +196,9 @@ TEST_F(PassiAntichiTest, Step1_8KeepsNumaValuesAnd1_804EmptiesOnlyTheSecondAddre
     sql(4, anaDPVecchia);
     EXPECT_EQ(esegui(Aggiorna1_800), EsitoPasso::Fatto);
     Connessione& cn = apri(4);
-    EXPECT_EQ(formaFile(cn, u"AnaDP"_s),
-              (QStringList{u"CodDipendente long"_s, u"Cogn text(30)"_s, u"Cap2 text(5)"_s, u"Pev2 text(2)"_s,
-                           u"Pcf2 text(4)"_s, u"Pca2 text(4)"_s, u"Nome text(30)"_s, u"Numa text(15)"_s,
-                           u"key CodDipendente"_s}));
+    EXPECT_EQ(formaFile(cn, u"AnaDP"_s), (QStringList{u"CodDipendente long"_s, u"Cogn text(30)"_s, u"Cap2 text(5)"_s,
+                                                      u"Pev2 text(2)"_s, u"Pcf2 text(4)"_s, u"Pca2 text(4)"_s,
+                                                      u"Nome text(30)"_s, u"Numa text(15)"_s, u"key CodDipendente"_s}));
     QStringList numa;
     cn.leggi(u"SELECT Numa FROM AnaDP ORDER BY CodDipendente"_s, {}, [&](const QVariantList& r) {
         numa << (r.value(0).isNull() ? u"<null>"_s : r.value(0).toString());
@@ -251,8 +251,9 @@ TEST_F(PassiAntichiTest, FailureOnEmployer7)
 {
     contesto_.codErog = 7;
     ASSERT_TRUE(CopiaSicura(percorso(u"programma/TirvoGen4.mdb"_s), arc(4)));
-    sql(4, anaDPVecchia + QStringList{u"CREATE TRIGGER Blocca BEFORE UPDATE ON AnaDP "
-                                      u"BEGIN SELECT RAISE(ABORT, 'bloccato'); END"_s});
+    sql(4, anaDPVecchia
+               + QStringList{u"CREATE TRIGGER Blocca BEFORE UPDATE ON AnaDP "
+                             u"BEGIN SELECT RAISE(ABORT, 'bloccato'); END"_s});
     const QByteArray prima = contenuto(arc(4));
     EXPECT_EQ(esegui(Aggiorna1_800), EsitoPasso::Fallito);
     EXPECT_EQ(contenuto(arc(4)), prima);

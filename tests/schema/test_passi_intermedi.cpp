@@ -1,7 +1,7 @@
+#include "data/Database.h"
 #include "schema/Catalogo.h"
 #include "schema/PassiIntermedi.h"
 #include "schema/SchemaArchivio.h"
-#include "data/Database.h"
 #include "support/AmbienteProgramma.h"
 
 #include "AmbientePassi.h"
@@ -149,14 +149,15 @@ TEST_F(PassiIntermediTest, StepMakesTheCatalogueShapeAtItsLabel)
         {"1.885", Aggiorna1_885, 1.885, {{4, {u"TabCollocTesta"_s}}}},
         {"1.98", Aggiorna1_98, 1.98, {{4, {u"AnaDP"_s}}}},
         {"1.994", Aggiorna1_994, 1.994, {{4, {u"TabMalattia"_s}}}},
-        {"2.00", Aggiorna2_00, 2.0,
+        {"2.00",
+         Aggiorna2_00,
+         2.0,
          {{4, {u"TabMalattia"_s, u"TabMalattiaGen"_s, u"TeSCa"_s, u"TabPersonali"_s, u"TabPersonaliEx"_s}},
           {8, {u"TabRisultati"_s}}}},
         {"2.0001", Aggiorna2_0001, 2.0001, {{4, {u"TabINAIL"_s}}}},
         {"2.0003", Aggiorna2_0003, 2.0003, {{4, {u"TabCollocamento"_s}}}},
         {"2.0012", Aggiorna2_0012, 2.0012, {{4, {u"TabDM10"_s}}}},
-        {"2.0106", Aggiorna2_0106, 2.0106,
-         {{4, {u"TabPersonaliEx"_s, u"TabCollocamento"_s}}, {24, {u"F24Comuni"_s}}}},
+        {"2.0106", Aggiorna2_0106, 2.0106, {{4, {u"TabPersonaliEx"_s, u"TabCollocamento"_s}}, {24, {u"F24Comuni"_s}}}},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -231,7 +232,7 @@ TEST_F(PassiIntermediTest, Step1_995AddsRows61To100OfEveryBranch)
         const char* nome;
         QStringList righe;   // (Codice, Nuri) in TabDM10 before the step
         EsitoPasso esito;
-        qint64 dopo;         // rows after it
+        qint64 dopo;   // rows after it
         bool avviso;
     };
     const QList<Caso> casi = {
@@ -479,41 +480,53 @@ TEST_F(PassiIntermediDriverTest, AFailingStepLeavesEverythingAsItWas)
 {
     struct Caso {
         const char* passo;
-        const char* sotto;   // the employer's label: the step is the first to run
+        const char* sotto;                        // the employer's label: the step is the first to run
         QList<QPair<int, QStringList>> prepara;   // archive number (0: the employers database), statements
     };
     const QString blocca = u"CREATE TRIGGER Blocca BEFORE %1 ON %2 BEGIN SELECT RAISE(ABORT, 'bloccato'); END"_s;
     const QList<Caso> casi = {
-        {"Aggiorna1_807", "1.804",
-         {{4, {u"DROP TABLE TabCollocTesta"_s, u"DROP TABLE TabCollocamento"_s, u"DROP TABLE TabLibroMatricola"_s,
-               u"CREATE VIEW TabLibroMatricola AS SELECT 1 AS Matr"_s}}}},
+        {"Aggiorna1_807",
+         "1.804",
+         {{4,
+           {u"DROP TABLE TabCollocTesta"_s, u"DROP TABLE TabCollocamento"_s, u"DROP TABLE TabLibroMatricola"_s,
+            u"CREATE VIEW TabLibroMatricola AS SELECT 1 AS Matr"_s}}}},
         {"Aggiorna1_871", "1.87", {{4, {u"DROP TABLE TabINAIL"_s, u"CREATE VIEW TabINAIL AS SELECT 1 AS Codice"_s}}}},
         {"Aggiorna1_88", "1.871", {{24, {u"ALTER TABLE F24Gen DROP COLUMN Detra"_s, u"DROP TABLE F24Comuni"_s}}}},
-        {"Aggiorna1_883", "1.88",
+        {"Aggiorna1_883",
+         "1.88",
          {{4, {u"DROP TABLE TabPersonaliEx"_s, u"CREATE VIEW TabPersonaliEx AS SELECT 1 AS IDTab"_s}}}},
         {"Aggiorna1_885", "1.883", {{4, {u"DROP TABLE TabCollocTesta"_s}}}},
         {"Aggiorna1_98", "1.885", {{4, {u"ALTER TABLE AnaDP RENAME TO AnaDPVecchia"_s}}}},
-        {"Aggiorna1_994", "1.98",
-         {{4, {u"ALTER TABLE TabMalattia DROP COLUMN ND47"_s, u"ALTER TABLE TabMalattia DROP COLUMN ND48"_s,
-               u"ALTER TABLE TabMalattia DROP COLUMN ND49"_s, u"ALTER TABLE TabMalattia DROP COLUMN ND50"_s,
-               u"INSERT INTO TabMalattia (IDPratica, TN31) VALUES (1, 5)"_s,
-               blocca.arg(u"UPDATE"_s, u"TabMalattia"_s)}}}},
+        {"Aggiorna1_994",
+         "1.98",
+         {{4,
+           {u"ALTER TABLE TabMalattia DROP COLUMN ND47"_s, u"ALTER TABLE TabMalattia DROP COLUMN ND48"_s,
+            u"ALTER TABLE TabMalattia DROP COLUMN ND49"_s, u"ALTER TABLE TabMalattia DROP COLUMN ND50"_s,
+            u"INSERT INTO TabMalattia (IDPratica, TN31) VALUES (1, 5)"_s, blocca.arg(u"UPDATE"_s, u"TabMalattia"_s)}}}},
         {"Aggiorna1_995", "1.994", {{4, {u"DROP TABLE TabDM10"_s}}}},
-        {"Aggiorna2_00", "1.995",
-         {{4, {u"ALTER TABLE TabMalattia DROP COLUMN FamCar"_s, u"DELETE FROM TabMalattiaGen"_s,
-               blocca.arg(u"INSERT"_s, u"TabMalattiaGen"_s)}}}},
+        {"Aggiorna2_00",
+         "1.995",
+         {{4,
+           {u"ALTER TABLE TabMalattia DROP COLUMN FamCar"_s, u"DELETE FROM TabMalattiaGen"_s,
+            blocca.arg(u"INSERT"_s, u"TabMalattiaGen"_s)}}}},
         {"Aggiorna2_0001", "2.0000", {{4, {u"DROP TABLE TabINAIL"_s}}}},
         {"Aggiorna2_0003", "2.0001", {{4, {u"DROP TABLE TabCollocamento"_s}}}},
-        {"Aggiorna2_0012", "2.0003",
-         {{4, {u"ALTER TABLE TabDM10 DROP COLUMN Emens"_s, u"INSERT INTO TabDM10 (Codice, Nuri) VALUES (0, 1)"_s,
-               blocca.arg(u"UPDATE"_s, u"TabDM10"_s)}}}},
-        {"Aggiorna2_0021", "2.0012",
-         {{0, {u"DROP TABLE RiepINAILNew"_s, u"CREATE TABLE RiepINAILNew (NumCed INTEGER, Codice INTEGER)"_s,
-               u"INSERT INTO RiepINAILNew VALUES (1, 1), (1, 1)"_s}}}},
-        {"Aggiorna2_0100", "2.0021",
-         {{0, {u"DROP TABLE SediCollocamento"_s,
-               u"CREATE VIRTUAL TABLE SediCollocamento USING fts5(IDSede, Riga1)"_s}}}},
-        {"Aggiorna2_0106", "2.0100",
+        {"Aggiorna2_0012",
+         "2.0003",
+         {{4,
+           {u"ALTER TABLE TabDM10 DROP COLUMN Emens"_s, u"INSERT INTO TabDM10 (Codice, Nuri) VALUES (0, 1)"_s,
+            blocca.arg(u"UPDATE"_s, u"TabDM10"_s)}}}},
+        {"Aggiorna2_0021",
+         "2.0012",
+         {{0,
+           {u"DROP TABLE RiepINAILNew"_s, u"CREATE TABLE RiepINAILNew (NumCed INTEGER, Codice INTEGER)"_s,
+            u"INSERT INTO RiepINAILNew VALUES (1, 1), (1, 1)"_s}}}},
+        {"Aggiorna2_0100",
+         "2.0021",
+         {{0,
+           {u"DROP TABLE SediCollocamento"_s, u"CREATE VIRTUAL TABLE SediCollocamento USING fts5(IDSede, Riga1)"_s}}}},
+        {"Aggiorna2_0106",
+         "2.0100",
          {{4, {u"ALTER TABLE TabPersonaliEx DROP COLUMN Conto"_s}}, {24, {u"DROP TABLE F24Comuni"_s}}}},
     };
     esegui(u"INSERT INTO AnaErog (Codice, Rags) VALUES (7, 'Sette')"_s);
@@ -566,13 +579,15 @@ TEST_F(PassiIntermediDriverTest, AnEmployerBelow1_87GoesThroughAllFifteen)
     // The tables only these steps give columns to go; so do the columns they add at the end of a table.
     const QStringList tabelle = {u"TabINAIL"_s, u"TabPersonaliEx"_s, u"TabMalattia"_s, u"TabMalattiaGen"_s};
     const QList<QPair<int, QStringList>> prepara = {
-        {4, {u"DROP TABLE TabINAIL"_s, u"DROP TABLE TabPersonaliEx"_s, u"DROP TABLE TabMalattia"_s,
-             u"DROP TABLE TabMalattiaGen"_s, u"ALTER TABLE TabDM10 DROP COLUMN Emens"_s,
-             u"INSERT INTO TabDM10 (Codice, Nuri, Codi) VALUES (0, 1, 'W150')"_s}},
+        {4,
+         {u"DROP TABLE TabINAIL"_s, u"DROP TABLE TabPersonaliEx"_s, u"DROP TABLE TabMalattia"_s,
+          u"DROP TABLE TabMalattiaGen"_s, u"ALTER TABLE TabDM10 DROP COLUMN Emens"_s,
+          u"INSERT INTO TabDM10 (Codice, Nuri, Codi) VALUES (0, 1, 'W150')"_s}},
         {8, {u"ALTER TABLE TabRisultati DROP COLUMN STCe"_s, u"ALTER TABLE TabRisultati DROP COLUMN STBo"_s}},
-        {24, {u"ALTER TABLE F24Comuni DROP COLUMN Core"_s, u"ALTER TABLE F24Comuni DROP COLUMN Ravv"_s,
-              u"ALTER TABLE F24Comuni DROP COLUMN Varia"_s, u"ALTER TABLE F24Comuni DROP COLUMN Acc"_s,
-              u"ALTER TABLE F24Comuni DROP COLUMN Saldo"_s, u"ALTER TABLE F24Comuni DROP COLUMN Nimm"_s}},
+        {24,
+         {u"ALTER TABLE F24Comuni DROP COLUMN Core"_s, u"ALTER TABLE F24Comuni DROP COLUMN Ravv"_s,
+          u"ALTER TABLE F24Comuni DROP COLUMN Varia"_s, u"ALTER TABLE F24Comuni DROP COLUMN Acc"_s,
+          u"ALTER TABLE F24Comuni DROP COLUMN Saldo"_s, u"ALTER TABLE F24Comuni DROP COLUMN Nimm"_s}},
     };
     for (const auto& [n, istruzioni] : prepara) {
         Connessione cn = ApriConnessione(PercorsoArchivio(1, n));

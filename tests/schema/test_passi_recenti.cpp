@@ -1,7 +1,7 @@
+#include "data/Database.h"
 #include "schema/Catalogo.h"
 #include "schema/PassiRecenti.h"
 #include "schema/SchemaArchivio.h"
-#include "data/Database.h"
 
 #include "AmbientePassi.h"
 #include "support/FormeAllaVersione.h"
@@ -95,9 +95,10 @@ TEST_F(PassiRecentiTest, Step2_0401ConvertsAShortCodeWithoutArchive09)
 {
     ASSERT_FALSE(QFile::exists(arc(9)));
     allaVersione(4, u"2.04"_s);
-    sql(arc(4), {u"DROP TABLE TabCauPre"_s,
-                 u"CREATE TABLE TabCauPre (Codi SMALLINT, Caus VARCHAR(25), CONSTRAINT PrimaryKey PRIMARY KEY (Codi))"_s,
-                 u"INSERT INTO TabCauPre VALUES (1, 'Ordinario'), (99, 'Ferie')"_s});
+    sql(arc(4),
+        {u"DROP TABLE TabCauPre"_s,
+         u"CREATE TABLE TabCauPre (Codi SMALLINT, Caus VARCHAR(25), CONSTRAINT PrimaryKey PRIMARY KEY (Codi))"_s,
+         u"INSERT INTO TabCauPre VALUES (1, 'Ordinario'), (99, 'Ferie')"_s});
     EXPECT_EQ(esegui(Aggiorna2_0401), EsitoPasso::Fatto);
     EXPECT_EQ(colonna(arc(4), u"TabCauPre"_s, u"Codi"_s), u"INTEGER"_s);
     EXPECT_EQ(leggi(arc(4), u"SELECT Codi, typeof(Codi), Caus FROM TabCauPre ORDER BY Codi"_s),

@@ -1,8 +1,8 @@
 #include "Schema.h"
 
+#include "data/Database.h"
 #include "schema/Catalogo.h"
 #include "schema/SchemaArchivio.h"
-#include "data/Database.h"
 #include "support/AmbienteProgramma.h"
 
 #include <QFile>
@@ -130,8 +130,9 @@ TEST_F(SchemaProva, AggiungiColonnaAddsOnlyWhatIsMissingAndNeverNarrows)
             EXPECT_TRUE(AggiungiColonna(cn, u"t"_s, c.colonna, c.tipo, c.dimensione, c.nullable, c.predefinito));
         const auto lette = colonne();
         ASSERT_EQ(lette.size(), c.colonne);
-        const auto it = std::find_if(lette.cbegin(), lette.cend(),
-                                     [&](const ColonnaLetta& x) { return x.nome.compare(c.colonna, Qt::CaseInsensitive) == 0; });
+        const auto it = std::find_if(lette.cbegin(), lette.cend(), [&](const ColonnaLetta& x) {
+            return x.nome.compare(c.colonna, Qt::CaseInsensitive) == 0;
+        });
         ASSERT_NE(it, lette.cend());
         EXPECT_EQ(it->tipo, c.tipoLetto);
         EXPECT_EQ(it->obbligatoria, c.obbligatoria);
@@ -272,8 +273,9 @@ TEST_F(SchemaProva, TheRebuildNestsInTheCallersTransaction)
 
 TEST_F(SchemaProva, ARebuildKeepsDefaultsOfEveryForm)
 {
-    apri({u"CREATE TABLE D (Id INTEGER, Somma INTEGER DEFAULT (1 + 2), Meno INTEGER DEFAULT -1, "
-          "Testo VARCHAR(5) COLLATE NOCASE DEFAULT 'a''b', Vuoto VARCHAR(5) COLLATE NOCASE DEFAULT NULL, Esa BLOB DEFAULT x'0A')"_s});
+    apri(
+        {u"CREATE TABLE D (Id INTEGER, Somma INTEGER DEFAULT (1 + 2), Meno INTEGER DEFAULT -1, "
+         "Testo VARCHAR(5) COLLATE NOCASE DEFAULT 'a''b', Vuoto VARCHAR(5) COLLATE NOCASE DEFAULT NULL, Esa BLOB DEFAULT x'0A')"_s});
     const auto prima = colonne(u"D"_s);
     ASSERT_TRUE(CreaChiavePrimaria(cn, u"D"_s, {u"Id"_s}));
     const auto dopo = colonne(u"D"_s);
@@ -361,7 +363,8 @@ protected:
                 EXPECT_EQ(lette.at(i).tipo, Catalogo::NomeTipo(c.tipo, c.dimensione));
             }
             EXPECT_EQ(lette.at(i).obbligatoria, !c.nullable);
-            EXPECT_EQ(lette.at(i).predefinito, c.predefinito.isValid() ? Catalogo::LetteraleSql(c.predefinito) : QString());
+            EXPECT_EQ(lette.at(i).predefinito,
+                      c.predefinito.isValid() ? Catalogo::LetteraleSql(c.predefinito) : QString());
             EXPECT_EQ(lette.at(i).chiave, t->chiave.indexOf(c.nome) + 1);
         }
     }
@@ -390,7 +393,8 @@ TEST_F(SchemaGenerato, TheSavedQueriesOfARebuiltAnaErogStillAnswer)
     conFile(file, [&](QSqlDatabase& db) {
         comeIlCatalogo(db, u"ArchErog.mdb"_s, u"AnaErog"_s, u"Debr"_s);
         const auto lette = colonneDi(db, u"AnaErog"_s);
-        const auto debr = std::find_if(lette.cbegin(), lette.cend(), [](const ColonnaLetta& c) { return c.nome == u"Debr"_s; });
+        const auto debr =
+            std::find_if(lette.cbegin(), lette.cend(), [](const ColonnaLetta& c) { return c.nome == u"Debr"_s; });
         ASSERT_NE(debr, lette.cend());
         EXPECT_EQ(debr->tipo, u"text(40)"_s);
     });

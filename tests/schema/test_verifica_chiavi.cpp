@@ -1,6 +1,6 @@
+#include "data/Database.h"
 #include "schema/SchemaArchivio.h"
 #include "schema/VerificaChiavi.h"
-#include "data/Database.h"
 #include "support/AmbienteProgramma.h"
 
 #include <QDir>
@@ -37,8 +37,8 @@ protected:
     static QString aggiunta(const QString& tabella, int archivio)
     {
         return u"La tabella %1 nel file \n%2 non era provvista di chiave.\nIl problema è stato risolto e si potrà "
-               "lavorare regolarmente.\nSi consiglia di segnalare il caso al servizio di assistenza."_s
-            .arg(tabella, PercorsoArchivio(1, archivio).toUpper());
+               "lavorare regolarmente.\nSi consiglia di segnalare il caso al servizio di assistenza."_s.arg(
+                   tabella, PercorsoArchivio(1, archivio).toUpper());
     }
 
     static QStringList testi() { return Fake::messaggi().testi(); }
@@ -77,10 +77,11 @@ TEST_F(VerificaChiavi, DuplicateCodesAreReportedAndTheCheckGoesOn)
     }
     EXPECT_TRUE(VerificaChiaviErogante(1));
     const QString percorso = PercorsoArchivio(1, 4).toUpper();
-    EXPECT_EQ(testi(), (QStringList{u"Errore: 3022 - Valori duplicati nella chiave primaria.\nLa tabella ANADP nel file \n"_s
-                                        + percorso
-                                        + u" è sprovvista di chiave!!!\nAvvertire immediatamente il servizio di assistenza."_s,
-                                    aggiunta(u"TABLIBROMATRICOLA"_s, 4)}));
+    EXPECT_EQ(testi(),
+              (QStringList{u"Errore: 3022 - Valori duplicati nella chiave primaria.\nLa tabella ANADP nel file \n"_s
+                               + percorso
+                               + u" è sprovvista di chiave!!!\nAvvertire immediatamente il servizio di assistenza."_s,
+                           aggiunta(u"TABLIBROMATRICOLA"_s, 4)}));
     EXPECT_EQ(Fake::messaggi().mostrati.first().icona, Servizi::Icona::Critico);
     EXPECT_FALSE(haChiave(4, u"AnaDP"_s));
     EXPECT_TRUE(haChiave(4, u"TabLibroMatricola"_s));

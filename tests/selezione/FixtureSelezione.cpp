@@ -89,8 +89,7 @@ void FixtureSelezione::archivio(int codErog, const QList<Lavoratore>& lavoratori
     const QString dir = cartella.isEmpty() ? dati() : cartella;
     QDir().mkpath(dir);
     const QString file = QDir(dir).filePath(u"%1ARC04.mdb"_s.arg(codErog, 3, 10, QChar(u'0')));
-    const Esito creato =
-        GeneratoreModelli::CreaDatabase(*Catalogo::TrovaDatabase(Catalogo::ModelloArchivio(4)), file);
+    const Esito creato = GeneratoreModelli::CreaDatabase(*Catalogo::TrovaDatabase(Catalogo::ModelloArchivio(4)), file);
     ASSERT_TRUE(creato.riuscito()) << creato.descrizione().toStdString();
     esegui(file, u"DELETE FROM AnaDP"_s);
     for (const Lavoratore& l : lavoratori)

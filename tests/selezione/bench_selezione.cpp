@@ -1,10 +1,10 @@
 // Lists 5,000 workers in IOSelezione and selects them all with "Tutti i percipienti", printing the
 // milliseconds of each step. Not a test: build/bin/bench_selezione
 
-#include "schema/Catalogo.h"
-#include "schema/GeneratoreModelli.h"
 #include "controls/IOSelezione.h"
 #include "data/Database.h"
+#include "schema/Catalogo.h"
+#include "schema/GeneratoreModelli.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,8 +29,8 @@ int main(int argc, char** argv)
 
     const QString erog = QDir(dati).filePath(u"ArchErog.mdb"_s);
     const QString arc04 = QDir(dati).filePath(u"001ARC04.mdb"_s);
-    if (!GeneratoreModelli::CreaDatabase(*Catalogo::TrovaDatabase(u"ArchErog.mdb"_s), erog) ||
-        !GeneratoreModelli::CreaDatabase(*Catalogo::TrovaDatabase(Catalogo::ModelloArchivio(4)), arc04)) {
+    if (!GeneratoreModelli::CreaDatabase(*Catalogo::TrovaDatabase(u"ArchErog.mdb"_s), erog)
+        || !GeneratoreModelli::CreaDatabase(*Catalogo::TrovaDatabase(Catalogo::ModelloArchivio(4)), arc04)) {
         std::fprintf(stderr, "cannot create the archives\n");
         return 1;
     }
@@ -78,7 +78,7 @@ int main(int argc, char** argv)
     }
     std::printf("%d workers: Init and listing %lld ms, \"Tutti i percipienti\" %lld ms, "
                 "order \"Alfabetico\" %lld ms, \"Tutti i percipienti\" again %lld ms\n",
-                lavoratori, static_cast<long long>(init), static_cast<long long>(tutti),
-                static_cast<long long>(ordine), static_cast<long long>(tuttiAlfa));
+                lavoratori, static_cast<long long>(init), static_cast<long long>(tutti), static_cast<long long>(ordine),
+                static_cast<long long>(tuttiAlfa));
     return 0;
 }

@@ -101,7 +101,7 @@ TEST_F(AvvioFinestra, TheStartRunsTheArchiveCheckOnceUnlessDisabled)
             ASSERT_TRUE(cn.esegui(u"UPDATE TestIndex SET Data = NULL, Errori = NULL"_s));
         }
         ASSERT_TRUE(Servizi::impostazioni().scrivi(u"TIRVO"_s, u"Settings"_s, u"DisabilitaControlloIndici"_s,
-                                                    disabilitato ? u"1"_s : u"0"_s));
+                                                   disabilitato ? u"1"_s : u"0"_s));
         avvia({u"varnel"_s, u"PAGHE001"_s});
         EXPECT_EQ(dataControllo(), disabilitato ? QDate() : Fake::orologio().oggi());
         EXPECT_TRUE(cnARC04.aperta());
@@ -303,8 +303,7 @@ TEST_F(AvvioFinestra, EachBlankSheetEntryLeavesThePreviewOnPage1Of1)
 {
     frmMain& f = avvia({u"varnel"_s});
     const std::function<void()> voci[] = {
-        [&] { trovaAzione(&f, u"mnuStampa(3)"_s)->trigger(); },
-        [&] { trovaAzione(&f, u"mnuStampa(4)"_s)->trigger(); },
+        [&] { trovaAzione(&f, u"mnuStampa(3)"_s)->trigger(); }, [&] { trovaAzione(&f, u"mnuStampa(4)"_s)->trigger(); },
         [&] { f.MenuSinistro()->clicca(4, 3); },   // "Presenze Bianco"
         [&] { f.MenuSinistro()->clicca(4, 4); },   // "Presenze Causali"
     };
@@ -380,8 +379,7 @@ TEST_F(AvvioFinestra, TheReasonListFromTheMenuAndTheSideMenuLeavesThePreview)
     ASSERT_TRUE(cnARC04.esegui(u"INSERT INTO TabCauPre (Codi, Caus) VALUES (1, 'ORE ORDINARIE')"_s));
     ASSERT_TRUE(trovaAzione(&f, u"mnuStampa(0)"_s)->isEnabled());
     const std::function<void()> voci[] = {
-        [&] { f.esegui(u"mnuStampa"_s, 0); },
-        [&] { f.MenuSinistro()->clicca(4, 1); },   // "Causali"
+        [&] { f.esegui(u"mnuStampa"_s, 0); }, [&] { f.MenuSinistro()->clicca(4, 1); },   // "Causali"
     };
     int n = 0;
     for (const auto& voce : voci) {

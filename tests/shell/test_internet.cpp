@@ -1,10 +1,10 @@
 #include "data/Database.h"
 #include "data/KovFrmElaborazione.h"
 #include "data/Registro.h"
+#include "shell/Programma.h"
 #include "shell/frmAbout.h"
 #include "shell/frmMain.h"
 #include "shell/mdlInternet.h"
-#include "shell/Programma.h"
 #include "support/AmbienteProgramma.h"
 #include "support/Trova.h"
 
@@ -51,8 +51,8 @@ public:
 
     void http(int stato, const QByteArray& corpo)
     {
-        risposta = "HTTP/1.1 " + QByteArray::number(stato) + " X\r\nContent-Type: text/xml\r\nContent-Length: " +
-                   QByteArray::number(corpo.size()) + "\r\nConnection: close\r\n\r\n" + corpo;
+        risposta = "HTTP/1.1 " + QByteArray::number(stato) + " X\r\nContent-Type: text/xml\r\nContent-Length: "
+                   + QByteArray::number(corpo.size()) + "\r\nConnection: close\r\n\r\n" + corpo;
     }
 
     QByteArray risposta;
@@ -72,8 +72,8 @@ QByteArray recordset(const QStringList& campi, const QList<QByteArray>& righe)
                    "<s:Schema id='RowsetSchema'><s:ElementType name='row' content='eltOnly'>\n";
     int n = 1;
     for (const QString& c : campi)
-        x += "<s:AttributeType name='" + c.toUtf8() + "' rs:number='" + QByteArray::number(n++) +
-             "' rs:nullable='true'><s:datatype dt:type='string' dt:maxLength='255'/></s:AttributeType>\n";
+        x += "<s:AttributeType name='" + c.toUtf8() + "' rs:number='" + QByteArray::number(n++)
+             + "' rs:nullable='true'><s:datatype dt:type='string' dt:maxLength='255'/></s:AttributeType>\n";
     x += "<s:extends type='rs:rowbase'/></s:ElementType></s:Schema>\n<rs:data>\n";
     for (const QByteArray& r : righe)
         x += "<z:row " + r + "/>\n";
@@ -141,8 +141,8 @@ TEST(Internet, TheQueryIsScrambledWithTheDateSum)
               u"212532032D22C32C32922022D12212242132E32922E12A12C12C12C12F12"_s);
     EXPECT_EQ(QueryPagina(u"2.0003"_s), Query2009);
     // A character outside cp1252 goes as "?"; "é" has its cp1252 code 233.
-    EXPECT_EQ(CodificaParametri(u"\u20ac\u0100\u00e9"_s), HexInvertito(492 + 128) + HexInvertito(492 + 63) +
-                                                                HexInvertito(492 + 233));
+    EXPECT_EQ(CodificaParametri(u"\u20ac\u0100\u00e9"_s),
+              HexInvertito(492 + 128) + HexInvertito(492 + 63) + HexInvertito(492 + 233));
     EXPECT_EQ(HexInvertito(0x2AF), u"FA2"_s);
     EXPECT_EQ(HexInvertito(-1), u"FFFF"_s);
     EXPECT_EQ(InvertiTesto(u"abc"_s), u"cba"_s);
@@ -150,8 +150,14 @@ TEST(Internet, TheQueryIsScrambledWithTheDateSum)
 
 TEST(Internet, VersionTextsForCaptionsAndSite)
 {
-    const struct { const char16_t* versione; const char16_t* didascalia; const char16_t* sito; } casi[] = {
-        {u"2.0.3", u"2.00.03", u"2.0003"}, {u"2.4.1", u"2.04.01", u"2.0401"}, {u"3.12.15", u"3.12.15", u"3.1215"},
+    const struct {
+        const char16_t* versione;
+        const char16_t* didascalia;
+        const char16_t* sito;
+    } casi[] = {
+        {u"2.0.3", u"2.00.03", u"2.0003"},
+        {u"2.4.1", u"2.04.01", u"2.0401"},
+        {u"3.12.15", u"3.12.15", u"3.1215"},
         {u"2", u"2.00.00", u"2.0000"},
     };
     for (const auto& c : casi) {
@@ -231,7 +237,10 @@ TEST_F(ControlloAggiornamenti, AnErrorRowShowsItsDescriptionCodeAndSource)
 
 TEST_F(ControlloAggiornamenti, OnlyAGreaterOfferAsks)
 {
-    const struct { QByteArray offerta; bool chiede; } casi[] = {
+    const struct {
+        QByteArray offerta;
+        bool chiede;
+    } casi[] = {
         {"2.0004", true}, {"2.01", true}, {"2.0003", false}, {"2.0", false}, {"", false}, {"abc", false},
     };
     for (const auto& c : casi) {
@@ -242,10 +251,10 @@ TEST_F(ControlloAggiornamenti, OnlyAGreaterOfferAsks)
         EXPECT_EQ(Fake::messaggi().mostrati.size(), c.chiede ? 1 : 0) << c.offerta.constData();
         if (c.chiede) {
             const Servizi::Messaggio& m = Fake::messaggi().mostrati.first();
-            EXPECT_EQ(m.testo, u"E' disponibile un aggiornamento dell'applicazione corrente.\nVersione: "_s +
-                                   QString::fromLatin1(c.offerta) +
-                                   u"\nFile da scaricare: Varnel-2.1.zip\nSi desidera scaricarlo ora?\n"
-                                   "L'applicazione verrà terminata."_s);
+            EXPECT_EQ(m.testo, u"E' disponibile un aggiornamento dell'applicazione corrente.\nVersione: "_s
+                                   + QString::fromLatin1(c.offerta)
+                                   + u"\nFile da scaricare: Varnel-2.1.zip\nSi desidera scaricarlo ora?\n"
+                                     "L'applicazione verrà terminata."_s);
             EXPECT_EQ(m.icona, Servizi::Icona::Domanda);
             EXPECT_EQ(m.pulsanti, Servizi::Pulsanti::SiNo);
         } else {
@@ -269,7 +278,12 @@ TEST_F(ControlloAggiornamenti, AnyFailureGivesTheWarning)
     ASSERT_TRUE(chiuso.listen(QHostAddress::LocalHost, 0));
     const QString portaChiusa = u"http://127.0.0.1:%1"_s.arg(chiuso.serverPort());
     chiuso.close();
-    const struct { const char* caso; int stato; QByteArray corpo; QString server; } casi[] = {
+    const struct {
+        const char* caso;
+        int stato;
+        QByteArray corpo;
+        QString server;
+    } casi[] = {
         {"no row", 200, recordset({u"Versione"_s}, {}), {}},
         {"no fields", 200, recordset({}, {"Versione='9'"}), {}},
         {"bad XML", 200, "<xml><rs:data><z:row Versione='9'", {}},

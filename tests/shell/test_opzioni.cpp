@@ -2,11 +2,11 @@
 #include "data/Database.h"
 #include "data/Opzioni.h"
 #include "data/Utilita.h"
+#include "printing/CEDLibroUnico.h"
 #include "shell/KovFrmOptions.h"
 #include "shell/MenuLaterale.h"
 #include "shell/Programma.h"
 #include "shell/frmMain.h"
-#include "printing/CEDLibroUnico.h"
 #include "support/AmbienteProgramma.h"
 #include "support/Tastiera.h"
 #include "support/Trova.h"
@@ -125,9 +125,16 @@ private:
 
 TEST(Opzioni, TheStoredFolderLosesOneTrailingSeparatorExceptAtTheRoot)
 {
-    const struct { const char16_t* scelta; const char16_t* salvata; } casi[] = {
-        {u"/srv/dati/", u"/srv/dati"}, {u"/srv/dati", u"/srv/dati"}, {u"/", u"/"},
-        {u"C:\\", u"C:\\"}, {u"C:\\Dati\\2009\\", u"C:\\Dati\\2009"}, {u"\\\\server\\dati\\", u"\\\\server\\dati"},
+    const struct {
+        const char16_t* scelta;
+        const char16_t* salvata;
+    } casi[] = {
+        {u"/srv/dati/", u"/srv/dati"},
+        {u"/srv/dati", u"/srv/dati"},
+        {u"/", u"/"},
+        {u"C:\\", u"C:\\"},
+        {u"C:\\Dati\\2009\\", u"C:\\Dati\\2009"},
+        {u"\\\\server\\dati\\", u"\\\\server\\dati"},
         {u"", u""},
     };
     for (const auto& c : casi)
@@ -205,8 +212,10 @@ TEST_F(DialogoOpzioni, AMissingFolderShowsTheProgramFolderAndSaysSo)
     EXPECT_EQ(Fake::messaggi().mostrati[0].icona, Servizi::Icona::Critico);
     EXPECT_EQ(Fake::messaggi().ultimo(),
               u"Si è verificato il seguente errore di configurazione:\n\n76 - Impossibile trovare il percorso\n"
-              "Il percorso "_s + manca + u" non esiste o il disco specificato non è valido!\nViene impostata la "
-              "cartella di default."_s);
+              "Il percorso "_s
+                  + manca
+                  + u" non esiste o il disco specificato non è valido!\nViene impostata la "
+                    "cartella di default."_s);
     EXPECT_TRUE(trova<QPushButton>(&d, u"cmdPercorsoDati"_s)->isEnabled());
 }
 
@@ -216,7 +225,10 @@ TEST_F(DialogoOpzioni, ApplyTakesTheFolderAndRecordsTheThreeSettings)
     scriviTirvo(u"DisabilitaControlloIndici"_s, u"1"_s);
     const QString apostrofo = percorso(u"Dati dell'anno"_s);
     ASSERT_TRUE(QDir().mkpath(apostrofo));
-    const struct { QString scelta; QString registrata; } casi[] = {
+    const struct {
+        QString scelta;
+        QString registrata;
+    } casi[] = {
         {apostrofo, QDir(apostrofo).absolutePath()},   // stored whole
         {u"/"_s, u"/"_s},                              // the root stays the root
     };
@@ -291,19 +303,19 @@ TEST_F(DialogoOpzioni, FailedWritesAreReported)
     // A setup database that cannot be written: the accepted folder is not recorded, and the dialog comes back.
     ASSERT_TRUE(cnSetup.esegui(u"PRAGMA query_only = 1"_s));
     {
-        Pilota pilota({[&](KovFrmOptions& d) {
-                           scegliCartella(d, altra);
-                           clicca(d, u"cmdPercorsoDati"_s);
-                           clicca(d, u"cmdOK"_s);
-                       },
-                       [&](KovFrmOptions& d) {
-                           ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
-                           EXPECT_EQ(Fake::messaggi().mostrati[0].icona, Servizi::Icona::Critico);
-                           EXPECT_TRUE(Fake::messaggi().ultimo().endsWith(
-                               u"\nIl percorso dei dati non è stato salvato."_s))
-                               << Fake::messaggi().ultimo().toStdString();
-                           clicca(d, u"cmdOK"_s);
-                       }});
+        Pilota pilota(
+            {[&](KovFrmOptions& d) {
+                 scegliCartella(d, altra);
+                 clicca(d, u"cmdPercorsoDati"_s);
+                 clicca(d, u"cmdOK"_s);
+             },
+             [&](KovFrmOptions& d) {
+                 ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
+                 EXPECT_EQ(Fake::messaggi().mostrati[0].icona, Servizi::Icona::Critico);
+                 EXPECT_TRUE(Fake::messaggi().ultimo().endsWith(u"\nIl percorso dei dati non è stato salvato."_s))
+                     << Fake::messaggi().ultimo().toStdString();
+                 clicca(d, u"cmdOK"_s);
+             }});
         EXPECT_FALSE(ScegliCartellaDati(nullptr, false));
     }
     ASSERT_TRUE(cnSetup.esegui(u"PRAGMA query_only = 0"_s));

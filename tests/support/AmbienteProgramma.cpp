@@ -1,7 +1,7 @@
 #include "support/AmbienteProgramma.h"
 
-#include "schema/GeneratoreModelli.h"
 #include "data/Database.h"
+#include "schema/GeneratoreModelli.h"
 
 #include <QDir>
 #include <QFile>

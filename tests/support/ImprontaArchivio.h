@@ -60,10 +60,10 @@ inline QStringList forma(const QString& percorso)
         int i = 0;
         cn.leggi(u"SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?)"_s, {t},
                  [&](const QVariantList& r) {
-                     out << u"%1 #%2 %3 %4%5%6%7"_s.arg(t).arg(++i).arg(r.value(0).toString(), r.value(1).toString(),
-                                                           r.value(2).toInt() ? u" NOT NULL"_s : QString(),
-                                                           r.value(3).isNull() ? QString() : u" DEFAULT "_s + r.value(3).toString(),
-                                                           r.value(4).toInt() ? u" key %1"_s.arg(r.value(4).toInt()) : QString());
+                     out << u"%1 #%2 %3 %4%5%6%7"_s.arg(t).arg(++i).arg(
+                         r.value(0).toString(), r.value(1).toString(), r.value(2).toInt() ? u" NOT NULL"_s : QString(),
+                         r.value(3).isNull() ? QString() : u" DEFAULT "_s + r.value(3).toString(),
+                         r.value(4).toInt() ? u" key %1"_s.arg(r.value(4).toInt()) : QString());
                      return true;
                  });
         QStringList righe;
