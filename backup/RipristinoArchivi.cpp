@@ -392,7 +392,8 @@ bool DecomprimiInsieme(ContestoOperazione& ctx, int modo)
     PuntiControllo::Passa(u"Ripristino:unito"_s);
     if (!finaleEstratto.isEmpty()) {
         QString errore;
-        if (!SostituisciFile(estratto, finaleEstratto, &errore))
+        // The extract was decompressed as a work file: on disk before it takes its place in the data folder.
+        if (!ScriviSuDisco(estratto) || !SostituisciFile(estratto, finaleEstratto, &errore))
             MostraErrore(0, Errore{75, u"Impossibile scrivere '%1'. %2"_s.arg(finaleEstratto, errore)},
                          u"Decompressione Database"_s);
     }

@@ -122,52 +122,34 @@ void IstruzioneSqlite::legaReale(int posizione, double valore)
         annota(sqlite3_bind_double(*st_, posizione, valore), erroreLegame_);
 }
 
-std::string* IstruzioneSqlite::memoria(int posizione)
+template <typename Riempi>
+void IstruzioneSqlite::legaCopia(int posizione, bool nullo, Riempi riempi)
 {
-    if (posizione < 1 || static_cast<std::size_t>(posizione) > testi_.size())
-        return nullptr;
-    return &testi_[static_cast<std::size_t>(posizione - 1)];
-}
-
-void IstruzioneSqlite::legaMemoria(int posizione, const std::string& testo)
-{
+    if (!pronta())
+        return;
+    if (nullo) {
+        legaNullo(posizione);
+        return;
+    }
+    if (posizione < 1 || static_cast<std::size_t>(posizione) > testi_.size()) {
+        annota(SQLITE_RANGE, erroreLegame_);
+        return;
+    }
     // The text lives in this statement until the parameter is bound again: SQLite reads it in place.
-    annota(sqlite3_bind_text(*st_, posizione, testo.data(), static_cast<int>(testo.size()), SQLITE_STATIC),
-           erroreLegame_);
+    std::string& m = testi_[static_cast<std::size_t>(posizione - 1)];
+    riempi(m);
+    annota(sqlite3_bind_text(*st_, posizione, m.data(), static_cast<int>(m.size()), SQLITE_STATIC), erroreLegame_);
 }
 
 void IstruzioneSqlite::legaTesto(int posizione, const QString& testo)
 {
-    if (!pronta())
-        return;
-    if (testo.isNull()) {
-        legaNullo(posizione);
-        return;
-    }
-    std::string* m = memoria(posizione);
-    if (!m) {
-        annota(SQLITE_RANGE, erroreLegame_);
-        return;
-    }
-    inUtf8(testo, *m);
-    legaMemoria(posizione, *m);
+    legaCopia(posizione, testo.isNull(), [&testo](std::string& m) { inUtf8(testo, m); });
 }
 
 void IstruzioneSqlite::legaUtf8(int posizione, QByteArrayView utf8)
 {
-    if (!pronta())
-        return;
-    if (utf8.isNull()) {
-        legaNullo(posizione);
-        return;
-    }
-    std::string* m = memoria(posizione);
-    if (!m) {
-        annota(SQLITE_RANGE, erroreLegame_);
-        return;
-    }
-    m->assign(utf8.data(), static_cast<std::size_t>(utf8.size()));
-    legaMemoria(posizione, *m);
+    legaCopia(posizione, utf8.isNull(),
+              [utf8](std::string& m) { m.assign(utf8.data(), static_cast<std::size_t>(utf8.size())); });
 }
 
 void IstruzioneSqlite::legaUtf8Statico(int posizione, QByteArrayView utf8)

@@ -101,9 +101,10 @@ public:
 
 private:
     Esito errore() const;
-    // The UTF-8 copy of one parameter's text, kept until it is bound again; null for a wrong position.
-    std::string* memoria(int posizione);
-    void legaMemoria(int posizione, const std::string& testo);
+    // Binds a UTF-8 copy of a parameter's text that `riempi` writes, kept until the parameter is bound again;
+    // `nullo` binds Null.
+    template <typename Riempi>
+    void legaCopia(int posizione, bool nullo, Riempi riempi);
 
     std::shared_ptr<sqlite3_stmt*> st_;   // shared with the connection, which finalises it when it closes
     QString sql_;

@@ -1,5 +1,6 @@
 #include "data/ScritturaArchivi.h"
 
+#include "data/FileSicuri.h"
 #include "platform/PuntiControllo.h"
 
 #include <QFile>
@@ -12,8 +13,6 @@
 #include <mutex>
 #include <new>
 #include <vector>
-
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -520,9 +519,11 @@ Esito CopiaSicurezzaArchivio(const QString& sorgente, const QString& destinazion
             return fallisce(scrittura);
         posizione += n;
     }
-    if (!uscita.flush() || ::fsync(uscita.handle()) != 0)
+    if (!uscita.flush())
         return fallisce(scrittura);
     uscita.close();
+    if (!ScriviSuDisco(destinazione))
+        return fallisce(scrittura);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     return {};
 }
