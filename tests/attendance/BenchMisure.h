@@ -4,6 +4,8 @@
 // program and limit measured in the same run in interleaved rounds and compared by their medians, and the raw
 // SQLite handle the limits are written with.
 
+#include "data/Database.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QList>
@@ -190,6 +192,23 @@ inline QString carico()
 {
     QFile f(u"/proc/loadavg"_s);
     return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(u' ', 0, 0) : u"?"_s;
+}
+
+// The rows that one table has and the other lacks, both ways (0 when the two months are the same).
+inline qint64 differenze(const QString& a, const QString& b, const QString& colonne = u"*"_s)
+{
+    Connessione cn = ApriConnessione(a);
+    if (const Esito e = cn.attacca(b, u"altro"_s); !e)
+        fallisce(e.descrizione());
+    const QString sql = u"SELECT (SELECT COUNT(*) FROM (SELECT %1 FROM main.GesPresenzeLU EXCEPT SELECT %1 FROM "
+                        "altro.GesPresenzeLU)) + (SELECT COUNT(*) FROM (SELECT %1 FROM altro.GesPresenzeLU EXCEPT "
+                        "SELECT %1 FROM main.GesPresenzeLU))"_s.arg(colonne);
+    const auto rs = GetADOrs(sql, cn);
+    if (!rs)
+        fallisce(rs.descrizione());
+    const qint64 n = rs->valore(0, 0).toLongLong();
+    cn.stacca(u"altro"_s);
+    return n;
 }
 
 } // namespace Bench

@@ -187,14 +187,7 @@ int main(int argc, char* argv[])
                 fallisce(u"ImportaPresenzeLU failed"_s);
             importazione.aggiungi(righe, tp, td);
             if (giro == 1) {
-                Connessione cn = ApriConnessione(p);
-                (void)cn.attacca(d, u"altro"_s);
-                const auto rs = GetADOrs(u"SELECT (SELECT COUNT(*) FROM (SELECT * FROM main.GesPresenzeLU EXCEPT "
-                                         "SELECT * FROM altro.GesPresenzeLU)) + (SELECT COUNT(*) FROM (SELECT * "
-                                         "FROM altro.GesPresenzeLU EXCEPT SELECT * FROM main.GesPresenzeLU))"_s,
-                                         cn);
-                uguali = uguali && rs && rs->valore(0, 0).toLongLong() == 0;
-                (void)cn.stacca(u"altro"_s);
+                uguali = uguali && Bench::differenze(p, d) == 0;
             }
             QFile::remove(p);
             QFile::remove(d);

@@ -40,6 +40,7 @@
 
 using namespace Qt::StringLiterals;
 using Bench::fallisce;
+using Bench::differenze;
 using Bench::misura;
 
 namespace {
@@ -207,23 +208,6 @@ int leggiGenerico(const QString& percorso)
     if (!rs)
         fallisce(u"read: "_s + rs.descrizione());
     return rs->conteggio();
-}
-
-// The rows that one table has and the other lacks, both ways (0 when the two months are the same).
-qint64 differenze(const QString& a, const QString& b, const QString& colonne)
-{
-    Connessione cn = ApriConnessione(a);
-    if (const Esito e = cn.attacca(b, u"altro"_s); !e)
-        fallisce(e.descrizione());
-    const QString sql = u"SELECT (SELECT COUNT(*) FROM (SELECT %1 FROM main.GesPresenzeLU EXCEPT SELECT %1 FROM "
-                        "altro.GesPresenzeLU)) + (SELECT COUNT(*) FROM (SELECT %1 FROM altro.GesPresenzeLU EXCEPT "
-                        "SELECT %1 FROM main.GesPresenzeLU))"_s.arg(colonne);
-    const auto rs = GetADOrs(sql, cn);
-    if (!rs)
-        fallisce(rs.descrizione());
-    const qint64 n = rs->valore(0, 0).toLongLong();
-    cn.stacca(u"altro"_s);
-    return n;
 }
 
 QByteArray leggiFile(const QString& percorso)
