@@ -4,9 +4,11 @@
 #include "backup/PreparazioneCopia.h"
 #include "data/Database.h"
 #include "data/FileSicuri.h"
+#include "data/GuardiaScritture.h"
 #include "data/ScritturaArchivi.h"
 #include "data/Utilita.h"
 #include "platform/Percorsi.h"
+#include "schema/ControlloIndici.h"
 #include "platform/PuntiControllo.h"
 #include "platform/Servizi.h"
 
@@ -183,6 +185,27 @@ Esito unisciEstratto(const QString& estratto, int codErog)
     return Esito::ok();
 }
 
+// The staging folder of a run: removed (a link only unlinked, never followed).
+void eliminaPreparazione(const QString& percorso)
+{
+    const QFileInfo info(percorso);
+    if (info.isSymLink())
+        QFile::remove(percorso);
+    else if (info.isDir())
+        EliminaFile(percorso, true);
+}
+
+// A folder just made that is a folder of its own, not a link another program planted in its place.
+bool cartellaPropria(const QString& percorso)
+{
+    const QFileInfo info(percorso);
+    return info.isDir() && !info.isSymLink();
+}
+
+// What the step's message says became of the employer's archives.
+const QString StatoComePrima = u"Erogante %1: archivi come prima."_s;
+const QString StatoDaCompletare = u"Erogante %1: ripristino da completare: sarà annullato al prossimo avvio."_s;
+
 bool haErogante(const Connessione& cn, int codErog)
 {
     bool ok = false;
@@ -206,24 +229,27 @@ bool DecomprimiInsieme(ContestoOperazione& ctx, int modo)
 
     const QDir dati(DirDati);
     const QString staging = dati.filePath(u"Ripristino-"_s + nnn + u".tmp"_s);
-    const QString segnale = dati.filePath(QString::fromUtf16(prefissoSegnale) + nnn + u".txt"_s);
-    // Held for the whole run: another clerk's start leaves this run's files alone.
-    QLockFile inCorso(dati.filePath(u"Ripristino-"_s + nnn + u".lock"_s));
+    const QString segnale = GuardiaScritture::PercorsoSegnale(DirDati, s.CodErogElab);
+    // Held for the whole run: another clerk's start leaves this run's files alone, and his saves wait for it.
+    QLockFile inCorso(GuardiaScritture::PercorsoBlocco(DirDati, s.CodErogElab));
     inCorso.setStaleLockTime(DurataMassimaRipristino);
+    // This process's own commits into the employer pass the marker while the run lasts.
+    const GuardiaScritture::Esenzione esenzione(DirDati, s.CodErogElab);
     bool segnaleScritto = false;
     const auto pulisci = [&] {
-        if (QFileInfo::exists(staging))
-            EliminaFile(staging, true);
+        eliminaPreparazione(staging);
         if (segnaleScritto)
             QFile::remove(segnale);
     };
-    const auto fallisce = [&](const Errore& e, const QString& archivio = {}) {
+    // `stato` names what became of the employer's archives.
+    const auto fallisce = [&](const Errore& e, const QString& archivio = {}, const QString& stato = {}) {
         pulisci();
         ctx.progresso.mostraStatoCompressione(false);
+        const QString riga = (stato.isEmpty() ? StatoComePrima : stato).arg(nnn);
         if (ArchivioOccupato(e))
-            Servizi::messaggi().avviso(TestoArchivioOccupato(archivio));
+            Servizi::messaggi().avviso(TestoArchivioOccupato(archivio) + u'\n' + riga);
         else
-            MostraErrore(0, e, u"Decompressione Database"_s);
+            MostraErrore(0, e, u"Decompressione Database\n"_s + riga);
         return false;
     };
 
@@ -231,11 +257,13 @@ bool DecomprimiInsieme(ContestoOperazione& ctx, int modo)
         return fallisce(Errore{53, u"Nessun file da ripristinare per l'erogante %1."_s.arg(nnn)});
     if (!inCorso.tryLock(0))
         return fallisce(Errore{70, u"Un ripristino dell'erogante %1 è già in corso."_s.arg(nnn)});
+    PuntiControllo::Passa(u"Ripristino:inizio"_s);
 
-    // 1. Every member decompressed into the staging folder and verified.
-    if (QFileInfo::exists(staging))
-        EliminaFile(staging, true);
-    if (!QDir().mkpath(staging))
+    // 1. Every member decompressed into the staging folder and verified. Whatever stands in its place (a link
+    // included, removed as a link) goes first, and the folder made must be a folder of its own.
+    eliminaPreparazione(staging);
+    if (QFileInfo(staging).isSymLink() || QFileInfo::exists(staging) || !QDir().mkpath(staging)
+        || !cartellaPropria(staging))
         return fallisce(Errore{75, u"Impossibile creare la cartella '%1'."_s.arg(staging)});
     struct Posto {
         QString preparato, finale;
@@ -283,75 +311,78 @@ bool DecomprimiInsieme(ContestoOperazione& ctx, int modo)
             return fallisce(Errore{3021, u"L'estratto non contiene l'erogante %1."_s.arg(nnn)});
     }
     for (const Posto& p : std::as_const(posti))
-        if (QFileInfo(p.finale).isDir())
+        if (QFileInfo(p.finale).isDir() || QFileInfo(p.finale).isSymLink())
             return fallisce(Errore{75, u"Impossibile sostituire '%1': al suo posto c'è una cartella."_s.arg(p.finale)});
 
-    // 2. Safety copies, into a folder of this run, of the live archives the set replaces (read through
-    // SQLite, under their locks) and of an older extract.
+    // 2. Every archive to write taken under its exclusive lock before anything is read or written: one another
+    // clerk keeps busy refuses the run while nothing has changed, and no commit of his can come between the
+    // safety copies and the writes. An archive the employer did not have yet is made empty by its lock, and
+    // goes again if the run does not complete.
+    QStringList nomi, nuovi, scritti;
+    for (const Posto& p : std::as_const(posti)) {
+        nomi << QFileInfo(p.finale).fileName();
+        if (!QFileInfo::exists(p.finale))
+            nuovi << QFileInfo(p.finale).fileName();
+    }
+    std::vector<std::unique_ptr<ScritturaArchivio>> scritture;
+    const auto togliNuovi = [&] {
+        bool ok = true;
+        for (const QString& n : std::as_const(nuovi))
+            if (!scritti.contains(n))
+                ok = EliminaFile(dati.filePath(n)) && EliminaFile(dati.filePath(n) + u"-journal"_s) && ok;
+        return ok;
+    };
+    QString sicurezza;
+    const auto rinuncia = [&](const Errore& e, const QString& archivio = {}) {
+        scritture.clear();
+        togliNuovi();
+        if (!sicurezza.isEmpty())
+            EliminaFile(sicurezza, true);
+        ultimaSicurezza.clear();
+        return fallisce(e, archivio);
+    };
+    for (const Posto& p : std::as_const(posti)) {
+        scritture.push_back(std::make_unique<ScritturaArchivio>(p.preparato, p.finale));
+        if (const Esito e = scritture.back()->blocca(); !e)
+            return rinuncia(e.errore(), p.finale);
+    }
+
+    // 3. Safety copies, into a folder of this run, of the live archives the set replaces (their bytes read
+    // through the locks just taken) and of an older extract.
     QString finaleEstratto;
     if (!estratto.isEmpty()) {
         const QStringList vivo = FileCome(DirDati, QRegularExpression::escape(QFileInfo(estratto).fileName()));
         finaleEstratto = dati.filePath(vivo.isEmpty() ? QFileInfo(estratto).fileName() : vivo.first());
     }
     CreaCartelleBackup();
-    const QString sicurezza = cartellaLibera(
+    const QString cartellaSicurezza = cartellaLibera(
         QDir(QDir(Percorsi::CartellaProgramma()).filePath(u"BakFiles"_s))
             .filePath(u"Ripristino-"_s + nnn + u"-"_s + Servizi::orologio().adesso().toString(u"yyyyMMdd-hhmmss"_s)));
-    if (!QDir().mkpath(sicurezza))
-        return fallisce(Errore{75, u"Impossibile creare la cartella '%1'."_s.arg(sicurezza)});
-    QStringList nomi;
-    for (const Posto& p : std::as_const(posti))
-        nomi << QFileInfo(p.finale).fileName();
-    for (const QString& vivo :
-         nomi + (finaleEstratto.isEmpty() ? QStringList() : QStringList{QFileInfo(finaleEstratto).fileName()})) {
-        if (!QFileInfo::exists(dati.filePath(vivo)))
+    if (!QDir().mkpath(cartellaSicurezza) || !cartellaPropria(cartellaSicurezza))
+        return rinuncia(Errore{75, u"Impossibile creare la cartella '%1'."_s.arg(cartellaSicurezza)});
+    sicurezza = cartellaSicurezza;
+    for (const auto& scrittura : scritture) {
+        const QString nome = QFileInfo(scrittura->destinazione()).fileName();
+        if (nuovi.contains(nome))
             continue;
-        const QString copia = QDir(sicurezza).filePath(vivo);
-        const Esito e = eArchivio(vivo) ? CopiaSicurezzaArchivio(dati.filePath(vivo), copia)
-                        : copiaControllata(dati.filePath(vivo), copia) ? Esito::ok()
-                                                                       : Esito::errore(u"copia non riuscita"_s, 75);
-        if (!e) {
-            EliminaFile(sicurezza, true);
-            if (ArchivioOccupato(e.errore()))
-                return fallisce(e.errore(), dati.filePath(vivo));
-            return fallisce(Errore{75, u"Impossibile salvare una copia di sicurezza di '%1'. %2"_s.arg(
-                                           dati.filePath(vivo), e.descrizione())});
-        }
+        if (const Esito e = scrittura->copiaSicurezza(QDir(sicurezza).filePath(nome)); !e)
+            return rinuncia(Errore{75, u"Impossibile salvare una copia di sicurezza di '%1'. %2"_s.arg(
+                                           scrittura->destinazione(), e.descrizione())});
+    }
+    if (!finaleEstratto.isEmpty() && QFileInfo::exists(finaleEstratto)) {
+        const QString nome = QFileInfo(finaleEstratto).fileName();
+        if (!copiaControllata(finaleEstratto, QDir(sicurezza).filePath(nome)))
+            return rinuncia(Errore{75, u"Impossibile salvare una copia di sicurezza di '%1'."_s.arg(finaleEstratto)});
     }
     ultimaSicurezza = sicurezza;
 
-    // 3. Every archive to write taken under its exclusive lock before anything is written: one another clerk
-    // keeps busy refuses the run while nothing has changed. An archive the employer did not have yet is made
-    // empty by its lock, and goes again if the run does not complete.
-    QStringList nuovi, scritti;
-    for (const QString& n : std::as_const(nomi))
-        if (!QFileInfo::exists(dati.filePath(n)))
-            nuovi << n;
-    std::vector<std::unique_ptr<ScritturaArchivio>> scritture;
-    const auto togliNuovi = [&] {
-        for (const QString& n : std::as_const(nuovi))
-            if (!scritti.contains(n)) {
-                EliminaFile(dati.filePath(n));
-                EliminaFile(dati.filePath(n) + u"-journal"_s);
-            }
-    };
-    for (const Posto& p : std::as_const(posti)) {
-        scritture.push_back(std::make_unique<ScritturaArchivio>(p.preparato, p.finale));
-        if (const Esito e = scritture.back()->blocca(); !e) {
-            scritture.clear();
-            togliNuovi();
-            EliminaFile(sicurezza, true);
-            ultimaSicurezza.clear();
-            return fallisce(e.errore(), p.finale);
-        }
-    }
-
-    // From here a kill is undone at the next start, unless the merge was committed: the seal goes into the
-    // employers database in the merge's own transaction, so the next start can tell the two apart.
+    // From here until the run is complete or undone, the marker keeps every other commit out of the
+    // employer's archives, and a kill is undone at the next start unless the merge was committed: the seal goes
+    // into the employers database in the merge's own transaction, so the next start can tell the two apart.
     const qint32 sigillo = QRandomGenerator::global()->bounded(1, std::numeric_limits<qint32>::max());
     if (!scriviSegnale(segnale, {u"sicurezza="_s + sicurezza, u"preparazione="_s + staging,
                                  u"archivi="_s + nomi.join(u','), u"sigillo="_s + QString::number(sigillo)}))
-        return fallisce(Errore{75, u"Impossibile scrivere il file '%1'."_s.arg(segnale)});
+        return rinuncia(Errore{75, u"Impossibile scrivere il file '%1'."_s.arg(segnale)});
     segnaleScritto = true;
     PuntiControllo::Passa(u"Ripristino:segnale"_s);
 
@@ -359,13 +390,20 @@ bool DecomprimiInsieme(ContestoOperazione& ctx, int modo)
     std::optional<Transazione> t;
     if (modo == 1)
         t.emplace(cnErog);
-    // The archives written so far back as they were, the new ones that were not written removed.
+    // The archives written so far back as they were, the new ones that were not written removed. The staging
+    // folder goes first: the undo does not need it, and on a full disk its room is what the undo needs. When
+    // something cannot be put back, the marker and the safety copies stay for the next start, which tries again.
     const auto annulla = [&](const Errore& e, const QString& archivio = {}) {
         if (t)
             t->rollback();
         scritture.clear();
-        rimettiAPosto(DirDati, sicurezza, scritti);
-        togliNuovi();
+        eliminaPreparazione(staging);
+        PuntiControllo::Passa(u"Ripristino:annulla"_s);
+        const bool rimessi = rimettiAPosto(DirDati, sicurezza, scritti) && togliNuovi();
+        if (!rimessi) {
+            segnaleScritto = false;
+            return fallisce(e, archivio, StatoDaCompletare);
+        }
         return fallisce(e, archivio);
     };
     // 4. The merge, in one transaction that ends after the archives are written.
@@ -481,19 +519,9 @@ Segnale leggiSegnale(const QString& cartellaDati, const QString& nome)
     return seg;
 }
 
-// The staging folder of a run: removed (a link only unlinked).
-void eliminaPreparazione(const QString& percorso)
-{
-    const QFileInfo info(percorso);
-    if (info.isSymLink())
-        QFile::remove(percorso);
-    else if (info.isDir())
-        EliminaFile(percorso, true);
-}
-
 } // namespace
 
-int AnnullaRipristiniInterrotti(const QString& cartellaDati)
+int AnnullaRipristiniInterrotti(const QString& cartellaDati, QList<int>* completati)
 {
     int annullati = 0;
     const QDir dati(cartellaDati);
@@ -512,24 +540,47 @@ int AnnullaRipristiniInterrotti(const QString& cartellaDati)
         }
         trattati << seg.codice;
         // A restore of another clerk still running.
-        QLockFile inCorso(dati.filePath(u"Ripristino-"_s + seg.codice + u".lock"_s));
+        QLockFile inCorso(GuardiaScritture::PercorsoBlocco(cartellaDati, seg.codice.toInt()));
         inCorso.setStaleLockTime(DurataMassimaRipristino);
         if (!inCorso.tryLock(0))
             continue;
-        // Killed after the merge was committed: the restore is complete, only its leftovers go.
+        // Killed after the merge was committed: the restore is complete; its leftovers go, and the caller ends
+        // it as a whole run ends (work copies, verification of the archives).
         if (!seg.sigillo.isEmpty() && sigilloNellArchivio(cartellaDati) == seg.sigillo) {
             eliminaPreparazione(seg.preparazione);
             QFile::remove(percorso);
+            if (completati)
+                completati->append(seg.codice.toInt());
             continue;
         }
-        // A marker without its safety folder cannot be undone; it is left for the user to see.
-        if (!QFileInfo(seg.sicurezza).isDir())
+        // A marker without its safety folder cannot be undone: it stays, and so does the refusal of every save
+        // into the employer, which would mix with archives of two times.
+        if (!QFileInfo(seg.sicurezza).isDir() || QFileInfo(seg.sicurezza).isSymLink()) {
+            Servizi::messaggi().avviso(u"Il ripristino interrotto dell'erogante %1 non può essere annullato: manca "
+                                       u"la cartella delle copie di sicurezza\n%2"_s.arg(seg.codice, seg.sicurezza));
             continue;
-        if (!rimettiAPosto(cartellaDati, seg.sicurezza, seg.nomi))
-            continue;
+        }
+        // The staging folder first: the undo does not need it, and on a full disk its room is what it needs.
         eliminaPreparazione(seg.preparazione);
+        const GuardiaScritture::Esenzione esenzione(cartellaDati, seg.codice.toInt());
+        if (!rimettiAPosto(cartellaDati, seg.sicurezza, seg.nomi)) {
+            Servizi::messaggi().avviso(u"Impossibile annullare il ripristino interrotto dell'erogante %1: sarà "
+                                       u"ritentato al prossimo avvio. Fino ad allora i dati dell'erogante non possono "
+                                       u"essere modificati."_s.arg(seg.codice));
+            continue;
+        }
         QFile::remove(percorso);
+        Servizi::messaggi().avviso(
+            u"Il ripristino dell'erogante %1 si era interrotto ed è stato annullato: archivi come prima."_s.arg(
+                seg.codice));
         ++annullati;
+    }
+    // A marker half written belongs to a run killed before it wrote anything.
+    for (const QString& nome : FileCome(cartellaDati, QRegularExpression::escape(prefisso) + u"\\d{3}\\.txt\\.tmp"_s)) {
+        QLockFile inCorso(GuardiaScritture::PercorsoBlocco(cartellaDati, nome.mid(prefisso.size(), 3).toInt()));
+        inCorso.setStaleLockTime(DurataMassimaRipristino);
+        if (inCorso.tryLock(0))
+            QFile::remove(dati.filePath(nome));
     }
     // A run killed before its marker was written leaves only its staging folder.
     for (const QString& nome :
@@ -538,12 +589,21 @@ int AnnullaRipristiniInterrotti(const QString& cartellaDati)
         const auto m = preparazione.match(nome);
         if (!m.hasMatch() || trattati.contains(m.captured(1)))
             continue;
-        QLockFile inCorso(dati.filePath(u"Ripristino-"_s + m.captured(1) + u".lock"_s));
+        QLockFile inCorso(GuardiaScritture::PercorsoBlocco(cartellaDati, m.captured(1).toInt()));
         inCorso.setStaleLockTime(DurataMassimaRipristino);
         if (inCorso.tryLock(0))
             eliminaPreparazione(dati.filePath(nome));
     }
     return annullati;
+}
+
+bool ConcludiRipristinoCompletato(int codErog)
+{
+    // What the driver does after a whole run: the work copies go, then the archives are verified and upgraded.
+    for (const QString& copia :
+         FileCome(DirDati, QRegularExpression::escape(CodiceTre(codErog) + u"ARC"_s) + u"\\d\\d\\.mdk"_s))
+        EliminaFile(QDir(DirDati).filePath(copia));
+    return AggiornaVersioni::ControlloIndici(codErog, false, true);
 }
 
 namespace {

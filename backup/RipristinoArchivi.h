@@ -7,6 +7,7 @@
 
 #include "backup/OperazioniArchivi.h"
 
+#include <QList>
 #include <QString>
 
 // 1: the whole set of ListaFile, with the extract merged into the employers database; 3: the attendance
@@ -16,8 +17,14 @@ bool DecomprimiInsieme(ContestoOperazione& ctx, int modo);
 bool RecuperaNumerazioneINAIL(ContestoOperazione& ctx);
 
 // Undoes every restore of the data folder that stopped before its end (live files back from their safety
-// copies). Call before any archive of the folder is opened. Returns how many it undid.
-int AnnullaRipristiniInterrotti(const QString& cartellaDati);
+// copies), and says so; one that cannot be put back keeps its marker and is tried again at the next start. A
+// restore killed after its merge was committed is complete: its employer goes into `completati`, for
+// ConcludiRipristinoCompletato once the employers database is open. Call before any archive of the folder is
+// opened. Returns how many it undid.
+int AnnullaRipristiniInterrotti(const QString& cartellaDati, QList<int>* completati = nullptr);
+// Ends a restore found complete at the start as a whole run ends: work copies removed, archives verified and
+// upgraded. False when the verification failed.
+bool ConcludiRipristinoCompletato(int codErog);
 
 // The run's safety folder under BakFiles of the last DecomprimiInsieme, for the caller and the tests.
 QString UltimaCartellaSicurezza();

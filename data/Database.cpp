@@ -1,5 +1,6 @@
 #include "data/Database.h"
 
+#include "data/GuardiaScritture.h"
 #include "data/Utilita.h"
 #include "platform/Percorsi.h"
 #include "platform/Servizi.h"
@@ -70,7 +71,7 @@ Errore erroreDa(const QSqlError& e)
     QString testo = e.databaseText();
     if (testo.isEmpty())
         testo = e.text();
-    return Errore{ok ? n : 0, testo};
+    return GuardiaScritture::Traduci(Errore{ok ? n : 0, testo});
 }
 
 bool preparaEdEsegui(QSqlQuery& q, const QString& sql, const QVariantList& parametri, Errore* errore)
@@ -304,7 +305,8 @@ Esito Connessione::esegui(const QString& sql, const QVariantList& parametri, qin
     Errore err;
     const auto p = impl_->preparata(sql, parametri.size(), &err);
     if (!p || !p->esegui(parametri, &err)) {
-        err.archivio = impl_->percorso;
+        if (err.archivio.isEmpty())
+            err.archivio = impl_->percorso;
         return Esito::errore(err);
     }
     p->parametri = parametri.size();
@@ -385,6 +387,11 @@ Connessione ApriConnessione(const QString& percorso, Errore* errore)
             ok = preparaEdEsegui(q, u"PRAGMA schema_version"_s, {}, &err)
                  && preparaEdEsegui(q, u"PRAGMA journal_mode=DELETE"_s, {}, &err)
                  && preparaEdEsegui(q, u"PRAGMA foreign_keys=OFF"_s, {}, &err);
+            // No commit of the program goes where a restore may still put the archive back, or into a file
+            // that is gone.
+            const QVariant h = db.driver()->handle();
+            if (ok && h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
+                GuardiaScritture::Installa(*static_cast<sqlite3* const*>(h.constData()));
         }
         if (!ok) {
             db.close();
@@ -467,7 +474,8 @@ Esito Connessione::leggiRighe(const QString& sql, const QVariantList& parametri,
     Errore err;
     const auto p = impl_->preparata(sql, parametri.size(), &err);
     if (!p || !p->esegui(parametri, &err)) {
-        err.archivio = impl_->percorso;
+        if (err.archivio.isEmpty())
+            err.archivio = impl_->percorso;
         return Esito::errore(err);
     }
     p->parametri = parametri.size();
@@ -494,7 +502,8 @@ Esito Connessione::leggiRighe(const QString& sql, const QVariantList& parametri,
     q.finish();
     if (errore.isValid()) {
         Errore err = erroreDa(errore);
-        err.archivio = impl_->percorso;
+        if (err.archivio.isEmpty())
+            err.archivio = impl_->percorso;
         return Esito::errore(err);
     }
     return Esito::ok();
@@ -540,6 +549,8 @@ Transazione::Transazione(const Connessione& cn, TipoTransazione tipo) : cn_(cn)
         erroreInizio_ = Errore{3704, u"Connessione non aperta"_s, cn_.percorso()};
         return;
     }
+    // A restore running on one of the connection's archives: waited for as for a busy archive.
+    GuardiaScritture::AttendiRipristini(cn_.handleSqlite());
     if (tipo == TipoTransazione::Immediata) {
         // Takes the write lock of every file of the connection now, waiting the busy timeout for it.
         const Esito e = cn_.esegui(u"BEGIN IMMEDIATE"_s);
@@ -568,7 +579,8 @@ Esito Transazione::commit()
     QSqlDatabase db = cn_.db();
     if (!db.commit()) {
         Errore err = erroreDa(db.lastError());
-        err.archivio = cn_.percorso();
+        if (err.archivio.isEmpty())
+            err.archivio = cn_.percorso();
         rollback();
         return Esito::errore(err);
     }

@@ -68,6 +68,7 @@ public:
 
 private:
     friend class IstruzioneSqlite;
+    friend class Transazione;
     friend Connessione ApriConnessione(const QString& percorso, Errore* errore);
     // The SQLite handle under the Qt connection (null when closed), and the statements prepared on it directly,
     // which are finalised before the connection closes.

@@ -1,5 +1,7 @@
 #include "data/IstruzioneSqlite.h"
 
+#include "data/GuardiaScritture.h"
+
 #include <sqlite3.h>
 
 
@@ -223,8 +225,8 @@ Esito IstruzioneSqlite::errore() const
     sqlite3* db = sqlite3_db_handle(*st_);
     // The file goes with the error, so that a busy archive is named to the user.
     const char* file = sqlite3_db_filename(db, "main");
-    return Esito::errore(Errore{sqlite3_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)),
-                                file ? QString::fromUtf8(file) : QString()});
+    return Esito::errore(GuardiaScritture::Traduci(Errore{sqlite3_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)),
+                                                          file ? QString::fromUtf8(file) : QString()}));
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -64,13 +65,27 @@ bool sovrapposti(sqlite3_int64 a, sqlite3_int64 na, sqlite3_int64 b, sqlite3_int
     return na > 0 && nb > 0 && a < b + nb && b < a + na;
 }
 
+// The room a test leaves for the layer's writes before they fail as on a full disk (negative: no limit).
+std::atomic<qint64> spazioProva{-1};
+
+int scriviReale(FileCopia* f, const void* dati, int n, sqlite3_int64 posizione)
+{
+    for (qint64 resta = spazioProva.load(); resta >= 0;) {
+        if (resta < n)
+            return SQLITE_FULL;
+        if (spazioProva.compare_exchange_weak(resta, resta - n))
+            break;
+    }
+    return f->m()->xWrite(f->reale, dati, n, posizione);
+}
+
 int scarica(FileCopia* f)
 {
     int rc = SQLITE_OK;
     for (size_t fatto = 0; fatto < f->scritti.size() && rc == SQLITE_OK;) {
         const size_t n = std::min(f->scritti.size() - fatto, MassimoScrittura);
-        rc = f->m()->xWrite(f->reale, f->scritti.data() + fatto, static_cast<int>(n),
-                            f->inizioScritti + static_cast<sqlite3_int64>(fatto));
+        rc = scriviReale(f, f->scritti.data() + fatto, static_cast<int>(n),
+                         f->inizioScritti + static_cast<sqlite3_int64>(fatto));
         fatto += n;
     }
     f->scritti.clear();
@@ -137,7 +152,7 @@ int scriviFile(sqlite3_file* p, const void* dati, int n, sqlite3_int64 posizione
     if (const int rc = scarica(f); rc != SQLITE_OK)
         return rc;
     if (static_cast<size_t>(n) >= MassimoScrittura)
-        return f->m()->xWrite(f->reale, dati, n, posizione);
+        return scriviReale(f, dati, n, posizione);
     f->scritti.reserve(BloccoScrittura);
     f->scritti.assign(byte, byte + n);
     f->inizioScritti = posizione;
@@ -348,6 +363,37 @@ sqlite3* apri(const QString& percorso, int flag, int* codice, const char* vfs = 
     return db;
 }
 
+
+// The bytes of an archive file as SQLite's handle of it reads them (under the caller's lock), into a new file
+// flushed to disk; nothing of a copy that failed is left.
+Esito copiaBlocchi(sqlite3_file* file, sqlite3_int64 dimensione, const QString& sorgente, const QString& destinazione)
+{
+    QFile uscita(destinazione);
+    const auto fallisce = [&](const Errore& e) {
+        uscita.close();
+        QFile::remove(destinazione);
+        return Esito::errore(e);
+    };
+    const Errore scrittura{75, u"Impossibile scrivere il file '%1'."_s.arg(destinazione)};
+    if (!uscita.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return fallisce(scrittura);
+    std::vector<char> blocco(static_cast<size_t>(std::min<sqlite3_int64>(dimensione, BloccoLettura)));
+    for (sqlite3_int64 posizione = 0; posizione < dimensione;) {
+        const auto n = static_cast<int>(std::min<sqlite3_int64>(BloccoLettura, dimensione - posizione));
+        if (const int r = file->pMethods->xRead(file, blocco.data(), n, posizione); r != SQLITE_OK)
+            return fallisce(erroreDi(r, sorgente));
+        if (uscita.write(blocco.data(), n) != n)
+            return fallisce(scrittura);
+        posizione += n;
+    }
+    if (!uscita.flush())
+        return fallisce(scrittura);
+    uscita.close();
+    if (!ScriviSuDisco(destinazione))
+        return fallisce(scrittura);
+    return {};
+}
+
 } // namespace
 
 struct ScritturaArchivio::Impl {
@@ -452,6 +498,24 @@ Esito ScritturaArchivio::scrivi()
     return {};
 }
 
+Esito ScritturaArchivio::copiaSicurezza(const QString& copia)
+{
+    if (!d_->bloccata || d_->fatta)
+        return Esito::errore(u"Copia di sicurezza senza blocco dell'archivio."_s);
+    sqlite3_file* file = nullptr;
+    sqlite3_int64 dimensione = 0;
+    int rc = sqlite3_file_control(d_->dst, "main", SQLITE_FCNTL_FILE_POINTER, &file);
+    if (rc == SQLITE_OK && (!file || !file->pMethods))
+        rc = SQLITE_CANTOPEN;
+    if (rc == SQLITE_OK)
+        rc = file->pMethods->xFileSize(file, &dimensione);
+    if (rc != SQLITE_OK)
+        return Esito::errore(erroreDi(rc, d_->destinazione));
+    return copiaBlocchi(file, dimensione, d_->destinazione, copia);
+}
+
+void SimulaDiscoPieno(qint64 byteAncora) { spazioProva.store(byteAncora); }
+
 Esito CopiaArchivio(const QString& sorgente, const QString& destinazione)
 {
     ScritturaArchivio s(sorgente, destinazione);
@@ -501,29 +565,8 @@ Esito CopiaSicurezzaArchivio(const QString& sorgente, const QString& destinazion
     if (rc != SQLITE_OK)
         return Esito::errore(erroreDi(rc, sorgente));
 
-    QFile uscita(destinazione);
-    const auto fallisce = [&](const Errore& e) {
-        uscita.close();
-        QFile::remove(destinazione);
-        return Esito::errore(e);
-    };
-    const Errore scrittura{75, u"Impossibile scrivere il file '%1'."_s.arg(destinazione)};
-    if (!uscita.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return fallisce(scrittura);
-    std::vector<char> blocco(static_cast<size_t>(std::min<sqlite3_int64>(dimensione, BloccoLettura)));
-    for (sqlite3_int64 posizione = 0; posizione < dimensione;) {
-        const auto n = static_cast<int>(std::min<sqlite3_int64>(BloccoLettura, dimensione - posizione));
-        if (const int r = file->pMethods->xRead(file, blocco.data(), n, posizione); r != SQLITE_OK)
-            return fallisce(erroreDi(r, sorgente));
-        if (uscita.write(blocco.data(), n) != n)
-            return fallisce(scrittura);
-        posizione += n;
-    }
-    if (!uscita.flush())
-        return fallisce(scrittura);
-    uscita.close();
-    if (!ScriviSuDisco(destinazione))
-        return fallisce(scrittura);
+    if (const Esito e = copiaBlocchi(file, dimensione, sorgente, destinazione); !e)
+        return e;
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     return {};
 }

@@ -22,6 +22,9 @@ public:
     // Takes the destination's exclusive lock, waiting at most the busy timeout, and keeps it until the write
     // or the end of the object. An error whose ArchivioOccupato() is true when the file stayed busy.
     Esito blocca();
+    // After blocca(): the destination's bytes as they stand under the lock, into a new file flushed to disk (a
+    // safety copy that no other clerk's commit can slip past).
+    Esito copiaSicurezza(const QString& copia);
     // Copies every page of the source and commits (taking the lock first when it was not taken).
     Esito scrivi();
 
@@ -41,3 +44,7 @@ Esito CopiaArchivio(const QString& sorgente, const QString& destinazione);
 // own handle of the file, written and flushed to disk. A busy archive gives an error whose ArchivioOccupato()
 // is true; nothing of a copy that failed is left.
 Esito CopiaSicurezzaArchivio(const QString& sorgente, const QString& destinazione);
+
+// For tests: the writes of whole archives fail as on a full disk once this many more bytes went through them
+// (negative: no limit, as in the program).
+void SimulaDiscoPieno(qint64 byteAncora);

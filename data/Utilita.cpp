@@ -293,6 +293,9 @@ bool EliminaFile(const QString& percorso, bool cartella)
     if (percorso.isEmpty())
         return !cartella;
     const QFileInfo info(percorso);
+    // A link goes as a link: what it points to is never emptied nor removed.
+    if (info.isSymLink())
+        return QFile::remove(percorso) || !QFileInfo(percorso).isSymLink();
     if (cartella) {
         if (info.isRelative() || QDir(percorso).isRoot())
             return false;

@@ -277,8 +277,13 @@ void frmMain::Carica()
     // What a deletion or duplication cut short left behind.
     OperazioniErogante::RimuoviArchiviAccantonati();
     // A restore killed midway: the live archives back from its safety copies, before anything opens them.
-    AnnullaRipristiniInterrotti(DirDati);
+    QList<int> completati;
+    AnnullaRipristiniInterrotti(DirDati, &completati);
     ApriConnessioneErog(-1);
+    // A restore killed after its merge is ended as a whole run ends.
+    if (cnErog.aperta())
+        for (const int codErog : std::as_const(completati))
+            ConcludiRipristinoCompletato(codErog);
     CaricaEroganti();
     selPeriodo_->Init();
     MostraPercorsoDati();

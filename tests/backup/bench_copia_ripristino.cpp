@@ -3,8 +3,9 @@
 // each measured in the same run against its limit, program and limit alternating in rounds:
 //   - the backup against the compaction it runs (per archive: VACUUM INTO a safety copy, its integrity check,
 //     fsync, VACUUM in place) plus zlib level 9 of the compacted archives into files, one fsync each;
-//   - the restore against gunzip of the set's files into staging files, a copy of each into its place with one
-//     fsync per file, and PRAGMA integrity_check of each archive.
+//   - the restore against gunzip of the set's files into staging files, a safety copy of each live archive the
+//     set replaces with one fsync, a copy of each staging file into its place with one fsync, and
+//     PRAGMA integrity_check of each archive.
 // The limits go through SQLite's C API and zlib directly. Prints the medians of the times, and of the rounds'
 // ratios of elapsed and of processor time (the latter steadier while other builds load the machine).
 // Run: ninja -C build bench_copia_ripristino && build/bin/bench_copia_ripristino [rounds, default 5]
@@ -228,13 +229,17 @@ void copiaLimite(const QString& limite)
     }
 }
 
-// gunzip of every file of the set, a copy of it into place with one fsync, the integrity check of the copy.
+// gunzip of every file of the set, a safety copy of the live archive it replaces with one fsync, a copy of it into
+// place with one fsync, the integrity check of the copy.
 void ripristinoLimite(const QString& copie, const QString& limite)
 {
     for (const QFileInfo& fi : QDir(copie).entryInfoList({u"*.zdt"_s}, QDir::Files, QDir::Name)) {
         const QString preparato = QDir(limite).filePath(fi.completeBaseName() + u".tmp"_s);
         const QString posto = QDir(limite).filePath(fi.completeBaseName() + u".mdb"_s);
+        const QString vivo = QDir(DirDati).filePath(fi.completeBaseName() + u".mdb"_s);
         gunzip(fi.absoluteFilePath(), preparato);
+        if (QFileInfo::exists(vivo))
+            copiaSincronizzata(vivo, QDir(limite).filePath(fi.completeBaseName() + u".bak"_s));
         copiaSincronizzata(preparato, posto);
         QFile::remove(preparato);
         controllaIntegrita(posto);
@@ -403,7 +408,7 @@ int main(int argc, char* argv[])
     }
     copiaSerie.stampa(out, u"backup"_s, u"VACUUM INTO + integrity_check + fsync + VACUUM + zlib level 9 per archive"_s,
                       1.2, mb);
-    ripristinoSerie.stampa(out, u"restore"_s, u"gunzip + copy with fsync + integrity_check per file"_s, 1.5, mb);
+    ripristinoSerie.stampa(out, u"restore"_s, u"gunzip + safety copy with fsync + copy with fsync + integrity_check per file"_s, 1.5, mb);
     pulisci(limite);
     ApriConnessioneErog(0);
     ApriConnessioniGEN(0);

@@ -6,6 +6,9 @@
 #include "backup/PreparazioneCopia.h"
 #include "backup/RipristinoArchivi.h"
 #include "data/Database.h"
+#include "data/GuardiaScritture.h"
+#include "data/ScritturaArchivi.h"
+#include "data/Utilita.h"
 #include "platform/Percorsi.h"
 #include "support/AmbienteProgramma.h"
 #include "support/Fakes.h"
@@ -18,7 +21,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QThread>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
 
 #include <zlib.h>
 
@@ -612,7 +622,8 @@ TEST_F(RipristinoTest, AnyFailureLeavesEverythingAsItWas)
         Fake::messaggi().mostrati.clear();
         EXPECT_FALSE(ripristina()) << c.nome;
         if (std::string(c.nome) == "kept busy by another connection") {
-            EXPECT_EQ(Fake::messaggi().ultimo(), TestoArchivioOccupato(dati(u"001ARC05.mdb"_s)));
+            EXPECT_EQ(Fake::messaggi().ultimo(),
+                      TestoArchivioOccupato(dati(u"001ARC05.mdb"_s)) + u"\nErogante 001: archivi come prima."_s);
             tenuta.esegui(u"ROLLBACK"_s);
         } else if (std::string(c.nome) != "without 04" && std::string(c.nome) != "without 07") {
             EXPECT_TRUE(Fake::messaggi().ultimo().contains(u"Decompressione Database"_s)) << c.nome;
@@ -817,7 +828,8 @@ TEST_F(RipristinoTest, AnArchiveKeptBusyRefusesTheRestore)
     ASSERT_TRUE(altro.esegui(u"BEGIN IMMEDIATE"_s));
     ASSERT_TRUE(altro.esegui(u"UPDATE CodiciDP SET CodDipendente = CodDipendente"_s));
     EXPECT_FALSE(ripristina());
-    EXPECT_EQ(Fake::messaggi().testi(), QStringList{TestoArchivioOccupato(dati(u"001ARC05.mdb"_s))});
+    EXPECT_EQ(Fake::messaggi().testi(),
+              QStringList{TestoArchivioOccupato(dati(u"001ARC05.mdb"_s)) + u"\nErogante 001: archivi come prima."_s});
     ASSERT_TRUE(altro.esegui(u"COMMIT"_s));
     altro.chiudi();
     EXPECT_EQ(contenutiDati(dirDati()), prima);
@@ -916,5 +928,382 @@ TEST_F(RipristinoTest, ARestoreKilledAnywhereIsUndoneOrCompleteAtTheNextStart)
         }
         EXPECT_EQ(fileIn(dirDati()).filter(u"Ripristino"_s), QStringList());
     }
+    ApriConnessioneErog(-1);
+}
+
+// --- A restore among other clerks ---------------------------------------------------------------------------
+
+namespace {
+
+QString rags(const QString& archErog)
+{
+    Connessione erog = ApriConnessione(archErog);
+    const QString r = GetADOrs(u"SELECT Rags FROM AnaErog WHERE Codice = 1"_s, erog)->valore(0, 0).toString();
+    erog.chiudi();
+    return r;
+}
+
+} // namespace
+
+// A write that fails partway (a full disk, here the archive layer's writes failing from a chosen moment) ends
+// with the employer wholly as before: at once when the archives already written can be put back, else at the
+// next start, which tries and says so until it can. Until then nobody's save goes into the employer.
+TEST_F(RipristinoTest, AFullDiskWhileWritingEndsWithTheEmployerWhole)
+{
+    faiInsieme();
+    Connessione cn = ApriConnessione(dati(u"001ARC04.mdb"_s));
+    ASSERT_TRUE(cn.esegui(u"UPDATE AnaDP SET cogd = 'Cambiato' WHERE CodDipendente = 101"_s));
+    cn.chiudi();
+    // The live attendance archive smaller than the set's: its write grows the file.
+    cn = ApriConnessione(dati(u"001ARC09.mdb"_s));
+    for (const QString& t : cn.tabelle())
+        ASSERT_TRUE(cn.esegui(u"DROP TABLE \"%1\""_s.arg(t)));
+    ASSERT_TRUE(cn.esegui(u"CREATE TABLE Dopo (x)"_s));
+    cn.chiudi();
+    ASSERT_TRUE(cnErog.esegui(u"UPDATE AnaErog SET Rags = 'Beta' WHERE Codice = 1"_s));
+    const QMap<QString, QString> prima = contenutiDati(dirDati());
+    const struct Caso {
+        const char* nome;
+        int scritti;      // archives written before the disk fills
+        qint64 spazio;    // bytes the layer still writes then
+        bool perAnnullare;   // room again for the put-back
+    } casi[] = {{"first archive", 0, 0, true},
+                {"attendance archive, halfway", 3, 20000, true},
+                {"attendance archive, no room to put back", 3, 20000, false}};
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        int passati = 0;
+        PuntiControllo::Installa([&](const QString& punto) {
+            if ((punto == u"Ripristino:segnale"_s && c.scritti == 0)
+                || (punto == u"Ripristino:archivio"_s && ++passati == c.scritti))
+                SimulaDiscoPieno(c.spazio);
+            if (punto == u"Ripristino:annulla"_s && c.perAnnullare)
+                SimulaDiscoPieno(-1);
+        });
+        Fake::messaggi().mostrati.clear();
+        EXPECT_FALSE(ripristina());
+        PuntiControllo::Installa({});
+        const QString messaggio = Fake::messaggi().ultimo();
+        EXPECT_TRUE(messaggio.contains(u"Decompressione Database"_s)) << messaggio.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(dati(u"Ripristino-001.tmp"_s)));
+        if (!c.perAnnullare) {
+            EXPECT_TRUE(messaggio.endsWith(
+                u"Erogante 001: ripristino da completare: sarà annullato al prossimo avvio."_s))
+                << messaggio.toStdString();
+            ASSERT_TRUE(QFileInfo::exists(dati(u"RipristinoInCorso-001.txt"_s)));
+            ASSERT_TRUE(QFileInfo(UltimaCartellaSicurezza()).isDir());
+            // Nobody's save goes into the employer meanwhile, whatever the statement; other employers' do.
+            Connessione altro = ApriConnessione(dati(u"001ARC04.mdb"_s));
+            const Esito e = altro.esegui(u"UPDATE AnaDP SET cogd = 'Perso' WHERE CodDipendente = 102"_s);
+            ASSERT_FALSE(e);
+            EXPECT_TRUE(TestoMostraErrore(0, e.errore()).contains(u"sarà annullato al prossimo avvio"_s))
+                << TestoMostraErrore(0, e.errore()).toStdString();
+            {
+                Transazione t(altro);
+                ASSERT_TRUE(altro.esegui(u"UPDATE AnaDP SET cogd = 'Perso' WHERE CodDipendente = 102"_s));
+                EXPECT_FALSE(t.commit());
+            }
+            altro.chiudi();
+            // A start while the disk is still full tries, says so and keeps the marker.
+            Fake::messaggi().mostrati.clear();
+            EXPECT_EQ(AnnullaRipristiniInterrotti(dirDati()), 0);
+            EXPECT_TRUE(Fake::messaggi().ultimo().startsWith(
+                u"Impossibile annullare il ripristino interrotto dell'erogante 001"_s))
+                << Fake::messaggi().ultimo().toStdString();
+            EXPECT_TRUE(QFileInfo::exists(dati(u"RipristinoInCorso-001.txt"_s)));
+            // The next one, with room again, puts the employer back.
+            SimulaDiscoPieno(-1);
+            Fake::messaggi().mostrati.clear();
+            EXPECT_EQ(AnnullaRipristiniInterrotti(dirDati()), 1);
+            EXPECT_EQ(Fake::messaggi().ultimo(),
+                      u"Il ripristino dell'erogante 001 si era interrotto ed è stato annullato: archivi come prima."_s);
+        } else {
+            EXPECT_TRUE(messaggio.endsWith(u"Erogante 001: archivi come prima."_s)) << messaggio.toStdString();
+        }
+        SimulaDiscoPieno(-1);
+        EXPECT_EQ(contenutiDati(dirDati()), prima);
+        EXPECT_EQ(rags(dati(u"ArchErog.mdb"_s)), u"Beta"_s);
+        EXPECT_EQ(fileIn(dirDati()).filter(u"Ripristino"_s), QStringList());
+        for (const char* n : {"001ARC04.mdb", "001ARC05.mdb", "001ARC07.mdb", "001ARC09.mdb"})
+            EXPECT_EQ(VerificaDatabase(dati(QString::fromLatin1(n))), StatoDatabase::Sano) << n;
+    }
+    // The set itself is sound.
+    EXPECT_TRUE(ripristina()) << Fake::messaggi().ultimo().toStdString();
+    EXPECT_EQ(rags(dati(u"ArchErog.mdb"_s)), u"Alfa"_s);
+}
+
+// A commit into an employer whose restore has not ended is refused under the write lock, whatever the statement:
+// while the restore runs it is a busy archive; after a restore that must still be undone it says so; a file that
+// is gone (a deleted employer) never takes a save. Other employers, reads and the restore's own process go on.
+TEST_F(RipristinoTest, NoCommitGoesWhereARestoreMayStillPutTheArchiveBack)
+{
+    aggiungiArchivi({4});
+    const QString segnale = dati(u"RipristinoInCorso-001.txt"_s);
+    const QString scrittura = u"UPDATE AnaDP SET cogd = 'Nuovo' WHERE CodDipendente = 101"_s;
+    Connessione cn = ApriConnessione(dati(u"001ARC04.mdb"_s));
+    ASSERT_TRUE(cn.attacca(dati(u"001ARC05.mdb"_s), u"a05"_s));
+    std::unique_ptr<QLockFile> inCorso;
+    const struct Caso {
+        const char* nome;
+        std::function<void()> prepara;
+        bool passa;
+        std::function<QString(const QString&)> testo;   // of the archive's name
+    } casi[] = {
+        {"no marker", [] {}, true, nullptr},
+        {"restore running",
+         [&] {
+             scrivi(segnale, "x");
+             inCorso = std::make_unique<QLockFile>(dati(u"Ripristino-001.lock"_s));
+             ASSERT_TRUE(inCorso->tryLock(0));
+         },
+         false, [&](const QString& nome) { return TestoArchivioOccupato(dati(nome)); }},
+        {"restore to undo", [&] { scrivi(segnale, "x"); }, false,
+         [](const QString& nome) {
+             return u"Errore: 19 - Il ripristino dell'erogante 001 si è interrotto: sarà annullato al prossimo avvio "
+                    u"del programma. Dati non registrati (%1)."_s.arg(nome);
+         }},
+        {"another employer's marker", [&] { scrivi(dati(u"RipristinoInCorso-002.txt"_s), "x"); }, true, nullptr},
+        {"this process's own restore", [&] { scrivi(segnale, "x"); }, true, nullptr},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        c.prepara();
+        std::optional<GuardiaScritture::Esenzione> esenzione;
+        if (std::string(c.nome) == "this process's own restore")
+            esenzione.emplace(dirDati(), 1);
+        // An attached archive of the employer counts as much as the main one.
+        const QPair<QString, QString> scritture[] = {
+            {scrittura, u"001ARC04.mdb"_s},
+            {u"UPDATE a05.CodiciDP SET CodDipendente = CodDipendente"_s, u"001ARC05.mdb"_s}};
+        for (const auto& [sql, nome] : scritture) {
+            const Esito e = cn.esegui(sql);
+            EXPECT_EQ(e.riuscito(), c.passa) << sql.toStdString();
+            if (!e) {
+                EXPECT_EQ(TestoMostraErrore(0, e.errore()), c.testo(nome));
+            }
+        }
+        {
+            Transazione t(cn);
+            ASSERT_TRUE(t.iniziata());
+            ASSERT_TRUE(cn.esegui(scrittura));
+            EXPECT_EQ(t.commit().riuscito(), c.passa);
+        }
+        // Reads go on as ever.
+        bool letto = false;
+        GetADOrs(u"SELECT * FROM AnaDP"_s, cn, &letto);
+        EXPECT_TRUE(letto);
+        esenzione.reset();
+        inCorso.reset();
+        QFile::remove(segnale);
+        QFile::remove(dati(u"RipristinoInCorso-002.txt"_s));
+    }
+    cn.chiudi();
+    // A deleted employer's file: the connection opened before still writes into it, never with success.
+    cn = ApriConnessione(dati(u"001ARC04.mdb"_s));
+    ASSERT_TRUE(QFile::rename(dati(u"001ARC04.mdb"_s), dati(u"001ARC04.mdb.eliminato"_s)));
+    const Esito e = cn.esegui(scrittura);
+    ASSERT_FALSE(e);
+    EXPECT_EQ(TestoMostraErrore(0, e.errore()),
+              u"Errore: 19 - L'archivio 001ARC04.mdb non è più presente (erogante eliminato?): dati non registrati."_s);
+    cn.chiudi();
+    ASSERT_TRUE(QFile::rename(dati(u"001ARC04.mdb.eliminato"_s), dati(u"001ARC04.mdb"_s)));
+}
+
+// A link planted in the staging folder's place, before the run or during it, is removed as a link: nothing in
+// the folder it points to is deleted or written.
+TEST_F(RipristinoTest, APlantedLinkMakesNoRestoreTouchAnythingOutside)
+{
+    faiInsieme();
+    const QString fuori = percorso(u"fuori"_s);
+    ASSERT_TRUE(QDir().mkpath(fuori));
+    scrivi(QDir(fuori).filePath(u"tenere.txt"_s), "da tenere");
+    const QString staging = dati(u"Ripristino-001.tmp"_s);
+    const auto fuoriIntatta = [&] {
+        EXPECT_EQ(fileIn(fuori).filter(u".txt"_s), QStringList{u"tenere.txt"_s});
+        EXPECT_EQ(contenuto(QDir(fuori).filePath(u"tenere.txt"_s)), QByteArray("da tenere"));
+        EXPECT_TRUE(fileIn(fuori).filter(u"ARC"_s).isEmpty()) << fileIn(fuori).join(u' ').toStdString();
+    };
+    // Before the run.
+    ASSERT_TRUE(QFile::link(fuori, staging));
+    EXPECT_TRUE(ripristina()) << Fake::messaggi().ultimo().toStdString();
+    fuoriIntatta();
+    EXPECT_FALSE(QFileInfo(staging).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(staging));
+    // During it, after the archives are written: the staging folder swapped for a link.
+    PuntiControllo::Installa([&](const QString& punto) {
+        if (punto != u"Ripristino:unito"_s)
+            return;
+        ASSERT_TRUE(QDir().rename(staging, QDir(fuori).filePath(u"spostata"_s)));
+        ASSERT_TRUE(QFile::link(fuori, staging));
+    });
+    ripristina();
+    PuntiControllo::Installa({});
+    fuoriIntatta();
+    EXPECT_TRUE(QFileInfo(QDir(fuori).filePath(u"spostata"_s)).isDir());
+    EXPECT_FALSE(QFileInfo(staging).isSymLink());
+    // The shared removal never follows a link.
+    ASSERT_TRUE(QFile::link(fuori, staging));
+    EXPECT_TRUE(EliminaFile(staging, true));
+    EXPECT_FALSE(QFileInfo(staging).isSymLink());
+    fuoriIntatta();
+}
+
+// The children of the test below: a clerk saving into archive 04 every few milliseconds, writing down each
+// commit he was told succeeded ("ok n") or failed ("no n"), until told to stop; and a restore of employer 1's set
+// that says when it starts.
+TEST(FiglioRipristino, DISABLED_Salva)
+{
+    Connessione cn = ApriConnessione(qEnvironmentVariable("VARNEL_PROVA_ARCHIVIO"));
+    ASSERT_TRUE(cn.aperta());
+    QFile esiti(qEnvironmentVariable("VARNEL_PROVA_ESITI"));
+    ASSERT_TRUE(esiti.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered));
+    const QString ferma = qEnvironmentVariable("VARNEL_PROVA_FERMA");
+    QElapsedTimer durata;
+    durata.start();
+    for (qint64 n = qEnvironmentVariable("VARNEL_PROVA_BASE").toLongLong();
+         !QFileInfo::exists(ferma) && durata.elapsed() < 60000; ++n) {
+        const Esito e = cn.esegui(u"INSERT INTO Segni (n) VALUES (?)"_s, {n});
+        esiti.write((e ? "ok " : "no ") + QByteArray::number(n) + '\n');
+        QThread::msleep(2);
+    }
+}
+
+TEST(FiglioRipristino, DISABLED_RipristinaAvvisando)
+{
+    const QString avvio = qEnvironmentVariable("VARNEL_PROVA_AVVIO");
+    PuntiControllo::Installa([avvio](const QString& punto) {
+        if (punto == u"Ripristino:inizio"_s) {
+            QFile f(avvio);
+            f.open(QIODevice::WriteOnly);
+        }
+    });
+    Percorsi::ImpostaCartellaProgramma(qEnvironmentVariable("VARNEL_PROVA_PROGRAMMA"));
+    DirDati = qEnvironmentVariable("VARNEL_PROVA_DATI");
+    ApriConnessioneErog(-1);
+    ASSERT_TRUE(cnErog.aperta());
+    StatoOperazioniArchivi stato;
+    ProgressoFinto progresso;
+    ContestoOperazione ctx{stato, progresso};
+    stato.CodErogElab = 1;
+    stato.Scelte.percorso[0] = qEnvironmentVariable("VARNEL_PROVA_COPIE");
+    stato.Scelte.tipoCopia = 5;
+    stato.Scelte.genereCopia = 2;
+    ASSERT_TRUE(PreparaFiles(ctx, 2) && CopiaFiles(ctx, 2));
+    EXPECT_TRUE(ComprimiFiles(ctx, 1));
+}
+
+// Another clerk saves through a restore killed at seeded random moments, and on until the next start has undone
+// or completed it. Undone: every commit he was told succeeded is there. Completed: the set replaced what was
+// there before the restore took the archives, and every commit reported after that is there. A commit he was
+// told failed is never there.
+TEST_F(RipristinoTest, AClerkSavingThroughAKilledRestoreLosesNoReportedCommit)
+{
+    Connessione cn = ApriConnessione(dati(u"001ARC04.mdb"_s));
+    ASSERT_TRUE(cn.esegui(u"CREATE TABLE Segni (n INTEGER PRIMARY KEY)"_s));
+    // Some weight, so that the restore lasts long enough for the saves and the kills to fall inside it.
+    ASSERT_TRUE(cn.esegui(u"CREATE TABLE Zavorra (x)"_s));
+    ASSERT_TRUE(cn.esegui(u"WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 40000) "
+                          "INSERT INTO Zavorra SELECT randomblob(100) FROM c"_s));
+    cn.chiudi();
+    faiInsieme();
+    ApriConnessioneErog(0);
+    const QString archErog = dati(u"ArchErog.mdb"_s), archivio = dati(u"001ARC04.mdb"_s);
+    const auto ambiente = [&](const QMap<QString, QString>& extra) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        env.insert(u"ASAN_OPTIONS"_s, env.value(u"ASAN_OPTIONS"_s) + u":detect_leaks=0"_s);
+        env.insert(u"TMPDIR"_s, radice());
+        for (auto it = extra.cbegin(); it != extra.cend(); ++it)
+            env.insert(it.key(), it.value());
+        return env;
+    };
+    const auto avvia = [&](QProcess& p, const char* test, const QMap<QString, QString>& extra) {
+        p.setProcessEnvironment(ambiente(extra));
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QCoreApplication::applicationFilePath(),
+                {u"--gtest_also_run_disabled_tests"_s, u"--gtest_filter=FiglioRipristino."_s + QString::fromLatin1(test)});
+        ASSERT_TRUE(p.waitForStarted());
+    };
+    const auto attendiFile = [](const QString& f) {
+        QElapsedTimer t;
+        t.start();
+        while (!QFileInfo::exists(f) && t.elapsed() < 30000)
+            QThread::msleep(1);
+        return QFileInfo::exists(f);
+    };
+    QRandomGenerator caso(84);
+    qint64 durata = 0;
+    int annullati = 0, completati = 0;
+    for (int giro = 0; giro < 9; ++giro) {
+        SCOPED_TRACE(giro);
+        {
+            Connessione erog = ApriConnessione(archErog);
+            ASSERT_TRUE(erog.esegui(u"UPDATE AnaErog SET Rags = 'Beta' WHERE Codice = 1"_s));
+            erog.chiudi();
+        }
+        const qint64 base = (giro + 1) * 1000000LL;
+        const QString esiti = percorso(u"esiti-%1"_s.arg(giro)), ferma = percorso(u"ferma-%1"_s.arg(giro)),
+                      avvio = percorso(u"avvio-%1"_s.arg(giro));
+        QProcess salva, ripristino;
+        avvia(salva, "DISABLED_Salva",
+              {{u"VARNEL_PROVA_ARCHIVIO"_s, archivio}, {u"VARNEL_PROVA_ESITI"_s, esiti},
+               {u"VARNEL_PROVA_FERMA"_s, ferma}, {u"VARNEL_PROVA_BASE"_s, QString::number(base)}});
+        ASSERT_TRUE(attendiFile(esiti));
+        avvia(ripristino, "DISABLED_RipristinaAvvisando",
+              {{u"VARNEL_PROVA_AVVIO"_s, avvio}, {u"VARNEL_PROVA_PROGRAMMA"_s, cartellaProgramma()},
+               {u"VARNEL_PROVA_DATI"_s, dirDati()}, {u"VARNEL_PROVA_COPIE"_s, copie}});
+        ASSERT_TRUE(attendiFile(avvio)) << ripristino.readAll().toStdString();
+        QElapsedTimer orologio;
+        orologio.start();
+        // The first round runs whole, and gives the time within which the others are killed.
+        if (giro > 0 && !ripristino.waitForFinished(static_cast<int>(caso.bounded(durata + 1))))
+            ripristino.kill();
+        if (ripristino.state() != QProcess::NotRunning) {
+            ASSERT_TRUE(ripristino.waitForFinished(60000));
+        }
+        if (giro == 0) {
+            ASSERT_EQ(ripristino.exitStatus(), QProcess::NormalExit) << ripristino.readAll().toStdString();
+            durata = orologio.elapsed();
+        }
+        // The next start, with the clerk still saving.
+        QThread::msleep(static_cast<unsigned long>(caso.bounded(20)));
+        AnnullaRipristiniInterrotti(dirDati());
+        QThread::msleep(30);
+        scrivi(ferma, "");
+        ASSERT_TRUE(salva.waitForFinished(60000));
+
+        QSet<qint64> riusciti, falliti;
+        for (const QByteArray& riga : contenuto(esiti).split('\n')) {
+            if (riga.startsWith("ok "))
+                riusciti.insert(riga.mid(3).toLongLong());
+            else if (riga.startsWith("no "))
+                falliti.insert(riga.mid(3).toLongLong());
+        }
+        QSet<qint64> presenti;
+        cn = ApriConnessione(archivio);
+        cn.leggi(u"SELECT n FROM Segni WHERE n >= ? AND n < ?"_s, {base, base + 1000000}, [&](const QVariantList& r) {
+            presenti.insert(r.value(0).toLongLong());
+            return true;
+        });
+        cn.chiudi();
+        EXPECT_EQ(VerificaDatabase(archivio), StatoDatabase::Sano);
+        EXPECT_EQ(fileIn(dirDati()).filter(u"Ripristino"_s), QStringList());
+        for (const qint64 n : std::as_const(falliti))
+            EXPECT_FALSE(presenti.contains(n)) << "told failed, stored: " << n;
+        const bool completo = rags(archErog) == u"Alfa"_s;
+        (completo ? completati : annullati) += 1;
+        QList<qint64> persi, tenuti;
+        for (const qint64 n : std::as_const(riusciti))
+            (presenti.contains(n) ? tenuti : persi).append(n);
+        if (!completo) {
+            EXPECT_TRUE(persi.isEmpty()) << "undone, reported commits lost: " << persi.size();
+        } else if (!persi.isEmpty() && !tenuti.isEmpty()) {
+            // Only what came before the restore took the archive may be gone.
+            EXPECT_LT(*std::max_element(persi.cbegin(), persi.cend()), *std::min_element(tenuti.cbegin(), tenuti.cend()));
+        }
+        EXPECT_FALSE(riusciti.isEmpty());
+    }
+    RecordProperty("annullati", annullati);
+    RecordProperty("completati", completati);
     ApriConnessioneErog(-1);
 }

@@ -1,0 +1,226 @@
+#include "data/GuardiaScritture.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSysInfo>
+#include <QThread>
+
+#include <sqlite3.h>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <csignal>
+#endif
+
+using namespace Qt::StringLiterals;
+
+namespace GuardiaScritture {
+
+namespace {
+
+// The busy timeout of the program's connections.
+constexpr int AttesaOccupato = 5000;
+
+enum class Rifiuto { Nessuno, RipristinoInCorso, RipristinoDaAnnullare, FileAssente };
+
+struct UltimoRifiuto {
+    Rifiuto tipo = Rifiuto::Nessuno;
+    QString archivio;
+    int codErog = 0;
+};
+thread_local UltimoRifiuto ultimo;
+
+QMutex& mutex()
+{
+    static QMutex m;
+    return m;
+}
+
+// The markers (canonical folder + name) this process's own restores hold.
+QMultiHash<QString, int>& esenti()
+{
+    static auto* s = new QMultiHash<QString, int>;
+    return *s;
+}
+
+QString chiaveEsenzione(const QString& cartellaDati, int codErog)
+{
+    const QString cartella = QFileInfo(cartellaDati).canonicalFilePath();
+    return (cartella.isEmpty() ? QDir::cleanPath(QFileInfo(cartellaDati).absoluteFilePath()) : cartella) + u'|'
+           + QString::number(codErog);
+}
+
+// The employer of an archive file of the data folder (NNNARCnn.mdb), 0 for any other file.
+int eroganteDi(const QString& percorso)
+{
+    static const QRegularExpression nome(u"^(\\d{3})ARC\\d\\d\\.mdb$"_s, QRegularExpression::CaseInsensitiveOption);
+    const auto m = nome.match(QFileInfo(percorso).fileName());
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+QString codice(int codErog) { return u"%1"_s.arg(codErog, 3, 10, QChar(u'0')); }
+
+bool processoVivo(qint64 pid)
+{
+#ifdef Q_OS_UNIX
+    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+#else
+    // Without a way to ask here, a holder counts as alive: the restore says so when it is undone.
+    return pid > 0;
+#endif
+}
+
+// Whether a commit into the file must be refused, and why.
+Rifiuto giudica(const QString& percorso, int* codErog)
+{
+    if (!QFileInfo::exists(percorso))
+        return Rifiuto::FileAssente;
+    const int cod = eroganteDi(percorso);
+    *codErog = cod;
+    if (cod == 0)
+        return Rifiuto::Nessuno;
+    const QString cartella = QFileInfo(percorso).absolutePath();
+    if (!QFileInfo::exists(PercorsoSegnale(cartella, cod)))
+        return Rifiuto::Nessuno;
+    {
+        QMutexLocker blocco(&mutex());
+        if (esenti().contains(chiaveEsenzione(cartella, cod)))
+            return Rifiuto::Nessuno;
+    }
+    return RipristinoVivo(cartella, cod) ? Rifiuto::RipristinoInCorso : Rifiuto::RipristinoDaAnnullare;
+}
+
+int controlla(void* argomento)
+{
+    auto* db = static_cast<sqlite3*>(argomento);
+    ultimo = {};
+    for (int i = 0;; ++i) {
+        const char* schema = sqlite3_db_name(db, i);
+        if (!schema)
+            break;
+        if (sqlite3_txn_state(db, schema) != SQLITE_TXN_WRITE)
+            continue;
+        const char* file = sqlite3_db_filename(db, schema);
+        if (!file || !*file)
+            continue;   // temporary and in-memory databases
+        const QString percorso = QFile::decodeName(file);
+        int cod = 0;
+        if (const Rifiuto r = giudica(percorso, &cod); r != Rifiuto::Nessuno) {
+            ultimo = {r, percorso, cod};
+            return 1;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+void Installa(sqlite3* db)
+{
+    if (db)
+        sqlite3_commit_hook(db, controlla, db);
+}
+
+Errore Traduci(const Errore& errore)
+{
+    if (ultimo.tipo == Rifiuto::Nessuno || (errore.numero != SQLITE_CONSTRAINT && errore.numero != 531)
+        || !errore.descrizione.contains(u"constraint failed"_s, Qt::CaseInsensitive)
+        || errore.descrizione.contains(u": "_s))
+        return errore;
+    const UltimoRifiuto r = ultimo;
+    ultimo = {};
+    const QString nome = QFileInfo(r.archivio).fileName();
+    switch (r.tipo) {
+    case Rifiuto::RipristinoInCorso:
+        // Told as any busy archive: the user tries again once the restore is over.
+        return Errore{SQLITE_BUSY, u"database is locked"_s, r.archivio};
+    case Rifiuto::RipristinoDaAnnullare:
+        return Errore{SQLITE_CONSTRAINT,
+                      u"Il ripristino dell'erogante %1 si è interrotto: sarà annullato al prossimo avvio del "
+                      u"programma. Dati non registrati (%2)."_s.arg(codice(r.codErog), nome),
+                      r.archivio};
+    case Rifiuto::FileAssente:
+        return Errore{SQLITE_CONSTRAINT,
+                      u"L'archivio %1 non è più presente (erogante eliminato?): dati non registrati."_s.arg(nome),
+                      r.archivio};
+    case Rifiuto::Nessuno: break;
+    }
+    return errore;
+}
+
+QString PercorsoSegnale(const QString& cartellaDati, int codErog)
+{
+    return QDir(cartellaDati).filePath(u"RipristinoInCorso-"_s + codice(codErog) + u".txt"_s);
+}
+
+QString PercorsoBlocco(const QString& cartellaDati, int codErog)
+{
+    return QDir(cartellaDati).filePath(u"Ripristino-"_s + codice(codErog) + u".lock"_s);
+}
+
+bool RipristinoVivo(const QString& cartellaDati, int codErog)
+{
+    QLockFile blocco(PercorsoBlocco(cartellaDati, codErog));
+    qint64 pid = 0;
+    QString host, programma;
+    if (!blocco.getLockInfo(&pid, &host, &programma))
+        return false;
+    if (host.isEmpty() || host == QSysInfo::machineHostName())
+        return processoVivo(pid);
+    return true;
+}
+
+void AttendiRipristini(sqlite3* db)
+{
+    if (!db)
+        return;
+    QList<QPair<QString, int>> sorvegliati;
+    for (int i = 0;; ++i) {
+        const char* schema = sqlite3_db_name(db, i);
+        if (!schema)
+            break;
+        const char* file = sqlite3_db_filename(db, schema);
+        if (!file || !*file)
+            continue;
+        const QString percorso = QFile::decodeName(file);
+        if (const int cod = eroganteDi(percorso); cod != 0)
+            if (QFileInfo::exists(PercorsoSegnale(QFileInfo(percorso).absolutePath(), cod)))
+                sorvegliati.append({QFileInfo(percorso).absolutePath(), cod});
+    }
+    if (sorvegliati.isEmpty())
+        return;
+    QElapsedTimer attesa;
+    attesa.start();
+    for (const auto& [cartella, cod] : std::as_const(sorvegliati)) {
+        {
+            QMutexLocker blocco(&mutex());
+            if (esenti().contains(chiaveEsenzione(cartella, cod)))
+                continue;
+        }
+        while (attesa.elapsed() < AttesaOccupato && QFileInfo::exists(PercorsoSegnale(cartella, cod))
+               && RipristinoVivo(cartella, cod))
+            QThread::msleep(50);
+    }
+}
+
+Esenzione::Esenzione(const QString& cartellaDati, int codErog) : segnale_(chiaveEsenzione(cartellaDati, codErog))
+{
+    QMutexLocker blocco(&mutex());
+    esenti().insert(segnale_, 0);
+}
+
+Esenzione::~Esenzione()
+{
+    QMutexLocker blocco(&mutex());
+    auto it = esenti().find(segnale_);
+    if (it != esenti().end())
+        esenti().erase(it);
+}
+
+} // namespace GuardiaScritture

@@ -1,0 +1,51 @@
+#pragma once
+
+// Commits that must never be reported done. Every connection of the program carries a check in SQLite's commit
+// hook, which runs under the transaction's write locks whatever the statement, and turns the commit into a
+// rollback:
+// - into an employer archive whose restore has not ended: its marker RipristinoInCorso-NNN.txt stands in the
+//   data folder from before the restore lets go of any archive until the restore is complete or undone, so a
+//   commit there could be replaced by the undo (after a failure, or at the next start after a kill);
+// - into an archive file that is no longer at its path: a deleted employer's files.
+// A process running a restore exempts its own commits into that employer while it runs.
+
+#include "platform/Esito.h"
+
+#include <QString>
+
+struct sqlite3;
+
+namespace GuardiaScritture {
+
+// Puts the check on a connection's handle (every connection the program opens).
+void Installa(sqlite3* db);
+
+// The error a failed statement gives, told in words when the check refused its commit on this thread (a
+// restore running is a busy archive; a restore to undo or a deleted archive say so); any other error as it is.
+Errore Traduci(const Errore& errore);
+
+// The restore marker and the lock a running restore holds, for employer codErog of the data folder.
+QString PercorsoSegnale(const QString& cartellaDati, int codErog);
+QString PercorsoBlocco(const QString& cartellaDati, int codErog);
+// The restore of that employer is running now (its lock is held by a live process, or by one of another
+// computer, which cannot be asked).
+bool RipristinoVivo(const QString& cartellaDati, int codErog);
+
+// Before a transaction begins: waits, at most the busy timeout, while a restore runs on an archive the
+// connection holds, so that a save beside a restore waits for it as for any busy archive.
+void AttendiRipristini(sqlite3* db);
+
+// While alive, this process's commits into that employer's archives pass the marker (the restore's own steps,
+// its undo and its completion).
+class Esenzione {
+public:
+    Esenzione(const QString& cartellaDati, int codErog);
+    ~Esenzione();
+    Esenzione(const Esenzione&) = delete;
+    Esenzione& operator=(const Esenzione&) = delete;
+
+private:
+    QString segnale_;
+};
+
+} // namespace GuardiaScritture
