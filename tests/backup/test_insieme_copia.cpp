@@ -1307,3 +1307,35 @@ TEST_F(RipristinoTest, AClerkSavingThroughAKilledRestoreLosesNoReportedCommit)
     RecordProperty("completati", completati);
     ApriConnessioneErog(-1);
 }
+
+// A restore killed after its merge is complete: the next start ends it as a whole run ends, with the work copies
+// gone and the archives verified and upgraded (which gives an employer row of an older set its blanks).
+TEST_F(RipristinoTest, ARestoreFoundCompleteAtTheStartEndsAsAWholeRunEnds)
+{
+    // A set of a version before the blanks.
+    ASSERT_TRUE(cnErog.esegui(u"UPDATE AnaErog SET Sess = '', selr = '', s20 = '2.0204' WHERE Codice = 1"_s));
+    faiInsieme();
+    ApriConnessioneErog(0);
+    const EsitoFiglio figlio = EseguiFiglio(u"FiglioRipristino.DISABLED_Ripristina"_s,
+                                            {{u"VARNEL_PROVA_PUNTO"_s, u"Ripristino:unito:1"_s},
+                                             {u"VARNEL_PROVA_PROGRAMMA"_s, cartellaProgramma()},
+                                             {u"VARNEL_PROVA_DATI"_s, dirDati()},
+                                             {u"VARNEL_PROVA_COPIE"_s, copie},
+                                             {u"TMPDIR"_s, radice()}});
+    ASSERT_TRUE(figlio.ucciso) << figlio.uscita.toStdString();
+    scrivi(dati(u"001ARC04.mdk"_s), "copia di lavoro");
+    QList<int> completati;
+    EXPECT_EQ(AnnullaRipristiniInterrotti(dirDati(), &completati), 0);
+    EXPECT_EQ(completati, QList<int>{1});
+    // As at a start: the program folder's databases and the employers database open.
+    ApriConnessioniGEN(-1);
+    ApriConnessioneErog(-1);
+    const bool concluso = ConcludiRipristinoCompletato(1);
+    ApriConnessioniGEN(0);
+    ASSERT_TRUE(concluso) << Fake::messaggi().ultimo().toStdString();
+    const auto riga = GetADOrs(u"SELECT Sess, selr FROM AnaErog WHERE Codice = 1"_s, cnErog);
+    EXPECT_EQ(riga->valore(0, 0).toString(), u" "_s);
+    EXPECT_EQ(riga->valore(0, 1).toString(), u" "_s);
+    EXPECT_EQ(FileCome(dirDati(), u"001ARC.*\\.mdk"_s), QStringList());
+    EXPECT_EQ(fileIn(dirDati()).filter(u"Ripristino"_s), QStringList());
+}
