@@ -38,7 +38,9 @@ Errore erroreDi(int codice, const QString& percorso)
 // gathered writes are handed on before every sync (so the journal is on disk before any page it protects is
 // written), lock change, truncation, size question, file control and overlapping read; read blocks are dropped
 // at every lock change and by any write over them, so nothing read under one lock is used under another. The
-// connections that use it keep SQLite's default full sync, which is what orders journal and pages on disk.
+// destination's journal is synced once, whole, before any page of the archive is written (synchronous NORMAL):
+// the order of journal and pages on disk holds, the journal's records carry their checksums, and a whole-archive
+// write always has a flushed safety copy of the archive behind it.
 
 constexpr size_t MassimoScrittura = 126976;   // what the system layer writes in one call (below 128 KiB)
 constexpr size_t BloccoScrittura = 1 << 20;
@@ -422,7 +424,8 @@ struct ScritturaArchivio::Impl {
             dst = apri(destinazione, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &rc, vfsCopia());
             if (rc != SQLITE_OK)
                 return Esito::errore(erroreDi(rc, destinazione));
-            rc = sqlite3_exec(dst, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+            rc = sqlite3_exec(dst, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=NORMAL", nullptr, nullptr,
+                              nullptr);
             if (rc != SQLITE_OK)
                 return Esito::errore(erroreDi(rc, destinazione));
         }

@@ -884,17 +884,17 @@ TEST_F(RipristinoTest, ARestoreKilledAnywhereIsUndoneOrCompleteAtTheNextStart)
         erog.chiudi();
         return r;
     };
-    // Inside the write of an archive (its syncs: journal, journal header, archive): killed with the journal on
+    // Inside the write of an archive (its syncs: journal, archive): killed with the journal on
     // disk, before and after the archive's own pages, the archive reads as before for any other clerk.
     const struct Punto {
         const char* punto;
         bool completo;
         const char* caldo = nullptr;   // the archive whose journal the kill leaves
     } punti[] = {{"Ripristino:segnale:1", false},
+                 {"ScritturaArchivio:sincronia:1", false, "001ARC04.mdb"},
                  {"ScritturaArchivio:sincronia:2", false, "001ARC04.mdb"},
-                 {"ScritturaArchivio:sincronia:3", false, "001ARC04.mdb"},
                  {"Ripristino:archivio:1", false},
-                 {"ScritturaArchivio:sincronia:6", false, "001ARC05.mdb"},
+                 {"ScritturaArchivio:sincronia:4", false, "001ARC05.mdb"},
                  {"Ripristino:archivio:3", false},
                  {"Ripristino:unito:1", true}};
     ApriConnessioneErog(0);
