@@ -1,8 +1,10 @@
 // The ways out of the data windows that could lose what a clerk typed: "C&hiudi" of the employer window and the
-// program's end (File > "Esci") with typed work in one or two windows, each answer in turn. The program is started
+// program's end (File > "Esci") with typed work in one or two windows or a value still in a grid's box, each answer
+// in turn. The program is started
 // on a fresh data folder, the windows opened from their menu items and typed in with key events, the questions
 // answered through the message fake, the outcome read back from the archives.
 
+#include "attendance/KovFrmCauPre.h"
 #include "controls/CasellaIO.h"
 #include "controls/IOSelDip.h"
 #include "data/Database.h"
@@ -44,6 +46,8 @@ struct Caso {
     bool resta;              // the window ("C&hiudi") or the program (the end) stays open
     QString telefonoSalvato; // "Null" when not stored
     QString nomeSalvato;
+    QString codice;          // typed in the code box of a new reason, the box left open (empty: no such window)
+    QStringList codiciSalvati;
 };
 
 void PrintTo(const Caso& c, std::ostream* os) { *os << c.nome; }
@@ -94,6 +98,18 @@ TEST_P(VieUscita, TypedWorkIsSavedDroppedOrKeptAsTheClerkAnswers)
             digita(trova<CasellaIO>(dipendente, u"TX(1)"_s), u"LUIGI"_s);
     }
 
+    QPointer<KovFrmCauPre> causali;
+    if (!c.codice.isEmpty()) {
+        trovaAzione(principale_.get(), u"mnuInsert(0)"_s)->trigger();
+        QApplication::processEvents();
+        causali = principale_->findChild<KovFrmCauPre*>();
+        ASSERT_FALSE(causali.isNull());
+        CliccaPulsante(causali, 2);   // "&Nuovo": the new row's code box takes the keys
+        QLineEdit* box = CasellaVisibile(causali);
+        ASSERT_NE(box, nullptr);
+        Digita(box, c.codice);
+    }
+
     Fake::messaggi().mostrati.clear();
     for (const Risposta r : c.risposte)
         Fake::messaggi().rispondi(r);
@@ -109,6 +125,7 @@ TEST_P(VieUscita, TypedWorkIsSavedDroppedOrKeptAsTheClerkAnswers)
     EXPECT_TRUE(Fake::messaggi().risposte.isEmpty());
     EXPECT_EQ(leggi(u"ArchErog.mdb"_s, u"SELECT ntel FROM AnaErog WHERE Codice = 1"_s), c.telefonoSalvato);
     EXPECT_EQ(leggi(u"001ARC04.mdb"_s, u"SELECT Nomd FROM AnaDP WHERE CodDipendente = 12"_s), c.nomeSalvato);
+    EXPECT_EQ(RigheQuery(archivio(u"001ARC04.mdb"_s), u"SELECT Codi FROM TabCauPre"_s), c.codiciSalvati);
     // Whatever stays open keeps what was typed in it.
     if (c.resta && c.telefono && !erogante.isNull()) {
         EXPECT_EQ(trova<CasellaIO>(erogante, u"TX(11)"_s)->text(), u"0611111"_s);
@@ -122,8 +139,13 @@ TEST_P(VieUscita, TypedWorkIsSavedDroppedOrKeptAsTheClerkAnswers)
     }
     // The program ends dropping what is left: No to each window with work, else Yes to the general question.
     Fake::messaggi().risposte.clear();
+    // A refused value in a grid box goes first.
+    if (!causali.isNull())
+        if (QLineEdit* box = CasellaVisibile(causali))
+            QTest::keyClick(box, Qt::Key_Escape);
     for (LavoroInSospeso* finestra : {static_cast<LavoroInSospeso*>(erogante.data()),
-                                      static_cast<LavoroInSospeso*>(dipendente.data())})
+                                      static_cast<LavoroInSospeso*>(dipendente.data()),
+                                      static_cast<LavoroInSospeso*>(causali.data())})
         if (finestra && finestra->lavoroNonSalvato())
             Fake::messaggi().rispondi(No);
     if (Fake::messaggi().risposte.isEmpty())
@@ -134,33 +156,39 @@ TEST_P(VieUscita, TypedWorkIsSavedDroppedOrKeptAsTheClerkAnswers)
 
 // clang-format off
 const Caso Casi[] = {
-    {"CloseWithNothingTyped", Via::ChiudiErogante, false, false, false, {}, {}, false, u"Null"_s, u"MARIO"_s},
+    {"CloseWithNothingTyped", Via::ChiudiErogante, false, false, false, {}, {}, false, u"Null"_s, u"MARIO"_s, {}, {}},
     {"CloseCancelled", Via::ChiudiErogante, true, false, false, {Annulla}, {DomandaFinestra}, true, u"Null"_s,
-     u"MARIO"_s},
+     u"MARIO"_s, {}, {}},
     {"CloseDroppingTheEdit", Via::ChiudiErogante, true, false, false, {No}, {DomandaFinestra}, false, u"Null"_s,
-     u"MARIO"_s},
+     u"MARIO"_s, {}, {}},
     {"CloseSavingTheEdit", Via::ChiudiErogante, true, false, false, {Si}, {DomandaFinestra}, false, u"0611111"_s,
-     u"MARIO"_s},
+     u"MARIO"_s, {}, {}},
     {"EndWithNothingTypedAsksTheGeneralQuestion", Via::Esci, false, true, false, {No}, {DomandaUscita}, true,
-     u"Null"_s, u"MARIO"_s},
+     u"Null"_s, u"MARIO"_s, {}, {}},
     {"EndCancelledInTheOneWindow", Via::Esci, true, false, false, {Annulla}, {DomandaFinestra}, true, u"Null"_s,
-     u"MARIO"_s},
+     u"MARIO"_s, {}, {}},
     {"EndDroppingTheOneWindow", Via::Esci, true, false, false, {No}, {DomandaFinestra}, false, u"Null"_s,
-     u"MARIO"_s},
+     u"MARIO"_s, {}, {}},
     {"EndSavingTheOneWindow", Via::Esci, true, false, false, {Si}, {DomandaFinestra}, false, u"0611111"_s,
-     u"MARIO"_s},
+     u"MARIO"_s, {}, {}},
     {"EndWithTheWorkInTheSecondWindowOnly", Via::Esci, false, true, true, {Si}, {DomandaFinestra}, false,
-     u"Null"_s, u"LUIGI"_s},
+     u"Null"_s, u"LUIGI"_s, {}, {}},
     {"EndSavingBothWindows", Via::Esci, true, true, true, {Si, Si}, {DomandaFinestra, DomandaFinestra}, false,
-     u"0611111"_s, u"LUIGI"_s},
+     u"0611111"_s, u"LUIGI"_s, {}, {}},
     {"EndDroppingBothWindows", Via::Esci, true, true, true, {No, No}, {DomandaFinestra, DomandaFinestra}, false,
-     u"Null"_s, u"MARIO"_s},
+     u"Null"_s, u"MARIO"_s, {}, {}},
     {"EndDroppingOneSavingTheOther", Via::Esci, true, true, true, {No, Si}, {DomandaFinestra, DomandaFinestra},
-     false, u"Null"_s, u"LUIGI"_s},
+     false, u"Null"_s, u"LUIGI"_s, {}, {}},
     {"EndSavingOneDroppingTheOther", Via::Esci, true, true, true, {Si, No}, {DomandaFinestra, DomandaFinestra},
-     false, u"0611111"_s, u"MARIO"_s},
+     false, u"0611111"_s, u"MARIO"_s, {}, {}},
     {"EndCancelledInTheSecondWindow", Via::Esci, true, true, true, {No, Annulla},
-     {DomandaFinestra, DomandaFinestra}, true, u"Null"_s, u"MARIO"_s},
+     {DomandaFinestra, DomandaFinestra}, true, u"Null"_s, u"MARIO"_s, {}, {}},
+    {"EndWithAValueStillInAGridBoxSavingIt", Via::Esci, false, false, false, {Si}, {DomandaFinestra}, false,
+     u"Null"_s, u"MARIO"_s, u"7"_s, {u"7"_s}},
+    {"EndWithAValueStillInAGridBoxDroppingIt", Via::Esci, false, false, false, {No}, {DomandaFinestra}, false,
+     u"Null"_s, u"MARIO"_s, u"7"_s, {}},
+    {"EndStoppedByARefusedValueInAGridBox", Via::Esci, false, false, false, {},
+     {u"Il codice causale deve essere compreso tra 1 e 999!"_s}, true, u"Null"_s, u"MARIO"_s, u"00"_s, {}},
 };
 // clang-format on
 
