@@ -1,8 +1,7 @@
 // The ways out of the data windows that could lose what a clerk typed: "C&hiudi" of the employer window and the
 // program's end (File > "Esci") with typed work in one or two windows or a value still in a grid's box, each answer
-// in turn. The program is started
-// on a fresh data folder, the windows opened from their menu items and typed in with key events, the questions
-// answered through the message fake, the outcome read back from the archives.
+// in turn. The program is started on a fresh data folder, the windows opened from their menu items and typed in
+// with key events, the questions answered through the message fake, the outcome read back from the archives.
 
 #include "attendance/KovFrmCauPre.h"
 #include "controls/CasellaIO.h"
