@@ -8,6 +8,7 @@
 
 #include "data/EditorGriglia.h"
 #include "data/EditorGrigliaVista.h"
+#include "platform/LavoroInSospeso.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -21,10 +22,13 @@ class IOSelDip;
 class QPushButton;
 class QVBoxLayout;
 
-class FinestraDatiPresenze : public QWidget {
+class FinestraDatiPresenze : public QWidget, public LavoroInSospeso {
 public:
     // Loaded and not yet unloaded.
     bool caricata() const { return caricata_ && !scaricata_; }
+    // By default there is nothing to lose; the program's end asks lasciaModifiche.
+    bool lavoroNonSalvato() const override { return false; }
+    bool lasciaLavoro() override { return lasciaModifiche(); }
     // The activation has come: Form_Requery may reload.
     bool attivata() const { return attivata_; }
 

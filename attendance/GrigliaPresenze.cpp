@@ -136,6 +136,25 @@ Esito GrigliaPresenze::CaricaPresenzeDipendente(const Connessione& cn, qint32 di
 {
     const Clessidra clessidra;
     PulisciGriglia(griglia_, 1, ColonnaOre, 1);
+    return leggiMese(cn, dipendente, true);
+}
+
+Esito GrigliaPresenze::CaricaTotaliDipendente(const Connessione& cn, qint32 dipendente)
+{
+    for (int r = 1; r < griglia_->rowCount(); ++r)
+        for (const int c : {ColonnaOre, ColonnaGiorni})
+            ScriviCella(griglia_, r, c, QString());
+    return leggiMese(cn, dipendente, false);
+}
+
+void GrigliaPresenze::RicalcolaTotaliMostrati()
+{
+    for (int r = 1; r < griglia_->rowCount(); ++r)
+        CalcolaTotaliRiga(r);
+}
+
+Esito GrigliaPresenze::leggiMese(const Connessione& cn, qint32 dipendente, bool giorni)
+{
     const auto rs = GetADOrs(u"SELECT * FROM GesPresenzeLU WHERE CodDipendente = ? AND Peri = ?"_s, cn, nullptr,
                              {dipendente, periodo_});
     if (!rs)
@@ -155,7 +174,7 @@ Esito GrigliaPresenze::CaricaPresenzeDipendente(const Connessione& cn, qint32 di
             continue;
         ScriviCella(griglia_, r, ColonnaOre, TestoValore(rs->valore(trovata, campi->at(1))));
         ScriviCella(griglia_, r, ColonnaGiorni, TestoValore(rs->valore(trovata, campi->at(2))));
-        for (int g = 1; g <= 31; ++g) {
+        for (int g = 1; giorni && g <= 31; ++g) {
             const QString cella = ValoreNonNullo(rs->valore(trovata, campi->at(2 + g))).toString();
             if (!cella.isEmpty() && cella != u"0"_s)
                 ScriviCella(griglia_, r, PrimoGiorno + g - 1, cella);

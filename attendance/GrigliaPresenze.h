@@ -64,6 +64,12 @@ public:
     void ImpostaGrigliaPresenze();
     // The save is done: every cell from row 1, column 2 back to the window background, then the layout.
     void DopoSalvataggio();
+    // After a save of one worker: the totals as the archive now holds them (empty where no row is stored); a total
+    // typed over the days does not stay on screen as if it were saved.
+    Esito CaricaTotaliDipendente(const Connessione& cn, qint32 dipendente);
+    // After a save of many workers, whose stored totals also count days the grid does not show: every row's
+    // totals from its days shown.
+    void RicalcolaTotaliMostrati();
 
     // The totals of a row from its days of the month, as the cells "Tot ore" and "Tot GG" show them.
     void CalcolaTotaliRiga(int riga);
@@ -88,6 +94,8 @@ public:
 
 private:
     const DatiCausale& causaleRiga(int riga) const;
+    // The worker's rows of the month into the grid: the totals, and the days too when `giorni`.
+    Esito leggiMese(const Connessione& cn, qint32 dipendente, bool giorni);
 
     QTableWidget* griglia_;
     ChiavePeriodo periodo_;

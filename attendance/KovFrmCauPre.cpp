@@ -237,13 +237,18 @@ bool KovFrmCauPre::SalvaTabCauPre()
 
 // --- Buttons -------------------------------------------------------------------------------------------------------
 
+bool KovFrmCauPre::lasciaLavoro()
+{
+    return !modificata() || ConsentiAbbandono(windowTitle(), [this] { return conferma(); });
+}
+
 void KovFrmCauPre::cmdPulsanti_Click(int indice)
 {
     switch (indice) {
     case 0: conferma(); break;
     case 1:
         // Unconfirmed changes are saved or dropped as the user answers.
-        if (modificata() && !ConsentiAbbandono(windowTitle(), [this] { return conferma(); }))
+        if (!lasciaLavoro())
             break;
         if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
             sub->close();

@@ -6,6 +6,8 @@
 
 #include "attendance/TabellaCausali.h"
 
+#include "platform/LavoroInSospeso.h"
+
 #include <QStringList>
 #include <QWidget>
 
@@ -17,7 +19,7 @@ namespace Servizi {
 class FinestraPrincipale;
 }
 
-class KovFrmCauPre : public QWidget {
+class KovFrmCauPre : public QWidget, public LavoroInSospeso {
     Q_OBJECT
 
 public:
@@ -38,6 +40,8 @@ public:
     bool CodiceUnico(const QString& testo, int riga) const;
     // The grid differs from the table as last loaded or saved.
     bool modificata() const;
+    bool lavoroNonSalvato() const override { return modificata(); }
+    bool lasciaLavoro() override;
     void CaricaNoteColonne();
 
     QTableWidget* Grid() const { return grid_; }

@@ -157,6 +157,15 @@ bool KovFrmPresenze::conferma()
 {
     return registra([this] { return SalvaDatiPercipienti(); },
                     [this] {
+                        // The totals shown are the ones kept, never a typed one the save recalculated.
+                        if (Multiplo) {
+                            griglia_->RicalcolaTotaliMostrati();
+                        } else if (Connessione cn = GetADOcn(PathARC09, QString()); cn.aperta()) {
+                            const qint32 salvato =
+                                dipendenteMostrato_ != 0 ? dipendenteMostrato_ : SelDip->CodDipendente();
+                            if (const Esito e = griglia_->CaricaTotaliDipendente(cn, salvato); !e)
+                                MostraErrore(0, e.errore());
+                        }
                         griglia_->DopoSalvataggio();
                         salvato_ = griglia_->contenuto();
                     });

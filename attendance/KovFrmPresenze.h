@@ -32,6 +32,7 @@ public:
     bool SalvaDatiPercipienti();
     // The grid differs from what was last loaded or saved (typed days, a schema loaded by "&Importa schema").
     bool modificata() const;
+    bool lavoroNonSalvato() const override { return modificata(); }
 
     bool multiplo() const { return Multiplo; }
     GrigliaPresenze& grigliaPresenze() { return *griglia_; }

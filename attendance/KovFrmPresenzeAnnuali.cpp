@@ -122,6 +122,8 @@ void KovFrmPresenzeAnnuali::CaricaDatiPercipiente()
     griglia_->CaricaDatiPercipiente(PathARC10, codiceMostrato_);
 }
 
+bool KovFrmPresenzeAnnuali::lavoroNonSalvato() const { return TestiGriglia(Grid) != salvato_; }
+
 bool KovFrmPresenzeAnnuali::lasciaModifiche()
 {
     return TestiGriglia(Grid) == salvato_ || ConsentiAbbandono(windowTitle(), [this] { return Conferma(); });

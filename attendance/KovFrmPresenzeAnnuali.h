@@ -36,6 +36,7 @@ public:
     bool SalvaDatiPercipienti();
 
     GrigliaAnnuale& grigliaAnnuale() { return *griglia_; }
+    bool lavoroNonSalvato() const override;
 
 private:
     friend class FinestraDatiUnica<KovFrmPresenzeAnnuali>;

@@ -63,6 +63,8 @@ bool KovFrmPresenzeENPALS::Form_Load()
     return true;
 }
 
+bool KovFrmPresenzeENPALS::lavoroNonSalvato() const { return TestiGriglia(Grid) != salvato_; }
+
 bool KovFrmPresenzeENPALS::lasciaModifiche()
 {
     return TestiGriglia(Grid) == salvato_ || ConsentiAbbandono(windowTitle(), [this] { return salva(); });

@@ -29,6 +29,7 @@ public:
 
     bool multiplo() const { return Multiplo; }
     GrigliaENPALS& grigliaENPALS() { return *griglia_; }
+    bool lavoroNonSalvato() const override;
 
 private:
     friend class FinestraDatiUnica<KovFrmPresenzeENPALS>;

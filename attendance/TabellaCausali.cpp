@@ -249,9 +249,12 @@ RegoleGriglia RegoleCausali(std::function<QStringList()> codiciGriglia)
         if (casella.famiglia != u"TN"_s)
             return;
         if (casella.indice == 0) {
-            // Empty and 0 have had the validator's message; 0 written as "00" is refused without one, a code
-            // another row holds with the reason.
+            // Empty and 0 have had the validator's message; 0 written otherwise ("00") and a code another row
+            // holds are refused with the reason.
             decisione.accettata = Vb::Val(decisione.testoCella) != 0;
+            const QString codice = decisione.testoCella.trimmed();
+            if (!decisione.accettata && !codice.isEmpty() && codice != u"0"_s)
+                Servizi::messaggi().avviso(u"Il codice causale deve essere compreso tra 1 e 999!"_s);
             if (decisione.accettata && !CodiceUnico(codiciGriglia(), decisione.testoCella, riga)) {
                 decisione.accettata = false;
                 Servizi::messaggi().avviso(u"Codice causale già presente!"_s);

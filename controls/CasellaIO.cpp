@@ -84,6 +84,8 @@ Vb::Colore CasellaIO::valida()
 
 QString CasellaIO::didascalia() const
 {
+    if (!didascalia_.isEmpty())
+        return didascalia_;
     if (const QWidget* finestra = window())
         for (const QLabel* etichetta : finestra->findChildren<QLabel*>())
             if (etichetta->buddy() == this)
@@ -93,7 +95,8 @@ QString CasellaIO::didascalia() const
 
 void CasellaIO::avvisa(Vb::Colore verdetto, const QString& titolo) const
 {
-    if (QuoridMod::VisMsgBoxStop())
+    // Over a question or another message it would stand as a second box; the user is answering that one.
+    if (QuoridMod::VisMsgBoxStop() || Servizi::boxAperto())
         return;
     // The validator's title chooses the message; the box shows the caption of the field it is about.
     const QString testo = IOCont::TestoMsgBox(verdetto, titolo);

@@ -5,7 +5,8 @@
 // colour when the user leaves it, and cannot be left while that colour is ColoreNonValido. Only the user's
 // leaving (keyboard, mouse, shortcut) of a box the user was in (entered that way, or typed in) is judged: the
 // focus moves of the program (a load, a requery) give the box back its colour and say nothing. The
-// validator's messages are titled with the caption of the box (the label whose buddy it is) when it has one.
+// validator's messages are titled with the caption of the box (the label whose buddy it is) when it has one;
+// none is shown while another message box or question is up.
 
 #include "controls/ColoriValidazione.h"
 #include "data/GestGriglie.h"
@@ -48,8 +49,11 @@ public:
     // Judges the text as on leaving the box: the text takes its normal form (unless it is not valid), the
     // box its colour, and the warning box appears unless silenced. Returns the colour.
     Vb::Colore valida();
-    // The caption of the field: the text of the label whose buddy the box is; empty when none.
+    // The caption of the field: the one the window gave, else the text of the label whose buddy the box is;
+    // empty when none.
     QString didascalia() const;
+    // For a box whose label does not name it alone (a row label over several columns).
+    void setDidascalia(const QString& didascalia) { didascalia_ = didascalia; }
 
     // The code of the last key typed (13 for Enter), for the grids that move on after Enter.
     int ultimoTasto() const { return ultimoTasto_; }
@@ -71,6 +75,7 @@ private:
     void avvisa(Vb::Colore verdetto, const QString& titolo) const;
 
     QString tipoCampo_ = QStringLiteral("TX");
+    QString didascalia_;
     Attributi attributi_;
     Vb::Colore colore_ = ColoriValidazione::ColoreSfondoFinestra;
     int ultimoTasto_ = 0;

@@ -250,7 +250,7 @@ QString IOCont::TestoMsgBox(Vb::Colore colore, const QString& st)
 
 void IOCont::VisMsgBox(Vb::Colore colore, const QString& st)
 {
-    if (QuoridMod::VisMsgBoxStop())
+    if (QuoridMod::VisMsgBoxStop() || Servizi::boxAperto())
         return;
     const QString testo = TestoMsgBox(colore, st);
     if (testo.isEmpty())

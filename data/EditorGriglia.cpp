@@ -139,8 +139,12 @@ EsitoUscita EditorGriglia::esci(const QString& testo)
         }
     }
 
+    // A box left as it opened changes nothing and marks nothing, whatever form the checks would give its text
+    // ("0" and empty keep the meaning they had).
+    const QString cella = LeggiCella(griglia_, riga, colonna);
+    const bool invariata = testo == aperta_->testo && cella == aperta_->testo;
     // The value goes back to the cell under the box, which is not always the current one.
-    if ((esito.lascia || casella.cellaAncheSeRifiutata) && esito.testo != LeggiCella(griglia_, riga, colonna)) {
+    if ((esito.lascia || casella.cellaAncheSeRifiutata) && !invariata && esito.testo != cella) {
         Decisione decisione;
         decisione.testoCella = esito.testo;
         if (casella.puntoInVirgola)

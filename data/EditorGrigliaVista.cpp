@@ -154,6 +154,23 @@ void EditorGrigliaVista::ripristina()
 
 void EditorGrigliaVista::sempreAttivo(QWidget* controllo) { sempreAttivi_.insert(controllo); }
 
+bool EditorGrigliaVista::consegna()
+{
+    if (!casellaVisibile())
+        return true;
+    lascia();
+    return !casellaVisibile();
+}
+
+bool ConsegnaCaselleAperte(QWidget* finestra)
+{
+    bool consegnate = true;
+    if (finestra)
+        for (EditorGrigliaVista* vista : finestra->findChildren<EditorGrigliaVista*>())
+            consegnate = vista->consegna() && consegnate;
+    return consegnate;
+}
+
 void EditorGrigliaVista::lasciaPerSempreAttivo()
 {
     // A value refused already has had its word: it goes. A new one is judged first, and goes only if refused.
@@ -174,11 +191,15 @@ void EditorGrigliaVista::lascia()
         box->setText(esito.testo);
     if (!esito.lascia) {
         lasciando_ = false;
+        // The refused text stays selected, as in a box just opened: the next key replaces it.
+        box->selectAll();
         // The box cannot be left: the focus comes back once the event that took it is over (unless the box
         // was closed meanwhile).
         QTimer::singleShot(0, box, [this, box, vista = QPointer<EditorGrigliaVista>(this)] {
-            if (vista && visibile_ == box)
+            if (vista && visibile_ == box) {
                 box->setFocus(Qt::OtherFocusReason);
+                box->selectAll();
+            }
         });
         return;
     }

@@ -20,6 +20,10 @@
 
 #include <QLineEdit>
 
+// Hands the values of the boxes open over the grids of a window to their cells; false when a box refused its
+// value and stays open.
+bool ConsegnaCaselleAperte(QWidget* finestra);
+
 class EditorGrigliaVista : public QObject {
     Q_OBJECT
 
@@ -36,6 +40,9 @@ public:
     // A control that acts even while the box holds a value it refused (a window's "C&hiudi"): going to it drops
     // the refused value as Esc does.
     void sempreAttivo(QWidget* controllo);
+    // Before the window is asked about its unsaved work: the open box's value goes to its cell as on leaving the
+    // box. False when the value is refused and the box stays open.
+    bool consegna();
 
 protected:
     bool eventFilter(QObject* oggetto, QEvent* evento) override;

@@ -200,14 +200,23 @@ bool KovFrmAusMese::conferma()
     return true;
 }
 
+bool KovFrmAusMese::lavoroNonSalvato() const
+{
+    return cmdPulsanti_[0]->isEnabled() && TestiGriglia(grid_) != salvato_;
+}
+
+bool KovFrmAusMese::lasciaLavoro()
+{
+    return !lavoroNonSalvato() || ConsentiAbbandono(windowTitle(), [this] { return conferma(); });
+}
+
 void KovFrmAusMese::cmdPulsanti_Click(int indice)
 {
     switch (indice) {
     case 0: conferma(); break;
     case 1:
         // Unsaved values are saved or dropped as the user answers (a table read only in part is never saved).
-        if (cmdPulsanti_[0]->isEnabled() && TestiGriglia(grid_) != salvato_
-            && !ConsentiAbbandono(windowTitle(), [this] { return conferma(); }))
+        if (!lasciaLavoro())
             break;
         ChiudiFinestraFiglia(this);
         break;

@@ -6,6 +6,8 @@
 
 #include "masterdata/AusiliariaMese.h"
 
+#include "platform/LavoroInSospeso.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -18,10 +20,13 @@ namespace Servizi {
 class FinestraPrincipale;
 }
 
-class KovFrmAusMese : public QWidget {
+class KovFrmAusMese : public QWidget, public LavoroInSospeso {
     Q_OBJECT
 
 public:
+    // A table read only in part is never saved, so never asked about.
+    bool lavoroNonSalvato() const override;
+    bool lasciaLavoro() override;
     // Shows the one window of the program, or brings it forward when it is open already.
     static KovFrmAusMese* Mostra(Servizi::FinestraPrincipale& principale);
 

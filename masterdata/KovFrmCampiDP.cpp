@@ -258,13 +258,20 @@ void KovFrmCampiDP::TX_Validate(int Index)
     });
 }
 
+bool KovFrmCampiDP::lavoroNonSalvato() const { return testi() != salvate_; }
+
+bool KovFrmCampiDP::lasciaLavoro()
+{
+    return !lavoroNonSalvato() || ConsentiAbbandono(windowTitle(), [this] { return conferma(); });
+}
+
 void KovFrmCampiDP::cmdPulsanti_Click(int Index)
 {
     switch (Index) {
     case 0: conferma(); break;
     case 1:
         // Unsaved descriptions are saved or dropped as the user answers.
-        if (testi() != salvate_ && !ConsentiAbbandono(windowTitle(), [this] { return conferma(); }))
+        if (!lasciaLavoro())
             break;
         ChiudiFinestraFiglia(this);
         break;

@@ -6,6 +6,8 @@
 // "Vai a" and "Cerca" boxes and locks the employer selector while it is open.
 
 #include <QStringList>
+#include "platform/LavoroInSospeso.h"
+
 #include <QWidget>
 
 class CasellaIO;
@@ -18,10 +20,12 @@ namespace Servizi {
 class FinestraPrincipale;
 }
 
-class KovFrmCampiDP : public QWidget {
+class KovFrmCampiDP : public QWidget, public LavoroInSospeso {
     Q_OBJECT
 
 public:
+    bool lavoroNonSalvato() const override;
+    bool lasciaLavoro() override;
     // Shows the one window of the program, or brings it forward when it is open already.
     static KovFrmCampiDP* Mostra(Servizi::FinestraPrincipale& principale);
 

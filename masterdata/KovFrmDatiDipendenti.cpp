@@ -152,6 +152,8 @@ KovFrmDatiDipendenti::KovFrmDatiDipendenti()
     const QString colonne[] = {u"Inizio"_s, u"Fine"_s, u"Inizio"_s, u"Fine"_s, u"Totale"_s};
     for (int c = 0; c < 5; ++c)
         griglia->addWidget(new QLabel(colonne[c], orario), 0, c + 1, Qt::AlignCenter);
+    const QString didascalieOrario[] = {u"Inizio 1° turno"_s, u"Fine 1° turno"_s, u"Inizio 2° turno"_s,
+                                        u"Fine 2° turno"_s, u"Totale"_s};
     const QString giorni[] = {u"Lunedì"_s,  u"Martedì"_s, u"Mercoledì"_s, u"Giovedì"_s,
                               u"Venerdì"_s, u"Sabato"_s,  u"Domenica"_s};
     HR[0] = casella(u"HR"_s, 0, attributi(&AttributiHR, 0), 5, orario);
@@ -162,6 +164,8 @@ KovFrmDatiDipendenti::KovFrmDatiDipendenti()
         for (int c = 0; c < 5; ++c) {
             const int i = g + 7 * c;
             HR[i] = casella(u"HR"_s, i, attributi(&AttributiHR, i), 5, orario);
+            // The headings repeat over the two shifts: the messages name the day and the shift.
+            HR[i]->setDidascalia(giorni[g - 1] + u" - "_s + didascalieOrario[c]);
             HR[i]->installEventFilter(this);
             connect(HR[i], &CasellaIO::validata, this, [this, i] { orarioLasciato(i); });
             griglia->addWidget(HR[i], g, c + 1);
@@ -561,9 +565,11 @@ void KovFrmDatiDipendenti::Nuovo()
 
 void KovFrmDatiDipendenti::Elimina()
 {
-    mostraTesti(dati_.letti());
+    // Until the user says yes nothing on screen changes: No keeps the typed texts and their colours.
     if (!CancellazioneDipendente(Codice->text().toInt(), windowTitle()))
         return;
+    // The worker is gone: his texts are not asked about.
+    mostraTesti(dati_.letti());
     const Clessidra clessidra;
     if (const Esito e = SelDip->AggiornaLista(cnARC04, false, 2); !e)
         MostraErrore(0, e.errore());
@@ -602,7 +608,7 @@ void KovFrmDatiDipendenti::orarioLasciato(int indice)
         box->setColore(ColoreNonValido);
         rifiutata_ = box;
         if (!QuoridMod::VisMsgBoxStop())
-            QTimer::singleShot(0, this, [] { IOCont::VisMsgBox(ColoreNonValido, QString()); });
+            QTimer::singleShot(0, this, [box] { IOCont::VisMsgBox(ColoreNonValido, box->didascalia()); });
         return;
     }
     rifiutata_ = nullptr;

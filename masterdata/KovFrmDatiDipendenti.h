@@ -7,6 +7,7 @@
 
 #include "data/Database.h"
 #include "masterdata/DatiDipendente.h"
+#include "platform/LavoroInSospeso.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -19,7 +20,7 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 
-class KovFrmDatiDipendenti : public QWidget {
+class KovFrmDatiDipendenti : public QWidget, public LavoroInSospeso {
     Q_OBJECT
 
 public:
@@ -35,6 +36,9 @@ public:
     Q_INVOKABLE void Form_Requery();
     void cmdPulsanti_Click(int Index);
     void cmdTab0_Click(int Index);
+
+    bool lavoroNonSalvato() const override { return modificata(); }
+    bool lasciaLavoro() override { return lasciaModifiche(); }
 
 protected:
     bool eventFilter(QObject* oggetto, QEvent* evento) override;

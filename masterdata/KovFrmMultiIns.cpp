@@ -291,9 +291,14 @@ QStringList KovFrmMultiIns::colonna(int c) const
     return testi;
 }
 
+bool KovFrmMultiIns::lavoroNonSalvato() const
+{
+    return elenco() != elencoSalvato_ || colonna(3) != valoriSalvati_;
+}
+
 bool KovFrmMultiIns::lasciaModifiche()
 {
-    return (elenco() == elencoSalvato_ && colonna(3) == valoriSalvati_)
+    return !lavoroNonSalvato()
            || ConsentiAbbandono(windowTitle(), [this] { return conferma(); });
 }
 

@@ -7,6 +7,8 @@
 #include "data/Database.h"
 #include "masterdata/InsPersonalizzato.h"
 
+#include "platform/LavoroInSospeso.h"
+
 #include <QWidget>
 
 class CasellaIO;
@@ -19,10 +21,12 @@ class QTableWidget;
 struct CasellaGriglia;
 struct Decisione;
 
-class KovFrmMultiIns : public QWidget {
+class KovFrmMultiIns : public QWidget, public LavoroInSospeso {
     Q_OBJECT
 
 public:
+    bool lavoroNonSalvato() const override;
+    bool lasciaLavoro() override { return lasciaModifiche(); }
     // The one window of the program: made at the first call, brought forward afterwards.
     static KovFrmMultiIns* finestra();
 

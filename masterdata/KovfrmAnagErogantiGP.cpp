@@ -184,6 +184,21 @@ KovfrmAnagErogantiGP::KovfrmAnagErogantiGP(QWidget* parent) : QWidget(parent)
         l->setStyleSheet(u"color: blue; font-style: italic;"_s);
         posa(l, 1980 + 3300 * i, 3180, 3200);
     }
+    // A row label serves the three seats: each box of the seats is named by its row and its seat.
+    // clang-format off
+    const struct {
+        const char16_t* riga;
+        const char16_t* caselle[3];
+    } righeSedi[] = {{u"Indirizzo", {u"TX(5)", u"TX(6)", u"TX(7)"}},
+                     {u"Comune", {u"TX(8)", u"TX(9)", u"TX(10)"}},
+                     {u"Provincia", {u"TM(1)", u"TM(2)", u"TM(3)"}},
+                     {u"C.A.P.", {u"TN(0)", u"TN(1)", u"TN(2)"}},
+                     {u"Codice comune", {u"TX(14)", u"TX(15)", u"TX(16)"}}};
+    // clang-format on
+    for (const auto& r : righeSedi)
+        for (int i = 0; i < 3; ++i)
+            caselle_.value(QString::fromUtf16(r.caselle[i]))
+                ->setDidascalia(QString::fromUtf16(r.riga) + u" - "_s + sedi[i]);
     // The version label belongs to the schema upgrade: shown, not edited.
     caselle_.value(u"TX(17)"_s)->setReadOnly(true);
     caselle_.value(u"TX(18)"_s)
@@ -352,6 +367,16 @@ bool KovfrmAnagErogantiGP::ChiediSalvataggio()
     return Salva();
 }
 
+bool KovfrmAnagErogantiGP::lasciaLavoro()
+{
+    return !Modificato() || ConsentiAbbandono(windowTitle(), [this] {
+        if (!Salva())
+            return false;
+        CancColor(true);
+        return true;
+    });
+}
+
 void KovfrmAnagErogantiGP::Form_Requery()
 {
     const Servizi::FinestraPrincipale& principale = Servizi::finestraPrincipale();
@@ -485,6 +510,9 @@ void KovfrmAnagErogantiGP::cmdPulsanti_Click(int indice)
             CancColor(true);
         break;
     case 1:
+        // Typed work is saved or dropped as the user answers; Cancel, or a refused save, keeps the window.
+        if (!lasciaLavoro())
+            break;
         letti_.clear();
         if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
             sub->close();

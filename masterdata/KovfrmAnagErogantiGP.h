@@ -5,6 +5,8 @@
 // activation reads the picked employer again); it neither counts itself among the data windows nor locks the
 // picker. The row and its columns live in AnagraficaErogante.
 
+#include "platform/LavoroInSospeso.h"
+
 #include <QHash>
 #include <QString>
 #include <QWidget>
@@ -24,7 +26,7 @@ namespace Servizi {
 class FinestraPrincipale;
 }
 
-class KovfrmAnagErogantiGP : public QWidget {
+class KovfrmAnagErogantiGP : public QWidget, public LavoroInSospeso {
     Q_OBJECT
 
 public:
@@ -48,6 +50,10 @@ public:
     bool ChiediSalvataggio();
 
     CasellaIO* casella(const QString& famiglia, int indice) const;
+
+    bool lavoroNonSalvato() const override { return Modificato(); }
+    // "I dati sono stati modificati." / "Salvare le modifiche?": Yes saves as "&Conferma" does.
+    bool lasciaLavoro() override;
 
 protected:
     void closeEvent(QCloseEvent* evento) override;

@@ -24,6 +24,8 @@ struct Registro {
     FinestraPrincipale* finestra = nullptr;
 };
 
+int boxAperti = 0;
+
 Registro& registro()
 {
     static Registro r;
@@ -39,6 +41,10 @@ T& servizio(std::unique_ptr<T>& slot, Args&&... args)
 }
 
 } // namespace
+
+BoxAperto::BoxAperto() { ++boxAperti; }
+BoxAperto::~BoxAperto() { --boxAperti; }
+bool boxAperto() { return boxAperti > 0; }
 
 Messaggi& messaggi() { return servizio<Messaggi, MessaggiQt>(registro().messaggi); }
 Dialoghi& dialoghi() { return servizio<Dialoghi, DialoghiQt>(registro().dialoghi); }

@@ -52,6 +52,17 @@ public:
     Risposta domanda(const QString& testo, Pulsanti pulsanti, const QString& titolo = {}, Icona icona = Icona::Domanda);
 };
 
+// Held by a Messaggi implementation while its box is up: a message that would stand over it is not shown.
+class BoxAperto {
+public:
+    BoxAperto();
+    ~BoxAperto();
+    BoxAperto(const BoxAperto&) = delete;
+    BoxAperto& operator=(const BoxAperto&) = delete;
+};
+// Whether a message box or a question is up now.
+bool boxAperto();
+
 // --- File and folder dialogs ----------------------------------------------------------------------------
 
 struct RichiestaFile {

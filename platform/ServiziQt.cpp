@@ -56,6 +56,7 @@ private:
 Risposta MessaggiQt::mostra(const Messaggio& m)
 {
     const PuntatoreNormale puntatore;
+    const BoxAperto aperto;
     QMessageBox box(finestraPrincipale().widget());
     box.setWindowTitle(m.titolo.isEmpty() ? TitoloProgramma() : m.titolo);
     box.setText(m.testo);

@@ -392,10 +392,11 @@ void PrnPrv::restituisciBarre()
     if (!barreNascoste_)
         return;
     barreNascoste_ = false;
-    const Servizi::FinestraPrincipale& principale = Servizi::finestraPrincipale();
+    Servizi::FinestraPrincipale& principale = Servizi::finestraPrincipale();
     if (principale.barraSelettori() && principale.barraLaterale()) {
         principale.barraSelettori()->setVisible(toolbar1Visibile_);
-        principale.barraLaterale()->setVisible(toolbar2Visibile_);
+        // Through the call that ticks the menu item, as the hiding went: the tick follows the bar.
+        principale.mostraMenuLaterale(toolbar2Visibile_);
     }
 }
 

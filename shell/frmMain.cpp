@@ -6,8 +6,10 @@
 #include "controls/IOSelErog.h"
 #include "controls/IOSelPeriodo.h"
 #include "data/Database.h"
+#include "data/EditorGrigliaVista.h"
 #include "data/Utilita.h"
 #include "masterdata/OperazioniErogante.h"
+#include "platform/LavoroInSospeso.h"
 #include "platform/Vb.h"
 #include "shell/KovFrmOptions.h"
 #include "shell/MenuLaterale.h"
@@ -27,6 +29,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -508,7 +511,23 @@ void frmMain::RipristinaPosizione()
 
 bool frmMain::Esci()
 {
-    if (!mdi_->subWindowList().isEmpty()) {
+    // Each window with typed work asks its own question first; then the general one would only repeat them.
+    bool chiesto = false;
+    for (QMdiSubWindow* sub : mdi_->subWindowList()) {
+        auto* lavoro = dynamic_cast<LavoroInSospeso*>(sub->widget());
+        if (!lavoro)
+            continue;
+        // A value still in a box over a grid is typed work too; a refused one keeps the program open.
+        if (!ConsegnaCaselleAperte(sub->widget()))
+            return false;
+        if (!lavoro->lavoroNonSalvato())
+            continue;
+        // The question carries the window's caption; the window is not activated, which would run its requery.
+        if (!lavoro->lasciaLavoro())
+            return false;
+        chiesto = true;
+    }
+    if (!chiesto && !mdi_->subWindowList().isEmpty()) {
         const auto r = Servizi::messaggi().domanda(
             u"Si desidera veramente uscire dall'applicazione?\nI dati non salvati verranno persi."_s,
             Servizi::Pulsanti::SiNo, {}, Servizi::Icona::Avviso);
@@ -530,7 +549,12 @@ bool frmMain::Esci()
     ApriConnessioneErog(0);
     ApriConnessioniGEN(0);
     uscito_ = true;
-    mdi_->closeAllSubWindows();
+    {
+        // Every window has had its say: none is activated again on the way out (the employer window would read
+        // its row again and ask about edits the user chose to drop).
+        const QSignalBlocker blocco(mdi_);
+        mdi_->closeAllSubWindows();
+    }
     close();
     return true;
 }

@@ -203,12 +203,12 @@ TEST_F(FinestraCausali, BoxesAcceptAndRefuseAsEachColumnSays)
         {2, ColStampa, u"7"_s, u"X"_s, false, {}},
         {2, ColVmor, u"0"_s, {}, false, {}},
         {2, ColVmgg, u"42"_s, u"42"_s, false, {}},
-        {2, ColEvento, u"0"_s, {}, false, {}},
+        {2, ColEvento, u"0"_s, u"0"_s, false, {}},
         {2, ColCaus, u"l'ape"_s, u"L'APE"_s, false, {}},
         {2, ColCagg, {}, {}, false, {}},
         {2, ColCodi, {}, u"5"_s, true, u"CAMPO OBBLIGATORIO!!!"_s},
         {2, ColCodi, u"0"_s, u"5"_s, true, u"CAMPO OBBLIGATORIO!!!"_s},
-        {2, ColCodi, u"00"_s, u"5"_s, true, {}},
+        {2, ColCodi, u"00"_s, u"5"_s, true, u"Il codice causale deve essere compreso tra 1 e 999!"_s},
         {2, ColCodi, u"6"_s, u"5"_s, true, u"Codice causale già presente!"_s},
         {2, ColCodi, u"06"_s, u"5"_s, true, u"Codice causale già presente!"_s},
         {3, ColCodi, u"05"_s, u"6"_s, true, u"Codice causale già presente!"_s},
@@ -372,6 +372,57 @@ TEST_F(FinestraCausali, ARefusedCodeSaysWhyAndTheWindowStillDeletesAndCloses)
     QTRY_VERIFY(finestra.isNull());
     EXPECT_EQ(Fake::messaggi().ultimo(), domanda);
     EXPECT_EQ(leggi(4, u"SELECT Codi FROM TabCauPre ORDER BY Codi"_s), QStringList{u"5"_s});
+}
+
+// Moving through a stored reason with Tab changes nothing: "0" and empty cells stay as loaded, nothing is
+// marked and "C&hiudi" closes without a question.
+TEST_F(FinestraCausali, TabAlongAReasonRowMarksNothing)
+{
+    inserisci({4, Nullo(), u"PERMESSO"_s, 0, Nullo(), Nullo(), Nullo(), 0, Nullo(), Nullo(), 0});
+    ASSERT_NE(apri(), nullptr);
+    const QStringList prima = riga(2);
+    ASSERT_EQ(prima.at(ColEvento), u"0"_s);
+    ASSERT_EQ(prima.at(ColVmor), u"0"_s);
+    clicca(2, ColCodi);
+    for (int c = ColCodi; c <= ColEvento; ++c) {
+        QLineEdit* b = boxVisibile();
+        ASSERT_NE(b, nullptr) << c;
+        QTest::keyClick(b, Qt::Key_Tab);
+    }
+    if (QLineEdit* b = boxVisibile())
+        QTest::keyClick(b, Qt::Key_Escape);
+    EXPECT_EQ(riga(2), prima);
+    for (int c = ColCodi; c <= ColEvento; ++c)
+        EXPECT_NE(ColoreCella(grid_, 2, c), ColoreModificato) << c;
+    EXPECT_FALSE(finestra_->modificata());
+    QPointer<KovFrmCauPre> finestra = finestra_;
+    Fake::messaggi().mostrati.clear();
+    premi(1);
+    QTRY_VERIFY(finestra.isNull());
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
+}
+
+// A refused code keeps its text selected, as a box just opened does: the next key replaces it.
+TEST_F(FinestraCausali, AfterARefusedCodeTheNextKeyReplacesIt)
+{
+    inserisci(2, u"FERIE"_s);
+    inserisci(6, u"MALATTIA"_s);
+    ASSERT_NE(apri(), nullptr);
+    clicca(3, ColCodi);
+    QLineEdit* b = boxVisibile();
+    ASSERT_NE(b, nullptr);
+    QTest::keyClicks(b, u"2"_s);
+    QTest::keyClick(b, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(Fake::messaggi().testi(), QStringList{u"Codice causale già presente!"_s});
+    ASSERT_TRUE(b->isVisible());
+    EXPECT_EQ(b->selectedText(), u"2"_s);
+    QTest::keyClicks(b, u"4"_s);
+    EXPECT_EQ(b->text(), u"4"_s);
+    QTest::keyClick(b, Qt::Key_Return);
+    EXPECT_EQ(LeggiCella(grid_, 3, ColCodi), u"4"_s);
+    premi(0);
+    EXPECT_EQ(leggi(4, u"SELECT Codi FROM TabCauPre ORDER BY Codi"_s), (QStringList{u"2"_s, u"4"_s}));
 }
 
 TEST_F(FinestraCausali, NuovoAddsUpToNinetyNineReasons)

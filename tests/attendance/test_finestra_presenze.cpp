@@ -2,6 +2,7 @@
 // a worker picked, days typed through the grid's boxes, saved, exported.
 
 #include "ArchiviProva.h"
+#include "DialogoSelezione.h"
 #include "RighePresenzeProva.h"
 #include "attendance/ColoriGiorno.h"
 #include "attendance/KovFrmLegenda.h"
@@ -30,6 +31,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
@@ -568,6 +570,107 @@ TEST_F(FinestraPresenze, EnterRunsAcrossTheDaysOfTheMonthThenToTheTotalsOfTheNex
         EXPECT_EQ(griglia_->currentRow(), 1);
         EXPECT_EQ(griglia_->currentColumn(), 2);
         Premi(casellaAperta(), Qt::Key_Escape);
+        f->cmdPulsanti_Click(1);
+        QApplication::processEvents();
+    }
+}
+
+// A refused value stays selected in its box, as a box just opened does: the next key replaces it, in the day
+// boxes and in the totals' box (reached as the clerk does, by Enter past the last day of the row above).
+TEST_F(FinestraPresenze, AfterARefusedValueTheNextKeyReplacesIt)
+{
+    ASSERT_NE(apri(), nullptr);
+    const int ultimo = GrigliaPresenze::PrimoGiorno + 29;   // 30 April
+    struct Caso {
+        const char* nome;
+        int riga, colonna;
+        QString rifiutato, tasto, cella;
+    };
+    const Caso casi[] = {
+        {"hours above 24", 5, GrigliaPresenze::PrimoGiorno + 3, u"30"_s, u"8"_s, u"8"_s},
+        {"another value in a locked reason", 2, GrigliaPresenze::PrimoGiorno + 3, u"8"_s, u"F"_s, u"F"_s},
+        {"a total that rounds to nothing", 5, GrigliaPresenze::ColonnaOre, u"0,001"_s, u"9"_s, u"9,00"_s},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        QLineEdit* box = nullptr;
+        if (c.colonna == GrigliaPresenze::ColonnaOre) {
+            box = clicca(c.riga - 1, ultimo);
+            ASSERT_NE(box, nullptr);
+            Premi(box, Qt::Key_Return);
+            box = casellaAperta();
+            ASSERT_NE(box, nullptr);
+            ASSERT_EQ(griglia_->currentColumn(), c.colonna);
+        } else {
+            box = clicca(c.riga, c.colonna);
+        }
+        ASSERT_NE(box, nullptr);
+        box->clear();
+        Digita(box, c.rifiutato);
+        Premi(box, Qt::Key_Return);
+        QApplication::processEvents();
+        ASSERT_TRUE(box->isVisible());
+        EXPECT_EQ(box->selectedText(), box->text());
+        Digita(box, c.tasto);
+        EXPECT_EQ(box->text(), c.tasto);
+        Premi(box, Qt::Key_Return);
+        EXPECT_EQ(cella(c.riga, c.colonna), c.cella);
+        if (QLineEdit* aperta = casellaAperta())
+            Premi(aperta, Qt::Key_Escape);
+    }
+}
+
+// A total typed over the days never stays on screen as if it were saved: one worker's save shows the totals
+// stored (the sum of the days), a save of many the totals of the days shown.
+TEST_F(FinestraPresenze, AfterTheSaveTheTotalsShownAreTheOnesKept)
+{
+    const int ultimo = GrigliaPresenze::PrimoGiorno + 29;   // 30 April
+    for (const bool multiplo : {false, true}) {
+        SCOPED_TRACE(multiplo ? "multiple" : "single");
+        if (multiplo) {
+            // The worker among those the multiple save offers; the single save has stored his month already.
+            ASSERT_TRUE(ApriConnessione(archivio(5)).esegui(u"INSERT INTO DateDP (CodDipendente) VALUES (42)"_s));
+            ASSERT_TRUE(ApriConnessione(archivio(9)).esegui(u"DELETE FROM GesPresenzeLU"_s));
+        }
+        trovaAzione(principale_.get(), multiplo ? u"mnuInsert(3)"_s : u"mnuInsert(2)"_s)->trigger();
+        KovFrmPresenze* f = KovFrmPresenze::aperta();
+        ASSERT_NE(f, nullptr);
+        griglia_ = f->findChild<QTableWidget*>(u"Grid"_s);
+        QApplication::processEvents();
+        if (!multiplo)
+            trova<IOSelDip>(f, u"SelDip"_s)->setCodDipendente(42);
+        QLineEdit* box = clicca(5, GrigliaPresenze::PrimoGiorno + 1);
+        ASSERT_NE(box, nullptr);
+        Digita(box, u"8"_s);
+        Premi(box, Qt::Key_Return);
+        // Enter past the last day of the row above opens this row's "Tot ore".
+        box = clicca(4, ultimo);
+        ASSERT_NE(box, nullptr);
+        Premi(box, Qt::Key_Return);
+        box = casellaAperta();
+        ASSERT_NE(box, nullptr);
+        ASSERT_EQ(griglia_->currentColumn(), GrigliaPresenze::ColonnaOre);
+        Digita(box, u"99"_s);
+        Premi(box, Qt::Key_Return);
+        ASSERT_EQ(cella(5, GrigliaPresenze::ColonnaOre), u"99,00"_s);
+        if (QLineEdit* aperta = casellaAperta())
+            Premi(aperta, Qt::Key_Escape);
+        if (multiplo) {
+            QuandoAperto([](KovFrmSelDip& d) {
+                QTest::mouseClick(trova<QPushButton>(&d, u"cmdTutte"_s), Qt::LeftButton);
+                QTest::mouseClick(trova<QPushButton>(&d, u"cmdPulsanti(0)"_s), Qt::LeftButton);
+            });
+            Fake::messaggi().rispondi(Servizi::Risposta::No);   // every reason of the schema replaced
+        }
+        principale_->stBarMsg(QString());
+        QTest::mouseClick(pulsante(0), Qt::LeftButton);
+        ASSERT_EQ(stato(), u"Registrazione eseguita."_s);
+        EXPECT_TRUE(Fake::messaggi().risposte.isEmpty());
+        // Code, hours and days of reason 5 as stored.
+        EXPECT_EQ(righe(u"04/2024"_s, 42).filter(QRegularExpression(u"^5\\|"_s)).value(0).section(u'|', 0, 2),
+                  u"5|8|0"_s);
+        EXPECT_EQ(cella(5, GrigliaPresenze::ColonnaOre), multiplo ? u"8,00"_s : u"8"_s);
+        EXPECT_FALSE(f->modificata());
         f->cmdPulsanti_Click(1);
         QApplication::processEvents();
     }

@@ -304,14 +304,14 @@ TEST_F(FinestraErogante, TheRequiredCheckWaitsForTheUserToLeaveABox)
     ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
     EXPECT_EQ(Fake::messaggi().ultimo(), u"CAMPO OBBLIGATORIO!!!"_s);
     EXPECT_EQ(Fake::messaggi().mostrati.last().titolo, u"Ragione sociale"_s);
-    // A box without a caption of its own keeps the validator's title.
+    // A box of the seats is named by its row and its seat.
     box(u"TX(6)"_s)->setFocus(Qt::MouseFocusReason);
     QApplication::processEvents();
     Fake::messaggi().mostrati.clear();
     box(u"TX(7)"_s)->setFocus(Qt::MouseFocusReason);
     QApplication::processEvents();
     ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
-    EXPECT_EQ(Fake::messaggi().mostrati.last().titolo, u"Testo"_s);
+    EXPECT_EQ(Fake::messaggi().mostrati.last().titolo, u"Indirizzo - Sede Fiscale"_s);
 
     // "&Nuovo" with the cursor where the program put it: a new employer, empty; nothing is said until the user
     // leaves a box.
@@ -331,6 +331,49 @@ TEST_F(FinestraErogante, TheRequiredCheckWaitsForTheUserToLeaveABox)
     EXPECT_EQ(principale_->SelErog()->CodErogante(), 2);
     EXPECT_TRUE(Fake::messaggi().testi().filter(u"OBBLIGATORIO"_s).isEmpty()) << Fake::messaggi().testi().join(u'/')
                                                                                       .toStdString();
+}
+
+// The required-field message names the box it is about, row and seat, and never stands over another box: left
+// by a click on a copy button, an empty box says nothing while the button's question is up.
+TEST_F(FinestraErogante, TheRequiredMessageNamesItsBoxAndNeverStandsOverAnotherBox)
+{
+    ASSERT_NE(apri(1), nullptr);
+    const struct {
+        const char16_t* box;
+        const char16_t* titolo;
+    } casi[] = {{u"TX(0)", u"Ragione sociale"},
+                {u"TX(5)", u"Indirizzo - Sede Operativa"},
+                {u"TX(8)", u"Comune - Sede Operativa"},
+                {u"TX(9)", u"Comune - Sede Fiscale"},
+                {u"TX(10)", u"Comune - Sede Legale"},
+                {u"TM(2)", u"Provincia - Sede Fiscale"},
+                {u"TN(2)", u"C.A.P. - Sede Legale"},
+                {u"TX(14)", u"Codice comune - Sede Operativa"}};
+    for (const auto& c : casi) {
+        const QString nome = QString::fromUtf16(c.box);
+        // The cursor put elsewhere by the program, then the user enters the box.
+        box(u"TX(18)"_s)->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        box(nome)->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        Fake::messaggi().mostrati.clear();
+        QTest::keyClick(box(nome), Qt::Key_Tab);
+        QApplication::processEvents();
+        ASSERT_EQ(Fake::messaggi().mostrati.size(), 1) << nome.toStdString();
+        EXPECT_EQ(Fake::messaggi().ultimo(), u"CAMPO OBBLIGATORIO!!!"_s);
+        EXPECT_EQ(Fake::messaggi().mostrati.last().titolo, QString::fromUtf16(c.titolo));
+    }
+
+    box(u"TX(6)"_s)->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    Fake::messaggi().mostrati.clear();
+    // The question's box runs the events meanwhile, as a modal box does.
+    Fake::messaggi().alMostrare = [](const Servizi::Messaggio&) { QApplication::processEvents(); };
+    Fake::messaggi().rispondi(Risposta::No);
+    QTest::mouseClick(trova<QPushButton>(finestra_, u"cmdTab0(0)"_s), Qt::LeftButton);
+    QApplication::processEvents();
+    Fake::messaggi().alMostrare = nullptr;
+    EXPECT_EQ(Fake::messaggi().testi(), QStringList{u"Si desidera veramente duplicare i dati?"_s});
 }
 
 TEST_F(FinestraErogante, TheFiscalCodeIsComparedWithThePersonalDataWhenItHasSixteenCharacters)

@@ -436,6 +436,8 @@ TEST_F(FinestraDatiDipendenti, TimesAndTotals)
         EXPECT_TRUE(box(hr(7))->hasFocus()) << t.toStdString();
         EXPECT_EQ(box(hr(7))->colore(), ColoreNonValido);
         EXPECT_EQ(Fake::messaggi().ultimo(), u"DATO NON VALIDO!!!"_s);
+        // The headings repeat over the two shifts: the message names the day and the shift.
+        EXPECT_EQ(Fake::messaggi().mostrati.last().titolo, u"Domenica - Inizio 1° turno"_s);
     }
     scrivi(hr(7), u"0"_s);
     EXPECT_FALSE(box(hr(7))->hasFocus());
@@ -573,4 +575,35 @@ TEST_F(FinestraDatiDipendenti, NewShowsTheNewWorkerAndDeleteShowsWorkerOne)
     EXPECT_EQ(ana(20, u"s08"_s), QString());
     EXPECT_EQ(testo(u"Codice"_s), u"1"_s);
     EXPECT_FALSE(pulsante(u"cmdPulsanti(3)"_s)->isEnabled());
+}
+
+// "&Elimina" asks before anything on screen changes: No leaves the typed texts, their colours and the window's
+// question on closing as they were.
+TEST_F(FinestraDatiDipendenti, DeleteAnsweredNoKeepsTheTypedTexts)
+{
+    lavoratore(12, u"ROSSI"_s, u"MARIO"_s);
+    ASSERT_NE(apri(), nullptr);
+    scegli(12);
+    scrivi(u"TX(1)"_s, u"LUIGI"_s);
+    const Vb::Colore colore = box(u"TX(1)"_s)->colore();
+    Fake::messaggi().mostrati.clear();
+    Fake::messaggi().alMostrare = [this](const Servizi::Messaggio&) {
+        // While the question is up the window still shows what was typed.
+        EXPECT_EQ(testo(u"TX(1)"_s), u"LUIGI"_s);
+    };
+    Fake::messaggi().rispondi(Servizi::Risposta::No);
+    premi(u"cmdPulsanti(3)"_s);
+    Fake::messaggi().alMostrare = nullptr;
+    EXPECT_EQ(Fake::messaggi().testi(),
+              QStringList{u"Si desidera veramente eseguire l'eliminazione?\nNon sarà possibile annullare "
+                          "l'operazione."_s});
+    EXPECT_EQ(testo(u"TX(1)"_s), u"LUIGI"_s);
+    EXPECT_EQ(box(u"TX(1)"_s)->colore(), colore);
+    EXPECT_EQ(ana(12, u"Nomd"_s), u"MARIO"_s);
+
+    Fake::messaggi().rispondi(Servizi::Risposta::Annulla);
+    premi(u"cmdPulsanti(1)"_s);
+    EXPECT_EQ(Fake::messaggi().ultimo(), u"I dati sono stati modificati.\nSalvare le modifiche?"_s);
+    EXPECT_NE(KovFrmDatiDipendenti::aperta(), nullptr);
+    EXPECT_EQ(testo(u"TX(1)"_s), u"LUIGI"_s);
 }

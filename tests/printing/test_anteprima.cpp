@@ -6,6 +6,7 @@
 #include "support/AmbienteTest.h"
 #include "support/Trova.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -357,6 +358,28 @@ TEST_F(FinestraAnteprima, MainToolbarsHiddenWhileActiveAndGivenBackAsTheyWere)
     EXPECT_EQ(PrnPrv::aperta(), nullptr);
     EXPECT_FALSE(t1->isHidden());
     EXPECT_FALSE(t2->isHidden());
+}
+
+// The preview gives the side menu back with its tick in "Barra Strumenti", so that the next choice of the item
+// turns the bar the other way.
+TEST_F(FinestraAnteprima, TheToolbarTickFollowsTheBarAfterAPreview)
+{
+    QToolBar* t2 = finestra_->Toolbar2();
+    QAction* barra = trovaAzione(finestra_.get(), u"mnuF(0)"_s);
+    for (const bool visibile : {true, false}) {
+        SCOPED_TRACE(visibile);
+        finestra_->VisToolBarL(visibile);
+        ASSERT_TRUE(mostra());
+        EXPECT_FALSE(barra->isChecked());
+        tasto(Qt::Key_Escape);
+        ASSERT_EQ(PrnPrv::aperta(), nullptr);
+        EXPECT_EQ(t2->isHidden(), !visibile);
+        EXPECT_EQ(barra->isChecked(), visibile);
+        barra->trigger();
+        EXPECT_EQ(t2->isHidden(), visibile);
+        EXPECT_EQ(barra->isChecked(), !visibile);
+        eliminazioni();
+    }
 }
 
 TEST_F(FinestraAnteprima, ANewJobClosesTheOpenPreview)

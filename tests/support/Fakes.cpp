@@ -33,6 +33,7 @@ Correnti& correnti()
 Servizi::Risposta Messaggi::mostra(const Servizi::Messaggio& messaggio)
 {
     mostrati.append(messaggio);
+    const Servizi::BoxAperto aperto;
     if (alMostrare)
         alMostrare(messaggio);
     if (messaggio.pulsanti == Servizi::Pulsanti::Ok)
