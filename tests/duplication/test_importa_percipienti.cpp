@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
@@ -699,6 +700,60 @@ TEST_F(ImportaPercipientiTest, TheWindowImportsThroughItsButton)
     EXPECT_TRUE(Fake::messaggi().ultimo().startsWith(u"Sono stati analizzati n. 1 records."_s));
     // The current employer's connection stays open.
     EXPECT_TRUE(cnARC04.aperta());
+    f->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    FinestreDatiAperte = 0;
+    TabellaOperazioni::registra(7, ImportaPercipienti, {});
+    ApriConnessioniERO(0);
+    ApriConnessioneErog(0);
+}
+
+// A hanging .xls reader as the clerk meets it: the window goes on repainting and shows what it is doing until the
+// reader's time runs out, then names the cause.
+TEST_F(ImportaPercipientiTest, TheWindowShowsTheReadingWhileTheXlsReaderHangs)
+{
+    const QString xls = percorso(u"Dipendenti.xls"_s);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VARNEL_DATI_TEST "/percipienti.xls"), xls));
+    const QString fermo = percorso(u"fermo"_s);
+    {
+        QFile f(fermo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nexec sleep 60\n");
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    CartellaLavoro::impostaLettoreXls(fermo, 1000);
+    RegistraAzioniMenu();
+    CodErogConnesso = 1;
+    ApriConnessioneErog(-1);
+    ApriConnessioniERO(-1);
+    KovFrmDuplica* f = KovFrmDuplica::finestra();
+    f->Init(ImportaPercipienti);
+    f->show();
+    QApplication::processEvents();
+    Fake::dialoghi().rispondi(xls);
+    QTest::mouseClick(trova<QPushButton>(f, u"cmdPercorso(1)"_s), Qt::LeftButton);
+    auto* lista = trova<QListWidget>(f, u"List1(0)"_s);
+    ASSERT_GE(lista->count(), 1);
+    QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, lista->visualItemRect(lista->item(0)).center());
+    // What the window shows while the reader hangs, seen by a timer of the event loop.
+    QStringList visto;
+    QTimer sguardo;
+    QObject::connect(&sguardo, &QTimer::timeout, [&] {
+        auto* stato = trova<QLabel>(f, u"OpStatus"_s);
+        if (stato->isVisible() && visto.isEmpty())
+            visto << stato->text();
+    });
+    sguardo.start(10);
+    QTest::mouseClick(trova<QPushButton>(f, u"cmdPulsanti(7)"_s), Qt::LeftButton);
+    sguardo.stop();
+    CartellaLavoro::impostaLettoreXls({});
+    EXPECT_EQ(visto, QStringList{u"Lettura della cartella di lavoro in corso..."_s});
+    EXPECT_EQ(Fake::messaggi().testi(),
+              QStringList{u"Impossibile leggere la cartella di lavoro '%1': programma di lettura dei file .xls fermato, "
+                          "tempo scaduto (1 s)."_s.arg(xls)});
+    EXPECT_FALSE(trova<QLabel>(f, u"OpStatus"_s)->isVisible());
+    EXPECT_TRUE(trova<QPushButton>(f, u"cmdPulsanti(7)"_s)->isEnabled());
     f->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     FinestreDatiAperte = 0;
