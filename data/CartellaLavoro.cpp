@@ -4,12 +4,14 @@
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryFile>
+#include <QTimer>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -40,12 +42,17 @@ QString& programmaXls()
 }
 int tempoXls = 60000;
 
-QString illeggibile(const QString& percorso)
+// The helper gave no answer to go by: the workbook itself was not judged.
+Esito illeggibile(const QString& percorso, const QString& motivo)
 {
-    return u"Impossibile leggere la cartella di lavoro '%1'."_s.arg(percorso);
+    return Esito::errore(u"Impossibile leggere la cartella di lavoro '%1': %2."_s.arg(percorso, motivo),
+                         CartellaLavoro::ErroreLettoreXls);
 }
 
+QString rispostaNonValida() { return u"risposta non valida del programma di lettura dei file .xls"_s; }
+
 // The helper's answer after its header: an error when it could not be had, the library's refusal of the file.
+// The wait runs an event loop (user input held back), so that the windows repaint while the helper works.
 Risultato<QByteArray> chiediXls(const QString& percorso, const QStringList& argomenti)
 {
     const QString programma = programmaXls().isEmpty()
@@ -54,18 +61,39 @@ Risultato<QByteArray> chiediXls(const QString& percorso, const QStringList& argo
     QProcess figlio;
     figlio.setStandardErrorFile(QProcess::nullDevice());
     figlio.setStandardInputFile(QProcess::nullDevice());
+    QEventLoop attesa;
+    QTimer limite;
+    limite.setSingleShot(true);
+    bool scaduto = false;
+    QObject::connect(&figlio, &QProcess::finished, &attesa, &QEventLoop::quit);
+    QObject::connect(&figlio, &QProcess::errorOccurred, &attesa, [&](QProcess::ProcessError errore) {
+        if (errore == QProcess::FailedToStart)
+            attesa.quit();
+    });
+    QObject::connect(&limite, &QTimer::timeout, &attesa, [&] {
+        scaduto = true;
+        attesa.quit();
+    });
     figlio.start(programma, argomenti, QIODevice::ReadOnly);
-    if (!figlio.waitForStarted(tempoXls))
-        return Esito::errore(illeggibile(percorso));
-    if (!figlio.waitForFinished(tempoXls)) {
+    limite.start(tempoXls);
+    if (figlio.error() != QProcess::FailedToStart)
+        attesa.exec(QEventLoop::ExcludeUserInputEvents);
+    limite.stop();
+    if (figlio.error() == QProcess::FailedToStart)
+        return illeggibile(percorso, QFileInfo::exists(programma)
+                                         ? u"programma di lettura dei file .xls non avviabile"_s
+                                         : u"programma di lettura dei file .xls non trovato"_s);
+    if (scaduto) {
         figlio.kill();
         figlio.waitForFinished();
-        return Esito::errore(illeggibile(percorso));
+        return illeggibile(percorso, u"programma di lettura dei file .xls fermato, tempo scaduto (%1 s)"_s.arg(
+                                         std::max(1, (tempoXls + 999) / 1000)));
     }
     const QByteArray risposta = figlio.readAllStandardOutput();
-    if (figlio.exitStatus() != QProcess::NormalExit || figlio.exitCode() != 0 || !risposta.startsWith("VXLS1")
-        || risposta.size() < 6)
-        return Esito::errore(illeggibile(percorso));
+    if (figlio.exitStatus() != QProcess::NormalExit)
+        return illeggibile(percorso, u"programma di lettura dei file .xls interrotto"_s);
+    if (figlio.exitCode() != 0 || !risposta.startsWith("VXLS1") || risposta.size() < 6)
+        return illeggibile(percorso, rispostaNonValida());
     if (risposta.at(5) != 0)
         return Esito::errore(invalido(u"file .xls illeggibile"_s));
     return risposta.mid(6);
@@ -604,7 +632,7 @@ Risultato<std::shared_ptr<CartellaLavoro>> CartellaLavoro::apri(const QString& p
         s.setVersion(QDataStream::Qt_6_4);
         s >> cartella->fogli_;
         if (s.status() != QDataStream::Ok)
-            return Esito::errore(illeggibile(percorso));
+            return illeggibile(percorso, rispostaNonValida());
         return cartella;
     }
     return Esito::errore(invalido(u"formato sconosciuto"_s));
@@ -662,7 +690,7 @@ Risultato<FoglioLetto> CartellaLavoro::leggiFoglio(int indice) const
             foglio.imposta(int(riga), int(colonna), valore);
     }
     if (s.status() != QDataStream::Ok)
-        return Esito::errore(illeggibile(percorso_));
+        return illeggibile(percorso_, rispostaNonValida());
     return foglio;
 }
 

@@ -62,10 +62,15 @@ public:
     // The error number of a finished workbook that could not take the place of the file (the file in use, a
     // folder of that name, no rights): the caller may ask the user to free it and try again.
     static constexpr long ErroreSostituzione = 75;
+    // The error number of an .xls the helper could not read (missing, crashed, over its time, answering
+    // nonsense): the description says why; the workbook itself was not judged.
+    static constexpr long ErroreLettoreXls = 57;
 
     // Opens the workbook at `percorso`, recognised by its content (a zip package or an OLE2 .xls), and reads
-    // its worksheet names in order. Fails on a file that is neither or is not a valid workbook; an .xls whose
-    // reading crashed the helper or ran past its limits gives "Impossibile leggere la cartella di lavoro '...'.".
+    // its worksheet names in order. Fails on a file that is neither or is not a valid workbook; an .xls the
+    // helper could not read (missing, crashed, past its limits, answering nonsense) gives `ErroreLettoreXls`,
+    // "Impossibile leggere la cartella di lavoro '...': " and why. While the helper runs, events other than
+    // the user's input are handled.
     static Risultato<std::shared_ptr<CartellaLavoro>> apri(const QString& percorso);
 
     ~CartellaLavoro();

@@ -76,6 +76,16 @@ Valore DataONull(const Valore& cella)
     return data.isValid() ? Valore(data) : Valore::null();
 }
 
+QString CodiceFiscale(const QString& testo)
+{
+    QString codice;
+    codice.reserve(testo.size());
+    for (const QChar c : testo)
+        if (!c.isSpace())
+            codice += c.toUpper();
+    return codice;
+}
+
 QString Cap(const Valore& cella)
 {
     const QString primi = Primi(cella, 5);
@@ -92,12 +102,16 @@ Risultato<FoglioPercipienti> FoglioPercipienti::apri(const QString& percorso,
                                                      const ImpostazioniImportaPercipienti& impostazioni)
 {
     const Esito rifiuto = Esito::errore(QString::fromUtf16(MessaggioNonValido));
+    // A workbook the .xls helper could not read is not judged invalid: its own error says why.
+    const auto nonLetta = [](const Esito& e) { return e.errore().numero == CartellaLavoro::ErroreLettoreXls; };
     auto cartella = CartellaLavoro::apri(percorso);
-    if (!cartella || (*cartella)->fogli().value(0) != QString::fromUtf16(NomeFoglio))
+    if (!cartella)
+        return nonLetta(cartella.esito()) ? cartella.esito() : rifiuto;
+    if ((*cartella)->fogli().value(0) != QString::fromUtf16(NomeFoglio))
         return rifiuto;
     auto foglio = (*cartella)->leggiFoglio(0);
     if (!foglio)
-        return rifiuto;
+        return nonLetta(foglio.esito()) ? foglio.esito() : rifiuto;
     if (CellePercipienti::Testo(foglio->valore(1, 2)).toUpper() != impostazioni.testoB1.toUpper()
         || CellePercipienti::Testo(foglio->valore(1, 3)).toUpper() != impostazioni.testoC1.toUpper())
         return rifiuto;
@@ -117,8 +131,7 @@ RigaPercipiente FoglioPercipienti::leggiRiga(int riga) const
     r.cognomeONomeMancante = Testo(c(1)).trimmed().isEmpty() || Testo(c(2)).trimmed().isEmpty();
     r.cogd = Primi(c(1), 40);
     r.nomd = Primi(c(2), 40);
-    r.cofi = Primi(c(3), 16);
-    r.cofiConfronto = Testo(c(3)).trimmed().toUpper();
+    r.cofi = CodiceFiscale(Testo(c(3))).left(16);
     r.cmna = Primi(c(4), 40);
     r.pvna = Primi(c(5), 2);
     r.DP266 = DataTesto(c(6));
@@ -217,17 +230,23 @@ QString FoglioPercipienti::percorsoEsiti() const
 {
     if (cartella_->formato() == CartellaLavoro::Formato::Xlsx)
         return cartella_->percorso();
+    // The results of an earlier run are its record of the codes given: kept, the new ones under a free name.
     const QFileInfo info(cartella_->percorso());
-    return info.absolutePath() + u'/' + info.completeBaseName() + u"-esiti.xlsx"_s;
+    const QString base = info.absolutePath() + u'/' + info.completeBaseName() + u"-esiti"_s;
+    QString percorso = base + u".xlsx"_s;
+    for (int n = 2; QFileInfo::exists(percorso) || QFileInfo(percorso).isSymLink(); ++n)
+        percorso = base + u"-%1.xlsx"_s.arg(n);
+    return percorso;
 }
 
 Risultato<QString> FoglioPercipienti::salva() const
 {
     const QString nome = QString::fromUtf16(NomeFoglio);
+    const QString destinazione = percorsoEsiti();
     const Esito esito = cartella_->formato() == CartellaLavoro::Formato::Xlsx
-                            ? ScriviCelleXlsx(cartella_->percorso(), nome, celle_)
-                            : ScriviCartellaNuova(percorsoEsiti(), nome, foglio_, celle_);
+                            ? ScriviCelleXlsx(destinazione, nome, celle_)
+                            : ScriviCartellaNuova(destinazione, nome, foglio_, celle_);
     if (!esito)
         return esito;
-    return percorsoEsiti();
+    return destinazione;
 }

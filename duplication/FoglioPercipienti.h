@@ -42,12 +42,11 @@ struct RigaPercipiente {
     bool cognomeONomeMancante = false;
 
     // AnaDP
+    // cofi: C without blanks and in capitals, its first 16 characters (stored, checked and compared so).
     QString cogd, nomd, cofi, cmna, pvna, indd, cmre, pvre, capd, maen, nazi, nuff;
     QString Doba, Fiba, Abib, Cabb, Nuco, S26, S09;   // general layout
     QString s07, PVla, Cap1, CCon;                    // extended layout
     Valore d01;                                       // a date or Null
-    // The whole of C trimmed and in capitals: the duplicate test.
-    QString cofiConfronto;
     // The whole of I and J: the municipality lookups. `capd` is empty when K is blank: the lookup gives it.
     QString comuneRicerca, provinciaRicerca;
     // CodiciDP
@@ -85,6 +84,8 @@ QDate LeggiData(const QString& testo);
 QString DataTesto(const Valore& cella);
 // The date of the cell, or Null.
 Valore DataONull(const Valore& cella);
+// A tax code as the import stores and compares it: without any blank (clerks copy it in groups) and in capitals.
+QString CodiceFiscale(const QString& testo);
 // The postal code of K: its first 5 characters formatted "00000" when they are not blank, else "".
 QString Cap(const Valore& cella);
 } // namespace CellePercipienti
@@ -95,7 +96,8 @@ public:
     static constexpr char16_t MessaggioNonValido[] = u"Il foglio selezionato non è valido per l'elaborazione!";
 
     // Opens and identifies the workbook: "Percipienti" the first worksheet, B1 and C1 in capitals equal to the
-    // two texts. Any failure, an unreadable file included, gives the error `MessaggioNonValido`.
+    // two texts. Any failure gives the error `MessaggioNonValido`, but for an .xls the helper could not read,
+    // whose error (`CartellaLavoro::ErroreLettoreXls`) says why.
     static Risultato<FoglioPercipienti> apri(const QString& percorso,
                                              const ImpostazioniImportaPercipienti& impostazioni);
 
@@ -119,7 +121,8 @@ public:
     // into the new workbook `percorsoEsiti()` beside it. Returns the file holding the results. On failure the
     // workbook keeps its previous content.
     Risultato<QString> salva() const;
-    // Where `salva` writes.
+    // Where `salva` writes now: the workbook itself, or for an .xls "<name>-esiti.xlsx" beside it, or when
+    // that exists (an earlier run's results) the first free of "<name>-esiti-2.xlsx", "-3", ...
     QString percorsoEsiti() const;
 
 private:

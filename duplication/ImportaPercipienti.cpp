@@ -82,7 +82,7 @@ double numeroDi(const Valore& v)
     return ok ? d : v.toDouble();
 }
 
-// SQLite's own TRIM (blanks only) and UPPER and LOWER (the letters A to Z only), so that a key made here equals
+// SQLite's own TRIM (blanks only) and LOWER (the letters A to Z only), so that a key made here equals
 // the one the database makes of the same text.
 QString ritaglioSql(const QString& t)
 {
@@ -92,14 +92,6 @@ QString ritaglioSql(const QString& t)
     while (fine > inizio && t.at(fine - 1) == u' ')
         --fine;
     return t.mid(inizio, fine - inizio);
-}
-
-QString maiuscoleSql(QString t)
-{
-    for (QChar& c : t)
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - 32);
-    return t;
 }
 
 QString minuscoleSql(QString t)
@@ -118,7 +110,7 @@ QString chiavePersona(const QString& cogdMinuscolo, const QString& nomdMinuscolo
 }
 
 // The workers of the employer as the duplicate test knows them, read once and then only when another process
-// has changed the archives: the tax codes trimmed and in capitals, and surname, first name and birth date.
+// has changed the archives: the tax codes without blanks and in capitals, and surname, first name and birth date.
 class PercipientiNoti {
 public:
     explicit PercipientiNoti(const Connessione& cn) : cn_(cn) {}
@@ -144,10 +136,12 @@ public:
         codici_.clear();
         persone_.clear();
         IstruzioneSqlite codici, persone;
-        if (const Esito e = codici.prepara(cn_, u"SELECT UPPER(TRIM(cofi)) FROM AnaDP WHERE cofi <> ''"_s); !e)
+        if (const Esito e = codici.prepara(cn_, u"SELECT cofi FROM AnaDP WHERE cofi <> ''"_s); !e)
             return e;
+        // The stored codes compared as the sheet's are, blanks left in them by hand included; never rewritten.
         if (const Esito e = codici.leggi([&] {
-                codici_.insert(codici.testo(0));
+                if (const QString cofi = CellePercipienti::CodiceFiscale(codici.testo(0)); !cofi.isEmpty())
+                    codici_.insert(cofi);
                 return true;
             });
             !e)
@@ -172,7 +166,7 @@ public:
     // What the run has written is no longer known for sure (its transaction was lost): read everything again.
     void dimentica() { letti_ = false; }
 
-    // A worker has this tax code (trimmed and in capitals, not empty).
+    // A worker has this tax code (without blanks and in capitals, not empty).
     bool codiceFiscale(const QString& cofi) const { return codici_.contains(cofi); }
     // A worker has this surname, first name and birth date ("dd/mm/yyyy" or "").
     bool persona(const QString& cogd, const QString& nomd, const QString& nascita) const
@@ -183,7 +177,7 @@ public:
     void aggiungi(const QString& cofi, const QString& cogd, const QString& nomd, const QString& nascita)
     {
         if (!cofi.isEmpty())
-            codici_.insert(maiuscoleSql(ritaglioSql(cofi)));
+            codici_.insert(cofi);
         persone_.insert(
             chiavePersona(minuscoleSql(ritaglioSql(cogd)), minuscoleSql(ritaglioSql(nomd)), ritaglioSql(nascita)));
     }
@@ -487,18 +481,21 @@ public:
                           .riuscito();
     }
 
-    // One row that needs the archives: refused as already there, written, or failed.
-    void aggiungi(const RigaPercipiente& r, RicercaComuni& comuni)
+    // One row that needs the archives: refused as already there, written, or failed. A row an earlier run
+    // imported (`giaImportata`) whose worker this employer holds is passed over: false, and its cells stay.
+    bool aggiungi(const RigaPercipiente& r, bool giaImportata, RicercaComuni& comuni)
     {
         Riga riga;
         riga.riga = r.riga;
         // The tax code stored, checked and compared in one form.
-        const QString cofi = r.cofiConfronto.isEmpty() ? u""_s : r.cofiConfronto.left(16);
+        const QString& cofi = r.cofi;
         // Without a tax code the worker is known by surname, first name and birth date.
         if (valido_ && (cofi.isEmpty() ? noti_.persona(r.cogd, r.nomd, r.DP266) : noti_.codiceFiscale(cofi))) {
+            if (giaImportata)
+                return false;
             riga.esito.tipo = EsitoRigaPercipiente::Tipo::Esistente;
             righe_.push_back(std::move(riga));
-            return;
+            return true;
         }
         bool annullato = false;
         Valore aliquota, regione;
@@ -529,6 +526,7 @@ public:
             }
         }
         righe_.push_back(std::move(riga));
+        return true;
     }
 
     // Names the batch's workers in the side file, commits, and gives each row its result.
@@ -593,9 +591,12 @@ QString PercorsoEsitiInCorso(const QString& percorsoCartella) { return percorsoC
 QString TestoRiepilogoImportazione(const RiepilogoImportazione& r)
 {
     QString testo = u"Sono stati analizzati n. %1 records.\rdi cui n. %2 sono stati importati,\r"
-                    "e n. %3 non sono stati importati.\r\r"_s.arg(r.analizzati)
+                    "e n. %3 non sono stati importati.\r"_s.arg(r.analizzati)
                         .arg(r.importati)
                         .arg(r.nonImportati);
+    if (r.giaImportati > 0)
+        testo += u"Sono stati saltati n. %1 records già importati in precedenza.\r"_s.arg(r.giaImportati);
+    testo += u"\r"_s;
     if (!r.salvataggio)
         return testo + u"Impossibile salvare i risultati sul file:\r"_s + r.percorso;
     if (*r.salvataggio != r.percorso)
@@ -627,9 +628,17 @@ std::optional<RiepilogoImportazione> ImportazionePercipienti::Esegui(int codErog
     Clessidra clessidra;
     const ImpostazioniImportaPercipienti imp = ImpostazioniImportaPercipienti::leggi();
 
+    // Reading an .xls takes a helper process, which may take a while: the progress window says so meanwhile.
+    if (progresso) {
+        progresso->impostaBarra(1);
+        progresso->statoOperazione(u"Lettura della cartella di lavoro in corso..."_s);
+        progresso->mostraAvanzamento(true);
+    }
     auto aperto = FoglioPercipienti::apri(percorso, imp);
     if (!aperto) {
-        Servizi::messaggi().avviso(QString::fromUtf16(FoglioPercipienti::MessaggioNonValido));
+        if (progresso)
+            progresso->mostraAvanzamento(false);
+        Servizi::messaggi().avviso(aperto.descrizione());
         return std::nullopt;
     }
     FoglioPercipienti& foglio = *aperto;
@@ -663,10 +672,12 @@ std::optional<RiepilogoImportazione> ImportazionePercipienti::Esegui(int codErog
             ++riepilogo.importati;
             continue;
         }
-        // A row imported by an earlier run, and a row with nothing typed in it (only formatted), are no
-        // records of this run: not counted, and their cells stay as they are.
-        if (foglio.rigaVuota(riga) || foglio.codiceImportato(riga) != 0)
+        // A row with nothing typed in it (only formatted) is no record: not counted, its cells stay as they are.
+        if (foglio.rigaVuota(riga))
             continue;
+        // A row imported by an earlier run (into this employer or another) is passed over only when this
+        // employer holds its worker.
+        const bool giaImportata = foglio.codiceImportato(riga) != 0;
         const RigaPercipiente r = foglio.leggiRiga(riga);
         if (r.cognomeONomeMancante) {
             EsitoRigaPercipiente esito;
@@ -677,7 +688,8 @@ std::optional<RiepilogoImportazione> ImportazionePercipienti::Esegui(int codErog
         }
         if (!lotto.aperto())
             lotto.apri();
-        lotto.aggiungi(r, comuni);
+        if (!lotto.aggiungi(r, giaImportata, comuni))
+            ++riepilogo.giaImportati;
         // A batch whose transaction is gone (or never began) ends at once: the next row tries a new one.
         if (lotto.righe() >= RighePerLotto || !lotto.valido())
             lotto.chiudi(foglio, riepilogo);

@@ -15,6 +15,7 @@ struct RiepilogoImportazione {
     int analizzati = 0;
     int importati = 0;
     int nonImportati = 0;
+    int giaImportati = 0;   // rows of an earlier run whose worker the employer holds: passed over, not analysed
     QString percorso;                            // the workbook
     Risultato<QString> salvataggio{QString()};   // the file holding the results, or why it was not saved
 };

@@ -358,8 +358,8 @@ void frmMain::stBarMsg(const QString& testo)
 {
     Servizi::desktop().beep();
     pannelli_[1]->setText(testo);
-    if (!timer1_->isActive())
-        timer1_->start();
+    // Each message stays its full time: a timer left running by an earlier one would clear it at once.
+    timer1_->start();
 }
 
 void frmMain::mnuF_Click(int indice)

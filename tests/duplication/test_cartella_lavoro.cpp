@@ -4,12 +4,12 @@
 #include "support/AmbienteTest.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QXmlStreamReader>
 
 #include <xlsxwriter.h>
@@ -383,8 +383,8 @@ TEST_F(CartellaLavoroTest, ConversioniTracciatoGenerale)
     const RigaPercipiente r = foglio->leggiRiga(3);
     EXPECT_EQ(r.cogd, cognome45.left(40));
     EXPECT_EQ(r.nomd, u"Mario"_s);
-    EXPECT_EQ(r.cofi, u" rssmra80a01h501"_s);
-    EXPECT_EQ(r.cofiConfronto, u"RSSMRA80A01H501UX"_s);
+    // The tax code without its blanks, in capitals, cut to 16.
+    EXPECT_EQ(r.cofi, u"RSSMRA80A01H501U"_s);
     EXPECT_EQ(r.cmna, u"Roma"_s);
     EXPECT_EQ(r.pvna, u"RM"_s);
     EXPECT_EQ(r.DP266, u"12/03/2024"_s);
@@ -815,8 +815,8 @@ TEST_F(CartellaLavoroTest, XlsDanneggiatiNonToccanoIlProgramma)
         auto cartella = CartellaLavoro::apri(danneggiato);
         if (!cartella) {
             EXPECT_TRUE(cartella.descrizione().startsWith(u"Cartella di lavoro non valida"_s)
-                        || cartella.descrizione()
-                               == u"Impossibile leggere la cartella di lavoro '%1'."_s.arg(danneggiato))
+                        || cartella.descrizione().startsWith(
+                            u"Impossibile leggere la cartella di lavoro '%1': "_s.arg(danneggiato)))
                 << cartella.descrizione().toStdString();
             continue;
         }
@@ -826,7 +826,7 @@ TEST_F(CartellaLavoroTest, XlsDanneggiatiNonToccanoIlProgramma)
 }
 
 // The helper that crashes, runs past its time, answers nonsense or is missing: the error of an unreadable
-// workbook, naming it.
+// workbook, naming it and why; the events go on meanwhile (a timer of the window fires while the helper hangs).
 TEST_F(CartellaLavoroTest, XlsIlLettoreCheCadeEUnErrore)
 {
     const QString xls = percorso(u"Dipendenti.xls"_s);
@@ -840,27 +840,43 @@ TEST_F(CartellaLavoroTest, XlsIlLettoreCheCadeEUnErrore)
         f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         return p;
     };
+    const QString nonEseguibile = percorso(u"non-eseguibile"_s);
+    {
+        QFile f(nonEseguibile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
     const struct Caso {
         const char* nome;
         QString programma;
         int tempo;
+        QString motivo;
     } casi[] = {
-        {"crash", lettore(u"cade"_s, "kill -SEGV $$"), 0},
-        {"time limit", lettore(u"lento"_s, "exec sleep 30"), 500},
-        {"nonsense", lettore(u"confuso"_s, "echo qualcosa"), 0},
-        {"exit code", lettore(u"fallisce"_s, "exit 3"), 0},
-        {"missing", percorso(u"non-esiste"_s), 0},
+        {"crash", lettore(u"cade"_s, "kill -SEGV $$"), 0, u"programma di lettura dei file .xls interrotto"_s},
+        {"time limit", lettore(u"lento"_s, "exec sleep 30"), 1000,
+         u"programma di lettura dei file .xls fermato, tempo scaduto (1 s)"_s},
+        {"nonsense", lettore(u"confuso"_s, "echo qualcosa"), 0,
+         u"risposta non valida del programma di lettura dei file .xls"_s},
+        {"half an answer", lettore(u"mezzo"_s, "printf 'VXLS1\\000\\001'"), 0,
+         u"risposta non valida del programma di lettura dei file .xls"_s},
+        {"exit code", lettore(u"fallisce"_s, "exit 3"), 0,
+         u"risposta non valida del programma di lettura dei file .xls"_s},
+        {"missing", percorso(u"non-esiste"_s), 0, u"programma di lettura dei file .xls non trovato"_s},
+        {"not executable", nonEseguibile, 0, u"programma di lettura dei file .xls non avviabile"_s},
     };
-    const QString atteso = u"Impossibile leggere la cartella di lavoro '%1'."_s.arg(xls);
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
         CartellaLavoro::impostaLettoreXls(c.programma, c.tempo);
-        QElapsedTimer tempo;
-        tempo.start();
+        int scatti = 0;
+        QTimer finestra;
+        QObject::connect(&finestra, &QTimer::timeout, [&] { ++scatti; });
+        finestra.start(10);
         auto cartella = CartellaLavoro::apri(xls);
         ASSERT_FALSE(cartella);
-        EXPECT_EQ(cartella.descrizione(), atteso);
-        EXPECT_LT(tempo.elapsed(), 20000);
+        EXPECT_EQ(cartella.descrizione(), u"Impossibile leggere la cartella di lavoro '%1': %2."_s.arg(xls, c.motivo));
+        EXPECT_EQ(cartella.esito().errore().numero, CartellaLavoro::ErroreLettoreXls);
+        if (c.tempo > 0) {
+            EXPECT_GT(scatti, 0);
+        }
     }
     CartellaLavoro::impostaLettoreXls({});
     auto cartella = CartellaLavoro::apri(xls);
@@ -870,7 +886,8 @@ TEST_F(CartellaLavoroTest, XlsIlLettoreCheCadeEUnErrore)
     auto foglio = (*cartella)->leggiFoglio(0);
     CartellaLavoro::impostaLettoreXls({});
     ASSERT_FALSE(foglio);
-    EXPECT_EQ(foglio.descrizione(), atteso);
+    EXPECT_EQ(foglio.descrizione(), u"Impossibile leggere la cartella di lavoro '%1': %2."_s.arg(
+                                        xls, u"programma di lettura dei file .xls interrotto"_s));
 }
 
 } // namespace

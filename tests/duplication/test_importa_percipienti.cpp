@@ -19,11 +19,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <xlsxwriter.h>
 
@@ -79,14 +81,16 @@ public:
     int valoreBarra() const override { return valore; }
     int massimoBarra() const override { return massimo; }
     void impostaValoreBarra(int v) override { valore = v; }
-    void statoOperazione(const QString&) override
+    void statoOperazione(const QString& testo) override
     {
+        stati << testo;
         if (primaDellaRiga)
             primaDellaRiga(valore + 3);
     }
     void mostraStatoCompressione(bool) override {}
     void statoCompressione(const QString&) override {}
     int massimo = 0, valore = 0;
+    QStringList stati;
     std::function<void(int riga)> primaDellaRiga;
 };
 
@@ -94,20 +98,20 @@ class ImportaPercipientiTest : public AmbienteProgramma {
 protected:
     QString libro() const { return percorso(u"Percipienti.xlsx"_s); }
 
-    static Connessione apri(int archivio)
+    static Connessione apri(int archivio, int erogante = 1)
     {
-        Connessione cn = ApriConnessione(PercorsoArchivio(1, archivio));
+        Connessione cn = ApriConnessione(PercorsoArchivio(erogante, archivio));
         EXPECT_TRUE(cn.aperta());
         return cn;
     }
-    static void esegui(int archivio, const QString& sql)
+    static void esegui(int archivio, const QString& sql, int erogante = 1)
     {
-        const Connessione cn = apri(archivio);
+        const Connessione cn = apri(archivio, erogante);
         ASSERT_TRUE(cn.esegui(sql)) << qPrintable(sql);
     }
-    static Valore valore(int archivio, const QString& sql)
+    static Valore valore(int archivio, const QString& sql, int erogante = 1)
     {
-        const Connessione cn = apri(archivio);
+        const Connessione cn = apri(archivio, erogante);
         auto rs = GetADOrs(sql, cn);
         EXPECT_TRUE(rs) << qPrintable(sql);
         return rs && !rs->vuoto() ? rs->valore(0, 0) : Valore();
@@ -145,9 +149,9 @@ protected:
         return {foglio->valore(riga, colonna).toString(), foglio->valore(riga, colonna + 1).toString(),
                 foglio->valore(riga, colonna + 2).toString()};
     }
-    RiepilogoImportazione importa(ProgressoOperazioni* progresso = nullptr)
+    RiepilogoImportazione importa(ProgressoOperazioni* progresso = nullptr, int erogante = 1)
     {
-        auto r = ImportazionePercipienti::Esegui(1, libro(), progresso);
+        auto r = ImportazionePercipienti::Esegui(erogante, libro(), progresso);
         EXPECT_TRUE(r);
         return r ? *r : RiepilogoImportazione{};
     }
@@ -224,6 +228,9 @@ TEST_F(ImportaPercipientiTest, AWorkbookImportedTwiceCreatesNoDuplicates)
     };
     const Riga rossi = nato(RigaCompleta(u"ROSSI"_s, QString()), u"01/01/1980"_s);
     const Riga verdi = RigaCompleta(u"VERDI"_s, QString());
+    // Imported by an earlier run as worker 99 of another employer, and this employer holds him as 11.
+    esegui(4, u"DELETE FROM AnaDP WHERE CodDipendente = 11"_s);
+    esegui(4, u"INSERT INTO AnaDP (CodDipendente, cogd, nomd, cofi) VALUES (11, 'NERI', 'MARIO', 'NRIMRA80A01G224O')"_s);
     Riga giaImportato = RigaCompleta(u"NERI"_s, u"NRIMRA80A01G224O"_s);
     giaImportato << Cella{25, u"SI"_s} << Cella{26, {}, 99.0};
     const QList<Riga> righe = {rossi, RigaCompleta(u"BIANCHI"_s, u"BNCMRA80A01G224C"_s), {}, verdi, giaImportato};
@@ -281,8 +288,206 @@ TEST_F(ImportaPercipientiTest, AWorkbookImportedTwiceCreatesNoDuplicates)
         for (int riga = 9; riga <= 20; ++riga)
             EXPECT_EQ(esiti(riga), nessuno) << riga;
         EXPECT_EQ(valore(4, u"SELECT MAX(CodDipendente) FROM AnaDP"_s).toLongLong(), c.ultimoCodice);
-        EXPECT_EQ(valore(4, u"SELECT COUNT(*) FROM AnaDP WHERE cogd = 'NERI'"_s).toLongLong(), 0);
+        EXPECT_EQ(valore(4, u"SELECT COUNT(*) FROM AnaDP WHERE cogd = 'NERI'"_s).toLongLong(), 1);
     }
+}
+
+// One workbook imported into employer 1, then into employer 2, then into employer 1 again: a row an earlier run
+// imported is passed over only by the employer that holds its worker; for another it is a row like any other.
+TEST_F(ImportaPercipientiTest, AWorkbookImportedIntoOneEmployerIsImportedIntoAnother)
+{
+    dodiciPercipienti();
+    // Employer 2: the same archives, with BIANCHI already there as worker 40.
+    for (int archivio : {4, 5, 7}) {
+        QFile::remove(PercorsoArchivio(2, archivio));
+        ASSERT_TRUE(QFile::copy(PercorsoArchivio(1, archivio), PercorsoArchivio(2, archivio)));
+    }
+    esegui(4, u"INSERT INTO AnaDP (CodDipendente, cogd, nomd, cofi) VALUES (40, 'BIANCHI', 'MARIO', 'BNCMRA80A01G224C')"_s,
+           2);
+    Riga verdi = RigaCompleta(u"VERDI"_s, QString());
+    verdi << Cella{5, u"01/01/1980"_s};
+    CreaLibro(libro(), {RigaCompleta(u"ROSSI"_s, u"RSSMRA80A01G224W"_s), verdi,
+                        RigaCompleta(u"BIANCHI"_s, u"BNCMRA80A01G224C"_s)});
+    const auto si = [](const char* codice, bool conCodiceFiscale = true) {
+        return QStringList{u"SI"_s, QString::fromLatin1(codice),
+                           conCodiceFiscale ? QString() : u"Codice fiscale non corretto!"_s};
+    };
+    const struct {
+        const char* nome;
+        int erogante;
+        int importati, nonImportati, saltati;
+        QList<QStringList> esiti;   // rows 3 to 5 afterwards
+    } corse[] = {
+        {"into 001", 1, 3, 0, 0, {si("13"), si("14", false), si("15")}},
+        // BIANCHI is worker 40 of employer 2: his row stays as employer 1's run left it.
+        {"into 002", 2, 2, 0, 1, {si("41"), si("42", false), si("15")}},
+        {"into 001 again", 1, 0, 0, 3, {si("41"), si("42", false), si("15")}},
+    };
+    for (const auto& c : corse) {
+        SCOPED_TRACE(c.nome);
+        Fake::messaggi().mostrati.clear();
+        const RiepilogoImportazione r = importa(nullptr, c.erogante);
+        EXPECT_EQ(r.importati, c.importati);
+        EXPECT_EQ(r.nonImportati, c.nonImportati);
+        EXPECT_EQ(r.giaImportati, c.saltati);
+        EXPECT_EQ(r.analizzati, c.importati + c.nonImportati);
+        const QString saltati =
+            c.saltati ? u"Sono stati saltati n. %1 records già importati in precedenza.\r"_s.arg(c.saltati) : QString();
+        EXPECT_EQ(Fake::messaggi().ultimo(),
+                  u"Sono stati analizzati n. %1 records.\rdi cui n. %2 sono stati importati,\re n. %3 non sono stati "
+                  "importati.\r%4\rI risultati sono stati salvati sul file originale.\r%5"_s.arg(c.importati + c.nonImportati)
+                      .arg(c.importati)
+                      .arg(c.nonImportati)
+                      .arg(saltati, libro()));
+        for (int riga = 3; riga <= 5; ++riga)
+            EXPECT_EQ(esiti(riga), c.esiti.at(riga - 3)) << riga;
+    }
+    for (int erogante : {1, 2})
+        for (const QString& cognome : {u"ROSSI"_s, u"VERDI"_s, u"BIANCHI"_s})
+            EXPECT_EQ(valore(4, u"SELECT COUNT(*) FROM AnaDP WHERE cogd = '%1'"_s.arg(cognome), erogante).toLongLong(), 1)
+                << erogante << " " << cognome.toStdString();
+    EXPECT_EQ(righeScheda(15), 23);
+}
+
+// A tax code typed with blanks inside, as clerks copy it, is the code without them: against a stored code with or
+// without blanks, for the check and for what is stored.
+TEST_F(ImportaPercipientiTest, ATaxCodeIsComparedAndStoredWithoutBlanks)
+{
+    dodiciPercipienti();
+    esegui(4, u"DELETE FROM AnaDP WHERE CodDipendente IN (10, 11)"_s);
+    esegui(4, u"INSERT INTO AnaDP (CodDipendente, cogd, nomd, cofi) VALUES (10, 'ROSSI', 'MARIO', 'RSSMRA80A01G224W')"_s);
+    esegui(4, u"INSERT INTO AnaDP (CodDipendente, cogd, nomd, cofi) VALUES (11, 'BIANCHI', 'MARIO', 'BNC MRA 80A01 G224C')"_s);
+    const QStringList esistente{u"NO"_s, QString(), u"Percipiente già esistente"_s};
+    const struct {
+        QString cofi;
+        QStringList esito;
+        QString memorizzato;   // the created worker's tax code
+    } casi[] = {
+        // Typed with a blank, stored without.
+        {u"RSSMRA 80A01G224W"_s, esistente, {}},
+        // Typed without, stored with blanks (a row typed by hand in the worker window).
+        {u"BNCMRA80A01G224C"_s, esistente, {}},
+        {u"bnc mra80a01g224c"_s, esistente, {}},
+        // New: checked and stored without the blanks (and 16 characters after their removal).
+        {u" vrd mra 80a01 g224s "_s, {u"SI"_s, u"13"_s, QString()}, u"VRDMRA80A01G224S"_s},
+        {u"NRI\u00a0MRA80A01G224OX"_s, {u"SI"_s, u"14"_s, QString()}, u"NRIMRA80A01G224O"_s},
+        // The same worker again within the run.
+        {u"NRIMRA80A01 G224O"_s, esistente, {}},
+        {u"XYZ 123"_s, {u"SI"_s, u"15"_s, u"Codice fiscale non corretto!"_s}, u"XYZ123"_s},
+    };
+    QList<Riga> righe;
+    for (const auto& c : casi)
+        righe << RigaCompleta(u"COGNOME"_s, c.cofi);
+    CreaLibro(libro(), righe);
+    importa();
+    for (int i = 0; i < int(std::size(casi)); ++i) {
+        SCOPED_TRACE(casi[i].cofi.toStdString());
+        EXPECT_EQ(esiti(i + 3), casi[i].esito);
+        if (!casi[i].memorizzato.isEmpty()) {
+            EXPECT_EQ(valore(4, u"SELECT cofi FROM AnaDP WHERE CodDipendente = %1"_s.arg(casi[i].esito.at(1))).toString(),
+                      casi[i].memorizzato);
+        }
+    }
+    // The stored codes are left as they were typed.
+    EXPECT_EQ(valore(4, u"SELECT cofi FROM AnaDP WHERE CodDipendente = 11"_s).toString(), u"BNC MRA 80A01 G224C"_s);
+    EXPECT_EQ(valore(4, u"SELECT MAX(CodDipendente) FROM AnaDP"_s).toLongLong(), 15);
+}
+
+// An .xls run again: the results of the run before are its record of the codes given and stay; each run's
+// results go to a free name, which the summary gives.
+TEST_F(ImportaPercipientiTest, ARerunOfAnXlsKeepsTheEarlierResultsFile)
+{
+    dodiciPercipienti();
+    const QString xls = percorso(u"Dipendenti marzo.xls"_s);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VARNEL_DATI_TEST "/percipienti.xls"), xls));
+    const struct {
+        const char* nome;
+        QString file;
+        QStringList riga3;
+    } corse[] = {
+        {"first run", u"Dipendenti marzo-esiti.xlsx"_s, {u"SI"_s, u"13"_s, QString()}},
+        {"second run", u"Dipendenti marzo-esiti-2.xlsx"_s, {u"NO"_s, QString(), u"Percipiente già esistente"_s}},
+        {"third run", u"Dipendenti marzo-esiti-3.xlsx"_s, {u"NO"_s, QString(), u"Percipiente già esistente"_s}},
+    };
+    QMap<QString, QByteArray> scritti;
+    for (const auto& c : corse) {
+        SCOPED_TRACE(c.nome);
+        Fake::messaggi().mostrati.clear();
+        const auto r = ImportazionePercipienti::Esegui(1, xls, nullptr);
+        ASSERT_TRUE(r);
+        ASSERT_TRUE(r->salvataggio);
+        EXPECT_EQ(*r->salvataggio, percorso(c.file));
+        EXPECT_TRUE(Fake::messaggi().ultimo().endsWith(u"I risultati sono stati salvati sul file:\r"_s + percorso(c.file)))
+            << Fake::messaggi().ultimo().toStdString();
+        auto cartella = CartellaLavoro::apri(percorso(c.file));
+        ASSERT_TRUE(cartella);
+        auto foglio = (*cartella)->leggiFoglio(0);
+        ASSERT_TRUE(foglio);
+        EXPECT_EQ((QStringList{foglio->valore(3, 26).toString(), foglio->valore(3, 27).toString(),
+                               foglio->valore(3, 28).toString()}),
+                  c.riga3);
+        // The files of the runs before are as they were written.
+        for (auto it = scritti.cbegin(); it != scritti.cend(); ++it) {
+            QFile f(it.key());
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), it.value()) << it.key().toStdString();
+        }
+        QFile f(percorso(c.file));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        scritti.insert(percorso(c.file), f.readAll());
+    }
+}
+
+// An .xls the reader program cannot read (missing, crashing, answering nonsense, hanging) is named as such, not as
+// an invalid sheet; while the reader runs, the events go on and the window says what it is doing.
+TEST_F(ImportaPercipientiTest, AnXlsTheReaderCannotReadIsNamedAsSuch)
+{
+    const QString xls = percorso(u"Dipendenti.xls"_s);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VARNEL_DATI_TEST "/percipienti.xls"), xls));
+    const auto lettore = [this](const QString& nome, const QByteArray& corpo) {
+        const QString p = percorso(nome);
+        QFile f(p);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n" + corpo + "\n");
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        return p;
+    };
+    const struct {
+        const char* nome;
+        QString programma;
+        int tempo;
+        QString motivo;
+    } casi[] = {
+        {"missing", percorso(u"varnel-xls"_s), 0, u"programma di lettura dei file .xls non trovato"_s},
+        {"crashing", lettore(u"cade"_s, "kill -SEGV $$"), 0, u"programma di lettura dei file .xls interrotto"_s},
+        {"nonsense", lettore(u"confuso"_s, "echo VXLS2"), 0,
+         u"risposta non valida del programma di lettura dei file .xls"_s},
+        {"hanging", lettore(u"fermo"_s, "exec sleep 60"), 1000,
+         u"programma di lettura dei file .xls fermato, tempo scaduto (1 s)"_s},
+    };
+    const long prima = long(valore(4, u"SELECT COUNT(*) FROM AnaDP"_s).toLongLong());
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        CartellaLavoro::impostaLettoreXls(c.programma, c.tempo);
+        Fake::messaggi().mostrati.clear();
+        ProgressoProva progresso;
+        int scatti = 0;
+        QTimer finestra;
+        QObject::connect(&finestra, &QTimer::timeout, [&] { ++scatti; });
+        finestra.start(10);
+        EXPECT_FALSE(ImportazionePercipienti::Esegui(1, xls, &progresso));
+        ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
+        EXPECT_EQ(Fake::messaggi().ultimo(), u"Impossibile leggere la cartella di lavoro '%1': %2."_s.arg(xls, c.motivo));
+        EXPECT_EQ(Fake::messaggi().mostrati.first().icona, Servizi::Icona::Avviso);
+        EXPECT_EQ(progresso.stati, QStringList{u"Lettura della cartella di lavoro in corso..."_s});
+        if (c.tempo > 0) {
+            EXPECT_GT(scatti, 0);
+        }
+    }
+    CartellaLavoro::impostaLettoreXls({});
+    EXPECT_EQ(valore(4, u"SELECT COUNT(*) FROM AnaDP"_s).toLongLong(), prima);
+    EXPECT_EQ(QDir(radice()).entryList({u"*esiti*"_s}), QStringList());
 }
 
 TEST_F(ImportaPercipientiTest, EmptyTaxCodeUnknownTownAndExtendedNumbers)
@@ -495,6 +700,60 @@ TEST_F(ImportaPercipientiTest, TheWindowImportsThroughItsButton)
     EXPECT_TRUE(Fake::messaggi().ultimo().startsWith(u"Sono stati analizzati n. 1 records."_s));
     // The current employer's connection stays open.
     EXPECT_TRUE(cnARC04.aperta());
+    f->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    FinestreDatiAperte = 0;
+    TabellaOperazioni::registra(7, ImportaPercipienti, {});
+    ApriConnessioniERO(0);
+    ApriConnessioneErog(0);
+}
+
+// A hanging .xls reader as the clerk meets it: the window goes on repainting and shows what it is doing until the
+// reader's time runs out, then names the cause.
+TEST_F(ImportaPercipientiTest, TheWindowShowsTheReadingWhileTheXlsReaderHangs)
+{
+    const QString xls = percorso(u"Dipendenti.xls"_s);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VARNEL_DATI_TEST "/percipienti.xls"), xls));
+    const QString fermo = percorso(u"fermo"_s);
+    {
+        QFile f(fermo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nexec sleep 60\n");
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    CartellaLavoro::impostaLettoreXls(fermo, 1000);
+    RegistraAzioniMenu();
+    CodErogConnesso = 1;
+    ApriConnessioneErog(-1);
+    ApriConnessioniERO(-1);
+    KovFrmDuplica* f = KovFrmDuplica::finestra();
+    f->Init(ImportaPercipienti);
+    f->show();
+    QApplication::processEvents();
+    Fake::dialoghi().rispondi(xls);
+    QTest::mouseClick(trova<QPushButton>(f, u"cmdPercorso(1)"_s), Qt::LeftButton);
+    auto* lista = trova<QListWidget>(f, u"List1(0)"_s);
+    ASSERT_GE(lista->count(), 1);
+    QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, lista->visualItemRect(lista->item(0)).center());
+    // What the window shows while the reader hangs, seen by a timer of the event loop.
+    QStringList visto;
+    QTimer sguardo;
+    QObject::connect(&sguardo, &QTimer::timeout, [&] {
+        auto* stato = trova<QLabel>(f, u"OpStatus"_s);
+        if (stato->isVisible() && visto.isEmpty())
+            visto << stato->text();
+    });
+    sguardo.start(10);
+    QTest::mouseClick(trova<QPushButton>(f, u"cmdPulsanti(7)"_s), Qt::LeftButton);
+    sguardo.stop();
+    CartellaLavoro::impostaLettoreXls({});
+    EXPECT_EQ(visto, QStringList{u"Lettura della cartella di lavoro in corso..."_s});
+    EXPECT_EQ(Fake::messaggi().testi(),
+              QStringList{u"Impossibile leggere la cartella di lavoro '%1': programma di lettura dei file .xls fermato, "
+                          "tempo scaduto (1 s)."_s.arg(xls)});
+    EXPECT_FALSE(trova<QLabel>(f, u"OpStatus"_s)->isVisible());
+    EXPECT_TRUE(trova<QPushButton>(f, u"cmdPulsanti(7)"_s)->isEnabled());
     f->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     FinestreDatiAperte = 0;

@@ -367,6 +367,13 @@ TEST_F(FinestraInsSelettivo, AtMost7500WorkersAndAFailingEmployerStopsTheRun)
     EXPECT_FALSE(QFile::exists(archivio(2, 5)));
     EXPECT_EQ(leggi(1, 5, u"SELECT DISTINCT DP301 FROM NumDP01"_s), QStringList{u"3"_s});
     EXPECT_EQ(leggi(3, 5, u"SELECT DISTINCT DP301 FROM NumDP01"_s), QStringList{u"Null"_s});
+    // The failed run left no lock behind: another writer takes every archive at once, without waiting.
+    for (int erogante : {1, 3}) {
+        const Connessione cn = ApriConnessione(archivio(erogante, 5));
+        ASSERT_TRUE(cn.esegui(u"PRAGMA busy_timeout = 0"_s));
+        EXPECT_TRUE(cn.esegui(u"BEGIN IMMEDIATE"_s)) << erogante;
+        EXPECT_TRUE(cn.esegui(u"COMMIT"_s)) << erogante;
+    }
 
     // The archive back, the same choice is confirmed again for every employer.
     ASSERT_TRUE(QFile::copy(archivio(1, 5), archivio(2, 5)));

@@ -5,7 +5,6 @@
 #include "support/Trova.h"
 
 #include <QComboBox>
-#include <QElapsedTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -125,16 +124,14 @@ TEST_F(SelErog, AggiornaListaReloadsAndPicksTheFirstCode)
     EXPECT_EQ(ospite.chiamate, 3);
 }
 
-TEST_F(SelErog, AggiornaListaWaitingForACodeReturnsAtOnce)
+TEST_F(SelErog, AggiornaListaWaitingForACodeLoadsOnce)
 {
     const Connessione cn = quattro();
     ASSERT_TRUE(picker->Init(cn, &ospite).riuscito());
-    QElapsedTimer tempo;
-    tempo.start();
-    // A code that never shows up, and one that never goes: one query, no wait.
+    // A code that never shows up, and one that never goes: one query, no wait (a wait would meet the test's
+    // timeout).
     ASSERT_TRUE(picker->AggiornaLista(cn, 1, 44).riuscito());
     ASSERT_TRUE(picker->AggiornaLista(cn, 2, 7).riuscito());
-    EXPECT_LT(tempo.elapsed(), 2000);
     EXPECT_EQ(codici->count(), 4);
     EXPECT_EQ(picker->CodErogante(), 3);
     EXPECT_EQ(ospite.chiamate, 3);

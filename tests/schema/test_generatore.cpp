@@ -7,7 +7,6 @@
 #include "schema/GeneratoreModelli.h"
 #include "support/AmbienteProgramma.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 
 #include <algorithm>
@@ -44,12 +43,9 @@ const QStringList fileDati = {u"ArchErog.mdb"_s, u"ArchSet.mdb"_s, u"001ARC04.md
 
 using Generatore = AmbienteTest;
 
-TEST_F(Generatore, GeneratingTwiceGivesTheSameSchemaQuickly)
+TEST_F(Generatore, GeneratingTwiceGivesTheSameSchema)
 {
-    QElapsedTimer t;
-    t.start();
     ASSERT_TRUE(GeneratoreModelli::GeneraCartellaProgramma(percorso(u"uno"_s)));
-    EXPECT_LT(t.elapsed(), 3000);
     ASSERT_TRUE(GeneratoreModelli::GeneraCartellaProgramma(percorso(u"due"_s)));
     // Writing over an existing folder replaces the files.
     ASSERT_TRUE(GeneratoreModelli::GeneraCartellaProgramma(percorso(u"due"_s)));

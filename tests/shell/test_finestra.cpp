@@ -11,6 +11,8 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
+#include <QThread>
 #include <QToolButton>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -136,6 +138,18 @@ TEST_F(Finestra, StBarMsgBeepsAndShowsTheMessage)
     EXPECT_EQ(trova<QLabel>(&f, u"Pannello(2)"_s)->text(), u"Registrazione eseguita."_s);
     EXPECT_EQ(Fake::desktop().beep_, 1);
     EXPECT_EQ(trova<QLabel>(&f, u"Pannello(1)"_s)->text(), u"TirvoWin Gestione Presenze"_s);
+}
+
+// A message shown while the clearing timer of an earlier one (or of the start) runs stays for its own time. The
+// test sleeps without handling events past the earlier deadline, then lets the overdue timer fire.
+TEST_F(Finestra, AMessageIsNotClearedByTheTimerOfAnEarlierOne)
+{
+    frmMain& f = crea();
+    f.stBarMsg(u"Prima"_s);
+    QThread::msleep(5500);
+    f.stBarMsg(u"Registrazione eseguita."_s);
+    QTest::qWait(100);
+    EXPECT_EQ(trova<QLabel>(&f, u"Pannello(2)"_s)->text(), u"Registrazione eseguita."_s);
 }
 
 TEST_F(Finestra, RefusalRuleNamesTheOpenWindow)
