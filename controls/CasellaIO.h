@@ -51,6 +51,10 @@ public:
     // The caption of the field: the text of the label whose buddy the box is; empty when none.
     QString didascalia() const;
 
+    // A text that passes unjudged while the box holds it: a value stored before the box judged its field, shown
+    // and kept until the user changes it. A null text: none.
+    void setTestoAmmesso(const QString& testo) { ammesso_ = testo; }
+
     // The code of the last key typed (13 for Enter), for the grids that move on after Enter.
     int ultimoTasto() const { return ultimoTasto_; }
 
@@ -72,6 +76,7 @@ private:
 
     QString tipoCampo_ = QStringLiteral("TX");
     Attributi attributi_;
+    QString ammesso_;
     Vb::Colore colore_ = ColoriValidazione::ColoreSfondoFinestra;
     int ultimoTasto_ = 0;
     bool haFocus_ = false;      // the box holds the focus as far as validation goes

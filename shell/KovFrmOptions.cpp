@@ -278,6 +278,13 @@ void KovFrmOptions::Dir1_Change()
 
 void KovFrmOptions::cmdPercorsoDati_Click()
 {
+    // A footer date that is no date is refused before anything is applied.
+    if (QLineEdit* data = libroUnico_->DataNonValida()) {
+        SSTab1_->setCurrentWidget(libroUnico_);
+        data->setFocus(Qt::OtherFocusReason);
+        data->selectAll();
+        return;
+    }
     // Recorded by the options path once the search accepts it.
     cartelle_[0] = CartellaDaSalvare(selezionata_);
     applicato_ = true;

@@ -554,6 +554,90 @@ TEST_F(PercorsoOpzioni_, TheLibroUnicoPageKeepsTheFooterInTheDataFolder)
     EXPECT_FALSE(AutorizzazioniLibroUnico::Leggi().testoStandardAttivo);
 }
 
+// The footer's dates print on the legal sheet: what the clerk types is a real date or nothing, refused by the
+// validator on leaving the box and again on "Applica"; a value stored before, that is no date, is shown and
+// printed as it stands until the clerk changes it.
+TEST_F(PercorsoOpzioni_, TheFootersDatesAreRealDatesOrEmpty)
+{
+    frmMain& f = avvia({u"varnel"_s});
+    AutorizzazioniLibroUnico base;
+    base.numero = u"45"_s;
+    base.data = u"01/01/2009"_s;
+    base.dataNumerazione = u"02/01/2009"_s;
+    const QString nonValido = u"DATO NON VALIDO!!!"_s;
+    const struct {
+        const char* nome;
+        QString casella, digitato;
+        QString data, dataNumerazione;   // stored afterwards
+        QStringList messaggi;
+    } casi[] = {
+        {"a real date", u"txtLUData"_s, u"29/02/2008"_s, u"29/02/2008"_s, base.dataNumerazione, {}},
+        {"typed without slashes", u"txtLUNumerazioneData"_s, u"01022009"_s, base.data, u"01/02/2009"_s, {}},
+        {"emptied", u"txtLUData"_s, {}, {}, base.dataNumerazione, {}},
+        {"the 31st of February", u"txtLUData"_s, u"31/02/2009"_s, base.data, base.dataNumerazione,
+         {nonValido, nonValido}},
+        {"the 31st of April", u"txtLUNumerazioneData"_s, u"31/04/2009"_s, base.data, base.dataNumerazione,
+         {nonValido, nonValido}},
+        {"a month 13", u"txtLUData"_s, u"01/13/2009"_s, base.data, base.dataNumerazione, {nonValido, nonValido}},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_TRUE(base.SalvaCartellaDati());
+        Fake::messaggi().mostrati.clear();
+        {
+            Pilota pilota({[&](KovFrmOptions& d) {
+                QApplication::setActiveWindow(&d);
+                trova<QTabWidget>(&d, u"SSTab1"_s)->setCurrentIndex(2);
+                QApplication::processEvents();
+                auto* casella = trova<QLineEdit>(&d, c.casella);
+                casella->setFocus(Qt::MouseFocusReason);
+                casella->clear();
+                Digita(casella, c.digitato);
+                Premi(casella, Qt::Key_Tab);
+                QApplication::processEvents();
+                // A refused date keeps the focus.
+                EXPECT_EQ(QApplication::focusWidget() == casella, !c.messaggi.isEmpty());
+                clicca(d, u"cmdPercorsoDati"_s);
+                clicca(d, u"cmdOK"_s);
+            }});
+            trovaAzione(&f, u"mnuF(3)"_s)->trigger();
+        }
+        EXPECT_EQ(Fake::messaggi().testi(), c.messaggi);
+        const auto letti = AutorizzazioniLibroUnico::LeggiCartellaDati();
+        ASSERT_TRUE(letti && *letti);
+        EXPECT_EQ((*letti)->data, c.data);
+        EXPECT_EQ((*letti)->dataNumerazione, c.dataNumerazione);
+        EXPECT_EQ((*letti)->numero, base.numero);
+    }
+
+    // Stored before dates were checked: shown, passed through and kept while another value changes.
+    AutorizzazioniLibroUnico vecchia = base;
+    vecchia.data = u"31/02/2009"_s;
+    ASSERT_TRUE(vecchia.SalvaCartellaDati());
+    Fake::messaggi().mostrati.clear();
+    {
+        Pilota pilota({[&](KovFrmOptions& d) {
+            QApplication::setActiveWindow(&d);
+            trova<QTabWidget>(&d, u"SSTab1"_s)->setCurrentIndex(2);
+            QApplication::processEvents();
+            auto* data = trova<QLineEdit>(&d, u"txtLUData"_s);
+            EXPECT_EQ(data->text(), u"31/02/2009"_s);
+            data->setFocus(Qt::MouseFocusReason);
+            Premi(data, Qt::Key_Tab);
+            QApplication::processEvents();
+            EXPECT_NE(QApplication::focusWidget(), data);
+            auto* numero = trova<QLineEdit>(&d, u"txtLUNumero"_s);
+            numero->setFocus(Qt::MouseFocusReason);
+            Digita(numero, u"/B"_s);
+            clicca(d, u"cmdPercorsoDati"_s);
+            clicca(d, u"cmdOK"_s);
+        }});
+        trovaAzione(&f, u"mnuF(3)"_s)->trigger();
+    }
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
+    EXPECT_EQ(AutorizzazioniLibroUnico::Leggi().Testo(), u"Autorizzazione n. 45/B - del 31/02/2009"_s);
+}
+
 // A picked folder without the data set is refused, also when the search could stand the year folder in for it:
 // Opzioni keeps the folder it held, the dialog comes back, and the message names the folder picked. The next start
 // finds the folder kept, without a word.
