@@ -508,9 +508,10 @@ bool CEDLibroUnico::PrintPresenzeCorpo()
         regole.Ope = ValoreNonNullo(Campo(*causali, r, u"Ope"_s, esito)).toString().trimmed();
         const auto conta = [&](int da, int a) {
             TotaliCausale<double> t;
-            for (int g = da; g <= a; ++g)
-                Totalizza(regole,
-                          Campo(*presenze, riga, u"g%1"_s.arg(g, 2, 10, QLatin1Char('0')), esito).toString().trimmed(), t);
+            for (int g = da; g <= a; ++g) {
+                const Valore cella = Campo(*presenze, riga, u"g%1"_s.arg(g, 2, 10, QLatin1Char('0')), esito);
+                Totalizza(regole, cella.toString().trimmed(), t);
+            }
             return t;
         };
         if (const TotaliCausale<double> oltre = conta(giorni + 1, 31); oltre.ore != 0 || oltre.giorni != 0) {
