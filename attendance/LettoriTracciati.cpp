@@ -32,13 +32,7 @@ int giornoDi(const QString& dueCifre)
 
 // The last day of the month "mm/yyyy". A month that does not read keeps 31: the record is refused for its
 // month anyway.
-int ultimoGiorno(const ChiavePeriodo& mese)
-{
-    bool okMese = false, okAnno = false;
-    const int m = mese.left(2).toInt(&okMese);
-    const int a = mese.mid(3).toInt(&okAnno);
-    return okMese && okAnno && m >= 1 && m <= 12 ? GiorniMese(m, a) : 31;
-}
+int ultimoGiorno(const ChiavePeriodo& mese) { return GiorniDelPeriodo(mese); }
 
 // Whole hours and hundredths as a day cell: 8 and 50 give "8,50", 0 and 5 give "0,05".
 QString testoOre(qint64 ore, qint64 centesimi)

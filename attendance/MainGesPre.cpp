@@ -235,6 +235,8 @@ Esito ricalcola(const Connessione& cn, const ChiavePeriodo& periodo, Avanzamento
     if (const Esito e = LeggiCausali(cnARC04, causali); !e)
         return e;
 
+    // Only the month's own days count: a cell stored past its end (April's 31st) names no day.
+    const int giorni = GiorniDelPeriodo(periodo);
     // Only the columns that are summed, and the totals kept per row: the cells are not held in memory. The cells
     // come as their UTF-8 bytes, straight from SQLite.
     const QStringList colonne = QStringList{u"Codi"_s, u"CodDipendente"_s} + CampiGiorni();
@@ -275,7 +277,7 @@ Esito ricalcola(const Connessione& cn, const ChiavePeriodo& periodo, Avanzamento
         if (codiceCausaleValido(riga.codi)) {
             const DatiCausale& causale = causali[static_cast<size_t>(riga.codi)];
             const bool conta = causale.Ope == u"C";
-            for (int i = 3; i < 34; ++i) {
+            for (int i = 3; i < 3 + giorni; ++i) {
                 QByteArrayView b;
                 const IstruzioneSqlite::Tipo tipo = lettura.tipoEByte(i, b);
                 if (tipo == IstruzioneSqlite::Tipo::Nullo)

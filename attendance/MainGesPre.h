@@ -19,17 +19,7 @@ class Recordset;
 
 // --- Reason rules -----------------------------------------------------------------------------------------------
 
-// One reason's rules as the attendance code reads TabCauPre.
-struct DatiCausale {
-    short Riga = 0;   // position in code order from 1 (grid row); 0 for a code the table lacks
-    qint32 Codi = 0;
-    QString CodExt;        // trimmed
-    qint32 Vmor = 0;       // monthly variable of the hours; 0 none
-    qint32 Vmgg = 0;       // monthly variable of the days; 0 none
-    QString CaGG;          // the significant character, trimmed
-    QString Ope;           // "C" counts, anything else sums
-    bool Blocco = false;   // only CaGG may be typed
-};
+// DatiCausale, one reason's rules, is in data/ValoriPresenze.h.
 
 inline constexpr int CausaliMassime = 99;
 
@@ -44,32 +34,7 @@ bool CaricaCausali(ArrayCausali& causali);
 
 // --- Day cells and the totaliser ------------------------------------------------------------------------------------
 
-// ValoreGiorno, the content of a day cell, is in data/ValoriPresenze.h.
-
-template <typename T>
-struct TotaliCausale {
-    T ore = 0;
-    T giorni = 0;
-};
-
-// The totaliser rule for one cell of a row of reason `causale`: a number is summed (into the days for a
-// reason with only a days variable, else into the hours) unless the reason counts ("C"); a counting reason's
-// number, or any non-blank text, adds one day when the whole cell equals CaGG (case-sensitive).
-template <typename T>
-void Totalizza(const DatiCausale& causale, const QString& cella, TotaliCausale<T>& totali)
-{
-    const ValoreGiorno v(cella);
-    const bool conta = causale.Ope == u"C";
-    if (!conta && v.numero()) {
-        if (causale.Vmor == 0 && causale.Vmgg != 0)
-            totali.giorni += static_cast<T>(v.valore());
-        else
-            totali.ore += static_cast<T>(v.valore());
-    } else if (!v.vuoto()) {
-        if (cella == causale.CaGG)
-            totali.giorni += T(1);
-    }
-}
+// ValoreGiorno, the content of a day cell, and the totaliser rule Totalizza are in data/ValoriPresenze.h.
 
 // The row totals of the entry grid: the cells of the month's days as they stand (not trimmed), single
 // precision. A cell or a total beyond single precision is an overflow error (6) naming the cell.
@@ -77,7 +42,7 @@ Risultato<TotaliCausale<float>> CalcolaTotaliRiga(const DatiCausale& causale, co
 // A grid total as its cell shows it: "0.00" with the decimal comma, "0" for nothing.
 QString TestoTotale(float totale);
 
-// The stored totals of one row: all 31 cells (Null as empty), trimmed, double precision.
+// The stored totals of one row: the cells given (Null as empty), trimmed, double precision.
 TotaliCausale<double> TotaliMemorizzati(const DatiCausale& causale, const QStringList& celle);
 
 // --- Month key and current values

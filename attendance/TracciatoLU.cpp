@@ -410,8 +410,9 @@ Risultato<Giorno> giornoDellaCella(const IstruzioneSqlite& righe, int colonna, q
     return leggiGiorno(TestoCella(righe.valore(colonna), appoggio), dip, codi, g);
 }
 
-// Reads the rows of one piece with its statement (bound but for the period) and lays out their records.
-void leggiPezzo(IstruzioneSqlite& righe, ModelloRecord& record, Pezzo& pezzo)
+// Reads the rows of one piece with its statement (bound but for the period) and lays out the records of the
+// month's `giorni` days.
+void leggiPezzo(IstruzioneSqlite& righe, ModelloRecord& record, Pezzo& pezzo, int giorni)
 {
     // Room for every day of every row (a buffer of an earlier piece when it is large enough).
     const auto necessari = static_cast<std::size_t>(pezzo.righe) * 31 * TracciatoLU::Lunghezza;
@@ -441,7 +442,8 @@ void leggiPezzo(IstruzioneSqlite& righe, ModelloRecord& record, Pezzo& pezzo)
             return false;
         }
         record.riga(static_cast<qint32>(dip), static_cast<qint32>(codi));
-        for (int g = 1; g <= 31; ++g) {
+        // A cell stored past the month's end names no day: no record, which no import would take back.
+        for (int g = 1; g <= giorni; ++g) {
             const auto giorno =
                 giornoDellaCella(righe, g + 1, static_cast<qint32>(dip), static_cast<qint32>(codi), g, appoggio);
             if (!giorno) {
@@ -554,6 +556,7 @@ Esito esporta(const Connessione& cn, const QString& periodo, short codErog, cons
     if (const Esito e = VerificaCampi(cn, u"GesPresenzeLU"_s, colonne); !e)
         return e;
 
+    const int giorni = GiorniDelPeriodo(periodo);
     TracciatoLU base;
     base.data = periodoAAAAMM + u"01"_s;
     base.codErog = codErog;
@@ -597,7 +600,7 @@ Esito esporta(const Connessione& cn, const QString& periodo, short codErog, cons
                     Pezzo& pezzo = pezzi[prossimo++];
                     riusa(pezzo);
                     blocco.unlock();
-                    leggiPezzo(l->per(pezzo), record, pezzo);
+                    leggiPezzo(l->per(pezzo), record, pezzo, giorni);
                     blocco.lock();
                     pezzo.pronto = true;
                     cv.notify_all();
@@ -614,7 +617,7 @@ Esito esporta(const Connessione& cn, const QString& periodo, short codErog, cons
     for (Pezzo& pezzo : pezzi) {
         if (fili.empty()) {
             riusa(pezzo);
-            leggiPezzo(pronti->front()->per(pezzo), record, pezzo);
+            leggiPezzo(pronti->front()->per(pezzo), record, pezzo, giorni);
         } else {
             std::unique_lock blocco(m);
             cv.wait(blocco, [&] { return pezzo.pronto; });

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 
 using namespace Qt::StringLiterals;
 
@@ -202,16 +203,24 @@ Risultato<EsitoAzzeramento> AzzeraErogante(int codice, const QString& cartella, 
     return EsitoAzzeramento::Eseguito;
 }
 
-int AnnoAzzeramento(const QString& cartella)
+int AnnoAzzeramento(const QDate& ultimoMese) { return ultimoMese.addMonths(6).year(); }
+
+int AnnoAzzeramento(int codice, const QString& cartella)
 {
-    QString nome = cartella;
-    while (nome.endsWith(u'/') || nome.endsWith(u'\\'))
-        nome.chop(1);
-    const QString ultime = nome.right(4);
-    bool numero = ultime.size() == 4;
-    for (const QChar c : ultime)
-        numero = numero && c >= u'0' && c <= u'9';
-    return numero ? ultime.toInt() : Servizi::orologio().oggi().year();
+    QDate ultimo;
+    const QString p09 = fileArchivio(cartella, codice, 9);
+    if (QFileInfo(p09).isFile()) {
+        Connessione cn = ApriConnessione(p09);
+        // Months as "mm/yyyy"; a stray text is no month.
+        if (const auto mesi = GetADOrs(u"SELECT DISTINCT Peri FROM GesPresenzeLU"_s, cn))
+            for (int r = 0; r < mesi->conteggio(); ++r) {
+                const QDate mese = QDate::fromString(mesi->valore(r, 0).toString().trimmed(), u"MM/yyyy"_s);
+                if (mese.isValid() && mese.year() >= 1900 && (!ultimo.isValid() || mese > ultimo))
+                    ultimo = mese;
+            }
+        cn.chiudi();
+    }
+    return AnnoAzzeramento(ultimo.isValid() ? ultimo : Servizi::orologio().oggi());
 }
 
 bool GiaAzzerato(int codice, const QString& cartella, int anno)
@@ -236,21 +245,28 @@ Esito AzzeramentoAnnoPrecedente(ContestoOperazione& contesto)
         messaggi.avviso(u"Nessun erogante selezionato!"_s, titolo);
         return {};
     }
-    const int anno = AnnoAzzeramento(DirDati);
-    QStringList codici, giaAzzerati;
+    QStringList codici;
+    QList<int> anni;
+    QMap<int, QStringList> giaAzzerati;   // by year
     for (int i = 0; i < stato.NumeroErogSel(); ++i) {
         const QString codice = stato.ElencoErogSel().mid(i * 3, 3);
-        if (GiaAzzerato(stato.ErogSel(i), DirDati, anno))
-            giaAzzerati << codice;
-        else
+        const int anno = AnnoAzzeramento(stato.ErogSel(i), DirDati);
+        if (GiaAzzerato(stato.ErogSel(i), DirDati, anno)) {
+            giaAzzerati[anno] << codice;
+        } else {
             codici << codice;
+            anni << anno;
+        }
     }
     // A second reset of the same year would clear what the first one carried over: those employers are left out.
     if (!giaAzzerati.isEmpty()) {
-        QString testo = u"Azzeramento già eseguito per l'anno %1."_s.arg(anno);
-        if (stato.NumeroErogSel() > 1)
-            testo += u"\nEroganti: "_s + giaAzzerati.join(u", "_s);
-        messaggi.avviso(testo, titolo);
+        QStringList righe;
+        for (auto a = giaAzzerati.cbegin(); a != giaAzzerati.cend(); ++a) {
+            righe << u"Azzeramento già eseguito per l'anno %1."_s.arg(a.key());
+            if (stato.NumeroErogSel() > 1)
+                righe << u"Eroganti: "_s + a.value().join(u", "_s);
+        }
+        messaggi.avviso(righe.join(u'\n'), titolo);
         if (codici.isEmpty())
             return {};
     }
@@ -270,7 +286,7 @@ Esito AzzeramentoAnnoPrecedente(ContestoOperazione& contesto)
             .filePath(u"BakFiles/Azzeramento-"_s + Servizi::orologio().adesso().toString(u"yyyyMMdd-HHmmss"_s));
     for (int i = 0; i < codici.size(); ++i) {
         progresso.AvanzaBarra();
-        const auto esito = AzzeraErogante(codici.at(i).toInt(), DirDati, cartellaBak, anno);
+        const auto esito = AzzeraErogante(codici.at(i).toInt(), DirDati, cartellaBak, anni.at(i));
         if (!esito) {
             progresso.nascondi();
             // A second run must not reset an employer twice: those already done leave the choice.

@@ -7,11 +7,13 @@
 //
 // A reset cannot be undone, so ARC04 records the year it was reset for (table StoricoAzzeramenti) in the
 // same transaction: a second reset for that year changes nothing. The new year's folder copies the record
-// along with the archive, which is why a year is kept rather than a flag.
+// along with the archive, which is why a year is kept rather than a flag; the year comes from the employer's
+// data, never from the folder's name or the day of the run.
 
 #include "backup/OperazioniArchivi.h"
 #include "data/Database.h"
 
+#include <QDate>
 #include <QString>
 
 namespace AzzeramentoAnnuale {
@@ -19,9 +21,13 @@ namespace AzzeramentoAnnuale {
 // Button 6 (Tipo 5).
 Esito AzzeramentoAnnoPrecedente(ContestoOperazione& contesto);
 
-// The year a reset of the data folder `cartella` is for: the year its name ends in, as the new year's folder
-// is named ("/srv/paghe/2027"), else the year of today.
-int AnnoAzzeramento(const QString& cartella);
+// The year a reset of the data of month `ultimoMese` is for: the year the data go into. The reset runs at the
+// turn of the year, on a copy made in December or January, possibly with the first months of the new year
+// already entered: up to June a month counts for its own year, from July for the next.
+int AnnoAzzeramento(const QDate& ultimoMese);
+// The same for the employer's data in `cartella`: from the latest attendance month stored in its archive 09,
+// which the reset does not change; without one, from today.
+int AnnoAzzeramento(int codice, const QString& cartella);
 
 // Whether the employer's ARC04 of `cartella` records a reset for `anno` (false when it cannot be read).
 bool GiaAzzerato(int codice, const QString& cartella, int anno);

@@ -65,6 +65,11 @@ QString CasellaIO::tipoValidatore() const { return tipoCampo_ == u"HR"_s ? u"ND"
 Vb::Colore CasellaIO::giudica(QString* titolo)
 {
     QString testo = text();
+    if (!ammesso_.isNull() && testo == ammesso_) {
+        setColore(ColoreSfondoFinestra);
+        emit validata(colore_);
+        return colore_;
+    }
     const Vb::Colore colore = IOCont::Giudica(tipoValidatore(), testo, attributi_.obb, attributi_.speciale,
                                               attributi_.tipo, attributi_.mn, attributi_.mx, titolo);
     if (colore != ColoreNonValido && testo != text())

@@ -55,6 +55,10 @@ public:
     // For a box whose label does not name it alone (a row label over several columns).
     void setDidascalia(const QString& didascalia) { didascalia_ = didascalia; }
 
+    // A text that passes unjudged while the box holds it: a value stored before the box judged its field, shown
+    // and kept until the user changes it. A null text: none.
+    void setTestoAmmesso(const QString& testo) { ammesso_ = testo; }
+
     // The code of the last key typed (13 for Enter), for the grids that move on after Enter.
     int ultimoTasto() const { return ultimoTasto_; }
 
@@ -77,6 +81,7 @@ private:
     QString tipoCampo_ = QStringLiteral("TX");
     QString didascalia_;
     Attributi attributi_;
+    QString ammesso_;
     Vb::Colore colore_ = ColoriValidazione::ColoreSfondoFinestra;
     int ultimoTasto_ = 0;
     bool haFocus_ = false;      // the box holds the focus as far as validation goes

@@ -220,6 +220,8 @@ QString CercaDirDati(short utente, bool& valido);
 // The search's check of a folder, as for the folder recorded for a user: the folder when it holds the data
 // set, else the year's folder of the program folder (DirDatiDefault), else not valid; with their messages.
 QString ControllaDirDati(const QString& cartella, bool& valido);
+// The first file of the data set that the folder lacks (its path), empty when it holds them all.
+QString FileMancanteDirDati(const QString& cartella);
 bool CopiaArchivioModello(short codErog, short numero);
 bool CreaArchiviErogante(short codErog);
 bool EliminaArchiviErogante(short codErog);

@@ -194,21 +194,35 @@ QString CercaDirDati(short utente, bool& valido)
     return ControllaDirDati(ValoreNonNullo((*rs)[u"DirDati"_s]).toString(), valido);
 }
 
+namespace {
+
+QString senzaSeparatoreFinale(const QString& cartella)
+{
+    QString c = cartella.trimmed();
+    while (c.size() > 1 && (c.endsWith(u'/') || c.endsWith(u'\\')))
+        c.chop(1);
+    return c;
+}
+
+} // namespace
+
+QString FileMancanteDirDati(const QString& cartella)
+{
+    const QString c = senzaSeparatoreFinale(cartella);
+    for (const auto* file : {u"ArchErog.mdb", u"ArchSet.mdb", u"001ARC04.mdb", u"001ARC05.mdb", u"001ARC07.mdb"}) {
+        const QString p = nellaCartella(c, QString::fromUtf16(file));
+        if (c.isEmpty() || !Esiste(p))
+            return p;
+    }
+    return {};
+}
+
 QString ControllaDirDati(const QString& registrata, bool& valido)
 {
-    QString cartella = registrata.trimmed();
-    while (cartella.size() > 1 && (cartella.endsWith(u'/') || cartella.endsWith(u'\\')))
-        cartella.chop(1);
+    const QString cartella = senzaSeparatoreFinale(registrata);
     DirDatiDefault = false;
 
-    QString mancante;
-    for (const auto* file : {u"ArchErog.mdb", u"ArchSet.mdb", u"001ARC04.mdb", u"001ARC05.mdb", u"001ARC07.mdb"}) {
-        const QString p = nellaCartella(cartella, QString::fromUtf16(file));
-        if (cartella.isEmpty() || !Esiste(p)) {
-            mancante = p;
-            break;
-        }
-    }
+    const QString mancante = FileMancanteDirDati(cartella);
     if (mancante.isEmpty()) {
         valido = true;
         return cartella;

@@ -1,5 +1,6 @@
 #include "data/ValoriPresenze.h"
 
+#include "data/Utilita.h"
 #include "platform/Vb.h"
 
 #include <algorithm>
@@ -14,6 +15,16 @@ ValoreGiorno::ValoreGiorno(const QString& cella) : testo_(cella)
     // "8," and ",5" are numbers: the editor stores a typed "8." and ".5" so.
     if (!vuoto_)
         valore_ = Vb::NumeroItaliano(cella, &numero_, Vb::FormaNumero::VirgolaAlMargine);
+}
+
+int GiorniDelPeriodo(const ChiavePeriodo& periodo)
+{
+    bool okMese = false, okAnno = false;
+    const int mese = periodo.left(2).toInt(&okMese);
+    const int anno = periodo.mid(3).toInt(&okAnno);
+    return periodo.size() == 7 && periodo.at(2) == u'/' && okMese && okAnno && mese >= 1 && mese <= 12
+               ? GiorniMese(mese, anno)
+               : 31;
 }
 
 QString TestoSingolo(double valore)

@@ -31,6 +31,47 @@ private:
     double valore_ = 0.0;
 };
 
+// One reason's rules as the attendance code reads TabCauPre.
+struct DatiCausale {
+    short Riga = 0;   // position in code order from 1 (grid row); 0 for a code the table lacks
+    qint32 Codi = 0;
+    QString CodExt;        // trimmed
+    qint32 Vmor = 0;       // monthly variable of the hours; 0 none
+    qint32 Vmgg = 0;       // monthly variable of the days; 0 none
+    QString CaGG;          // the significant character, trimmed
+    QString Ope;           // "C" counts, anything else sums
+    bool Blocco = false;   // only CaGG may be typed
+};
+
+template <typename T>
+struct TotaliCausale {
+    T ore = 0;
+    T giorni = 0;
+};
+
+// The totaliser rule for one cell of a row of reason `causale`: a number is summed (into the days for a
+// reason with only a days variable, else into the hours) unless the reason counts ("C"); a counting reason's
+// number, or any non-blank text, adds one day when the whole cell equals CaGG (case-sensitive).
+template <typename T>
+void Totalizza(const DatiCausale& causale, const QString& cella, TotaliCausale<T>& totali)
+{
+    const ValoreGiorno v(cella);
+    const bool conta = causale.Ope == u"C";
+    if (!conta && v.numero()) {
+        if (causale.Vmor == 0 && causale.Vmgg != 0)
+            totali.giorni += static_cast<T>(v.valore());
+        else
+            totali.ore += static_cast<T>(v.valore());
+    } else if (!v.vuoto()) {
+        if (cella == causale.CaGG)
+            totali.giorni += T(1);
+    }
+}
+
+// The days of the month "mm/yyyy": its cells g01 to that day are days, the others name none (cells stored
+// past the end count nowhere). A key that does not read keeps all 31.
+int GiorniDelPeriodo(const ChiavePeriodo& periodo);
+
 // A stored total as the system writes a single-precision number: at most 7 significant digits, decimal
 // comma ("7,5", "7,33").
 QString TestoSingolo(double valore);

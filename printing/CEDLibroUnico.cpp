@@ -484,6 +484,10 @@ bool CEDLibroUnico::PrintPresenzeCorpo()
 
     // The printable reasons with attendance, in code order: the attendance row of each.
     QList<int> righe;
+    QHash<int, TotaliCausale<double>> totali;
+    int senzaNulla = 0;
+    const QDate primo = PrimoGiorno();
+    const int giorni = primo.isValid() ? GiorniMese(primo.month(), primo.year()) : 31;
     for (int r = 0; r < causali->conteggio(); ++r) {
         const QString stampa = Campo(*causali, r, u"Stampa"_s, esito).toString();
         const Valore codice = Campo(*causali, r, u"Codi"_s, esito);
@@ -491,13 +495,46 @@ bool CEDLibroUnico::PrintPresenzeCorpo()
             break;
         if (!stampa.trimmed().isEmpty())
             continue;
-        if (presenze->trova(u"Codi"_s, codice))
-            righe.append(presenze->posizione());
+        if (!presenze->trova(u"Codi"_s, codice))
+            continue;
+        const int riga = presenze->posizione();
+        // A cell stored past the month's end (April's 31st, kept from before the imports refused it) is no day of
+        // the sheet, and the totals stored with it would not agree with the days printed: when such a cell counts,
+        // the totals are counted again from the month's days, and a line left with nothing is not printed.
+        DatiCausale regole;
+        regole.Vmor = ValoreNonNullo(Campo(*causali, r, u"Vmor"_s, esito), 0).toInt();
+        regole.Vmgg = ValoreNonNullo(Campo(*causali, r, u"Vmgg"_s, esito), 0).toInt();
+        regole.CaGG = ValoreNonNullo(Campo(*causali, r, u"CaGG"_s, esito)).toString().trimmed();
+        regole.Ope = ValoreNonNullo(Campo(*causali, r, u"Ope"_s, esito)).toString().trimmed();
+        const auto conta = [&](int da, int a) {
+            TotaliCausale<double> t;
+            for (int g = da; g <= a; ++g) {
+                const Valore cella = Campo(*presenze, riga, u"g%1"_s.arg(g, 2, 10, QLatin1Char('0')), esito);
+                Totalizza(regole, cella.toString().trimmed(), t);
+            }
+            return t;
+        };
+        if (const TotaliCausale<double> oltre = conta(giorni + 1, 31); oltre.ore != 0 || oltre.giorni != 0) {
+            const TotaliCausale<double> t = conta(1, giorni);
+            if (!esito)
+                break;
+            if (t.ore <= 0 && t.giorni <= 0) {
+                ++senzaNulla;
+                continue;
+            }
+            totali.insert(riga, t);
+        }
+        if (!esito)
+            break;
+        righe.append(riga);
     }
     if (!esito) {
         MostraErrore(0, esito.errore(), Percipiente());
         return true;
     }
+    // As when no row had a total: no sheet.
+    if (senzaNulla == presenze->conteggio())
+        return true;
 
     // The records of numbered sheets are kept only with their sheets: until the sheet is whole they stay in a
     // transaction, and its numbers are given back when it is not kept.
@@ -547,7 +584,7 @@ bool CEDLibroUnico::PrintPresenzeCorpo()
                     .arg(e.errore().descrizione, Percipiente()));
             return true;
         }
-        if (Esito e = PaginaPresenze(*presenze, righe.mid(da, RighePerPagina)); !e) {
+        if (Esito e = PaginaPresenze(*presenze, righe.mid(da, RighePerPagina), totali); !e) {
             taglia();
             MostraErrore(0, e.errore(), Percipiente());
             return true;
@@ -568,7 +605,8 @@ bool CEDLibroUnico::PrintPresenzeCorpo()
     return true;
 }
 
-Esito CEDLibroUnico::PaginaPresenze(const Recordset& presenze, const QList<int>& righe)
+Esito CEDLibroUnico::PaginaPresenze(const Recordset& presenze, const QList<int>& righe,
+                                    const QHash<int, TotaliCausale<double>>& totali)
 {
     const float m = lavoro_.MargineSx;
     const float base = lavoro_.MargineSup + 3.5;
@@ -585,6 +623,8 @@ Esito CEDLibroUnico::PaginaPresenze(const Recordset& presenze, const QList<int>&
             if (ch <= 31)
                 valori.append(ch <= giorni ? Campo(presenze, r, u"g%1"_s.arg(ch, 2, 10, QLatin1Char('0')), esito)
                                            : Valore());
+            else if (const auto t = totali.constFind(r); t != totali.cend())
+                valori.append(Valore(ch == 32 ? t->ore : t->giorni));
             else
                 valori.append(Campo(presenze, r, ch == 32 ? u"tVMor"_s : u"tVMgg"_s, esito));
         }

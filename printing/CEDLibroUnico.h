@@ -7,9 +7,11 @@
 
 #include "data/Database.h"
 #include "data/TabelleDP.h"
+#include "data/ValoriPresenze.h"
 #include "platform/Esito.h"
 
 #include <QDate>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QSet>
@@ -178,8 +180,10 @@ public:
 private:
     // The worker as the error boxes name him.
     QString Percipiente() const;
-    // The reason lines of one page: the given rows of the worker's attendance.
-    Esito PaginaPresenze(const Recordset& presenze, const QList<int>& righe);
+    // The reason lines of one page: the given rows of the worker's attendance; `totali` holds the totals counted
+    // again of the rows that have cells past the month's end (by row), the others print the stored ones.
+    Esito PaginaPresenze(const Recordset& presenze, const QList<int>& righe,
+                         const QHash<int, TotaliCausale<double>>& totali);
     // The stamp, the number, the authorisation line and the print date of a numbered sheet, and its record.
     Esito BloccoNumerazione();
 

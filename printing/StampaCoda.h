@@ -20,9 +20,10 @@ class QPrinter;
 // The setting (application "VARNEL", section "Settings") that remembers the printer chosen in the set-up.
 inline constexpr char16_t ChiaveStampante[] = u"Stampante";
 
-// The printer chosen in the printer set-up, or "" when the user chose none (or a file).
+// The printer chosen last in the printer set-up, or "" when the user chose none (a file chosen after it does not
+// replace it).
 QString StampanteRicordata();
-// Remembers the set-up's choice for the next prints and runs: a printer's name, or "" for a file.
+// Remembers the printer chosen in the set-up for the next prints and runs.
 void RicordaStampante(const QString& nome);
 
 struct DestinazioneStampa {

@@ -73,10 +73,8 @@ bool clsPrintDialog::ShowPrinter(QPrinter& stampante)
         return false;
     }
     Servizi::ApplicaImpostazione(stampante, *scelta);
-    // A printer is remembered for the next runs; a file only for this one.
+    // A printer is remembered for the next runs; a file serves only this one and leaves the printer remembered.
     if (scelta->file.isEmpty() && !scelta->stampante.isEmpty())
         RicordaStampante(scelta->stampante);
-    else if (!scelta->file.isEmpty())
-        RicordaStampante({});
     return true;
 }

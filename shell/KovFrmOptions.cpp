@@ -278,6 +278,13 @@ void KovFrmOptions::Dir1_Change()
 
 void KovFrmOptions::cmdPercorsoDati_Click()
 {
+    // A footer date that is no date is refused before anything is applied.
+    if (QLineEdit* data = libroUnico_->DataNonValida()) {
+        SSTab1_->setCurrentWidget(libroUnico_);
+        data->setFocus(Qt::OtherFocusReason);
+        data->selectAll();
+        return;
+    }
     // Recorded by the options path once the search accepts it.
     cartelle_[0] = CartellaDaSalvare(selezionata_);
     applicato_ = true;
@@ -302,6 +309,18 @@ bool ScegliCartellaDati(QWidget* proprietario, bool giaRifiutata)
             DirDati = prima;
             DirDatiDefault = primaDefault;
             return false;
+        }
+        // A folder the clerk picked is taken only when it holds the data set itself: the year folder's fallback
+        // serves a stored folder that cannot be reached, never a choice, which would be stored and then fall
+        // back at every start.
+        if (applicata) {
+            if (const QString mancante = FileMancanteDirDati(*applicata); !mancante.isEmpty()) {
+                Servizi::messaggi().errore(
+                    u"La cartella %1 non contiene dati validi!\nIl file %2 non esiste o non è disponibile."_s.arg(
+                        QDir::toNativeSeparators(*applicata), QDir::toNativeSeparators(mancante)));
+                rifiutata = true;
+                continue;
+            }
         }
         bool valida = false;
         const QString cartella = applicata ? ControllaDirDati(*applicata, valida) : CercaDirDati(NumUtente, valida);

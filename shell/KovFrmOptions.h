@@ -79,7 +79,8 @@ private:
 };
 
 // The dialog, then the data-folder search, until the search accepts a folder (DirDati is then set). A folder
-// applied in the dialog is searched before it is recorded in Opzioni, so a rejected one is never stored.
+// applied in the dialog is searched before it is recorded in Opzioni, so a rejected one is never stored; it must
+// hold the data set itself (the search's fallback to the year folder is no acceptance of it).
 // After a rejection the dialog comes back with "Applica" available; closing it without applying a folder
 // ends the repetition with false, DirDati and DirDatiDefault as they were. giaRifiutata: the search has
 // already rejected the folder once (start-up).

@@ -1,5 +1,6 @@
 #include "shell/PaginaLibroUnico.h"
 
+#include "controls/CasellaIO.h"
 #include "data/Database.h"
 
 #include <QCheckBox>
@@ -33,15 +34,23 @@ PaginaLibroUnico::PaginaLibroUnico(QWidget* parent) : QWidget(parent)
         modulo->addRow(etichetta, c);
         return c;
     };
+    // The dates print on the legal sheet: a real date or nothing, through the validator.
+    const auto data = [this, modulo](const QString& nome, const QString& etichetta) {
+        auto* c = new CasellaIO(u"DT"_s, {}, this);
+        c->setObjectName(nome);
+        c->setMaxLength(10);
+        modulo->addRow(etichetta, c);
+        return c;
+    };
     codiceSede_ = casella(u"txtLUCodiceSede"_s, u"Codice sede"_s, 50);
     numero_ = casella(u"txtLUNumero"_s, u"Autorizzazione n."_s, 50);
-    data_ = casella(u"txtLUData"_s, u"del"_s, 50);
+    data_ = data(u"txtLUData"_s, u"del"_s);
     testoStandardAttivo_ = new QCheckBox(u"Stampa il testo standard al posto dei dati sopra"_s, this);
     testoStandardAttivo_->setObjectName(u"chkLUTestoStandard"_s);
     modulo->addRow(testoStandardAttivo_);
     testoStandard_ = casella(u"txtLUTestoStandard"_s, u"Testo standard"_s, 255);
     numeroNumerazione_ = casella(u"txtLUNumerazioneNumero"_s, u"Numerazione unica n."_s, 50);
-    dataNumerazione_ = casella(u"txtLUNumerazioneData"_s, u"del"_s, 50);
+    dataNumerazione_ = data(u"txtLUNumerazioneData"_s, u"del"_s);
     colonna->addLayout(modulo);
     colonna->addStretch();
 }
@@ -57,6 +66,11 @@ void PaginaLibroUnico::Carica()
     data_->setText(caricati_.data);
     numeroNumerazione_->setText(caricati_.numeroNumerazione);
     dataNumerazione_->setText(caricati_.dataNumerazione);
+    // A stored value of the time before dates were checked is shown and printed as it is until it is changed.
+    data_->setTestoAmmesso(caricati_.data);
+    dataNumerazione_->setTestoAmmesso(caricati_.dataNumerazione);
+    for (CasellaIO* c : {data_, dataNumerazione_})
+        c->setColore(ColoriValidazione::ColoreSfondoFinestra);
     // What was read is the comparison's base, blanks and all.
     caricati_ = valori();
 }
@@ -72,6 +86,14 @@ AutorizzazioniLibroUnico PaginaLibroUnico::valori() const
     a.numeroNumerazione = numeroNumerazione_->text().trimmed();
     a.dataNumerazione = dataNumerazione_->text().trimmed();
     return a;
+}
+
+QLineEdit* PaginaLibroUnico::DataNonValida()
+{
+    for (CasellaIO* c : {data_, dataNumerazione_})
+        if (c->valida() == ColoriValidazione::ColoreNonValido)
+            return c;
+    return nullptr;
 }
 
 Esito PaginaLibroUnico::Salva()

@@ -9,6 +9,7 @@
 
 #include <QWidget>
 
+class CasellaIO;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -20,6 +21,9 @@ public:
 
     // The values the sheets print now: the data folder's, else the user's settings.
     void Carica();
+    // Judges the two dates as on leaving their boxes (a real date or empty; a stored value as it stands until
+    // changed): the first that is not valid, told with the validator's message; none when both are.
+    QLineEdit* DataNonValida();
     // Stores the values in the data folder when the user changed them; nothing to do otherwise.
     Esito Salva();
     // The values as the page shows them.
@@ -31,8 +35,8 @@ private:
     QLineEdit* testoStandard_ = nullptr;
     QLineEdit* codiceSede_ = nullptr;
     QLineEdit* numero_ = nullptr;
-    QLineEdit* data_ = nullptr;
+    CasellaIO* data_ = nullptr;
     QLineEdit* numeroNumerazione_ = nullptr;
-    QLineEdit* dataNumerazione_ = nullptr;
+    CasellaIO* dataNumerazione_ = nullptr;
     AutorizzazioniLibroUnico caricati_;
 };

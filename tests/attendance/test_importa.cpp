@@ -705,6 +705,66 @@ TEST_F(Importazione, ADayPastTheEndOfTheMonthIsRefused)
     }
 }
 
+// Cells stored before the imports refused them (April's 31st, a February's 29th to 31st) name no day: the export
+// writes no record of them, so that its file comes back without an error, and the recalculation leaves them out of
+// the totals stored before with them; nothing stored is deleted.
+TEST_F(Importazione, DaysPastTheMonthsEndNeverCount)
+{
+    const Connessione cn = cn09();
+    const struct {
+        const char* nome;
+        QString peri;
+        int codi;
+        QMap<int, QVariant> giorni;
+        double ore, gg;          // stored with the days past the end
+        QStringList record;      // date and reason of each record exported
+        QString dopo;            // the row once recalculated
+    } casi[] = {
+        {"April", u"04/2023"_s, 1, {{30, u"8"_s}, {31, u"8"_s}}, 16, 0, {u"20230430 01"_s},
+         u"04/2023 3 1 8/0 g30=8 g31=8"_s},
+        {"a reason character on April's 31st", u"04/2023"_s, 5, {{1, u"F"_s}, {31, u"F"_s}}, 0, 2,
+         {u"20230401 05"_s}, u"04/2023 3 5 0/1 g01=F g31=F"_s},
+        {"February", u"02/2023"_s, 1, {{28, u"8"_s}, {29, u"8"_s}, {30, u"7"_s}, {31, u"-1"_s}}, 22, 0,
+         {u"20230228 01"_s}, u"02/2023 3 1 8/0 g28=8 g29=8 g30=7 g31=-1"_s},
+        {"February of a leap year", u"02/2024"_s, 1, {{29, u"8"_s}, {30, u"8"_s}}, 16, 0, {u"20240229 01"_s},
+         u"02/2024 3 1 8/0 g29=8 g30=8"_s},
+    };
+    for (const auto& c : casi)
+        inserisciRiga(cn, c.peri, 3, c.codi, c.giorni, c.ore, c.gg);
+    const QString uscita = percorso(u"uscita"_s);
+    for (const QString& peri : {u"04/2023"_s, u"02/2023"_s, u"02/2024"_s}) {
+        SCOPED_TRACE(peri.toStdString());
+        const QString aaaamm = peri.right(4) + peri.left(2);
+        ASSERT_TRUE(EsportaPresenzeLU(7, peri, aaaamm, uscita));
+        const QByteArray file = leggi(QDir(uscita).filePath(NomeFileLU(7, aaaamm)));
+        QStringList record, attesi;
+        for (qsizetype i = 0; i + TracciatoLU::Lunghezza <= file.size(); i += TracciatoLU::Lunghezza)
+            record << QString::fromLatin1(file.mid(i, 8) + ' ' + file.mid(i + 25, 2));
+        for (const auto& c : casi)
+            if (c.peri == peri)
+                attesi << c.record;
+        EXPECT_EQ(record, attesi);
+
+        // The file comes back without errors.
+        scrivi(file_, file);
+        const QStringList prima = mese(peri);
+        esegui(cn, u"DELETE FROM GesPresenzeLU WHERE Peri = ?"_s, {peri});
+        EXPECT_EQ(ImportaPresenzeLU(7, file_, aaaamm, nullptr).errori, 0);
+        esegui(cn, u"DELETE FROM GesPresenzeLU WHERE Peri = ?"_s, {peri});
+        for (const auto& c : casi)
+            if (c.peri == peri)
+                inserisciRiga(cn, c.peri, 3, c.codi, c.giorni, c.ore, c.gg);
+        ASSERT_EQ(mese(peri), prima);
+
+        ASSERT_TRUE(RicalcolaTotaliLU(cn, peri, nullptr));
+        QStringList dopo;
+        for (const auto& c : casi)
+            if (c.peri == peri)
+                dopo << c.dopo;
+        EXPECT_EQ(mese(peri), dopo);
+    }
+}
+
 // --- Dispatch -------------------------------------------------------------------------------------------------------
 
 TEST_F(Importazione, DispatchByTheEmployersLayout)

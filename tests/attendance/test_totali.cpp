@@ -274,7 +274,8 @@ TEST_F(Ricalcolo, OneWorkerOfOneMonth)
 {
     AvanzamentoFinto av;
     EXPECT_TRUE(RicalcolaTotaliLU(cn_, u"04/2024"_s, &av, 42));
-    EXPECT_EQ(totali(u"04/2024"_s, 42, 1), Totali(17.5, 0));
+    // April's 31st names no day: its cell stays stored and counts nowhere.
+    EXPECT_EQ(totali(u"04/2024"_s, 42, 1), Totali(16.5, 0));
     EXPECT_EQ(totali(u"04/2024"_s, 42, 5), Totali(0, 2.5));
     EXPECT_EQ(totali(u"04/2024"_s, 43, 1), Totali(77, 77));
     EXPECT_EQ(totali(u"03/2024"_s, 42, 1), Totali(99, 99));
@@ -287,7 +288,7 @@ TEST_F(Ricalcolo, OneWorkerOfOneMonth)
 TEST_F(Ricalcolo, AllWorkersOfOneMonth)
 {
     EXPECT_TRUE(RicalcolaTotaliLU(cn_, u"04/2024"_s, nullptr, 0));
-    EXPECT_EQ(totali(u"04/2024"_s, 42, 1), Totali(17.5, 0));
+    EXPECT_EQ(totali(u"04/2024"_s, 42, 1), Totali(16.5, 0));
     EXPECT_EQ(totali(u"04/2024"_s, 43, 1), Totali(4, 0));
     EXPECT_EQ(totali(u"03/2024"_s, 42, 1), Totali(99, 99));
 }

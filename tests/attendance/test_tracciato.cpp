@@ -207,7 +207,7 @@ protected:
                + rec("20240402", "00007", "00042", sette, "01", "00008", "50")
                + rec("20240403", "00007", "00042", sette, "05", "00008", "00")
                + rec("20240404", "00007", "00042", "F      ", "05", "00000", "00")
-               + rec("20240431", "00007", "00042", "F      ", "05", "00000", "00")
+               // April's 31st ("FE") names no day: no record.
                + rec("20240401", "00007", "00043", sette, "02", "00008", "00");
     }
 
@@ -393,7 +393,8 @@ TEST_F(Esportazione, ALargeMonthMatchesTheRecordOfEachCell)
                     giorni.insert(g, cella);
                     const auto record = RecordGiornoLU(7, u"202404"_s, dip, codi, g, cella);
                     ASSERT_TRUE(record) << cella.toStdString();
-                    atteso += *record;
+                    if (g <= 30)   // April's 31st names no day
+                        atteso += *record;
                 }
                 inserisciRiga(cn_, u"04/2024"_s, dip, codi, giorni, 1, 0);
             }

@@ -426,85 +426,65 @@ TEST_F(Azzeramento, ResetsTheChosenEmployersInListOrder)
     EXPECT_EQ(riga(PathArchErog, u"SELECT Ct15 FROM AnaErog WHERE Codice = 7"_s).value(0).toInt(), 3);
 }
 
-// A reset carries the current address into last year's columns: run twice for one year it would carry the 31
-// December address over the kept one. The archive records the year; the new year's folder copies that record.
-TEST_F(Azzeramento, ASecondResetOfTheSameYearChangesNothing)
+// A reset carries the current address into last year's columns: run twice on the same data it would carry the 31
+// December address over the kept one. The archive records the year the data go into, taken from the latest
+// attendance month stored (from today without one): the name of the folder and the day of the run do not decide.
+TEST_F(Azzeramento, ASecondResetOfTheSameDataChangesNothingANewerYearsRuns)
 {
     const QString dati = DirDati;
-    const QString nuovoAnno = QDir(cartellaProgramma()).filePath(u"paghe/2027"_s);
+    const QString nuovo = QDir(cartellaProgramma()).filePath(u"paghe/Nuovo"_s);
+    const QString conAnno = QDir(cartellaProgramma()).filePath(u"paghe/2030"_s);
     const QString domanda = u"Si desidera veramente azzerare i dati dell'anno precedente degli eroganti %1 nella "
                             "cartella %2?"_s;
     const QString fatto = u"Operazioni eseguite."_s;
     const struct {
         const char* nome;
-        QString cartella;
-        int anno;   // of today
+        QString cartella;   // made as a copy of the folder before when missing
+        QDate oggi;
+        QString mese;       // a month of attendance added for employer 1 (employer 5 has none)
         QString elenco;
         QStringList messaggi;
         bool azzerato1, azzerato5;   // employer 1's and 5's archives changed
         QString indirizzoAP;         // employer 1's address kept for last year
     } passi[] = {
-        {"first reset of 2026", dati, 2026, u"001"_s, {domanda.arg(u"001"_s, dati), fatto}, true, false, u"Via A"_s},
-        {"again in 2026",
-         dati,
-         2026,
-         u"001"_s,
-         {u"Azzeramento già eseguito per l'anno 2026."_s},
-         false,
-         false,
-         u"Via A"_s},
-        {"one of two done",
-         dati,
-         2026,
-         u"001005"_s,
-         {u"Azzeramento già eseguito per l'anno 2026.\nEroganti: 001"_s, domanda.arg(u"005"_s, dati), fatto},
-         false,
-         true,
-         u"Via A"_s},
-        {"both done",
-         dati,
-         2026,
-         u"005001"_s,
-         {u"Azzeramento già eseguito per l'anno 2026.\nEroganti: 005, 001"_s},
-         false,
-         false,
-         u"Via A"_s},
-        // The new year's folder made in December: its name gives the year.
-        {"the folder of 2027",
-         nuovoAnno,
-         2026,
-         u"001"_s,
-         {domanda.arg(u"001"_s, nuovoAnno), fatto},
-         true,
-         false,
-         u"Via B"_s},
-        {"the folder of 2027 again",
-         nuovoAnno,
-         2026,
-         u"001"_s,
-         {u"Azzeramento già eseguito per l'anno 2027."_s},
-         false,
-         false,
-         u"Via B"_s},
-        {"a folder without a year, next year",
-         dati,
-         2027,
-         u"001"_s,
-         {domanda.arg(u"001"_s, dati), fatto},
-         true,
-         false,
-         u"Via B"_s},
+        {"in January on the data up to December", dati, {2027, 1, 12}, u"12/2026"_s, u"001"_s,
+         {domanda.arg(u"001"_s, dati), fatto}, true, false, u"Via A"_s},
+        {"again after January was entered", dati, {2027, 2, 5}, u"01/2027"_s, u"001"_s,
+         {u"Azzeramento già eseguito per l'anno 2027."_s}, false, false, u"Via A"_s},
+        {"one of two done", dati, {2027, 2, 5}, {}, u"001005"_s,
+         {u"Azzeramento già eseguito per l'anno 2027.\nEroganti: 001"_s, domanda.arg(u"005"_s, dati), fatto}, false,
+         true, u"Via A"_s},
+        {"both done", dati, {2027, 3, 1}, {}, u"005001"_s,
+         {u"Azzeramento già eseguito per l'anno 2027.\nEroganti: 005, 001"_s}, false, false, u"Via A"_s},
+        // The next year's folder prepared in December, under a name without a year.
+        {"in December on the year's data", nuovo, {2027, 12, 20}, u"11/2027"_s, u"001005"_s,
+         {domanda.arg(u"001, 005"_s, nuovo), fatto}, true, true, u"Via B"_s},
+        {"again in January", nuovo, {2028, 1, 10}, {}, u"005001"_s,
+         {u"Azzeramento già eseguito per l'anno 2028.\nEroganti: 005, 001"_s}, false, false, u"Via B"_s},
+        {"a copy named after another year", conAnno, {2028, 1, 10}, {}, u"001"_s,
+         {u"Azzeramento già eseguito per l'anno 2028."_s}, false, false, u"Via B"_s},
     };
+    QString prima = dati;
     for (const auto& p : passi) {
         SCOPED_TRACE(p.nome);
         if (!QFileInfo::exists(p.cartella)) {
             // A copy of the folder as the new year's folder makes it.
             ASSERT_TRUE(QDir().mkpath(p.cartella));
-            for (const QString& f : QDir(dati).entryList({u"*.mdb"_s}, QDir::Files))
-                ASSERT_TRUE(QFile::copy(QDir(dati).filePath(f), QDir(p.cartella).filePath(f)));
+            for (const QString& f : QDir(prima).entryList({u"*.mdb"_s}, QDir::Files))
+                ASSERT_TRUE(QFile::copy(QDir(prima).filePath(f), QDir(p.cartella).filePath(f)));
         }
+        prima = p.cartella;
         DirDati = p.cartella;
-        Fake::orologio().ora = QDateTime(QDate(p.anno, 12, 30), QTime(10, 0));
+        Fake::orologio().ora = QDateTime(p.oggi, QTime(10, 0));
+        if (!p.mese.isEmpty()) {
+            if (!QFileInfo::exists(PercorsoArchivio(1, 9))) {
+                ASSERT_TRUE(CopiaArchivioModello(1, 9));
+            }
+            Connessione a09 = ApriConnessione(PercorsoArchivio(1, 9));
+            ASSERT_TRUE(a09.esegui(u"INSERT INTO GesPresenzeLU (Peri, CodDipendente, Codi, g01) VALUES (?, 1, 1, '8')"_s,
+                                   {p.mese}));
+            a09.chiudi();
+        }
         const QByteArray prima1 = contenuto(PercorsoArchivio(1, 4)), prima5 = contenuto(PercorsoArchivio(5, 4));
         const QByteArray erogPrima = contenuto(QDir(DirDati).filePath(u"ArchErog.mdb"_s));
 
@@ -529,18 +509,17 @@ TEST_F(Azzeramento, ASecondResetOfTheSameYearChangesNothing)
     DirDati = dati;
 }
 
-TEST(AzzeramentoAnnuale, TheYearOfAResetIsTheFoldersOrToday)
+TEST(AzzeramentoAnnuale, TheYearOfAResetIsTheYearItsDataGoInto)
 {
-    Fake::orologio().ora = QDateTime(QDate(2026, 12, 30), QTime(9, 0));
     const struct {
-        QString cartella;
+        QDate mese;
         int anno;
     } casi[] = {
-        {u"/srv/paghe/2027"_s, 2027}, {u"C:\\Paghe\\2025\\"_s, 2025}, {u"/srv/Dati"_s, 2026},
-        {u"/srv/1"_s, 2026},          {u"/srv/x2024a"_s, 2026},
+        {{2026, 12, 1}, 2027}, {{2027, 1, 1}, 2027}, {{2027, 6, 1}, 2027},
+        {{2027, 7, 1}, 2028}, {{2027, 11, 1}, 2028}, {{2027, 12, 31}, 2028},
     };
     for (const auto& c : casi)
-        EXPECT_EQ(AzzeramentoAnnuale::AnnoAzzeramento(c.cartella), c.anno) << c.cartella.toStdString();
+        EXPECT_EQ(AzzeramentoAnnuale::AnnoAzzeramento(c.mese), c.anno) << c.mese.toString().toStdString();
 }
 
 TEST_F(Azzeramento, AFailingEmployerStaysAsItWasAndLeavesTheChoice)

@@ -173,13 +173,13 @@ TEST_F(FoglioLibroUnico, WritesTheWholeSheetOfAWorker)
     // The texts of a line share their row.
     EXPECT_EQ(InFascia(b, u"1260"_s, Ditta)->y, InFascia(b, u"16200"_s, Ditta)->y);
 
-    // The line of reason 5: the first line.
+    // The line of reason 5: the first line. Its day 31, stored in April before the imports refused it, is neither
+    // printed nor counted: the totals stored with it (7,60 hours, 2 days) give way to those of the days printed.
     const QList<Blocco> r5 = AllaRiga(b, u"1800"_s);
-    ASSERT_EQ(r5.size(), 4) << "no day 31 in a 30-day month";
+    ASSERT_EQ(r5.size(), 3) << "no day 31 in a 30-day month";
     EXPECT_EQ(TestoA(r5, u"1296"_s, u"1800"_s), u"5"_s);
     EXPECT_EQ(TestoA(r5, u"3816"_s, u"1800"_s), u"8,50"_s);
-    EXPECT_EQ(TestoA(r5, u"15624"_s, u"1800"_s), u"7,60"_s);
-    EXPECT_EQ(TestoA(r5, u"16200"_s, u"1800"_s), u"2,00"_s);
+    EXPECT_EQ(TestoA(r5, u"15624"_s, u"1800"_s), u"8,50"_s);
     for (const Blocco& x : r5) {
         EXPECT_EQ(x.parola, Parola::TxtR);
         EXPECT_EQ(x.font, u"Courier new"_s);
@@ -393,12 +393,12 @@ TEST_F(FoglioLibroUnico, FebruaryOfALeapYearHas29Days)
     const QList<Blocco> numeri = AllaRiga(b, Y(RigaNumeri));
     ASSERT_EQ(numeri.size(), 29);
     EXPECT_EQ(numeri.last().testo, u"29"_s);
-    // Day 29 prints, days 30 and 31 do not.
+    // Day 29 prints, days 30 and 31 do not, nor do they count in the totals stored with them (24 hours, 3 days).
     const QList<Blocco> riga = AllaRiga(b, u"1800"_s);
     QStringList testi;
     for (const Blocco& x : riga)
         testi << x.testo;
-    EXPECT_EQ(testi, (QStringList{u"12"_s, u"8,00"_s, u"24,00"_s, u"3,00"_s}));
+    EXPECT_EQ(testi, (QStringList{u"12"_s, u"8,00"_s, u"8,00"_s}));
     EXPECT_EQ(TestoInFascia(b, u"7956"_s, Mese), u"FEBBRAIO 2008"_s);
 }
 
@@ -537,6 +537,17 @@ TEST_F(FoglioLibroUnico, WritesNoPageWhenEveryTotalIsZero)
 {
     esegui(9, u"UPDATE GesPresenzeLU SET tVMor = 0, tVMgg = 0"_s);
     EXPECT_TRUE(stampa(u"4/2009"_s, {1, 2}).isEmpty());
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty());
+}
+
+// A line whose only day is past the month's end has nothing to print, whatever total was stored with it.
+TEST_F(FoglioLibroUnico, WritesNoPageForDaysPastTheMonthsEndAlone)
+{
+    esegui(9, u"DELETE FROM GesPresenzeLU"_s);
+    presenza(u"04/2009"_s, 1, 12, {{31, u"8"_s}}, 8, 0);
+    presenza(u"02/2009"_s, 1, 12, {{29, u"8"_s}, {30, u"F"_s}}, 8, 1);
+    EXPECT_TRUE(stampa(u"4/2009"_s).isEmpty());
+    EXPECT_TRUE(stampa(u"2/2009"_s).isEmpty());
     EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty());
 }
 
@@ -697,7 +708,7 @@ TEST_F(FoglioLibroUnico, PrintsOnItsLandscapeModel)
     ASSERT_TRUE(EsportaPdf(*documento, 1, 1, pdf));
     const QString testo = Poppler(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s});
     for (const QString& atteso :
-         {u"EDILIZIA LOMBARDA SRL"_s, u"VERDI GIUSEPPE"_s, u"APRILE 2009"_s, u"7,60"_s, u"12,25"_s, u"FERIE"_s,
+         {u"EDILIZIA LOMBARDA SRL"_s, u"VERDI GIUSEPPE"_s, u"APRILE 2009"_s, u"8,50"_s, u"12,25"_s, u"FERIE"_s,
           u"Codice sede 123 - Autorizzazione n. 45 - del 01/02/2009"_s, u"12345678"_s})
         EXPECT_TRUE(testo.contains(atteso)) << atteso.toStdString() << "\n" << testo.toStdString();
 }

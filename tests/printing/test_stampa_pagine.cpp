@@ -368,6 +368,58 @@ TEST_F(StampaPagine, TheChosenPrinterIsRememberedAcrossRunsAndAskedAtEachPrint)
     EXPECT_TRUE(chiuso());
 }
 
+// A PDF file chosen in the set-up serves this run's prints; the printer chosen before it is still the one after a
+// restart, until another printer is chosen.
+TEST_F(StampaPagine, APdfFileServesThisRunAndKeepsTheChosenPrinter)
+{
+    Fake::codeStampa().aggiungi(u"Ufficio"_s);
+    Fake::codeStampa().aggiungi(u"Magazzino"_s, true);
+    const auto ricordata = [] { return Servizi::impostazioni().leggi(u"VARNEL"_s, u"Settings"_s, u"Stampante"_s); };
+    const auto riavvia = [] {
+        StampanteCorrente().setOutputFileName(QString());
+        StampanteCorrente().setPrinterName(QString());
+    };
+    const auto imposta = [this](const QString& stampante, const QString& file) {
+        Servizi::ImpostazioneStampante scelta;
+        scelta.stampante = stampante;
+        scelta.file = file;
+        Fake::dialogoStampante().rispondi(scelta);
+        comandoAnteprima(4);
+    };
+    const auto stampa = [this] {
+        EXPECT_TRUE(apri());
+        c<QPushButton>(u"Command1"_s)->click();
+        EXPECT_EQ(Fake::messaggi().ultimo(), u"Stampa terminata."_s);
+        EXPECT_TRUE(chiuso());
+    };
+
+    imposta(u"Ufficio"_s, {});
+    const QString pdf = percorso(u"in-file.pdf"_s);
+    imposta({}, pdf);
+    EXPECT_EQ(ricordata(), u"Ufficio"_s);
+    stampa();
+    EXPECT_EQ(Pdf::Pagine(pdf), 5);
+    EXPECT_TRUE(Fake::codeStampa().lavori.isEmpty());
+
+    // After a restart the prints go to the printer chosen, not to the system's default.
+    riavvia();
+    stampa();
+    ASSERT_EQ(Fake::codeStampa().lavori.size(), 1);
+    EXPECT_EQ(Fake::codeStampa().lavori[0].coda, u"Ufficio"_s);
+    // The set-up opens on it again.
+    Fake::dialogoStampante().rispondi(std::nullopt);
+    comandoAnteprima(4);
+    EXPECT_EQ(Fake::dialogoStampante().mostrate.last().stampante, u"Ufficio"_s);
+
+    // Only another printer replaces it.
+    imposta(u"Magazzino"_s, {});
+    EXPECT_EQ(ricordata(), u"Magazzino"_s);
+    riavvia();
+    stampa();
+    ASSERT_EQ(Fake::codeStampa().lavori.size(), 2);
+    EXPECT_EQ(Fake::codeStampa().lavori[1].coda, u"Magazzino"_s);
+}
+
 TEST_F(StampaPagine, WithoutAChoiceTheDefaultPrinterTakesThePrint)
 {
     Fake::codeStampa().aggiungi(u"Ufficio"_s);

@@ -33,6 +33,13 @@ namespace {
 
 const QString Rifiuto = u" non contiene dati validi!\n\nVerrà avviata la funzione di impostazione."_s;
 
+// The refusal of a folder picked in the dialog: it names that folder and the first file it lacks.
+QString RifiutoScelta(const QString& cartella, const QString& file)
+{
+    return u"La cartella %1 non contiene dati validi!\nIl file %2 non esiste o non è disponibile."_s.arg(
+        cartella, QDir(cartella).filePath(file));
+}
+
 QString tirvo(const QString& chiave) { return Servizi::impostazioni().leggi(u"TIRVO"_s, u"Settings"_s, chiave); }
 
 void scriviTirvo(const QString& chiave, const QString& valore)
@@ -547,29 +554,138 @@ TEST_F(PercorsoOpzioni_, TheLibroUnicoPageKeepsTheFooterInTheDataFolder)
     EXPECT_FALSE(AutorizzazioniLibroUnico::Leggi().testoStandardAttivo);
 }
 
-TEST_F(PercorsoOpzioni_, TheYearFallbackShowsTheRedWarning)
+// The footer's dates print on the legal sheet: what the clerk types is a real date or nothing, refused by the
+// validator on leaving the box and again on "Applica"; a value stored before, that is no date, is shown and
+// printed as it stands until the clerk changes it.
+TEST_F(PercorsoOpzioni_, TheFootersDatesAreRealDatesOrEmpty)
 {
-    ASSERT_TRUE(copiaFile(dirDati(), QDir(cartellaProgramma()).filePath(u"2026"_s)));
-    const QString vuota = percorso(u"vuota"_s);
-    ASSERT_TRUE(QDir().mkpath(vuota));
     frmMain& f = avvia({u"varnel"_s});
-    EXPECT_FALSE(avvisoDefault());
+    AutorizzazioniLibroUnico base;
+    base.numero = u"45"_s;
+    base.data = u"01/01/2009"_s;
+    base.dataNumerazione = u"02/01/2009"_s;
+    const QString nonValido = u"DATO NON VALIDO!!!"_s;
+    const struct {
+        const char* nome;
+        QString casella, digitato;
+        QString data, dataNumerazione;   // stored afterwards
+        QStringList messaggi;
+    } casi[] = {
+        {"a real date", u"txtLUData"_s, u"29/02/2008"_s, u"29/02/2008"_s, base.dataNumerazione, {}},
+        {"typed without slashes", u"txtLUNumerazioneData"_s, u"01022009"_s, base.data, u"01/02/2009"_s, {}},
+        {"emptied", u"txtLUData"_s, {}, {}, base.dataNumerazione, {}},
+        {"the 31st of February", u"txtLUData"_s, u"31/02/2009"_s, base.data, base.dataNumerazione,
+         {nonValido, nonValido}},
+        {"the 31st of April", u"txtLUNumerazioneData"_s, u"31/04/2009"_s, base.data, base.dataNumerazione,
+         {nonValido, nonValido}},
+        {"a month 13", u"txtLUData"_s, u"01/13/2009"_s, base.data, base.dataNumerazione, {nonValido, nonValido}},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_TRUE(base.SalvaCartellaDati());
+        Fake::messaggi().mostrati.clear();
+        {
+            Pilota pilota({[&](KovFrmOptions& d) {
+                QApplication::setActiveWindow(&d);
+                trova<QTabWidget>(&d, u"SSTab1"_s)->setCurrentIndex(2);
+                QApplication::processEvents();
+                auto* casella = trova<QLineEdit>(&d, c.casella);
+                casella->setFocus(Qt::MouseFocusReason);
+                casella->clear();
+                Digita(casella, c.digitato);
+                Premi(casella, Qt::Key_Tab);
+                QApplication::processEvents();
+                // A refused date keeps the focus.
+                EXPECT_EQ(QApplication::focusWidget() == casella, !c.messaggi.isEmpty());
+                clicca(d, u"cmdPercorsoDati"_s);
+                clicca(d, u"cmdOK"_s);
+            }});
+            trovaAzione(&f, u"mnuF(3)"_s)->trigger();
+        }
+        EXPECT_EQ(Fake::messaggi().testi(), c.messaggi);
+        const auto letti = AutorizzazioniLibroUnico::LeggiCartellaDati();
+        ASSERT_TRUE(letti && *letti);
+        EXPECT_EQ((*letti)->data, c.data);
+        EXPECT_EQ((*letti)->dataNumerazione, c.dataNumerazione);
+        EXPECT_EQ((*letti)->numero, base.numero);
+    }
+
+    // Stored before dates were checked: shown, passed through and kept while another value changes.
+    AutorizzazioniLibroUnico vecchia = base;
+    vecchia.data = u"31/02/2009"_s;
+    ASSERT_TRUE(vecchia.SalvaCartellaDati());
+    Fake::messaggi().mostrati.clear();
     {
         Pilota pilota({[&](KovFrmOptions& d) {
-            scegliCartella(d, vuota);
+            QApplication::setActiveWindow(&d);
+            trova<QTabWidget>(&d, u"SSTab1"_s)->setCurrentIndex(2);
+            QApplication::processEvents();
+            auto* data = trova<QLineEdit>(&d, u"txtLUData"_s);
+            EXPECT_EQ(data->text(), u"31/02/2009"_s);
+            data->setFocus(Qt::MouseFocusReason);
+            Premi(data, Qt::Key_Tab);
+            QApplication::processEvents();
+            EXPECT_NE(QApplication::focusWidget(), data);
+            auto* numero = trova<QLineEdit>(&d, u"txtLUNumero"_s);
+            numero->setFocus(Qt::MouseFocusReason);
+            Digita(numero, u"/B"_s);
             clicca(d, u"cmdPercorsoDati"_s);
             clicca(d, u"cmdOK"_s);
         }});
         trovaAzione(&f, u"mnuF(3)"_s)->trigger();
     }
-    ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
-    EXPECT_TRUE(Fake::messaggi().ultimo().startsWith(u"Il file "_s + QDir(vuota).filePath(u"ArchErog.mdb"_s)));
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
+    EXPECT_EQ(AutorizzazioniLibroUnico::Leggi().Testo(), u"Autorizzazione n. 45/B - del 31/02/2009"_s);
+}
+
+// A picked folder without the data set is refused, also when the search could stand the year folder in for it:
+// Opzioni keeps the folder it held, the dialog comes back, and the message names the folder picked. The next start
+// finds the folder kept, without a word.
+TEST_F(PercorsoOpzioni_, APickedFolderWithoutTheDataIsRefusedEvenWithTheYearFolderThere)
+{
+    const QString vuota = QDir(percorso(u"vuota"_s)).absolutePath();
+    ASSERT_TRUE(QDir().mkpath(vuota));
     const QString anno = QDir(cartellaProgramma()).filePath(u"2026"_s);
-    EXPECT_EQ(DirDati, anno);
-    EXPECT_TRUE(DirDatiDefault);
-    EXPECT_TRUE(avvisoDefault());
-    EXPECT_EQ(QFileInfo(cnErog.percorso()).absolutePath(), QDir(anno).absolutePath());
-    EXPECT_EQ(QFileInfo(cnARC04.percorso()).absolutePath(), QDir(anno).absolutePath());
+    const QString rifiuto = RifiutoScelta(vuota, u"ArchErog.mdb"_s);
+    frmMain& f = avvia({u"varnel"_s});
+    const QString prima = DirDati;
+    const QString registrata = cartellaRegistrata(1);
+    const QString erogPrima = cnErog.percorso();
+    for (const bool conAnno : {false, true}) {
+        SCOPED_TRACE(conAnno ? "with the year folder" : "without it");
+        if (conAnno) {
+            ASSERT_TRUE(copiaFile(dirDati(), anno));
+        }
+        Fake::messaggi().mostrati.clear();
+        {
+            Pilota pilota({[&](KovFrmOptions& d) {
+                               scegliCartella(d, vuota);
+                               clicca(d, u"cmdPercorsoDati"_s);
+                               clicca(d, u"cmdOK"_s);
+                           },
+                           [&](KovFrmOptions& d) {
+                               EXPECT_EQ(Fake::messaggi().testi(), QStringList{rifiuto});
+                               EXPECT_TRUE(trova<QPushButton>(&d, u"cmdPercorsoDati"_s)->isEnabled());
+                               clicca(d, u"cmdOK"_s);
+                           }});
+            trovaAzione(&f, u"mnuF(3)"_s)->trigger();
+            EXPECT_EQ(pilota.mostrati, 2);
+        }
+        EXPECT_EQ(Fake::messaggi().testi(), QStringList{rifiuto});
+        EXPECT_EQ(cartellaRegistrata(1), registrata);
+        EXPECT_EQ(DirDati, prima);
+        EXPECT_FALSE(DirDatiDefault);
+        EXPECT_FALSE(avvisoDefault());
+        EXPECT_EQ(cnErog.percorso(), erogPrima);
+
+        // The next start.
+        Fake::messaggi().mostrati.clear();
+        bool valida = false;
+        EXPECT_EQ(CercaDirDati(NumUtente, valida), prima);
+        EXPECT_TRUE(valida);
+        EXPECT_FALSE(DirDatiDefault);
+        EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
+    }
 }
 
 TEST_F(PercorsoOpzioni_, AtStartUpTheDefaultFolderShowsTheRedWarningToo)
@@ -588,7 +704,7 @@ TEST_F(PercorsoOpzioni_, ARejectedFolderBringsTheDialogBackUntilItIsClosedUnchan
 {
     const QString vuota = percorso(u"vuota"_s);
     ASSERT_TRUE(QDir().mkpath(vuota));
-    const QString rifiuto = u"La cartella "_s + QDir(cartellaProgramma()).filePath(u"2026"_s) + Rifiuto;
+    const QString rifiuto = RifiutoScelta(QDir(vuota).absolutePath(), u"ArchErog.mdb"_s);
     frmMain& f = avvia({u"varnel"_s});
     const QString prima = DirDati;
     const QString pannelloPrima = pannello3();
@@ -630,7 +746,7 @@ TEST_F(PercorsoOpzioni_, OnlyAFolderTheSearchAcceptsIsStored)
     const QString vuota = percorso(u"vuota"_s);
     ASSERT_TRUE(QDir().mkpath(vuota));
     const QString dati2 = secondaCartella();
-    const QString rifiuto = u"La cartella "_s + QDir(cartellaProgramma()).filePath(u"2026"_s) + Rifiuto;
+    const QString rifiuto = RifiutoScelta(QDir(vuota).absolutePath(), u"ArchErog.mdb"_s);
     // The user's keys: the button taken with the space bar, the dialog left with Esc.
     const auto premi = [](KovFrmOptions& d, const QString& pulsante) {
         auto* p = trova<QPushButton>(&d, pulsante);
