@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <thread>
 
 #include <zlib.h>
 
@@ -1338,4 +1339,30 @@ TEST_F(RipristinoTest, ARestoreFoundCompleteAtTheStartEndsAsAWholeRunEnds)
     EXPECT_EQ(riga->valore(0, 1).toString(), u" "_s);
     EXPECT_EQ(FileCome(dirDati(), u"001ARC.*\\.mdk"_s), QStringList());
     EXPECT_EQ(fileIn(dirDati()).filter(u"Ripristino"_s), QStringList());
+}
+
+// A save that begins while a restore of its employer runs waits for it, as for any busy archive, and goes
+// through when the restore ends within the busy timeout.
+TEST_F(RipristinoTest, ASaveBesideARunningRestoreWaitsForItsEnd)
+{
+    const QString segnale = dati(u"RipristinoInCorso-001.txt"_s);
+    scrivi(segnale, "x");
+    QLockFile inCorso(dati(u"Ripristino-001.lock"_s));
+    ASSERT_TRUE(inCorso.tryLock(0));
+    std::thread fine([&] {
+        QThread::msleep(300);
+        QFile::remove(segnale);
+        inCorso.unlock();
+    });
+    Connessione cn = ApriConnessione(dati(u"001ARC04.mdb"_s));
+    {
+        Transazione t(cn, TipoTransazione::Immediata);
+        ASSERT_TRUE(t.iniziata());
+        ASSERT_TRUE(cn.esegui(u"UPDATE AnaDP SET cogd = 'Atteso' WHERE CodDipendente = 101"_s));
+        EXPECT_TRUE(t.commit()) << "the save did not wait for the restore";
+    }
+    fine.join();
+    EXPECT_EQ(GetADOrs(u"SELECT cogd FROM AnaDP WHERE CodDipendente = 101"_s, cn)->valore(0, 0).toString(),
+              u"Atteso"_s);
+    cn.chiudi();
 }
