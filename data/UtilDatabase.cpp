@@ -197,7 +197,7 @@ bool CompattaDatabase(const QString& cartella, const QString& nome, bool* occupa
     // Tests slow the compaction down here to hold its lock as a large archive would.
     if (const QVariant h = cn.db().driver()->handle(); h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
         sqlite3_progress_handler(
-            *static_cast<sqlite3* const*>(h.constData()), 1000,
+            *static_cast<sqlite3* const*>(h.constData()), 100,
             [](void*) {
                 PuntiControllo::Passa(u"CompattaDatabase:vacuum"_s);
                 return 0;
