@@ -140,14 +140,20 @@ int apriFile(sqlite3_vfs*, const char* nome, sqlite3_file* p, int flag, int* fla
 }
 
 int elimina(sqlite3_vfs*, const char* nome, int sinc) { return sistema->xDelete(sistema, nome, sinc); }
-int accesso(sqlite3_vfs*, const char* nome, int flag, int* esito) { return sistema->xAccess(sistema, nome, flag, esito); }
+int accesso(sqlite3_vfs*, const char* nome, int flag, int* esito)
+{
+    return sistema->xAccess(sistema, nome, flag, esito);
+}
 int percorsoPieno(sqlite3_vfs*, const char* nome, int n, char* uscita)
 {
     return sistema->xFullPathname(sistema, nome, n, uscita);
 }
 void* apriLibreria(sqlite3_vfs*, const char* nome) { return sistema->xDlOpen(sistema, nome); }
 void erroreLibreria(sqlite3_vfs*, int n, char* testo) { sistema->xDlError(sistema, n, testo); }
-void (*simbolo(sqlite3_vfs*, void* libreria, const char* nome))(void) { return sistema->xDlSym(sistema, libreria, nome); }
+void (*simbolo(sqlite3_vfs*, void* libreria, const char* nome))(void)
+{
+    return sistema->xDlSym(sistema, libreria, nome);
+}
 void chiudiLibreria(sqlite3_vfs*, void* libreria) { sistema->xDlClose(sistema, libreria); }
 int casuale(sqlite3_vfs*, int n, char* uscita) { return sistema->xRandomness(sistema, n, uscita); }
 int dormi(sqlite3_vfs*, int microsecondi) { return sistema->xSleep(sistema, microsecondi); }

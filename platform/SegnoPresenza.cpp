@@ -78,7 +78,7 @@ Maniglia apri(const QString& percorso, bool crea)
 void chiudi(Maniglia fd) { ::close(fd); }
 bool blocca(Maniglia fd, Stato, Stato a)
 {
-    struct flock fl{};
+    struct flock fl = {};
     fl.l_type = a == Esclusivo ? F_WRLCK : a == Condiviso ? F_RDLCK : F_UNLCK;
     fl.l_whence = SEEK_SET;
     return ::fcntl(fd, F_SETLK, &fl) == 0;
@@ -86,14 +86,15 @@ bool blocca(Maniglia fd, Stato, Stato a)
 // The file at the path is still the one locked: a holder that removed it leaves its successor to the next one.
 bool stessoFile(Maniglia fd, const QString& percorso)
 {
-    struct stat aperto{}, nome{};
+    struct stat aperto = {};
+    struct stat nome = {};
     return ::fstat(fd, &aperto) == 0 && ::stat(QFile::encodeName(percorso).constData(), &nome) == 0
            && aperto.st_dev == nome.st_dev && aperto.st_ino == nome.st_ino;
 }
 // F_GETLK answers for the locks of other processes only.
 bool altriTengono(Maniglia fd)
 {
-    struct flock fl{};
+    struct flock fl = {};
     fl.l_type = F_WRLCK;
     fl.l_whence = SEEK_SET;
     return ::fcntl(fd, F_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
