@@ -1,4 +1,5 @@
 #include "data/Database.h"
+#include "data/IstruzioneSqlite.h"
 #include "data/Utilita.h"
 #include "platform/Percorsi.h"
 #include "support/AmbienteTest.h"
@@ -562,6 +563,10 @@ TEST_F(Database_, ABusyAttachedArchiveIsNamedByItsOwnName)
         const auto letto = GetADOrs(u"SELECT COUNT(*) FROM a%1.T"_s.arg(nome.mid(6, 2)), cn);
         ASSERT_FALSE(letto);
         EXPECT_EQ(TestoMostraErrore(0, letto.esito().errore()), atteso);
+        // The bulk paths' statements on the handle too.
+        IstruzioneSqlite diretta;
+        ASSERT_TRUE(diretta.prepara(cn, u"INSERT INTO a%1.T VALUES (2)"_s.arg(nome.mid(6, 2))));
+        EXPECT_EQ(TestoMostraErrore(0, diretta.esegui().errore()), atteso);
         ASSERT_TRUE(altro.esegui(u"ROLLBACK"_s));
     }
     // The main file keeps its name.
