@@ -241,6 +241,7 @@ Esito Connessione::pronta() const
     Errore err;
     return pronta(&err) ? Esito::ok() : Esito::errore(err);
 }
+
 QString Connessione::percorso() const { return impl_ ? impl_->percorso : QString(); }
 
 QSqlDatabase Connessione::db() const
