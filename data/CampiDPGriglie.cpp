@@ -84,8 +84,8 @@ bool NumeroCampo(const QTableWidget* griglia, int riga, qint64& numero)
 
 Esito Salva(const std::array<QTableWidget*, 3>& griglie, short maschera)
 {
-    if (!cnARC04.aperta())
-        return Esito::errore(u"Connessione non aperta"_s, 3704);
+    if (const Esito e = cnARC04.pronta(); !e)
+        return e;
     Transazione transazione(cnARC04);
     if (!transazione.iniziata())
         return Esito::errore(u"Impossibile iniziare la transazione"_s);

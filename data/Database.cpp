@@ -1,6 +1,7 @@
 #include "data/Database.h"
 
 #include "data/GuardiaScritture.h"
+#include "data/AttesaArchivi.h"
 #include "data/Utilita.h"
 #include "platform/Percorsi.h"
 #include "platform/Servizi.h"
@@ -106,6 +107,31 @@ struct Connessione::Impl {
     QString percorso;
     QString chiave;
     bool aperta = true;
+    // Its opening found the archive busy: it opens at its next use.
+    bool daRiaprire = false;
+    // The files attached to it, by alias: a busy one is named by the path it was given.
+    QHash<QString, QString> attaccati;
+
+    // The archive of a busy error: the file whose lock was refused, as the connection knows it.
+    void nomina(Errore& err) const
+    {
+        // A refusal of the commit check names its archive already.
+        if (!err.archivio.isEmpty())
+            return;
+        err.archivio = percorso;
+        const QString occupato = AttesaArchivi::UltimoOccupato();
+        if (occupato.isEmpty() || !ArchivioOccupato(err))
+            return;
+        const QString k = chiaveFile(occupato);
+        if (k == chiave)
+            return;
+        for (const QString& p : attaccati)
+            if (chiaveFile(p) == k) {
+                err.archivio = p;
+                return;
+            }
+        err.archivio = occupato;
+    }
 
     // Statements prepared once by SQL text, so that a statement run for many rows is parsed once. They live
     // as long as the connection and go before it closes.
@@ -192,11 +218,39 @@ struct Connessione::Impl {
 };
 
 bool Connessione::aperta() const { return impl_ && impl_->aperta; }
+
+bool Connessione::pronta(Errore* errore) const
+{
+    if (aperta())
+        return true;
+    if (!impl_ || !impl_->daRiaprire) {
+        if (errore)
+            *errore = Errore{3704, u"Connessione non aperta"_s, percorso()};
+        return false;
+    }
+    Errore err;
+    Connessione nuova = ApriConnessione(impl_->percorso, &err);
+    if (!nuova.aperta()) {
+        if (errore)
+            *errore = err;
+        return false;
+    }
+    // Every copy of this handle holds the same state: the new connection takes its place, the closed one goes.
+    std::swap(*impl_, *nuova.impl_);
+    return true;
+}
+
+Esito Connessione::pronta() const
+{
+    Errore err;
+    return pronta(&err) ? Esito::ok() : Esito::errore(err);
+}
+
 QString Connessione::percorso() const { return impl_ ? impl_->percorso : QString(); }
 
 QSqlDatabase Connessione::db() const
 {
-    if (!aperta())
+    if (!pronta())
         return {};
     return QSqlDatabase::database(impl_->nome, false);
 }
@@ -209,7 +263,7 @@ void Connessione::chiudi()
 
 sqlite3* Connessione::handleSqlite() const
 {
-    if (!aperta())
+    if (!pronta())
         return nullptr;
     if (!impl_->handle) {
         const QVariant h = db().driver()->handle();
@@ -300,13 +354,13 @@ bool Connessione::Impl::Preparata::esegui(const QVariantList& parametri, Errore*
 
 Esito Connessione::esegui(const QString& sql, const QVariantList& parametri, qint64* righe) const
 {
-    if (!aperta())
-        return Esito::errore(u"Connessione non aperta"_s, 3704);
     Errore err;
+    if (!pronta(&err))
+        return Esito::errore(err);
+    AttesaArchivi::Azzera();
     const auto p = impl_->preparata(sql, parametri.size(), &err);
     if (!p || !p->esegui(parametri, &err)) {
-        if (err.archivio.isEmpty())
-            err.archivio = impl_->percorso;
+        impl_->nomina(err);
         return Esito::errore(err);
     }
     p->parametri = parametri.size();
@@ -336,14 +390,20 @@ Esito Connessione::attacca(const QString& percorsoFile, const QString& alias) co
         return Esito::errore(u"Nome non valido: %1"_s.arg(alias));
     if (!QFileInfo::exists(percorsoFile))
         return Esito::errore(u"Impossibile trovare il file '%1'."_s.arg(percorsoFile), ErroreApertura);
-    return esegui(u"ATTACH DATABASE ? AS "_s + alias, {percorsoFile});
+    const Esito e = esegui(u"ATTACH DATABASE ? AS "_s + alias, {percorsoFile});
+    if (e)
+        impl_->attaccati.insert(alias.toLower(), percorsoFile);
+    return e;
 }
 
 Esito Connessione::stacca(const QString& alias) const
 {
     if (!identificatoreValido(alias))
         return Esito::errore(u"Nome non valido: %1"_s.arg(alias));
-    return esegui(u"DETACH DATABASE "_s + alias);
+    const Esito e = esegui(u"DETACH DATABASE "_s + alias);
+    if (e)
+        impl_->attaccati.remove(alias.toLower());
+    return e;
 }
 
 Connessione Connessione::suSchema(const QString& schema) const
@@ -358,8 +418,8 @@ QString Connessione::oggetto(const QString& nome) const
     return schema() + u".\""_s + QString(nome).replace(u"\""_s, u"\"\""_s) + u'"';
 }
 
-QStringList Connessione::tabelle() const { return aperta() ? db().tables(QSql::Tables) : QStringList(); }
-QStringList Connessione::viste() const { return aperta() ? db().tables(QSql::Views) : QStringList(); }
+QStringList Connessione::tabelle() const { return pronta() ? db().tables(QSql::Tables) : QStringList(); }
+QStringList Connessione::viste() const { return pronta() ? db().tables(QSql::Views) : QStringList(); }
 
 Connessione ApriConnessione(const QString& percorso, Errore* errore)
 {
@@ -373,6 +433,7 @@ Connessione ApriConnessione(const QString& percorso, Errore* errore)
         return fallisce(u"Impossibile trovare il file '%1'."_s.arg(percorso));
 
     const QString nome = nuovoNomeConnessione();
+    AttesaArchivi::Prepara();
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, nome);
         db.setDatabaseName(info.absoluteFilePath());
@@ -382,6 +443,13 @@ Connessione ApriConnessione(const QString& percorso, Errore* errore)
         if (!ok) {
             err = erroreDa(db.lastError());
         } else {
+            const QVariant h = db.driver()->handle();
+            sqlite3* handle = h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0
+                                  ? *static_cast<sqlite3* const*>(h.constData())
+                                  : nullptr;
+            // The program's own wait in place of the driver's timeout: longer while another process compacts.
+            if (handle)
+                AttesaArchivi::Installa(handle);
             // Opening is lazy in SQLite: read the schema to know it is a database at all.
             QSqlQuery q(db);
             ok = preparaEdEsegui(q, u"PRAGMA schema_version"_s, {}, &err)
@@ -389,9 +457,8 @@ Connessione ApriConnessione(const QString& percorso, Errore* errore)
                  && preparaEdEsegui(q, u"PRAGMA foreign_keys=OFF"_s, {}, &err);
             // No commit of the program goes where a restore may still put the archive back, or into a file
             // that is gone.
-            const QVariant h = db.driver()->handle();
-            if (ok && h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
-                GuardiaScritture::Installa(*static_cast<sqlite3* const*>(h.constData()));
+            if (ok && handle)
+                GuardiaScritture::Installa(handle);
         }
         if (!ok) {
             db.close();
@@ -425,6 +492,12 @@ Connessione GetADOcn(const QString& percorso, const QString& /*password*/)
     Connessione cn = ApriConnessione(percorso, &err);
     if (!cn.aperta() && ArchivioOccupato(err)) {
         Servizi::messaggi().avviso(TestoArchivioOccupato(percorso));
+        // Opened again at its first use, which waits again or gives the same message.
+        cn.impl_ = std::make_shared<Connessione::Impl>();
+        cn.impl_->aperta = false;
+        cn.impl_->daRiaprire = true;
+        cn.impl_->percorso = percorso;
+        cn.impl_->chiave = chiaveFile(percorso);
     } else if (!cn.aperta()) {
         Servizi::messaggi().semplice(u"Error %1 (%2) in procedure GetADOcn of Modulo UtilDatabase\n%3"_s
                                          .arg(err.numero)
@@ -469,13 +542,13 @@ Esito Connessione::leggiRighe(const QString& sql, const QVariantList& parametri,
                               const std::function<void(const QSqlRecord&)>& campi,
                               const std::function<bool(QVariantList&)>& riga) const
 {
-    if (!aperta())
-        return Esito::errore(u"Connessione non aperta"_s, 3704);
     Errore err;
+    if (!pronta(&err))
+        return Esito::errore(err);
+    AttesaArchivi::Azzera();
     const auto p = impl_->preparata(sql, parametri.size(), &err);
     if (!p || !p->esegui(parametri, &err)) {
-        if (err.archivio.isEmpty())
-            err.archivio = impl_->percorso;
+        impl_->nomina(err);
         return Esito::errore(err);
     }
     p->parametri = parametri.size();
@@ -502,8 +575,7 @@ Esito Connessione::leggiRighe(const QString& sql, const QVariantList& parametri,
     q.finish();
     if (errore.isValid()) {
         Errore err = erroreDa(errore);
-        if (err.archivio.isEmpty())
-            err.archivio = impl_->percorso;
+        impl_->nomina(err);
         return Esito::errore(err);
     }
     return Esito::ok();
@@ -545,8 +617,8 @@ Risultato<Recordset> GetADOrs(const QString& sorgente, const Connessione& cn, bo
 
 Transazione::Transazione(const Connessione& cn, TipoTransazione tipo) : cn_(cn)
 {
-    if (!cn_.aperta()) {
-        erroreInizio_ = Errore{3704, u"Connessione non aperta"_s, cn_.percorso()};
+    if (const Esito e = cn_.pronta(); !e) {
+        erroreInizio_ = e.errore();
         return;
     }
     // A restore running on one of the connection's archives: waited for as for a busy archive.
@@ -577,10 +649,11 @@ Esito Transazione::commit()
     if (!iniziata_ || chiusa_)
         return Esito::errore(u"Nessuna transazione in corso"_s);
     QSqlDatabase db = cn_.db();
+    AttesaArchivi::Azzera();
     if (!db.commit()) {
         Errore err = erroreDa(db.lastError());
-        if (err.archivio.isEmpty())
-            err.archivio = cn_.percorso();
+        if (cn_.impl_)
+            cn_.impl_->nomina(err);
         rollback();
         return Esito::errore(err);
     }

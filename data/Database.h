@@ -29,6 +29,9 @@ public:
     Connessione() = default;   // holds no connection
 
     bool aperta() const;
+    // Open, or opened now when its opening found the archive busy (GetADOcn); else why not: the busy archive,
+    // or "Connessione non aperta".
+    Esito pronta() const;
     QString percorso() const;
     // The Qt connection; invalid when none is open.
     QSqlDatabase db() const;
@@ -69,7 +72,9 @@ public:
 private:
     friend class IstruzioneSqlite;
     friend class Transazione;
+    bool pronta(Errore* errore) const;
     friend Connessione ApriConnessione(const QString& percorso, Errore* errore);
+    friend Connessione GetADOcn(const QString& percorso, const QString& password);
     // The SQLite handle under the Qt connection (null when closed), and the statements prepared on it directly,
     // which are finalised before the connection closes.
     sqlite3* handleSqlite() const;
@@ -167,7 +172,8 @@ QString PasswordDatabase();
 // Opens one file; no message. The file must exist.
 Connessione ApriConnessione(const QString& percorso, Errore* errore = nullptr);
 // Opens one file with the database password (SQLite files carry none; it is accepted for every file);
-// on failure shows "Error n (text) in procedure GetADOcn of Modulo UtilDatabase" and the path.
+// on failure shows "Error n (text) in procedure GetADOcn of Modulo UtilDatabase" and the path. An archive busy
+// beyond the timeout gives the busy message and a handle that opens at its first use.
 Connessione GetADOcn(const QString& percorso, const QString& password = {});
 // A SELECT text or the bare name of a table or view, read into memory; bound parameters in order.
 // A failure returns an error and shows nothing; ok (when given) tells the same.
@@ -194,14 +200,18 @@ extern Connessione cnARC04;   // archive 04 of the current employer
 extern QString PathArchErog, PathTab;
 extern QString PathARC04, PathARC05, PathARC06, PathARC07, PathARC08, PathARC09, PathARC10, PathARC24;
 
-// -1 opens, 0 closes.
+// -1 opens, 0 closes. ApriConnessioniERO holds the employer's mark (SegnoErogante) shared while it is open.
 void ApriConnessioniGEN(short modo);
 void ApriConnessioneErog(short modo);
 void ApriConnessioniERO(short modo);
+// The mark in the data folder that says which clerks' programs have the employer open (platform/SegnoPresenza):
+// held shared by each of them, exclusive by its deletion.
+QString SegnoErogante(short codErog);
 
 // Compacts folder/name.mdb in place (VACUUM, under SQLite's locks, so that other processes holding it open lose
 // nothing); the file as it was is kept in the program folder's BakFiles, read through SQLite. A failure shows
-// its box and changes nothing; occupato (when given) tells that the archive was busy beyond the timeout.
+// its box and changes nothing; occupato (when given) tells that the archive was busy beyond the timeout. While it
+// runs, its mark beside the archive (data/AttesaArchivi.h) makes other clerks' saves wait for it.
 bool CompattaDatabase(const QString& cartella, const QString& nome, bool* occupato = nullptr);
 void CreaCartelleBackup();
 

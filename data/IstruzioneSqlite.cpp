@@ -1,6 +1,7 @@
 #include "data/IstruzioneSqlite.h"
 
 #include "data/GuardiaScritture.h"
+#include "data/AttesaArchivi.h"
 
 #include <sqlite3.h>
 
@@ -223,10 +224,15 @@ void IstruzioneSqlite::azzeraParametri()
 Esito IstruzioneSqlite::errore() const
 {
     sqlite3* db = sqlite3_db_handle(*st_);
-    // The file goes with the error, so that a busy archive is named to the user.
+    // The file goes with the error, so that a busy archive is named to the user: the one whose lock was refused,
+    // also when it is attached.
     const char* file = sqlite3_db_filename(db, "main");
-    return Esito::errore(GuardiaScritture::Traduci(Errore{sqlite3_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)),
-                                                          file ? QString::fromUtf8(file) : QString()}));
+    const int codice = sqlite3_errcode(db);
+    QString archivio = file ? QString::fromUtf8(file) : QString();
+    if (const QString occupato = AttesaArchivi::UltimoOccupato();
+        !occupato.isEmpty() && ((codice & 0xFF) == SQLITE_BUSY || (codice & 0xFF) == SQLITE_LOCKED))
+        archivio = occupato;
+    return Esito::errore(GuardiaScritture::Traduci(Errore{codice, QString::fromUtf8(sqlite3_errmsg(db)), archivio}));
 }
 
 namespace {
@@ -250,6 +256,7 @@ Esito IstruzioneSqlite::esegui(qint64* righe)
         return erroreLegame(rc);
     }
     sqlite3_stmt* st = *st_;
+    AttesaArchivi::Azzera();
     int rc = sqlite3_step(st);
     while (rc == SQLITE_ROW)
         rc = sqlite3_step(st);
@@ -274,6 +281,7 @@ Esito IstruzioneSqlite::leggi(const std::function<bool()>& riga)
         return erroreLegame(rc);
     }
     sqlite3_stmt* st = *st_;
+    AttesaArchivi::Azzera();
     int rc = SQLITE_ROW;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         if (!riga()) {

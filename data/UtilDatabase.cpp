@@ -2,10 +2,14 @@
 
 #include "data/Database.h"
 
+#include "data/AttesaArchivi.h"
 #include "data/FileSicuri.h"
+#include "data/ScritturaArchivi.h"
 #include "data/Utilita.h"
 #include "platform/Clessidra.h"
 #include "platform/Percorsi.h"
+#include "platform/PuntiControllo.h"
+#include "platform/SegnoPresenza.h"
 #include "platform/Servizi.h"
 #include "platform/Vb.h"
 
@@ -14,6 +18,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSqlDriver>
+
+#include <sqlite3.h>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -36,6 +46,13 @@ namespace {
 QString nelProgramma(const QString& file) { return QDir(Percorsi::CartellaProgramma()).filePath(file); }
 
 QString nellaCartella(const QString& cartella, const QString& file) { return QDir(cartella).filePath(file); }
+
+// The current employer's mark, held shared while its archives are open here.
+std::unique_ptr<SegnoPresenza>& presenzaErogante()
+{
+    static auto* segno = new std::unique_ptr<SegnoPresenza>;
+    return *segno;
+}
 
 } // namespace
 
@@ -78,8 +95,10 @@ void ApriConnessioneErog(short modo)
             Servizi::finestraPrincipale().messaggioStato(u"Compattazione database in corso. Attendere ..."_s);
             const QString aus = nellaCartella(DirDati, u"aus.mdb"_s);
             Esito e = CompattaIn(PathArchErog, aus);
-            if (e && !CopiaSicura(aus, PathArchErog, &errore))
-                e = Esito::errore(errore);
+            // Written back into the live file through SQLite under its lock, never renamed over it: another
+            // clerk's open connection goes on with the repaired content, and a file kept busy is left as it is.
+            if (e)
+                e = CopiaArchivio(aus, PathArchErog);
             if (!e) {
                 MostraErrore(0, e.errore(), u"Recupero database "_s + PathArchErog);
                 return;
@@ -97,11 +116,17 @@ QString PercorsoArchivio(int codErog, int numero)
     return nellaCartella(DirDati, codice + u"ARC"_s + QString::number(numero).rightJustified(2, u'0') + u".mdb"_s);
 }
 
+QString SegnoErogante(short codErog)
+{
+    return nellaCartella(DirDati, u".Erogante-%1.lck"_s.arg(QString::number(codErog).rightJustified(3, u'0')));
+}
+
 void ApriConnessioniERO(short modo)
 {
     if (modo == 0) {
         cnARC04.chiudi();
         cnARC04 = Connessione();
+        presenzaErogante().reset();
         return;
     }
     if (modo != -1)
@@ -113,7 +138,13 @@ void ApriConnessioniERO(short modo)
     PathARC08 = PercorsoArchivio(CodErogConnesso, 8);
     PathARC09 = PercorsoArchivio(CodErogConnesso, 9);
     PathARC24 = PercorsoArchivio(CodErogConnesso, 24);
-    ApriConnessioniERO(0);
+    // Other clerks see that the employer is open here, so that none deletes it meanwhile; a deletion running
+    // now is waited for as a busy archive is. The mark of the same employer is never let go in between.
+    auto segno = std::make_unique<SegnoPresenza>(SegnoErogante(CodErogConnesso));
+    segno->prendi(SegnoPresenza::Modo::Condiviso, AttesaArchivi::Attesa);
+    cnARC04.chiudi();
+    cnARC04 = Connessione();
+    presenzaErogante() = std::move(segno);
     cnARC04 = GetADOcn(PathARC04, PasswordDatabase());
 }
 
@@ -143,7 +174,13 @@ bool CompattaDatabase(const QString& cartella, const QString& nome, bool* occupa
     // Other clerks may hold the archive open in their own processes: it is never replaced by another file, whose
     // rename would leave their connections writing into the unlinked one. The safety copy is read through SQLite
     // (a consistent state even while another process writes), then VACUUM rewrites the file in place under its
-    // lock: another clerk's transaction commits before it or waits and commits after it.
+    // lock: another clerk's transaction commits before it or waits and commits after it. The mark beside the
+    // archive tells their programs to wait for the compaction however long it lasts, rather than give up after
+    // the busy timeout; another compaction of the same archive is waited for first.
+    SegnoPresenza segno(AttesaArchivi::SegnoCompattazione(sorgente));
+    if (!segno.prendi(SegnoPresenza::Modo::Esclusivo, -1))
+        return fallisce(Esito::errore(u"Impossibile scrivere '%1'."_s.arg(segno.percorso()), 75));
+    const auto fine = qScopeGuard([&segno] { segno.rilasciaERimuovi(); });
     QDir().mkpath(nelProgramma(u"BakFiles"_s));
     const QString temporanea = copia + u".tmp"_s;
     if (Esito e = CompattaIn(sorgente, temporanea); !e)
@@ -157,6 +194,15 @@ bool CompattaDatabase(const QString& cartella, const QString& nome, bool* occupa
     Connessione cn = ApriConnessione(sorgente, &err);
     if (!cn.aperta())
         return fallisce(Esito::errore(err));
+    // Tests slow the compaction down here to hold its lock as a large archive would.
+    if (const QVariant h = cn.db().driver()->handle(); h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
+        sqlite3_progress_handler(
+            *static_cast<sqlite3* const*>(h.constData()), 100,
+            [](void*) {
+                PuntiControllo::Passa(u"CompattaDatabase:vacuum"_s);
+                return 0;
+            },
+            nullptr);
     if (const Esito e = cn.esegui(u"VACUUM"_s); !e)
         return fallisce(e);
     return true;

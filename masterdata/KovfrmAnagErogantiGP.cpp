@@ -551,6 +551,10 @@ void KovfrmAnagErogantiGP::ConcludiOperazione(const std::function<Esito()>& oper
         const Clessidra clessidra;
         esito = operazione();
     }
+    if (!esito && esito.errore().numero == OperazioniErogante::ErroreInUso) {
+        Servizi::messaggi().avviso(esito.descrizione());
+        return;
+    }
     if (!esito) {
         Servizi::messaggi().errore(errore);
         return;

@@ -2,6 +2,7 @@
 
 #include "data/Utilita.h"
 #include "platform/PuntiControllo.h"
+#include "platform/SegnoPresenza.h"
 #include "platform/Servizi.h"
 #include "schema/GeneratoreModelli.h"
 
@@ -82,6 +83,12 @@ Esito CreaErogante(const Connessione& cn, int codice, const QString& utente, con
 
 Esito EliminaErogante(const Connessione& cn, int codice)
 {
+    // Another clerk with the employer open, even idle (he holds no lock of the archives), keeps its mark shared:
+    // nothing is deleted under him. Held exclusive to the end, it also keeps others from opening it meanwhile.
+    SegnoPresenza presenza(SegnoErogante(static_cast<short>(codice)));
+    if (!presenza.prendi(SegnoPresenza::Modo::Esclusivo))
+        return Esito::errore(u"Erogante %1 in uso da un altro utente: eliminazione non eseguita."_s.arg(codice),
+                             ErroreInUso);
     RimuoviArchiviAccantonati();
     const QStringList file = FileArchiviErogante(static_cast<short>(codice));
     for (const QString& p : file)
@@ -128,6 +135,7 @@ Esito EliminaErogante(const Connessione& cn, int codice)
         QFile::remove(a);
         PuntiControllo::Passa(u"EliminaErogante:rimosso"_s);
     }
+    presenza.rilasciaERimuovi();
     return {};
 }
 

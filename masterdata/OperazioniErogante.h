@@ -20,8 +20,11 @@ bool ConfermaArchiviPresenti(int codice, const QString& titolo);
 // and 07 from their templates.
 Esito CreaErogante(const Connessione& cn, int codice, const QString& utente, const QDate& giorno);
 
+// The error of an employer that another clerk's program has open (its text says so).
+constexpr long ErroreInUso = 3045;
+
 // The row, its RiepINAILNew rows and every archive file of the code. Refused while a connection of the
-// program holds one of the files.
+// program holds one of the files, and with ErroreInUso while another clerk's program has the employer open.
 Esito EliminaErogante(const Connessione& cn, int codice);
 
 // Row t as a copy of row s (s08 and d10 for t), s's numbering rows under t, and every archive file of s

@@ -642,7 +642,8 @@ bool Esecuzione::aggiornaErogante(int codice, float versione)
 bool Esecuzione::esegui()
 {
     Clessidra clessidra;
-    const bool arc04Aperta = cnARC04.aperta();
+    // Open, or to be opened at its next use because its opening found it busy: reopened at the end either way.
+    const bool arc04Aperta = cnARC04.aperta() || !cnARC04.percorso().isEmpty();
     ApriConnessioniERO(0);
     struct Fine {
         bool riapri;

@@ -7,18 +7,24 @@
 #include "data/Utilita.h"
 #include "masterdata/CodiciLiberi.h"
 #include "masterdata/SchedaPercipiente.h"
+#include "platform/PuntiControllo.h"
 #include "support/AmbienteProgramma.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QThread>
 
 using namespace Qt::StringLiterals;
+
+inline void PrintTo(const QString& testo, std::ostream* os) { *os << '"' << testo.toStdString() << '"'; }
 
 namespace {
 
@@ -160,6 +166,33 @@ TEST_F(SecondoUtente, DISABLED_SalvaMesi)
 
 TEST_F(SecondoUtente, DISABLED_CreaDipendenti) { creaAGiri(segnali_, u"secondo"_s, u"primo"_s, Giri); }
 
+// Holds one archive of employer 1 (VARNEL_PROVA_ARCHIVIO) for the first clerk's save to meet: by compacting it
+// (VARNEL_PROVA_MODO "compatta"), slowed down at its first step so that its lock lasts well beyond the busy
+// timeout, as on a large archive; otherwise under a plain exclusive lock until told to let go.
+TEST_F(SecondoUtente, DISABLED_TieneArchivio)
+{
+    const QString nome = qEnvironmentVariable("VARNEL_PROVA_ARCHIVIO");
+    if (qEnvironmentVariable("VARNEL_PROVA_MODO") == u"compatta"_s) {
+        bool fermata = false;
+        PuntiControllo::Installa([&](const QString& punto) {
+            if (punto != u"CompattaDatabase:vacuum"_s || fermata)
+                return;
+            fermata = true;
+            segnala(QDir(segnali_).filePath(u"tenuto"_s));
+            QThread::msleep(7000);
+        });
+        EXPECT_TRUE(CompattaDatabase(dati_, QFileInfo(nome).completeBaseName())) << Fake::messaggi().ultimo().toStdString();
+        PuntiControllo::Installa({});
+        EXPECT_TRUE(fermata);
+        return;
+    }
+    Connessione cn = ApriConnessione(QDir(dati_).filePath(nome));
+    ASSERT_TRUE(cn.esegui(u"BEGIN EXCLUSIVE"_s));
+    segnala(QDir(segnali_).filePath(u"tenuto"_s));
+    EXPECT_TRUE(attendi(QDir(segnali_).filePath(u"basta"_s)));
+    cn.esegui(u"ROLLBACK"_s);
+}
+
 // --- The first clerk --------------------------------------------------------------------------------------------
 
 class PiuUtenti : public AmbienteProgramma {
@@ -183,12 +216,14 @@ protected:
         AmbienteProgramma::TearDown();
     }
 
-    void avviaSecondo(const QString& test)
+    void avviaSecondo(const QString& test, const QMap<QString, QString>& variabili = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QString::fromLatin1(DatiCondivisi), dirDati());
         env.insert(QString::fromLatin1(Segnali), segnali_);
         env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        for (auto it = variabili.cbegin(); it != variabili.cend(); ++it)
+            env.insert(it.key(), it.value());
         secondo_.setProcessEnvironment(env);
         secondo_.setProcessChannelMode(QProcess::MergedChannels);
         secondo_.start(QCoreApplication::applicationFilePath(),
@@ -303,5 +338,91 @@ TEST_F(PiuUtenti, ConcurrentWorkerCreationsGetDifferentCodes)
                           .toInt(),
                       1)
                 << tabella.toStdString() << " " << codice;
+    }
+}
+
+// A save that meets an archive another clerk holds: while he compacts it (his backup, or the archive operation)
+// the save waits for the compaction with the busy pointer and is done; held for any other reason beyond the busy
+// timeout, it fails with the busy message naming that archive, also one attached to archive 04, and writes
+// nothing. Saves of a worker's record (archive 04 with 05 and 07 attached) and of the attendance month (09).
+TEST_F(PiuUtenti, ASaveWaitsForACompactionAndOtherwiseNamesTheBusyArchive)
+{
+    {
+        // Enough rows that the compaction has many steps.
+        Connessione cn = ApriConnessione(PathARC09);
+        Transazione t(cn);
+        for (int dip = 1; dip <= 100; ++dip)
+            for (int codi = 1; codi <= 20; ++codi)
+                ASSERT_TRUE(cn.esegui(u"INSERT INTO GesPresenzeLU (Peri, CodDipendente, Codi, g01) "
+                                      "VALUES ('03/2024', ?, ?, '8')"_s,
+                                      {dip, codi}));
+        ASSERT_TRUE(t.commit());
+    }
+    struct Caso {
+        const char16_t* archivio;
+        bool compatta;   // else held under a plain lock
+        bool scheda;     // a worker's record, else the month
+    };
+    const Caso casi[] = {{u"001ARC05.mdb", false, true}, {u"001ARC07.mdb", false, true},
+                         {u"001ARC09.mdb", false, false}, {u"001ARC09.mdb", true, false},
+                         {u"001ARC05.mdb", true, true}};
+    int n = 0;
+    for (const Caso& c : casi) {
+        const QString archivio = QDir(dirDati()).filePath(QString::fromUtf16(c.archivio));
+        const std::string caso = QString::fromUtf16(c.archivio).toStdString() + (c.compatta ? " compattato" : " tenuto");
+        ++n;
+        QFile::remove(segnale(u"tenuto"_s));
+        QFile::remove(segnale(u"basta"_s));
+        avviaSecondo(u"TieneArchivio"_s, {{u"VARNEL_PROVA_ARCHIVIO"_s, QString::fromUtf16(c.archivio)},
+                                          {u"VARNEL_PROVA_MODO"_s, c.compatta ? u"compatta"_s : u"tieni"_s}});
+        const QDeadlineTimer scadenza(60000);
+        while (!QFile::exists(segnale(u"tenuto"_s)) && secondo_.state() == QProcess::Running && !scadenza.hasExpired())
+            QThread::msleep(2);
+        ASSERT_TRUE(QFile::exists(segnale(u"tenuto"_s))) << caso << QString::fromLocal8Bit(secondo_.readAll()).toStdString();
+
+        Fake::messaggi().mostrati.clear();
+        int attese = 0, conClessidra = 0;
+        PuntiControllo::Installa([&](const QString& punto) {
+            if (punto != u"AttesaArchivi:compattazione"_s)
+                return;
+            ++attese;
+            if (QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor)
+                ++conClessidra;
+        });
+        QString esito;
+        const qint64 codice = 500 + n;
+        if (c.scheda) {
+            const EsitoCreazione e = CreaSchedaPercipiente(codice, u"primo"_s, QDate(2024, 4, 1));
+            esito = e.esito ? u"fatto"_s : TestoMostraErrore(0, e.esito.errore());
+        } else {
+            const bool fatto =
+                SalvaPresenzeMese(PathARC09, Mese, {static_cast<qint32>(codice)}, static_cast<qint32>(codice),
+                                  righeSalvataggio(n), nullptr);
+            esito = fatto ? u"fatto"_s : Fake::messaggi().ultimo();
+        }
+        PuntiControllo::Installa({});
+        segnala(segnale(u"basta"_s));
+        attendiSecondo();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << caso;
+
+        const QString tabella = c.scheda ? u"AnaDP"_s : u"GesPresenzeLU"_s;
+        Connessione cn = ApriConnessione(c.scheda ? PathARC04 : PathARC09);
+        const int righe =
+            GetADOrs(u"SELECT COUNT(*) FROM %1 WHERE CodDipendente = ?"_s.arg(tabella), cn, nullptr, {codice})
+                ->valore(0, 0)
+                .toInt();
+        if (c.compatta) {
+            EXPECT_EQ(esito, u"fatto"_s) << caso;
+            EXPECT_GT(attese, 0) << caso;
+            EXPECT_EQ(conClessidra, attese) << caso;
+            EXPECT_EQ(righe, c.scheda ? 1 : 3) << caso;
+        } else {
+            const QString occupato = TestoArchivioOccupato(archivio);
+            EXPECT_TRUE(esito == occupato || esito.startsWith(occupato + u'\n')) << caso << " " << esito.toStdString();
+            EXPECT_EQ(attese, 0) << caso;
+            EXPECT_EQ(righe, 0) << caso;
+        }
+        EXPECT_EQ(GetADOrs(u"PRAGMA integrity_check"_s, cn)->valore(0, 0).toString(), u"ok"_s) << caso;
     }
 }

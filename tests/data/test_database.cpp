@@ -1,14 +1,19 @@
 #include "data/Database.h"
+#include "data/IstruzioneSqlite.h"
 #include "data/Utilita.h"
 #include "platform/Percorsi.h"
 #include "support/AmbienteTest.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QThread>
 
 using namespace Qt::StringLiterals;
 
@@ -35,6 +40,33 @@ void scriviFile(const QString& percorso, const QByteArray& contenuto)
     QFile f(percorso);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(contenuto);
+}
+
+bool attendiFile(const QString& file)
+{
+    const QDeadlineTimer scadenza(60000);
+    while (!QFile::exists(file)) {
+        if (scadenza.hasExpired())
+            return false;
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+void segnala(const QString& file)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+}
+
+// A wrong count of free pages in the header, as a torn write of the first page would leave: every row reads,
+// the integrity check fails, a compaction (which writes no free page) mends it.
+void guastaPagineLibere(const QString& percorso)
+{
+    QFile f(percorso);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(36));
+    ASSERT_EQ(f.write(QByteArray("\0\0\0\3", 4)), 4);
 }
 
 } // namespace
@@ -419,6 +451,130 @@ TEST_F(Database_, DamagedEmployersDatabaseIsRepairedAndASoundOneIsLeftAlone)
         EXPECT_TRUE(Fake::messaggi().ultimo().contains(u"Recupero database "_s + dati(u"ArchErog.mdb"_s)));
     }
     EXPECT_TRUE(Fake::finestra().messaggiStato.contains(u"Ripristino database in corso. Attendere ..."_s));
+}
+
+// Another clerk's program, idle with the employers database open, then writing into it through the same
+// connection once the first clerk's start has repaired it.
+TEST(SecondoImpiegato, DISABLED_TieneArchErogAperto)
+{
+    const QString segnali = qEnvironmentVariable("VARNEL_PROVA_SEGNALI");
+    Connessione cn = ApriConnessione(qEnvironmentVariable("VARNEL_PROVA_ARCHIVIO"));
+    ASSERT_TRUE(cn.aperta());
+    ASSERT_EQ(GetADOrs(u"SELECT COUNT(*) FROM AnaErog"_s, cn)->valore(0, 0).toInt(), 40);
+    segnala(QDir(segnali).filePath(u"aperto"_s));
+    ASSERT_TRUE(attendiFile(QDir(segnali).filePath(u"scrivi"_s)));
+    ASSERT_TRUE(cn.esegui(u"INSERT INTO AnaErog VALUES (99, 'scritto dopo')"_s));
+    segnala(QDir(segnali).filePath(u"scritto"_s));
+}
+
+// The repair at start writes the compacted copy into the live file through SQLite: another clerk's program that
+// holds it open goes on with it, and what it writes afterwards is in the file, not in one renamed away.
+TEST_F(Database_, TheRepairOfTheEmployersDatabaseKeepsAnotherClerksConnection)
+{
+    QStringList sql = {u"CREATE TABLE AnaErog (Codice INTEGER, Rags VARCHAR(50))"_s};
+    for (int c = 1; c <= 40; ++c)
+        sql << u"INSERT INTO AnaErog VALUES (%1, 'ditta %1')"_s.arg(c);
+    creaDb(dati(u"ArchErog.mdb"_s), sql);
+    const QString segnali = percorso(u"segnali"_s);
+    QDir().mkpath(segnali);
+    QProcess altro;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    env.insert(u"VARNEL_PROVA_SEGNALI"_s, segnali);
+    env.insert(u"VARNEL_PROVA_ARCHIVIO"_s, dati(u"ArchErog.mdb"_s));
+    altro.setProcessEnvironment(env);
+    altro.setProcessChannelMode(QProcess::MergedChannels);
+    altro.start(QCoreApplication::applicationFilePath(),
+                {u"--gtest_also_run_disabled_tests"_s, u"--gtest_filter=SecondoImpiegato.DISABLED_TieneArchErogAperto"_s});
+    ASSERT_TRUE(attendiFile(QDir(segnali).filePath(u"aperto"_s)));
+
+    guastaPagineLibere(dati(u"ArchErog.mdb"_s));
+    ApriConnessioneErog(-1);
+    ASSERT_TRUE(cnErog.aperta()) << Fake::messaggi().ultimo().toStdString();
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
+    EXPECT_TRUE(Fake::finestra().messaggiStato.contains(u"Compattazione database in corso. Attendere ..."_s));
+    EXPECT_TRUE(QFile::exists(dati(u"ArchErog.mdx"_s)));
+    EXPECT_EQ(GetADOrs(u"PRAGMA integrity_check"_s, cnErog)->valore(0, 0).toString(), u"ok"_s);
+
+    segnala(QDir(segnali).filePath(u"scrivi"_s));
+    ASSERT_TRUE(altro.waitForFinished(60000));
+    const QString uscita = QString::fromLocal8Bit(altro.readAll());
+    ASSERT_TRUE(uscita.contains(u"[  PASSED  ] 1 test"_s)) << uscita.toStdString();
+    EXPECT_EQ(GetADOrs(u"SELECT COUNT(*) || '/' || MAX(Codice) FROM AnaErog"_s, cnErog)->valore(0, 0).toString(),
+              u"41/99"_s);
+    EXPECT_EQ(GetADOrs(u"PRAGMA integrity_check"_s, cnErog)->valore(0, 0).toString(), u"ok"_s);
+}
+
+// An archive held beyond the busy timeout at the opening of the employer: the busy message then, and at each use
+// while it stays busy; once free, the same connection (every copy of it) opens at its next use.
+TEST_F(Database_, AnArchiveBusyAtItsOpeningIsOpenedAgainAtItsNextUse)
+{
+    cartellaValida(dati_);
+    Connessione altro = ApriConnessione(dati(u"001ARC04.mdb"_s));
+    ASSERT_TRUE(altro.esegui(u"BEGIN EXCLUSIVE"_s));
+    CodErogConnesso = 1;
+    ApriConnessioniERO(-1);
+    const QString occupato = TestoArchivioOccupato(dati(u"001ARC04.mdb"_s));
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
+    EXPECT_EQ(Fake::messaggi().ultimo(), occupato);
+    EXPECT_FALSE(cnARC04.aperta());
+    const Connessione copia = cnARC04;
+
+    const auto ancora = GetADOrs(u"SELECT COUNT(*) FROM X"_s, cnARC04);
+    ASSERT_FALSE(ancora);
+    EXPECT_EQ(TestoMostraErrore(0, ancora.esito().errore()), occupato);
+
+    ASSERT_TRUE(altro.esegui(u"ROLLBACK"_s));
+    Transazione t(copia, TipoTransazione::Immediata);
+    ASSERT_TRUE(t.iniziata()) << t.erroreInizio().descrizione.toStdString();
+    ASSERT_TRUE(cnARC04.esegui(u"INSERT INTO X VALUES (7)"_s));
+    ASSERT_TRUE(t.commit());
+    EXPECT_TRUE(cnARC04.aperta());
+    EXPECT_EQ(GetADOrs(u"SELECT a FROM X"_s, altro)->valore(0, 0).toInt(), 7);
+    EXPECT_EQ(ConnessioniAperteSu(dati(u"001ARC04.mdb"_s)), 2);
+    // A connection closed on purpose stays closed.
+    cnARC04.chiudi();
+    EXPECT_EQ(cnARC04.esegui(u"SELECT 1"_s).errore().numero, 3704);
+    EXPECT_EQ(ConnessioniAperteSu(dati(u"001ARC04.mdb"_s)), 1);
+}
+
+// A busy archive attached to another's connection is named by its own name, whichever statement meets it.
+TEST_F(Database_, ABusyAttachedArchiveIsNamedByItsOwnName)
+{
+    for (const auto* f : {u"001ARC04.mdb", u"001ARC05.mdb", u"001ARC07.mdb"})
+        creaDb(dati(QString::fromUtf16(f)), {u"CREATE TABLE T (a INTEGER)"_s});
+    Connessione cn = ApriConnessione(dati(u"001ARC04.mdb"_s));
+    ASSERT_TRUE(cn.attacca(dati(u"001ARC05.mdb"_s), u"a05"_s));
+    ASSERT_TRUE(cn.attacca(dati(u"001ARC07.mdb"_s), u"a07"_s));
+    ASSERT_TRUE(cn.esegui(u"PRAGMA busy_timeout = 50"_s));
+    for (const QString& nome : {u"001ARC05.mdb"_s, u"001ARC07.mdb"_s}) {
+        Connessione altro = ApriConnessione(dati(nome));
+        ASSERT_TRUE(altro.esegui(u"BEGIN EXCLUSIVE"_s));
+        const QString atteso = TestoArchivioOccupato(dati(nome));
+
+        Transazione immediata(cn, TipoTransazione::Immediata);
+        ASSERT_FALSE(immediata.iniziata());
+        EXPECT_EQ(immediata.erroreInizio().archivio, dati(nome));
+        EXPECT_EQ(TestoMostraErrore(0, immediata.erroreInizio()), atteso);
+
+        const Esito scritto = cn.esegui(u"INSERT INTO a%1.T VALUES (1)"_s.arg(nome.mid(6, 2)));
+        ASSERT_FALSE(scritto);
+        EXPECT_EQ(TestoMostraErrore(0, scritto.errore()), atteso);
+        const auto letto = GetADOrs(u"SELECT COUNT(*) FROM a%1.T"_s.arg(nome.mid(6, 2)), cn);
+        ASSERT_FALSE(letto);
+        EXPECT_EQ(TestoMostraErrore(0, letto.esito().errore()), atteso);
+        // The bulk paths' statements on the handle too.
+        IstruzioneSqlite diretta;
+        ASSERT_TRUE(diretta.prepara(cn, u"INSERT INTO a%1.T VALUES (2)"_s.arg(nome.mid(6, 2))));
+        EXPECT_EQ(TestoMostraErrore(0, diretta.esegui().errore()), atteso);
+        ASSERT_TRUE(altro.esegui(u"ROLLBACK"_s));
+    }
+    // The main file keeps its name.
+    Connessione altro = ApriConnessione(dati(u"001ARC04.mdb"_s));
+    ASSERT_TRUE(altro.esegui(u"BEGIN EXCLUSIVE"_s));
+    EXPECT_EQ(TestoMostraErrore(0, cn.esegui(u"INSERT INTO T VALUES (1)"_s).errore()),
+              TestoArchivioOccupato(dati(u"001ARC04.mdb"_s)));
+    ASSERT_TRUE(altro.esegui(u"ROLLBACK"_s));
 }
 
 TEST_F(Database_, CompactionKeepsTheOriginalAndOneSafetyCopyPerFile)

@@ -607,3 +607,28 @@ TEST_F(FinestraDatiDipendenti, DeleteAnsweredNoKeepsTheTypedTexts)
     EXPECT_NE(KovFrmDatiDipendenti::aperta(), nullptr);
     EXPECT_EQ(testo(u"TX(1)"_s), u"LUIGI"_s);
 }
+
+// The program started while another clerk held archive 04 beyond the busy timeout: the start says that the archive
+// is busy; the worker window opened once it is free reads and saves on it as ever, never "Connessione non aperta".
+TEST_F(FinestraDatiDipendenti, AStartWhileArchive04IsBusyLeavesAWindowThatWorksOnceItIsFree)
+{
+    lavoratore(12, u"ROSSI"_s, u"MARIO"_s);
+    {
+        Connessione altro = ApriConnessione(archivio(4));
+        ASSERT_TRUE(altro.esegui(u"BEGIN EXCLUSIVE"_s));
+        principale_ = AvviaFinestraPrincipale(AnalizzaRigaComando({u"varnel"_s}));
+        ASSERT_TRUE(altro.esegui(u"ROLLBACK"_s));
+    }
+    EXPECT_TRUE(Fake::messaggi().testi().contains(TestoArchivioOccupato(archivio(4))))
+        << Fake::messaggi().testi().join(u"||"_s).toStdString();
+    Fake::messaggi().mostrati.clear();
+
+    ASSERT_NE(apri(), nullptr);
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
+    scegli(12);
+    EXPECT_EQ(testo(u"TX(0)"_s), u"ROSSI"_s);
+    scrivi(u"TX(1)"_s, u"LUIGI"_s);
+    premi(u"cmdPulsanti(0)"_s);
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
+    EXPECT_EQ(ana(12, u"Nomd"_s), u"LUIGI"_s);
+}

@@ -19,9 +19,12 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
+#include <QThread>
 
 using namespace Qt::StringLiterals;
 using Servizi::Risposta;
@@ -297,6 +300,55 @@ TEST_F(OperazioniErogante, StartRemovesWhatAnInterruptedDeletionLeftAside)
     }
     ASSERT_NE(apri(5), nullptr);
     EXPECT_EQ(QDir(dirDati()).entryList({u"01*"_s}), QStringList());
+}
+
+// Another clerk's program with employer 5 current, idle: it holds no lock of the archives until it is killed.
+TEST(FiglioEliminazione, DISABLED_TieneErogante5)
+{
+    DirDati = qEnvironmentVariable("VARNEL_PROVA_DATI");
+    CodErogConnesso = 5;
+    ApriConnessioniERO(-1);
+    ASSERT_TRUE(cnARC04.aperta());
+    { QFile(QDir(DirDati).filePath(u"../aperto"_s)).open(QIODevice::WriteOnly); }
+    QThread::sleep(60);
+}
+
+// While another clerk's program has the employer open, its deletion is refused and says so, nothing deleted; the
+// mark goes with his process, and the deletion then runs.
+TEST_F(OperazioniErogante, AnEmployerOpenInAnotherClerksProgramIsNotDeleted)
+{
+    ASSERT_NE(apri(5), nullptr);
+    QProcess altro;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    env.insert(u"VARNEL_PROVA_DATI"_s, dirDati());
+    altro.setProcessEnvironment(env);
+    altro.start(QCoreApplication::applicationFilePath(),
+                {u"--gtest_also_run_disabled_tests"_s, u"--gtest_filter=FiglioEliminazione.DISABLED_TieneErogante5"_s});
+    const QString aperto = QDir(dirDati()).filePath(u"../aperto"_s);
+    const QDeadlineTimer scadenza(60000);
+    while (!QFile::exists(aperto) && !scadenza.hasExpired() && altro.state() != QProcess::NotRunning)
+        QThread::msleep(5);
+    ASSERT_TRUE(QFile::exists(aperto)) << altro.readAll().toStdString();
+
+    const QStringList prima = stato();
+    Fake::messaggi().mostrati.clear();
+    Fake::messaggi().rispondi(Risposta::Si);
+    premi(3);
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 2);
+    EXPECT_EQ(Fake::messaggi().ultimo(), u"Erogante 5 in uso da un altro utente: eliminazione non eseguita."_s);
+    EXPECT_EQ(Fake::messaggi().mostrati.last().icona, Servizi::Icona::Avviso);
+    EXPECT_EQ(stato(), prima);
+
+    altro.kill();
+    ASSERT_TRUE(altro.waitForFinished());
+    principale_->SelErog()->setCodErogante(5);
+    QApplication::processEvents();
+    Fake::messaggi().rispondi(Risposta::Si);
+    premi(3);
+    EXPECT_EQ(riga(5), QString());
+    EXPECT_EQ(QDir(dirDati()).entryList({u"005*"_s}), QStringList());
+    EXPECT_EQ(testoStato(), u"Eliminazione codice 5 eseguita"_s);
 }
 
 // The child of the kill test below: deletes employer 5 of the data folder it is given and is killed at its point.

@@ -1,0 +1,254 @@
+#include "data/AttesaArchivi.h"
+
+#include "platform/PuntiControllo.h"
+#include "platform/SegnoPresenza.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QThread>
+#include <QTimer>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <string>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+
+namespace AttesaArchivi {
+
+namespace {
+
+// --- The layer that notes refused locks ------------------------------------------------------------------------
+//
+// Everything goes to the system's own layer unchanged; a lock the system refuses as busy leaves the file's name
+// for this thread. SQLite keeps a file's name for as long as the file is open.
+
+thread_local std::string ultimoOccupato;
+
+sqlite3_vfs* sistema = nullptr;
+
+struct FileAttesa {
+    sqlite3_file base;   // first: SQLite sees this
+    sqlite3_file* reale;
+    const char* nome;
+};
+
+FileAttesa* di(sqlite3_file* f) { return reinterpret_cast<FileAttesa*>(f); }
+sqlite3_file* r(sqlite3_file* f) { return di(f)->reale; }
+const sqlite3_io_methods* m(sqlite3_file* f) { return di(f)->reale->pMethods; }
+
+int chiudi(sqlite3_file* f)
+{
+    const int rc = m(f)->xClose(r(f));
+    sqlite3_free(r(f));
+    return rc;
+}
+int leggi(sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return m(f)->xRead(r(f), b, n, o); }
+int scrivi(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) { return m(f)->xWrite(r(f), b, n, o); }
+int tronca(sqlite3_file* f, sqlite3_int64 n) { return m(f)->xTruncate(r(f), n); }
+int sincronizza(sqlite3_file* f, int flag) { return m(f)->xSync(r(f), flag); }
+int dimensione(sqlite3_file* f, sqlite3_int64* n) { return m(f)->xFileSize(r(f), n); }
+int blocca(sqlite3_file* f, int livello)
+{
+    const int rc = m(f)->xLock(r(f), livello);
+    if (rc == SQLITE_BUSY && di(f)->nome)
+        ultimoOccupato = di(f)->nome;
+    return rc;
+}
+int sblocca(sqlite3_file* f, int livello) { return m(f)->xUnlock(r(f), livello); }
+int riservato(sqlite3_file* f, int* esito) { return m(f)->xCheckReservedLock(r(f), esito); }
+int controllo(sqlite3_file* f, int op, void* arg) { return m(f)->xFileControl(r(f), op, arg); }
+int settore(sqlite3_file* f) { return m(f)->xSectorSize(r(f)); }
+int caratteristiche(sqlite3_file* f) { return m(f)->xDeviceCharacteristics(r(f)); }
+int mappaCondivisa(sqlite3_file* f, int i, int n, int b, void volatile** p)
+{
+    return m(f)->iVersion >= 2 ? m(f)->xShmMap(r(f), i, n, b, p) : SQLITE_IOERR;
+}
+int bloccaCondivisa(sqlite3_file* f, int o, int n, int flag)
+{
+    return m(f)->iVersion >= 2 ? m(f)->xShmLock(r(f), o, n, flag) : SQLITE_IOERR;
+}
+void barrieraCondivisa(sqlite3_file* f)
+{
+    if (m(f)->iVersion >= 2)
+        m(f)->xShmBarrier(r(f));
+}
+int liberaCondivisa(sqlite3_file* f, int elimina)
+{
+    return m(f)->iVersion >= 2 ? m(f)->xShmUnmap(r(f), elimina) : SQLITE_OK;
+}
+int prendiMappa(sqlite3_file* f, sqlite3_int64 o, int n, void** p)
+{
+    if (m(f)->iVersion >= 3)
+        return m(f)->xFetch(r(f), o, n, p);
+    *p = nullptr;
+    return SQLITE_OK;
+}
+int lasciaMappa(sqlite3_file* f, sqlite3_int64 o, void* p)
+{
+    return m(f)->iVersion >= 3 ? m(f)->xUnfetch(r(f), o, p) : SQLITE_OK;
+}
+
+const sqlite3_io_methods metodi = {3,
+                                   chiudi,
+                                   leggi,
+                                   scrivi,
+                                   tronca,
+                                   sincronizza,
+                                   dimensione,
+                                   blocca,
+                                   sblocca,
+                                   riservato,
+                                   controllo,
+                                   settore,
+                                   caratteristiche,
+                                   mappaCondivisa,
+                                   bloccaCondivisa,
+                                   barrieraCondivisa,
+                                   liberaCondivisa,
+                                   prendiMappa,
+                                   lasciaMappa};
+
+int apriFile(sqlite3_vfs*, const char* nome, sqlite3_file* p, int flag, int* flagUscita)
+{
+    auto* f = di(p);
+    f->base.pMethods = nullptr;
+    f->nome = nome;
+    f->reale = static_cast<sqlite3_file*>(sqlite3_malloc(sistema->szOsFile));
+    if (!f->reale)
+        return SQLITE_NOMEM;
+    std::memset(f->reale, 0, static_cast<size_t>(sistema->szOsFile));
+    const int rc = sistema->xOpen(sistema, nome, f->reale, flag, flagUscita);
+    if (rc != SQLITE_OK) {
+        if (f->reale->pMethods)
+            f->reale->pMethods->xClose(f->reale);
+        sqlite3_free(f->reale);
+        return rc;
+    }
+    f->base.pMethods = &metodi;
+    return SQLITE_OK;
+}
+
+int elimina(sqlite3_vfs*, const char* nome, int sinc) { return sistema->xDelete(sistema, nome, sinc); }
+int accesso(sqlite3_vfs*, const char* nome, int flag, int* esito)
+{
+    return sistema->xAccess(sistema, nome, flag, esito);
+}
+int percorsoPieno(sqlite3_vfs*, const char* nome, int n, char* uscita)
+{
+    return sistema->xFullPathname(sistema, nome, n, uscita);
+}
+void* apriLibreria(sqlite3_vfs*, const char* nome) { return sistema->xDlOpen(sistema, nome); }
+void erroreLibreria(sqlite3_vfs*, int n, char* testo) { sistema->xDlError(sistema, n, testo); }
+void (*simbolo(sqlite3_vfs*, void* libreria, const char* nome))(void)
+{
+    return sistema->xDlSym(sistema, libreria, nome);
+}
+void chiudiLibreria(sqlite3_vfs*, void* libreria) { sistema->xDlClose(sistema, libreria); }
+int casuale(sqlite3_vfs*, int n, char* uscita) { return sistema->xRandomness(sistema, n, uscita); }
+int dormi(sqlite3_vfs*, int microsecondi) { return sistema->xSleep(sistema, microsecondi); }
+int adesso(sqlite3_vfs*, double* giorno) { return sistema->xCurrentTime(sistema, giorno); }
+int ultimoErrore(sqlite3_vfs*, int n, char* testo) { return sistema->xGetLastError(sistema, n, testo); }
+int adessoIntero(sqlite3_vfs*, sqlite3_int64* ms) { return sistema->xCurrentTimeInt64(sistema, ms); }
+
+// --- The busy handler ---------------------------------------------------------------------------------------------
+
+thread_local std::chrono::steady_clock::time_point inizioAttesa;
+thread_local bool clessidraMostrata = false;
+
+// The busy pointer while a save waits for a compaction, back as soon as the program takes input again.
+void mostraClessidra()
+{
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (clessidraMostrata || !app || QThread::currentThread() != app->thread())
+        return;
+    clessidraMostrata = true;
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    QTimer::singleShot(0, app, [] {
+        QGuiApplication::restoreOverrideCursor();
+        clessidraMostrata = false;
+    });
+}
+
+int attendi(void*, int volte)
+{
+    using namespace std::chrono;
+    const auto adesso = steady_clock::now();
+    if (volte == 0)
+        inizioAttesa = adesso;
+    const auto trascorsi = static_cast<int>(duration_cast<milliseconds>(adesso - inizioAttesa).count());
+    const bool compattazione =
+        !ultimoOccupato.empty() && CompattazioneAltrui(QFile::decodeName(ultimoOccupato.c_str()));
+    if (!compattazione && trascorsi >= Attesa)
+        return 0;
+    if (compattazione) {
+        mostraClessidra();
+        PuntiControllo::Passa(u"AttesaArchivi:compattazione"_s);
+    }
+    // The steps of SQLite's own busy timeout.
+    static constexpr int Pause[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    int pausa = volte < static_cast<int>(std::size(Pause)) ? Pause[volte] : 100;
+    if (!compattazione)
+        pausa = std::min(pausa, Attesa - trascorsi);
+    std::this_thread::sleep_for(milliseconds(pausa));
+    return 1;
+}
+
+} // namespace
+
+void Prepara()
+{
+    static sqlite3_vfs vfs{};
+    static std::once_flag fatto;
+    std::call_once(fatto, [] {
+        sistema = sqlite3_vfs_find(nullptr);
+        vfs.iVersion = 2;
+        vfs.szOsFile = static_cast<int>(sizeof(FileAttesa));
+        vfs.mxPathname = sistema->mxPathname;
+        vfs.zName = "varnel-attesa";
+        vfs.xOpen = apriFile;
+        vfs.xDelete = elimina;
+        vfs.xAccess = accesso;
+        vfs.xFullPathname = percorsoPieno;
+        vfs.xDlOpen = apriLibreria;
+        vfs.xDlError = erroreLibreria;
+        vfs.xDlSym = simbolo;
+        vfs.xDlClose = chiudiLibreria;
+        vfs.xRandomness = casuale;
+        vfs.xSleep = dormi;
+        vfs.xCurrentTime = adesso;
+        vfs.xGetLastError = ultimoErrore;
+        vfs.xCurrentTimeInt64 = adessoIntero;
+        sqlite3_vfs_register(&vfs, 1);
+    });
+}
+
+void Installa(sqlite3* db)
+{
+    if (db)
+        sqlite3_busy_handler(db, attendi, nullptr);
+}
+
+void Azzera() { ultimoOccupato.clear(); }
+
+QString UltimoOccupato() { return QFile::decodeName(ultimoOccupato.c_str()); }
+
+QString SegnoCompattazione(const QString& archivio)
+{
+    const QFileInfo info(archivio);
+    return info.dir().filePath(u".Compattazione-"_s + info.fileName() + u".lck"_s);
+}
+
+bool CompattazioneAltrui(const QString& archivio) { return SegnoPresenza::TenutoDaAltri(SegnoCompattazione(archivio)); }
+
+} // namespace AttesaArchivi

@@ -1,0 +1,39 @@
+#pragma once
+
+// A mark that other clerks' programs see while this process holds it and that goes with the process however it
+// ends (a kill included): a byte-range lock on a small file of its own in the data folder (fcntl on Unix,
+// LockFileEx on Windows), which a shared folder passes on to the other computers through its file locks. Held
+// shared by several processes, or exclusive by one.
+//
+// Never on a database file: the locks of a process on a file are dropped when any of its descriptors of that
+// file closes, SQLite's own included. For the same reason this process keeps one descriptor per mark file, shared
+// by every holder in it, and never opens a second one while it holds the first.
+
+#include <QString>
+
+class SegnoPresenza {
+public:
+    enum class Modo { Condiviso, Esclusivo };
+
+    explicit SegnoPresenza(QString percorso);
+    ~SegnoPresenza();   // releases
+    SegnoPresenza(const SegnoPresenza&) = delete;
+    SegnoPresenza& operator=(const SegnoPresenza&) = delete;
+
+    // Takes the mark (creating its file), trying again for at most attesaMs while another process holds it in
+    // a mode that excludes this one; false when it could not. Holders in this process never exclude each other.
+    bool prendi(Modo modo, int attesaMs = 0);
+    void rilascia();
+    // Releases an exclusive mark and removes its file, so that nothing of it stays in the folder.
+    void rilasciaERimuovi();
+    bool preso() const { return preso_; }
+    const QString& percorso() const { return percorso_; }
+
+    // Whether a process other than this one holds the mark now, in any mode (no file: nobody).
+    static bool TenutoDaAltri(const QString& percorso);
+
+private:
+    QString percorso_;
+    Modo modo_ = Modo::Condiviso;
+    bool preso_ = false;
+};
