@@ -12,6 +12,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include "data/VfsSopra.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -139,27 +141,6 @@ int apriFile(sqlite3_vfs*, const char* nome, sqlite3_file* p, int flag, int* fla
     return SQLITE_OK;
 }
 
-int elimina(sqlite3_vfs*, const char* nome, int sinc) { return sistema->xDelete(sistema, nome, sinc); }
-int accesso(sqlite3_vfs*, const char* nome, int flag, int* esito)
-{
-    return sistema->xAccess(sistema, nome, flag, esito);
-}
-int percorsoPieno(sqlite3_vfs*, const char* nome, int n, char* uscita)
-{
-    return sistema->xFullPathname(sistema, nome, n, uscita);
-}
-void* apriLibreria(sqlite3_vfs*, const char* nome) { return sistema->xDlOpen(sistema, nome); }
-void erroreLibreria(sqlite3_vfs*, int n, char* testo) { sistema->xDlError(sistema, n, testo); }
-void (*simbolo(sqlite3_vfs*, void* libreria, const char* nome))(void)
-{
-    return sistema->xDlSym(sistema, libreria, nome);
-}
-void chiudiLibreria(sqlite3_vfs*, void* libreria) { sistema->xDlClose(sistema, libreria); }
-int casuale(sqlite3_vfs*, int n, char* uscita) { return sistema->xRandomness(sistema, n, uscita); }
-int dormi(sqlite3_vfs*, int microsecondi) { return sistema->xSleep(sistema, microsecondi); }
-int adesso(sqlite3_vfs*, double* giorno) { return sistema->xCurrentTime(sistema, giorno); }
-int ultimoErrore(sqlite3_vfs*, int n, char* testo) { return sistema->xGetLastError(sistema, n, testo); }
-int adessoIntero(sqlite3_vfs*, sqlite3_int64* ms) { return sistema->xCurrentTimeInt64(sistema, ms); }
 
 // --- The busy handler ---------------------------------------------------------------------------------------------
 
@@ -212,23 +193,7 @@ void Prepara()
     static std::once_flag fatto;
     std::call_once(fatto, [] {
         sistema = sqlite3_vfs_find(nullptr);
-        vfs.iVersion = 2;
-        vfs.szOsFile = static_cast<int>(sizeof(FileAttesa));
-        vfs.mxPathname = sistema->mxPathname;
-        vfs.zName = "varnel-attesa";
-        vfs.xOpen = apriFile;
-        vfs.xDelete = elimina;
-        vfs.xAccess = accesso;
-        vfs.xFullPathname = percorsoPieno;
-        vfs.xDlOpen = apriLibreria;
-        vfs.xDlError = erroreLibreria;
-        vfs.xDlSym = simbolo;
-        vfs.xDlClose = chiudiLibreria;
-        vfs.xRandomness = casuale;
-        vfs.xSleep = dormi;
-        vfs.xCurrentTime = adesso;
-        vfs.xGetLastError = ultimoErrore;
-        vfs.xCurrentTimeInt64 = adessoIntero;
+        VfsSopra::Riempi(vfs, sistema, "varnel-attesa", static_cast<int>(sizeof(FileAttesa)), apriFile);
         sqlite3_vfs_register(&vfs, 1);
     });
 }

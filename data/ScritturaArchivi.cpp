@@ -1,6 +1,7 @@
 #include "data/ScritturaArchivi.h"
 
 #include "data/FileSicuri.h"
+#include "data/VfsSopra.h"
 #include "platform/PuntiControllo.h"
 
 #include <QFile>
@@ -302,30 +303,6 @@ int apriFile(sqlite3_vfs*, const char* nome, sqlite3_file* p, int flag, int* fla
     return SQLITE_OK;
 }
 
-int eliminaFile(sqlite3_vfs*, const char* nome, int sincronizza)
-{
-    return vfsSistema->xDelete(vfsSistema, nome, sincronizza);
-}
-int accesso(sqlite3_vfs*, const char* nome, int flag, int* esito)
-{
-    return vfsSistema->xAccess(vfsSistema, nome, flag, esito);
-}
-int percorsoPieno(sqlite3_vfs*, const char* nome, int n, char* uscita)
-{
-    return vfsSistema->xFullPathname(vfsSistema, nome, n, uscita);
-}
-void* apriLibreria(sqlite3_vfs*, const char* nome) { return vfsSistema->xDlOpen(vfsSistema, nome); }
-void erroreLibreria(sqlite3_vfs*, int n, char* testo) { vfsSistema->xDlError(vfsSistema, n, testo); }
-void (*simbolo(sqlite3_vfs*, void* libreria, const char* nome))(void)
-{
-    return vfsSistema->xDlSym(vfsSistema, libreria, nome);
-}
-void chiudiLibreria(sqlite3_vfs*, void* libreria) { vfsSistema->xDlClose(vfsSistema, libreria); }
-int casuale(sqlite3_vfs*, int n, char* uscita) { return vfsSistema->xRandomness(vfsSistema, n, uscita); }
-int dormi(sqlite3_vfs*, int microsecondi) { return vfsSistema->xSleep(vfsSistema, microsecondi); }
-int adesso(sqlite3_vfs*, double* giorno) { return vfsSistema->xCurrentTime(vfsSistema, giorno); }
-int ultimoErrore(sqlite3_vfs*, int n, char* testo) { return vfsSistema->xGetLastError(vfsSistema, n, testo); }
-int adessoIntero(sqlite3_vfs*, sqlite3_int64* ms) { return vfsSistema->xCurrentTimeInt64(vfsSistema, ms); }
 
 // The layer's name, registered once (not as the default).
 const char* vfsCopia()
@@ -334,23 +311,7 @@ const char* vfsCopia()
     static std::once_flag fatto;
     std::call_once(fatto, [] {
         vfsSistema = sqlite3_vfs_find(nullptr);
-        vfs.iVersion = 2;
-        vfs.szOsFile = static_cast<int>(sizeof(FileCopia));
-        vfs.mxPathname = vfsSistema->mxPathname;
-        vfs.zName = "varnel-copia";
-        vfs.xOpen = apriFile;
-        vfs.xDelete = eliminaFile;
-        vfs.xAccess = accesso;
-        vfs.xFullPathname = percorsoPieno;
-        vfs.xDlOpen = apriLibreria;
-        vfs.xDlError = erroreLibreria;
-        vfs.xDlSym = simbolo;
-        vfs.xDlClose = chiudiLibreria;
-        vfs.xRandomness = casuale;
-        vfs.xSleep = dormi;
-        vfs.xCurrentTime = adesso;
-        vfs.xGetLastError = ultimoErrore;
-        vfs.xCurrentTimeInt64 = adessoIntero;
+        VfsSopra::Riempi(vfs, vfsSistema, "varnel-copia", static_cast<int>(sizeof(FileCopia)), apriFile);
         sqlite3_vfs_register(&vfs, 0);
     });
     return vfs.zName;

@@ -842,10 +842,19 @@ TEST_F(RipristinoTest, AnArchiveKeptBusyRefusesTheRestore)
     EXPECT_EQ(GetADOrs(u"SELECT Rags FROM AnaErog WHERE Codice = 1"_s, cnErog)->valore(0, 0).toString(), u"Alfa"_s);
 }
 
-// The child of the kill test below: the restore of employer 1's set, killed at its point.
+// The child of the kill tests below: the restore of employer 1's set, killed at its point, or saying when it
+// starts (a file written at its first point) for a kill from outside.
 TEST(FiglioRipristino, DISABLED_Ripristina)
 {
-    FermaAlPunto();
+    if (const QString avvio = qEnvironmentVariable("VARNEL_PROVA_AVVIO"); !avvio.isEmpty())
+        PuntiControllo::Installa([avvio](const QString& punto) {
+            if (punto == u"Ripristino:inizio"_s) {
+                QFile f(avvio);
+                f.open(QIODevice::WriteOnly);
+            }
+        });
+    else
+        FermaAlPunto();
     Percorsi::ImpostaCartellaProgramma(qEnvironmentVariable("VARNEL_PROVA_PROGRAMMA"));
     DirDati = qEnvironmentVariable("VARNEL_PROVA_DATI");
     ApriConnessioneErog(-1);
@@ -1149,9 +1158,8 @@ TEST_F(RipristinoTest, APlantedLinkMakesNoRestoreTouchAnythingOutside)
     fuoriIntatta();
 }
 
-// The children of the test below: a clerk saving into archive 04 every few milliseconds, writing down each
-// commit he was told succeeded ("ok n") or failed ("no n"), until told to stop; and a restore of employer 1's set
-// that says when it starts.
+// The child of the test below: a clerk saving into archive 04 every few milliseconds, writing down each commit he
+// was told succeeded ("ok n") or failed ("no n"), until told to stop.
 TEST(FiglioRipristino, DISABLED_Salva)
 {
     Connessione cn = ApriConnessione(qEnvironmentVariable("VARNEL_PROVA_ARCHIVIO"));
@@ -1167,30 +1175,6 @@ TEST(FiglioRipristino, DISABLED_Salva)
         esiti.write((e ? "ok " : "no ") + QByteArray::number(n) + '\n');
         QThread::msleep(2);
     }
-}
-
-TEST(FiglioRipristino, DISABLED_RipristinaAvvisando)
-{
-    const QString avvio = qEnvironmentVariable("VARNEL_PROVA_AVVIO");
-    PuntiControllo::Installa([avvio](const QString& punto) {
-        if (punto == u"Ripristino:inizio"_s) {
-            QFile f(avvio);
-            f.open(QIODevice::WriteOnly);
-        }
-    });
-    Percorsi::ImpostaCartellaProgramma(qEnvironmentVariable("VARNEL_PROVA_PROGRAMMA"));
-    DirDati = qEnvironmentVariable("VARNEL_PROVA_DATI");
-    ApriConnessioneErog(-1);
-    ASSERT_TRUE(cnErog.aperta());
-    StatoOperazioniArchivi stato;
-    ProgressoFinto progresso;
-    ContestoOperazione ctx{stato, progresso};
-    stato.CodErogElab = 1;
-    stato.Scelte.percorso[0] = qEnvironmentVariable("VARNEL_PROVA_COPIE");
-    stato.Scelte.tipoCopia = 5;
-    stato.Scelte.genereCopia = 2;
-    ASSERT_TRUE(PreparaFiles(ctx, 2) && CopiaFiles(ctx, 2));
-    EXPECT_TRUE(ComprimiFiles(ctx, 1));
 }
 
 // Another clerk saves through a restore killed at seeded random moments, and on until the next start has undone
@@ -1250,7 +1234,7 @@ TEST_F(RipristinoTest, AClerkSavingThroughAKilledRestoreLosesNoReportedCommit)
               {{u"VARNEL_PROVA_ARCHIVIO"_s, archivio}, {u"VARNEL_PROVA_ESITI"_s, esiti},
                {u"VARNEL_PROVA_FERMA"_s, ferma}, {u"VARNEL_PROVA_BASE"_s, QString::number(base)}});
         ASSERT_TRUE(attendiFile(esiti));
-        avvia(ripristino, "DISABLED_RipristinaAvvisando",
+        avvia(ripristino, "DISABLED_Ripristina",
               {{u"VARNEL_PROVA_AVVIO"_s, avvio}, {u"VARNEL_PROVA_PROGRAMMA"_s, cartellaProgramma()},
                {u"VARNEL_PROVA_DATI"_s, dirDati()}, {u"VARNEL_PROVA_COPIE"_s, copie}});
         ASSERT_TRUE(attendiFile(avvio)) << ripristino.readAll().toStdString();
