@@ -9,6 +9,7 @@
 #include "masterdata/SchedaPercipiente.h"
 #include "platform/PuntiControllo.h"
 #include "support/AmbienteProgramma.h"
+#include "support/Figlio.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -42,22 +43,7 @@ void apriErogante1(const QString& dati)
     PathARC09 = PercorsoArchivio(1, 9);
 }
 
-bool attendi(const QString& file)
-{
-    const QDeadlineTimer scadenza(60000);
-    while (!QFile::exists(file)) {
-        if (scadenza.hasExpired())
-            return false;
-        QThread::msleep(2);
-    }
-    return true;
-}
 
-void segnala(const QString& file)
-{
-    QFile f(file);
-    f.open(QIODevice::WriteOnly);
-}
 
 void aggiungi(const QString& file, const QString& riga)
 {
@@ -106,8 +92,8 @@ void creaAGiri(const QString& segnali, const QString& io, const QString& altro, 
             Fake::messaggi().rispondi(Servizi::Risposta::Ok);
         const qint64 creato = CreazioneDipendente([&] {
             const qint64 scelto = primoCodiceLibero();
-            segnala(QDir(segnali).filePath(u"%1-%2"_s.arg(io).arg(giro)));
-            EXPECT_TRUE(attendi(QDir(segnali).filePath(u"%1-%2"_s.arg(altro).arg(giro))));
+            Segnala(QDir(segnali).filePath(u"%1-%2"_s.arg(io).arg(giro)));
+            EXPECT_TRUE(AttendiSegnale(QDir(segnali).filePath(u"%1-%2"_s.arg(altro).arg(giro))));
             return scelto;
         });
         ASSERT_GT(creato, 0) << giro << " " << Fake::messaggi().ultimo().toStdString();
@@ -150,7 +136,7 @@ protected:
 TEST_F(SecondoUtente, DISABLED_SalvaMesi)
 {
     const QString rapporto = QDir(segnali_).filePath(u"salvataggi"_s);
-    segnala(QDir(segnali_).filePath(u"pronto"_s));
+    Segnala(QDir(segnali_).filePath(u"pronto"_s));
     for (int n = 1; n <= 2000 && !QFile::exists(QDir(segnali_).filePath(u"basta"_s)); ++n) {
         Fake::messaggi().mostrati.clear();
         const qint32 dipendente = 1000 + n;
@@ -178,7 +164,7 @@ TEST_F(SecondoUtente, DISABLED_TieneArchivio)
             if (punto != u"CompattaDatabase:vacuum"_s || fermata)
                 return;
             fermata = true;
-            segnala(QDir(segnali_).filePath(u"tenuto"_s));
+            Segnala(QDir(segnali_).filePath(u"tenuto"_s));
             QThread::msleep(7000);
         });
         EXPECT_TRUE(CompattaDatabase(dati_, QFileInfo(nome).completeBaseName())) << Fake::messaggi().ultimo().toStdString();
@@ -188,8 +174,8 @@ TEST_F(SecondoUtente, DISABLED_TieneArchivio)
     }
     Connessione cn = ApriConnessione(QDir(dati_).filePath(nome));
     ASSERT_TRUE(cn.esegui(u"BEGIN EXCLUSIVE"_s));
-    segnala(QDir(segnali_).filePath(u"tenuto"_s));
-    EXPECT_TRUE(attendi(QDir(segnali_).filePath(u"basta"_s)));
+    Segnala(QDir(segnali_).filePath(u"tenuto"_s));
+    EXPECT_TRUE(AttendiSegnale(QDir(segnali_).filePath(u"basta"_s)));
     cn.esegui(u"ROLLBACK"_s);
 }
 
@@ -260,7 +246,7 @@ TEST_F(PiuUtenti, CompactionBesideSavesLosesNoSaveReportedDone)
         ASSERT_TRUE(t.commit());
     }
     avviaSecondo(u"SalvaMesi"_s);
-    ASSERT_TRUE(attendi(segnale(u"pronto"_s)));
+    ASSERT_TRUE(AttendiSegnale(segnale(u"pronto"_s)));
     int compattazioni = 0, occupate = 0;
     const QDeadlineTimer minimo(3000), fine(60000);
     while ((!minimo.hasExpired() || compattazioni < 5) && !fine.hasExpired() && secondo_.state() == QProcess::Running) {
@@ -273,7 +259,7 @@ TEST_F(PiuUtenti, CompactionBesideSavesLosesNoSaveReportedDone)
             ++occupate;
         }
     }
-    segnala(segnale(u"basta"_s));
+    Segnala(segnale(u"basta"_s));
     attendiSecondo();
     EXPECT_GT(compattazioni, 0);
 
@@ -401,7 +387,7 @@ TEST_F(PiuUtenti, ASaveWaitsForACompactionAndOtherwiseNamesTheBusyArchive)
             esito = fatto ? u"fatto"_s : Fake::messaggi().ultimo();
         }
         PuntiControllo::Installa({});
-        segnala(segnale(u"basta"_s));
+        Segnala(segnale(u"basta"_s));
         attendiSecondo();
         QCoreApplication::processEvents();
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << caso;

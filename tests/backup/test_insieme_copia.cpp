@@ -1209,13 +1209,6 @@ TEST_F(RipristinoTest, AClerkSavingThroughAKilledRestoreLosesNoReportedCommit)
                 {u"--gtest_also_run_disabled_tests"_s, u"--gtest_filter=FiglioRipristino."_s + QString::fromLatin1(test)});
         ASSERT_TRUE(p.waitForStarted());
     };
-    const auto attendiFile = [](const QString& f) {
-        QElapsedTimer t;
-        t.start();
-        while (!QFileInfo::exists(f) && t.elapsed() < 30000)
-            QThread::msleep(1);
-        return QFileInfo::exists(f);
-    };
     QRandomGenerator caso(84);
     qint64 durata = 0;
     int annullati = 0, completati = 0;
@@ -1233,11 +1226,11 @@ TEST_F(RipristinoTest, AClerkSavingThroughAKilledRestoreLosesNoReportedCommit)
         avvia(salva, "DISABLED_Salva",
               {{u"VARNEL_PROVA_ARCHIVIO"_s, archivio}, {u"VARNEL_PROVA_ESITI"_s, esiti},
                {u"VARNEL_PROVA_FERMA"_s, ferma}, {u"VARNEL_PROVA_BASE"_s, QString::number(base)}});
-        ASSERT_TRUE(attendiFile(esiti));
+        ASSERT_TRUE(AttendiSegnale(esiti));
         avvia(ripristino, "DISABLED_Ripristina",
               {{u"VARNEL_PROVA_AVVIO"_s, avvio}, {u"VARNEL_PROVA_PROGRAMMA"_s, cartellaProgramma()},
                {u"VARNEL_PROVA_DATI"_s, dirDati()}, {u"VARNEL_PROVA_COPIE"_s, copie}});
-        ASSERT_TRUE(attendiFile(avvio)) << ripristino.readAll().toStdString();
+        ASSERT_TRUE(AttendiSegnale(avvio)) << ripristino.readAll().toStdString();
         QElapsedTimer orologio;
         orologio.start();
         // The first round runs whole, and gives the time within which the others are killed.

@@ -3,6 +3,7 @@
 #include "data/Utilita.h"
 #include "platform/Percorsi.h"
 #include "support/AmbienteTest.h"
+#include "support/Figlio.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -42,22 +43,7 @@ void scriviFile(const QString& percorso, const QByteArray& contenuto)
     f.write(contenuto);
 }
 
-bool attendiFile(const QString& file)
-{
-    const QDeadlineTimer scadenza(60000);
-    while (!QFile::exists(file)) {
-        if (scadenza.hasExpired())
-            return false;
-        QThread::msleep(2);
-    }
-    return true;
-}
 
-void segnala(const QString& file)
-{
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-}
 
 // A wrong count of free pages in the header, as a torn write of the first page would leave: every row reads,
 // the integrity check fails, a compaction (which writes no free page) mends it.
@@ -461,10 +447,10 @@ TEST(SecondoImpiegato, DISABLED_TieneArchErogAperto)
     Connessione cn = ApriConnessione(qEnvironmentVariable("VARNEL_PROVA_ARCHIVIO"));
     ASSERT_TRUE(cn.aperta());
     ASSERT_EQ(GetADOrs(u"SELECT COUNT(*) FROM AnaErog"_s, cn)->valore(0, 0).toInt(), 40);
-    segnala(QDir(segnali).filePath(u"aperto"_s));
-    ASSERT_TRUE(attendiFile(QDir(segnali).filePath(u"scrivi"_s)));
+    Segnala(QDir(segnali).filePath(u"aperto"_s));
+    ASSERT_TRUE(AttendiSegnale(QDir(segnali).filePath(u"scrivi"_s)));
     ASSERT_TRUE(cn.esegui(u"INSERT INTO AnaErog VALUES (99, 'scritto dopo')"_s));
-    segnala(QDir(segnali).filePath(u"scritto"_s));
+    Segnala(QDir(segnali).filePath(u"scritto"_s));
 }
 
 // The repair at start writes the compacted copy into the live file through SQLite: another clerk's program that
@@ -486,7 +472,7 @@ TEST_F(Database_, TheRepairOfTheEmployersDatabaseKeepsAnotherClerksConnection)
     altro.setProcessChannelMode(QProcess::MergedChannels);
     altro.start(QCoreApplication::applicationFilePath(),
                 {u"--gtest_also_run_disabled_tests"_s, u"--gtest_filter=SecondoImpiegato.DISABLED_TieneArchErogAperto"_s});
-    ASSERT_TRUE(attendiFile(QDir(segnali).filePath(u"aperto"_s)));
+    ASSERT_TRUE(AttendiSegnale(QDir(segnali).filePath(u"aperto"_s)));
 
     guastaPagineLibere(dati(u"ArchErog.mdb"_s));
     ApriConnessioneErog(-1);
@@ -496,7 +482,7 @@ TEST_F(Database_, TheRepairOfTheEmployersDatabaseKeepsAnotherClerksConnection)
     EXPECT_TRUE(QFile::exists(dati(u"ArchErog.mdx"_s)));
     EXPECT_EQ(GetADOrs(u"PRAGMA integrity_check"_s, cnErog)->valore(0, 0).toString(), u"ok"_s);
 
-    segnala(QDir(segnali).filePath(u"scrivi"_s));
+    Segnala(QDir(segnali).filePath(u"scrivi"_s));
     ASSERT_TRUE(altro.waitForFinished(60000));
     const QString uscita = QString::fromLocal8Bit(altro.readAll());
     ASSERT_TRUE(uscita.contains(u"[  PASSED  ] 1 test"_s)) << uscita.toStdString();

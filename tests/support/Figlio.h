@@ -10,8 +10,11 @@
 #include "platform/PuntiControllo.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -64,4 +67,23 @@ inline void FermaAlPunto()
         if (punto == nome && ++*contati == volta)
             std::raise(SIGKILL);
     });
+}
+
+// Processes of one test tell each other where they got by files: waits for one, false after a minute.
+inline bool AttendiSegnale(const QString& file)
+{
+    const QDeadlineTimer scadenza(60000);
+    while (!QFile::exists(file)) {
+        if (scadenza.hasExpired())
+            return false;
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+// Writes the (empty) file another process waits for.
+inline void Segnala(const QString& file)
+{
+    QFile f(file);
+    f.open(QIODevice::WriteOnly);
 }
