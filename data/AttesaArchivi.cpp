@@ -1,5 +1,6 @@
 #include "data/AttesaArchivi.h"
 
+#include "data/VfsSopra.h"
 #include "platform/PuntiControllo.h"
 #include "platform/SegnoPresenza.h"
 
@@ -11,8 +12,6 @@
 #include <QGuiApplication>
 #include <QThread>
 #include <QTimer>
-
-#include "data/VfsSopra.h"
 
 #include <sqlite3.h>
 
@@ -126,21 +125,11 @@ int apriFile(sqlite3_vfs*, const char* nome, sqlite3_file* p, int flag, int* fla
     auto* f = di(p);
     f->base.pMethods = nullptr;
     f->nome = nome;
-    f->reale = static_cast<sqlite3_file*>(sqlite3_malloc(sistema->szOsFile));
-    if (!f->reale)
-        return SQLITE_NOMEM;
-    std::memset(f->reale, 0, static_cast<size_t>(sistema->szOsFile));
-    const int rc = sistema->xOpen(sistema, nome, f->reale, flag, flagUscita);
-    if (rc != SQLITE_OK) {
-        if (f->reale->pMethods)
-            f->reale->pMethods->xClose(f->reale);
-        sqlite3_free(f->reale);
+    if (const int rc = VfsSopra::apriSotto(sistema, nome, &f->reale, flag, flagUscita); rc != SQLITE_OK)
         return rc;
-    }
     f->base.pMethods = &metodi;
     return SQLITE_OK;
 }
-
 
 // --- The busy handler ---------------------------------------------------------------------------------------------
 

@@ -1,7 +1,7 @@
 #include "data/Database.h"
 
-#include "data/GuardiaScritture.h"
 #include "data/AttesaArchivi.h"
+#include "data/GuardiaScritture.h"
 #include "data/Utilita.h"
 #include "platform/Percorsi.h"
 #include "platform/Servizi.h"
@@ -437,7 +437,7 @@ Connessione ApriConnessione(const QString& percorso, Errore* errore)
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, nome);
         db.setDatabaseName(info.absoluteFilePath());
-        db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=5000"_s);
+        db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT="_s + QString::number(AttesaArchivi::Attesa));
         Errore err;
         bool ok = db.open();
         if (!ok) {

@@ -1,5 +1,7 @@
 #include "data/GuardiaScritture.h"
 
+#include "data/AttesaArchivi.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -23,9 +25,6 @@ using namespace Qt::StringLiterals;
 namespace GuardiaScritture {
 
 namespace {
-
-// The busy timeout of the program's connections.
-constexpr int AttesaOccupato = 5000;
 
 enum class Rifiuto { Nessuno, RipristinoInCorso, RipristinoDaAnnullare, FileAssente };
 
@@ -203,7 +202,7 @@ void AttendiRipristini(sqlite3* db)
             if (esenti().contains(chiaveEsenzione(cartella, cod)))
                 continue;
         }
-        while (attesa.elapsed() < AttesaOccupato && QFileInfo::exists(PercorsoSegnale(cartella, cod))
+        while (attesa.elapsed() < AttesaArchivi::Attesa && QFileInfo::exists(PercorsoSegnale(cartella, cod))
                && RipristinoVivo(cartella, cod))
             QThread::msleep(50);
     }

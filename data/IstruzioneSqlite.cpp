@@ -1,7 +1,7 @@
 #include "data/IstruzioneSqlite.h"
 
-#include "data/GuardiaScritture.h"
 #include "data/AttesaArchivi.h"
+#include "data/GuardiaScritture.h"
 
 #include <sqlite3.h>
 

@@ -1,5 +1,6 @@
 #include "data/ScritturaArchivi.h"
 
+#include "data/AttesaArchivi.h"
 #include "data/FileSicuri.h"
 #include "data/VfsSopra.h"
 #include "platform/PuntiControllo.h"
@@ -20,8 +21,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The busy timeout of every connection of the program.
-constexpr int AttesaOccupato = 5000;
 
 // The engine's text of the code (the backup's errors are not kept by either connection), naming the file.
 Errore erroreDi(int codice, const QString& percorso)
@@ -284,17 +283,7 @@ int apriFile(sqlite3_vfs*, const char* nome, sqlite3_file* p, int flag, int* fla
 {
     auto* f = new (p) FileCopia();
     f->base.pMethods = nullptr;
-    f->reale = static_cast<sqlite3_file*>(sqlite3_malloc(vfsSistema->szOsFile));
-    if (!f->reale) {
-        f->~FileCopia();
-        return SQLITE_NOMEM;
-    }
-    std::memset(f->reale, 0, static_cast<size_t>(vfsSistema->szOsFile));
-    const int rc = vfsSistema->xOpen(vfsSistema, nome, f->reale, flag, flagUscita);
-    if (rc != SQLITE_OK) {
-        if (f->reale->pMethods)
-            f->reale->pMethods->xClose(f->reale);
-        sqlite3_free(f->reale);
+    if (const int rc = VfsSopra::apriSotto(vfsSistema, nome, &f->reale, flag, flagUscita); rc != SQLITE_OK) {
         f->~FileCopia();
         return rc;
     }
@@ -322,7 +311,7 @@ sqlite3* apri(const QString& percorso, int flag, int* codice, const char* vfs = 
     sqlite3* db = nullptr;
     *codice = sqlite3_open_v2(QFile::encodeName(percorso).constData(), &db, flag, vfs);
     if (*codice == SQLITE_OK)
-        sqlite3_busy_timeout(db, AttesaOccupato);
+        sqlite3_busy_timeout(db, AttesaArchivi::Attesa);
     return db;
 }
 

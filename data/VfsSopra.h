@@ -6,6 +6,8 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+
 namespace VfsSopra {
 
 inline sqlite3_vfs* sotto(sqlite3_vfs* v) { return static_cast<sqlite3_vfs*>(v->pAppData); }
@@ -31,6 +33,25 @@ inline int dormi(sqlite3_vfs* v, int microsecondi) { return sotto(v)->xSleep(sot
 inline int adesso(sqlite3_vfs* v, double* giorno) { return sotto(v)->xCurrentTime(sotto(v), giorno); }
 inline int ultimoErrore(sqlite3_vfs* v, int n, char* testo) { return sotto(v)->xGetLastError(sotto(v), n, testo); }
 inline int adessoIntero(sqlite3_vfs* v, sqlite3_int64* ms) { return sotto(v)->xCurrentTimeInt64(sotto(v), ms); }
+
+// A file of the layer below, opened into a block of its own in *reale; nothing is left of one that fails.
+inline int apriSotto(sqlite3_vfs* base, const char* nome, sqlite3_file** reale, int flag, int* flagUscita)
+{
+    auto* file = static_cast<sqlite3_file*>(sqlite3_malloc(base->szOsFile));
+    *reale = nullptr;
+    if (!file)
+        return SQLITE_NOMEM;
+    std::memset(file, 0, static_cast<size_t>(base->szOsFile));
+    const int rc = base->xOpen(base, nome, file, flag, flagUscita);
+    if (rc != SQLITE_OK) {
+        if (file->pMethods)
+            file->pMethods->xClose(file);
+        sqlite3_free(file);
+        return rc;
+    }
+    *reale = file;
+    return SQLITE_OK;
+}
 
 // `vfs` made a layer named `nome` over `base`, whose files are `dimensioneFile` bytes and opened by `apri`.
 inline void Riempi(sqlite3_vfs& vfs, sqlite3_vfs* base, const char* nome, int dimensioneFile,

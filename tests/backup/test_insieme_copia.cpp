@@ -803,14 +803,20 @@ TEST_F(RipristinoTest, AStagingFolderWithoutMarkerGoesAtTheNextStart)
         scrivi(QDir(staging).filePath(u"001ARC04.mdb"_s), "mezzo");
     }
     const QMap<QString, QString> prima = contenutiDati(dirDati());
+    // A marker killed while being written: its run had not written anything.
+    for (const char* n : {"RipristinoInCorso-001.txt.tmp", "RipristinoInCorso-002.txt.tmp"})
+        scrivi(dati(QString::fromLatin1(n)), "sicurezza=");
     QLockFile altroUtente(dati(u"Ripristino-002.lock"_s));
     ASSERT_TRUE(altroUtente.tryLock(0));
     EXPECT_EQ(AnnullaRipristiniInterrotti(dirDati()), 0);
     EXPECT_FALSE(QFileInfo::exists(dati(u"Ripristino-001.tmp"_s)));
+    EXPECT_FALSE(QFileInfo::exists(dati(u"RipristinoInCorso-001.txt.tmp"_s)));
     EXPECT_TRUE(QFileInfo::exists(dati(u"Ripristino-002.tmp/001ARC04.mdb"_s)));
+    EXPECT_TRUE(QFileInfo::exists(dati(u"RipristinoInCorso-002.txt.tmp"_s)));
     altroUtente.unlock();
     EXPECT_EQ(AnnullaRipristiniInterrotti(dirDati()), 0);
     EXPECT_FALSE(QFileInfo::exists(dati(u"Ripristino-002.tmp"_s)));
+    EXPECT_FALSE(QFileInfo::exists(dati(u"RipristinoInCorso-002.txt.tmp"_s)));
     EXPECT_EQ(contenutiDati(dirDati()), prima);
     EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty());
 }

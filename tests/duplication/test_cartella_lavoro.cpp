@@ -2,6 +2,7 @@
 #include "duplication/FoglioPercipienti.h"
 #include "platform/Servizi.h"
 #include "support/AmbienteTest.h"
+#include "support/Figlio.h"
 
 #include <QDir>
 #include <QFile>
@@ -832,13 +833,7 @@ TEST_F(CartellaLavoroTest, XlsIlLettoreCheCadeEUnErrore)
     const QString xls = percorso(u"Dipendenti.xls"_s);
     ASSERT_TRUE(QFile::copy(QStringLiteral(VARNEL_DATI_TEST "/percipienti.xls"), xls));
     const auto lettore = [this](const QString& nome, const QByteArray& corpo) {
-        const QString p = percorso(nome);
-        QFile f(p);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\n" + corpo + "\n");
-        f.close();
-        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        return p;
+        return ScriviCopione(percorso(nome), corpo);
     };
     const QString nonEseguibile = percorso(u"non-eseguibile"_s);
     {

@@ -12,6 +12,7 @@
 #include "shell/frmMain.h"
 #include "support/AmbienteProgramma.h"
 #include "support/Fakes.h"
+#include "support/Figlio.h"
 #include "support/Trova.h"
 
 #include "platform/Percorsi.h"
@@ -445,13 +446,7 @@ TEST_F(ImportaPercipientiTest, AnXlsTheReaderCannotReadIsNamedAsSuch)
     const QString xls = percorso(u"Dipendenti.xls"_s);
     ASSERT_TRUE(QFile::copy(QStringLiteral(VARNEL_DATI_TEST "/percipienti.xls"), xls));
     const auto lettore = [this](const QString& nome, const QByteArray& corpo) {
-        const QString p = percorso(nome);
-        QFile f(p);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\n" + corpo + "\n");
-        f.close();
-        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        return p;
+        return ScriviCopione(percorso(nome), corpo);
     };
     const struct {
         const char* nome;
@@ -714,14 +709,7 @@ TEST_F(ImportaPercipientiTest, TheWindowShowsTheReadingWhileTheXlsReaderHangs)
 {
     const QString xls = percorso(u"Dipendenti.xls"_s);
     ASSERT_TRUE(QFile::copy(QStringLiteral(VARNEL_DATI_TEST "/percipienti.xls"), xls));
-    const QString fermo = percorso(u"fermo"_s);
-    {
-        QFile f(fermo);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\nexec sleep 60\n");
-        f.close();
-        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
+    const QString fermo = ScriviCopione(percorso(u"fermo"_s), "exec sleep 60");
     CartellaLavoro::impostaLettoreXls(fermo, 1000);
     RegistraAzioniMenu();
     CodErogConnesso = 1;

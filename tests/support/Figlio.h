@@ -87,3 +87,14 @@ inline void Segnala(const QString& file)
     QFile f(file);
     f.open(QIODevice::WriteOnly);
 }
+
+// A program of the test's own that a process under test starts: a shell script of `corpo`, executable.
+inline QString ScriviCopione(const QString& percorso, const QByteArray& corpo)
+{
+    QFile f(percorso);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << percorso.toStdString();
+    f.write("#!/bin/sh\n" + corpo + "\n");
+    f.close();
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return percorso;
+}
