@@ -487,7 +487,8 @@ QString PasswordDatabase()
 
 Connessione GetADOcn(const QString& percorso, const QString& /*password*/)
 {
-    // The files carry no password of their own (see the README): the argument is accepted, never used.
+    // The files carry no password of their own (docs/development.md, "Data design"): the argument is
+    // accepted, never used.
     Errore err;
     Connessione cn = ApriConnessione(percorso, &err);
     if (!cn.aperta() && ArchivioOccupato(err)) {
