@@ -144,14 +144,17 @@ bool ComprimiFile(const QString& sorgente, const QString& destinazione, QString&
 
 bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QString& stato)
 {
-    qint64 massimo = MassimoDecompresso;
+    qint64 massimo = MassimoDecompresso, liberi = -1;
     const QStorageInfo disco(QFileInfo(destinazione).absolutePath());
-    if (disco.isValid() && disco.bytesAvailable() >= 0)
-        massimo = std::min(massimo, std::max<qint64>(disco.bytesAvailable() - MargineDisco, 1));
-    return DecomprimiFile(sorgente, destinazione, stato, massimo);
+    if (disco.isValid() && disco.bytesAvailable() >= 0 && disco.bytesAvailable() - MargineDisco < massimo) {
+        massimo = std::max<qint64>(disco.bytesAvailable() - MargineDisco, 1);
+        liberi = disco.bytesAvailable();
+    }
+    return DecomprimiFile(sorgente, destinazione, stato, massimo, liberi);
 }
 
-bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QString& stato, qint64 massimo)
+bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QString& stato, qint64 massimo,
+                    qint64 liberi)
 {
     QFile in(sorgente);
     Uscita out(destinazione);
@@ -188,7 +191,11 @@ bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QStrin
             // A file that inflates beyond any archive (a crafted one) is refused; its output goes with it.
             scritti += Blocco - z.avail_out;
             if (massimo > 0 && scritti > massimo) {
-                stato = u"File compresso %1 non valido."_s.arg(nomeFile(sorgente));
+                stato = liberi >= 0 ? u"Spazio insufficiente sul disco per decomprimere il file %1: liberi %2 MB, "
+                                      u"da lasciare liberi %3 MB."_s.arg(nomeFile(sorgente))
+                                          .arg(liberi / (1024 * 1024))
+                                          .arg(MargineDisco / (1024 * 1024))
+                                    : u"File compresso %1 non valido."_s.arg(nomeFile(sorgente));
                 ok = false;
                 break;
             }

@@ -14,10 +14,12 @@
 bool ComprimiFile(const QString& sorgente, const QString& destinazione, QString& stato);
 // The reverse: the gzip CRC-32 and length are checked and trailing data is refused. The output of one file
 // stops at MassimoDecompresso, or at the free space of its disk less MargineDisco when that is smaller: past
-// it the file is refused as not valid and nothing of it is left.
+// it the file is refused, as not valid or as short of room on the disk, and nothing of it is left.
 bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QString& stato);
-// The same with an explicit bound on the output (the tests'); 0 or less: no bound.
-bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QString& stato, qint64 massimo);
+// The same with an explicit bound on the output (the tests'); 0 or less: no bound. `liberi` >= 0: the bound is
+// the room of the disk, which held that many bytes free.
+bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QString& stato, qint64 massimo,
+                    qint64 liberi = -1);
 
 // No archive of a set decompresses to more than 4 GiB.
 inline constexpr qint64 MassimoDecompresso = qint64(4) * 1024 * 1024 * 1024;

@@ -6,6 +6,7 @@
 #include "data/Database.h"
 #include "data/Utilita.h"
 #include "platform/Servizi.h"
+#include "backup/RipristinoArchivi.h"
 #include "schema/ControlloIndici.h"
 
 #include <QCoreApplication>
@@ -230,7 +231,9 @@ bool riportato(const StatoOperazioniArchivi& s, bool passi, bool& riportati)
         return false;
     riportati = true;
     eliminaCopieLavoro(s);
-    return AggiornaVersioni::ControlloIndici(s.CodErogElab, false, true);
+    const bool ok = AggiornaVersioni::ControlloIndici(s.CodErogElab, false, true);
+    ConcludiControlloRipristino(s.CodErogElab);
+    return ok;
 }
 
 } // namespace

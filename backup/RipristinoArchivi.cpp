@@ -21,9 +21,11 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStorageInfo>
 
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -78,19 +80,44 @@ Esito rimetti(const QString& copia, const QString& vivo)
     return {};
 }
 
-// The live files named back as the safety folder holds them: a file with a safety copy gets it back, one
-// without (made by the restore) is removed.
-bool rimettiAPosto(const QString& cartellaDati, const QString& sicurezza, const QStringList& nomi)
+bool contieneNome(const QStringList& nomi, const QString& nome) { return nomi.contains(nome, Qt::CaseInsensitive); }
+
+// The safety copy of an archive in the safety folder (a plain file), empty when there is none.
+QString copiaDi(const QString& sicurezza, const QString& nome)
+{
+    for (const QString& c : FileCome(sicurezza, u".*"_s))
+        if (c.compare(nome, Qt::CaseInsensitive) == 0) {
+            const QFileInfo info(QDir(sicurezza).filePath(c));
+            return info.isFile() && !info.isSymLink() ? info.filePath() : QString();
+        }
+    return {};
+}
+
+// The first archive that existed before the restore and has no safety copy: an undo cannot put it back, and
+// must not remove it.
+QString copiaMancante(const QString& sicurezza, const QStringList& esistenti)
+{
+    for (const QString& nome : esistenti)
+        if (copiaDi(sicurezza, nome).isEmpty())
+            return nome;
+    return {};
+}
+
+// The live files named back as the safety folder holds them: an archive that existed gets its safety copy
+// back; one the restore made (not among `esistenti`) is removed. An archive that existed and has no copy is
+// never removed (false).
+bool rimettiAPosto(const QString& cartellaDati, const QString& sicurezza, const QStringList& nomi,
+                   const QStringList& esistenti)
 {
     bool ok = true;
-    const QStringList copie = FileCome(sicurezza, u".*"_s);
     for (const QString& nome : nomi) {
         const QString vivo = QDir(cartellaDati).filePath(nome);
-        const auto copia = std::find_if(copie.cbegin(), copie.cend(),
-                                        [&](const QString& c) { return c.compare(nome, Qt::CaseInsensitive) == 0; });
-        if (copia != copie.cend()) {
-            if (!rimetti(QDir(sicurezza).filePath(*copia), vivo))
+        const QString copia = copiaDi(sicurezza, nome);
+        if (!copia.isEmpty()) {
+            if (!rimetti(copia, vivo))
                 ok = false;
+        } else if (contieneNome(esistenti, nome)) {
+            ok = false;
         } else if (!EliminaFile(vivo) || !EliminaFile(vivo + u"-journal"_s)) {
             ok = false;
         }
@@ -114,28 +141,80 @@ bool scriviSegnale(const QString& percorso, const QStringList& righe)
     return true;
 }
 
-// The seal of the last committed merge in the folder's employers database; empty when there is none.
-QString sigilloNellArchivio(const QString& cartellaDati)
-{
-    const QStringList nomi = QDir(cartellaDati).entryList({u"ArchErog.mdb"_s}, QDir::Files);
-    if (nomi.isEmpty())
-        return {};
-    Connessione cn = ApriConnessione(QDir(cartellaDati).filePath(nomi.first()));
-    QString valore;
-    cn.leggi(u"PRAGMA user_version"_s, {}, [&](const QVariantList& r) {
-        valore = r.value(0).toString();
-        return false;
-    });
-    cn.chiudi();
-    return valore;
-}
-
 QString cartellaLibera(const QString& base)
 {
     QString nome = base;
     for (int n = 2; QFileInfo::exists(nome); ++n)
         nome = base + u"-"_s + QString::number(n);
     return nome;
+}
+
+// A restore is complete once its seal is committed into the employers database, each employer's apart
+// (restores of other employers come and go in between); an older version kept one seal for the whole folder in
+// the file's user_version.
+constexpr auto TabellaSigilli = u"SigilliRipristino";
+
+// The seal of the employer's last complete restore (`perErogante`), or the folder's older one; empty when
+// there is none.
+QString sigilloNellArchivio(const QString& cartellaDati, int codErog, bool perErogante)
+{
+    const QStringList nomi = QDir(cartellaDati).entryList({u"ArchErog.mdb"_s}, QDir::Files);
+    if (nomi.isEmpty())
+        return {};
+    Connessione cn = ApriConnessione(QDir(cartellaDati).filePath(nomi.first()));
+    QString valore;
+    const auto leggi = [&](const QVariantList& r) {
+        valore = r.value(0).toString();
+        return false;
+    };
+    if (!perErogante)
+        cn.leggi(u"PRAGMA user_version"_s, {}, leggi);
+    else if (cn.tabelle().contains(QString::fromUtf16(TabellaSigilli), Qt::CaseInsensitive))
+        cn.leggi(u"SELECT Sigillo FROM %1 WHERE Codice = ?"_s.arg(QString::fromUtf16(TabellaSigilli)), {codErog},
+                 leggi);
+    cn.chiudi();
+    return valore;
+}
+
+// The employer's seal, inside the caller's transaction on the employers database.
+Esito scriviSigillo(int codErog, qint32 sigillo)
+{
+    const QString tabella = QString::fromUtf16(TabellaSigilli);
+    if (const Esito e = cnErog.esegui(
+            u"CREATE TABLE IF NOT EXISTS %1 (Codice INTEGER NOT NULL, Sigillo INTEGER NOT NULL, "
+            u"CONSTRAINT PrimaryKey PRIMARY KEY (Codice))"_s.arg(tabella));
+        !e)
+        return e;
+    return cnErog.esegui(u"INSERT OR REPLACE INTO %1 (Codice, Sigillo) VALUES (?, ?)"_s.arg(tabella),
+                         {codErog, sigillo});
+}
+
+// A restore's safety folder lives in the data folder, where every clerk's program that may have to undo or
+// complete the restore reaches it. Once the restore is complete or undone it is no longer needed there: it
+// goes into this program's BakFiles, where the archives as they were before the restore stay at hand.
+QString accantonaSicurezza(const QString& sicurezza)
+{
+    const QFileInfo info(sicurezza);
+    if (!info.isDir() || info.isSymLink()
+        || info.absoluteDir().dirName().compare(u"BakFiles"_s, Qt::CaseInsensitive) == 0)
+        return sicurezza;
+    CreaCartelleBackup();
+    const QString destinazione =
+        cartellaLibera(QDir(QDir(Percorsi::CartellaProgramma()).filePath(u"BakFiles"_s)).filePath(info.fileName()));
+    if (QDir().rename(sicurezza, destinazione))
+        return destinazione;
+    // Another disk: copied file by file, and removed from the data folder only when every copy is whole.
+    if (!QDir().mkpath(destinazione))
+        return sicurezza;
+    bool ok = true;
+    for (const QString& nome : QDir(sicurezza).entryList(QDir::Files | QDir::Hidden))
+        ok = ok && copiaControllata(QDir(sicurezza).filePath(nome), QDir(destinazione).filePath(nome));
+    if (!ok) {
+        EliminaFile(destinazione, true);
+        return sicurezza;
+    }
+    EliminaFile(sicurezza, true);
+    return destinazione;
 }
 
 // The extract's rows of the employer merged into the employers database, inside the caller's transaction.
@@ -213,6 +292,57 @@ bool haErogante(const Connessione& cn, int codErog)
     return ok && !rs->vuoto();
 }
 
+QString pulito(const QString& percorso) { return QDir::cleanPath(QFileInfo(percorso).absoluteFilePath()); }
+
+// A restore written and sealed whole keeps its lock, its exemption and its marker until the archive check after
+// it has run to its end: other clerks' saves wait for it as for a running restore, and a kill before the end
+// of the check is completed at the next start, check included.
+struct Concluso {
+    std::unique_ptr<QLockFile> blocco;
+    std::unique_ptr<GuardiaScritture::Esenzione> esenzione;
+    QString segnale, sicurezza;
+};
+
+std::map<QString, Concluso>& conclusi()
+{
+    static auto* m = new std::map<QString, Concluso>;
+    static const bool pulizia = [] {
+        // At the end of the program every lock still held is let go (its marker stays for the next start).
+        qAddPostRoutine([] { conclusi().clear(); });
+        return true;
+    }();
+    Q_UNUSED(pulizia);
+    return *m;
+}
+
+QString chiaveConcluso(const QString& cartellaDati, int codErog) { return pulito(cartellaDati) + u'|' + CodiceTre(codErog); }
+
+// The employer's restore ends: marker removed, then the safety folder set aside and the lock let go.
+void chiudiConcluso(const QString& cartellaDati, int codErog)
+{
+    const auto it = conclusi().find(chiaveConcluso(cartellaDati, codErog));
+    if (it == conclusi().end())
+        return;
+    QFile::remove(it->second.segnale);
+    ultimaSicurezza = accantonaSicurezza(it->second.sicurezza);
+    conclusi().erase(it);
+}
+
+// Why a restore's lock file could not be taken when no live process holds it (a full disk, a folder in its
+// place, no right to write).
+QString causaBlocco(const QLockFile& blocco, const QString& percorso)
+{
+    if (blocco.error() == QLockFile::PermissionError)
+        return u"accesso negato"_s;
+    const QFileInfo info(percorso);
+    if (info.exists() && !info.isFile())
+        return u"al suo posto c'è una cartella"_s;
+    const QStorageInfo disco(info.absolutePath());
+    if (disco.isValid() && disco.bytesAvailable() >= 0 && disco.bytesAvailable() < 1024 * 1024)
+        return u"disco pieno"_s;
+    return u"errore %1 del sistema"_s.arg(static_cast<int>(blocco.error()));
+}
+
 } // namespace
 
 QString UltimaCartellaSicurezza() { return ultimaSicurezza; }
@@ -230,15 +360,23 @@ bool DecomprimiInsieme(ContestoOperazione& ctx, int modo)
     const QDir dati(DirDati);
     const QString staging = dati.filePath(u"Ripristino-"_s + nnn + u".tmp"_s);
     const QString segnale = GuardiaScritture::PercorsoSegnale(DirDati, s.CodErogElab);
+    // An earlier run of this program whose archive check never came: it ends here.
+    chiudiConcluso(DirDati, s.CodErogElab);
     // Held for the whole run: another clerk's start leaves this run's files alone, and his saves wait for it.
-    QLockFile inCorso(GuardiaScritture::PercorsoBlocco(DirDati, s.CodErogElab));
-    inCorso.setStaleLockTime(DurataMassimaRipristino);
+    const QString percorsoBlocco = GuardiaScritture::PercorsoBlocco(DirDati, s.CodErogElab);
+    auto inCorso = std::make_unique<QLockFile>(percorsoBlocco);
+    inCorso->setStaleLockTime(DurataMassimaRipristino);
     // This process's own commits into the employer pass the marker while the run lasts.
     const GuardiaScritture::Esenzione esenzione(DirDati, s.CodErogElab);
     bool segnaleScritto = false;
+    // The marker of an earlier restore that could not be undone: a new restore of the employer makes it whole,
+    // and one that fails leaves that marker (and the refusal of every save) as it found it.
+    QByteArray segnalePrecedente;
     const auto pulisci = [&] {
         eliminaPreparazione(staging);
-        if (segnaleScritto)
+        if (!segnaleScritto)
+            return;
+        if (segnalePrecedente.isEmpty() || !scriviSegnale(segnale, QString::fromUtf8(segnalePrecedente).split(u'\n', Qt::SkipEmptyParts)))
             QFile::remove(segnale);
     };
     // `stato` names what became of the employer's archives.
@@ -255,8 +393,14 @@ bool DecomprimiInsieme(ContestoOperazione& ctx, int modo)
 
     if (s.ListaFile.isEmpty())
         return fallisce(Errore{53, u"Nessun file da ripristinare per l'erogante %1."_s.arg(nnn)});
-    if (!inCorso.tryLock(0))
-        return fallisce(Errore{70, u"Un ripristino dell'erogante %1 è già in corso."_s.arg(nnn)});
+    if (!inCorso->tryLock(0)) {
+        if (GuardiaScritture::RipristinoVivo(DirDati, s.CodErogElab))
+            return fallisce(Errore{70, u"Un ripristino dell'erogante %1 è già in corso."_s.arg(nnn)});
+        return fallisce(Errore{75, u"Impossibile creare il file %1 (%2)."_s.arg(
+                                       QFileInfo(percorsoBlocco).fileName(), causaBlocco(*inCorso, percorsoBlocco))});
+    }
+    if (QFile precedente(segnale); precedente.open(QIODevice::ReadOnly))
+        segnalePrecedente = precedente.read(64 * 1024);
     PuntiControllo::Passa(u"Ripristino:inizio"_s);
 
     // 1. Every member decompressed into the staging folder and verified. Whatever stands in its place (a link
@@ -354,10 +498,9 @@ bool DecomprimiInsieme(ContestoOperazione& ctx, int modo)
         const QStringList vivo = FileCome(DirDati, QRegularExpression::escape(QFileInfo(estratto).fileName()));
         finaleEstratto = dati.filePath(vivo.isEmpty() ? QFileInfo(estratto).fileName() : vivo.first());
     }
-    CreaCartelleBackup();
+    // In the data folder: whichever clerk's program starts next may have to undo or complete this run.
     const QString cartellaSicurezza = cartellaLibera(
-        QDir(QDir(Percorsi::CartellaProgramma()).filePath(u"BakFiles"_s))
-            .filePath(u"Ripristino-"_s + nnn + u"-"_s + Servizi::orologio().adesso().toString(u"yyyyMMdd-hhmmss"_s)));
+        dati.filePath(u"Ripristino-"_s + nnn + u"-"_s + Servizi::orologio().adesso().toString(u"yyyyMMdd-hhmmss"_s)));
     if (!QDir().mkpath(cartellaSicurezza) || !cartellaPropria(cartellaSicurezza))
         return rinuncia(Errore{75, u"Impossibile creare la cartella '%1'."_s.arg(cartellaSicurezza)});
     sicurezza = cartellaSicurezza;
@@ -374,19 +517,31 @@ bool DecomprimiInsieme(ContestoOperazione& ctx, int modo)
         if (!copiaControllata(finaleEstratto, QDir(sicurezza).filePath(nome)))
             return rinuncia(Errore{75, u"Impossibile salvare una copia di sicurezza di '%1'."_s.arg(finaleEstratto)});
     }
+    // The copies' names are on disk before the marker that relies on them.
+    if (!ScriviCartellaSuDisco(sicurezza))
+        return rinuncia(Errore{75, u"Impossibile scrivere la cartella '%1'."_s.arg(sicurezza)});
     ultimaSicurezza = sicurezza;
 
     // From here until the run is complete or undone, the marker keeps every other commit out of the
-    // employer's archives, and a kill is undone at the next start unless the merge was committed: the seal goes
-    // into the employers database in the merge's own transaction, so the next start can tell the two apart.
+    // employer's archives, and a kill is undone at the next start unless the run was sealed: the employer's seal
+    // goes into the employers database in the merge's own transaction, so the next start can tell the two apart. The marker names the archives that
+    // existed: an undo puts those back and removes only the ones the run made.
     const qint32 sigillo = QRandomGenerator::global()->bounded(1, std::numeric_limits<qint32>::max());
-    if (!scriviSegnale(segnale, {u"sicurezza="_s + sicurezza, u"preparazione="_s + staging,
-                                 u"archivi="_s + nomi.join(u','), u"sigillo="_s + QString::number(sigillo)}))
+    QStringList esistenti;
+    for (const QString& n : std::as_const(nomi))
+        if (!nuovi.contains(n))
+            esistenti << n;
+    QStringList righe{u"sicurezza="_s + sicurezza, u"preparazione="_s + staging, u"archivi="_s + nomi.join(u','),
+                      u"esistenti="_s + esistenti.join(u',')};
+    if (modo == 1)
+        righe << u"sigilloErogante="_s + QString::number(sigillo);
+    if (!scriviSegnale(segnale, righe))
         return rinuncia(Errore{75, u"Impossibile scrivere il file '%1'."_s.arg(segnale)});
     segnaleScritto = true;
     PuntiControllo::Passa(u"Ripristino:segnale"_s);
 
-    // Only a restore of the whole set writes the employers database.
+    // Only a restore of the whole set writes the employers database: its merge and the employer's seal. One of
+    // the attendance archive alone is undone at the next start whenever it was killed before its end.
     std::optional<Transazione> t;
     if (modo == 1)
         t.emplace(cnErog);
@@ -399,20 +554,22 @@ bool DecomprimiInsieme(ContestoOperazione& ctx, int modo)
         scritture.clear();
         eliminaPreparazione(staging);
         PuntiControllo::Passa(u"Ripristino:annulla"_s);
-        const bool rimessi = rimettiAPosto(DirDati, sicurezza, scritti) && togliNuovi();
+        const bool rimessi = rimettiAPosto(DirDati, sicurezza, scritti, esistenti) && togliNuovi();
         if (!rimessi) {
             segnaleScritto = false;
             return fallisce(e, archivio, StatoDaCompletare);
         }
-        return fallisce(e, archivio);
+        const bool esito = fallisce(e, archivio);
+        ultimaSicurezza = accantonaSicurezza(sicurezza);
+        return esito;
     };
-    // 4. The merge, in one transaction that ends after the archives are written.
+    // 4. The merge and the seal, in one transaction that ends after the archives are written.
     if (modo == 1) {
         if (!t->iniziata())
             return annulla(Errore{3001, u"Impossibile iniziare una transazione sull'archivio eroganti."_s});
         if (const Esito e = unisciEstratto(estratto, s.CodErogElab); !e)
             return annulla(e.errore());
-        if (const Esito e = cnErog.esegui(u"PRAGMA user_version = %1"_s.arg(sigillo)); !e)
+        if (const Esito e = scriviSigillo(s.CodErogElab, sigillo); !e)
             return annulla(e.errore());
     }
     // 5. The set's archives written into the live files; the archives the set does not hold stay as they are.
@@ -435,24 +592,49 @@ bool DecomprimiInsieme(ContestoOperazione& ctx, int modo)
             MostraErrore(0, Errore{75, u"Impossibile scrivere '%1'. %2"_s.arg(finaleEstratto, errore)},
                          u"Decompressione Database"_s);
     }
-    pulisci();
+    // Complete: the marker, the lock and this process's exemption stay until the archive check after the run
+    // has run to its end (ConcludiControlloRipristino).
+    eliminaPreparazione(staging);
+    Concluso concluso;
+    concluso.blocco = std::move(inCorso);
+    concluso.esenzione = std::make_unique<GuardiaScritture::Esenzione>(DirDati, s.CodErogElab);
+    concluso.segnale = segnale;
+    concluso.sicurezza = sicurezza;
+    conclusi()[chiaveConcluso(DirDati, s.CodErogElab)] = std::move(concluso);
+    PuntiControllo::Passa(u"Ripristino:concluso"_s);
     ctx.progresso.mostraStatoCompressione(false);
     return true;
 }
+
+void ConcludiControlloRipristino(int codErog) { chiudiConcluso(DirDati, codErog); }
 
 namespace {
 
 // What a marker may name: only employer NNN's own restore files. Empty when the marker holds anything else.
 struct Segnale {
     QString codice;         // NNN
-    QString sicurezza;      // BakFiles/Ripristino-NNN-... of the program folder
+    QString sicurezza;      // Dati/Ripristino-NNN-... (an older version: BakFiles/Ripristino-NNN-... of its program)
     QString preparazione;   // Dati/Ripristino-NNN.tmp
     QStringList nomi;       // archive names of NNN the run writes (an older marker: its pattern's files)
+    QStringList esistenti;  // those that existed before the run (an older marker: all of them)
     QString sigillo;
+    bool sigilloErogante = false;   // the employer's own seal (an older marker: the folder's)
     bool valido = false;
 };
 
-QString pulito(const QString& percorso) { return QDir::cleanPath(QFileInfo(percorso).absoluteFilePath()); }
+// A safety folder that a restore of employer NNN of this data folder may have written: its own in the data
+// folder, or (an older version) one under the BakFiles folder of the program that ran it.
+bool sicurezzaAmmessa(const QString& cartellaDati, const QString& sicurezza, const QString& nnn)
+{
+    if (sicurezza.isEmpty())
+        return false;
+    const QFileInfo info(pulito(sicurezza));
+    static const QRegularExpression nome(u"^Ripristino-\\d{3}-[0-9A-Za-z-]+$"_s);
+    if (!info.fileName().startsWith(u"Ripristino-"_s + nnn + u'-') || !nome.match(info.fileName()).hasMatch())
+        return false;
+    return info.absolutePath() == pulito(cartellaDati)
+           || info.absoluteDir().dirName().compare(u"BakFiles"_s, Qt::CaseInsensitive) == 0;
+}
 
 Segnale leggiSegnale(const QString& cartellaDati, const QString& nome)
 {
@@ -466,8 +648,8 @@ Segnale leggiSegnale(const QString& cartellaDati, const QString& nome)
     QFile f(QDir(cartellaDati).filePath(nome));
     if (!f.open(QIODevice::ReadOnly) || f.size() > 64 * 1024)
         return seg;
-    QString modello, archivi;
-    bool conArchivi = false;
+    QString modello, archivi, esistenti;
+    bool conArchivi = false, conEsistenti = false, sigilloVecchio = false;
     for (const QString& riga : QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
         const QString chiave = riga.section(u'=', 0, 0), valore = riga.section(u'=', 1);
         if (chiave == u"sicurezza"_s)
@@ -479,9 +661,16 @@ Segnale leggiSegnale(const QString& cartellaDati, const QString& nome)
         else if (chiave == u"archivi"_s) {
             archivi = valore;
             conArchivi = true;
-        } else if (chiave == u"sigillo"_s)
+        } else if (chiave == u"esistenti"_s) {
+            esistenti = valore;
+            conEsistenti = true;
+        } else if (chiave == u"sigillo"_s) {
             seg.sigillo = valore;
-        else
+            sigilloVecchio = true;
+        } else if (chiave == u"sigilloErogante"_s) {
+            seg.sigillo = valore;
+            seg.sigilloErogante = true;
+        } else
             return seg;
     }
     const QString nnn = seg.codice;
@@ -489,9 +678,9 @@ Segnale leggiSegnale(const QString& cartellaDati, const QString& nome)
     if (!seg.preparazione.isEmpty()
         && pulito(seg.preparazione) != pulito(QDir(cartellaDati).filePath(u"Ripristino-"_s + nnn + u".tmp"_s)))
         return seg;
-    const QString bak = pulito(QDir(Percorsi::CartellaProgramma()).filePath(u"BakFiles"_s));
-    if (seg.sicurezza.isEmpty() || QFileInfo(pulito(seg.sicurezza)).absolutePath() != bak
-        || !QFileInfo(seg.sicurezza).fileName().startsWith(u"Ripristino-"_s + nnn + u'-'))
+    if (!sicurezzaAmmessa(cartellaDati, seg.sicurezza, nnn))
+        return seg;
+    if (sigilloVecchio && seg.sigilloErogante)
         return seg;
     if (!seg.sigillo.isEmpty() && !QRegularExpression(u"^\\d{1,10}$"_s).match(seg.sigillo).hasMatch())
         return seg;
@@ -499,7 +688,7 @@ Segnale leggiSegnale(const QString& cartellaDati, const QString& nome)
     // two a restore writes for NNN.
     const QRegularExpression archivio(QRegularExpression::anchoredPattern(nnn + u"ARC\\d\\d\\.md[bk]"_s),
                                       QRegularExpression::CaseInsensitiveOption);
-    if (conArchivi == !modello.isEmpty())
+    if (conArchivi == !modello.isEmpty() || (conEsistenti && !conArchivi))
         return seg;
     if (conArchivi) {
         for (const QString& n : archivi.split(u',', Qt::SkipEmptyParts)) {
@@ -515,8 +704,44 @@ Segnale leggiSegnale(const QString& cartellaDati, const QString& nome)
             if (archivio.match(n).hasMatch() && !seg.nomi.contains(n, Qt::CaseInsensitive))
                 seg.nomi << n;
     }
+    if (conEsistenti) {
+        for (const QString& n : esistenti.split(u',', Qt::SkipEmptyParts)) {
+            if (!contieneNome(seg.nomi, n))
+                return seg;
+            seg.esistenti << n;
+        }
+    } else {
+        // Written by an earlier version, which did not say: every archive it names existed.
+        seg.esistenti = seg.nomi;
+    }
     seg.valido = true;
     return seg;
+}
+
+// The way out of an employer whose interrupted restore cannot be undone.
+QString TestoViaDUscita(const QString& nnn)
+{
+    return u"Per rendere di nuovo integro l'erogante %1 ripristinarlo da una copia di backup (Oper. Archivi > "
+           u"Ripristino archivi): a ripristino completato i suoi dati potranno di nuovo essere modificati. Fino ad "
+           u"allora i dati dell'erogante non possono essere modificati."_s.arg(nnn);
+}
+
+// Takes the lock of employer `cod`'s restore for the start's work on its files. False when a live restore holds
+// it (left alone, silently) or when it cannot be taken for another reason (said, with its cause).
+bool bloccaPerAvvio(QLockFile& blocco, const QString& cartellaDati, int cod)
+{
+    blocco.setStaleLockTime(DurataMassimaRipristino);
+    if (blocco.tryLock(0))
+        return true;
+    if (GuardiaScritture::RipristinoVivo(cartellaDati, cod))
+        return false;
+    const QString percorso = GuardiaScritture::PercorsoBlocco(cartellaDati, cod);
+    Servizi::messaggi().avviso(
+        u"Impossibile verificare il ripristino dell'erogante %1: il file %2 non può essere creato (%3). L'erogante "
+        u"non è ancora integro: il ripristino interrotto sarà annullato o completato a un prossimo avvio, e fino "
+        u"ad allora i suoi dati non possono essere modificati."_s.arg(CodiceTre(cod), QFileInfo(percorso).fileName(),
+                                                                      causaBlocco(blocco, percorso)));
+    return false;
 }
 
 } // namespace
@@ -526,9 +751,25 @@ int AnnullaRipristiniInterrotti(const QString& cartellaDati, QList<int>* complet
     int annullati = 0;
     const QDir dati(cartellaDati);
     const QString prefisso = QString::fromUtf16(prefissoSegnale);
+    // Nothing of this process restores while the start runs: a run of its own still waiting for its check is over.
+    for (auto it = conclusi().begin(); it != conclusi().end();)
+        it = it->first.startsWith(pulito(cartellaDati) + u'|') ? conclusi().erase(it) : std::next(it);
     QSet<QString> trattati;
+    static const QRegularExpression nomeSegnale(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(prefisso) + u"(\\d{3})\\.txt"_s));
     for (const QString& nome : FileCome(cartellaDati, QRegularExpression::escape(prefisso) + u".*\\.txt"_s)) {
         const QString percorso = dati.filePath(nome);
+        // A marker of a restore that is running, from whichever program folder, is not even read: that restore
+        // is at work on it.
+        const auto m = nomeSegnale.match(nome);
+        auto inCorso = m.hasMatch() ? std::make_unique<QLockFile>(
+                                          GuardiaScritture::PercorsoBlocco(cartellaDati, m.captured(1).toInt()))
+                                    : nullptr;
+        if (m.hasMatch()) {
+            trattati << m.captured(1);
+            if (!bloccaPerAvvio(*inCorso, cartellaDati, m.captured(1).toInt()))
+                continue;
+        }
         const Segnale seg = leggiSegnale(cartellaDati, nome);
         if (!seg.valido) {
             // Never obeyed; told once, and kept aside for the support service.
@@ -538,38 +779,47 @@ int AnnullaRipristiniInterrotti(const QString& cartellaDati, QList<int>* complet
                                        u"programma ed è stato ignorato."_s.arg(nome));
             continue;
         }
-        trattati << seg.codice;
-        // A restore of another clerk still running.
-        QLockFile inCorso(GuardiaScritture::PercorsoBlocco(cartellaDati, seg.codice.toInt()));
-        inCorso.setStaleLockTime(DurataMassimaRipristino);
-        if (!inCorso.tryLock(0))
-            continue;
-        // Killed after the merge was committed: the restore is complete; its leftovers go, and the caller ends
-        // it as a whole run ends (work copies, verification of the archives).
-        if (!seg.sigillo.isEmpty() && sigilloNellArchivio(cartellaDati) == seg.sigillo) {
+        const int cod = seg.codice.toInt();
+        // Sealed: the restore is complete. Its staging folder goes; the marker and the lock stay until the
+        // caller has run the archive check after it (ConcludiRipristinoCompletato), as a whole run ends.
+        if (!seg.sigillo.isEmpty() && sigilloNellArchivio(cartellaDati, cod, seg.sigilloErogante) == seg.sigillo) {
             eliminaPreparazione(seg.preparazione);
-            QFile::remove(percorso);
+            Concluso concluso;
+            concluso.blocco = std::move(inCorso);
+            concluso.esenzione = std::make_unique<GuardiaScritture::Esenzione>(cartellaDati, cod);
+            concluso.segnale = percorso;
+            concluso.sicurezza = seg.sicurezza;
+            conclusi()[chiaveConcluso(cartellaDati, cod)] = std::move(concluso);
             if (completati)
-                completati->append(seg.codice.toInt());
+                completati->append(cod);
             continue;
         }
-        // A marker without its safety folder cannot be undone: it stays, and so does the refusal of every save
-        // into the employer, which would mix with archives of two times.
+        // A marker without its safety folder, or without the copy of an archive that existed, cannot be undone:
+        // it stays, and so does the refusal of every save into the employer, which would mix archives of two
+        // times. Nothing that existed is removed.
         if (!QFileInfo(seg.sicurezza).isDir() || QFileInfo(seg.sicurezza).isSymLink()) {
             Servizi::messaggi().avviso(u"Il ripristino interrotto dell'erogante %1 non può essere annullato: manca "
-                                       u"la cartella delle copie di sicurezza\n%2"_s.arg(seg.codice, seg.sicurezza));
+                                       u"la cartella delle copie di sicurezza\n%2\n%3"_s.arg(
+                                           seg.codice, seg.sicurezza, TestoViaDUscita(seg.codice)));
+            continue;
+        }
+        if (const QString manca = copiaMancante(seg.sicurezza, seg.esistenti); !manca.isEmpty()) {
+            Servizi::messaggi().avviso(u"Il ripristino interrotto dell'erogante %1 non può essere annullato: manca "
+                                       u"la copia di sicurezza di %2 nella cartella\n%3\n%4"_s.arg(
+                                           seg.codice, manca, seg.sicurezza, TestoViaDUscita(seg.codice)));
             continue;
         }
         // The staging folder first: the undo does not need it, and on a full disk its room is what it needs.
         eliminaPreparazione(seg.preparazione);
-        const GuardiaScritture::Esenzione esenzione(cartellaDati, seg.codice.toInt());
-        if (!rimettiAPosto(cartellaDati, seg.sicurezza, seg.nomi)) {
+        const GuardiaScritture::Esenzione esenzione(cartellaDati, cod);
+        if (!rimettiAPosto(cartellaDati, seg.sicurezza, seg.nomi, seg.esistenti)) {
             Servizi::messaggi().avviso(u"Impossibile annullare il ripristino interrotto dell'erogante %1: sarà "
                                        u"ritentato al prossimo avvio. Fino ad allora i dati dell'erogante non possono "
                                        u"essere modificati."_s.arg(seg.codice));
             continue;
         }
         QFile::remove(percorso);
+        accantonaSicurezza(seg.sicurezza);
         Servizi::messaggi().avviso(
             u"Il ripristino dell'erogante %1 si era interrotto ed è stato annullato: archivi come prima."_s.arg(
                 seg.codice));
@@ -594,16 +844,38 @@ int AnnullaRipristiniInterrotti(const QString& cartellaDati, QList<int>* complet
         if (inCorso.tryLock(0))
             eliminaPreparazione(dati.filePath(nome));
     }
+    // Safety copies no marker relies on (a run killed before it wrote its marker, or one set aside): into
+    // BakFiles, as every run's copies end.
+    for (const QString& nome : dati.entryList({u"Ripristino-*-*"_s}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        const QString cartella = dati.filePath(nome);
+        const QString nnn = nome.mid(11, 3);
+        if (trattati.contains(nnn) || !sicurezzaAmmessa(cartellaDati, cartella, nnn))
+            continue;
+        QLockFile inCorso(GuardiaScritture::PercorsoBlocco(cartellaDati, nnn.toInt()));
+        inCorso.setStaleLockTime(DurataMassimaRipristino);
+        if (inCorso.tryLock(0))
+            accantonaSicurezza(cartella);
+    }
+    // The lock of a run killed with nothing else left (before its staging folder, or as it let go at its end).
+    for (const QString& nome : FileCome(cartellaDati, u"Ripristino-\\d{3}\\.lock"_s)) {
+        QLockFile inCorso(dati.filePath(nome));
+        inCorso.setStaleLockTime(DurataMassimaRipristino);
+        if (inCorso.tryLock(0))
+            inCorso.unlock();
+    }
     return annullati;
 }
 
 bool ConcludiRipristinoCompletato(int codErog)
 {
-    // What the driver does after a whole run: the work copies go, then the archives are verified and upgraded.
+    // What the driver does after a whole run: the work copies go, then the archives are verified and upgraded;
+    // the restore is over once that has run to its end.
     for (const QString& copia :
          FileCome(DirDati, QRegularExpression::escape(CodiceTre(codErog) + u"ARC"_s) + u"\\d\\d\\.mdk"_s))
         EliminaFile(QDir(DirDati).filePath(copia));
-    return AggiornaVersioni::ControlloIndici(codErog, false, true);
+    const bool ok = AggiornaVersioni::ControlloIndici(codErog, false, true);
+    chiudiConcluso(DirDati, codErog);
+    return ok;
 }
 
 namespace {

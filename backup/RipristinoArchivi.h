@@ -17,14 +17,18 @@ bool DecomprimiInsieme(ContestoOperazione& ctx, int modo);
 bool RecuperaNumerazioneINAIL(ContestoOperazione& ctx);
 
 // Undoes every restore of the data folder that stopped before its end (live files back from their safety
-// copies), and says so; one that cannot be put back keeps its marker and is tried again at the next start. A
-// restore killed after its merge was committed is complete: its employer goes into `completati`, for
-// ConcludiRipristinoCompletato once the employers database is open. Call before any archive of the folder is
-// opened. Returns how many it undid.
+// copies), and says so; one that cannot be put back keeps its marker and is tried again at the next start, one
+// that cannot be undone at all (a safety copy missing) says how to get out. A restore that another clerk's
+// program is running is left alone. A restore killed after it was sealed is complete: its employer goes into
+// `completati`, for ConcludiRipristinoCompletato once the employers database is open. Call before any archive
+// of the folder is opened. Returns how many it undid.
 int AnnullaRipristiniInterrotti(const QString& cartellaDati, QList<int>* completati = nullptr);
 // Ends a restore found complete at the start as a whole run ends: work copies removed, archives verified and
-// upgraded. False when the verification failed.
+// upgraded, then its marker removed. False when the verification failed.
 bool ConcludiRipristinoCompletato(int codErog);
+// After the archive check that follows a restore: the restore is over (marker removed, lock let go). Until
+// then other clerks' saves into the employer wait, and a kill is completed, check included, at the next start.
+void ConcludiControlloRipristino(int codErog);
 
-// The run's safety folder under BakFiles of the last DecomprimiInsieme, for the caller and the tests.
+// The safety folder of the last DecomprimiInsieme (in the data folder while the run lasts, then in BakFiles), for the caller and the tests.
 QString UltimaCartellaSicurezza();

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -29,6 +30,16 @@ bool ScriviSuDisco(const QString& percorso)
     if (!file.open(QIODevice::ReadWrite))
         return false;
     return ::fsync(file.handle()) == 0;
+}
+
+bool ScriviCartellaSuDisco(const QString& cartella)
+{
+    const int fd = ::open(QFile::encodeName(cartella).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
 }
 
 bool CopiaSicura(const QString& sorgente, const QString& destinazione, QString* errore)

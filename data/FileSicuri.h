@@ -15,6 +15,8 @@ bool SostituisciFile(const QString& sorgente, const QString& destinazione, QStri
 bool CopiaSicura(const QString& sorgente, const QString& destinazione, QString* errore = nullptr);
 // Flushes a written file to disk; false when it cannot be opened or flushed.
 bool ScriviSuDisco(const QString& percorso);
+// Flushes a folder's entries to disk, so that the files just made in it are found after a power cut.
+bool ScriviCartellaSuDisco(const QString& cartella);
 
 // A database is sound when it opens and its integrity check answers "ok". A busy file is not damaged.
 enum class StatoDatabase { Sano, Danneggiato, Occupato };

@@ -10,6 +10,7 @@
 #include "data/ScritturaArchivi.h"
 #include "data/Utilita.h"
 #include "platform/Percorsi.h"
+#include "schema/ControlloIndici.h"
 #include "support/AmbienteProgramma.h"
 #include "support/Fakes.h"
 #include "support/Figlio.h"
@@ -130,6 +131,11 @@ TEST_F(CodecTest, AFileInflatingBeyondItsBoundIsRefused)
     EXPECT_FALSE(QFile::exists(out));
     EXPECT_FALSE(QFile::exists(out + u".parziale"_s));
     // Up to its bound it is a file like any other, and the documented cap holds archives of any real size.
+    // Bounded by the room of its disk, it says so.
+    EXPECT_FALSE(DecomprimiFile(zdt, out, stato, 1024 * 1024, 65 * 1024 * 1024));
+    EXPECT_EQ(stato, u"Spazio insufficiente sul disco per decomprimere il file 002ARC05.zdt: liberi 65 MB, da "
+                     u"lasciare liberi 64 MB."_s);
+    EXPECT_FALSE(QFile::exists(out));
     ASSERT_TRUE(DecomprimiFile(zdt, out, stato, 8 * 1024 * 1024));
     EXPECT_EQ(QFileInfo(out).size(), 8 * 1024 * 1024);
     ASSERT_TRUE(DecomprimiFile(zdt, out, stato));
@@ -429,6 +435,14 @@ QMap<QString, QString> contenutiDati(const QString& cartella)
     return out;
 }
 
+QString rags(const QString& archErog)
+{
+    Connessione erog = ApriConnessione(archErog);
+    const QString r = GetADOrs(u"SELECT Rags FROM AnaErog WHERE Codice = 1"_s, erog)->valore(0, 0).toString();
+    erog.chiudi();
+    return r;
+}
+
 } // namespace
 
 class RipristinoTest : public InsiemeCopiaTest {
@@ -466,7 +480,33 @@ protected:
             stato.ListaFile = QStringList{u"001ARC09"_s};
         else if (!PreparaFiles(ctx, 2) || !CopiaFiles(ctx, 2))
             return false;
-        return ComprimiFiles(ctx, modo);
+        // The restore ends as the driver ends it once its archive check is over.
+        const bool ok = ComprimiFiles(ctx, modo);
+        if (ok)
+            ConcludiControlloRipristino(stato.CodErogElab);
+        return ok;
+    }
+
+    // As a start does: interrupted restores undone, complete ones ended with their archive check. How many
+    // were undone.
+    int avvioSuccessivo(QList<int>* completatiVisti = nullptr)
+    {
+        QList<int> completati;
+        const int annullati = AnnullaRipristiniInterrotti(dirDati(), &completati);
+        if (!completati.isEmpty()) {
+            const bool aperta = cnErog.aperta();
+            ApriConnessioniGEN(-1);
+            if (!aperta)
+                ApriConnessioneErog(-1);
+            for (const int cod : std::as_const(completati))
+                EXPECT_TRUE(ConcludiRipristinoCompletato(cod)) << Fake::messaggi().ultimo().toStdString();
+            ApriConnessioniGEN(0);
+            if (!aperta)
+                ApriConnessioneErog(0);
+        }
+        if (completatiVisti)
+            *completatiVisti = completati;
+        return annullati;
     }
 
     // Every file of the data folder with its bytes, the employers database by its rows.
@@ -686,27 +726,44 @@ TEST_F(RipristinoTest, ARestoreKilledMidwayIsUndoneAtTheNextStart)
     ASSERT_TRUE(QDir().mkpath(staging));
     scrivi(dati(u"RipristinoInCorso-001.txt"_s),
            (u"sicurezza="_s + sicurezza + u"\npreparazione="_s + staging + u"\nmodello=001ARC.*\\.md.*\n"_s).toUtf8());
-    // Half swapped: one archive replaced, one new, one gone.
+    // Half swapped: one archive replaced, one gone. The marker of an earlier version names no archive the run
+    // made: every one it names existed.
     scrivi(dati(u"001ARC04.mdb"_s), "nuovo");
-    scrivi(dati(u"001ARC06.mdb"_s), "nuovo");
     QFile::remove(dati(u"001ARC05.mdb"_s));
     EXPECT_EQ(AnnullaRipristiniInterrotti(dirDati()), 1);
     EXPECT_EQ(contenutiDati(dirDati()), prima);
     EXPECT_EQ(AnnullaRipristiniInterrotti(dirDati()), 0);
 }
 
-TEST_F(RipristinoTest, ARestoreKilledAfterItsMergeIsFinishedNotUndone)
+// A restore killed after its merge is complete, whatever restores of other employers came between: the seal is
+// the employer's own. A marker of an earlier version, sealed in the folder's user_version, is still told apart.
+TEST_F(RipristinoTest, ARestoreKilledAfterItsMergeIsCompletedWhateverRestoresCameAfter)
 {
     faiInsieme();
-    ASSERT_TRUE(ripristina()) << Fake::messaggi().ultimo().toStdString();
-    const QString sicurezza = UltimaCartellaSicurezza();
-    ASSERT_TRUE(QFileInfo(sicurezza).isDir());
-    QString sigillo;
-    cnErog.leggi(u"PRAGMA user_version"_s, {}, [&](const QVariantList& r) {
-        sigillo = r.value(0).toString();
-        return false;
-    });
-    ASSERT_NE(sigillo.toInt(), 0);
+    ApriConnessioneErog(0);
+    const EsitoFiglio figlio = EseguiFiglio(u"FiglioRipristino.DISABLED_Ripristina"_s,
+                                            {{u"VARNEL_PROVA_PUNTO"_s, u"Ripristino:unito:1"_s},
+                                             {u"VARNEL_PROVA_PROGRAMMA"_s, cartellaProgramma()},
+                                             {u"VARNEL_PROVA_DATI"_s, dirDati()},
+                                             {u"VARNEL_PROVA_COPIE"_s, copie},
+                                             {u"TMPDIR"_s, radice()}});
+    ASSERT_TRUE(figlio.ucciso) << figlio.uscita.toStdString();
+    ApriConnessioneErog(-1);
+    // Restores of employer 2 since, of this version and of an earlier one, as they leave the employers database.
+    ASSERT_TRUE(cnErog.esegui(u"INSERT OR REPLACE INTO SigilliRipristino (Codice, Sigillo) VALUES (2, 4242)"_s));
+    ASSERT_TRUE(cnErog.esegui(u"PRAGMA user_version = 4243"_s));
+    QList<int> completati;
+    EXPECT_EQ(avvioSuccessivo(&completati), 0);
+    EXPECT_EQ(completati, QList<int>{1});
+    EXPECT_EQ(rags(dati(u"ArchErog.mdb"_s)), u"Alfa"_s);
+    EXPECT_EQ(impronta(dati(u"001ARC05.mdb"_s)), improntaAttesa(u"001ARC05.mdb"_s));
+    EXPECT_EQ(fileIn(dirDati()).filter(u"Ripristino"_s).join(u' ').toStdString(), "");
+    const QStringList accantonate =
+        QDir(QDir(cartellaProgramma()).filePath(u"BakFiles"_s)).entryList({u"Ripristino-001-*"_s}, QDir::Dirs);
+    ASSERT_EQ(accantonate.size(), 1);
+    const QString sicurezza = QDir(QDir(cartellaProgramma()).filePath(u"BakFiles"_s)).filePath(accantonate.first());
+
+    // An earlier version's marker: its seal in user_version.
     const QMap<QString, QByteArray> dopo = fotografia();
     const QString staging = dati(u"Ripristino-001.tmp"_s);
     const auto segnale = [&](const QString& s) {
@@ -715,15 +772,15 @@ TEST_F(RipristinoTest, ARestoreKilledAfterItsMergeIsFinishedNotUndone)
                                                       + u"\nmodello=001ARC.*\\.md.*\nsigillo="_s + s + u"\n"_s)
                                                          .toUtf8());
     };
-    // The merge was committed but the marker not yet removed: the restored files stay.
-    segnale(sigillo);
-    EXPECT_EQ(AnnullaRipristiniInterrotti(dirDati()), 0);
+    segnale(u"4243"_s);
+    EXPECT_EQ(avvioSuccessivo(&completati), 0);
+    EXPECT_EQ(completati, QList<int>{1});
     EXPECT_EQ(fotografia(), dopo);
     EXPECT_FALSE(QFileInfo::exists(staging));
     EXPECT_FALSE(QFileInfo::exists(dati(u"RipristinoInCorso-001.txt"_s)));
     // Another run's seal: that restore never committed, so the files go back.
-    segnale(QString::number(sigillo.toInt() ^ 1));
-    EXPECT_EQ(AnnullaRipristiniInterrotti(dirDati()), 1);
+    segnale(u"4244"_s);
+    EXPECT_EQ(avvioSuccessivo(), 1);
     EXPECT_NE(fotografia(), dopo);
 }
 
@@ -852,7 +909,21 @@ TEST_F(RipristinoTest, AnArchiveKeptBusyRefusesTheRestore)
 // starts (a file written at its first point) for a kill from outside.
 TEST(FiglioRipristino, DISABLED_Ripristina)
 {
-    if (const QString avvio = qEnvironmentVariable("VARNEL_PROVA_AVVIO"); !avvio.isEmpty())
+    // VARNEL_PROVA_PAUSA="name:n": at that pass the run writes VARNEL_PROVA_FERMO and waits for
+    // VARNEL_PROVA_RIPRENDI; the staging file named by VARNEL_PROVA_GUASTA is then damaged, so the run fails.
+    if (const QString pausa = qEnvironmentVariable("VARNEL_PROVA_PAUSA"); !pausa.isEmpty())
+        PuntiControllo::Installa([pausa, contati = std::make_shared<int>(0)](const QString& punto) {
+            if (punto != pausa.section(u':', 0, -2) || ++*contati != pausa.section(u':', -1).toInt())
+                return;
+            Segnala(qEnvironmentVariable("VARNEL_PROVA_FERMO"));
+            AttendiSegnale(qEnvironmentVariable("VARNEL_PROVA_RIPRENDI"));
+            if (const QString guasta = qEnvironmentVariable("VARNEL_PROVA_GUASTA"); !guasta.isEmpty()) {
+                QFile f(QDir(qEnvironmentVariable("VARNEL_PROVA_DATI")).filePath(u"Ripristino-001.tmp/"_s + guasta));
+                if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                    f.write(QByteArray(8192, 'x'));
+            }
+        });
+    else if (const QString avvio = qEnvironmentVariable("VARNEL_PROVA_AVVIO"); !avvio.isEmpty())
         PuntiControllo::Installa([avvio](const QString& punto) {
             if (punto == u"Ripristino:inizio"_s) {
                 QFile f(avvio);
@@ -873,7 +944,11 @@ TEST(FiglioRipristino, DISABLED_Ripristina)
     stato.Scelte.tipoCopia = 5;
     stato.Scelte.genereCopia = 2;
     ASSERT_TRUE(PreparaFiles(ctx, 2) && CopiaFiles(ctx, 2));
-    EXPECT_TRUE(ComprimiFiles(ctx, 1));
+    ASSERT_TRUE(ComprimiFiles(ctx, 1));
+    // As the driver ends a restore: the archive check, then the restore is over.
+    ApriConnessioniGEN(-1);
+    EXPECT_TRUE(AggiornaVersioni::ControlloIndici(1, false, true));
+    ConcludiControlloRipristino(1);
 }
 
 // A restore killed at any point: the next start leaves the employer's archives and rows all as they were
@@ -929,7 +1004,7 @@ TEST_F(RipristinoTest, ARestoreKilledAnywhereIsUndoneOrCompleteAtTheNextStart)
             EXPECT_EQ(impronta(archivio), prima.value(QString::fromLatin1(p.caldo)));
             EXPECT_EQ(VerificaDatabase(archivio), StatoDatabase::Sano);
         }
-        AnnullaRipristiniInterrotti(dirDati());
+        avvioSuccessivo();
         const QMap<QString, QString> dopo = contenutiDati(dirDati());
         if (!p.completo) {
             EXPECT_EQ(QStringList(dopo.keys()).join(u' ').toStdString(),
@@ -949,17 +1024,6 @@ TEST_F(RipristinoTest, ARestoreKilledAnywhereIsUndoneOrCompleteAtTheNextStart)
 
 // --- A restore among other clerks ---------------------------------------------------------------------------
 
-namespace {
-
-QString rags(const QString& archErog)
-{
-    Connessione erog = ApriConnessione(archErog);
-    const QString r = GetADOrs(u"SELECT Rags FROM AnaErog WHERE Codice = 1"_s, erog)->valore(0, 0).toString();
-    erog.chiudi();
-    return r;
-}
-
-} // namespace
 
 // A write that fails partway (a full disk, here the archive layer's writes failing from a chosen moment) ends
 // with the employer wholly as before: at once when the archives already written can be put back, else at the
@@ -1251,7 +1315,7 @@ TEST_F(RipristinoTest, AClerkSavingThroughAKilledRestoreLosesNoReportedCommit)
         }
         // The next start, with the clerk still saving.
         QThread::msleep(static_cast<unsigned long>(caso.bounded(20)));
-        AnnullaRipristiniInterrotti(dirDati());
+        avvioSuccessivo();
         QThread::msleep(30);
         scrivi(ferma, "");
         ASSERT_TRUE(salva.waitForFinished(60000));
@@ -1271,7 +1335,7 @@ TEST_F(RipristinoTest, AClerkSavingThroughAKilledRestoreLosesNoReportedCommit)
         });
         cn.chiudi();
         EXPECT_EQ(VerificaDatabase(archivio), StatoDatabase::Sano);
-        EXPECT_EQ(fileIn(dirDati()).filter(u"Ripristino"_s), QStringList());
+        EXPECT_EQ(fileIn(dirDati()).filter(u"Ripristino"_s).join(u' ').toStdString(), "");
         for (const qint64 n : std::as_const(falliti))
             EXPECT_FALSE(presenti.contains(n)) << "told failed, stored: " << n;
         const bool completo = rags(archErog) == u"Alfa"_s;
@@ -1348,4 +1412,238 @@ TEST_F(RipristinoTest, ASaveBesideARunningRestoreWaitsForItsEnd)
     EXPECT_EQ(GetADOrs(u"SELECT cogd FROM AnaDP WHERE CodDipendente = 101"_s, cn)->valore(0, 0).toString(),
               u"Atteso"_s);
     cn.chiudi();
+}
+
+// --- A restore among the workstations of an office -----------------------------------------------------------
+
+// Another workstation (its own program folder, the same data folder) runs a restore of employer 1 and stops at
+// its second archive. A third clerk saves into archive 04 meanwhile. This workstation's program starts while the
+// restore is at work: it leaves the restore alone, and the saves stay refused. The restore then fails (its next
+// archive unreadable) and puts everything back, or is killed and the next start puts everything back: either way every commit
+// the clerk was told succeeded is there, and nothing told failed is.
+TEST_F(RipristinoTest, AStartBesideAnotherWorkstationsRestoreLeavesItAloneAndNoReportedCommitIsLost)
+{
+    Connessione cn = ApriConnessione(dati(u"001ARC04.mdb"_s));
+    ASSERT_TRUE(cn.esegui(u"CREATE TABLE Segni (n INTEGER PRIMARY KEY)"_s));
+    cn.chiudi();
+    faiInsieme();
+    ApriConnessioneErog(0);
+    const QString altroProgramma = altraCartellaProgramma(u"postazione2"_s);
+    const QString archivio = dati(u"001ARC04.mdb"_s);
+    for (const bool ucciso : {false, true}) {
+        SCOPED_TRACE(ucciso ? "killed" : "failed");
+        const QString giro = ucciso ? u"-b"_s : u"-a"_s;
+        const QString esiti = percorso(u"esiti"_s + giro), ferma = percorso(u"ferma"_s + giro),
+                      fermo = percorso(u"fermo"_s + giro), riprendi = percorso(u"riprendi"_s + giro);
+        QProcess salva, ripristino;
+        const auto avvia = [&](QProcess& p, const QString& test, const QMap<QString, QString>& extra) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+            env.insert(u"ASAN_OPTIONS"_s, env.value(u"ASAN_OPTIONS"_s) + u":detect_leaks=0"_s);
+            env.insert(u"TMPDIR"_s, radice());
+            for (auto it = extra.cbegin(); it != extra.cend(); ++it)
+                env.insert(it.key(), it.value());
+            p.setProcessEnvironment(env);
+            p.setProcessChannelMode(QProcess::MergedChannels);
+            p.start(QCoreApplication::applicationFilePath(),
+                    {u"--gtest_also_run_disabled_tests"_s, u"--gtest_filter=FiglioRipristino."_s + test});
+            ASSERT_TRUE(p.waitForStarted());
+        };
+        avvia(salva, u"DISABLED_Salva"_s,
+              {{u"VARNEL_PROVA_ARCHIVIO"_s, archivio}, {u"VARNEL_PROVA_ESITI"_s, esiti},
+               {u"VARNEL_PROVA_FERMA"_s, ferma}, {u"VARNEL_PROVA_BASE"_s, ucciso ? u"2000000"_s : u"1000000"_s}});
+        ASSERT_TRUE(AttendiSegnale(esiti));
+        QMap<QString, QString> variabili{{u"VARNEL_PROVA_PAUSA"_s, u"Ripristino:archivio:2"_s},
+                                         {u"VARNEL_PROVA_FERMO"_s, fermo},
+                                         {u"VARNEL_PROVA_RIPRENDI"_s, riprendi},
+                                         {u"VARNEL_PROVA_PROGRAMMA"_s, altroProgramma},
+                                         {u"VARNEL_PROVA_DATI"_s, dirDati()},
+                                         {u"VARNEL_PROVA_COPIE"_s, copie}};
+        if (!ucciso)
+            variabili.insert(u"VARNEL_PROVA_GUASTA"_s, u"001ARC07.mdb"_s);
+        avvia(ripristino, u"DISABLED_Ripristina"_s, variabili);
+        ASSERT_TRUE(AttendiSegnale(fermo)) << ripristino.readAll().toStdString();
+        const QByteArray segnale = contenuto(dati(u"RipristinoInCorso-001.txt"_s));
+        ASSERT_FALSE(segnale.isEmpty());
+        // This workstation starts while the other's restore is at work: nothing of it is touched or said.
+        Fake::messaggi().mostrati.clear();
+        EXPECT_EQ(avvioSuccessivo(), 0);
+        EXPECT_EQ(contenuto(dati(u"RipristinoInCorso-001.txt"_s)), segnale);
+        EXPECT_FALSE(QFileInfo::exists(dati(u"RipristinoInCorso-001.txt.ignorato"_s)));
+        EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
+        QThread::msleep(100);
+        if (ucciso) {
+            ripristino.kill();
+            ASSERT_TRUE(ripristino.waitForFinished(60000));
+            QThread::msleep(50);
+            EXPECT_EQ(avvioSuccessivo(), 1);
+        } else {
+            Segnala(riprendi);
+            ASSERT_TRUE(ripristino.waitForFinished(60000));
+            EXPECT_EQ(ripristino.exitStatus(), QProcess::NormalExit);
+        }
+        QThread::msleep(50);
+        Segnala(ferma);
+        ASSERT_TRUE(salva.waitForFinished(60000));
+        EXPECT_EQ(fileIn(dirDati()).filter(u"Ripristino"_s).join(u' ').toStdString(), "");
+        EXPECT_EQ(rags(dati(u"ArchErog.mdb"_s)), u"Alfa"_s);
+
+        QSet<qint64> riusciti, falliti, presenti;
+        for (const QByteArray& riga : contenuto(esiti).split('\n')) {
+            if (riga.startsWith("ok "))
+                riusciti.insert(riga.mid(3).toLongLong());
+            else if (riga.startsWith("no "))
+                falliti.insert(riga.mid(3).toLongLong());
+        }
+        cn = ApriConnessione(archivio);
+        cn.leggi(u"SELECT n FROM Segni"_s, {}, [&](const QVariantList& r) {
+            presenti.insert(r.value(0).toLongLong());
+            return true;
+        });
+        cn.chiudi();
+        EXPECT_FALSE(riusciti.isEmpty());
+        EXPECT_FALSE(falliti.isEmpty());
+        int persi = 0;
+        for (const qint64 n : std::as_const(riusciti))
+            persi += presenti.contains(n) ? 0 : 1;
+        EXPECT_EQ(persi, 0) << "reported commits lost";
+        for (const qint64 n : std::as_const(falliti))
+            EXPECT_FALSE(presenti.contains(n)) << "told failed, stored: " << n;
+    }
+    ApriConnessioneErog(-1);
+}
+
+// A restore of another workstation killed at its second archive, and this workstation's program starts first:
+// it undoes the restore from the copies the other left in the data folder.
+TEST_F(RipristinoTest, ARestoreKilledOnAnotherWorkstationIsUndoneByTheFirstStart)
+{
+    faiInsieme();
+    Connessione cn = ApriConnessione(dati(u"001ARC04.mdb"_s));
+    ASSERT_TRUE(cn.esegui(u"UPDATE AnaDP SET cogd = 'Cambiato' WHERE CodDipendente = 101"_s));
+    cn.chiudi();
+    ASSERT_TRUE(cnErog.esegui(u"UPDATE AnaErog SET Rags = 'Beta' WHERE Codice = 1"_s));
+    const QMap<QString, QString> prima = contenutiDati(dirDati());
+    ApriConnessioneErog(0);
+    const EsitoFiglio figlio = EseguiFiglio(u"FiglioRipristino.DISABLED_Ripristina"_s,
+                                            {{u"VARNEL_PROVA_PUNTO"_s, u"Ripristino:archivio:2"_s},
+                                             {u"VARNEL_PROVA_PROGRAMMA"_s, altraCartellaProgramma(u"postazione2"_s)},
+                                             {u"VARNEL_PROVA_DATI"_s, dirDati()},
+                                             {u"VARNEL_PROVA_COPIE"_s, copie},
+                                             {u"TMPDIR"_s, radice()}});
+    ASSERT_TRUE(figlio.ucciso) << figlio.uscita.toStdString();
+    EXPECT_NE(contenutiDati(dirDati()), prima);
+    Fake::messaggi().mostrati.clear();
+    EXPECT_EQ(avvioSuccessivo(), 1);
+    EXPECT_EQ(contenutiDati(dirDati()), prima);
+    EXPECT_EQ(rags(dati(u"ArchErog.mdb"_s)), u"Beta"_s);
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
+    EXPECT_EQ(Fake::messaggi().ultimo(),
+              u"Il ripristino dell'erogante 001 si era interrotto ed è stato annullato: archivi come prima."_s);
+    EXPECT_EQ(fileIn(dirDati()).filter(u"Ripristino"_s).join(u' ').toStdString(), "");
+    ApriConnessioneErog(-1);
+}
+
+// A restore killed at its second archive whose undo lacks something: the safety copy of an archive the run had
+// not reached yet, or the whole safety folder. The start removes nothing that existed, keeps the marker and says
+// what is missing and how to get out; saves stay refused. A new restore of the employer from a backup set, one
+// that fails first and then one that completes, ends the refusal only when it completes.
+TEST_F(RipristinoTest, AnUndoMissingACopyRemovesNothingAndANewRestoreMakesTheEmployerWhole)
+{
+    faiInsieme();
+    ApriConnessioneErog(0);
+    for (const bool cartella : {false, true}) {
+        SCOPED_TRACE(cartella ? "safety folder gone" : "one copy gone");
+        const EsitoFiglio figlio = EseguiFiglio(u"FiglioRipristino.DISABLED_Ripristina"_s,
+                                                {{u"VARNEL_PROVA_PUNTO"_s, u"Ripristino:archivio:2"_s},
+                                                 {u"VARNEL_PROVA_PROGRAMMA"_s, cartellaProgramma()},
+                                                 {u"VARNEL_PROVA_DATI"_s, dirDati()},
+                                                 {u"VARNEL_PROVA_COPIE"_s, copie},
+                                                 {u"TMPDIR"_s, radice()}});
+        ASSERT_TRUE(figlio.ucciso) << figlio.uscita.toStdString();
+        const QStringList sicurezze = QDir(dirDati()).entryList({u"Ripristino-001-*"_s}, QDir::Dirs);
+        ASSERT_EQ(sicurezze.size(), 1);
+        const QString sicurezza = dati(sicurezze.first());
+        if (cartella)
+            ASSERT_TRUE(QDir(sicurezza).removeRecursively());
+        else
+            ASSERT_TRUE(QFile::remove(QDir(sicurezza).filePath(u"001ARC09.mdb"_s)));
+        const QByteArray nove = contenuto(dati(u"001ARC09.mdb"_s));
+        for (int avvio = 0; avvio < 2; ++avvio) {
+            Fake::messaggi().mostrati.clear();
+            EXPECT_EQ(avvioSuccessivo(), 0);
+            ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
+            const QString testo = Fake::messaggi().ultimo();
+            EXPECT_TRUE(testo.startsWith(u"Il ripristino interrotto dell'erogante 001 non può essere annullato: "_s))
+                << testo.toStdString();
+            EXPECT_TRUE(testo.contains(cartella ? u"manca la cartella delle copie di sicurezza"_s
+                                                : u"manca la copia di sicurezza di 001ARC09.mdb"_s))
+                << testo.toStdString();
+            EXPECT_TRUE(testo.contains(u"ripristinarlo da una copia di backup (Oper. Archivi > Ripristino archivi)"_s));
+            EXPECT_EQ(contenuto(dati(u"001ARC09.mdb"_s)), nove);
+            EXPECT_TRUE(QFileInfo::exists(dati(u"RipristinoInCorso-001.txt"_s)));
+        }
+        Connessione cn = ApriConnessione(dati(u"001ARC09.mdb"_s));
+        EXPECT_FALSE(cn.esegui(u"CREATE TABLE Rifiutata (x)"_s));
+        cn.chiudi();
+        const QByteArray segnale = contenuto(dati(u"RipristinoInCorso-001.txt"_s));
+
+        // A new restore that fails leaves the employer as it found it, refusal included.
+        ApriConnessioneErog(-1);
+        SimulaDiscoPieno(8192);
+        EXPECT_FALSE(ripristina());
+        SimulaDiscoPieno(-1);
+        EXPECT_EQ(contenuto(dati(u"RipristinoInCorso-001.txt"_s)), segnale);
+        // One that completes makes the employer whole and ends the refusal.
+        ASSERT_TRUE(ripristina()) << Fake::messaggi().ultimo().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(dati(u"RipristinoInCorso-001.txt"_s)));
+        for (const char* n : {"001ARC04.mdb", "001ARC05.mdb", "001ARC07.mdb", "001ARC09.mdb"})
+            EXPECT_EQ(impronta(dati(QString::fromLatin1(n))), improntaAttesa(QString::fromLatin1(n))) << n;
+        cn = ApriConnessione(dati(u"001ARC09.mdb"_s));
+        EXPECT_TRUE(cn.esegui(u"CREATE TABLE Accettata%1 (x)"_s.arg(cartella ? 1 : 0)));
+        cn.chiudi();
+        ApriConnessioneErog(0);
+        Fake::messaggi().mostrati.clear();
+        EXPECT_EQ(avvioSuccessivo(), 0);
+        EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty());
+    }
+    ApriConnessioneErog(-1);
+}
+
+// A start that cannot take a restore's lock for another reason than a live holder (here a folder in its place; a
+// full disk does the same) says why and that the employer is not yet whole, and touches nothing; so does a
+// restore asked then.
+TEST_F(RipristinoTest, AStartThatCannotTakeTheRestoreLockSaysWhy)
+{
+    faiInsieme();
+    ApriConnessioneErog(0);
+    const EsitoFiglio figlio = EseguiFiglio(u"FiglioRipristino.DISABLED_Ripristina"_s,
+                                            {{u"VARNEL_PROVA_PUNTO"_s, u"Ripristino:archivio:1"_s},
+                                             {u"VARNEL_PROVA_PROGRAMMA"_s, cartellaProgramma()},
+                                             {u"VARNEL_PROVA_DATI"_s, dirDati()},
+                                             {u"VARNEL_PROVA_COPIE"_s, copie},
+                                             {u"TMPDIR"_s, radice()}});
+    ASSERT_TRUE(figlio.ucciso) << figlio.uscita.toStdString();
+    ASSERT_TRUE(QFile::remove(dati(u"Ripristino-001.lock"_s)) || !QFileInfo::exists(dati(u"Ripristino-001.lock"_s)));
+    ASSERT_TRUE(QDir().mkpath(dati(u"Ripristino-001.lock"_s)));
+    const QMap<QString, QString> prima = contenutiDati(dirDati());
+    const QByteArray segnale = contenuto(dati(u"RipristinoInCorso-001.txt"_s));
+    Fake::messaggi().mostrati.clear();
+    EXPECT_EQ(avvioSuccessivo(), 0);
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
+    EXPECT_EQ(Fake::messaggi().ultimo(),
+              u"Impossibile verificare il ripristino dell'erogante 001: il file Ripristino-001.lock non può essere "
+              u"creato (al suo posto c'è una cartella). L'erogante non è ancora integro: il ripristino interrotto sarà "
+              u"annullato o completato a un prossimo avvio, e fino ad allora i suoi dati non possono essere "
+              u"modificati."_s);
+    EXPECT_EQ(contenutiDati(dirDati()), prima);
+    EXPECT_EQ(contenuto(dati(u"RipristinoInCorso-001.txt"_s)), segnale);
+    ApriConnessioneErog(-1);
+    EXPECT_FALSE(ripristina());
+    EXPECT_TRUE(Fake::messaggi().ultimo().contains(u"Impossibile creare il file Ripristino-001.lock (al suo posto c'è una cartella)."_s))
+        << Fake::messaggi().ultimo().toStdString();
+    // Once the lock can be taken, the start undoes it.
+    ASSERT_TRUE(QDir(dati(u"Ripristino-001.lock"_s)).removeRecursively());
+    ApriConnessioneErog(0);
+    EXPECT_EQ(avvioSuccessivo(), 1);
+    ApriConnessioneErog(-1);
 }

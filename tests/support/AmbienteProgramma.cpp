@@ -68,3 +68,10 @@ void AmbienteProgramma::SetUp()
 }
 
 QString AmbienteProgramma::dirDati() const { return QDir(cartellaProgramma()).filePath(u"Dati"_s); }
+
+QString AmbienteProgramma::altraCartellaProgramma(const QString& nome) const
+{
+    const QString cartella = QDir(radice()).filePath(nome);
+    EXPECT_TRUE(copiaCartella(modelloGenerato(), cartella)) << cartella.toStdString();
+    return cartella;
+}

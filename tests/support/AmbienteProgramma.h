@@ -11,4 +11,7 @@ protected:
 
     // The first data folder inside the program folder.
     QString dirDati() const;
+    // Another workstation's program folder (`nome` under the test's folder), with every shipped file, for a
+    // process of another clerk on the same data folder.
+    QString altraCartellaProgramma(const QString& nome) const;
 };
