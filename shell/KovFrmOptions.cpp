@@ -5,6 +5,7 @@
 #include "data/Utilita.h"
 #include "platform/Percorsi.h"
 #include "platform/Servizi.h"
+#include "schema/ArchiviDirDati.h"
 #include "shell/PaginaLibroUnico.h"
 #include "shell/frmMain.h"
 
@@ -318,6 +319,14 @@ bool ScegliCartellaDati(QWidget* proprietario, bool giaRifiutata)
                 Servizi::messaggi().errore(
                     u"La cartella %1 non contiene dati validi!\nIl file %2 non esiste o non è disponibile."_s.arg(
                         QDir::toNativeSeparators(*applicata), QDir::toNativeSeparators(mancante)));
+                rifiutata = true;
+                continue;
+            }
+            // Files that only bear the names would be taken, stored and then written into at every start.
+            if (const QString nonArchivio = FileNonArchivioDirDati(*applicata); !nonArchivio.isEmpty()) {
+                Servizi::messaggi().errore(
+                    u"La cartella %1 non contiene dati validi!\nIl file %2 non è un archivio valido."_s.arg(
+                        QDir::toNativeSeparators(*applicata), QDir::toNativeSeparators(nonArchivio)));
                 rifiutata = true;
                 continue;
             }

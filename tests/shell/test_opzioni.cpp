@@ -688,6 +688,86 @@ TEST_F(PercorsoOpzioni_, APickedFolderWithoutTheDataIsRefusedEvenWithTheYearFold
     }
 }
 
+// A picked folder whose files bear the data set's names but are not its archives (empty files, or another
+// archive under the name) is refused by the file that is not, without a byte written into it; the folder held
+// before stays, recorded and in use.
+TEST_F(PercorsoOpzioni_, APickedFolderWhoseFilesAreNotItsArchivesIsRefusedAndLeftUntouched)
+{
+    const QStringList nomi = {u"ArchErog.mdb"_s, u"ArchSet.mdb"_s, u"001ARC04.mdb"_s, u"001ARC05.mdb"_s,
+                              u"001ARC07.mdb"_s};
+    // Every file of a folder with its bytes and its time.
+    const auto contenuto = [](const QString& cartella) {
+        QStringList righe;
+        for (const QFileInfo& fi : QDir(cartella).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
+            QFile f(fi.filePath());
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+            righe << fi.fileName() + u' ' + QString::fromLatin1(f.readAll().toHex().left(64)) + u' '
+                         + QString::number(fi.size()) + u' ' + fi.lastModified().toString(Qt::ISODateWithMs);
+        }
+        return righe;
+    };
+    const struct {
+        const char* nome;
+        QString vuoto;       // the file left empty; none: every file of the set is empty
+        QString scambiato;   // the file that is a copy of archive 04; the rest is the data set
+        QString rifiutato;
+    } casi[] = {
+        {"every file empty", {}, {}, u"ArchErog.mdb"_s},
+        {"an empty archive 07", u"001ARC07.mdb"_s, {}, u"001ARC07.mdb"_s},
+        {"an empty ArchSet", u"ArchSet.mdb"_s, {}, u"ArchSet.mdb"_s},
+        {"archive 04 as the employers database", {}, u"ArchErog.mdb"_s, u"ArchErog.mdb"_s},
+        {"archive 04 as ArchSet", {}, u"ArchSet.mdb"_s, u"ArchSet.mdb"_s},
+        {"archive 04 as archive 05", {}, u"001ARC05.mdb"_s, u"001ARC05.mdb"_s},
+        {"archive 05 as archive 04", {}, u"001ARC04.mdb"_s, u"001ARC04.mdb"_s},
+    };
+    frmMain& f = avvia({u"varnel"_s});
+    const QString prima = DirDati;
+    const QString registrata = cartellaRegistrata(1);
+    int n = 0;
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const QString cartella = QDir(percorso(u"falsa%1"_s.arg(++n))).absolutePath();
+        if (c.vuoto.isEmpty() && c.scambiato.isEmpty()) {
+            ASSERT_TRUE(QDir().mkpath(cartella));
+            for (const QString& nome : nomi) {
+                QFile vuoto(QDir(cartella).filePath(nome));
+                ASSERT_TRUE(vuoto.open(QIODevice::WriteOnly));
+            }
+        } else {
+            ASSERT_TRUE(copiaFile(dirDati(), cartella));
+            const QString bersaglio = QDir(cartella).filePath(c.vuoto.isEmpty() ? c.scambiato : c.vuoto);
+            ASSERT_TRUE(QFile::remove(bersaglio));
+            if (c.vuoto.isEmpty()) {
+                const QString altro = c.scambiato == u"001ARC04.mdb"_s ? u"001ARC05.mdb"_s : u"001ARC04.mdb"_s;
+                ASSERT_TRUE(QFile::copy(QDir(dirDati()).filePath(altro), bersaglio));
+            } else {
+                QFile vuoto(bersaglio);
+                ASSERT_TRUE(vuoto.open(QIODevice::WriteOnly));
+            }
+        }
+        const QStringList file = contenuto(cartella);
+        const QString rifiuto = u"La cartella %1 non contiene dati validi!\nIl file %2 non è un archivio valido."_s.arg(
+            cartella, QDir(cartella).filePath(c.rifiutato));
+        Fake::messaggi().mostrati.clear();
+        {
+            Pilota pilota({[&](KovFrmOptions& d) {
+                               scegliCartella(d, cartella);
+                               clicca(d, u"cmdPercorsoDati"_s);
+                               clicca(d, u"cmdOK"_s);
+                           },
+                           [&](KovFrmOptions& d) { clicca(d, u"cmdOK"_s); }});
+            trovaAzione(&f, u"mnuF(3)"_s)->trigger();
+            EXPECT_EQ(pilota.mostrati, 2);
+        }
+        EXPECT_EQ(Fake::messaggi().testi(), QStringList{rifiuto});
+        EXPECT_EQ(contenuto(cartella), file);
+        EXPECT_EQ(cartellaRegistrata(1), registrata);
+        EXPECT_EQ(DirDati, prima);
+        EXPECT_TRUE(cnErog.aperta());
+        EXPECT_EQ(QFileInfo(cnErog.percorso()).absolutePath(), QDir(prima).absolutePath());
+    }
+}
+
 TEST_F(PercorsoOpzioni_, AtStartUpTheDefaultFolderShowsTheRedWarningToo)
 {
     ASSERT_TRUE(copiaFile(dirDati(), QDir(cartellaProgramma()).filePath(u"2026"_s)));
