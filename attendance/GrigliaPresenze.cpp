@@ -308,6 +308,7 @@ RegoleGriglia GrigliaPresenze::regole(std::function<void(const QString&)> messag
 {
     RegoleGriglia r;
     r.primaRigaDati = 1;
+    r.colonnaAlFuoco = PrimoGiorno;
     r.casellaPer = [this](int, int colonna) -> std::optional<CasellaGriglia> {
         if (colonna == ColonnaOre || colonna == ColonnaGiorni) {
             CasellaGriglia c = CasellaTotali();

@@ -98,6 +98,7 @@ private:
     void chiusura(const EsitoImportazione& esito) const;
 
     QSet<qint32> conRighe_;
+    qint64 celleScritte_ = 0;
 };
 
 EsitoImportazione Importazione::esegui()
@@ -168,6 +169,7 @@ Esito Importazione::importa(QFile& file, EsitoImportazione& esito)
         return Esito::errore(u"Impossibile iniziare la transazione"_s, 3246);
 
     const int lunghezzaRecord = this->lunghezzaRecord();
+    int memorizzati = 0;
     while (!file.atEnd()) {
         QByteArray record;
         if (perRighe()) {
@@ -205,13 +207,21 @@ Esito Importazione::importa(QFile& file, EsitoImportazione& esito)
                 annotaErrore(esito, esito.record, 1, lettura.campoMese);
                 break;
             }
+            const qint64 celle = celleScritte_;
             const auto memorizzato = memorizza(lettura);
             if (!memorizzato)
                 return memorizzato.esito();
             if (memorizzato->errori > 0)
                 annotaErrore(esito, esito.record, memorizzato->errori, memorizzato->campo);
+            if (memorizzato->errori == 0 || celleScritte_ > celle)
+                ++memorizzati;
             break;
         }
+    }
+    // Nothing of the file stored: the month's deletion is not kept either.
+    if (memorizzati == 0) {
+        esito.stato = EsitoImportazione::Stato::NessunDato;
+        return {};
     }
 
     if (!RicalcolaTotaliLU(cn_, mese_, avanzamento_, 0))
@@ -237,16 +247,24 @@ void Importazione::chiusura(const EsitoImportazione& esito) const
         Servizi::messaggi().avviso(u"Importazione interrotta."_s, titoloImportazione());
         return;
     }
-    if (esito.errori == 0) {
+    QString testo;
+    if (esito.stato == EsitoImportazione::Stato::NessunDato)
+        testo = u"Nessun dato importato: nessun record del file è stato memorizzato.\n"
+                "I dati del mese %1 non sono stati modificati."_s.arg(mese_);
+    if (esito.errori == 0 && testo.isEmpty()) {
         Servizi::messaggi().informazione(u"Operazioni eseguite."_s, titoloImportazione());
         return;
     }
-    QString testo = u"Si sono verificati degli errori di importazione\n"
-                    "a causa di incongruenza dei dati o di errori sul file di origine.\n"_s;
-    if (dichiaraErrori())
-        testo += u"Errori rilevati n. %1\n"_s.arg(esito.errori);
-    testo += u"Riga %1 del file di origine."_s.arg(esito.primaRigaErrata);
-    testo += u"\nCampo: "_s + esito.campoErrato;
+    if (esito.errori > 0) {
+        if (!testo.isEmpty())
+            testo += u"\n\n"_s;
+        testo += u"Si sono verificati degli errori di importazione\n"
+                 "a causa di incongruenza dei dati o di errori sul file di origine.\n"_s;
+        if (dichiaraErrori())
+            testo += u"Errori rilevati n. %1\n"_s.arg(esito.errori);
+        testo += u"Riga %1 del file di origine."_s.arg(esito.primaRigaErrata);
+        testo += u"\nCampo: "_s + esito.campoErrato;
+    }
     Servizi::messaggi().avviso(testo, titoloImportazione());
 }
 
@@ -288,7 +306,9 @@ Esito Importazione::scriviCella(qint32 dipendente, qint32 codi, int giorno, cons
     st.legaTesto(1, testo);
     st.legaIntero(3, dipendente);
     st.legaIntero(4, codi);
-    return st.esegui(&righe);
+    const Esito e = st.esegui(&righe);
+    celleScritte_ += righe;
+    return e;
 }
 
 // The exchange file's way: the rows, then the record's one cell; a reason without a row is an error.

@@ -4,7 +4,7 @@
 // exchange file of the payroll package and the two outside layouts, with the dispatch by the employer's layout.
 // All or nothing: one transaction holds the replacement of the selected month, the rows, the day cells and the
 // totals, and it is committed before the closing message. Records that cannot be stored are counted and reported;
-// a failure of the archive or of the file leaves the month as it was.
+// a failure of the archive or of the file, or a file of which no record can be stored, leaves the month as it was.
 
 #include <QString>
 
@@ -15,6 +15,7 @@ struct EsitoImportazione {
         NonImportato,   // nothing read: file too short, length question answered No, no layout
         Interrotta,     // the first record was not accepted
         Eseguita,       // committed (with or without record errors)
+        NessunDato,     // no record could be stored: rolled back, the month as it was
         Fallita,        // rolled back after a failure, or the file could not be opened
     };
     Stato stato = Stato::NonImportato;

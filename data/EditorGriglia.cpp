@@ -4,6 +4,8 @@
 
 #include <QTableWidget>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -50,11 +52,24 @@ void EditorGriglia::cellaCliccata()
     apriSeRichiesto();
 }
 
-void EditorGriglia::fuocoGriglia()
+void EditorGriglia::fuocoGriglia(bool daAltroControllo)
 {
     // While a box is open (or closing) its own exit decides; during the move after Enter the new cell does.
     if (aperta_ || avanzando_)
         return;
+    if (daAltroControllo && regole_.colonnaAlFuoco && !trattenuta_) {
+        const int riga = std::max(griglia_->currentRow(), regole_.primaRigaDati);
+        const int colonna = std::max(griglia_->currentColumn(), *regole_.colonnaAlFuoco);
+        if (riga >= griglia_->rowCount() || colonna >= griglia_->columnCount())
+            return;
+        if (riga != griglia_->currentRow() || colonna != griglia_->currentColumn()) {
+            // Entering the cell opens its box, as a move onto it does.
+            griglia_->setCurrentCell(riga, colonna);
+            if (aperta_)
+                return;
+        }
+        apriEditor_ = true;
+    }
     apriSeRichiesto();
 }
 

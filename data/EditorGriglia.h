@@ -73,6 +73,10 @@ struct RegoleGriglia {
     // anywhere but column 0.
     std::function<bool(int colonna)> apreEntrando;
     std::function<bool(int colonna)> apreCliccando;
+    // When set, the grid brought the focus from another control (by Tab or by a click that moves no cell) opens
+    // the box of its current cell, so that the first key typed goes into it. A current cell left of this column
+    // (where the layout leaves it) moves to it, one above the data to the first data row.
+    std::optional<int> colonnaAlFuoco;
     // The box of a cell, or none (a visible data row is already checked).
     std::function<std::optional<CasellaGriglia>(int riga, int colonna)> casellaPer;
     // Checks of every value the validator let through, changed or not: the decision comes in with the box's
@@ -117,8 +121,9 @@ public:
     QTableWidget* griglia() const { return griglia_; }
     const RegoleGriglia& regole() const { return regole_; }
 
-    // Grid events the view passes on: the grid got the focus; Enter typed on the grid itself.
-    void fuocoGriglia();
+    // Grid events the view passes on: the grid got the focus (from another control of the window when
+    // daAltroControllo); Enter typed on the grid itself.
+    void fuocoGriglia(bool daAltroControllo = false);
     void invioSullaGriglia();
 
     // Box events. A key typed in the open box: true when the box is to be left (Enter).

@@ -93,6 +93,8 @@ EditorGrigliaVista::EditorGrigliaVista(EditorGriglia* editor, FabbricaCaselle fa
                 griglia->setFocus(Qt::OtherFocusReason);
         });
     connect(editor_, &EditorGriglia::apri, this, &EditorGrigliaVista::apri);
+    fuoco_ = QApplication::focusWidget();
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* ora) { fuoco_ = ora; });
     sorveglianza_ = new Sorveglianza([this](QObject* o, QEvent* e) { return altroControllo(o, e); }, this);
 }
 
@@ -252,7 +254,17 @@ bool EditorGrigliaVista::eventFilter(QObject* oggetto, QEvent* evento)
     QTableWidget* griglia = editor_->griglia();
     if (oggetto == griglia) {
         if (evento->type() == QEvent::FocusIn) {
-            editor_->fuocoGriglia();
+            const Qt::FocusReason motivo = static_cast<QFocusEvent*>(evento)->reason();
+            const bool daFuori = !(fuoco_ && (fuoco_ == griglia || griglia->isAncestorOf(fuoco_)));
+            if (daFuori && motivo == Qt::MouseFocusReason) {
+                // The click may move the cell, which opens its own box; one that moves nothing opens the current.
+                QTimer::singleShot(0, this, [this, griglia = QPointer<QTableWidget>(griglia)] {
+                    if (editor_ && griglia && griglia->hasFocus())
+                        editor_->fuocoGriglia(true);
+                });
+            } else {
+                editor_->fuocoGriglia(daFuori && (motivo == Qt::TabFocusReason || motivo == Qt::BacktabFocusReason));
+            }
         } else if (evento->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(evento)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -67,5 +67,7 @@ private:
     QPointer<QWidget> visibile_;
     QObject* sorveglianza_ = nullptr;   // the application filter while a box is open
     QSet<QWidget*> sempreAttivi_;
+    // The control that had the focus last: the grid's FocusIn comes before the application tells of the change.
+    QPointer<QWidget> fuoco_;
     bool lasciando_ = false;
 };

@@ -5,6 +5,7 @@
 #include "data/Utilita.h"
 #include "platform/Percorsi.h"
 #include "platform/Servizi.h"
+#include "schema/ArchiviDirDati.h"
 #include "shell/PaginaLibroUnico.h"
 #include "shell/frmMain.h"
 
@@ -132,7 +133,7 @@ void KovFrmOptions::creaControlli()
     barra->addWidget(cmdOK_);
     principale->addWidget(toolbar1);
     connect(cmdPercorsoDati_, &QPushButton::clicked, this, &KovFrmOptions::cmdPercorsoDati_Click);
-    connect(cmdOK_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cmdOK_, &QPushButton::clicked, this, &KovFrmOptions::cmdOK_Click);
 }
 
 void KovFrmOptions::riempiVolumi()
@@ -276,14 +277,14 @@ void KovFrmOptions::Dir1_Change()
     aggiornaFile();
 }
 
-void KovFrmOptions::cmdPercorsoDati_Click()
+bool KovFrmOptions::cmdPercorsoDati_Click()
 {
     // A footer date that is no date is refused before anything is applied.
     if (QLineEdit* data = libroUnico_->DataNonValida()) {
         SSTab1_->setCurrentWidget(libroUnico_);
         data->setFocus(Qt::OtherFocusReason);
         data->selectAll();
-        return;
+        return false;
     }
     // Recorded by the options path once the search accepts it.
     cartelle_[0] = CartellaDaSalvare(selezionata_);
@@ -291,8 +292,31 @@ void KovFrmOptions::cmdPercorsoDati_Click()
     const ImpostazioniOpzioni impostazioni{TX200_->text(), pwdchk2_->isChecked(), pwdchk3_->isChecked()};
     if (Esito e = ScriviImpostazioniOpzioni(impostazioni); !e)
         Servizi::messaggi().errore(e.descrizione() + u"\nLe impostazioni non sono state salvate."_s);
-    if (Esito e = libroUnico_->Salva(); !e)
+    if (Esito e = libroUnico_->Salva(); !e) {
         MostraErrore(0, e.errore(), u"L'autorizzazione del Libro Unico non è stata salvata."_s);
+        return false;
+    }
+    return true;
+}
+
+bool KovFrmOptions::lasciaModifiche()
+{
+    // Without "Applica" (a start with a command line) there is nothing the clerk could do with the answer.
+    if (!cmdPercorsoDati_->isEnabled() || !libroUnico_->modificata())
+        return true;
+    return ConsentiAbbandono(windowTitle(), [this] { return cmdPercorsoDati_Click(); });
+}
+
+void KovFrmOptions::cmdOK_Click()
+{
+    if (lasciaModifiche())
+        accept();
+}
+
+void KovFrmOptions::reject()
+{
+    if (lasciaModifiche())
+        QDialog::reject();
 }
 
 // --- The options path ------------------------------------------------------------------------------------------
@@ -318,6 +342,14 @@ bool ScegliCartellaDati(QWidget* proprietario, bool giaRifiutata)
                 Servizi::messaggi().errore(
                     u"La cartella %1 non contiene dati validi!\nIl file %2 non esiste o non è disponibile."_s.arg(
                         QDir::toNativeSeparators(*applicata), QDir::toNativeSeparators(mancante)));
+                rifiutata = true;
+                continue;
+            }
+            // Files that only bear the names would be taken, stored and then written into at every start.
+            if (const QString nonArchivio = FileNonArchivioDirDati(*applicata); !nonArchivio.isEmpty()) {
+                Servizi::messaggi().errore(
+                    u"La cartella %1 non contiene dati validi!\nIl file %2 non è un archivio valido."_s.arg(
+                        QDir::toNativeSeparators(*applicata), QDir::toNativeSeparators(nonArchivio)));
                 rifiutata = true;
                 continue;
             }

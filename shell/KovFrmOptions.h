@@ -41,6 +41,9 @@ public:
     bool applicato() const { return applicato_; }
     QString cartellaApplicata() const { return cartelle_.value(0); }
 
+    // Esc: as "&Chiudi".
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* evento) override;
     bool eventFilter(QObject* oggetto, QEvent* evento) override;
@@ -55,7 +58,12 @@ private:
     void mostraSelezionata();
     void Drive1_Change(int indice);
     void Dir1_Change();
-    void cmdPercorsoDati_Click();
+    // "Applica"; false when a check refused it or the footer could not be stored.
+    bool cmdPercorsoDati_Click();
+    void cmdOK_Click();
+    // Before the dialog closes: typed changes of the page "Libro Unico" that "Applica" could store are not
+    // dropped unasked. True when the dialog may close.
+    bool lasciaModifiche();
 
     bool applicaSempre_ = false;
     bool applicato_ = false;

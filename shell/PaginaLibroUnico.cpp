@@ -35,22 +35,24 @@ PaginaLibroUnico::PaginaLibroUnico(QWidget* parent) : QWidget(parent)
         return c;
     };
     // The dates print on the legal sheet: a real date or nothing, through the validator.
-    const auto data = [this, modulo](const QString& nome, const QString& etichetta) {
+    // Both are captioned "del": their messages say of which authorisation, as the sites of the employer window do.
+    const auto data = [this, modulo](const QString& nome, const QString& etichetta, const QString& gruppo) {
         auto* c = new CasellaIO(u"DT"_s, {}, this);
         c->setObjectName(nome);
         c->setMaxLength(10);
+        c->setDidascalia(etichetta + u" - "_s + gruppo);
         modulo->addRow(etichetta, c);
         return c;
     };
     codiceSede_ = casella(u"txtLUCodiceSede"_s, u"Codice sede"_s, 50);
     numero_ = casella(u"txtLUNumero"_s, u"Autorizzazione n."_s, 50);
-    data_ = data(u"txtLUData"_s, u"del"_s);
+    data_ = data(u"txtLUData"_s, u"del"_s, u"Autorizzazione n."_s);
     testoStandardAttivo_ = new QCheckBox(u"Stampa il testo standard al posto dei dati sopra"_s, this);
     testoStandardAttivo_->setObjectName(u"chkLUTestoStandard"_s);
     modulo->addRow(testoStandardAttivo_);
     testoStandard_ = casella(u"txtLUTestoStandard"_s, u"Testo standard"_s, 255);
     numeroNumerazione_ = casella(u"txtLUNumerazioneNumero"_s, u"Numerazione unica n."_s, 50);
-    dataNumerazione_ = data(u"txtLUNumerazioneData"_s, u"del"_s);
+    dataNumerazione_ = data(u"txtLUNumerazioneData"_s, u"del"_s, u"Numerazione unica n."_s);
     colonna->addLayout(modulo);
     colonna->addStretch();
 }

@@ -26,6 +26,8 @@ public:
     QLineEdit* DataNonValida();
     // Stores the values in the data folder when the user changed them; nothing to do otherwise.
     Esito Salva();
+    // Whether the page shows values other than those loaded or last stored.
+    bool modificata() const { return !(valori() == caricati_); }
     // The values as the page shows them.
     AutorizzazioniLibroUnico valori() const;
 

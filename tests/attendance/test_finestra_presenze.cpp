@@ -710,6 +710,55 @@ TEST_F(FinestraPresenze, FixedColumnsAndHiddenDaysTakeNoBox)
     EXPECT_EQ(casellaAperta(), nullptr);
 }
 
+// The grid reached from another control, by Tab or by a click that moves no cell, shows its current cell
+// with the box open: the first key typed is kept.
+TEST_F(FinestraPresenze, TheFirstKeyTypedAfterEnteringTheGridIsKept)
+{
+    KovFrmPresenze* f = apri();
+    ASSERT_NE(f, nullptr);
+    auto* selDip = trova<IOSelDip>(f, u"SelDip"_s);
+    selDip->setCodDipendente(42);
+    // The focus in the picker's last control.
+    const auto nelPicker = [&] {
+        QWidget* ultimo = nullptr;
+        for (QWidget* w : selDip->findChildren<QWidget*>())
+            if (w->isVisible() && w->focusPolicy() & Qt::TabFocus)
+                ultimo = w;
+        ASSERT_NE(ultimo, nullptr);
+        ultimo->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+    };
+
+    nelPicker();
+    for (int i = 0; i < 5 && selDip->isAncestorOf(QApplication::focusWidget()); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QLineEdit* box = casellaAperta();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), box);
+    EXPECT_EQ(griglia_->currentRow(), 1);
+    EXPECT_EQ(griglia_->currentColumn(), GrigliaPresenze::PrimoGiorno);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_8);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(cella(1, GrigliaPresenze::PrimoGiorno), u"8"_s);
+
+    // Back to the picker, then a click on the grid's reason column: the current cell (day 2, where Enter went)
+    // opens, and the click moves nothing.
+    nelPicker();
+    ASSERT_EQ(casellaAperta(), nullptr);
+    clicca(3, 1);
+    QApplication::processEvents();
+    box = casellaAperta();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), box);
+    EXPECT_EQ(griglia_->currentRow(), 1);
+    EXPECT_EQ(griglia_->currentColumn(), GrigliaPresenze::PrimoGiorno + 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_5);
+    QTest::mouseClick(pulsante(0), Qt::LeftButton);
+    EXPECT_EQ(stato(), u"Registrazione eseguita."_s);
+
+    EXPECT_EQ(righe(u"04/2024"_s, 42).value(0), u"1|13|0|8|5"_s + u"|0"_s.repeated(29));
+}
+
 TEST_F(FinestraPresenze, PickingAWorkerLoadsHisMonth)
 {
     {

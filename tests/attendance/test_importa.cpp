@@ -705,6 +705,57 @@ TEST_F(Importazione, ADayPastTheEndOfTheMonthIsRefused)
     }
 }
 
+// A file of which nothing can be stored leaves the month typed before as it was, in every layout, and says that
+// nothing was imported (with the errors that kept it out, if any).
+TEST_F(Importazione, AFileOfWhichNothingIsStoredLeavesTheMonthAsItWas)
+{
+    eroganteEsterno(4);
+    const QString nessuno = u"Nessun dato importato: nessun record del file è stato memorizzato.\n"
+                            "I dati del mese 04/2024 non sono stati modificati."_s;
+    const QString errori = u"\n\nSi sono verificati degli errori di importazione\n"
+                           "a causa di incongruenza dei dati o di errori sul file di origine.\n"_s;
+    using Importa = EsitoImportazione (*)(short, const QString&, const QString&, Avanzamento*);
+    const struct {
+        const char* nome;
+        Importa importa;
+        QByteArray contenuto;
+        QString messaggio;
+    } casi[] = {
+        {"exchange file, only 31 April", ImportaPresenzeLU,
+         recLU("20240431", "00007", "00003", sette, "01", "00008", "00"),
+         nessuno + errori + u"Riga 1 del file di origine.\nCampo: data"_s},
+        {"exchange file, only reasons without a row", ImportaPresenzeLU,
+         recLU("20240402", "00007", "00003", sette, "02", "00008", "00")
+             + recLU("20240403", "00007", "00003", sette, "01", "00008", "0X"),
+         nessuno + errori + u"Riga 1 del file di origine.\nCampo: causale"_s},
+        {"exchange file, only reason 00", ImportaPresenzeLU,
+         recLU("20240402", "00007", "00003", sette, "00", "00008", "00"), nessuno},
+        {"layout 3, only 31 April", ImportaTracciato3, riga3("000003", "01", "08", "00", "240431"),
+         nessuno + errori + u"Errori rilevati n. 1\nRiga 1 del file di origine.\nCampo: data"_s},
+        {"layout 4, only 31 April", ImportaTracciato4,
+         rec4("ABC12 ", "0001234", "202404", "ORD    ", {{31, "000800"}}),
+         nessuno + errori + u"Riga 1 del file di origine.\nCampo: giorno 31"_s},
+        {"layout 4, an unknown worker", ImportaTracciato4,
+         rec4("ABC12 ", "99     ", "202404", "ORD    ", {{2, "000800"}}),
+         nessuno + errori + u"Riga 1 del file di origine.\nCampo: percipiente"_s},
+    };
+    const QStringList aprile = mese(u"04/2024"_s);
+    ASSERT_FALSE(aprile.isEmpty());
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        Fake::messaggi().mostrati.clear();
+        scrivi(file_, c.contenuto);
+        const EsitoImportazione esito = c.importa(7, file_, u"202404"_s, nullptr);
+        EXPECT_EQ(esito.stato, Stato::NessunDato);
+        EXPECT_EQ(Fake::messaggi().testi(), QStringList{c.messaggio});
+        if (!Fake::messaggi().mostrati.isEmpty()) {
+            EXPECT_EQ(Fake::messaggi().mostrati.last().titolo, u"Importazione Dati"_s);
+            EXPECT_EQ(Fake::messaggi().mostrati.last().icona, Servizi::Icona::Avviso);
+        }
+        EXPECT_EQ(mese(u"04/2024"_s), aprile);
+    }
+}
+
 // Cells stored before the imports refused them (April's 31st, a February's 29th to 31st) name no day: the export
 // writes no record of them, so that its file comes back without an error, and the recalculation leaves them out of
 // the totals stored before with them; nothing stored is deleted.
@@ -788,7 +839,9 @@ TEST_F(Importazione, DispatchByTheEmployersLayout)
         {3, u"La lunghezza del file non corrisponde ad un multiplo della lunghezza del record standard!\n"
             "L'elaborazione continuerà ma i risultati potrebbero non essere attendibili.\n"
             "Si desidera continuare ugualmente?"_s},
-        {4, u"Si sono verificati degli errori di importazione\n"
+        {4, u"Nessun dato importato: nessun record del file è stato memorizzato.\n"
+            "I dati del mese 04/2024 non sono stati modificati.\n\n"
+            "Si sono verificati degli errori di importazione\n"
             "a causa di incongruenza dei dati o di errori sul file di origine.\nRiga 1 del file di origine.\n"
             "Campo: mese"_s},
         {5, QString()},

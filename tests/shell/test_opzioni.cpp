@@ -539,7 +539,8 @@ TEST_F(PercorsoOpzioni_, TheLibroUnicoPageKeepsTheFooterInTheDataFolder)
     EXPECT_EQ(a.Testo(), u"Codice sede 999 - Autorizzazione n. 45/B - del 01/02/2009"_s);
     EXPECT_EQ(a.TestoNumerazione(), u"Autorizzazione Numerazione Unica 12 - "_s);
 
-    // Shown again from the folder; changes closed with "&Chiudi" and no "Applica" are not stored.
+    // Shown again from the folder; changes closed with "&Chiudi", no "Applica" and the question answered No are
+    // not stored.
     {
         Pilota pilota({[&](KovFrmOptions& d) {
             EXPECT_EQ(casella(d, u"txtLUNumero"_s)->text(), u"45/B"_s);
@@ -547,10 +548,12 @@ TEST_F(PercorsoOpzioni_, TheLibroUnicoPageKeepsTheFooterInTheDataFolder)
             trova<QCheckBox>(&d, u"chkLUTestoStandard"_s)->click();
             casella(d, u"txtLUTestoStandard"_s)->setFocus();
             Digita(casella(d, u"txtLUTestoStandard"_s), u"Aut. INAIL 99/2008"_s);
+            Fake::messaggi().rispondi(Servizi::Risposta::No);
             clicca(d, u"cmdOK"_s);
         }});
         f.MenuSinistro()->clicca(1, 1);
     }
+    EXPECT_EQ(Fake::messaggi().testi(), QStringList{u"I dati sono stati modificati.\nSalvare le modifiche?"_s});
     EXPECT_FALSE(AutorizzazioniLibroUnico::Leggi().testoStandardAttivo);
 }
 
@@ -565,6 +568,8 @@ TEST_F(PercorsoOpzioni_, TheFootersDatesAreRealDatesOrEmpty)
     base.data = u"01/01/2009"_s;
     base.dataNumerazione = u"02/01/2009"_s;
     const QString nonValido = u"DATO NON VALIDO!!!"_s;
+    // A refused date is a change "Applica" did not store: "&Chiudi" asks, answered No.
+    const QString domanda = u"I dati sono stati modificati.\nSalvare le modifiche?"_s;
     const struct {
         const char* nome;
         QString casella, digitato;
@@ -575,10 +580,10 @@ TEST_F(PercorsoOpzioni_, TheFootersDatesAreRealDatesOrEmpty)
         {"typed without slashes", u"txtLUNumerazioneData"_s, u"01022009"_s, base.data, u"01/02/2009"_s, {}},
         {"emptied", u"txtLUData"_s, {}, {}, base.dataNumerazione, {}},
         {"the 31st of February", u"txtLUData"_s, u"31/02/2009"_s, base.data, base.dataNumerazione,
-         {nonValido, nonValido}},
+         {nonValido, nonValido, domanda}},
         {"the 31st of April", u"txtLUNumerazioneData"_s, u"31/04/2009"_s, base.data, base.dataNumerazione,
-         {nonValido, nonValido}},
-        {"a month 13", u"txtLUData"_s, u"01/13/2009"_s, base.data, base.dataNumerazione, {nonValido, nonValido}},
+         {nonValido, nonValido, domanda}},
+        {"a month 13", u"txtLUData"_s, u"01/13/2009"_s, base.data, base.dataNumerazione, {nonValido, nonValido, domanda}},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -598,6 +603,8 @@ TEST_F(PercorsoOpzioni_, TheFootersDatesAreRealDatesOrEmpty)
                 // A refused date keeps the focus.
                 EXPECT_EQ(QApplication::focusWidget() == casella, !c.messaggi.isEmpty());
                 clicca(d, u"cmdPercorsoDati"_s);
+                if (c.messaggi.contains(domanda))
+                    Fake::messaggi().rispondi(Servizi::Risposta::No);
                 clicca(d, u"cmdOK"_s);
             }});
             trovaAzione(&f, u"mnuF(3)"_s)->trigger();
@@ -636,6 +643,120 @@ TEST_F(PercorsoOpzioni_, TheFootersDatesAreRealDatesOrEmpty)
     }
     EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
     EXPECT_EQ(AutorizzazioniLibroUnico::Leggi().Testo(), u"Autorizzazione n. 45/B - del 31/02/2009"_s);
+}
+
+// The footer typed on the page "Libro Unico" is not dropped unasked: "&Chiudi" (or Esc) asks as the data windows
+// do. Yes applies, checks and all; No closes; Cancel stays. After a start with a command line, when "Applica" is
+// unavailable, nothing is asked and nothing stored.
+TEST_F(PercorsoOpzioni_, ClosingTheLibroUnicoPageWithTypedChangesAsks)
+{
+    const QString domanda = u"I dati sono stati modificati.\nSalvare le modifiche?"_s;
+    const QString nonValido = u"DATO NON VALIDO!!!"_s;
+    using R = Servizi::Risposta;
+    const struct {
+        const char* nome;
+        bool comando;          // started with a command line
+        QString data;          // typed into the footer's date after the number
+        bool esc;              // closed with Esc rather than "&Chiudi"
+        QList<R> risposte;     // one per question, in order
+        QStringList messaggi;
+        bool salvato;          // the number typed is stored
+    } casi[] = {
+        {"Yes applies", false, {}, false, {R::Si}, {domanda}, true},
+        {"No closes", false, {}, false, {R::No}, {domanda}, false},
+        {"Cancel stays, then No", false, {}, false, {R::Annulla, R::No}, {domanda, domanda}, false},
+        {"Esc asks the same", false, {}, true, {R::Si}, {domanda}, true},
+        {"Yes over a refused date stays, then No", false, u"31/02/2009"_s, false, {R::Si, R::No},
+         {domanda, nonValido, domanda}, false},
+        {"a start with a command line asks nothing", true, {}, false, {}, {}, false},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        AutorizzazioniLibroUnico base;
+        base.numero = u"45"_s;
+        ASSERT_TRUE(base.SalvaCartellaDati());
+        frmMain& f = avvia(c.comando ? QStringList{u"varnel"_s, u"PAGHE001"_s} : QStringList{u"varnel"_s});
+        const QString registrata = cartellaRegistrata(1);
+        Fake::messaggi().mostrati.clear();
+        Fake::messaggi().risposte = c.risposte;
+        int mostrati = 0;
+        {
+            Pilota pilota({[&](KovFrmOptions& d) {
+                QApplication::setActiveWindow(&d);
+                trova<QTabWidget>(&d, u"SSTab1"_s)->setCurrentIndex(2);
+                QApplication::processEvents();
+                auto* numero = trova<QLineEdit>(&d, u"txtLUNumero"_s);
+                numero->setFocus(Qt::MouseFocusReason);
+                numero->end(false);
+                QTest::keyClicks(numero, u"/B"_s);
+                if (!c.data.isEmpty()) {
+                    auto* data = trova<QLineEdit>(&d, u"txtLUData"_s);
+                    data->setFocus(Qt::MouseFocusReason);
+                    data->clear();
+                    QTest::keyClicks(data, c.data);
+                }
+                const auto chiudi = [&] {
+                    if (c.esc)
+                        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                    else
+                        clicca(d, u"cmdOK"_s);
+                    QApplication::processEvents();
+                };
+                chiudi();
+                // Every question left the dialog open but the last one.
+                while (d.isVisible() && Fake::messaggi().risposte.size() > 0) {
+                    EXPECT_EQ(numero->text(), u"45/B"_s);
+                    chiudi();
+                }
+                mostrati = d.isVisible() ? 1 : 0;
+            }});
+            trovaAzione(&f, u"mnuF(3)"_s)->trigger();
+        }
+        EXPECT_EQ(mostrati, 0);
+        EXPECT_EQ(Fake::messaggi().testi(), c.messaggi);
+        for (const auto& m : Fake::messaggi().mostrati)
+            if (m.testo == domanda) {
+                EXPECT_EQ(m.titolo, u"Opzioni"_s);
+                EXPECT_EQ(m.pulsanti, Servizi::Pulsanti::SiNoAnnulla);
+            }
+        EXPECT_TRUE(Fake::messaggi().risposte.isEmpty());
+        const auto letti = AutorizzazioniLibroUnico::LeggiCartellaDati();
+        ASSERT_TRUE(letti && *letti);
+        EXPECT_EQ((*letti)->numero, c.salvato ? u"45/B"_s : u"45"_s);
+        EXPECT_EQ(cartellaRegistrata(1), registrata);
+        finestra_->Esci();
+        finestra_.reset();
+        Fake::messaggi().risposte.clear();
+    }
+}
+
+// The two dates of the page tell which one refused its value: each message is titled with its caption and group.
+TEST_F(PercorsoOpzioni_, TheLibroUnicoDatesTitleTheirMessagesApart)
+{
+    frmMain& f = avvia({u"varnel"_s});
+    QStringList titoli;
+    {
+        Pilota pilota({[&](KovFrmOptions& d) {
+            QApplication::setActiveWindow(&d);
+            trova<QTabWidget>(&d, u"SSTab1"_s)->setCurrentIndex(2);
+            QApplication::processEvents();
+            for (const QString& nome : {u"txtLUData"_s, u"txtLUNumerazioneData"_s}) {
+                auto* data = trova<QLineEdit>(&d, nome);
+                data->setFocus(Qt::MouseFocusReason);
+                QTest::keyClicks(data, u"31/02/2009"_s);
+                QTest::keyClick(data, Qt::Key_Tab);
+                QApplication::processEvents();
+                data->clear();
+                QTest::keyClick(data, Qt::Key_Tab);
+                QApplication::processEvents();
+            }
+            clicca(d, u"cmdOK"_s);
+        }});
+        trovaAzione(&f, u"mnuF(3)"_s)->trigger();
+    }
+    for (const auto& m : Fake::messaggi().mostrati)
+        titoli << m.titolo;
+    EXPECT_EQ(titoli, (QStringList{u"del - Autorizzazione n."_s, u"del - Numerazione unica n."_s}));
 }
 
 // A picked folder without the data set is refused, also when the search could stand the year folder in for it:
@@ -685,6 +806,86 @@ TEST_F(PercorsoOpzioni_, APickedFolderWithoutTheDataIsRefusedEvenWithTheYearFold
         EXPECT_TRUE(valida);
         EXPECT_FALSE(DirDatiDefault);
         EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
+    }
+}
+
+// A picked folder whose files bear the data set's names but are not its archives (empty files, or another
+// archive under the name) is refused by the file that is not, without a byte written into it; the folder held
+// before stays, recorded and in use.
+TEST_F(PercorsoOpzioni_, APickedFolderWhoseFilesAreNotItsArchivesIsRefusedAndLeftUntouched)
+{
+    const QStringList nomi = {u"ArchErog.mdb"_s, u"ArchSet.mdb"_s, u"001ARC04.mdb"_s, u"001ARC05.mdb"_s,
+                              u"001ARC07.mdb"_s};
+    // Every file of a folder with its bytes and its time.
+    const auto contenuto = [](const QString& cartella) {
+        QStringList righe;
+        for (const QFileInfo& fi : QDir(cartella).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
+            QFile f(fi.filePath());
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+            righe << fi.fileName() + u' ' + QString::fromLatin1(f.readAll().toHex().left(64)) + u' '
+                         + QString::number(fi.size()) + u' ' + fi.lastModified().toString(Qt::ISODateWithMs);
+        }
+        return righe;
+    };
+    const struct {
+        const char* nome;
+        QString vuoto;       // the file left empty; none: every file of the set is empty
+        QString scambiato;   // the file that is a copy of archive 04; the rest is the data set
+        QString rifiutato;
+    } casi[] = {
+        {"every file empty", {}, {}, u"ArchErog.mdb"_s},
+        {"an empty archive 07", u"001ARC07.mdb"_s, {}, u"001ARC07.mdb"_s},
+        {"an empty ArchSet", u"ArchSet.mdb"_s, {}, u"ArchSet.mdb"_s},
+        {"archive 04 as the employers database", {}, u"ArchErog.mdb"_s, u"ArchErog.mdb"_s},
+        {"archive 04 as ArchSet", {}, u"ArchSet.mdb"_s, u"ArchSet.mdb"_s},
+        {"archive 04 as archive 05", {}, u"001ARC05.mdb"_s, u"001ARC05.mdb"_s},
+        {"archive 05 as archive 04", {}, u"001ARC04.mdb"_s, u"001ARC04.mdb"_s},
+    };
+    frmMain& f = avvia({u"varnel"_s});
+    const QString prima = DirDati;
+    const QString registrata = cartellaRegistrata(1);
+    int n = 0;
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const QString cartella = QDir(percorso(u"falsa%1"_s.arg(++n))).absolutePath();
+        if (c.vuoto.isEmpty() && c.scambiato.isEmpty()) {
+            ASSERT_TRUE(QDir().mkpath(cartella));
+            for (const QString& nome : nomi) {
+                QFile vuoto(QDir(cartella).filePath(nome));
+                ASSERT_TRUE(vuoto.open(QIODevice::WriteOnly));
+            }
+        } else {
+            ASSERT_TRUE(copiaFile(dirDati(), cartella));
+            const QString bersaglio = QDir(cartella).filePath(c.vuoto.isEmpty() ? c.scambiato : c.vuoto);
+            ASSERT_TRUE(QFile::remove(bersaglio));
+            if (c.vuoto.isEmpty()) {
+                const QString altro = c.scambiato == u"001ARC04.mdb"_s ? u"001ARC05.mdb"_s : u"001ARC04.mdb"_s;
+                ASSERT_TRUE(QFile::copy(QDir(dirDati()).filePath(altro), bersaglio));
+            } else {
+                QFile vuoto(bersaglio);
+                ASSERT_TRUE(vuoto.open(QIODevice::WriteOnly));
+            }
+        }
+        const QStringList file = contenuto(cartella);
+        const QString rifiuto = u"La cartella %1 non contiene dati validi!\nIl file %2 non è un archivio valido."_s.arg(
+            cartella, QDir(cartella).filePath(c.rifiutato));
+        Fake::messaggi().mostrati.clear();
+        {
+            Pilota pilota({[&](KovFrmOptions& d) {
+                               scegliCartella(d, cartella);
+                               clicca(d, u"cmdPercorsoDati"_s);
+                               clicca(d, u"cmdOK"_s);
+                           },
+                           [&](KovFrmOptions& d) { clicca(d, u"cmdOK"_s); }});
+            trovaAzione(&f, u"mnuF(3)"_s)->trigger();
+            EXPECT_EQ(pilota.mostrati, 2);
+        }
+        EXPECT_EQ(Fake::messaggi().testi(), QStringList{rifiuto});
+        EXPECT_EQ(contenuto(cartella), file);
+        EXPECT_EQ(cartellaRegistrata(1), registrata);
+        EXPECT_EQ(DirDati, prima);
+        EXPECT_TRUE(cnErog.aperta());
+        EXPECT_EQ(QFileInfo(cnErog.percorso()).absolutePath(), QDir(prima).absolutePath());
     }
 }
 
