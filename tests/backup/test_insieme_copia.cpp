@@ -1357,35 +1357,43 @@ TEST_F(RipristinoTest, AClerkSavingThroughAKilledRestoreLosesNoReportedCommit)
 }
 
 // A restore killed after its merge is complete: the next start ends it as a whole run ends, with the work copies
-// gone and the archives verified and upgraded (which gives an employer row of an older set its blanks).
+// gone and the archives verified and upgraded (which gives an employer row of an older set its blanks). So does
+// one killed after it let go of the staging folder but before the archive check, during the check, and after the
+// check but before the restore was over.
 TEST_F(RipristinoTest, ARestoreFoundCompleteAtTheStartEndsAsAWholeRunEnds)
 {
     // A set of a version before the blanks.
     ASSERT_TRUE(cnErog.esegui(u"UPDATE AnaErog SET Sess = '', selr = '', s20 = '2.0204' WHERE Codice = 1"_s));
     faiInsieme();
     ApriConnessioneErog(0);
-    const EsitoFiglio figlio = EseguiFiglio(u"FiglioRipristino.DISABLED_Ripristina"_s,
-                                            {{u"VARNEL_PROVA_PUNTO"_s, u"Ripristino:unito:1"_s},
-                                             {u"VARNEL_PROVA_PROGRAMMA"_s, cartellaProgramma()},
-                                             {u"VARNEL_PROVA_DATI"_s, dirDati()},
-                                             {u"VARNEL_PROVA_COPIE"_s, copie},
-                                             {u"TMPDIR"_s, radice()}});
-    ASSERT_TRUE(figlio.ucciso) << figlio.uscita.toStdString();
-    scrivi(dati(u"001ARC04.mdk"_s), "copia di lavoro");
-    QList<int> completati;
-    EXPECT_EQ(AnnullaRipristiniInterrotti(dirDati(), &completati), 0);
-    EXPECT_EQ(completati, QList<int>{1});
-    // As at a start: the program folder's databases and the employers database open.
-    ApriConnessioniGEN(-1);
-    ApriConnessioneErog(-1);
-    const bool concluso = ConcludiRipristinoCompletato(1);
-    ApriConnessioniGEN(0);
-    ASSERT_TRUE(concluso) << Fake::messaggi().ultimo().toStdString();
-    const auto riga = GetADOrs(u"SELECT Sess, selr FROM AnaErog WHERE Codice = 1"_s, cnErog);
-    EXPECT_EQ(riga->valore(0, 0).toString(), u" "_s);
-    EXPECT_EQ(riga->valore(0, 1).toString(), u" "_s);
-    EXPECT_EQ(FileCome(dirDati(), u"001ARC.*\\.mdk"_s), QStringList());
-    EXPECT_EQ(fileIn(dirDati()).filter(u"Ripristino"_s), QStringList());
+    for (const char* punto :
+         {"Ripristino:unito:1", "Ripristino:concluso:1", "ControlloIndici:commit:1", "ControlloIndici:fatto:1"}) {
+        SCOPED_TRACE(punto);
+        const EsitoFiglio figlio = EseguiFiglio(u"FiglioRipristino.DISABLED_Ripristina"_s,
+                                                {{u"VARNEL_PROVA_PUNTO"_s, QString::fromLatin1(punto)},
+                                                 {u"VARNEL_PROVA_PROGRAMMA"_s, cartellaProgramma()},
+                                                 {u"VARNEL_PROVA_DATI"_s, dirDati()},
+                                                 {u"VARNEL_PROVA_COPIE"_s, copie},
+                                                 {u"TMPDIR"_s, radice()}});
+        ASSERT_TRUE(figlio.ucciso) << figlio.uscita.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(dati(u"RipristinoInCorso-001.txt"_s)));
+        scrivi(dati(u"001ARC04.mdk"_s), "copia di lavoro");
+        QList<int> completati;
+        EXPECT_EQ(AnnullaRipristiniInterrotti(dirDati(), &completati), 0);
+        EXPECT_EQ(completati, QList<int>{1});
+        // As at a start: the program folder's databases and the employers database open.
+        ApriConnessioniGEN(-1);
+        ApriConnessioneErog(-1);
+        const bool concluso = ConcludiRipristinoCompletato(1);
+        ApriConnessioniGEN(0);
+        ASSERT_TRUE(concluso) << Fake::messaggi().ultimo().toStdString();
+        const auto riga = GetADOrs(u"SELECT Sess, selr FROM AnaErog WHERE Codice = 1"_s, cnErog);
+        EXPECT_EQ(riga->valore(0, 0).toString(), u" "_s);
+        EXPECT_EQ(riga->valore(0, 1).toString(), u" "_s);
+        EXPECT_EQ(FileCome(dirDati(), u"001ARC.*\\.mdk"_s), QStringList());
+        EXPECT_EQ(fileIn(dirDati()).filter(u"Ripristino"_s).join(u' ').toStdString(), "");
+        ApriConnessioneErog(0);
+    }
 }
 
 // A save that begins while a restore of its employer runs waits for it, as for any busy archive, and goes
