@@ -182,7 +182,7 @@ CasellaIO* CasellaIO::PrimaRifiutata(QWidget* finestra)
             else
                 attiva->setColore(ColoreFocus);
         }
-        if (attiva->ultimoRifiuto_) {
+        if (attiva->ultimoRifiuto_ && attiva->testoGiudicato_ == attiva->text()) {
             attiva->setColore(ColoreNonValido);
             attiva->trattieni();
             // The warning of its leaving when it is still to come, else its own: one box.

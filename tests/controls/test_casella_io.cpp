@@ -374,6 +374,13 @@ TEST_F(CasellaIOSalvataggio, ABoxNotLeftIsJudgedAsOnLeaving)
     EXPECT_EQ(Fake::messaggi().mostrati.first().titolo, u"Data"_s);
     EXPECT_EQ(data->selectedText(), u"32/13/2020"_s);
 
+    // The program puts another text in the box (a worker read again): the refusal went with the typed text.
+    data->setText(u"31/04/2005"_s);
+    Fake::messaggi().mostrati.clear();
+    clicca();
+    EXPECT_EQ(rifiutata, nullptr);
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty());
+
     // A valid text not left yet takes its form before the save reads it; the box keeps its focus colour.
     data->clear();
     digita(data, u"1/2/2009"_s);
