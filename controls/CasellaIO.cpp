@@ -10,8 +10,11 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPalette>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -68,6 +71,8 @@ Vb::Colore CasellaIO::giudica(QString* titolo)
     if (!ammesso_.isNull() && testo == ammesso_) {
         setColore(ColoreSfondoFinestra);
         emit validata(colore_);
+        testoGiudicato_ = text();
+        ultimoRifiuto_ = colore_ == ColoreNonValido;
         return colore_;
     }
     const Vb::Colore colore = IOCont::Giudica(tipoValidatore(), testo, attributi_.obb, attributi_.speciale,
@@ -75,7 +80,11 @@ Vb::Colore CasellaIO::giudica(QString* titolo)
     if (colore != ColoreNonValido && testo != text())
         setText(testo);
     setColore(colore);
+    titoloGiudizio_ = *titolo;
     emit validata(colore);
+    // The window's rule may have refused what the validator let pass.
+    testoGiudicato_ = text();
+    ultimoRifiuto_ = colore_ == ColoreNonValido;
     return colore;
 }
 
@@ -96,6 +105,138 @@ QString CasellaIO::didascalia() const
             if (etichetta->buddy() == this)
                 return etichetta->text().remove(u'&').trimmed();
     return {};
+}
+
+void CasellaIO::accodaAvviso(Vb::Colore verdetto, const QString& titolo)
+{
+    if (QuoridMod::VisMsgBoxStop() || IOCont::TestoMsgBox(verdetto, titolo).isEmpty())
+        return;
+    const bool inCoda = avviso_.has_value();
+    avviso_ = std::pair{verdetto, titolo};
+    if (!inCoda)
+        QTimer::singleShot(0, this, [this] { mostraAvviso(); });
+}
+
+bool CasellaIO::mostraAvviso()
+{
+    if (!avviso_)
+        return false;
+    const auto [verdetto, titolo] = *std::exchange(avviso_, std::nullopt);
+    avvisa(verdetto, titolo);
+    return true;
+}
+
+void CasellaIO::rifiuta()
+{
+    setColore(ColoreNonValido);
+    ultimoRifiuto_ = true;
+    accodaAvviso(ColoreNonValido, titoloGiudizio_);
+}
+
+void CasellaIO::trattieni()
+{
+    // A box on a tab that is not shown: its tab comes forward.
+    for (QWidget* w = this; w && !w->isWindow(); w = w->parentWidget()) {
+        auto* pila = qobject_cast<QStackedWidget*>(w->parentWidget());
+        if (!pila)
+            continue;
+        if (auto* schede = qobject_cast<QTabWidget*>(pila->parentWidget()))
+            schede->setCurrentWidget(w);
+        else
+            pila->setCurrentWidget(w);
+    }
+    if (!hasFocus()) {
+        trattenuto_ = true;
+        setFocus(Qt::OtherFocusReason);
+        // The focus may not have come back (a hidden box, an inactive window).
+        trattenuto_ = false;
+    }
+    // The next key replaces the refused text.
+    selectAll();
+}
+
+bool CasellaIO::modificabile(const QWidget* finestra) const
+{
+    if (!isEnabled() || isReadOnly())
+        return false;
+    // Hidden by its window, not merely on a tab that is not shown.
+    for (const QWidget* w = this; w && w != finestra; w = w->parentWidget())
+        if (w->isHidden() && !qobject_cast<const QStackedWidget*>(w->parentWidget()))
+            return false;
+    return true;
+}
+
+CasellaIO* CasellaIO::PrimaRifiutata(QWidget* finestra)
+{
+    if (!finestra)
+        return nullptr;
+    const QList<CasellaIO*> caselle = finestra->findChildren<CasellaIO*>();
+    // The box the user is in may not have been left yet: a click on a button that takes no focus, a shortcut.
+    auto* attiva = qobject_cast<CasellaIO*>(QApplication::focusWidget());
+    if (attiva && caselle.contains(attiva) && attiva->modificabile(finestra)) {
+        if (attiva->isModified() && attiva->testoGiudicato_ != attiva->text()) {
+            QString titolo;
+            const Vb::Colore verdetto = attiva->giudica(&titolo);
+            if (attiva->colore_ == ColoreNonValido)
+                attiva->accodaAvviso(verdetto, titolo);
+            else
+                attiva->setColore(ColoreFocus);
+        }
+        if (attiva->ultimoRifiuto_ && attiva->testoGiudicato_ == attiva->text()) {
+            attiva->setColore(ColoreNonValido);
+            attiva->trattieni();
+            // The warning of its leaving when it is still to come, else its own: one box.
+            if (!attiva->mostraAvviso())
+                attiva->avvisa(ColoreNonValido, attiva->titoloGiudizio_);
+            return attiva;
+        }
+    }
+    for (CasellaIO* box : caselle) {
+        if (box == attiva || !box->modificabile(finestra))
+            continue;
+        bool rifiutata = box->ultimoRifiuto_ && box->testoGiudicato_ == box->text();
+        QString titolo = box->titoloGiudizio_;
+        // Only what the user typed: a text the program put there (read from the archive, copied) is its own.
+        if (!rifiutata && box->isModified() && (box->ammesso_.isNull() || box->text() != box->ammesso_)) {
+            QString testo = box->text();
+            const CasellaIO::Attributi& a = box->attributi_;
+            rifiutata = IOCont::Giudica(box->tipoValidatore(), testo, a.obb, a.speciale, a.tipo, a.mn, a.mx, &titolo)
+                        == ColoreNonValido;
+        }
+        if (!rifiutata)
+            continue;
+        box->setColore(ColoreNonValido);
+        box->testoGiudicato_ = box->text();
+        box->ultimoRifiuto_ = true;
+        box->titoloGiudizio_ = titolo;
+        box->avviso_.reset();
+        box->trattieni();
+        box->avvisa(ColoreNonValido, titolo);
+        return box;
+    }
+    return nullptr;
+}
+
+void CasellaIO::setForma(std::function<QString(const QString&)> forma, int lunghezza)
+{
+    forma_ = std::move(forma);
+    lunghezzaForma_ = lunghezza;
+    // The limit holds for the text in its form: the line edit's own would cut a pasted text before that.
+    setMaxLength(32767);
+    connect(this, &QLineEdit::textEdited, this, &CasellaIO::applicaForma, Qt::UniqueConnection);
+}
+
+void CasellaIO::applicaForma()
+{
+    if (!forma_)
+        return;
+    const QString testo = text();
+    const QString inForma = forma_(testo).left(lunghezzaForma_);
+    if (inForma == testo)
+        return;
+    const qsizetype cursore = std::min(forma_(testo.left(cursorPosition())).size(), inForma.size());
+    setText(inForma);
+    setCursorPosition(static_cast<int>(cursore));
 }
 
 void CasellaIO::avvisa(Vb::Colore verdetto, const QString& titolo) const
@@ -186,14 +327,7 @@ void CasellaIO::focusOutEvent(QFocusEvent* evento)
     }
     QString titolo;
     const Vb::Colore verdetto = giudica(&titolo);
-    if (colore_ == ColoreNonValido) {
-        trattenuto_ = true;
-        setFocus(Qt::OtherFocusReason);
-        // The focus may not have come back (a hidden box, an inactive window).
-        trattenuto_ = false;
-    }
-    // The warning comes once the focus has settled, so that its modal box does not run inside the change.
-    if (!QuoridMod::VisMsgBoxStop() && !IOCont::TestoMsgBox(verdetto, titolo).isEmpty()) {
-        QTimer::singleShot(0, this, [this, verdetto, titolo] { avvisa(verdetto, titolo); });
-    }
+    if (colore_ == ColoreNonValido)
+        trattieni();
+    accodaAvviso(verdetto, titolo);
 }

@@ -6,13 +6,19 @@
 // leaving (keyboard, mouse, shortcut) of a box the user was in (entered that way, or typed in) is judged: the
 // focus moves of the program (a load, a requery) give the box back its colour and say nothing. The
 // validator's messages are titled with the caption of the box (the label whose buddy it is) when it has one;
-// none is shown while another message box or question is up.
+// none is shown while another message box or question is up. A box that refuses its value keeps the focus with
+// its text selected, so that the next key replaces it. Before a save a window asks PrimaRifiutata: a click on a
+// button still reaches the button after the box took the focus back.
 
 #include "controls/ColoriValidazione.h"
 #include "data/GestGriglie.h"
 
 #include <QLineEdit>
 #include <QString>
+
+#include <functional>
+#include <optional>
+#include <utility>
 
 // The field's attributes as the validator takes them (see IOCont::TestColor).
 struct AttributiCasellaIO {
@@ -62,6 +68,20 @@ public:
     // The code of the last key typed (13 for Enter), for the grids that move on after Enter.
     int ultimoTasto() const { return ultimoTasto_; }
 
+    // What the user types or pastes is taken in the form `forma` gives it (a tax code without its blanks), and
+    // only then held to `lunghezza` characters.
+    void setForma(std::function<QString(const QString&)> forma, int lunghezza);
+
+    // A window's own rule refuses the value just judged (from a slot of validata): the box keeps the focus as
+    // for the validator's refusal, and says "DATO NON VALIDO!!!" once.
+    void rifiuta();
+
+    // Before a window saves: the first of its boxes (shown or on another tab, editable) that refuses the value
+    // the user typed, or null. The box with the focus is judged as on leaving it, the others by the text they
+    // hold; a text the program put in a box is not judged. The box found takes the focus with its text
+    // selected (its tab made current) and its message is shown, once.
+    static CasellaIO* PrimaRifiutata(QWidget* finestra);
+
 signals:
     // After every judgement; a window may still change the colour with setColore (ColoreNonValido then
     // keeps the focus in the box).
@@ -77,6 +97,15 @@ private:
     Vb::Colore giudica(QString* titolo);
     // The validator's warning of a verdict (titolo: the validator's title), titled with the caption.
     void avvisa(Vb::Colore verdetto, const QString& titolo) const;
+    // The warning of the last judgement, shown once the focus has settled (its modal box must not run inside
+    // the focus change), or earlier by mostraAvviso.
+    void accodaAvviso(Vb::Colore verdetto, const QString& titolo);
+    // Shows the queued warning now; false when none was queued.
+    bool mostraAvviso();
+    // The focus back in the box after a refusal, its text selected.
+    void trattieni();
+    void applicaForma();
+    bool modificabile(const QWidget* finestra) const;
 
     QString tipoCampo_ = QStringLiteral("TX");
     QString didascalia_;
@@ -88,4 +117,10 @@ private:
     bool trattenuto_ = false;   // the focus is being taken back after a refusal
     bool utenteDentro_ = false; // the user entered the box or typed in it
     Vb::Colore coloreAlFocus_ = ColoriValidazione::ColoreSfondoFinestra;   // given back when the program moves on
+    std::optional<QString> testoGiudicato_;   // the text of the last judgement on leaving
+    bool ultimoRifiuto_ = false;              // that judgement refused it
+    QString titoloGiudizio_ = QStringLiteral("Testo");   // the validator's title of that judgement
+    std::optional<std::pair<Vb::Colore, QString>> avviso_;   // queued warning: verdict and validator's title
+    std::function<QString(const QString&)> forma_;
+    int lunghezzaForma_ = 0;
 };

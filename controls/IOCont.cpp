@@ -72,17 +72,18 @@ Vb::Colore giudicaND(QString& txt, bool obb, int tipo)
     return giudicaArrotondato(txt, obb, tipo, modello, -9999999999.0, 10000000000.0, false);
 }
 
+// A date box holds a date in its one form or nothing: blanks alone are nothing, a date typed short is
+// completed, anything else is refused.
 Vb::Colore giudicaDT(QString& txt, bool obb, bool speciale, int tipo)
 {
-    if (txt.size() == 8)
-        txt = txt.mid(0, 2) + u'/' + txt.mid(2, 2) + u'/' + txt.mid(4, 4);
     if (tipo != 0 && tipo != 1)
         return 0;
-    if (QuoridMod::ControllaData(txt, speciale, tipo))
-        return ColoreValido;
-    if (senzaSpazi(txt).isEmpty())
+    txt = senzaSpazi(txt);
+    if (txt.isEmpty())
         return vuoto(obb);
-    return ColoreNonValido;
+    if (tipo == 0)
+        txt = QuoridMod::CompletaData(txt);
+    return QuoridMod::ControllaData(txt, speciale, tipo) ? ColoreValido : ColoreNonValido;
 }
 
 Vb::Colore giudicaCF(const QString& txt, bool obb)

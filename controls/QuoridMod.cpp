@@ -37,13 +37,21 @@ int GiorniMese(int mese, int anno)
 
 namespace {
 
-// A part of the date text as Val reads it, rounded to a whole number; false when it does not fit a 16-bit
-// integer, which four characters can reach through an exponent ("9E99").
-bool parte(const QString& testo, qsizetype da, qsizetype lunghezza, int& valore)
+bool cifre(QStringView testo)
 {
-    bool ok = false;
-    valore = Vb::CInt(Vb::Val(testo.mid(da, lunghezza)), &ok);
-    return ok;
+    return !testo.isEmpty() && std::all_of(testo.begin(), testo.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// The text is digits with "/" exactly at the given positions.
+bool forma(QStringView testo, std::initializer_list<qsizetype> barre)
+{
+    qsizetype da = 0;
+    for (const qsizetype barra : barre) {
+        if (barra >= testo.size() || testo.at(barra) != u'/' || !cifre(testo.mid(da, barra - da)))
+            return false;
+        da = barra + 1;
+    }
+    return cifre(testo.mid(da));
 }
 
 } // namespace
@@ -51,24 +59,31 @@ bool parte(const QString& testo, qsizetype da, qsizetype lunghezza, int& valore)
 bool ControllaData(const QString& testo, bool speciale, int tipo)
 {
     if (tipo == 0) {
-        if (testo.size() != 10)
+        if (testo.size() != 10 || !forma(testo, {2, 5}))
             return false;
-        int giorno = 0, mese = 0, anno = 0;
-        if (!parte(testo, 0, 2, giorno) || !parte(testo, 3, 2, mese) || !parte(testo, 6, 4, anno))
-            return false;
+        const int giorno = testo.mid(0, 2).toInt(), mese = testo.mid(3, 2).toInt(), anno = testo.mid(6, 4).toInt();
         if (speciale)
             return giorno >= 0 && giorno <= GiorniMese(mese, anno);
         return mese >= 1 && mese <= 12 && anno >= 1900 && giorno >= 1 && giorno <= GiorniMese(mese, anno);
     }
     if (tipo == 1) {
-        if (testo.size() != 7)
+        if (testo.size() != 7 || !forma(testo, {2}))
             return false;
-        int mese = 0, anno = 0;
-        if (!parte(testo, 0, 2, mese) || !parte(testo, 3, 4, anno))
-            return false;
+        const int mese = testo.mid(0, 2).toInt(), anno = testo.mid(3, 4).toInt();
         return mese >= (speciale ? 0 : 1) && mese <= 12 && anno >= 1900;
     }
     return true;
+}
+
+QString CompletaData(const QString& testo)
+{
+    if (testo.size() == 8 && cifre(testo))
+        return testo.mid(0, 2) + u'/' + testo.mid(2, 2) + u'/' + testo.mid(4, 4);
+    const QStringList parti = testo.split(u'/');
+    if (parti.size() != 3 || !cifre(parti[0]) || !cifre(parti[1]) || !cifre(parti[2]) || parti[0].size() > 2
+        || parti[1].size() > 2 || parti[2].size() != 4)
+        return testo;
+    return parti[0].rightJustified(2, u'0') + u'/' + parti[1].rightJustified(2, u'0') + u'/' + parti[2];
 }
 
 QString EliChar(const QString& testo, const QString& carattere)

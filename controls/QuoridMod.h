@@ -32,10 +32,15 @@ using ::Arrotonda;
 // Days of the month, Gregorian; 31 for any month outside 1..12.
 int GiorniMese(int mese, int anno);
 
-// Date check on the text's fixed positions, parts read with Val: Tipo 0 "dd/mm/yyyy", Tipo 1 "mm/yyyy";
-// with speciale a zero day (and for Tipo 0 any month and year, for Tipo 1 a zero month) is allowed. Any other
-// Tipo: true.
+// Date check: Tipo 0 exactly "dd/mm/yyyy", Tipo 1 exactly "mm/yyyy", digits and "/" in their places; with
+// speciale a zero day (and for Tipo 0 any month and year, for Tipo 1 a zero month) is allowed. Any other Tipo:
+// true.
 bool ControllaData(const QString& testo, bool speciale, int tipo);
+
+// A date as typed, in the form "dd/mm/yyyy" when it can be read so: eight digits as ddmmyyyy, or a day and a
+// month of one or two digits and a four-digit year parted by "/" ("1/2/2009" gives "01/02/2009"). Any other
+// text comes back as it is.
+QString CompletaData(const QString& testo);
 
 using ::CifraDoppia;
 using ::VerificaCodiceFiscale;

@@ -174,11 +174,25 @@ Risultato<bool> ControllaCodiceFiscale(bool mostra, const QString& codice, const
     return false;
 }
 
+QString FormaCodiceFiscale(const QString& testo)
+{
+    QString codice;
+    codice.reserve(testo.size());
+    for (const QChar c : testo)
+        if (!c.isSpace())
+            codice += c.toUpper();
+    return codice;
+}
+
 qint32 TestaPresenzaCodFisc(qint32 codDipendente, const QString& codiceFiscale)
 {
-    const auto rs = GetADOrs(u"SELECT CodDipendente FROM AnaDP WHERE Cofi = ? AND CodDipendente <> ? "
+    const QString cercato = FormaCodiceFiscale(codiceFiscale);
+    if (cercato.isEmpty())
+        return -1;
+    // Stored codes may hold blanks typed by hand: each is compared in its form.
+    const auto rs = GetADOrs(u"SELECT CodDipendente, Cofi FROM AnaDP WHERE CodDipendente <> ? AND Cofi <> '' "
                              u"ORDER BY CodDipendente"_s,
-                             cnARC04, nullptr, {codiceFiscale, codDipendente});
+                             cnARC04, nullptr, {codDipendente});
     if (!rs) {
         const Errore e = rs.esito().errore();
         Servizi::messaggi().semplice(u"Error %1 (%2) in procedure TestaPresenzaCodFisc of Modulo Utilità"_s
@@ -186,5 +200,8 @@ qint32 TestaPresenzaCodFisc(qint32 codDipendente, const QString& codiceFiscale)
                                          .arg(e.descrizione));
         return -1;
     }
-    return rs->vuoto() ? -1 : static_cast<qint32>(rs->valore(0, 0).toLongLong());
+    for (int i = 0; i < rs->conteggio(); ++i)
+        if (FormaCodiceFiscale(rs->valore(i, 1).toString()) == cercato)
+            return static_cast<qint32>(rs->valore(i, 0).toLongLong());
+    return -1;
 }

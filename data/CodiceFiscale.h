@@ -32,6 +32,9 @@ Risultato<bool> ControllaCodiceFiscale(bool mostra, const QString& codice, const
                                        const QString& nome, const QString& dataNascita, const QString& sesso,
                                        const QString& comune, const QString& provincia, const QString& aggiunta);
 
-// The code of another worker of the current employer (cnARC04) holding the fiscal code, or -1. A failure is
-// shown in the procedure's error box and gives -1.
+// A tax code as it is stored and compared: without any blank (clerks copy it in groups) and in capitals.
+QString FormaCodiceFiscale(const QString& testo);
+
+// The code of another worker of the current employer (cnARC04) holding the fiscal code, both codes taken in
+// their form (FormaCodiceFiscale), or -1. A failure is shown in the procedure's error box and gives -1.
 qint32 TestaPresenzaCodFisc(qint32 codDipendente, const QString& codiceFiscale);

@@ -1,5 +1,6 @@
 #include "duplication/FoglioPercipienti.h"
 
+#include "data/CodiceFiscale.h"
 #include "platform/Servizi.h"
 #include "platform/Vb.h"
 
@@ -76,16 +77,6 @@ Valore DataONull(const Valore& cella)
     return data.isValid() ? Valore(data) : Valore::null();
 }
 
-QString CodiceFiscale(const QString& testo)
-{
-    QString codice;
-    codice.reserve(testo.size());
-    for (const QChar c : testo)
-        if (!c.isSpace())
-            codice += c.toUpper();
-    return codice;
-}
-
 QString Cap(const Valore& cella)
 {
     const QString primi = Primi(cella, 5);
@@ -131,7 +122,7 @@ RigaPercipiente FoglioPercipienti::leggiRiga(int riga) const
     r.cognomeONomeMancante = Testo(c(1)).trimmed().isEmpty() || Testo(c(2)).trimmed().isEmpty();
     r.cogd = Primi(c(1), 40);
     r.nomd = Primi(c(2), 40);
-    r.cofi = CodiceFiscale(Testo(c(3))).left(16);
+    r.cofi = FormaCodiceFiscale(Testo(c(3))).left(16);
     r.cmna = Primi(c(4), 40);
     r.pvna = Primi(c(5), 2);
     r.DP266 = DataTesto(c(6));

@@ -84,8 +84,6 @@ QDate LeggiData(const QString& testo);
 QString DataTesto(const Valore& cella);
 // The date of the cell, or Null.
 Valore DataONull(const Valore& cella);
-// A tax code as the import stores and compares it: without any blank (clerks copy it in groups) and in capitals.
-QString CodiceFiscale(const QString& testo);
 // The postal code of K: its first 5 characters formatted "00000" when they are not blank, else "".
 QString Cap(const Valore& cella);
 } // namespace CellePercipienti

@@ -140,7 +140,7 @@ public:
             return e;
         // The stored codes compared as the sheet's are, blanks left in them by hand included; never rewritten.
         if (const Esito e = codici.leggi([&] {
-                if (const QString cofi = CellePercipienti::CodiceFiscale(codici.testo(0)); !cofi.isEmpty())
+                if (const QString cofi = FormaCodiceFiscale(codici.testo(0)); !cofi.isEmpty())
                     codici_.insert(cofi);
                 return true;
             });

@@ -437,6 +437,9 @@ void KovFrmANF::Grid_Click()
 void KovFrmANF::cmdPulsanti_Click(int indice)
 {
     if (indice == 0) {
+        // The values handed back belong to what the boxes show: none while a box refuses its value.
+        if (CasellaIO::PrimaRifiutata(this))
+            return;
         // A lookup still due shows its warning before the question.
         eseguiRicercaSospesa();
         const QString testo = u"Si conferma la modifica dei seguenti DP?\n"_s

@@ -126,7 +126,10 @@ KovFrmDatiDipendenti::KovFrmDatiDipendenti()
     };
     riga(0, 0, u"Cognome"_s, casella(u"TX"_s, 0, attributiTesto(&AttributiTX, 0), 40, pagina));
     riga(0, 1, u"Nome"_s, casella(u"TX"_s, 1, attributiTesto(&AttributiTX, 1), 40, pagina));
-    riga(1, 0, u"Codice fiscale"_s, casella(u"CF"_s, 0, attributiTesto(&AttributiCF, 0), 16, pagina));
+    CasellaIO* codiceFiscale = casella(u"CF"_s, 0, attributiTesto(&AttributiCF, 0), 16, pagina);
+    // A code copied in groups or in small letters is the same code.
+    codiceFiscale->setForma(&FormaCodiceFiscale, 16);
+    riga(1, 0, u"Codice fiscale"_s, codiceFiscale);
     riga(1, 1, u"Cod. Esterno"_s, casella(u"TM"_s, 0, attributiTesto(&AttributiTM, 0), 15, pagina));
     riga(2, 0, u"Data assunzione"_s, casella(u"DT"_s, 0, attributi(&AttributiDT, 0), 10, pagina));
     riga(2, 1, u"Data cessazione"_s, casella(u"DT"_s, 1, attributi(&AttributiDT, 1), 10, pagina));
@@ -496,6 +499,9 @@ bool KovFrmDatiDipendenti::Conferma()
 {
     if (dati_.codice() < 1)
         return false;
+    // A value a box refused is never stored.
+    if (CasellaIO::PrimaRifiutata(this))
+        return false;
     // The destination reason of the timetable must be one of the employer's reasons.
     const QString causale = testi_.value(u"TN(0)"_s)->text().trimmed();
     if (Vb::Val(causale) != 0) {
@@ -605,10 +611,8 @@ void KovFrmDatiDipendenti::orarioLasciato(int indice)
     // A day total computed from two shifts may pass 23,59; one typed may not.
     const bool limitato = indice <= 28 || (indice <= 35 && digitato);
     if (limitato && !OrarioSettimanale::OraValida(box->text())) {
-        box->setColore(ColoreNonValido);
+        box->rifiuta();
         rifiutata_ = box;
-        if (!QuoridMod::VisMsgBoxStop())
-            QTimer::singleShot(0, this, [box] { IOCont::VisMsgBox(ColoreNonValido, box->didascalia()); });
         return;
     }
     rifiutata_ = nullptr;
@@ -651,6 +655,9 @@ void KovFrmDatiDipendenti::cmdTab0_Click(int Index)
 
 void KovFrmDatiDipendenti::CopiaOrari()
 {
+    // The shown worker's texts are saved with the copy.
+    if (CasellaIO::PrimaRifiutata(this))
+        return;
     QString elenco;
     short ufficiale = 0;
     qint32 inizio = 0, fine = 0;

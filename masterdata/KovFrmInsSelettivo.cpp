@@ -361,7 +361,8 @@ void KovFrmInsSelettivo::cmdPulsanti_Click(int Index)
 {
     switch (Index) {
     case 0: {
-        if (tipo_ != 0 && tipo_ != 1)
+        // A value its box refused is never written.
+        if ((tipo_ != 0 && tipo_ != 1) || CasellaIO::PrimaRifiutata(this))
             break;
         const int n = tipo_ == 0 ? campo_ : variabile_;
         const Clessidra clessidra;

@@ -470,6 +470,9 @@ void KovfrmAnagErogantiGP::FormattaDate()
 
 bool KovfrmAnagErogantiGP::Salva()
 {
+    // A value a box refused is never stored.
+    if (CasellaIO::PrimaRifiutata(this))
+        return false;
     const int codice = codice_->text().toInt();
     QHash<QString, QString> modifiche;
     const QHash<QString, QString> correnti = testiCorrenti();

@@ -3,13 +3,17 @@
 #include "support/Fakes.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using namespace ColoriValidazione;
@@ -238,4 +242,210 @@ TEST_F(CasellaIOTest, ShortcutsAndNavigationKeysAreTheLineEdits)
     EXPECT_EQ(importo->text(), u"2"_s);
     premi(importo, Qt::Key_A, u"\x01"_s, Qt::ControlModifier);   // select all
     EXPECT_EQ(importo->selectedText(), u"2"_s);
+}
+
+// What a date box makes of a typed text on leaving: one form "dd/mm/yyyy", nothing, or a refusal that keeps
+// the focus with the text selected.
+TEST_F(CasellaIOTest, TypedDatesTakeTheOneFormOrAreRefused)
+{
+    const struct {
+        const char16_t* digitato;
+        const char16_t* testo;   // after leaving; for a refusal the text as typed
+        bool rifiutato;
+    } casi[] = {
+        {u"01022009", u"01/02/2009", false},   {u"1/2/2009", u"01/02/2009", false},
+        {u"1/12/2009", u"01/12/2009", false},  {u"12/1/2009", u"12/01/2009", false},
+        {u"29/02/2024", u"29/02/2024", false}, {u" 1/2/2009 ", u"01/02/2009", false},
+        {u"   ", u"", false},                  {u"", u"", false},
+        {u"31022020", u"31022020", true},      {u"32/13/2020", u"32/13/2020", true},
+        {u"29/2/2023", u"29/2/2023", true},    {u"1/2/09", u"1/2/09", true},
+        {u"1//2//2009", u"1//2//2009", true},  {u"1 2 2009", u"1 2 2009", true},
+        {u"0102200", u"0102200", true},        {u"010220091", u"010220091", true},
+        {u"1/2/2009/", u"1/2/2009/", true},    {u"123/1/2009", u"123/1/2009", true},
+    };
+    for (const auto& c : casi) {
+        const QString digitato = QString::fromUtf16(c.digitato);
+        SCOPED_TRACE(digitato.toStdString());
+        Fake::messaggi().mostrati.clear();
+        // Back from the next box as the program moves (that box is not judged).
+        data->setFocus(Qt::OtherFocusReason);
+        data->clear();
+        digita(data, digitato);
+        premi(data, Qt::Key_Tab, u"\t"_s);
+        QApplication::processEvents();
+        EXPECT_EQ(data->text(), QString::fromUtf16(c.testo));
+        EXPECT_EQ(data->hasFocus(), c.rifiutato);
+        if (c.rifiutato) {
+            EXPECT_EQ(data->colore(), ColoreNonValido);
+            EXPECT_EQ(Fake::messaggi().testi(), QStringList{u"DATO NON VALIDO!!!"_s});
+            EXPECT_EQ(data->selectedText(), data->text());
+        } else {
+            EXPECT_NE(data->colore(), ColoreNonValido);
+            EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
+        }
+    }
+}
+
+// However the user leaves a box that refuses its value, the box keeps the focus with its whole text selected:
+// the next key replaces it instead of being swallowed by the length limit.
+TEST_F(CasellaIOTest, ARefusedBoxKeepsItsTextSelectedSoTheNextKeyReplacesIt)
+{
+    data->setMaxLength(10);
+    const struct {
+        const char* via;
+        std::function<void()> esci;
+    } vie[] = {
+        {"Tab", [this] { premi(data, Qt::Key_Tab, u"\t"_s); }},
+        {"Enter", [this] { invio(data); }},
+        {"a click on another box", [this] { codice->setFocus(Qt::MouseFocusReason); }},
+    };
+    for (const auto& v : vie) {
+        SCOPED_TRACE(v.via);
+        data->setFocus(Qt::TabFocusReason);
+        data->clear();
+        digita(data, u"32/13/2020"_s);
+        v.esci();
+        QApplication::processEvents();
+        ASSERT_TRUE(data->hasFocus());
+        EXPECT_EQ(data->selectedText(), u"32/13/2020"_s);
+        digita(data, u"0"_s);
+        EXPECT_EQ(data->text(), u"0"_s);
+    }
+}
+
+// A click on a button still reaches it after the box refused its value and took the focus back; a key that
+// runs the button leaves no box at all. Before saving the window asks PrimaRifiutata.
+class CasellaIOSalvataggio : public CasellaIOTest {
+protected:
+    void SetUp() override
+    {
+        CasellaIOTest::SetUp();
+        conferma = new QPushButton(u"&Conferma"_s, &finestra);
+        finestra.layout()->addWidget(conferma);
+        QObject::connect(conferma, &QPushButton::clicked, conferma, [this] {
+            ++salvataggi;
+            rifiutata = CasellaIO::PrimaRifiutata(&finestra);
+        });
+        QApplication::processEvents();
+    }
+    void clicca()
+    {
+        QTest::mouseClick(conferma, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+
+    QPushButton* conferma = nullptr;
+    int salvataggi = 0;
+    CasellaIO* rifiutata = nullptr;
+};
+
+TEST_F(CasellaIOSalvataggio, AClickOnTheButtonOverARefusedBoxFindsIt)
+{
+    data->setFocus(Qt::TabFocusReason);
+    digita(data, u"31022020"_s);
+    clicca();
+    EXPECT_EQ(salvataggi, 1);
+    EXPECT_EQ(rifiutata, data);
+    // Said once: the box's leaving and the save speak of one refusal.
+    EXPECT_EQ(Fake::messaggi().testi(), QStringList{u"DATO NON VALIDO!!!"_s});
+    EXPECT_TRUE(data->hasFocus());
+    EXPECT_EQ(data->text(), u"31022020"_s);
+    EXPECT_EQ(data->selectedText(), u"31022020"_s);
+    EXPECT_EQ(data->colore(), ColoreNonValido);
+
+    // Mended, the box lets the save go on, in its one form.
+    data->clear();
+    digita(data, u"1/2/2009"_s);
+    Fake::messaggi().mostrati.clear();
+    clicca();
+    EXPECT_EQ(rifiutata, nullptr);
+    EXPECT_EQ(data->text(), u"01/02/2009"_s);
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty());
+}
+
+TEST_F(CasellaIOSalvataggio, ABoxNotLeftIsJudgedAsOnLeaving)
+{
+    conferma->setFocusPolicy(Qt::NoFocus);
+    data->setFocus(Qt::TabFocusReason);
+    digita(data, u"32/13/2020"_s);
+    clicca();
+    EXPECT_EQ(rifiutata, data);
+    EXPECT_EQ(Fake::messaggi().testi(), QStringList{u"DATO NON VALIDO!!!"_s});
+    EXPECT_EQ(Fake::messaggi().mostrati.first().titolo, u"Data"_s);
+    EXPECT_EQ(data->selectedText(), u"32/13/2020"_s);
+
+    // The program puts another text in the box (a worker read again): the refusal went with the typed text.
+    data->setText(u"31/04/2005"_s);
+    Fake::messaggi().mostrati.clear();
+    clicca();
+    EXPECT_EQ(rifiutata, nullptr);
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty());
+
+    // A valid text not left yet takes its form before the save reads it; the box keeps its focus colour.
+    data->clear();
+    digita(data, u"1/2/2009"_s);
+    clicca();
+    EXPECT_EQ(rifiutata, nullptr);
+    EXPECT_EQ(data->text(), u"01/02/2009"_s);
+    EXPECT_EQ(data->colore(), ColoreFocus);
+}
+
+TEST_F(CasellaIOSalvataggio, ABoxTheProgramMovedAwayFromIsJudgedByWhatTheUserTyped)
+{
+    conferma->setFocusPolicy(Qt::NoFocus);
+    // Typed, then left by a move of the program: not judged on the way out.
+    data->setFocus(Qt::TabFocusReason);
+    digita(data, u"1//2//2009"_s);
+    importo->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    ASSERT_TRUE(Fake::messaggi().mostrati.isEmpty());
+    clicca();
+    EXPECT_EQ(rifiutata, data);
+    EXPECT_TRUE(data->hasFocus());
+    EXPECT_EQ(data->selectedText(), u"1//2//2009"_s);
+    EXPECT_EQ(Fake::messaggi().testi(), QStringList{u"DATO NON VALIDO!!!"_s});
+
+    // A text the program put there (read from the archive) is the program's own.
+    data->setText(u"31/04/2005"_s);
+    importo->setFocus(Qt::OtherFocusReason);
+    Fake::messaggi().mostrati.clear();
+    clicca();
+    EXPECT_EQ(rifiutata, nullptr);
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty());
+}
+
+TEST_F(CasellaIOSalvataggio, AWindowsOwnRuleRefusesAsTheValidatorDoes)
+{
+    QObject::connect(importo, &CasellaIO::validata, importo, [this](Vb::Colore c) {
+        if (c == ColoreValido && importo->text() != u"1,00"_s)
+            importo->rifiuta();
+    });
+    importo->setFocus(Qt::TabFocusReason);
+    digita(importo, u"2"_s);
+    clicca();
+    EXPECT_EQ(rifiutata, importo);
+    EXPECT_EQ(Fake::messaggi().testi(), QStringList{u"DATO NON VALIDO!!!"_s});
+    EXPECT_TRUE(importo->hasFocus());
+    EXPECT_EQ(importo->selectedText(), importo->text());
+}
+
+// A box with a form of its text (a tax code): typed or pasted, the text takes the form before the length limit.
+TEST_F(CasellaIOTest, TypedAndPastedTextTakesTheFormBeforeTheLengthLimit)
+{
+    const auto forma = [](const QString& t) { return QString(t).remove(u' ').toUpper(); };
+    codice->setForma(forma, 16);
+    codice->setFocus(Qt::TabFocusReason);
+    digita(codice, u"RSSMRA 80A01H501U"_s);
+    EXPECT_EQ(codice->text(), u"RSSMRA80A01H501U"_s);
+    digita(codice, u"X"_s);
+    EXPECT_EQ(codice->text(), u"RSSMRA80A01H501U"_s);
+
+    codice->clear();
+    QApplication::clipboard()->setText(u"rssmra 80a01 h501u"_s);
+    premi(codice, Qt::Key_V, u"\x16"_s, Qt::ControlModifier);
+    EXPECT_EQ(codice->text(), u"RSSMRA80A01H501U"_s);
+    EXPECT_EQ(codice->cursorPosition(), 16);
+    // What the program puts in the box stays as it is.
+    codice->setText(u"rss 1"_s);
+    EXPECT_EQ(codice->text(), u"rss 1"_s);
 }

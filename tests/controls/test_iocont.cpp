@@ -152,7 +152,10 @@ TEST_F(IOContTest, TestColorByFieldType)
         {u"DT", u"02/2005", false, false, 1, 0, 0, ColoreValido, u"02/2005"},
         {u"DT", u"13/2005", false, false, 1, 0, 0, ColoreNonValido, u"13/2005"},
         {u"DT", u"", false, false, 0, 0, 0, Sfondo, u""},
-        {u"DT", u"   ", true, false, 0, 0, 0, ColoreObbligatorio, u"   "},
+        {u"DT", u"   ", true, false, 0, 0, 0, ColoreObbligatorio, u""},   // blanks alone are nothing
+        {u"DT", u"1/2/2009", false, false, 0, 0, 0, ColoreValido, u"01/02/2009"},
+        {u"DT", u"1/2/2009", false, false, 1, 0, 0, ColoreNonValido, u"1/2/2009"},
+        {u"DT", u"0102200a", false, false, 0, 0, 0, ColoreNonValido, u"0102200a"},
         {u"DT", u"", true, false, 1, 0, 0, ColoreObbligatorio, u""},
         {u"DT", u"01/02/2005", false, false, 2, 0, 0, 0, u"01/02/2005"},
         // CF

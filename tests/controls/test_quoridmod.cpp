@@ -79,7 +79,10 @@ TEST(QuoridModControllaData, Table)
         {u"00/00/0000"_s, true, 0, true},
         {u"15/13/2004"_s, true, 0, true},     // no month check with speciale
         {u"32/13/2004"_s, true, 0, false},
-        {u"01-02-2005"_s, false, 0, true},    // separators are not looked at
+        {u"01-02-2005"_s, false, 0, false},   // "/" parts the date, nothing else
+        {u"01/02-2005"_s, false, 0, false},
+        {u"01/ 2/2005"_s, false, 0, false},   // digits only
+        {u"1//2//2009"_s, false, 0, false},
         {u"1/02/2005"_s, false, 0, false},    // 9 characters
         {u"01/02/20055"_s, false, 0, false},
         {u"02/2005"_s, false, 1, true},
@@ -88,7 +91,8 @@ TEST(QuoridModControllaData, Table)
         {u"13/2004"_s, true, 1, false},
         {u"01/1899"_s, false, 1, false},
         {u"2/2005"_s, false, 1, false},
-        {u"01/01/2E03"_s, false, 0, true},    // parts are read as Val reads them
+        {u"01/01/2E03"_s, false, 0, false},   // not read as Val reads it: digits only
+        {u"02-2005"_s, false, 1, false},
         {u"01/01/1E10"_s, false, 0, false},   // a year beyond any whole number is no date
         {u"29/02/9E99"_s, true, 0, false},
         {u"01/9E99"_s, false, 1, false},
@@ -97,6 +101,26 @@ TEST(QuoridModControllaData, Table)
     for (const Caso& c : casi)
         EXPECT_EQ(ControllaData(c.testo, c.speciale, c.tipo), c.atteso)
             << c.testo.toStdString() << " speciale " << c.speciale << " tipo " << c.tipo;
+}
+
+TEST(QuoridModCompletaData, EightDigitsOrShortPartsBecomeTheOneForm)
+{
+    const struct {
+        const char16_t* testo;
+        const char16_t* atteso;
+    } casi[] = {
+        {u"01022009", u"01/02/2009"}, {u"31022020", u"31/02/2020"},   // the form only: the check judges the date
+        {u"1/2/2009", u"01/02/2009"}, {u"01/2/2009", u"01/02/2009"}, {u"1/12/2009", u"01/12/2009"},
+        {u"01/02/2009", u"01/02/2009"}, {u"0/0/0000", u"00/00/0000"},
+        // Anything else as it is.
+        {u"1/2/09", u"1/2/09"},       {u"123/2/2009", u"123/2/2009"}, {u"1/2/20091", u"1/2/20091"},
+        {u"1-2-2009", u"1-2-2009"},   {u"1//2/2009", u"1//2/2009"},   {u"1/2/2009/", u"1/2/2009/"},
+        {u"a1/2/2009", u"a1/2/2009"}, {u"0102200", u"0102200"},       {u"010220091", u"010220091"},
+        {u"01 02 2009", u"01 02 2009"}, {u"0102 2009", u"0102 2009"}, {u"", u""},
+    };
+    for (const auto& c : casi)
+        EXPECT_EQ(CompletaData(QString::fromUtf16(c.testo)), QString::fromUtf16(c.atteso))
+            << QString::fromUtf16(c.testo).toStdString();
 }
 
 TEST(QuoridModEliChar, RemovesEveryOccurrence)

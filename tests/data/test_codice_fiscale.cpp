@@ -160,7 +160,9 @@ TEST_F(TestaPresenzaCodFisc_, AnotherHolderOfTheCode)
     const QList<QVariantList> dipendenti = {{3, u"RSSMRA80A01H501U"_s},
                                             {1, u"RSSMRA80A01H501U"_s},
                                             {2, u"BNCLRA85T45F205L"_s},
-                                            {4, QVariant(QMetaType::fromType<QString>())}};
+                                            {4, QVariant(QMetaType::fromType<QString>())},
+                                            {6, u"vrd gpp 90b02 l219 x"_s},
+                                            {7, u""_s}};
     for (const auto& d : dipendenti)
         ASSERT_TRUE(cnARC04.esegui(u"INSERT INTO AnaDP (CodDipendente, Cofi) VALUES (?, ?)"_s, d));
 
@@ -176,6 +178,11 @@ TEST_F(TestaPresenzaCodFisc_, AnotherHolderOfTheCode)
         {2, u"BNCLRA85T45F205L"_s, -1},  // the only holder
         {5, u"BNCLRA85T45F205L"_s, 2},
         {5, u"X'Y"_s, -1},
+        // Both codes without their blanks and in capitals.
+        {5, u"RSSMRA 80A01 H501U"_s, 1},
+        {5, u"VRDGPP90B02L219X"_s, 6},
+        {6, u"vrdgpp90b02l219x"_s, -1},
+        {5, u"  "_s, -1},   // no code: nobody holds it, the workers without one least of all
     };
     for (const Caso& c : casi)
         EXPECT_EQ(TestaPresenzaCodFisc(c.dipendente, c.codice), c.atteso) << c.dipendente << " " << c.codice.toStdString();

@@ -515,3 +515,68 @@ TEST_F(FinestraErogante, EveryActivationReadsThePickedEmployerAgain)
     EXPECT_EQ(principale_->findChildren<KovfrmAnagErogantiGP*>().size(), 1);
     EXPECT_EQ(box(u"TX(0)"_s)->text(), u"RAGIONE NUOVA"_s);
 }
+
+// A value its box refused is never stored: typed in a date box or a postcode, then "&Conferma" clicked with the
+// mouse, "C&hiudi" answered Yes, or the program's end answered Yes. The message is said once, nothing is
+// stored, the typed text stays and the focus is in the refused box with its text selected.
+TEST_F(FinestraErogante, ARefusedValueStopsEverySave)
+{
+    const QString domanda = u"I dati sono stati modificati.\nSalvare le modifiche?"_s;
+    const struct {
+        const char16_t* box;
+        const char16_t* digitato;
+        const char16_t* colonna;
+        const char16_t* salvato;
+    } caselle[] = {{u"DT(0)", u"31022020", u"dnas", u"01/01/1980"}, {u"TN(0)", u"1234", u"Coap", u"00118"}};
+    enum class Via { Conferma, ChiudiSi, EsciSi };
+    for (const auto& c : caselle) {
+        const QString nome = QString::fromUtf16(c.box), digitato = QString::fromUtf16(c.digitato);
+        ASSERT_NE(apri(), nullptr);
+        // A phone number typed as well: stored with nothing else.
+        scrivi(u"TX(11)"_s, u"0611111"_s, nome);
+        CasellaIO* b = box(nome);
+        ASSERT_TRUE(b->hasFocus());
+        b->selectAll();
+        Digita(b, digitato);
+        for (const Via via : {Via::Conferma, Via::ChiudiSi, Via::EsciSi}) {
+            const std::string caso = nome.toStdString() + " via " + std::to_string(static_cast<int>(via));
+            Fake::messaggi().mostrati.clear();
+            QStringList attesi{u"DATO NON VALIDO!!!"_s};
+            switch (via) {
+            case Via::Conferma: CliccaPulsante(finestra_, 0); break;
+            case Via::ChiudiSi:
+                Fake::messaggi().rispondi(Risposta::Si);
+                CliccaPulsante(finestra_, 1);
+                attesi.prepend(domanda);
+                break;
+            case Via::EsciSi:
+                Fake::messaggi().rispondi(Risposta::Si);
+                EXPECT_FALSE(principale_->Esci()) << caso;
+                QApplication::processEvents();
+                attesi.prepend(domanda);
+                break;
+            }
+            ASSERT_EQ(principale_->findChild<KovfrmAnagErogantiGP*>(), finestra_) << caso;
+            EXPECT_EQ(Fake::messaggi().testi(), attesi) << caso;
+            EXPECT_TRUE(Fake::messaggi().risposte.isEmpty()) << caso;
+            EXPECT_EQ(campo(QString::fromUtf16(c.colonna) + u", ntel"_s),
+                      QString::fromUtf16(c.salvato) + u"|Null"_s)
+                << caso;
+            EXPECT_NE(trova<QLabel>(principale_.get(), u"Pannello(2)"_s)->text(), u"Registrazione eseguita."_s)
+                << caso;
+            EXPECT_EQ(b->text(), digitato) << caso;
+            EXPECT_EQ(box(u"TX(11)"_s)->text(), u"0611111"_s) << caso;
+            EXPECT_EQ(QApplication::focusWidget(), b) << caso;
+            EXPECT_EQ(b->selectedText(), digitato) << caso;
+        }
+        // The next key replaces the refused text; mended, the save stores both.
+        Digita(b, nome == u"DT(0)"_s ? u"1/2/1980"_s : u"00119"_s);
+        CliccaPulsante(finestra_, 0);
+        EXPECT_EQ(campo(QString::fromUtf16(c.colonna) + u", ntel"_s),
+                  (nome == u"DT(0)"_s ? u"01/02/1980"_s : u"00119"_s) + u"|0611111"_s);
+        Fake::messaggi().rispondi(Risposta::Si);
+        principale_->Esci();
+        principale_.reset();
+        esegui(u"UPDATE AnaErog SET dnas = '01/01/1980', Coap = '00118', ntel = NULL WHERE Codice = 7"_s);
+    }
+}

@@ -439,3 +439,24 @@ TEST_F(CalcolatoreANF, AFamilySizeAboveTwelveIsRefusedWithoutALookup)
         clicca(f, 1);
     }));
 }
+
+// The values of an earlier lookup are not handed back while the family box refuses what the user typed since.
+TEST_F(CalcolatoreANF, ConfirmationWaitsForARefusedBox)
+{
+    KovFrmANF f;
+    EXPECT_FALSE(apri(f, [&](KovFrmANF& f) {
+        scegliTabella(f, 407);
+        compila(tn(f), u"4"_s, nd(f));
+        compila(nd(f), u"25000"_s, tn(f));
+        ASSERT_EQ(valori(f), (Valori{213, 3, 4, 137.5}));
+        tn(f)->selectAll();
+        Digita(tn(f), u"13"_s);
+        msg().mostrati.clear();
+        clicca(f, 0);
+        EXPECT_EQ(msg().testi(), QStringList{u"DATO NON VALIDO!!!"_s});
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), tn(f));
+        EXPECT_EQ(tn(f)->selectedText(), u"13"_s);
+        clicca(f, 1);
+    }));
+}

@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -632,3 +633,119 @@ TEST_F(FinestraDatiDipendenti, AStartWhileArchive04IsBusyLeavesAWindowThatWorksO
     EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
     EXPECT_EQ(ana(12, u"Nomd"_s), u"LUIGI"_s);
 }
+
+namespace {
+
+// A value its box refused is never stored: "32/13/2020" in "Data assunzione", then "&Conferma" clicked with the
+// mouse, "C&hiudi" answered Yes, or the program's end answered Yes. Said once, nothing stored, the typed texts
+// kept, the focus in the refused box with its text selected so that the next key replaces it.
+TEST_F(FinestraDatiDipendenti, ARefusedDateStopsEverySave)
+{
+    const QString domanda = u"I dati sono stati modificati.\nSalvare le modifiche?"_s;
+    lavoratore(12, u"ROSSI"_s, u"MARIO"_s);
+    ASSERT_NE(apri(), nullptr);
+    scegli(12);
+    scrivi(u"TX(1)"_s, u"LUIGI"_s, u"DT(0)"_s);
+    CasellaIO* data = box(u"DT(0)"_s);
+    ASSERT_TRUE(data->hasFocus());
+    Digita(data, u"32/13/2020"_s);
+    enum class Via { Conferma, ChiudiSi, EsciSi };
+    for (const Via via : {Via::Conferma, Via::ChiudiSi, Via::EsciSi}) {
+        SCOPED_TRACE(static_cast<int>(via));
+        Fake::messaggi().mostrati.clear();
+        QStringList attesi{u"DATO NON VALIDO!!!"_s};
+        switch (via) {
+        case Via::Conferma: premi(u"cmdPulsanti(0)"_s); break;
+        case Via::ChiudiSi:
+            Fake::messaggi().rispondi(Servizi::Risposta::Si);
+            premi(u"cmdPulsanti(1)"_s);
+            attesi.prepend(domanda);
+            break;
+        case Via::EsciSi:
+            Fake::messaggi().rispondi(Servizi::Risposta::Si);
+            EXPECT_FALSE(principale_->Esci());
+            QApplication::processEvents();
+            attesi.prepend(domanda);
+            break;
+        }
+        ASSERT_EQ(KovFrmDatiDipendenti::aperta(), f_);
+        EXPECT_EQ(Fake::messaggi().testi(), attesi);
+        EXPECT_TRUE(Fake::messaggi().risposte.isEmpty());
+        EXPECT_EQ(ana(12, u"Nomd, s08"_s), u"MARIO|Null"_s);
+        EXPECT_EQ(riga(5, u"SELECT DP267 FROM DateDP WHERE CodDipendente = ?"_s, 12), u"Null"_s);
+        EXPECT_NE(stato(), u"Registrazione eseguita."_s);
+        EXPECT_EQ(testo(u"DT(0)"_s), u"32/13/2020"_s);
+        EXPECT_EQ(testo(u"TX(1)"_s), u"LUIGI"_s);
+        EXPECT_EQ(QApplication::focusWidget(), data);
+        EXPECT_EQ(data->selectedText(), u"32/13/2020"_s);
+    }
+    // Tab refuses it again; the next key replaces the whole text, and a date typed short is stored in its form.
+    QTest::keyClick(data, Qt::Key_Tab);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), data);
+    Digita(data, u"1"_s);
+    EXPECT_EQ(testo(u"DT(0)"_s), u"1"_s);
+    Digita(data, u"/2/1980"_s);
+    premi(u"cmdPulsanti(0)"_s);
+    EXPECT_EQ(ana(12, u"Nomd"_s), u"LUIGI"_s);
+    EXPECT_EQ(riga(5, u"SELECT DP267 FROM DateDP WHERE CodDipendente = ?"_s, 12), u"01/02/1980"_s);
+    EXPECT_EQ(stato(), u"Registrazione eseguita."_s);
+}
+
+// A tax code typed with a blank, or pasted in small letters, is the code without blanks in capitals: the box's
+// 16 characters hold all of it, the check passes, the duplicate question names the worker who holds it (stored
+// with or without blanks) and the code is stored clean.
+TEST_F(FinestraDatiDipendenti, ATaxCodeTypedWithBlanksOrPastedInSmallLettersIsTheSameCode)
+{
+    lavoratore(12, u"ROSSI"_s, u"MARIO"_s, u"RSSMRA80A01H501U"_s);
+    lavoratore(14, u"BIANCHI"_s, u"ANNA"_s, u"bnc nna 85c41 f205d"_s);
+    lavoratore(13, u"ROSSI"_s, u"MARIO"_s);
+    const struct {
+        const char* nome;
+        const char16_t* testo;
+        bool incolla;
+        const char16_t* codice;
+        const char16_t* titolare;
+    } casi[] = {
+        {"typed with a blank", u"RSSMRA 80A01H501U", false, u"RSSMRA80A01H501U", u"00012"},
+        {"typed in small letters with blanks", u"rssmra 80a01 h501u", false, u"RSSMRA80A01H501U", u"00012"},
+        {"pasted in small letters", u"rssmra80a01h501u", true, u"RSSMRA80A01H501U", u"00012"},
+        {"pasted in groups", u" rss mra 80a01 h501u ", true, u"RSSMRA80A01H501U", u"00012"},
+        {"stored with blanks", u"BNCNNA85C41F205D", false, u"BNCNNA85C41F205D", u"00014"},
+    };
+    ASSERT_NE(apri(), nullptr);
+    scegli(13);
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const QString codice = QString::fromUtf16(c.codice);
+        CasellaIO* cf = box(u"CF(0)"_s);
+        cf->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        cf->selectAll();
+        Premi(cf, Qt::Key_Backspace);
+        if (c.incolla) {
+            QApplication::clipboard()->setText(QString::fromUtf16(c.testo));
+            QTest::keySequence(cf, QKeySequence::Paste);
+        } else {
+            Digita(cf, QString::fromUtf16(c.testo));
+        }
+        EXPECT_EQ(testo(u"CF(0)"_s), codice);
+        Fake::messaggi().mostrati.clear();
+        box(u"TM(0)"_s)->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
+        // No: nothing stored; Yes: the clean code.
+        Fake::messaggi().rispondi(Servizi::Risposta::No);
+        premi(u"cmdPulsanti(0)"_s);
+        ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
+        EXPECT_EQ(Fake::messaggi().ultimo(), u"Il codice fiscale relativo al percipiente è già presente in archivio,"
+                                             "\nassegnato al percipiente n. "_s
+                                                 + QString::fromUtf16(c.titolare)
+                                                 + u"\n\nSi desidera salvare ugualmente?"_s);
+        Fake::messaggi().rispondi(Servizi::Risposta::Si);
+        premi(u"cmdPulsanti(0)"_s);
+        EXPECT_EQ(ana(13, u"Cofi"_s), codice);
+    }
+}
+
+} // namespace

@@ -396,3 +396,26 @@ TEST_F(FinestraInsSelettivo, ElaboraCedolinoClosesTheWindow)
     QApplication::processEvents();
     EXPECT_TRUE(finestra.isNull());
 }
+
+namespace {
+
+// A value its box refused is never written: a date typed in the value box, and "&Conferma" clicked.
+TEST_F(FinestraInsSelettivo, ARefusedValueIsNeverWritten)
+{
+    ASSERT_NE(apri(), nullptr);
+    scegli(u"CodDP"_s, 252, 4);
+    CasellaIO* data = box(u"DT(0)"_s);
+    data->setFocus(Qt::OtherFocusReason);
+    Digita(data, u"32/13/2020"_s);
+    seleziona(u"001"_s, u"00002"_s);
+    ioSel()->setTipoArch(1);
+    conferma();
+    EXPECT_EQ(Fake::messaggi().testi(), QStringList{u"DATO NON VALIDO!!!"_s});
+    EXPECT_NE(stato(), u"Registrazione eseguita."_s);
+    EXPECT_EQ(leggi(1, 6, u"SELECT DP252 FROM DateDP WHERE CodDipendente = 2"_s), QStringList{u"Null"_s});
+    EXPECT_EQ(QApplication::focusWidget(), data);
+    EXPECT_EQ(data->selectedText(), u"32/13/2020"_s);
+    EXPECT_EQ(f_->CampoScelto(), 252);
+}
+
+} // namespace
