@@ -206,13 +206,7 @@ TEST_F(AvvioFinestra, AnUnknownOrInvalidCommandLineEmployerOpensEmployerOneAndSa
 TEST_F(AvvioFinestra, ADamagedEmployersDatabaseIsReportedOnceByItsName)
 {
     const QString archErog = QDir(dirDati()).filePath(u"ArchErog.mdb"_s);
-    {
-        // The first page's tree (the table of the tables) overwritten: nothing reads, nothing compacts.
-        QFile f(archErog);
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(f.seek(108));
-        ASSERT_EQ(f.write(QByteArray(32, '\xA5')), 32);
-    }
+    guastaSenzaRimedio(archErog);
     QFile f(archErog);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray guasto = f.readAll();
@@ -224,7 +218,7 @@ TEST_F(AvvioFinestra, ADamagedEmployersDatabaseIsReportedOnceByItsName)
         "com'è.\n\nPer continuare:\n- rimettere al suo posto il file da una copia della cartella dati fatta fuori "
         "dal programma (le copie di backup del programma non contengono questo file);\n- oppure scegliere un'altra "
         "cartella dati in File > Opzioni."_s.arg(archErog);
-    ASSERT_EQ(Fake::messaggi().testi(), QStringList{atteso});
+    ASSERT_EQ(Fake::messaggi().testi().join(u"\n|\n"_s).toStdString(), atteso.toStdString());
     EXPECT_EQ(Fake::messaggi().mostrati[0].icona, Servizi::Icona::Critico);
     EXPECT_EQ(principale.SelErog()->CodErogante(), 0);
     EXPECT_FALSE(cnErog.aperta());
@@ -236,7 +230,8 @@ TEST_F(AvvioFinestra, ADamagedEmployersDatabaseIsReportedOnceByItsName)
     // A command that needs an employer, from the menu and from the side menu, says the same and opens nothing.
     trovaAzione(&principale, u"mnuAE(0)"_s)->trigger();
     principale.MenuSinistro()->clicca(2, 2);   // Presenze > Singolo
-    EXPECT_EQ(Fake::messaggi().testi(), (QStringList{atteso, atteso, atteso}));
+    EXPECT_EQ(Fake::messaggi().testi(), (QStringList{atteso, atteso, atteso}))
+        << Fake::messaggi().testi().join(u"\n|\n"_s).toStdString();
     EXPECT_TRUE(principale.AreaFinestre()->subWindowList().isEmpty());
     // What needs none still runs: the options are there to choose another data folder.
     EXPECT_TRUE(trovaAzione(&principale, u"mnuF(3)"_s)->isEnabled());

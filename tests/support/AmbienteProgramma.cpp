@@ -68,3 +68,11 @@ void AmbienteProgramma::SetUp()
 }
 
 QString AmbienteProgramma::dirDati() const { return QDir(cartellaProgramma()).filePath(u"Dati"_s); }
+
+void AmbienteProgramma::guastaSenzaRimedio(const QString& archivio)
+{
+    QFile f(archivio);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(108));
+    ASSERT_EQ(f.write(QByteArray(32, '\xA5')), 32);
+}

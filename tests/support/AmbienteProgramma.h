@@ -11,4 +11,8 @@ protected:
 
     // The first data folder inside the program folder.
     QString dirDati() const;
+
+    // Overwrites the tree of an archive's first page (the table of its tables): nothing of it reads, and no
+    // compaction mends it.
+    static void guastaSenzaRimedio(const QString& archivio);
 };
