@@ -109,6 +109,21 @@ protected:
         AmbienteTest::TearDown();
     }
     QString programma(const QString& file) const { return QDir(cartellaProgramma()).filePath(file); }
+    // An employers database with 40 employers, a table Registrazioni for another clerk's saves, and a damage
+    // in an index page of a third table.
+    void archErogGuastoInUnIndice()
+    {
+        const QString archErog = dati(u"ArchErog.mdb"_s);
+        QStringList sql = {u"CREATE TABLE AnaErog (Codice INTEGER, Rags VARCHAR(50))"_s,
+                           u"CREATE TABLE Registrazioni (n INTEGER PRIMARY KEY)"_s,
+                           u"CREATE TABLE Indicizzata (a INTEGER)"_s, u"CREATE INDEX Indice ON Indicizzata (a)"_s};
+        for (int c = 1; c <= 40; ++c)
+            sql << u"INSERT INTO AnaErog VALUES (%1, 'ditta %1')"_s.arg(c)
+                << u"INSERT INTO Indicizzata VALUES (%1)"_s.arg(c);
+        creaDb(archErog, sql);
+        guastaFrammentazione(archErog, u"Indice"_s);
+        ASSERT_EQ(VerificaDatabase(archErog), StatoDatabase::Danneggiato);
+    }
     QString dati(const QString& file) const { return QDir(dati_).filePath(file); }
     void cartellaValida(const QString& cartella)
     {
@@ -547,16 +562,7 @@ TEST(SecondoImpiegato, DISABLED_SalvaInArchErog)
 TEST_F(Database_, TheRepairOfTheEmployersDatabaseLosesNoCommitOfAClerkSavingMeanwhile)
 {
     const QString archErog = dati(u"ArchErog.mdb"_s);
-    QStringList sql = {u"CREATE TABLE AnaErog (Codice INTEGER, Rags VARCHAR(50))"_s,
-                       u"CREATE TABLE Registrazioni (n INTEGER PRIMARY KEY)"_s,
-                       u"CREATE TABLE Indicizzata (a INTEGER, b INTEGER)"_s,
-                       u"CREATE INDEX Indice ON Indicizzata (a)"_s};
-    for (int c = 1; c <= 40; ++c)
-        sql << u"INSERT INTO AnaErog VALUES (%1, 'ditta %1')"_s.arg(c)
-            << u"INSERT INTO Indicizzata VALUES (%1, %2)"_s.arg(c).arg(100 - c);
-    creaDb(archErog, sql);
-    guastaFrammentazione(archErog, u"Indice"_s);
-    ASSERT_EQ(VerificaDatabase(archErog), StatoDatabase::Danneggiato);
+    archErogGuastoInUnIndice();
 
     const QString esiti = percorso(u"esiti"_s), ferma = percorso(u"ferma"_s);
     const auto riusciti = [&esiti] {
@@ -619,6 +625,42 @@ TEST_F(Database_, TheRepairOfTheEmployersDatabaseLosesNoCommitOfAClerkSavingMean
     EXPECT_TRUE(persi.isEmpty()) << persi.size() << " of " << detti.size() << " reported commits lost, the first "
                                  << persi.value(0);
     EXPECT_EQ(GetADOrs(u"SELECT COUNT(*) FROM AnaErog"_s, cnErog)->valore(0, 0).toInt(), 40);
+}
+
+// Another clerk's save holding the damaged file beyond the busy timeout: the repair is not done, the file stays as
+// it was, and the start says why, once.
+TEST_F(Database_, ARepairRefusedByAnotherClerksSaveLeavesTheFileAndSaysWhy)
+{
+    archErogGuastoInUnIndice();
+    const QString archErog = dati(u"ArchErog.mdb"_s);
+    const auto contenuto = [&archErog] {
+        QFile f(archErog);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    Connessione altro = ApriConnessione(archErog);
+    ASSERT_TRUE(altro.esegui(u"BEGIN IMMEDIATE"_s));
+    ASSERT_TRUE(altro.esegui(u"INSERT INTO Registrazioni VALUES (1)"_s));
+    const QByteArray prima = contenuto();
+
+    ApriConnessioneErog(-1);
+    EXPECT_FALSE(cnErog.aperta());
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
+    EXPECT_EQ(Fake::messaggi().ultimo(),
+              u"L'archivio degli eroganti %1 è danneggiato e non può essere riparato ora perché è in uso da un altro "
+              "utente: il file è stato lasciato com'è.\n\nChiudere il programma e riavviarlo quando gli altri utenti "
+              "hanno terminato il lavoro in corso."_s.arg(archErog));
+    EXPECT_EQ(ArchivioErogantiGuasto(), Fake::messaggi().ultimo());
+    EXPECT_EQ(contenuto(), prima);
+    EXPECT_FALSE(QFile::exists(dati(u"ArchErog.mdx"_s)));
+    // The other clerk's save goes on and is kept; the next start repairs the file.
+    ASSERT_TRUE(altro.esegui(u"COMMIT"_s));
+    altro.chiudi();
+    ApriConnessioneErog(-1);
+    ASSERT_TRUE(cnErog.aperta());
+    EXPECT_TRUE(ArchivioErogantiGuasto().isEmpty());
+    EXPECT_EQ(VerificaDatabase(archErog), StatoDatabase::Sano);
+    EXPECT_EQ(GetADOrs(u"SELECT COUNT(*) FROM Registrazioni"_s, cnErog)->valore(0, 0).toInt(), 1);
+    EXPECT_EQ(Fake::messaggi().mostrati.size(), 1);
 }
 
 // An archive held beyond the busy timeout at the opening of the employer: the busy message then, and at each use
