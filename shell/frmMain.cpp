@@ -301,7 +301,7 @@ void frmMain::Carica()
 
 void frmMain::CaricaEroganti(bool cartellaCambiata)
 {
-    // Without the employers database the picker offers no employer, not even one of an earlier folder.
+    // Without the employers database no employer can be picked, not even one an earlier folder left in the list.
     selErog_->impostaEnabled(cnErog.aperta());
     if (!cnErog.aperta())
         return;
