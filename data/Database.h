@@ -202,7 +202,10 @@ extern QString PathARC04, PathARC05, PathARC06, PathARC07, PathARC08, PathARC09,
 
 // -1 opens, 0 closes. ApriConnessioniERO holds the employer's mark (SegnoErogante) shared while it is open.
 void ApriConnessioniGEN(short modo);
+// -1 on a damaged ArchErog.mdb repairs it first; one that cannot be repaired is kept as it is and left unopened,
+// with one message, which ArchivioErogantiGuasto() then gives (empty while the file is usable or closed).
 void ApriConnessioneErog(short modo);
+QString ArchivioErogantiGuasto();
 void ApriConnessioniERO(short modo);
 // The mark in the data folder that says which clerks' programs have the employer open (platform/SegnoPresenza):
 // held shared by each of them, exclusive by its deletion.

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -376,7 +377,10 @@ struct ScritturaArchivio::Impl {
                 return Esito::errore(erroreDi(rc, destinazione));
             rc = sqlite3_exec(dst, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=NORMAL", nullptr, nullptr,
                               nullptr);
-            if (rc != SQLITE_OK)
+            // A damaged file whose schema does not read (one being repaired) is written with the engine's own
+            // settings: the copy works below the schema.
+            const int primario = rc & 0xFF;
+            if (rc != SQLITE_OK && primario != SQLITE_CORRUPT && primario != SQLITE_NOTADB)
                 return Esito::errore(erroreDi(rc, destinazione));
         }
         backup = sqlite3_backup_init(dst, "main", src, "main");
@@ -465,6 +469,50 @@ Esito ScritturaArchivio::copiaSicurezza(const QString& copia)
     if (rc != SQLITE_OK)
         return Esito::errore(erroreDi(rc, d_->destinazione));
     return copiaBlocchi(file, dimensione, d_->destinazione, copia);
+}
+
+Esito RiparaArchivio(const QString& archivio, const QString& copia, const std::function<void()>& compattando)
+{
+    QTemporaryDir lavoro;
+    if (!lavoro.isValid())
+        return Esito::errore(u"Impossibile creare una cartella temporanea: %1"_s.arg(lavoro.errorString()), 75);
+    // The write-back's source is opened before the lock is taken and read only by the write: a file of one page
+    // now, the compacted copy written into it through SQLite later (SQLite's backup then reads it anew).
+    const QString sorgente = lavoro.filePath(u"riparato.mdb"_s);
+    const QString compattata = lavoro.filePath(u"compattato.mdb"_s);
+    {
+        int rc = SQLITE_OK;
+        sqlite3* db = apri(sorgente, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &rc);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(db, "PRAGMA user_version = 1", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(db);
+        if (rc != SQLITE_OK)
+            return Esito::errore(erroreDi(rc, sorgente));
+    }
+    ScritturaArchivio scrittura(sorgente, archivio);
+    if (Esito e = scrittura.blocca(); !e)
+        return e;
+    // From here no other clerk commits into the file until the write-back has ended (or failed).
+    const QString letta = copia + u".tmp"_s;
+    if (Esito e = scrittura.copiaSicurezza(letta); !e)
+        return e;
+    if (VerificaDatabase(letta) == StatoDatabase::Sano) {
+        QFile::remove(letta);
+        return {};
+    }
+    QString errore;
+    if (!SostituisciFile(letta, copia, &errore)) {
+        QFile::remove(letta);
+        return Esito::errore(u"Impossibile scrivere il file '%1'. %2"_s.arg(copia, errore), 75);
+    }
+    if (compattando)
+        compattando();
+    if (Esito e = CompattaIn(copia, compattata); !e)
+        return e;
+    if (Esito e = CopiaArchivio(compattata, sorgente); !e)
+        return e;
+    PuntiControllo::Passa(u"RiparaArchivio:compattata"_s);
+    return scrittura.scrivi();
 }
 
 void SimulaDiscoPieno(qint64 byteAncora) { spazioProva.store(byteAncora); }

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class ScritturaArchivio {
@@ -44,6 +45,13 @@ Esito CopiaArchivio(const QString& sorgente, const QString& destinazione);
 // own handle of the file, written and flushed to disk. A busy archive gives an error whose ArchivioOccupato()
 // is true; nothing of a copy that failed is left.
 Esito CopiaSicurezzaArchivio(const QString& sorgente, const QString& destinazione);
+
+// A damaged archive mended in place without losing another clerk's commit: the file's write lock is taken first
+// and held to the end; under it the file's bytes are copied into `copia` (the file as it was, kept), that copy is
+// compacted and the compacted copy is written back into the file. A file found sound under the lock (mended by
+// another clerk meanwhile) is left alone and `copia` untouched. `compattando` runs once the copy is made. An
+// error whose ArchivioOccupato() is true when the file stayed busy; after any error the file is as it was.
+Esito RiparaArchivio(const QString& archivio, const QString& copia, const std::function<void()>& compattando = {});
 
 // For tests: the writes of whole archives fail as on a full disk once this many more bytes went through them
 // (negative: no limit, as in the program).

@@ -54,6 +54,13 @@ std::unique_ptr<SegnoPresenza>& presenzaErogante()
     return *segno;
 }
 
+// Why the employers database of the data folder could not be opened, when it could not.
+QString& archivioErogantiGuasto()
+{
+    static auto* testo = new QString;
+    return *testo;
+}
+
 } // namespace
 
 // --- Connections of the run ---------------------------------------------------------------------------------------
@@ -78,35 +85,45 @@ void ApriConnessioneErog(short modo)
     if (modo == 0) {
         cnErog.chiudi();
         cnErog = Connessione();
+        archivioErogantiGuasto().clear();
         return;
     }
     if (modo != -1)
         return;
     PathArchErog = nellaCartella(DirDati, u"ArchErog.mdb"_s);
     PathTab = nelProgramma(u"TirvoTab.mdb"_s);
+    archivioErogantiGuasto().clear();
 
     // Repair only a file that is there and really damaged; a busy one is left alone.
     if (Esiste(PathArchErog) && VerificaDatabase(PathArchErog) == StatoDatabase::Danneggiato) {
         Clessidra clessidra;
         Servizi::finestraPrincipale().messaggioStato(u"Ripristino database in corso. Attendere ..."_s);
         const QString copia = PathArchErog.left(PathArchErog.size() - 1) + u'x';
-        QString errore;
-        if (CopiaSicura(PathArchErog, copia, &errore)) {
+        // Written back into the live file through SQLite under its lock, held from the copy it compacts to the
+        // end: another clerk's open connection goes on with the repaired content, and none of his commits is
+        // overwritten.
+        const Esito e = RiparaArchivio(PathArchErog, copia, [] {
             Servizi::finestraPrincipale().messaggioStato(u"Compattazione database in corso. Attendere ..."_s);
-            const QString aus = nellaCartella(DirDati, u"aus.mdb"_s);
-            Esito e = CompattaIn(PathArchErog, aus);
-            // Written back into the live file through SQLite under its lock, never renamed over it: another
-            // clerk's open connection goes on with the repaired content, and a file kept busy is left as it is.
-            if (e)
-                e = CopiaArchivio(aus, PathArchErog);
-            if (!e) {
-                MostraErrore(0, e.errore(), u"Recupero database "_s + PathArchErog);
-                return;
-            }
+        });
+        if (!e) {
+            // The file stays as it is and unopened: no employer can be worked on until it is put right.
+            archivioErogantiGuasto() =
+                ArchivioOccupato(e.errore())
+                    ? u"L'archivio degli eroganti %1 è danneggiato e non può essere riparato ora perché è in uso da "
+                      "un altro utente: il file è stato lasciato com'è.\n\nChiudere il programma e riavviarlo quando "
+                      "gli altri utenti hanno terminato il lavoro in corso."_s.arg(PathArchErog)
+                    : u"L'archivio degli eroganti %1 è danneggiato e non è stato possibile ripararlo: il file è stato "
+                      "lasciato com'è.\n\nPer continuare:\n- rimettere al suo posto il file da una copia della "
+                      "cartella dati fatta fuori dal programma (le copie di backup del programma non contengono "
+                      "questo file);\n- oppure scegliere un'altra cartella dati in File > Opzioni."_s.arg(PathArchErog);
+            Servizi::messaggi().errore(archivioErogantiGuasto());
+            return;
         }
     }
     cnErog = GetADOcn(PathArchErog, PasswordDatabase());
 }
+
+QString ArchivioErogantiGuasto() { return archivioErogantiGuasto(); }
 
 QString PercorsoArchivio(int codErog, int numero)
 {

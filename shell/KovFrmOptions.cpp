@@ -379,10 +379,15 @@ void PercorsoOpzioni(frmMain& finestra)
     ApriConnessioneErog(0);
     ApriConnessioneErog(-1);
     finestra.MostraPercorsoDati();
-    if (!impostazioni.disabilitaControlloIndici && frmMain::ControlloIndici())
+    // A folder whose employers database could not be opened has no employer to check or open (its message has
+    // been given).
+    if (!impostazioni.disabilitaControlloIndici && frmMain::ControlloIndici() && cnErog.aperta())
         frmMain::ControlloIndici()(finestra);
     finestra.CaricaEroganti(QDir::cleanPath(DirDati) != QDir::cleanPath(prima));
     if (frmMain::VerificaArchSet())
         frmMain::VerificaArchSet()(finestra);
-    finestra.Form_Requery();
+    if (cnErog.aperta())
+        finestra.Form_Requery();
+    else
+        ApriConnessioniERO(0);
 }

@@ -38,7 +38,8 @@ std::unique_ptr<frmMain> AvviaFinestraPrincipale(const RigaComando& riga)
         QApplication::restoreOverrideCursor();
         return finestra;
     }
-    if (!opzioni.disabilitaControlloIndici && frmMain::ControlloIndici() && frmMain::istanza())
+    // Without the employers database there is nothing to check: its message has been given.
+    if (!opzioni.disabilitaControlloIndici && frmMain::ControlloIndici() && frmMain::istanza() && cnErog.aperta())
         frmMain::ControlloIndici()(*finestra);
     QApplication::restoreOverrideCursor();
     return finestra;

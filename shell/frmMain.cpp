@@ -52,6 +52,13 @@ QHash<QString, frmMain::Azione>& azioni()
 
 QString chiave(const QString& array, int indice) { return u"%1(%2)"_s.arg(array).arg(indice); }
 
+// The commands that work with no employer: the file menu (its options choose another data folder), the help menu
+// and the blank sheet without reasons.
+bool senzaErogante(const QString& array, int indice)
+{
+    return array == u"mnuF"_s || array == u"mnuInfo"_s || (array == u"mnuStampa"_s && indice == 3);
+}
+
 // The side menu's twelve pictures, drawn from the style so that nothing has to ship.
 QIcon immagine(int numero)
 {
@@ -294,6 +301,8 @@ void frmMain::Carica()
 
 void frmMain::CaricaEroganti(bool cartellaCambiata)
 {
+    // Without the employers database no employer can be picked, not even one an earlier folder left in the list.
+    selErog_->impostaEnabled(cnErog.aperta());
     if (!cnErog.aperta())
         return;
     // The picker's pick already runs Form_Requery.
@@ -380,6 +389,9 @@ void frmMain::mnuF_Click(int indice)
 
 void frmMain::ImpostaErogante(const RigaComando& riga)
 {
+    // Without the employers database there is no employer to open; its own message has been given.
+    if (!cnErog.aperta())
+        return;
     // The selector, the connection and every export must agree on one employer: an unusable code opens
     // employer 1, and the user is told.
     int codice = riga.codice;
@@ -580,6 +592,11 @@ void frmMain::esegui(const QString& array, int indice)
     const auto a = azioni().value(chiave(array, indice));
     if (!a)
         return;
+    // An employers database left damaged: what needs an employer says why there is none.
+    if (const QString guasto = ArchivioErogantiGuasto(); !guasto.isEmpty() && !senzaErogante(array, indice)) {
+        Servizi::messaggi().errore(guasto);
+        return;
+    }
     // The archive operations start only with no other window open.
     if (array == u"mnuOA"_s && RifiutaSeFinestreAperte())
         return;

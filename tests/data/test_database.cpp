@@ -2,6 +2,7 @@
 #include "data/IstruzioneSqlite.h"
 #include "data/Utilita.h"
 #include "platform/Percorsi.h"
+#include "platform/PuntiControllo.h"
 #include "support/AmbienteTest.h"
 #include "support/Figlio.h"
 
@@ -12,6 +13,8 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QThread>
@@ -55,6 +58,31 @@ void guastaPagineLibere(const QString& percorso)
     ASSERT_EQ(f.write(QByteArray("\0\0\0\3", 4)), 4);
 }
 
+// A wrong count of fragmented bytes in the header of one page of the named index or table: the integrity check
+// sees it, nothing else reads that page, and a compaction (which writes every page anew) mends it.
+void guastaFrammentazione(const QString& percorso, const QString& nome)
+{
+    int pagina = 0;
+    {
+        const QString connessione = AmbienteTest::nomeConnessione(u"pagina"_s);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, connessione);
+            db.setDatabaseName(percorso);
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec(u"SELECT rootpage FROM sqlite_schema WHERE name = '%1'"_s.arg(nome)) && q.next());
+            pagina = q.value(0).toInt();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(connessione);
+    }
+    ASSERT_GT(pagina, 1);
+    QFile f(percorso);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek((pagina - 1) * 4096LL + 7));
+    ASSERT_EQ(f.write(QByteArray("\x05", 1)), 1);
+}
+
 } // namespace
 
 class Database_ : public AmbienteTest {
@@ -81,6 +109,21 @@ protected:
         AmbienteTest::TearDown();
     }
     QString programma(const QString& file) const { return QDir(cartellaProgramma()).filePath(file); }
+    // An employers database with 40 employers, a table Registrazioni for another clerk's saves, and a damage
+    // in an index page of a third table.
+    void archErogGuastoInUnIndice()
+    {
+        const QString archErog = dati(u"ArchErog.mdb"_s);
+        QStringList sql = {u"CREATE TABLE AnaErog (Codice INTEGER, Rags VARCHAR(50))"_s,
+                           u"CREATE TABLE Registrazioni (n INTEGER PRIMARY KEY)"_s,
+                           u"CREATE TABLE Indicizzata (a INTEGER)"_s, u"CREATE INDEX Indice ON Indicizzata (a)"_s};
+        for (int c = 1; c <= 40; ++c)
+            sql << u"INSERT INTO AnaErog VALUES (%1, 'ditta %1')"_s.arg(c)
+                << u"INSERT INTO Indicizzata VALUES (%1)"_s.arg(c);
+        creaDb(archErog, sql);
+        guastaFrammentazione(archErog, u"Indice"_s);
+        ASSERT_EQ(VerificaDatabase(archErog), StatoDatabase::Danneggiato);
+    }
     QString dati(const QString& file) const { return QDir(dati_).filePath(file); }
     void cartellaValida(const QString& cartella)
     {
@@ -432,9 +475,16 @@ TEST_F(Database_, DamagedEmployersDatabaseIsRepairedAndASoundOneIsLeftAlone)
     ApriConnessioneErog(-1);
     EXPECT_TRUE(QFile::exists(dati(u"ArchErog.mdx"_s)));   // the damaged file as it was
     EXPECT_TRUE(QFile::exists(dati(u"ArchErog.mdb"_s)));   // never removed
-    if (!cnErog.aperta()) {
-        // Too damaged to compact: reported, and the original is still in place.
-        EXPECT_TRUE(Fake::messaggi().ultimo().contains(u"Recupero database "_s + dati(u"ArchErog.mdb"_s)));
+    EXPECT_FALSE(cnErog.aperta());
+    {
+        // Too damaged to compact: reported once, by its name, and the original is still in place.
+        ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
+        EXPECT_EQ(Fake::messaggi().ultimo(), ArchivioErogantiGuasto());
+        EXPECT_TRUE(Fake::messaggi().ultimo().startsWith(u"L'archivio degli eroganti "_s + dati(u"ArchErog.mdb"_s)));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), rotto);
+        ApriConnessioneErog(0);
+        EXPECT_TRUE(ArchivioErogantiGuasto().isEmpty());
     }
     EXPECT_TRUE(Fake::finestra().messaggiStato.contains(u"Ripristino database in corso. Attendere ..."_s));
 }
@@ -489,6 +539,128 @@ TEST_F(Database_, TheRepairOfTheEmployersDatabaseKeepsAnotherClerksConnection)
     EXPECT_EQ(GetADOrs(u"SELECT COUNT(*) || '/' || MAX(Codice) FROM AnaErog"_s, cnErog)->valore(0, 0).toString(),
               u"41/99"_s);
     EXPECT_EQ(GetADOrs(u"PRAGMA integrity_check"_s, cnErog)->valore(0, 0).toString(), u"ok"_s);
+}
+
+// Another clerk's program saving into the employers database, one row a commit, until told to stop: each commit
+// and whether it was reported done, a line each.
+TEST(SecondoImpiegato, DISABLED_SalvaInArchErog)
+{
+    QFile esiti(qEnvironmentVariable("VARNEL_PROVA_ESITI"));
+    ASSERT_TRUE(esiti.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QString ferma = qEnvironmentVariable("VARNEL_PROVA_FERMA");
+    Connessione cn = ApriConnessione(qEnvironmentVariable("VARNEL_PROVA_ARCHIVIO"));
+    ASSERT_TRUE(cn.aperta());
+    for (qint64 n = 1; !QFile::exists(ferma); ++n) {
+        const Esito e = cn.esegui(u"INSERT INTO Registrazioni (n) VALUES (?)"_s, {n});
+        esiti.write((e ? "ok " : "no ") + QByteArray::number(n) + '\n');
+        QThread::msleep(1);
+    }
+}
+
+// The repair at start holds the file's write lock from the copy it compacts to the end of the write-back: every
+// commit another clerk was told succeeded, before, during and after the repair, is in the repaired file.
+TEST_F(Database_, TheRepairOfTheEmployersDatabaseLosesNoCommitOfAClerkSavingMeanwhile)
+{
+    const QString archErog = dati(u"ArchErog.mdb"_s);
+    archErogGuastoInUnIndice();
+
+    const QString esiti = percorso(u"esiti"_s), ferma = percorso(u"ferma"_s);
+    const auto riusciti = [&esiti] {
+        QFile f(esiti);
+        QList<qint64> n;
+        if (f.open(QIODevice::ReadOnly))
+            for (const QByteArray& riga : f.readAll().split('\n'))
+                if (riga.startsWith("ok "))
+                    n << riga.mid(3).toLongLong();
+        return n;
+    };
+    const auto attendiRiusciti = [&riusciti](qsizetype quanti) {
+        const QDeadlineTimer scadenza(20000);
+        while (riusciti().size() < quanti && !scadenza.hasExpired())
+            QThread::msleep(5);
+    };
+    QProcess altro;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    env.insert(u"VARNEL_PROVA_ARCHIVIO"_s, archErog);
+    env.insert(u"VARNEL_PROVA_ESITI"_s, esiti);
+    env.insert(u"VARNEL_PROVA_FERMA"_s, ferma);
+    altro.setProcessEnvironment(env);
+    altro.setProcessChannelMode(QProcess::MergedChannels);
+    altro.start(QCoreApplication::applicationFilePath(),
+                {u"--gtest_also_run_disabled_tests"_s, u"--gtest_filter=SecondoImpiegato.DISABLED_SalvaInArchErog"_s});
+    attendiRiusciti(10);
+    ASSERT_GE(riusciti().size(), 10) << altro.readAll().toStdString();
+
+    // The repair takes its time between the compaction and the write-back, as on a large file: the other clerk
+    // goes on saving meanwhile (or waits).
+    PuntiControllo::Installa([](const QString& punto) {
+        if (punto == u"RiparaArchivio:compattata"_s)
+            QThread::msleep(400);
+    });
+    const auto togli = qScopeGuard([] { PuntiControllo::Installa({}); });
+    ApriConnessioneErog(-1);
+    PuntiControllo::Installa({});
+    ASSERT_TRUE(cnErog.aperta()) << Fake::messaggi().ultimo().toStdString();
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
+    attendiRiusciti(riusciti().size() + 10);
+    Segnala(ferma);
+    ASSERT_TRUE(altro.waitForFinished(60000));
+    ASSERT_EQ(altro.exitStatus(), QProcess::NormalExit);
+    const QString uscita = QString::fromLocal8Bit(altro.readAll());
+    ASSERT_TRUE(uscita.contains(u"[  PASSED  ] 1 test"_s)) << uscita.toStdString();
+
+    EXPECT_EQ(VerificaDatabase(archErog), StatoDatabase::Sano);
+    EXPECT_EQ(VerificaDatabase(dati(u"ArchErog.mdx"_s)), StatoDatabase::Danneggiato);   // the file as it was
+    QSet<qint64> presenti;
+    cnErog.leggi(u"SELECT n FROM Registrazioni"_s, {}, [&presenti](const QVariantList& r) {
+        presenti.insert(r.value(0).toLongLong());
+        return true;
+    });
+    const QList<qint64> detti = riusciti();
+    QList<qint64> persi;
+    for (const qint64 n : detti)
+        if (!presenti.contains(n))
+            persi << n;
+    EXPECT_TRUE(persi.isEmpty()) << persi.size() << " of " << detti.size() << " reported commits lost, the first "
+                                 << persi.value(0);
+    EXPECT_EQ(GetADOrs(u"SELECT COUNT(*) FROM AnaErog"_s, cnErog)->valore(0, 0).toInt(), 40);
+}
+
+// Another clerk's save holding the damaged file beyond the busy timeout: the repair is not done, the file stays as
+// it was, and the start says why, once.
+TEST_F(Database_, ARepairRefusedByAnotherClerksSaveLeavesTheFileAndSaysWhy)
+{
+    archErogGuastoInUnIndice();
+    const QString archErog = dati(u"ArchErog.mdb"_s);
+    const auto contenuto = [&archErog] {
+        QFile f(archErog);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    Connessione altro = ApriConnessione(archErog);
+    ASSERT_TRUE(altro.esegui(u"BEGIN IMMEDIATE"_s));
+    ASSERT_TRUE(altro.esegui(u"INSERT INTO Registrazioni VALUES (1)"_s));
+    const QByteArray prima = contenuto();
+
+    ApriConnessioneErog(-1);
+    EXPECT_FALSE(cnErog.aperta());
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
+    EXPECT_EQ(Fake::messaggi().ultimo(),
+              u"L'archivio degli eroganti %1 è danneggiato e non può essere riparato ora perché è in uso da un altro "
+              "utente: il file è stato lasciato com'è.\n\nChiudere il programma e riavviarlo quando gli altri utenti "
+              "hanno terminato il lavoro in corso."_s.arg(archErog));
+    EXPECT_EQ(ArchivioErogantiGuasto(), Fake::messaggi().ultimo());
+    EXPECT_EQ(contenuto(), prima);
+    EXPECT_FALSE(QFile::exists(dati(u"ArchErog.mdx"_s)));
+    // The other clerk's save goes on and is kept; the next start repairs the file.
+    ASSERT_TRUE(altro.esegui(u"COMMIT"_s));
+    altro.chiudi();
+    ApriConnessioneErog(-1);
+    ASSERT_TRUE(cnErog.aperta());
+    EXPECT_TRUE(ArchivioErogantiGuasto().isEmpty());
+    EXPECT_EQ(VerificaDatabase(archErog), StatoDatabase::Sano);
+    EXPECT_EQ(GetADOrs(u"SELECT COUNT(*) FROM Registrazioni"_s, cnErog)->valore(0, 0).toInt(), 1);
+    EXPECT_EQ(Fake::messaggi().mostrati.size(), 1);
 }
 
 // An archive held beyond the busy timeout at the opening of the employer: the busy message then, and at each use

@@ -201,6 +201,42 @@ TEST_F(AvvioFinestra, AnUnknownOrInvalidCommandLineEmployerOpensEmployerOneAndSa
     EXPECT_TRUE(Fake::messaggi().ultimo().startsWith(u"La riga di comando non indica un erogante valido"_s));
 }
 
+// An employers database whose repair fails: one message, naming the file, at start and for every command that
+// needs an employer; the window opens with none.
+TEST_F(AvvioFinestra, ADamagedEmployersDatabaseIsReportedOnceByItsName)
+{
+    const QString archErog = QDir(dirDati()).filePath(u"ArchErog.mdb"_s);
+    guastaSenzaRimedio(archErog);
+    QFile f(archErog);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray guasto = f.readAll();
+    f.close();
+
+    frmMain& principale = avvia({u"varnel"_s});
+    const QString atteso =
+        u"L'archivio degli eroganti %1 è danneggiato e non è stato possibile ripararlo: il file è stato lasciato "
+        "com'è.\n\nPer continuare:\n- rimettere al suo posto il file da una copia della cartella dati fatta fuori "
+        "dal programma (le copie di backup del programma non contengono questo file);\n- oppure scegliere un'altra "
+        "cartella dati in File > Opzioni."_s.arg(archErog);
+    ASSERT_EQ(Fake::messaggi().testi().join(u"\n|\n"_s).toStdString(), atteso.toStdString());
+    EXPECT_EQ(Fake::messaggi().mostrati[0].icona, Servizi::Icona::Critico);
+    EXPECT_EQ(principale.SelErog()->CodErogante(), 0);
+    EXPECT_FALSE(cnErog.aperta());
+    EXPECT_FALSE(cnARC04.aperta());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), guasto);   // kept as it is
+    f.close();
+
+    // A command that needs an employer, from the menu and from the side menu, says the same and opens nothing.
+    trovaAzione(&principale, u"mnuAE(0)"_s)->trigger();
+    principale.MenuSinistro()->clicca(2, 2);   // Presenze > Singolo
+    EXPECT_EQ(Fake::messaggi().testi(), (QStringList{atteso, atteso, atteso}))
+        << Fake::messaggi().testi().join(u"\n|\n"_s).toStdString();
+    EXPECT_TRUE(principale.AreaFinestre()->subWindowList().isEmpty());
+    // What needs none still runs: the options are there to choose another data folder.
+    EXPECT_TRUE(trovaAzione(&principale, u"mnuF(3)"_s)->isEnabled());
+}
+
 TEST_F(AvvioFinestra, DataWindowsLockTheEmployerSelector)
 {
     frmMain& f = avvia({u"varnel"_s});

@@ -483,6 +483,36 @@ TEST_F(PercorsoOpzioni_, AppliedFolderBecomesTheDataFolderOfTheWholeWindow)
     EXPECT_EQ(pannello2(), u"L'erogante 012 non è più presente: erogante corrente 001."_s);
 }
 
+// A start on an employers database whose repair failed: after its one message, another data folder chosen in
+// File > Opzioni is the way out, and its employers are there to work on.
+TEST_F(PercorsoOpzioni_, AnotherDataFolderIsTheWayOutOfADamagedEmployersDatabase)
+{
+    const QString dati2 = secondaCartella();
+    guastaSenzaRimedio(QDir(dirDati()).filePath(u"ArchErog.mdb"_s));
+    frmMain& f = avvia({u"varnel"_s});
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
+    EXPECT_EQ(Fake::messaggi().ultimo(), ArchivioErogantiGuasto());
+    EXPECT_EQ(controlliIndici_, 0);   // nothing to check without the employers
+    EXPECT_FALSE(f.SelErog()->Enabled());
+    {
+        Pilota pilota({[&](KovFrmOptions& d) {
+            scegliCartella(d, dati2);
+            clicca(d, u"cmdPercorsoDati"_s);
+            clicca(d, u"cmdOK"_s);
+        }});
+        f.MenuSinistro()->clicca(1, 1);   // Varie > Opzioni
+        EXPECT_EQ(pilota.mostrati, 1);
+    }
+    EXPECT_EQ(Fake::messaggi().mostrati.size(), 1) << Fake::messaggi().ultimo().toStdString();
+    EXPECT_EQ(DirDati, dati2);
+    EXPECT_TRUE(ArchivioErogantiGuasto().isEmpty());
+    EXPECT_TRUE(f.SelErog()->Enabled());
+    EXPECT_EQ(f.SelErog()->CodErogante(), 1);
+    EXPECT_EQ(f.SelErog()->Erogante(), u"SECONDA SRL"_s);
+    EXPECT_EQ(QFileInfo(cnARC04.percorso()).absoluteFilePath(), QDir(dati2).filePath(u"001ARC04.mdb"_s));
+    EXPECT_EQ(controlliIndici_, 1);
+}
+
 // The page "Libro Unico": the footer's authorisation of the data folder in use, typed in and applied, is what
 // every clerk of the folder prints; the settings file's values are only shown (and kept) while the folder holds
 // none.

@@ -74,4 +74,10 @@ QString AmbienteProgramma::altraCartellaProgramma(const QString& nome) const
     const QString cartella = QDir(radice()).filePath(nome);
     EXPECT_TRUE(copiaCartella(modelloGenerato(), cartella)) << cartella.toStdString();
     return cartella;
+void AmbienteProgramma::guastaSenzaRimedio(const QString& archivio)
+{
+    QFile f(archivio);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(108));
+    ASSERT_EQ(f.write(QByteArray(32, '\xA5')), 32);
 }

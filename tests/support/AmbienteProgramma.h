@@ -14,4 +14,8 @@ protected:
     // Another workstation's program folder (`nome` under the test's folder), with every shipped file, for a
     // process of another clerk on the same data folder.
     QString altraCartellaProgramma(const QString& nome) const;
+
+    // Overwrites the tree of an archive's first page (the table of its tables): nothing of it reads, and no
+    // compaction mends it.
+    static void guastaSenzaRimedio(const QString& archivio);
 };
