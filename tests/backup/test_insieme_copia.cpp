@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <thread>
 
@@ -509,6 +510,18 @@ protected:
         return annullati;
     }
 
+    // The restore of employer 1 from the set by another process, of another program folder when given, that
+    // kills itself at `punto` ("name:n").
+    EsitoFiglio ripristinoUcciso(const QString& punto, const QString& programma = {})
+    {
+        return EseguiFiglio(u"FiglioRipristino.DISABLED_Ripristina"_s,
+                            {{u"VARNEL_PROVA_PUNTO"_s, punto},
+                             {u"VARNEL_PROVA_PROGRAMMA"_s, programma.isEmpty() ? cartellaProgramma() : programma},
+                             {u"VARNEL_PROVA_DATI"_s, dirDati()},
+                             {u"VARNEL_PROVA_COPIE"_s, copie},
+                             {u"TMPDIR"_s, radice()}});
+    }
+
     // Every file of the data folder with its bytes, the employers database by its rows.
     QMap<QString, QByteArray> fotografia()
     {
@@ -741,12 +754,7 @@ TEST_F(RipristinoTest, ARestoreKilledAfterItsMergeIsCompletedWhateverRestoresCam
 {
     faiInsieme();
     ApriConnessioneErog(0);
-    const EsitoFiglio figlio = EseguiFiglio(u"FiglioRipristino.DISABLED_Ripristina"_s,
-                                            {{u"VARNEL_PROVA_PUNTO"_s, u"Ripristino:unito:1"_s},
-                                             {u"VARNEL_PROVA_PROGRAMMA"_s, cartellaProgramma()},
-                                             {u"VARNEL_PROVA_DATI"_s, dirDati()},
-                                             {u"VARNEL_PROVA_COPIE"_s, copie},
-                                             {u"TMPDIR"_s, radice()}});
+    const EsitoFiglio figlio = ripristinoUcciso(u"Ripristino:unito:1"_s);
     ASSERT_TRUE(figlio.ucciso) << figlio.uscita.toStdString();
     ApriConnessioneErog(-1);
     // Restores of employer 2 since, of this version and of an earlier one, as they leave the employers database.
@@ -991,12 +999,7 @@ TEST_F(RipristinoTest, ARestoreKilledAnywhereIsUndoneOrCompleteAtTheNextStart)
     ApriConnessioneErog(0);
     for (const Punto& p : punti) {
         SCOPED_TRACE(p.punto);
-        const EsitoFiglio figlio = EseguiFiglio(u"FiglioRipristino.DISABLED_Ripristina"_s,
-                                                {{u"VARNEL_PROVA_PUNTO"_s, QString::fromLatin1(p.punto)},
-                                                 {u"VARNEL_PROVA_PROGRAMMA"_s, cartellaProgramma()},
-                                                 {u"VARNEL_PROVA_DATI"_s, dirDati()},
-                                                 {u"VARNEL_PROVA_COPIE"_s, copie},
-                                                 {u"TMPDIR"_s, radice()}});
+        const EsitoFiglio figlio = ripristinoUcciso(QString::fromLatin1(p.punto));
         ASSERT_TRUE(figlio.ucciso) << figlio.uscita.toStdString();
         if (p.caldo) {
             const QString archivio = dati(QString::fromLatin1(p.caldo));
@@ -1230,6 +1233,40 @@ TEST_F(RipristinoTest, APlantedLinkMakesNoRestoreTouchAnythingOutside)
 
 // The child of the test below: a clerk saving into archive 04 every few milliseconds, writing down each commit he
 // was told succeeded ("ok n") or failed ("no n"), until told to stop.
+namespace {
+
+// What the saving process below was told: the numbers reported stored, and those reported not stored.
+struct EsitiSalvataggi {
+    QSet<qint64> riusciti, falliti;
+};
+
+EsitiSalvataggi leggiEsiti(const QString& file)
+{
+    EsitiSalvataggi esiti;
+    for (const QByteArray& riga : contenuto(file).split('\n')) {
+        if (riga.startsWith("ok "))
+            esiti.riusciti.insert(riga.mid(3).toLongLong());
+        else if (riga.startsWith("no "))
+            esiti.falliti.insert(riga.mid(3).toLongLong());
+    }
+    return esiti;
+}
+
+// The numbers table Segni of the archive holds, from `da` up to before `a`.
+QSet<qint64> segniPresenti(const QString& archivio, qint64 da, qint64 a)
+{
+    QSet<qint64> presenti;
+    Connessione cn = ApriConnessione(archivio);
+    cn.leggi(u"SELECT n FROM Segni WHERE n >= ? AND n < ?"_s, {da, a}, [&](const QVariantList& r) {
+        presenti.insert(r.value(0).toLongLong());
+        return true;
+    });
+    cn.chiudi();
+    return presenti;
+}
+
+} // namespace
+
 TEST(FiglioRipristino, DISABLED_Salva)
 {
     Connessione cn = ApriConnessione(qEnvironmentVariable("VARNEL_PROVA_ARCHIVIO"));
@@ -1320,20 +1357,8 @@ TEST_F(RipristinoTest, AClerkSavingThroughAKilledRestoreLosesNoReportedCommit)
         scrivi(ferma, "");
         ASSERT_TRUE(salva.waitForFinished(60000));
 
-        QSet<qint64> riusciti, falliti;
-        for (const QByteArray& riga : contenuto(esiti).split('\n')) {
-            if (riga.startsWith("ok "))
-                riusciti.insert(riga.mid(3).toLongLong());
-            else if (riga.startsWith("no "))
-                falliti.insert(riga.mid(3).toLongLong());
-        }
-        QSet<qint64> presenti;
-        cn = ApriConnessione(archivio);
-        cn.leggi(u"SELECT n FROM Segni WHERE n >= ? AND n < ?"_s, {base, base + 1000000}, [&](const QVariantList& r) {
-            presenti.insert(r.value(0).toLongLong());
-            return true;
-        });
-        cn.chiudi();
+        const auto [riusciti, falliti] = leggiEsiti(esiti);
+        const QSet<qint64> presenti = segniPresenti(archivio, base, base + 1000000);
         EXPECT_EQ(VerificaDatabase(archivio), StatoDatabase::Sano);
         EXPECT_EQ(fileIn(dirDati()).filter(u"Ripristino"_s).join(u' ').toStdString(), "");
         for (const qint64 n : std::as_const(falliti))
@@ -1369,12 +1394,7 @@ TEST_F(RipristinoTest, ARestoreFoundCompleteAtTheStartEndsAsAWholeRunEnds)
     for (const char* punto :
          {"Ripristino:unito:1", "Ripristino:concluso:1", "ControlloIndici:commit:1", "ControlloIndici:fatto:1"}) {
         SCOPED_TRACE(punto);
-        const EsitoFiglio figlio = EseguiFiglio(u"FiglioRipristino.DISABLED_Ripristina"_s,
-                                                {{u"VARNEL_PROVA_PUNTO"_s, QString::fromLatin1(punto)},
-                                                 {u"VARNEL_PROVA_PROGRAMMA"_s, cartellaProgramma()},
-                                                 {u"VARNEL_PROVA_DATI"_s, dirDati()},
-                                                 {u"VARNEL_PROVA_COPIE"_s, copie},
-                                                 {u"TMPDIR"_s, radice()}});
+        const EsitoFiglio figlio = ripristinoUcciso(QString::fromLatin1(punto));
         ASSERT_TRUE(figlio.ucciso) << figlio.uscita.toStdString();
         EXPECT_TRUE(QFileInfo::exists(dati(u"RipristinoInCorso-001.txt"_s)));
         scrivi(dati(u"001ARC04.mdk"_s), "copia di lavoro");
@@ -1496,19 +1516,8 @@ TEST_F(RipristinoTest, AStartBesideAnotherWorkstationsRestoreLeavesItAloneAndNoR
         EXPECT_EQ(fileIn(dirDati()).filter(u"Ripristino"_s).join(u' ').toStdString(), "");
         EXPECT_EQ(rags(dati(u"ArchErog.mdb"_s)), u"Alfa"_s);
 
-        QSet<qint64> riusciti, falliti, presenti;
-        for (const QByteArray& riga : contenuto(esiti).split('\n')) {
-            if (riga.startsWith("ok "))
-                riusciti.insert(riga.mid(3).toLongLong());
-            else if (riga.startsWith("no "))
-                falliti.insert(riga.mid(3).toLongLong());
-        }
-        cn = ApriConnessione(archivio);
-        cn.leggi(u"SELECT n FROM Segni"_s, {}, [&](const QVariantList& r) {
-            presenti.insert(r.value(0).toLongLong());
-            return true;
-        });
-        cn.chiudi();
+        const auto [riusciti, falliti] = leggiEsiti(esiti);
+        const QSet<qint64> presenti = segniPresenti(archivio, 0, std::numeric_limits<qint64>::max());
         EXPECT_FALSE(riusciti.isEmpty());
         EXPECT_FALSE(falliti.isEmpty());
         int persi = 0;
@@ -1532,12 +1541,7 @@ TEST_F(RipristinoTest, ARestoreKilledOnAnotherWorkstationIsUndoneByTheFirstStart
     ASSERT_TRUE(cnErog.esegui(u"UPDATE AnaErog SET Rags = 'Beta' WHERE Codice = 1"_s));
     const QMap<QString, QString> prima = contenutiDati(dirDati());
     ApriConnessioneErog(0);
-    const EsitoFiglio figlio = EseguiFiglio(u"FiglioRipristino.DISABLED_Ripristina"_s,
-                                            {{u"VARNEL_PROVA_PUNTO"_s, u"Ripristino:archivio:2"_s},
-                                             {u"VARNEL_PROVA_PROGRAMMA"_s, altraCartellaProgramma(u"postazione2"_s)},
-                                             {u"VARNEL_PROVA_DATI"_s, dirDati()},
-                                             {u"VARNEL_PROVA_COPIE"_s, copie},
-                                             {u"TMPDIR"_s, radice()}});
+    const EsitoFiglio figlio = ripristinoUcciso(u"Ripristino:archivio:2"_s, altraCartellaProgramma(u"postazione2"_s));
     ASSERT_TRUE(figlio.ucciso) << figlio.uscita.toStdString();
     EXPECT_NE(contenutiDati(dirDati()), prima);
     Fake::messaggi().mostrati.clear();
@@ -1561,12 +1565,7 @@ TEST_F(RipristinoTest, AnUndoMissingACopyRemovesNothingAndANewRestoreMakesTheEmp
     ApriConnessioneErog(0);
     for (const bool cartella : {false, true}) {
         SCOPED_TRACE(cartella ? "safety folder gone" : "one copy gone");
-        const EsitoFiglio figlio = EseguiFiglio(u"FiglioRipristino.DISABLED_Ripristina"_s,
-                                                {{u"VARNEL_PROVA_PUNTO"_s, u"Ripristino:archivio:2"_s},
-                                                 {u"VARNEL_PROVA_PROGRAMMA"_s, cartellaProgramma()},
-                                                 {u"VARNEL_PROVA_DATI"_s, dirDati()},
-                                                 {u"VARNEL_PROVA_COPIE"_s, copie},
-                                                 {u"TMPDIR"_s, radice()}});
+        const EsitoFiglio figlio = ripristinoUcciso(u"Ripristino:archivio:2"_s);
         ASSERT_TRUE(figlio.ucciso) << figlio.uscita.toStdString();
         const QStringList sicurezze = QDir(dirDati()).entryList({u"Ripristino-001-*"_s}, QDir::Dirs);
         ASSERT_EQ(sicurezze.size(), 1);
@@ -1624,12 +1623,7 @@ TEST_F(RipristinoTest, AStartThatCannotTakeTheRestoreLockSaysWhy)
 {
     faiInsieme();
     ApriConnessioneErog(0);
-    const EsitoFiglio figlio = EseguiFiglio(u"FiglioRipristino.DISABLED_Ripristina"_s,
-                                            {{u"VARNEL_PROVA_PUNTO"_s, u"Ripristino:archivio:1"_s},
-                                             {u"VARNEL_PROVA_PROGRAMMA"_s, cartellaProgramma()},
-                                             {u"VARNEL_PROVA_DATI"_s, dirDati()},
-                                             {u"VARNEL_PROVA_COPIE"_s, copie},
-                                             {u"TMPDIR"_s, radice()}});
+    const EsitoFiglio figlio = ripristinoUcciso(u"Ripristino:archivio:1"_s);
     ASSERT_TRUE(figlio.ucciso) << figlio.uscita.toStdString();
     ASSERT_TRUE(QFile::remove(dati(u"Ripristino-001.lock"_s)) || !QFileInfo::exists(dati(u"Ripristino-001.lock"_s)));
     ASSERT_TRUE(QDir().mkpath(dati(u"Ripristino-001.lock"_s)));

@@ -74,6 +74,8 @@ QString AmbienteProgramma::altraCartellaProgramma(const QString& nome) const
     const QString cartella = QDir(radice()).filePath(nome);
     EXPECT_TRUE(copiaCartella(modelloGenerato(), cartella)) << cartella.toStdString();
     return cartella;
+}
+
 void AmbienteProgramma::guastaSenzaRimedio(const QString& archivio)
 {
     QFile f(archivio);
