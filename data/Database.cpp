@@ -113,8 +113,11 @@ struct Connessione::Impl {
     QHash<QString, QString> attaccati;
 
     // The archive of a busy error: the file whose lock was refused, as the connection knows it.
-    void nomina(Errore& err) const
+    void nomina(Errore& err)
     {
+        // A write into a file of the connection that is gone (a deleted employer) says so.
+        if (const long codice = err.numero; codice > 0 && (codice & 0xFF) == SQLITE_READONLY)
+            err = GuardiaScritture::Traduci(err, sqlite());
         // A refusal of the commit check names its archive already.
         if (!err.archivio.isEmpty())
             return;
@@ -186,6 +189,19 @@ struct Connessione::Impl {
     // Statements prepared on the handle directly (IstruzioneSqlite); each slot goes null once finalised.
     std::vector<std::weak_ptr<sqlite3_stmt*>> dirette;
     sqlite3* handle = nullptr;
+
+    // The SQLite handle under the Qt connection, null when closed.
+    sqlite3* sqlite()
+    {
+        if (!aperta)
+            return nullptr;
+        if (!handle) {
+            const QVariant h = QSqlDatabase::database(nome, false).driver()->handle();
+            if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
+                handle = *static_cast<sqlite3* const*>(h.constData());
+        }
+        return handle;
+    }
 
     void chiudi()
     {
@@ -265,12 +281,7 @@ sqlite3* Connessione::handleSqlite() const
 {
     if (!pronta())
         return nullptr;
-    if (!impl_->handle) {
-        const QVariant h = db().driver()->handle();
-        if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
-            impl_->handle = *static_cast<sqlite3* const*>(h.constData());
-    }
-    return impl_->handle;
+    return impl_->sqlite();
 }
 
 void Connessione::registraIstruzione(const std::shared_ptr<sqlite3_stmt*>& istruzione) const
@@ -648,14 +659,11 @@ Esito Transazione::commit()
 {
     if (!iniziata_ || chiusa_)
         return Esito::errore(u"Nessuna transazione in corso"_s);
-    QSqlDatabase db = cn_.db();
-    AttesaArchivi::Azzera();
-    if (!db.commit()) {
-        Errore err = erroreDa(db.lastError());
-        if (cn_.impl_)
-            cn_.impl_->nomina(err);
+    // Through the connection's own statement, not the driver's commit, which keeps no error code: a commit
+    // refused by the commit check is told in words as in any other save.
+    if (Esito e = cn_.esegui(u"COMMIT"_s); !e) {
         rollback();
-        return Esito::errore(err);
+        return e;
     }
     chiusa_ = true;
     return Esito::ok();

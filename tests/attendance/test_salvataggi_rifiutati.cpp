@@ -1,0 +1,177 @@
+// Saves refused for a cause the program knows: every save path tells it in the same words. The running restore
+// is another process holding the restore's lock, as a clerk's program restoring that employer holds it.
+
+#include "data/Database.h"
+#include "data/IstruzioneSqlite.h"
+#include "data/Utilita.h"
+#include "support/AmbienteProgramma.h"
+#include "support/Figlio.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QProcess>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// What the child and the test share.
+constexpr char Blocco[] = "VARNEL_PROVA_BLOCCO";
+constexpr char Segnali[] = "VARNEL_PROVA_SEGNALI";
+
+const QString Scrittura = u"UPDATE AnaDP SET cogd = 'Nuovo'"_s;
+
+} // namespace
+
+// The child: holds the restore's lock of an employer until told to let go, or until killed.
+TEST(FiglioRifiuti, DISABLED_TieneRipristino)
+{
+    QLockFile blocco(qEnvironmentVariable(Blocco));
+    ASSERT_TRUE(blocco.tryLock(0));
+    const QDir segnali(qEnvironmentVariable(Segnali));
+    Segnala(segnali.filePath(u"tenuto"_s));
+    EXPECT_TRUE(AttendiSegnale(segnali.filePath(u"basta"_s)));
+}
+
+class SalvataggiRifiutati : public AmbienteProgramma {
+protected:
+    void SetUp() override
+    {
+        AmbienteProgramma::SetUp();
+        archivio_ = QDir(dirDati()).filePath(u"001ARC04.mdb"_s);
+        segnali_ = percorso(u"segnali"_s);
+        ASSERT_TRUE(QDir().mkpath(segnali_));
+        {
+            Connessione cn = ApriConnessione(archivio_);
+            ASSERT_TRUE(cn.esegui(u"INSERT INTO AnaDP (CodDipendente, cogd) VALUES (101, 'Prima')"_s));
+        }
+        ASSERT_TRUE(QFile::copy(archivio_, percorso(u"001ARC04.copia"_s)));
+    }
+    void TearDown() override
+    {
+        fermaFiglio(false);
+        AmbienteProgramma::TearDown();
+    }
+
+    // Another process holds the restore's lock of employer 1, as that employer's running restore does.
+    void avviaRipristino()
+    {
+        QFile::remove(QDir(segnali_).filePath(u"tenuto"_s));
+        QFile::remove(QDir(segnali_).filePath(u"basta"_s));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(Blocco), QDir(dirDati()).filePath(u"Ripristino-001.lock"_s));
+        env.insert(QString::fromLatin1(Segnali), segnali_);
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        env.insert(u"ASAN_OPTIONS"_s, env.value(u"ASAN_OPTIONS"_s) + u":detect_leaks=0"_s);
+        figlio_.setProcessEnvironment(env);
+        figlio_.setProcessChannelMode(QProcess::MergedChannels);
+        figlio_.start(QCoreApplication::applicationFilePath(),
+                      {u"--gtest_also_run_disabled_tests"_s, u"--gtest_filter=FiglioRifiuti.DISABLED_TieneRipristino"_s});
+        ASSERT_TRUE(figlio_.waitForStarted());
+        ASSERT_TRUE(AttendiSegnale(QDir(segnali_).filePath(u"tenuto"_s)));
+    }
+    // Lets the child go, or kills it (a restore killed: its lock stays with a dead holder).
+    void fermaFiglio(bool uccidi)
+    {
+        if (figlio_.state() == QProcess::NotRunning)
+            return;
+        if (uccidi)
+            figlio_.kill();
+        else
+            Segnala(QDir(segnali_).filePath(u"basta"_s));
+        figlio_.waitForFinished();
+    }
+    void scriviSegnale() { Segnala(QDir(dirDati()).filePath(u"RipristinoInCorso-001.txt"_s)); }
+    // Everything as before the case.
+    void rimetti()
+    {
+        fermaFiglio(false);
+        QFile::remove(QDir(dirDati()).filePath(u"RipristinoInCorso-001.txt"_s));
+        QFile::remove(QDir(dirDati()).filePath(u"Ripristino-001.lock"_s));
+        QFile::remove(archivio_);
+        ASSERT_TRUE(QFile::copy(percorso(u"001ARC04.copia"_s), archivio_));
+    }
+
+    QString archivio_, segnali_;
+    QProcess figlio_;
+};
+
+// Causes x save paths: a restore of the employer running in another clerk's process, a restore killed that the
+// next start will undo, the employer's archive deleted under an open connection; saved by one statement on its
+// own, by a transaction (deferred and immediate) and by a statement prepared on the handle. Each cause gives one
+// text whatever the path, never the engine's bare text nor error 0, and nothing is written.
+TEST_F(SalvataggiRifiutati, EverySavePathSaysWhyInTheSameWords)
+{
+    struct Causa {
+        const char* nome;
+        std::function<void()> prepara;
+        QString testo;
+    };
+    const Causa cause[] = {
+        {"restore running",
+         [&] {
+             scriviSegnale();
+             avviaRipristino();
+         },
+         TestoArchivioOccupato(archivio_)},
+        {"restore to undo",
+         [&] {
+             scriviSegnale();
+             avviaRipristino();
+             fermaFiglio(true);
+         },
+         u"Errore: 19 - Il ripristino dell'erogante 001 si è interrotto: sarà annullato al prossimo avvio del "
+         u"programma. Dati non registrati (001ARC04.mdb)."_s},
+        {"archive deleted", [&] { ASSERT_TRUE(QFile::remove(archivio_)); },
+         u"Errore: 19 - L'archivio 001ARC04.mdb non è più presente (erogante eliminato?): dati non registrati."_s},
+    };
+    struct Percorso {
+        const char* nome;
+        std::function<Esito(const Connessione&)> salva;
+    };
+    const auto transazione = [](TipoTransazione tipo) {
+        return [tipo](const Connessione& cn) {
+            Transazione t(cn, tipo);
+            if (!t.iniziata())
+                return Esito::errore(t.erroreInizio());
+            if (const Esito e = cn.esegui(Scrittura); !e)
+                return e;
+            return t.commit();
+        };
+    };
+    const Percorso percorsi[] = {
+        {"statement", [](const Connessione& cn) { return cn.esegui(Scrittura); }},
+        {"transaction", transazione(TipoTransazione::Differita)},
+        {"immediate transaction", transazione(TipoTransazione::Immediata)},
+        {"prepared statement",
+         [](const Connessione& cn) {
+             IstruzioneSqlite st;
+             if (const Esito e = st.prepara(cn, Scrittura); !e)
+                 return e;
+             return st.esegui();
+         }},
+    };
+    for (const Causa& c : cause)
+        for (const Percorso& p : percorsi) {
+            SCOPED_TRACE(std::string(c.nome) + ", " + p.nome);
+            // Opened before, as a window holds its connection.
+            Connessione cn = ApriConnessione(archivio_);
+            ASSERT_TRUE(cn.aperta());
+            c.prepara();
+            Fake::messaggi().mostrati.clear();
+            const Esito e = p.salva(cn);
+            ASSERT_FALSE(e);
+            EXPECT_EQ(TestoMostraErrore(0, e.errore()), c.testo);
+            EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty());
+            cn.chiudi();
+            if (QFile::exists(archivio_)) {
+                Connessione letta = ApriConnessione(archivio_);
+                EXPECT_EQ(GetADOrs(u"SELECT cogd FROM AnaDP WHERE CodDipendente = 101"_s, letta)->valore(0, 0).toString(), u"Prima"_s);
+            }
+            rimetti();
+        }
+}
