@@ -1,6 +1,7 @@
 // Saves refused for a cause the program knows: every save path tells it in the same words. The running restore
 // is another process holding the restore's lock, as a clerk's program restoring that employer holds it.
 
+#include "attendance/SalvaPresenze.h"
 #include "data/Database.h"
 #include "data/IstruzioneSqlite.h"
 #include "data/Utilita.h"
@@ -35,6 +36,15 @@ TEST(FiglioRifiuti, DISABLED_TieneRipristino)
     const QDir segnali(qEnvironmentVariable(Segnali));
     Segnala(segnali.filePath(u"tenuto"_s));
     EXPECT_TRUE(AttendiSegnale(segnali.filePath(u"basta"_s)));
+}
+
+// The child: another clerk's save of a row into an archive (VARNEL_PROVA_ARCHIVIO), which must be done.
+TEST(FiglioRifiuti, DISABLED_Salva)
+{
+    Connessione cn = ApriConnessione(qEnvironmentVariable("VARNEL_PROVA_ARCHIVIO"));
+    ASSERT_TRUE(cn.aperta());
+    const Esito e = cn.esegui(u"INSERT INTO GesPresenzeLU (Peri, CodDipendente, Codi, g01) VALUES ('05/2024', 77, 1, '8')"_s);
+    EXPECT_TRUE(e) << TestoMostraErrore(0, e.errore()).toStdString();
 }
 
 class SalvataggiRifiutati : public AmbienteProgramma {
@@ -174,4 +184,38 @@ TEST_F(SalvataggiRifiutati, EverySavePathSaysWhyInTheSameWords)
             }
             rimetti();
         }
+}
+
+// A month save whose recalculation fails (a row of reason 1000, which no table holds) shows its error box after
+// its rollback: while the box is up another clerk's process saves into the same archive at once, and the month
+// is as it was.
+TEST_F(SalvataggiRifiutati, NoBoxIsUpWhileTheMonthSaveHoldsTheArchive)
+{
+    DirDati = dirDati();
+    CodErogConnesso = 1;
+    ApriConnessioniERO(-1);
+    ASSERT_TRUE(CopiaArchivioModello(1, 9));
+    const QString archivio09 = PercorsoArchivio(1, 9);
+    QList<RigaPresenze> righe;
+    for (const char16_t* codi : {u"1", u"1000"}) {
+        RigaPresenze r{QString::fromUtf16(codi), {}, {}, QStringList(31, QString())};
+        r.celle[0] = u"8"_s;
+        righe << r;
+    }
+    QStringList box;
+    EsitoFiglio altro;
+    Fake::messaggi().alMostrare = [&](const Servizi::Messaggio& m) {
+        box << m.testo;
+        altro = EseguiFiglio(u"FiglioRifiuti.DISABLED_Salva"_s, {{u"VARNEL_PROVA_ARCHIVIO"_s, archivio09}});
+    };
+    EXPECT_FALSE(SalvaPresenzeMese(archivio09, u"04/2024"_s, {42}, 42, righe, nullptr));
+    Fake::messaggi().alMostrare = {};
+    ASSERT_EQ(box.size(), 1);
+    EXPECT_TRUE(box.first().endsWith(u"in procedure RicalcolaTotaliLU of Modulo MainGesPre"_s)) << box.first().toStdString();
+    EXPECT_EQ(altro.codice, 0) << altro.uscita.toStdString();
+    Connessione cn = ApriConnessione(archivio09);
+    EXPECT_EQ(GetADOrs(u"SELECT COUNT(*) FROM GesPresenzeLU WHERE Peri = '04/2024'"_s, cn)->valore(0, 0).toInt(), 0);
+    EXPECT_EQ(GetADOrs(u"SELECT COUNT(*) FROM GesPresenzeLU WHERE Peri = '05/2024'"_s, cn)->valore(0, 0).toInt(), 1);
+    cn.chiudi();
+    ApriConnessioniERO(0);
 }
