@@ -2,21 +2,27 @@
 // is another process holding the restore's lock, as a clerk's program restoring that employer holds it.
 
 #include "attendance/SalvaPresenze.h"
+#include "data/AttesaArchivi.h"
 #include "data/Database.h"
 #include "data/IstruzioneSqlite.h"
 #include "data/Utilita.h"
 #include "support/AmbienteProgramma.h"
+#include "platform/PuntiControllo.h"
 #include "support/Figlio.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
+#include <QDeadlineTimer>
 #include <QProcess>
+#include <QThread>
 
 #include <functional>
 
 using namespace Qt::StringLiterals;
+
+inline void PrintTo(const QString& testo, std::ostream* os) { *os << '"' << testo.toStdString() << '"'; }
 
 namespace {
 
@@ -47,6 +53,22 @@ TEST(FiglioRifiuti, DISABLED_Salva)
     EXPECT_TRUE(e) << TestoMostraErrore(0, e.errore()).toStdString();
 }
 
+// The child: another clerk's compaction of an archive (VARNEL_PROVA_ARCHIVIO), stopped at its first step, as a
+// program that hangs there, until told to go on.
+TEST(FiglioRifiuti, DISABLED_CompattazioneFerma)
+{
+    const QString archivio = qEnvironmentVariable("VARNEL_PROVA_ARCHIVIO");
+    const QDir segnali(qEnvironmentVariable(Segnali));
+    PuntiControllo::Installa([&](const QString& punto) {
+        if (punto != u"CompattaDatabase:vacuum"_s)
+            return;
+        Segnala(segnali.filePath(u"tenuto"_s));
+        EXPECT_TRUE(AttendiSegnale(segnali.filePath(u"basta"_s)));
+    });
+    EXPECT_TRUE(CompattaDatabase(QFileInfo(archivio).absolutePath(), QFileInfo(archivio).completeBaseName()));
+    PuntiControllo::Installa({});
+}
+
 class SalvataggiRifiutati : public AmbienteProgramma {
 protected:
     void SetUp() override
@@ -64,25 +86,33 @@ protected:
     void TearDown() override
     {
         fermaFiglio(false);
+        ApriConnessioniERO(0);
         AmbienteProgramma::TearDown();
     }
 
     // Another process holds the restore's lock of employer 1, as that employer's running restore does.
-    void avviaRipristino()
+    void avviaRipristino() { avviaFiglio(u"TieneRipristino"_s); }
+    void avviaFiglio(const QString& test, const QString& archivio = {})
     {
         QFile::remove(QDir(segnali_).filePath(u"tenuto"_s));
         QFile::remove(QDir(segnali_).filePath(u"basta"_s));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QString::fromLatin1(Blocco), QDir(dirDati()).filePath(u"Ripristino-001.lock"_s));
         env.insert(QString::fromLatin1(Segnali), segnali_);
+        env.insert(u"VARNEL_PROVA_ARCHIVIO"_s, archivio);
         env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
         env.insert(u"ASAN_OPTIONS"_s, env.value(u"ASAN_OPTIONS"_s) + u":detect_leaks=0"_s);
         figlio_.setProcessEnvironment(env);
         figlio_.setProcessChannelMode(QProcess::MergedChannels);
         figlio_.start(QCoreApplication::applicationFilePath(),
-                      {u"--gtest_also_run_disabled_tests"_s, u"--gtest_filter=FiglioRifiuti.DISABLED_TieneRipristino"_s});
+                      {u"--gtest_also_run_disabled_tests"_s, u"--gtest_filter=FiglioRifiuti.DISABLED_"_s + test});
         ASSERT_TRUE(figlio_.waitForStarted());
-        ASSERT_TRUE(AttendiSegnale(QDir(segnali_).filePath(u"tenuto"_s)));
+        const QDeadlineTimer scadenza(60000);
+        while (!QFile::exists(QDir(segnali_).filePath(u"tenuto"_s)) && figlio_.state() == QProcess::Running
+               && !scadenza.hasExpired())
+            QThread::msleep(2);
+        ASSERT_TRUE(QFile::exists(QDir(segnali_).filePath(u"tenuto"_s)))
+            << QString::fromLocal8Bit(figlio_.readAll()).toStdString();
     }
     // Lets the child go, or kills it (a restore killed: its lock stays with a dead holder).
     void fermaFiglio(bool uccidi)
@@ -104,6 +134,16 @@ protected:
         QFile::remove(QDir(dirDati()).filePath(u"Ripristino-001.lock"_s));
         QFile::remove(archivio_);
         ASSERT_TRUE(QFile::copy(percorso(u"001ARC04.copia"_s), archivio_));
+    }
+
+    // Employer 1 open with its attendance archive, whose path it gives.
+    QString apriErogante()
+    {
+        DirDati = dirDati();
+        CodErogConnesso = 1;
+        ApriConnessioniERO(-1);
+        EXPECT_TRUE(CopiaArchivioModello(1, 9));
+        return PercorsoArchivio(1, 9);
     }
 
     QString archivio_, segnali_;
@@ -191,11 +231,7 @@ TEST_F(SalvataggiRifiutati, EverySavePathSaysWhyInTheSameWords)
 // is as it was.
 TEST_F(SalvataggiRifiutati, NoBoxIsUpWhileTheMonthSaveHoldsTheArchive)
 {
-    DirDati = dirDati();
-    CodErogConnesso = 1;
-    ApriConnessioniERO(-1);
-    ASSERT_TRUE(CopiaArchivioModello(1, 9));
-    const QString archivio09 = PercorsoArchivio(1, 9);
+    const QString archivio09 = apriErogante();
     QList<RigaPresenze> righe;
     for (const char16_t* codi : {u"1", u"1000"}) {
         RigaPresenze r{QString::fromUtf16(codi), {}, {}, QStringList(31, QString())};
@@ -216,6 +252,47 @@ TEST_F(SalvataggiRifiutati, NoBoxIsUpWhileTheMonthSaveHoldsTheArchive)
     Connessione cn = ApriConnessione(archivio09);
     EXPECT_EQ(GetADOrs(u"SELECT COUNT(*) FROM GesPresenzeLU WHERE Peri = '04/2024'"_s, cn)->valore(0, 0).toInt(), 0);
     EXPECT_EQ(GetADOrs(u"SELECT COUNT(*) FROM GesPresenzeLU WHERE Peri = '05/2024'"_s, cn)->valore(0, 0).toInt(), 1);
-    cn.chiudi();
-    ApriConnessioniERO(0);
+}
+
+// A save beside another clerk's compaction that does not end (his program stopped) waits with the notice, which
+// the clerk gives up: the save is refused with the busy message and writes nothing, and the notice goes. By a
+// statement on its own and by the month save.
+TEST_F(SalvataggiRifiutati, ASaveBesideAStoppedCompactionCanBeGivenUp)
+{
+    const QString archivio09 = apriErogante();
+    {
+        // Rows of another month, so that the compaction has steps to stop at.
+        Connessione cn = ApriConnessione(archivio09);
+        ASSERT_TRUE(cn.esegui(u"WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 500) "
+                              "INSERT INTO GesPresenzeLU (Peri, CodDipendente, Codi, g01) "
+                              "SELECT '03/2024', i, 1, '8' FROM c"_s));
+    }
+    // Opened before, as a window holds it.
+    Connessione aperta = ApriConnessione(archivio09);
+    avviaFiglio(u"CompattazioneFerma"_s, archivio09);
+    const QString occupato = TestoArchivioOccupato(archivio09);
+    const std::function<QString()> salvataggi[] = {
+        [&] {
+            const Esito e = aperta.esegui(u"INSERT INTO GesPresenzeLU (Peri, CodDipendente, Codi) VALUES ('04/2024', 42, 1)"_s);
+            return e ? u"fatto"_s : TestoMostraErrore(0, e.errore());
+        },
+        [&] {
+            RigaPresenze r{u"1"_s, {}, {}, QStringList(31, QString())};
+            r.celle[0] = u"8"_s;
+            return SalvaPresenzeMese(archivio09, u"04/2024"_s, {42}, 42, {r}, nullptr) ? u"fatto"_s
+                                                                                     : Fake::messaggi().ultimo();
+        },
+    };
+    for (const auto& salva : salvataggi) {
+        Fake::attesaAltrui() = {};
+        Fake::attesaAltrui().rinunciaAl = 4;
+        EXPECT_EQ(salva(), occupato);
+        EXPECT_EQ(Fake::attesaAltrui().avvisi, QStringList{AttesaArchivi::TestoCompattazioneAltrui(archivio09)});
+        EXPECT_EQ(Fake::attesaAltrui().passi, 4);
+        EXPECT_FALSE(Fake::attesaAltrui().aperto);
+    }
+    fermaFiglio(false);
+    EXPECT_EQ(figlio_.exitCode(), 0) << QString::fromLocal8Bit(figlio_.readAll()).toStdString();
+    Connessione cn = ApriConnessione(archivio09);
+    EXPECT_EQ(GetADOrs(u"SELECT COUNT(*) FROM GesPresenzeLU WHERE Peri = '04/2024'"_s, cn)->valore(0, 0).toInt(), 0);
 }
