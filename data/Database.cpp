@@ -9,8 +9,10 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -22,6 +24,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -203,8 +206,45 @@ struct Connessione::Impl {
         return handle;
     }
 
+    // The open connections of the process. Those still open when the application ends are closed then, while Qt's
+    // SQL layer still frees what their statements hold: past that point (the global connections of the run would
+    // close in the static destruction) a statement's result is never deleted.
+    static QSet<Impl*>& aperte()
+    {
+        static auto* a = new QSet<Impl*>;
+        return *a;
+    }
+    static QMutex& mutexAperte()
+    {
+        static auto* m = new QMutex;
+        return *m;
+    }
+    static void chiudiAperte()
+    {
+        QList<Impl*> daChiudere;
+        {
+            QMutexLocker blocco(&mutexAperte());
+            daChiudere = aperte().values();
+        }
+        for (Impl* impl : std::as_const(daChiudere))
+            impl->chiudi();
+    }
+    void registra()
+    {
+        static std::once_flag chiusuraFinale;
+        std::call_once(chiusuraFinale, [] { qAddPostRoutine(chiudiAperte); });
+        QMutexLocker blocco(&mutexAperte());
+        aperte().insert(this);
+    }
+    void cancella()
+    {
+        QMutexLocker blocco(&mutexAperte());
+        aperte().remove(this);
+    }
+
     void chiudi()
     {
+        cancella();
         if (!aperta)
             return;
         aperta = false;
@@ -253,6 +293,7 @@ bool Connessione::pronta(Errore* errore) const
     }
     // Every copy of this handle holds the same state: the new connection takes its place, the closed one goes.
     std::swap(*impl_, *nuova.impl_);
+    impl_->registra();
     return true;
 }
 
@@ -485,6 +526,7 @@ Connessione ApriConnessione(const QString& percorso, Errore* errore)
     cn.impl_->percorso = percorso;
     cn.impl_->chiave = chiaveFile(percorso);
     ++registroAperte()[cn.impl_->chiave];
+    cn.impl_->registra();
     return cn;
 }
 
