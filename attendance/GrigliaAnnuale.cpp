@@ -288,11 +288,13 @@ bool GrigliaAnnuale::SalvaDatiPercipienti(const QString& percorso10, qint64 dipe
     Connessione cn = GetADOcn(percorso10, QString());
     if (!cn.aperta())
         return false;
-    const auto fallito = [](const Errore& e, const std::optional<QString>& extra = std::nullopt) {
+    Transazione transazione(cn);
+    // The box comes after the rollback: no other clerk's save waits on this one's lock while it is up.
+    const auto fallito = [&transazione](const Errore& e, const std::optional<QString>& extra = std::nullopt) {
+        transazione.rollback();
         MostraErrore(0, e, extra);
         return false;
     };
-    Transazione transazione(cn);
     if (!transazione.iniziata())
         return fallito(Errore{3246, u"Impossibile avviare la transazione"_s});
 

@@ -253,11 +253,13 @@ bool GrigliaENPALS::SalvaDatiPercipienti(const QString& percorso04, const QStrin
             return false;
     }
 
-    const auto fallito = [](const Errore& e, const std::optional<QString>& extra = std::nullopt) {
+    Transazione transazione(cn);
+    // The box comes after the rollback: no other clerk's save waits on this one's lock while it is up.
+    const auto fallito = [&transazione](const Errore& e, const std::optional<QString>& extra = std::nullopt) {
+        transazione.rollback();
         MostraErrore(0, e, extra);
         return false;
     };
-    Transazione transazione(cn);
     if (!transazione.iniziata())
         return fallito(Errore{3246, u"Impossibile avviare la transazione"_s});
     if (const Esito e = cn.esegui(u"DELETE FROM ContPresenze"_s); !e)

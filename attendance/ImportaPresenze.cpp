@@ -224,8 +224,11 @@ Esito Importazione::importa(QFile& file, EsitoImportazione& esito)
         return {};
     }
 
-    if (!RicalcolaTotaliLU(cn_, mese_, avanzamento_, 0))
+    if (const Esito e = RicalcolaTotaliLU(cn_, mese_, avanzamento_, 0); !e) {
+        transazione.rollback();
+        MostraErroreRicalcolo(e.errore());
         return Esito::errore(QString());
+    }
     if (const Esito e = transazione.commit(); !e)
         return e;
     esito.stato = EsitoImportazione::Stato::Eseguita;

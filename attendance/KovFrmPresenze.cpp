@@ -96,9 +96,12 @@ void KovFrmPresenze::caricaDipendente()
     dipendenteMostrato_ = SelDip->CodDipendente();
     // The grid and the month's fingerprint from one read of the archive.
     Transazione lettura(cn);
-    if (const Esito e = griglia_->CaricaPresenzeDipendente(cn, dipendenteMostrato_); !e)
-        MostraErrore(0, e.errore());
+    const Esito caricamento = griglia_->CaricaPresenzeDipendente(cn, dipendenteMostrato_);
     const auto impronta = ImprontaMeseDipendente(cn, PeriodoCorrente, dipendenteMostrato_);
+    // The read ends before any box: its lock would hold back every other clerk's save while the box is up.
+    lettura.rollback();
+    if (!caricamento)
+        MostraErrore(0, caricamento.errore());
     caricato_ = impronta ? *impronta : QByteArray();
     salvato_ = griglia_->contenuto();
 }

@@ -337,17 +337,18 @@ Esito ricalcola(const Connessione& cn, const ChiavePeriodo& periodo, Avanzamento
 
 } // namespace
 
-bool RicalcolaTotaliLU(const Connessione& cn, const ChiavePeriodo& periodo, Avanzamento* avanzamento, qint32 dipendente)
+Esito RicalcolaTotaliLU(const Connessione& cn, const ChiavePeriodo& periodo, Avanzamento* avanzamento, qint32 dipendente)
 {
-    const Esito esito = ricalcola(cn, periodo, avanzamento, dipendente);
-    if (esito)
-        return true;
-    if (ArchivioOccupato(esito.errore())) {
-        MostraErrore(0, esito.errore());
-        return false;
+    return ricalcola(cn, periodo, avanzamento, dipendente);
+}
+
+void MostraErroreRicalcolo(const Errore& errore)
+{
+    if (ArchivioOccupato(errore)) {
+        MostraErrore(0, errore);
+        return;
     }
-    Servizi::messaggi().semplice(
-        u"Error %1 (%2) in procedure RicalcolaTotaliLU of Modulo MainGesPre"_s.arg(esito.errore().numero)
-            .arg(esito.errore().descrizione));
-    return false;
+    Servizi::messaggi().semplice(u"Error %1 (%2) in procedure RicalcolaTotaliLU of Modulo MainGesPre"_s
+                                     .arg(errore.numero)
+                                     .arg(errore.descrizione));
 }

@@ -79,9 +79,12 @@ bool LeggiPeriodo(short modo, ChiavePeriodo& periodo, const QString& mese = {});
 
 // Recomputes and stores the totals of the month's rows (all workers when `dipendente` is 0) on the caller's
 // connection, inside the caller's transaction when it has one. All rows or none: a failure undoes this call's
-// updates, shows the error box and returns false, and the caller must not commit.
-bool RicalcolaTotaliLU(const Connessione& cn, const ChiavePeriodo& periodo, Avanzamento* avanzamento,
-                       qint32 dipendente = 0);
+// updates and comes back without a box; the caller must not commit, and shows it with MostraErroreRicalcolo once
+// its transaction is rolled back, so that no box stands while the archive's write lock is held.
+Esito RicalcolaTotaliLU(const Connessione& cn, const ChiavePeriodo& periodo, Avanzamento* avanzamento,
+                        qint32 dipendente = 0);
+// The box of a failed recalculation: the busy message, or "Error n (text) in procedure RicalcolaTotaliLU...".
+void MostraErroreRicalcolo(const Errore& errore);
 
 // The automatic compilation of the menu: the month month/year (which becomes PeriodoCorrente) from the weekly
 // timetables of the workers of Elenco (five digits each) into the current employer's archive 09, with the

@@ -312,6 +312,8 @@ bool SalvaPresenzeMese(const QString& percorso09, const ChiavePeriodo& periodo, 
         if (caricato) {
             const auto attuale = ImprontaMeseDipendente(cn, periodo, ricalcoloDipendente);
             if (!attuale) {
+                // Every box of the save comes after its rollback: no other clerk waits on the lock meanwhile.
+                transazione.rollback();
                 MostraErrore(0, attuale.esito().errore());
                 return false;
             }
@@ -337,14 +339,16 @@ bool SalvaPresenzeMese(const QString& percorso09, const ChiavePeriodo& periodo, 
             }
         }
         // Totals that could not be recalculated would leave the month short in the export: nothing is kept.
-        if (!RicalcolaTotaliLU(cn, periodo, avanzamento, ricalcoloDipendente)) {
+        if (const Esito e = RicalcolaTotaliLU(cn, periodo, avanzamento, ricalcoloDipendente); !e) {
             transazione.rollback();
+            MostraErroreRicalcolo(e.errore());
             return false;
         }
         Risultato<QByteArray> salvato = QByteArray();
         if (caricato)
             salvato = ImprontaMeseDipendente(cn, periodo, ricalcoloDipendente);
         if (!salvato) {
+            transazione.rollback();
             MostraErrore(0, salvato.esito().errore());
             return false;
         }

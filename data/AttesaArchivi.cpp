@@ -3,6 +3,7 @@
 #include "data/VfsSopra.h"
 #include "platform/PuntiControllo.h"
 #include "platform/SegnoPresenza.h"
+#include "platform/Servizi.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -35,6 +36,16 @@ namespace {
 // for this thread. SQLite keeps a file's name for as long as the file is open.
 
 thread_local std::string ultimoOccupato;
+// The notice of a wait for another clerk's compaction is up for this thread's connection.
+thread_local bool avvisoAperto = false;
+
+void chiudiAvviso()
+{
+    if (!avvisoAperto)
+        return;
+    avvisoAperto = false;
+    Servizi::attesaAltrui().chiudi();
+}
 
 sqlite3_vfs* sistema = nullptr;
 
@@ -64,6 +75,9 @@ int blocca(sqlite3_file* f, int livello)
     const int rc = m(f)->xLock(r(f), livello);
     if (rc == SQLITE_BUSY && di(f)->nome)
         ultimoOccupato = di(f)->nome;
+    // The lock waited for is taken (or failed otherwise): the wait, and its notice, are over.
+    else if (avvisoAperto)
+        chiudiAvviso();
     return rc;
 }
 int sblocca(sqlite3_file* f, int livello) { return m(f)->xUnlock(r(f), livello); }
@@ -159,17 +173,27 @@ int attendi(void*, int volte)
     const auto trascorsi = static_cast<int>(duration_cast<milliseconds>(adesso - inizioAttesa).count());
     const bool compattazione =
         !ultimoOccupato.empty() && CompattazioneAltrui(QFile::decodeName(ultimoOccupato.c_str()));
-    if (!compattazione && trascorsi >= Attesa)
+    if (!compattazione && trascorsi >= Attesa) {
+        chiudiAvviso();
         return 0;
-    if (compattazione) {
-        mostraClessidra();
-        PuntiControllo::Passa(u"AttesaArchivi:compattazione"_s);
     }
     // The steps of SQLite's own busy timeout.
     static constexpr int Pause[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
     int pausa = volte < static_cast<int>(std::size(Pause)) ? Pause[volte] : 100;
-    if (!compattazione)
-        pausa = std::min(pausa, Attesa - trascorsi);
+    if (compattazione) {
+        mostraClessidra();
+        PuntiControllo::Passa(u"AttesaArchivi:compattazione"_s);
+        // As long as the compaction lasts, with its notice: the program stays painted and the clerk may give up,
+        // which ends the wait as a busy archive.
+        avvisoAperto = true;
+        if (!Servizi::attesaAltrui().attendi(TestoCompattazioneAltrui(QFile::decodeName(ultimoOccupato.c_str())),
+                                             pausa)) {
+            chiudiAvviso();
+            return 0;
+        }
+        return 1;
+    }
+    pausa = std::min(pausa, Attesa - trascorsi);
     std::this_thread::sleep_for(milliseconds(pausa));
     return 1;
 }
@@ -201,6 +225,13 @@ QString SegnoCompattazione(const QString& archivio)
 {
     const QFileInfo info(archivio);
     return info.dir().filePath(u".Compattazione-"_s + info.fileName() + u".lck"_s);
+}
+
+QString TestoCompattazioneAltrui(const QString& archivio)
+{
+    return u"Archivio in compattazione da parte di un altro utente: attendere la fine della compattazione o "
+           u"annullare.\n"_s
+           + QFileInfo(archivio).fileName();
 }
 
 bool CompattazioneAltrui(const QString& archivio) { return SegnoPresenza::TenutoDaAltri(SegnoCompattazione(archivio)); }

@@ -3,7 +3,8 @@
 // Waiting for an archive that another clerk's process holds. Every connection of the program waits the busy
 // timeout for a lock, and beyond it as long as another process compacts that archive: a compaction announces
 // itself with a mark beside the archive (SegnoCompattazione), held exclusive while it runs and gone with its
-// process, and a save meanwhile waits for it with the busy pointer instead of failing. An archive busy for any
+// process, and a save meanwhile waits for it with the busy pointer and the notice of Servizi::attesaAltrui()
+// instead of failing; a wait the clerk gives up fails as a busy archive, writing nothing. An archive busy for any
 // other reason still gives the busy message after the timeout.
 //
 // The file whose lock was refused is known exactly: a thin layer over the system's file layer of SQLite notes
@@ -29,6 +30,8 @@ QString UltimoOccupato();
 
 // The mark of a compaction of the archive, beside it.
 QString SegnoCompattazione(const QString& archivio);
+// The notice of a wait for another clerk's compaction of the archive.
+QString TestoCompattazioneAltrui(const QString& archivio);
 // Another process is compacting the archive now.
 bool CompattazioneAltrui(const QString& archivio);
 

@@ -9,8 +9,10 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -22,6 +24,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -113,8 +116,11 @@ struct Connessione::Impl {
     QHash<QString, QString> attaccati;
 
     // The archive of a busy error: the file whose lock was refused, as the connection knows it.
-    void nomina(Errore& err) const
+    void nomina(Errore& err)
     {
+        // A write into a file of the connection that is gone (a deleted employer) says so.
+        if (const long codice = err.numero; codice > 0 && (codice & 0xFF) == SQLITE_READONLY)
+            err = GuardiaScritture::Traduci(err, sqlite());
         // A refusal of the commit check names its archive already.
         if (!err.archivio.isEmpty())
             return;
@@ -187,8 +193,58 @@ struct Connessione::Impl {
     std::vector<std::weak_ptr<sqlite3_stmt*>> dirette;
     sqlite3* handle = nullptr;
 
+    // The SQLite handle under the Qt connection, null when closed.
+    sqlite3* sqlite()
+    {
+        if (!aperta)
+            return nullptr;
+        if (!handle) {
+            const QVariant h = QSqlDatabase::database(nome, false).driver()->handle();
+            if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
+                handle = *static_cast<sqlite3* const*>(h.constData());
+        }
+        return handle;
+    }
+
+    // The open connections of the process. Those still open when the application ends are closed then, while Qt's
+    // SQL layer still frees what their statements hold: past that point (the global connections of the run would
+    // close in the static destruction) a statement's result is never deleted.
+    static QSet<Impl*>& aperte()
+    {
+        static auto* a = new QSet<Impl*>;
+        return *a;
+    }
+    static QMutex& mutexAperte()
+    {
+        static auto* m = new QMutex;
+        return *m;
+    }
+    static void chiudiAperte()
+    {
+        QList<Impl*> daChiudere;
+        {
+            QMutexLocker blocco(&mutexAperte());
+            daChiudere = aperte().values();
+        }
+        for (Impl* impl : std::as_const(daChiudere))
+            impl->chiudi();
+    }
+    void registra()
+    {
+        static std::once_flag chiusuraFinale;
+        std::call_once(chiusuraFinale, [] { qAddPostRoutine(chiudiAperte); });
+        QMutexLocker blocco(&mutexAperte());
+        aperte().insert(this);
+    }
+    void cancella()
+    {
+        QMutexLocker blocco(&mutexAperte());
+        aperte().remove(this);
+    }
+
     void chiudi()
     {
+        cancella();
         if (!aperta)
             return;
         aperta = false;
@@ -237,6 +293,7 @@ bool Connessione::pronta(Errore* errore) const
     }
     // Every copy of this handle holds the same state: the new connection takes its place, the closed one goes.
     std::swap(*impl_, *nuova.impl_);
+    impl_->registra();
     return true;
 }
 
@@ -265,12 +322,7 @@ sqlite3* Connessione::handleSqlite() const
 {
     if (!pronta())
         return nullptr;
-    if (!impl_->handle) {
-        const QVariant h = db().driver()->handle();
-        if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
-            impl_->handle = *static_cast<sqlite3* const*>(h.constData());
-    }
-    return impl_->handle;
+    return impl_->sqlite();
 }
 
 void Connessione::registraIstruzione(const std::shared_ptr<sqlite3_stmt*>& istruzione) const
@@ -474,6 +526,7 @@ Connessione ApriConnessione(const QString& percorso, Errore* errore)
     cn.impl_->percorso = percorso;
     cn.impl_->chiave = chiaveFile(percorso);
     ++registroAperte()[cn.impl_->chiave];
+    cn.impl_->registra();
     return cn;
 }
 
@@ -649,14 +702,11 @@ Esito Transazione::commit()
 {
     if (!iniziata_ || chiusa_)
         return Esito::errore(u"Nessuna transazione in corso"_s);
-    QSqlDatabase db = cn_.db();
-    AttesaArchivi::Azzera();
-    if (!db.commit()) {
-        Errore err = erroreDa(db.lastError());
-        if (cn_.impl_)
-            cn_.impl_->nomina(err);
+    // Through the connection's own statement, not the driver's commit, which keeps no error code: a commit
+    // refused by the commit check is told in words as in any other save.
+    if (Esito e = cn_.esegui(u"COMMIT"_s); !e) {
         rollback();
-        return Esito::errore(err);
+        return e;
     }
     chiusa_ = true;
     return Esito::ok();

@@ -126,8 +126,30 @@ void Installa(sqlite3* db)
         sqlite3_commit_hook(db, controlla, db);
 }
 
-Errore Traduci(const Errore& errore)
+namespace {
+
+Errore testoFileAssente(const QString& archivio)
 {
+    return Errore{SQLITE_CONSTRAINT,
+                  u"L'archivio %1 non è più presente (erogante eliminato?): dati non registrati."_s.arg(
+                      QFileInfo(archivio).fileName()),
+                  archivio};
+}
+
+} // namespace
+
+Errore Traduci(const Errore& errore, sqlite3* db)
+{
+    if (db && (errore.numero & 0xFF) == SQLITE_READONLY) {
+        for (int i = 0;; ++i) {
+            const char* schema = sqlite3_db_name(db, i);
+            if (!schema)
+                break;
+            const char* file = sqlite3_db_filename(db, schema);
+            if (file && *file && !QFileInfo::exists(QFile::decodeName(file)))
+                return testoFileAssente(QFile::decodeName(file));
+        }
+    }
     if (ultimo.tipo == Rifiuto::Nessuno || (errore.numero != SQLITE_CONSTRAINT && errore.numero != 531)
         || !errore.descrizione.contains(u"constraint failed"_s, Qt::CaseInsensitive)
         || errore.descrizione.contains(u": "_s))
@@ -144,10 +166,7 @@ Errore Traduci(const Errore& errore)
                       u"Il ripristino dell'erogante %1 si è interrotto: sarà annullato al prossimo avvio del "
                       u"programma. Dati non registrati (%2)."_s.arg(codice(r.codErog), nome),
                       r.archivio};
-    case Rifiuto::FileAssente:
-        return Errore{SQLITE_CONSTRAINT,
-                      u"L'archivio %1 non è più presente (erogante eliminato?): dati non registrati."_s.arg(nome),
-                      r.archivio};
+    case Rifiuto::FileAssente: return testoFileAssente(r.archivio);
     case Rifiuto::Nessuno: break;
     }
     return errore;

@@ -22,7 +22,9 @@ void Installa(sqlite3* db);
 
 // The error a failed statement gives, told in words when the check refused its commit on this thread (a
 // restore running is a busy archive; a restore to undo or a deleted archive say so); any other error as it is.
-Errore Traduci(const Errore& errore);
+// Given the connection's handle, a write refused as read-only because a file of the connection is gone (SQLite
+// will not make the journal of a file no longer at its path) is told as the deleted archive too.
+Errore Traduci(const Errore& errore, sqlite3* db = nullptr);
 
 // The restore marker and the lock a running restore holds, for employer codErog of the data folder.
 QString PercorsoSegnale(const QString& cartellaDati, int codErog);

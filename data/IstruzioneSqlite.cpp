@@ -232,7 +232,7 @@ Esito IstruzioneSqlite::errore() const
     if (const QString occupato = AttesaArchivi::UltimoOccupato();
         !occupato.isEmpty() && ((codice & 0xFF) == SQLITE_BUSY || (codice & 0xFF) == SQLITE_LOCKED))
         archivio = occupato;
-    return Esito::errore(GuardiaScritture::Traduci(Errore{codice, QString::fromUtf8(sqlite3_errmsg(db)), archivio}));
+    return Esito::errore(GuardiaScritture::Traduci(Errore{codice, QString::fromUtf8(sqlite3_errmsg(db)), archivio}, db));
 }
 
 namespace {

@@ -16,6 +16,7 @@ public:
 
 struct Registro {
     std::unique_ptr<Messaggi> messaggi;
+    std::unique_ptr<AttesaAltrui> attesaAltrui;
     std::unique_ptr<Dialoghi> dialoghi;
     std::unique_ptr<Impostazioni> impostazioni;
     std::unique_ptr<Orologio> orologio;
@@ -47,6 +48,7 @@ BoxAperto::~BoxAperto() { --boxAperti; }
 bool boxAperto() { return boxAperti > 0; }
 
 Messaggi& messaggi() { return servizio<Messaggi, MessaggiQt>(registro().messaggi); }
+AttesaAltrui& attesaAltrui() { return servizio<AttesaAltrui, AttesaAltruiQt>(registro().attesaAltrui); }
 Dialoghi& dialoghi() { return servizio<Dialoghi, DialoghiQt>(registro().dialoghi); }
 Impostazioni& impostazioni()
 {
@@ -72,6 +74,7 @@ AvvisiFinestraPrincipale& avvisiFinestraPrincipale()
 }
 
 void installa(std::unique_ptr<Messaggi> s) { registro().messaggi = std::move(s); }
+void installa(std::unique_ptr<AttesaAltrui> s) { registro().attesaAltrui = std::move(s); }
 void installa(std::unique_ptr<Dialoghi> s) { registro().dialoghi = std::move(s); }
 void installa(std::unique_ptr<Impostazioni> s) { registro().impostazioni = std::move(s); }
 void installa(std::unique_ptr<Orologio> s) { registro().orologio = std::move(s); }

@@ -63,6 +63,21 @@ public:
 // Whether a message box or a question is up now.
 bool boxAperto();
 
+// --- Waiting for another clerk ---------------------------------------------------------------------------------
+
+// The notice of a wait for an archive another clerk's program is compacting. While it is up the program stays
+// painted, its windows take no command (buttons, menus and closing wait with it), and the clerk may give the
+// wait up.
+class AttesaAltrui {
+public:
+    virtual ~AttesaAltrui() = default;
+    // Puts the notice up with the text (or shows the new text), then lets the program go on painting and take the
+    // notice's answer for about `millisecondi`. False once the clerk has given the wait up.
+    virtual bool attendi(const QString& testo, int millisecondi) = 0;
+    // The wait is over: the notice goes.
+    virtual void chiudi() = 0;
+};
+
 // --- File and folder dialogs ----------------------------------------------------------------------------
 
 struct RichiestaFile {
@@ -203,6 +218,7 @@ signals:
 // --- Access -------------------------------------------------------------------------------------------------
 
 Messaggi& messaggi();
+AttesaAltrui& attesaAltrui();
 Dialoghi& dialoghi();
 Impostazioni& impostazioni();
 Orologio& orologio();
@@ -213,6 +229,7 @@ AvvisiFinestraPrincipale& avvisiFinestraPrincipale();
 
 // Installing replaces the current service (the process owns it); passing null restores the default.
 void installa(std::unique_ptr<Messaggi> servizio);
+void installa(std::unique_ptr<AttesaAltrui> servizio);
 void installa(std::unique_ptr<Dialoghi> servizio);
 void installa(std::unique_ptr<Impostazioni> servizio);
 void installa(std::unique_ptr<Orologio> servizio);

@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -14,13 +15,17 @@
 #include <QPageLayout>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSettings>
 #include <QSpacerItem>
 #include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -52,6 +57,51 @@ private:
 };
 
 } // namespace
+
+// --- Waiting for another clerk ---------------------------------------------------------------------------------
+
+AttesaAltruiQt::~AttesaAltruiQt() { chiudi(); }
+
+bool AttesaAltruiQt::attendi(const QString& testo, int millisecondi)
+{
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!app || QThread::currentThread() != app->thread()) {
+        QThread::msleep(static_cast<unsigned long>(std::max(millisecondi, 0)));
+        return true;
+    }
+    if (!avviso_) {
+        rinuncia_ = false;
+        avviso_ = new QProgressDialog(testo, u"Annulla"_s, 0, 0, finestraPrincipale().widget());
+        avviso_->setObjectName(u"AttesaAltrui"_s);
+        avviso_->setWindowTitle(TitoloProgramma());
+        // Modal to the whole program: the windows wait with the save that waits.
+        avviso_->setWindowModality(Qt::ApplicationModal);
+        avviso_->setAutoClose(false);
+        avviso_->setAutoReset(false);
+        avviso_->setMinimumDuration(0);
+        QObject::connect(avviso_, &QProgressDialog::canceled, avviso_, [this] { rinuncia_ = true; });
+        avviso_->show();
+    } else if (avviso_->labelText() != testo) {
+        avviso_->setLabelText(testo);
+    }
+    if (!rinuncia_) {
+        // The program paints and the notice takes its answer meanwhile; nothing else takes input.
+        QEventLoop attesa;
+        QTimer::singleShot(std::max(millisecondi, 0), &attesa, &QEventLoop::quit);
+        QObject::connect(avviso_, &QProgressDialog::canceled, &attesa, &QEventLoop::quit);
+        attesa.exec();
+    }
+    return !rinuncia_;
+}
+
+void AttesaAltruiQt::chiudi()
+{
+    if (!avviso_)
+        return;
+    QProgressDialog* avviso = std::exchange(avviso_, nullptr);
+    avviso->hide();
+    avviso->deleteLater();
+}
 
 Risposta MessaggiQt::mostra(const Messaggio& m)
 {

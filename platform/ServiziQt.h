@@ -5,12 +5,26 @@
 #include "platform/Servizi.h"
 
 class QPrinter;
+class QProgressDialog;
 
 namespace Servizi {
 
 class MessaggiQt final : public Messaggi {
 public:
     Risposta mostra(const Messaggio& messaggio) override;
+};
+
+// A modal notice with a progress bar that runs without end and an "Annulla" button, over the main window; on
+// another thread than the program's, or without a widget application, a plain sleep that never gives up.
+class AttesaAltruiQt final : public AttesaAltrui {
+public:
+    ~AttesaAltruiQt() override;
+    bool attendi(const QString& testo, int millisecondi) override;
+    void chiudi() override;
+
+private:
+    QProgressDialog* avviso_ = nullptr;
+    bool rinuncia_ = false;
 };
 
 class DialoghiQt final : public Dialoghi {

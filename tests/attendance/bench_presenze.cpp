@@ -296,7 +296,7 @@ int main(int argc, char* argv[])
             auto [pt, dt] = coppia(
                 [&] {
                     Connessione cn = ApriConnessione(p);
-                    riuscito = RicalcolaTotaliLU(cn, Mese, nullptr, 0);
+                    riuscito = RicalcolaTotaliLU(cn, Mese, nullptr, 0).riuscito();
                 },
                 [&] {
                     Bench::Sqlite db(d);

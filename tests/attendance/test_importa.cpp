@@ -411,9 +411,19 @@ TEST_F(Importazione, AFailureMidwayOrInTheRecalculationLeavesTheArchiveAsItWas)
     esegui(cn09(), u"CREATE TRIGGER guasto BEFORE UPDATE OF tVmor ON GesPresenzeLU "
                    "BEGIN SELECT RAISE(ABORT, 'disco pieno'); END"_s);
     Fake::messaggi().mostrati.clear();
+    // The box comes after the rollback: meanwhile another save could take the archive's write lock at once.
+    std::optional<Esito> altroSalvataggio;
+    Fake::messaggi().alMostrare = [&](const Servizi::Messaggio&) {
+        Connessione altro = ApriConnessione(PathARC09);
+        altroSalvataggio = altro.esegui(u"BEGIN IMMEDIATE"_s);
+        altro.esegui(u"ROLLBACK"_s);
+    };
     EXPECT_EQ(ImportaPresenzeLU(7, file_, u"202404"_s).stato, Stato::Fallita);
+    Fake::messaggi().alMostrare = {};
     ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
     EXPECT_TRUE(Fake::messaggi().ultimo().endsWith(u") in procedure RicalcolaTotaliLU of Modulo MainGesPre"_s));
+    ASSERT_TRUE(altroSalvataggio);
+    EXPECT_TRUE(*altroSalvataggio) << altroSalvataggio->descrizione().toStdString();
     EXPECT_EQ(archivio(), prima);
 }
 

@@ -3,6 +3,7 @@
 // both call what the windows call.
 
 #include "attendance/SalvaPresenze.h"
+#include "data/AttesaArchivi.h"
 #include "data/Database.h"
 #include "data/Utilita.h"
 #include "masterdata/CodiciLiberi.h"
@@ -367,6 +368,7 @@ TEST_F(PiuUtenti, ASaveWaitsForACompactionAndOtherwiseNamesTheBusyArchive)
         ASSERT_TRUE(QFile::exists(segnale(u"tenuto"_s))) << caso << QString::fromLocal8Bit(secondo_.readAll()).toStdString();
 
         Fake::messaggi().mostrati.clear();
+        Fake::attesaAltrui() = {};
         int attese = 0, conClessidra = 0;
         PuntiControllo::Installa([&](const QString& punto) {
             if (punto != u"AttesaArchivi:compattazione"_s)
@@ -402,11 +404,15 @@ TEST_F(PiuUtenti, ASaveWaitsForACompactionAndOtherwiseNamesTheBusyArchive)
             EXPECT_EQ(esito, u"fatto"_s) << caso;
             EXPECT_GT(attese, 0) << caso;
             EXPECT_EQ(conClessidra, attese) << caso;
+            // Told why it waits, and the notice gone once the archive is free.
+            EXPECT_EQ(Fake::attesaAltrui().avvisi, QStringList{AttesaArchivi::TestoCompattazioneAltrui(archivio)}) << caso;
+            EXPECT_FALSE(Fake::attesaAltrui().aperto) << caso;
             EXPECT_EQ(righe, c.scheda ? 1 : 3) << caso;
         } else {
             const QString occupato = TestoArchivioOccupato(archivio);
             EXPECT_TRUE(esito == occupato || esito.startsWith(occupato + u'\n')) << caso << " " << esito.toStdString();
             EXPECT_EQ(attese, 0) << caso;
+            EXPECT_TRUE(Fake::attesaAltrui().avvisi.isEmpty()) << caso;
             EXPECT_EQ(righe, 0) << caso;
         }
         EXPECT_EQ(GetADOrs(u"PRAGMA integrity_check"_s, cn)->valore(0, 0).toString(), u"ok"_s) << caso;

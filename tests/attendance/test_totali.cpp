@@ -303,7 +303,11 @@ TEST_F(Ricalcolo, ReasonMissingFromTheTableSumsIntoHours)
 TEST_F(Ricalcolo, FailureUndoesItsUpdatesAndIsReported)
 {
     ASSERT_TRUE(cn_.esegui(u"INSERT INTO GesPresenzeLU (Peri, CodDipendente, Codi, g01) VALUES ('04/2024', 42, 120, '8')"_s));
-    EXPECT_FALSE(RicalcolaTotaliLU(cn_, u"04/2024"_s, nullptr, 42));
+    const Esito e = RicalcolaTotaliLU(cn_, u"04/2024"_s, nullptr, 42);
+    EXPECT_FALSE(e);
+    // The failure goes back to the caller, who shows it once his transaction is over.
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty());
+    MostraErroreRicalcolo(e.errore());
     EXPECT_EQ(Fake::messaggi().ultimo(),
               u"Error 9 (Indice non compreso nell'intervallo) in procedure RicalcolaTotaliLU of Modulo MainGesPre"_s);
     EXPECT_EQ(Fake::messaggi().mostrati.last().pulsanti, Servizi::Pulsanti::Ok);
@@ -316,7 +320,9 @@ TEST_F(Ricalcolo, ACellTooLargeForANumberIsAnOverflowNotATotal)
 {
     ASSERT_TRUE(cn_.esegui(u"UPDATE GesPresenzeLU SET g05 = ? WHERE Peri = '04/2024' AND CodDipendente = 42 AND Codi = 1"_s,
                            {QString(309, u'9')}));
-    EXPECT_FALSE(RicalcolaTotaliLU(cn_, u"04/2024"_s, nullptr, 42));
+    const Esito e = RicalcolaTotaliLU(cn_, u"04/2024"_s, nullptr, 42);
+    EXPECT_FALSE(e);
+    MostraErroreRicalcolo(e.errore());
     EXPECT_EQ(Fake::messaggi().ultimo(), u"Error 6 (Overflow) in procedure RicalcolaTotaliLU of Modulo MainGesPre"_s);
     EXPECT_EQ(totali(u"04/2024"_s, 42, 1), Totali(77, 77));
     EXPECT_EQ(totali(u"04/2024"_s, 42, 5), Totali(77, 77));
@@ -325,7 +331,9 @@ TEST_F(Ricalcolo, ACellTooLargeForANumberIsAnOverflowNotATotal)
 TEST_F(Ricalcolo, FailureOfTheReasonTableIsReported)
 {
     ASSERT_TRUE(cnARC04.esegui(u"DROP TABLE TabCauPre"_s));
-    EXPECT_FALSE(RicalcolaTotaliLU(cn_, u"04/2024"_s, nullptr, 0));
+    const Esito e = RicalcolaTotaliLU(cn_, u"04/2024"_s, nullptr, 0);
+    EXPECT_FALSE(e);
+    MostraErroreRicalcolo(e.errore());
     EXPECT_TRUE(Fake::messaggi().ultimo().endsWith(u"in procedure RicalcolaTotaliLU of Modulo MainGesPre"_s));
     EXPECT_EQ(totali(u"04/2024"_s, 42, 1), Totali(77, 77));
 }
@@ -362,7 +370,9 @@ TEST_F(Ricalcolo, InsideTheCallersTransaction)
 TEST_F(Ricalcolo, AnArchiveShortOfADayColumnFailsInsteadOfReadingBlanks)
 {
     ASSERT_TRUE(cn_.esegui(u"ALTER TABLE GesPresenzeLU DROP COLUMN g02"_s));
-    EXPECT_FALSE(RicalcolaTotaliLU(cn_, u"04/2024"_s, nullptr, 42));
+    const Esito e = RicalcolaTotaliLU(cn_, u"04/2024"_s, nullptr, 42);
+    EXPECT_FALSE(e);
+    MostraErroreRicalcolo(e.errore());
     EXPECT_TRUE(Fake::messaggi().ultimo().startsWith(u"Error 3265 ("_s)) << Fake::messaggi().ultimo().toStdString();
     EXPECT_TRUE(Fake::messaggi().ultimo().contains(u"(g02)"_s));
     EXPECT_EQ(totali(u"04/2024"_s, 42, 1), Totali(77, 77));

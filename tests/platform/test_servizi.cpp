@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -134,4 +136,57 @@ TEST_F(Servizi_, TheBoxIsWideEnoughForItsTitle)
         // The title, the window icon and the title bar's buttons.
         EXPECT_GE(larghezza, QFontMetrics(grassetto).horizontalAdvance(titolo) + 100) << titolo.toStdString();
     }
+}
+
+// The notice of a wait for another clerk: modal over the program while the wait lasts, so that a window's buttons
+// take no click; the program paints meanwhile (timers run); its Annulla ends the wait as given up; closed, it goes.
+TEST_F(Servizi_, TheWaitNoticeIsModalPaintsAndCanBeGivenUp)
+{
+    QWidget finestra;
+    auto* pulsante = new QPushButton(u"Salva"_s, &finestra);
+    int clic = 0;
+    QObject::connect(pulsante, &QPushButton::clicked, [&clic] { ++clic; });
+    finestra.show();
+
+    Servizi::AttesaAltruiQt attesa;
+    int giri = 0;
+    QTimer battito;
+    QObject::connect(&battito, &QTimer::timeout, [&giri] { ++giri; });
+    battito.start(5);
+    // A click as the system gives it to the window.
+    const auto clicSulPulsante = [&] {
+        QTest::mouseClick(finestra.windowHandle(), Qt::LeftButton, {},
+                          pulsante->mapTo(&finestra, pulsante->rect().center()));
+    };
+    QString testo;
+    // The window under the notice takes no click.
+    QTimer::singleShot(20, clicSulPulsante);
+    for (int passo = 0; passo < 5; ++passo)
+        ASSERT_TRUE(attesa.attendi(u"Archivio in compattazione"_s, 40));
+    auto* avviso = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(avviso, nullptr);
+    EXPECT_EQ(avviso->objectName(), u"AttesaAltrui"_s);
+    EXPECT_TRUE(avviso->isVisible());
+    EXPECT_GT(giri, 3);
+    EXPECT_EQ(clic, 0);
+
+    QTimer::singleShot(20, [&testo] {
+        auto* a = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(a, nullptr);
+        testo = a->labelText();
+        auto* annulla = a->findChild<QPushButton*>();
+        ASSERT_NE(annulla, nullptr);
+        EXPECT_EQ(annulla->text(), u"Annulla"_s);
+        QTest::mouseClick(annulla, Qt::LeftButton);
+    });
+    bool avanti = true;
+    for (int passo = 0; passo < 50 && avanti; ++passo)
+        avanti = attesa.attendi(u"Archivio in compattazione"_s, 40);
+    EXPECT_FALSE(avanti);
+    EXPECT_EQ(testo, u"Archivio in compattazione"_s);
+    attesa.chiudi();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    clicSulPulsante();
+    EXPECT_EQ(clic, 1);
 }

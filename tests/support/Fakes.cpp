@@ -3,6 +3,9 @@
 #include "platform/ServiziQt.h"
 
 #include <QFile>
+#include <QThread>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +17,7 @@ namespace {
 
 struct Correnti {
     Messaggi* messaggi = nullptr;
+    AttesaAltrui* attesaAltrui = nullptr;
     Dialoghi* dialoghi = nullptr;
     Orologio* orologio = nullptr;
     Desktop* desktop = nullptr;
@@ -43,6 +47,26 @@ Servizi::Risposta Messaggi::mostra(const Servizi::Messaggio& messaggio)
         return messaggio.pulsanti == Servizi::Pulsanti::SiNo ? Servizi::Risposta::No : Servizi::Risposta::Annulla;
     }
     return risposte.takeFirst();
+}
+
+bool AttesaAltrui::attendi(const QString& testo, int millisecondi)
+{
+    if (!aperto) {
+        aperto = true;
+        avvisi.append(testo);
+    }
+    if (++passi == rinunciaAl)
+        return false;
+    QThread::msleep(static_cast<unsigned long>(std::max(millisecondi, 0)));
+    return true;
+}
+
+void AttesaAltrui::chiudi()
+{
+    if (!aperto)
+        return;
+    aperto = false;
+    ++chiusi;
 }
 
 QStringList Messaggi::testi() const
@@ -133,6 +157,7 @@ void CodeStampa::aggiungi(const QString& coda, bool predefinitaAnche)
 }
 
 Messaggi& messaggi() { return *correnti().messaggi; }
+AttesaAltrui& attesaAltrui() { return *correnti().attesaAltrui; }
 Dialoghi& dialoghi() { return *correnti().dialoghi; }
 Orologio& orologio() { return *correnti().orologio; }
 Desktop& desktop() { return *correnti().desktop; }
@@ -143,18 +168,21 @@ FinestraPrincipale& finestra() { return *correnti().finestra; }
 void installaTutti(const QString& cartellaImpostazioni)
 {
     auto m = std::make_unique<Messaggi>();
+    auto a = std::make_unique<AttesaAltrui>();
     auto d = std::make_unique<Dialoghi>();
     auto o = std::make_unique<Orologio>();
     auto k = std::make_unique<Desktop>();
     auto s = std::make_unique<DialogoStampante>();
     auto q = std::make_unique<CodeStampa>();
     correnti().messaggi = m.get();
+    correnti().attesaAltrui = a.get();
     correnti().dialoghi = d.get();
     correnti().orologio = o.get();
     correnti().desktop = k.get();
     correnti().dialogoStampante = s.get();
     correnti().codeStampa = q.get();
     Servizi::installa(std::move(m));
+    Servizi::installa(std::move(a));
     Servizi::installa(std::move(d));
     Servizi::installa(std::move(o));
     Servizi::installa(std::move(k));

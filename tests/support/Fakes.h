@@ -29,6 +29,19 @@ public:
     std::function<void(const Servizi::Messaggio&)> alMostrare;
 };
 
+// The notice of a wait for another clerk: each step sleeps as asked; the clerk gives up at a chosen step.
+class AttesaAltrui final : public Servizi::AttesaAltrui {
+public:
+    bool attendi(const QString& testo, int millisecondi) override;
+    void chiudi() override;
+
+    QStringList avvisi;      // the text of each notice put up
+    int passi = 0;           // steps waited, in all
+    int rinunciaAl = -1;     // the step (1 for the first) at which the clerk gives up; -1: never
+    bool aperto = false;     // a notice is up now
+    int chiusi = 0;
+};
+
 class Dialoghi final : public Servizi::Dialoghi {
 public:
     QString apriFile(const Servizi::RichiestaFile& richiesta) override;
@@ -126,6 +139,7 @@ public:
 
 // The fakes installed for the running test.
 Messaggi& messaggi();
+AttesaAltrui& attesaAltrui();
 Dialoghi& dialoghi();
 Orologio& orologio();
 Desktop& desktop();
