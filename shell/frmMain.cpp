@@ -399,6 +399,9 @@ void frmMain::ImpostaErogante(const RigaComando& riga)
         Servizi::messaggi().avviso(u"La riga di comando non indica un erogante valido (\"%1\"): viene aperto "
                                    "l'erogante 001."_s.arg(riga.codiceTesto));
     } else if (!selErog_->scelta().codici().contains(selErog_->scelta().voceCodice(codice))) {
+        // No command line named it: a folder without employer 001 keeps the selector's own pick, unasked.
+        if (riga.vuota)
+            return;
         Servizi::messaggi().avviso(u"L'erogante %1 indicato nella riga di comando non esiste: viene aperto "
                                    "l'erogante 001."_s.arg(codice, 3, 10, QLatin1Char('0')));
         codice = 1;

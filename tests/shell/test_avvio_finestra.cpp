@@ -201,6 +201,20 @@ TEST_F(AvvioFinestra, AnUnknownOrInvalidCommandLineEmployerOpensEmployerOneAndSa
     EXPECT_TRUE(Fake::messaggi().ultimo().startsWith(u"La riga di comando non indica un erogante valido"_s));
 }
 
+// A start without a command line says nothing of a command line, also in a folder without employer 001.
+TEST_F(AvvioFinestra, AStartWithoutACommandLineNeverSpeaksOfOne)
+{
+    aggiungiErogante(5, u"CINQUE SPA"_s);
+    {
+        Connessione cn = ApriConnessione(QDir(dirDati()).filePath(u"ArchErog.mdb"_s));
+        ASSERT_TRUE(cn.esegui(u"DELETE FROM AnaErog WHERE Codice = 1"_s));
+    }
+    frmMain& f = avvia({u"varnel"_s});
+    EXPECT_EQ(f.SelErog()->CodErogante(), 5);
+    EXPECT_EQ(CodErogConnesso, 5);
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
+}
+
 // An employers database whose repair fails: one message, naming the file, at start and for every command that
 // needs an employer; the window opens with none.
 TEST_F(AvvioFinestra, ADamagedEmployersDatabaseIsReportedOnceByItsName)
