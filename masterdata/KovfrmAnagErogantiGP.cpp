@@ -379,13 +379,22 @@ bool KovfrmAnagErogantiGP::lasciaLavoro()
 
 void KovfrmAnagErogantiGP::Form_Requery()
 {
-    const Servizi::FinestraPrincipale& principale = Servizi::finestraPrincipale();
+    if (ripristinoScelta_)
+        return;
+    Servizi::FinestraPrincipale& principale = Servizi::finestraPrincipale();
     const std::optional<int> corrente = principale.erogante();
     if (!corrente || *corrente < 1)
         return;
+    // Pending edits of the employer shown are saved or dropped as the user says, never dropped unasked. A save
+    // that is refused keeps them: the main window's employer goes back to the one shown.
+    const int mostrato = codice_->text().toInt();
+    if (!ChiediSalvataggio() && mostrato >= 1 && mostrato != *corrente) {
+        ripristinoScelta_ = true;
+        principale.impostaErogante(mostrato);
+        ripristinoScelta_ = false;
+        return;
+    }
     const Clessidra clessidra;
-    // Pending edits of the employer shown are saved or dropped as the user says, never dropped unasked.
-    ChiediSalvataggio();
     letti_.clear();
     auto riga = LeggiErogante(cnErog, principale.erogante().value_or(0));
     // A row missing is looked for once more, with the code read again.

@@ -97,4 +97,5 @@ private:
     bool attiva_ = false;             // the window is the active child
     bool caricata_ = false;
     bool scaricata_ = false;
+    bool ripristinoScelta_ = false;   // the main window's employer is being put back: its requery passes
 };

@@ -178,6 +178,21 @@ TEST_F(FinestraErogante, APickWithPendingEditsAsksWhetherToSaveThem)
     QApplication::processEvents();
     EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty());
     EXPECT_EQ(box(u"TX(1)"_s)->text(), u"ROSSI DUE"_s);
+
+    // Yes over a value its box refuses: nothing is stored, the typed texts stay, and the employer shown stays
+    // the current one.
+    scrivi(u"TX(11)"_s, u"0633333"_s);
+    scrivi(u"TN(0)"_s, u"1234"_s);
+    Fake::messaggi().mostrati.clear();
+    Fake::messaggi().rispondi(Risposta::Si);
+    principale_->SelErog()->setCodErogante(1);
+    QApplication::processEvents();
+    EXPECT_EQ(Fake::messaggi().testi(), (QStringList{domanda, u"DATO NON VALIDO!!!"_s}));
+    EXPECT_EQ(principale_->SelErog()->CodErogante(), 7);
+    EXPECT_EQ(CodErogConnesso, 7);
+    EXPECT_EQ(box(u"TX(11)"_s)->text(), u"0633333"_s);
+    EXPECT_EQ(box(u"TN(0)"_s)->text(), u"1234"_s);
+    EXPECT_EQ(campo(u"ntel, Coap"_s), u"0622222|00118"_s);
 }
 
 TEST_F(FinestraErogante, ConfirmWritesOnlyTheChangedColumnsAndRenamesThePickerItem)
