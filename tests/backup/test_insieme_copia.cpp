@@ -1499,7 +1499,19 @@ TEST_F(RipristinoTest, AStartBesideAnotherWorkstationsRestoreLeavesItAloneAndNoR
         EXPECT_EQ(contenuto(dati(u"RipristinoInCorso-001.txt"_s)), segnale);
         EXPECT_FALSE(QFileInfo::exists(dati(u"RipristinoInCorso-001.txt.ignorato"_s)));
         EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
-        QThread::msleep(100);
+        // The clerk's saves meet the restore: at least one refused before it goes on.
+        const auto attendiEsiti = [&](qsizetype rifiutati, qsizetype registrati) {
+            QElapsedTimer attesa;
+            attesa.start();
+            while (attesa.elapsed() < 30000) {
+                const EsitiSalvataggi e = leggiEsiti(esiti);
+                if (e.falliti.size() >= rifiutati && e.riusciti.size() >= registrati)
+                    return true;
+                QThread::msleep(5);
+            }
+            return false;
+        };
+        ASSERT_TRUE(attendiEsiti(1, 0));
         if (ucciso) {
             ripristino.kill();
             ASSERT_TRUE(ripristino.waitForFinished(60000));
@@ -1510,7 +1522,9 @@ TEST_F(RipristinoTest, AStartBesideAnotherWorkstationsRestoreLeavesItAloneAndNoR
             ASSERT_TRUE(ripristino.waitForFinished(60000));
             EXPECT_EQ(ripristino.exitStatus(), QProcess::NormalExit);
         }
-        QThread::msleep(50);
+        // And saves again once it is over.
+        const EsitiSalvataggi finora = leggiEsiti(esiti);
+        ASSERT_TRUE(attendiEsiti(0, finora.riusciti.size() + 3));
         Segnala(ferma);
         ASSERT_TRUE(salva.waitForFinished(60000));
         EXPECT_EQ(fileIn(dirDati()).filter(u"Ripristino"_s).join(u' ').toStdString(), "");
