@@ -315,7 +315,23 @@ std::map<QString, Concluso>& conclusi()
     return *m;
 }
 
-QString chiaveConcluso(const QString& cartellaDati, int codErog) { return pulito(cartellaDati) + u'|' + CodiceTre(codErog); }
+QString chiaveConcluso(const QString& cartellaDati, int codErog)
+{
+    return pulito(cartellaDati) + u'|' + CodiceTre(codErog);
+}
+
+// The employer's restore is sealed whole: its lock, an exemption for this process's commits and its marker are
+// kept until chiudiConcluso.
+void trattieniConcluso(const QString& cartellaDati, int codErog, std::unique_ptr<QLockFile> blocco,
+                       const QString& segnale, const QString& sicurezza)
+{
+    Concluso concluso;
+    concluso.blocco = std::move(blocco);
+    concluso.esenzione = std::make_unique<GuardiaScritture::Esenzione>(cartellaDati, codErog);
+    concluso.segnale = segnale;
+    concluso.sicurezza = sicurezza;
+    conclusi()[chiaveConcluso(cartellaDati, codErog)] = std::move(concluso);
+}
 
 // The employer's restore ends: marker removed, then the safety folder set aside and the lock let go.
 void chiudiConcluso(const QString& cartellaDati, int codErog)
@@ -376,7 +392,8 @@ bool DecomprimiInsieme(ContestoOperazione& ctx, int modo)
         eliminaPreparazione(staging);
         if (!segnaleScritto)
             return;
-        if (segnalePrecedente.isEmpty() || !scriviSegnale(segnale, QString::fromUtf8(segnalePrecedente).split(u'\n', Qt::SkipEmptyParts)))
+        const QStringList precedente = QString::fromUtf8(segnalePrecedente).split(u'\n', Qt::SkipEmptyParts);
+        if (precedente.isEmpty() || !scriviSegnale(segnale, precedente))
             QFile::remove(segnale);
     };
     // `stato` names what became of the employer's archives.
@@ -524,8 +541,8 @@ bool DecomprimiInsieme(ContestoOperazione& ctx, int modo)
 
     // From here until the run is complete or undone, the marker keeps every other commit out of the
     // employer's archives, and a kill is undone at the next start unless the run was sealed: the employer's seal
-    // goes into the employers database in the merge's own transaction, so the next start can tell the two apart. The marker names the archives that
-    // existed: an undo puts those back and removes only the ones the run made.
+    // goes into the employers database in the merge's own transaction, so the next start can tell the two apart.
+    // The marker names the archives that existed: an undo puts those back and removes only the ones the run made.
     const qint32 sigillo = QRandomGenerator::global()->bounded(1, std::numeric_limits<qint32>::max());
     QStringList esistenti;
     for (const QString& n : std::as_const(nomi))
@@ -595,12 +612,7 @@ bool DecomprimiInsieme(ContestoOperazione& ctx, int modo)
     // Complete: the marker, the lock and this process's exemption stay until the archive check after the run
     // has run to its end (ConcludiControlloRipristino).
     eliminaPreparazione(staging);
-    Concluso concluso;
-    concluso.blocco = std::move(inCorso);
-    concluso.esenzione = std::make_unique<GuardiaScritture::Esenzione>(DirDati, s.CodErogElab);
-    concluso.segnale = segnale;
-    concluso.sicurezza = sicurezza;
-    conclusi()[chiaveConcluso(DirDati, s.CodErogElab)] = std::move(concluso);
+    trattieniConcluso(DirDati, s.CodErogElab, std::move(inCorso), segnale, sicurezza);
     PuntiControllo::Passa(u"Ripristino:concluso"_s);
     ctx.progresso.mostraStatoCompressione(false);
     return true;
@@ -719,7 +731,7 @@ Segnale leggiSegnale(const QString& cartellaDati, const QString& nome)
 }
 
 // The way out of an employer whose interrupted restore cannot be undone.
-QString TestoViaDUscita(const QString& nnn)
+QString testoViaDUscita(const QString& nnn)
 {
     return u"Per rendere di nuovo integro l'erogante %1 ripristinarlo da una copia di backup (Oper. Archivi > "
            u"Ripristino archivi): a ripristino completato i suoi dati potranno di nuovo essere modificati. Fino ad "
@@ -784,12 +796,7 @@ int AnnullaRipristiniInterrotti(const QString& cartellaDati, QList<int>* complet
         // caller has run the archive check after it (ConcludiRipristinoCompletato), as a whole run ends.
         if (!seg.sigillo.isEmpty() && sigilloNellArchivio(cartellaDati, cod, seg.sigilloErogante) == seg.sigillo) {
             eliminaPreparazione(seg.preparazione);
-            Concluso concluso;
-            concluso.blocco = std::move(inCorso);
-            concluso.esenzione = std::make_unique<GuardiaScritture::Esenzione>(cartellaDati, cod);
-            concluso.segnale = percorso;
-            concluso.sicurezza = seg.sicurezza;
-            conclusi()[chiaveConcluso(cartellaDati, cod)] = std::move(concluso);
+            trattieniConcluso(cartellaDati, cod, std::move(inCorso), percorso, seg.sicurezza);
             if (completati)
                 completati->append(cod);
             continue;
@@ -800,13 +807,13 @@ int AnnullaRipristiniInterrotti(const QString& cartellaDati, QList<int>* complet
         if (!QFileInfo(seg.sicurezza).isDir() || QFileInfo(seg.sicurezza).isSymLink()) {
             Servizi::messaggi().avviso(u"Il ripristino interrotto dell'erogante %1 non può essere annullato: manca "
                                        u"la cartella delle copie di sicurezza\n%2\n%3"_s.arg(
-                                           seg.codice, seg.sicurezza, TestoViaDUscita(seg.codice)));
+                                           seg.codice, seg.sicurezza, testoViaDUscita(seg.codice)));
             continue;
         }
         if (const QString manca = copiaMancante(seg.sicurezza, seg.esistenti); !manca.isEmpty()) {
             Servizi::messaggi().avviso(u"Il ripristino interrotto dell'erogante %1 non può essere annullato: manca "
                                        u"la copia di sicurezza di %2 nella cartella\n%3\n%4"_s.arg(
-                                           seg.codice, manca, seg.sicurezza, TestoViaDUscita(seg.codice)));
+                                           seg.codice, manca, seg.sicurezza, testoViaDUscita(seg.codice)));
             continue;
         }
         // The staging folder first: the undo does not need it, and on a full disk its room is what it needs.
@@ -846,7 +853,9 @@ int AnnullaRipristiniInterrotti(const QString& cartellaDati, QList<int>* complet
     }
     // Safety copies no marker relies on (a run killed before it wrote its marker, or one set aside): into
     // BakFiles, as every run's copies end.
-    for (const QString& nome : dati.entryList({u"Ripristino-*-*"_s}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+    const QStringList sicurezze =
+        dati.entryList({u"Ripristino-*-*"_s}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QString& nome : sicurezze) {
         const QString cartella = dati.filePath(nome);
         const QString nnn = nome.mid(11, 3);
         if (trattati.contains(nnn) || !sicurezzaAmmessa(cartellaDati, cartella, nnn))

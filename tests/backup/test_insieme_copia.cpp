@@ -25,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSysInfo>
 #include <QThread>
 
 #include <algorithm>
@@ -858,8 +859,9 @@ TEST_F(RipristinoTest, AMarkerNamingAnythingElseIsIgnoredAndReportedOnce)
     EXPECT_EQ(Fake::messaggi().mostrati.size(), 1);
 }
 
-// The staging folder of a restore killed before its marker was written goes at the next start; that of a
-// restore another clerk is running stays.
+// What a restore killed before its marker was written leaves goes at the next start: its staging folder, its
+// half-written marker, its safety copies (into BakFiles) and its lock; those of a restore another clerk is
+// running stay.
 TEST_F(RipristinoTest, AStagingFolderWithoutMarkerGoesAtTheNextStart)
 {
     for (const char* n : {"Ripristino-001.tmp", "Ripristino-002.tmp"}) {
@@ -867,21 +869,33 @@ TEST_F(RipristinoTest, AStagingFolderWithoutMarkerGoesAtTheNextStart)
         ASSERT_TRUE(QDir().mkpath(staging));
         scrivi(QDir(staging).filePath(u"001ARC04.mdb"_s), "mezzo");
     }
+    for (const char* n : {"Ripristino-001-20261214-090000", "Ripristino-002-20261214-090000"}) {
+        ASSERT_TRUE(QDir().mkpath(dati(QString::fromLatin1(n))));
+        scrivi(dati(QString::fromLatin1(n) + u"/001ARC04.mdb"_s), "copia");
+    }
     const QMap<QString, QString> prima = contenutiDati(dirDati());
     // A marker killed while being written: its run had not written anything.
     for (const char* n : {"RipristinoInCorso-001.txt.tmp", "RipristinoInCorso-002.txt.tmp"})
         scrivi(dati(QString::fromLatin1(n)), "sicurezza=");
+    // The lock of a process that is gone, with nothing else left.
+    scrivi(dati(u"Ripristino-003.lock"_s), "2147483646\nvarnel\n" + QSysInfo::machineHostName().toUtf8() + "\n");
     QLockFile altroUtente(dati(u"Ripristino-002.lock"_s));
     ASSERT_TRUE(altroUtente.tryLock(0));
+    const QString bak = QDir(cartellaProgramma()).filePath(u"BakFiles"_s);
     EXPECT_EQ(AnnullaRipristiniInterrotti(dirDati()), 0);
     EXPECT_FALSE(QFileInfo::exists(dati(u"Ripristino-001.tmp"_s)));
     EXPECT_FALSE(QFileInfo::exists(dati(u"RipristinoInCorso-001.txt.tmp"_s)));
+    EXPECT_FALSE(QFileInfo::exists(dati(u"Ripristino-001-20261214-090000"_s)));
+    EXPECT_EQ(contenuto(QDir(bak).filePath(u"Ripristino-001-20261214-090000/001ARC04.mdb"_s)), QByteArray("copia"));
+    EXPECT_FALSE(QFileInfo::exists(dati(u"Ripristino-003.lock"_s)));
     EXPECT_TRUE(QFileInfo::exists(dati(u"Ripristino-002.tmp/001ARC04.mdb"_s)));
     EXPECT_TRUE(QFileInfo::exists(dati(u"RipristinoInCorso-002.txt.tmp"_s)));
+    EXPECT_TRUE(QFileInfo::exists(dati(u"Ripristino-002-20261214-090000/001ARC04.mdb"_s)));
     altroUtente.unlock();
     EXPECT_EQ(AnnullaRipristiniInterrotti(dirDati()), 0);
     EXPECT_FALSE(QFileInfo::exists(dati(u"Ripristino-002.tmp"_s)));
     EXPECT_FALSE(QFileInfo::exists(dati(u"RipristinoInCorso-002.txt.tmp"_s)));
+    EXPECT_FALSE(QFileInfo::exists(dati(u"Ripristino-002-20261214-090000"_s)));
     EXPECT_EQ(contenutiDati(dirDati()), prima);
     EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty());
 }
@@ -1447,8 +1461,8 @@ TEST_F(RipristinoTest, ASaveBesideARunningRestoreWaitsForItsEnd)
 // Another workstation (its own program folder, the same data folder) runs a restore of employer 1 and stops at
 // its second archive. A third clerk saves into archive 04 meanwhile. This workstation's program starts while the
 // restore is at work: it leaves the restore alone, and the saves stay refused. The restore then fails (its next
-// archive unreadable) and puts everything back, or is killed and the next start puts everything back: either way every commit
-// the clerk was told succeeded is there, and nothing told failed is.
+// archive unreadable) and puts everything back, or is killed and the next start puts everything back: either way
+// every commit the clerk was told succeeded is there, and nothing told failed is.
 TEST_F(RipristinoTest, AStartBesideAnotherWorkstationsRestoreLeavesItAloneAndNoReportedCommitIsLost)
 {
     Connessione cn = ApriConnessione(dati(u"001ARC04.mdb"_s));
@@ -1655,7 +1669,8 @@ TEST_F(RipristinoTest, AStartThatCannotTakeTheRestoreLockSaysWhy)
     EXPECT_EQ(contenuto(dati(u"RipristinoInCorso-001.txt"_s)), segnale);
     ApriConnessioneErog(-1);
     EXPECT_FALSE(ripristina());
-    EXPECT_TRUE(Fake::messaggi().ultimo().contains(u"Impossibile creare il file Ripristino-001.lock (al suo posto c'è una cartella)."_s))
+    EXPECT_TRUE(Fake::messaggi().ultimo().contains(
+        u"Impossibile creare il file Ripristino-001.lock (al suo posto c'è una cartella)."_s))
         << Fake::messaggi().ultimo().toStdString();
     // Once the lock can be taken, the start undoes it.
     ASSERT_TRUE(QDir(dati(u"Ripristino-001.lock"_s)).removeRecursively());
