@@ -60,13 +60,15 @@ bool copiaFile(const QString& da, const QString& a)
 bool copiaSottoBlocco(const QString& archivio, const QString& copia)
 {
     sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    if (!vfs)
+        return false;
     const QByteArray percorso = QFile::encodeName(QFileInfo(archivio).absoluteFilePath());
     const QByteArray journal = percorso + "-journal";
     const QByteArray wal = percorso + "-wal";
     // The layer keeps the name while the file is open: it must be one of SQLite's own names.
     const sqlite3_filename nome =
         sqlite3_create_filename(percorso.constData(), journal.constData(), wal.constData(), 0, nullptr);
-    if (!vfs || !nome)
+    if (!nome)
         return false;
     sqlite3_file* file = nullptr;
     int flagUscita = 0;
@@ -148,8 +150,10 @@ QStringList TabelleDalModello(int numero)
 QString FileNonArchivioDirDati(const QString& cartella)
 {
     const std::pair<QString, QStringList> insieme[] = {
-        {u"ArchErog.mdb"_s, {u"AnaErog"_s}},       {u"ArchSet.mdb"_s, {u"GlobSetup"_s}},
-        {u"001ARC04.mdb"_s, {u"AnaDP"_s}},         {u"001ARC05.mdb"_s, TabelleDalModello(5)},
+        {u"ArchErog.mdb"_s, {u"AnaErog"_s}},
+        {u"ArchSet.mdb"_s, {u"GlobSetup"_s}},
+        {u"001ARC04.mdb"_s, {u"AnaDP"_s}},
+        {u"001ARC05.mdb"_s, TabelleDalModello(5)},
         {u"001ARC07.mdb"_s, TabelleDalModello(7)},
     };
     for (const auto& [file, proprie] : insieme) {
@@ -161,7 +165,9 @@ QString FileNonArchivioDirDati(const QString& cartella)
                 return percorso + accanto;
     }
     // The copies are read where SQLite may write: a folder of this run, never the picked one.
-    QTemporaryDir lavoro(QDir(Percorsi::CartellaTemporanea()).filePath(u"controllo-dati-XXXXXX"_s));
+    const QString temporanea = Percorsi::CartellaTemporanea();
+    QTemporaryDir lavoro(
+        QDir(temporanea.isEmpty() ? QDir::tempPath() : temporanea).filePath(u"controllo-dati-XXXXXX"_s));
     for (const auto& [file, proprie] : insieme) {
         const QString percorso = QDir(cartella).filePath(file);
         const QString copia = QDir(lavoro.path()).filePath(file);
