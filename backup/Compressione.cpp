@@ -142,6 +142,20 @@ bool ComprimiFile(const QString& sorgente, const QString& destinazione, QString&
     return concludi(out, ok, u"Compressione completata."_s, stato);
 }
 
+qint64 DimensioneDecompressa(const QString& compresso)
+{
+    QFile f(compresso);
+    if (!f.open(QIODevice::ReadOnly) || f.size() < 18 || !f.seek(f.size() - 4))
+        return -1;
+    const QByteArray coda = f.read(4);
+    if (coda.size() != 4)
+        return -1;
+    qint64 n = 0;
+    for (int i = 3; i >= 0; --i)
+        n = (n << 8) | static_cast<quint8>(coda[i]);
+    return n;
+}
+
 bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QString& stato)
 {
     qint64 massimo = MassimoDecompresso, liberi = -1;
@@ -191,10 +205,14 @@ bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QStrin
             // A file that inflates beyond any archive (a crafted one) is refused; its output goes with it.
             scritti += Blocco - z.avail_out;
             if (massimo > 0 && scritti > massimo) {
-                stato = liberi >= 0 ? u"Spazio insufficiente sul disco per decomprimere il file %1: liberi %2 MB, "
-                                      u"da lasciare liberi %3 MB."_s.arg(nomeFile(sorgente))
-                                          .arg(liberi / (1024 * 1024))
-                                          .arg(MargineDisco / (1024 * 1024))
+                // The room it needs (the whole file as its trailer gives it, and what stays free) rounded up, the
+                // room free rounded down: a shortfall never reads as two equal figures.
+                constexpr qint64 MiB = 1024 * 1024;
+                const qint64 servono = std::max(scritti, DimensioneDecompressa(sorgente)) + MargineDisco;
+                stato = liberi >= 0 ? u"Spazio insufficiente sul disco per decomprimere il file %1: servono %2 MB, "
+                                      u"liberi %3 MB."_s.arg(nomeFile(sorgente))
+                                          .arg((servono + MiB - 1) / MiB)
+                                          .arg(liberi / MiB)
                                     : u"File compresso %1 non valido."_s.arg(nomeFile(sorgente));
                 ok = false;
                 break;

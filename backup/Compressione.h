@@ -21,6 +21,9 @@ bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QStrin
 bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QString& stato, qint64 massimo,
                     qint64 liberi = -1);
 
+// The size a gzip file says it decompresses to (its trailer: exact below 4 GiB), -1 when it cannot be read.
+qint64 DimensioneDecompressa(const QString& compresso);
+
 // No archive of a set decompresses to more than 4 GiB.
 inline constexpr qint64 MassimoDecompresso = qint64(4) * 1024 * 1024 * 1024;
 // What a decompression leaves free on its disk.

@@ -156,20 +156,6 @@ Esito scriviSigillo(int codErog, qint32 sigillo)
                          {codErog, sigillo});
 }
 
-// The size a gzip member of a set decompresses to (its trailer), -1 when it cannot be read.
-qint64 dimensioneDecompressa(const QString& compresso)
-{
-    QFile f(compresso);
-    if (!f.open(QIODevice::ReadOnly) || f.size() < 18 || !f.seek(f.size() - 4))
-        return -1;
-    const QByteArray coda = f.read(4);
-    if (coda.size() != 4)
-        return -1;
-    return static_cast<qint64>(static_cast<quint8>(coda[0])) | static_cast<qint64>(static_cast<quint8>(coda[1])) << 8
-           | static_cast<qint64>(static_cast<quint8>(coda[2])) << 16
-           | static_cast<qint64>(static_cast<quint8>(coda[3])) << 24;
-}
-
 // Another program keeps the archive in a write: taken and given up at once.
 bool occupatoInScrittura(const QString& archivio)
 {
@@ -511,7 +497,7 @@ bool DecomprimiInsieme(ContestoOperazione& ctx, int modo)
     {
         qint64 giornale = 0;
         for (const QString& voce : std::as_const(voci)) {
-            servono += std::max<qint64>(dimensioneDecompressa(PercorsoCompresso(voce)), 0);
+            servono += std::max<qint64>(DimensioneDecompressa(PercorsoCompresso(voce)), 0);
             const QStringList vivo = FileCome(DirDati, QRegularExpression::escape(voce) + u"\\.md[bk]"_s);
             if (!vivo.isEmpty()) {
                 const qint64 dimensione = QFileInfo(dati.filePath(vivo.first())).size();

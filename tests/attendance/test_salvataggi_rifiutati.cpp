@@ -3,7 +3,9 @@
 
 #include "attendance/SalvaPresenze.h"
 #include "data/AttesaArchivi.h"
+#include "data/BloccoRipristino.h"
 #include "data/Database.h"
+#include "data/GuardiaScritture.h"
 #include "data/IstruzioneSqlite.h"
 #include "data/Utilita.h"
 #include "support/AmbienteProgramma.h"
@@ -13,7 +15,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QLockFile>
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QThread>
@@ -37,8 +38,8 @@ const QString Scrittura = u"UPDATE AnaDP SET cogd = 'Nuovo'"_s;
 // The child: holds the restore's lock of an employer until told to let go, or until killed.
 TEST(FiglioRifiuti, DISABLED_TieneRipristino)
 {
-    QLockFile blocco(qEnvironmentVariable(Blocco));
-    ASSERT_TRUE(blocco.tryLock(0));
+    BloccoRipristino blocco(QFileInfo(qEnvironmentVariable(Blocco)).absolutePath(), 1);
+    ASSERT_EQ(blocco.prendi(), BloccoRipristino::Presa::Presa);
     const QDir segnali(qEnvironmentVariable(Segnali));
     Segnala(segnali.filePath(u"tenuto"_s));
     EXPECT_TRUE(AttendiSegnale(segnali.filePath(u"basta"_s)));
@@ -167,7 +168,7 @@ TEST_F(SalvataggiRifiutati, EverySavePathSaysWhyInTheSameWords)
              scriviSegnale();
              avviaRipristino();
          },
-         TestoArchivioOccupato(archivio_)},
+         u"Errore: 19 - "_s + GuardiaScritture::TestoRipristinoInCorso(1, BloccoRipristino::NomeComputer())},
         {"restore to undo",
          [&] {
              scriviSegnale();

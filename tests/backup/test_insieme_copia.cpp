@@ -121,8 +121,8 @@ TEST_F(CodecTest, AFileInflatingBeyondItsBoundIsRefused)
     // Up to its bound it is a file like any other, and the documented cap holds archives of any real size.
     // Bounded by the room of its disk, it says so.
     EXPECT_FALSE(DecomprimiFile(zdt, out, stato, 1024 * 1024, 65 * 1024 * 1024));
-    EXPECT_EQ(stato, u"Spazio insufficiente sul disco per decomprimere il file 002ARC05.zdt: liberi 65 MB, da "
-                     u"lasciare liberi 64 MB."_s);
+    EXPECT_EQ(stato, u"Spazio insufficiente sul disco per decomprimere il file 002ARC05.zdt: servono 72 MB, liberi "
+                     u"65 MB."_s);
     EXPECT_FALSE(QFile::exists(out));
     ASSERT_TRUE(DecomprimiFile(zdt, out, stato, 8 * 1024 * 1024));
     EXPECT_EQ(QFileInfo(out).size(), 8 * 1024 * 1024);

@@ -11,9 +11,12 @@
 #include "data/Utilita.h"
 #include "platform/Percorsi.h"
 #include "schema/ControlloIndici.h"
+#include "support/DiscoPiccolo.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStorageInfo>
 #include <QThread>
 
 #include <csignal>
@@ -268,22 +271,31 @@ std::string diverso(const QMap<QString, QString>& a, const QMap<QString, QString
 // where it runs and leaves it, and saves are refused in the same words. Once the heartbeat has been still past the
 // limit, the next start here undoes it; a restore frozen inside its write still holds that archive, so the start
 // says it is busy and leaves the marker. A frozen restore that wakes writes nothing more.
-TEST_F(RipristinoUfficioTest, AComputerThatCrashesOrFreezesMidRestoreHoldsNobodyUpPastTheLimit)
+struct CasoFermo {
+    const char* nome;
+    const char* punto;
+    bool congelato;
+    bool occupato;   // the frozen restore still holds an archive in a write
+};
+
+// One case a test, so that they run side by side.
+class ComputerFermo : public RipristinoUfficioTest, public ::testing::WithParamInterface<CasoFermo> {};
+
+INSTANTIATE_TEST_SUITE_P(Casi, ComputerFermo,
+                         ::testing::Values(CasoFermo{"killed", "Ripristino:archivio:2", false, false},
+                                           CasoFermo{"frozenBetweenTwoArchives", "Ripristino:archivio:1", true, false},
+                                           CasoFermo{"frozenInsideAnArchivesWrite", "ScritturaArchivio:sincronia:2",
+                                                     true, true}),
+                         [](const ::testing::TestParamInfo<CasoFermo>& i) { return std::string(i.param.nome); });
+
+TEST_P(ComputerFermo, HoldsNobodyUpPastTheLimitAndWritesNothingAfter)
 {
     faiInsieme();
     cambiaDopoInsieme();
     const QMap<QString, QString> prima = contenutiDati(dirDati());
     ApriConnessioneErog(0);
-    const struct Caso {
-        const char* nome;
-        const char* punto;
-        bool congelato;
-        bool occupato;   // the frozen restore still holds an archive in a write
-    } casi[] = {{"killed", "Ripristino:archivio:2", false, false},
-                {"frozen between two archives", "Ripristino:archivio:1", true, false},
-                {"frozen inside an archive's write", "ScritturaArchivio:sincronia:2", true, true}};
-    for (const Caso& c : casi) {
-        SCOPED_TRACE(c.nome);
+    {
+        const CasoFermo& c = GetParam();
         const QString giro = QString::fromLatin1(c.nome).replace(u' ', u'-');
         const QString esito = percorso(u"esito-"_s + giro), fermo = percorso(u"fermo-"_s + giro);
         QProcess altro;
@@ -645,4 +657,98 @@ TEST_F(RipristinoUfficioTest, ARestoreDoesNotReplaceAnEmployerOpenElsewhere)
     ASSERT_TRUE(attendiFine(altro));
     ASSERT_TRUE(ripristina()) << Fake::messaggi().ultimo().toStdString();
     EXPECT_EQ(rags(dati(u"ArchErog.mdb"_s)), u"Alfa"_s);
+}
+
+// --- A restore short of room, on a small disk of its own -------------------------------------------------------
+
+// The child: employer 1's data folder copied onto the small disk, then restored from the set. With
+// VARNEL_PROVA_RIEMPI another program fills the disk once the restore has written its marker, leaving a few
+// kilobytes. Either way the restore is refused with the room it needs and the room free, and leaves the archives
+// as they were, no staging folder, no work file and no journal.
+TEST(FiglioUfficio, DISABLED_RipristinaSuDiscoPiccolo)
+{
+    const QString piccolo = qEnvironmentVariable("VARNEL_PROVA_PICCOLO");
+    ASSERT_TRUE(DiscoPiccolo::attivo(piccolo));
+    const QString dati = QDir(piccolo).filePath(u"Dati"_s);
+    ASSERT_TRUE(QDir().mkpath(dati));
+    const QDir origine(qEnvironmentVariable("VARNEL_PROVA_DATI"));
+    for (const QString& f : origine.entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(origine.filePath(f), QDir(dati).filePath(f))) << f.toStdString();
+    Percorsi::ImpostaCartellaProgramma(qEnvironmentVariable("VARNEL_PROVA_PROGRAMMA"));
+    DirDati = dati;
+    QMap<QString, QString> prima;
+    for (const QString& f : QDir(dati).entryList({u"*.mdb"_s}, QDir::Files))
+        prima.insert(f, impronta(QDir(dati).filePath(f)));
+    if (qEnvironmentVariableIsSet("VARNEL_PROVA_RIEMPI"))
+        PuntiControllo::Installa([piccolo](const QString& punto) {
+            if (punto != u"Ripristino:segnale"_s)
+                return;
+            QFile riempitivo(QDir(piccolo).filePath(u"riempitivo"_s));
+            if (!riempitivo.open(QIODevice::WriteOnly))
+                return;
+            const QByteArray blocco(64 * 1024, '\0');
+            const qint64 lascia = 24 * 1024;
+            while (QStorageInfo(piccolo).bytesAvailable() > lascia + blocco.size() && riempitivo.write(blocco) > 0)
+                riempitivo.flush();
+            riempitivo.close();
+        });
+    ApriConnessioneErog(-1);
+    ASSERT_TRUE(cnErog.aperta());
+    StatoOperazioniArchivi stato;
+    ProgressoFinto progresso;
+    ContestoOperazione ctx{stato, progresso};
+    stato.CodErogElab = 1;
+    stato.Scelte.percorso[0] = qEnvironmentVariable("VARNEL_PROVA_COPIE");
+    stato.Scelte.tipoCopia = 5;
+    stato.Scelte.genereCopia = 2;
+    ASSERT_TRUE(PreparaFiles(ctx, 2) && CopiaFiles(ctx, 2));
+    EXPECT_FALSE(ComprimiFiles(ctx, 1));
+    ApriConnessioneErog(0);
+    PuntiControllo::Installa({});
+    QFile::remove(QDir(piccolo).filePath(u"riempitivo"_s));
+
+    // Both figures, the need above the room.
+    const QString detto = Fake::messaggi().testi().join(u'\n');
+    static const QRegularExpression figure(u"servono (almeno )?(\\d+) MB, liberi (\\d+) MB"_s);
+    const auto m = figure.match(detto);
+    ASSERT_TRUE(m.hasMatch()) << detto.toStdString();
+    EXPECT_GT(m.captured(2).toLongLong(), m.captured(3).toLongLong()) << detto.toStdString();
+    EXPECT_TRUE(detto.contains(u"Erogante 001: archivi come prima."_s)) << detto.toStdString();
+    // Nothing left behind, the archives as they were.
+    for (const QString& f : QDir(dati).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        EXPECT_FALSE(f.endsWith(u"-journal"_s)) << f.toStdString();
+        EXPECT_FALSE(f.startsWith(u"Ripristino"_s)) << f.toStdString();
+        EXPECT_FALSE(f.endsWith(u".mdk"_s)) << f.toStdString();
+    }
+    for (auto it = prima.cbegin(); it != prima.cend(); ++it)
+        EXPECT_EQ(impronta(QDir(dati).filePath(it.key())), it.value()) << it.key().toStdString();
+}
+
+TEST_F(RipristinoUfficioTest, ARestoreShortOfRoomSaysBothFiguresAndLeavesNothingBehind)
+{
+    if (QString perche; !DischiPiccoliPossibili(&perche))
+        GTEST_SKIP() << perche.toStdString();
+    faiInsieme();
+    cambiaDopoInsieme();
+    ApriConnessioneErog(0);
+    const QString piccolo = percorso(u"piccolo"_s);
+    ASSERT_TRUE(QDir().mkpath(piccolo));
+    const struct Caso {
+        const char* nome;
+        qint64 kib;
+        bool riempi;
+    } casi[] = {{"before anything is written", 16 * 1024, false}, {"midway", 96 * 1024, true}};
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        QMap<QString, QString> v{{u"VARNEL_PROVA_PICCOLO"_s, piccolo},
+                                 {u"VARNEL_PROVA_DATI"_s, dirDati()},
+                                 {u"VARNEL_PROVA_PROGRAMMA"_s, cartellaProgramma()},
+                                 {u"VARNEL_PROVA_COPIE"_s, copie}};
+        if (c.riempi)
+            v.insert(u"VARNEL_PROVA_RIEMPI"_s, u"1"_s);
+        const EsitoFiglio e =
+            EseguiFiglioSuDischiPiccoli(u"FiglioUfficio.DISABLED_RipristinaSuDiscoPiccolo"_s, {{piccolo, c.kib}}, v);
+        EXPECT_TRUE(FiglioRiuscito(e)) << e.uscita.toStdString();
+    }
+    ApriConnessioneErog(-1);
 }
