@@ -6,7 +6,9 @@
 #include "platform/PuntiControllo.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -347,6 +349,91 @@ Esito copiaBlocchi(sqlite3_file* file, sqlite3_int64 dimensione, const QString& 
     return {};
 }
 
+// A little more than the bytes of a file, for the file system's own blocks and SQLite's headers.
+constexpr qint64 MargineSpazio = 256 * 1024;
+
+qint64 spazioLibero(const QString& cartella)
+{
+    const QStorageInfo disco(cartella);
+    return disco.isValid() && disco.isReady() ? disco.bytesAvailable() : 0;
+}
+
+bool pieno(const Errore& e) { return (e.numero & 0xFF) == SQLITE_FULL; }
+
+// A journal left beside an archive by a write that failed, ended through SQLite, never deleted by hand: taking the
+// write lock rolls back a hot one, and a commit of the file's own user_version (no change) ends by deleting the
+// journal file, as every commit does, also one SQLite had only invalidated.
+void riavvolgiGiornale(const QString& archivio)
+{
+    if (!QFileInfo::exists(archivio + u"-journal"_s))
+        return;
+    int rc = SQLITE_OK;
+    sqlite3* db = apri(archivio, SQLITE_OPEN_READWRITE, &rc);
+    sqlite3_stmt* st = nullptr;
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr);
+    if (rc == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+        const QByteArray sql = "PRAGMA user_version = " + QByteArray::number(sqlite3_column_int(st, 0));
+        sqlite3_finalize(st);
+        st = nullptr;
+        if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK)
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    sqlite3_finalize(st);
+    sqlite3_close_v2(db);   // rolls back what did not commit
+}
+
+// VACUUM INTO a new file whose indexes are then built anew from its tables: VACUUM copies the entries of an
+// index as they are, so a row missing from an index would stay missing in the copy. The copy is checked; nothing
+// of one that failed is left.
+Esito compattaRicostruendo(const QString& sorgente, const QString& destinazione)
+{
+    QFile::remove(destinazione);
+    const auto fallisce = [&](int rc, const QString& percorso) {
+        QFile::remove(destinazione);
+        return Esito::errore(erroreDi(rc, percorso));
+    };
+    int rc = SQLITE_OK;
+    {
+        sqlite3* db = apri(sorgente, SQLITE_OPEN_READONLY, &rc);
+        sqlite3_stmt* st = nullptr;
+        if (rc == SQLITE_OK)
+            rc = sqlite3_prepare_v2(db, "VACUUM INTO ?", -1, &st, nullptr);
+        if (rc == SQLITE_OK) {
+            const QByteArray nome = QFile::encodeName(destinazione);
+            sqlite3_bind_text(st, 1, nome.constData(), static_cast<int>(nome.size()), SQLITE_TRANSIENT);
+            rc = sqlite3_step(st);
+            if (rc == SQLITE_DONE)
+                rc = SQLITE_OK;
+            else
+                rc = sqlite3_extended_errcode(db);
+        }
+        sqlite3_finalize(st);
+        sqlite3_close_v2(db);
+        if (rc != SQLITE_OK)
+            return fallisce(rc, sorgente);
+    }
+    sqlite3* db = apri(destinazione, SQLITE_OPEN_READWRITE, &rc);
+    struct Chiusura {
+        sqlite3* db;
+        ~Chiusura() { sqlite3_close_v2(db); }
+    } chiusura{db};
+    // A work file: a failure leaves nothing to roll back, so it takes no room for a journal.
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "PRAGMA journal_mode = OFF; REINDEX", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        return fallisce(sqlite3_extended_errcode(db) ? sqlite3_extended_errcode(db) : rc, destinazione);
+    sqlite3_close_v2(db);
+    chiusura.db = nullptr;
+    if (VerificaDatabase(destinazione) != StatoDatabase::Sano) {
+        QFile::remove(destinazione);
+        return Esito::errore(u"La copia compattata di '%1' non è integra."_s.arg(sorgente));
+    }
+    return {};
+}
+
 } // namespace
 
 struct ScritturaArchivio::Impl {
@@ -471,48 +558,114 @@ Esito ScritturaArchivio::copiaSicurezza(const QString& copia)
     return copiaBlocchi(file, dimensione, d_->destinazione, copia);
 }
 
-Esito RiparaArchivio(const QString& archivio, const QString& copia, const std::function<void()>& compattando)
+Esito RiparaArchivio(const QString& archivio, const QString& copia, const std::function<void()>& compattando,
+                     SpazioRiparazione* spazio)
 {
-    QTemporaryDir lavoro;
-    if (!lavoro.isValid())
-        return Esito::errore(u"Impossibile creare una cartella temporanea: %1"_s.arg(lavoro.errorString()), 75);
-    // The write-back's source is opened before the lock is taken and read only by the write: a file of one page
-    // now, the compacted copy written into it through SQLite later (SQLite's backup then reads it anew).
-    const QString sorgente = lavoro.filePath(u"riparato.mdb"_s);
-    const QString compattata = lavoro.filePath(u"compattato.mdb"_s);
-    {
-        int rc = SQLITE_OK;
-        sqlite3* db = apri(sorgente, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &rc);
-        if (rc == SQLITE_OK)
-            rc = sqlite3_exec(db, "PRAGMA user_version = 1", nullptr, nullptr, nullptr);
-        sqlite3_close_v2(db);
-        if (rc != SQLITE_OK)
-            return Esito::errore(erroreDi(rc, sorgente));
+    // Where a step ran out of room, and the sizes the room is reckoned from.
+    enum class Disco { Nessuno, Archivio, Temporanea };
+    Disco senzaSpazio = Disco::Nessuno;
+    qint64 originale = 0, compattato = -1;
+    bool copiaFatta = false;
+    const QString cartellaArchivio = QFileInfo(archivio).absolutePath();
+    const QString temporanea = QDir::tempPath();
+
+    const Esito esito = [&]() -> Esito {
+        QTemporaryDir lavoro;
+        if (!lavoro.isValid())
+            return Esito::errore(u"Impossibile creare una cartella temporanea: %1"_s.arg(lavoro.errorString()), 75);
+        // The write-back's source is opened before the lock is taken and read only by the write: a file of one
+        // page now, the compacted copy written into it through SQLite later (SQLite's backup then reads it anew).
+        const QString sorgente = lavoro.filePath(u"riparato.mdb"_s);
+        const QString compattata = lavoro.filePath(u"compattato.mdb"_s);
+        {
+            int rc = SQLITE_OK;
+            sqlite3* db = apri(sorgente, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &rc);
+            if (rc == SQLITE_OK)
+                rc = sqlite3_exec(db, "PRAGMA user_version = 1", nullptr, nullptr, nullptr);
+            sqlite3_close_v2(db);
+            if (rc != SQLITE_OK) {
+                if ((rc & 0xFF) == SQLITE_FULL)
+                    senzaSpazio = Disco::Temporanea;
+                return Esito::errore(erroreDi(rc, sorgente));
+            }
+        }
+        ScritturaArchivio scrittura(sorgente, archivio);
+        if (Esito e = scrittura.blocca(); !e)
+            return e;
+        // From here no other clerk commits into the file until the write-back has ended (or failed).
+        originale = QFileInfo(archivio).size();
+        const QString letta = copia + u".tmp"_s;
+        const qint64 liberiPrima = spazioLibero(cartellaArchivio);
+        if (Esito e = scrittura.copiaSicurezza(letta); !e) {
+            if (pieno(e.errore()) || originale + MargineSpazio > liberiPrima)
+                senzaSpazio = Disco::Archivio;
+            return e;
+        }
+        if (VerificaDatabase(letta) == StatoDatabase::Sano) {
+            QFile::remove(letta);
+            return {};
+        }
+        QString errore;
+        if (!SostituisciFile(letta, copia, &errore)) {
+            QFile::remove(letta);
+            return Esito::errore(u"Impossibile scrivere il file '%1'. %2"_s.arg(copia, errore), 75);
+        }
+        copiaFatta = true;
+        if (compattando)
+            compattando();
+        if (Esito e = compattaRicostruendo(copia, compattata); !e) {
+            if (pieno(e.errore()))
+                senzaSpazio = Disco::Temporanea;
+            return e;
+        }
+        compattato = QFileInfo(compattata).size();
+        if (Esito e = CopiaArchivio(compattata, sorgente); !e) {
+            if (pieno(e.errore()))
+                senzaSpazio = Disco::Temporanea;
+            return e;
+        }
+        // Its room goes back before the write-back's journal takes room of its own.
+        QFile::remove(compattata);
+        PuntiControllo::Passa(u"RiparaArchivio:compattata"_s);
+        Esito e = scrittura.scrivi();
+        if (!e && pieno(e.errore())) {
+            senzaSpazio = Disco::Archivio;
+            // The journal of the write that failed holds room until the file is next opened for writing: it is
+            // rolled back now (never deleted), so the room said free is free.
+            riavvolgiGiornale(archivio);
+        }
+        return e;
+    }();
+    if (esito || senzaSpazio == Disco::Nessuno)
+        return esito;
+
+    // The file is as it was, so the copy of it this repair made holds room for nothing: it goes, and the room
+    // reckoned below is what the next start finds.
+    if (copiaFatta)
+        QFile::remove(copia);
+    const qint64 c = compattato >= 0 ? compattato : originale;
+    // The write-back journals every page of the file it overwrites or cuts away.
+    const qint64 giornale = originale + originale / 128 + MargineSpazio;
+    SpazioRiparazione s;
+    if (QStorageInfo(cartellaArchivio) == QStorageInfo(temporanea)) {
+        s.cartella = cartellaArchivio;
+        s.necessari = originale + std::max(2 * c, c + giornale);
+    } else if (senzaSpazio == Disco::Archivio) {
+        s.cartella = cartellaArchivio;
+        s.necessari = originale + giornale;
+    } else {
+        s.cartella = temporanea;
+        s.necessari = 2 * c + MargineSpazio;
     }
-    ScritturaArchivio scrittura(sorgente, archivio);
-    if (Esito e = scrittura.blocca(); !e)
-        return e;
-    // From here no other clerk commits into the file until the write-back has ended (or failed).
-    const QString letta = copia + u".tmp"_s;
-    if (Esito e = scrittura.copiaSicurezza(letta); !e)
-        return e;
-    if (VerificaDatabase(letta) == StatoDatabase::Sano) {
-        QFile::remove(letta);
-        return {};
-    }
-    QString errore;
-    if (!SostituisciFile(letta, copia, &errore)) {
-        QFile::remove(letta);
-        return Esito::errore(u"Impossibile scrivere il file '%1'. %2"_s.arg(copia, errore), 75);
-    }
-    if (compattando)
-        compattando();
-    if (Esito e = CompattaIn(copia, compattata); !e)
-        return e;
-    if (Esito e = CopiaArchivio(compattata, sorgente); !e)
-        return e;
-    PuntiControllo::Passa(u"RiparaArchivio:compattata"_s);
-    return scrittura.scrivi();
+    s.liberi = spazioLibero(s.cartella);
+    // A copy of an earlier repair is replaced by this one's.
+    if (s.cartella == cartellaArchivio && !copiaFatta)
+        s.liberi += QFileInfo(copia).size();
+    if (spazio)
+        *spazio = s;
+    Errore e = esito.errore();
+    e.numero = SQLITE_FULL;
+    return Esito::errore(e);
 }
 
 void SimulaDiscoPieno(qint64 byteAncora) { spazioProva.store(byteAncora); }
