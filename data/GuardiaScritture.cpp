@@ -26,7 +26,7 @@ namespace GuardiaScritture {
 
 namespace {
 
-enum class Rifiuto { Nessuno, RipristinoInCorso, RipristinoDaAnnullare, FileAssente };
+enum class Rifiuto { Nessuno, RipristinoInCorso, RipristinoDaAnnullare, FileAssente, FileSostituito };
 
 struct UltimoRifiuto {
     Rifiuto tipo = Rifiuto::Nessuno;
@@ -75,11 +75,21 @@ bool processoVivo(qint64 pid)
 #endif
 }
 
+// The file SQLite has open for that schema is no longer the one at its path: deleted, or another file renamed over
+// it (a sync tool, an antivirus), whose commits would go into the unlinked file and be lost.
+bool spostato(sqlite3* db, const char* schema)
+{
+    int mosso = 0;
+    return sqlite3_file_control(db, schema, SQLITE_FCNTL_HAS_MOVED, &mosso) == SQLITE_OK && mosso != 0;
+}
+
 // Whether a commit into the file must be refused, and why.
-Rifiuto giudica(const QString& percorso, int* codErog)
+Rifiuto giudica(const QString& percorso, int* codErog, bool fileSpostato)
 {
     if (!QFileInfo::exists(percorso))
         return Rifiuto::FileAssente;
+    if (fileSpostato)
+        return Rifiuto::FileSostituito;
     const int cod = eroganteDi(percorso);
     *codErog = cod;
     if (cod == 0)
@@ -110,7 +120,7 @@ int controlla(void* argomento)
             continue;   // temporary and in-memory databases
         const QString percorso = QFile::decodeName(file);
         int cod = 0;
-        if (const Rifiuto r = giudica(percorso, &cod); r != Rifiuto::Nessuno) {
+        if (const Rifiuto r = giudica(percorso, &cod, spostato(db, schema)); r != Rifiuto::Nessuno) {
             ultimo = {r, percorso, cod};
             return 1;
         }
@@ -136,6 +146,14 @@ Errore testoFileAssente(const QString& archivio)
                   archivio};
 }
 
+Errore testoFileSostituito(const QString& archivio)
+{
+    return Errore{SQLITE_CONSTRAINT,
+                  u"L'archivio %1 è stato sostituito da un altro programma mentre era aperto: chiudere e riavviare il "
+                  u"programma."_s.arg(QFileInfo(archivio).fileName()),
+                  archivio};
+}
+
 } // namespace
 
 Errore Traduci(const Errore& errore, sqlite3* db)
@@ -146,8 +164,12 @@ Errore Traduci(const Errore& errore, sqlite3* db)
             if (!schema)
                 break;
             const char* file = sqlite3_db_filename(db, schema);
-            if (file && *file && !QFileInfo::exists(QFile::decodeName(file)))
+            if (!file || !*file)
+                continue;
+            if (!QFileInfo::exists(QFile::decodeName(file)))
                 return testoFileAssente(QFile::decodeName(file));
+            if (spostato(db, schema))
+                return testoFileSostituito(QFile::decodeName(file));
         }
     }
     if (ultimo.tipo == Rifiuto::Nessuno || (errore.numero != SQLITE_CONSTRAINT && errore.numero != 531)
@@ -167,6 +189,7 @@ Errore Traduci(const Errore& errore, sqlite3* db)
                       u"programma. Dati non registrati (%2)."_s.arg(codice(r.codErog), nome),
                       r.archivio};
     case Rifiuto::FileAssente: return testoFileAssente(r.archivio);
+    case Rifiuto::FileSostituito: return testoFileSostituito(r.archivio);
     case Rifiuto::Nessuno: break;
     }
     return errore;
