@@ -5,11 +5,12 @@
 #include "data/VfsSopra.h"
 #include "platform/PuntiControllo.h"
 
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <sqlite3.h>
 
@@ -385,6 +386,94 @@ void riavvolgiGiornale(const QString& archivio)
     sqlite3_close_v2(db);   // rolls back what did not commit
 }
 
+// A damaged file's tables copied row by row, read through the tables alone, never an index, into a new file whose
+// indexes are then made from those rows; its views and triggers follow, with its sequences and user_version. For a
+// file whose indexes do not read at all, which VACUUM (copying them as they are) cannot copy.
+int ricostruisci(const QString& sorgente, const QString& destinazione)
+{
+    QFile::remove(destinazione);
+    int rc = SQLITE_OK;
+    sqlite3* db = apri(destinazione, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, &rc);
+    struct Chiusura {
+        sqlite3* db;
+        ~Chiusura() { sqlite3_close_v2(db); }
+    } chiusura{db};
+    if (rc != SQLITE_OK)
+        return rc;
+    const auto esegui = [db](const QByteArray& sql) {
+        return sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+    };
+    const auto righe = [db](const QByteArray& sql, QList<QByteArrayList>* uscita) {
+        sqlite3_stmt* st = nullptr;
+        int r = sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
+        while (r == SQLITE_OK && (r = sqlite3_step(st)) == SQLITE_ROW) {
+            QByteArrayList riga;
+            for (int c = 0; c < sqlite3_column_count(st); ++c)
+                riga << QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, c)));
+            uscita->append(riga);
+            r = SQLITE_OK;
+        }
+        sqlite3_finalize(st);
+        return r == SQLITE_DONE ? SQLITE_OK : r;
+    };
+    const auto nome = [](const QByteArray& n) { return '"' + QByteArray(n).replace('"', "\"\"") + '"'; };
+    const auto testo = [](const QByteArray& t) { return '\'' + QByteArray(t).replace('\'', "''") + '\''; };
+
+    QUrl uri = QUrl::fromLocalFile(sorgente);
+    uri.setQuery(u"mode=ro"_s);
+    if ((rc = esegui("ATTACH DATABASE " + testo(uri.toEncoded()) + " AS s")) != SQLITE_OK)
+        return rc;
+    QList<QByteArrayList> impostazioni, schema;
+    rc = righe("SELECT (SELECT page_size FROM s.pragma_page_size), (SELECT auto_vacuum FROM s.pragma_auto_vacuum), "
+               "(SELECT user_version FROM s.pragma_user_version)",
+               &impostazioni);
+    if (rc == SQLITE_OK)
+        rc = righe("SELECT type, name, sql FROM s.sqlite_schema WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite\\_%' "
+                   "ESCAPE '\\' ORDER BY CASE type WHEN 'table' THEN 0 WHEN 'index' THEN 1 WHEN 'view' THEN 2 "
+                   "ELSE 3 END, rowid",
+                   &schema);
+    if (rc != SQLITE_OK || impostazioni.size() != 1)
+        return rc != SQLITE_OK ? rc : SQLITE_CORRUPT;
+    const QByteArrayList& valori = impostazioni.first();
+    if ((rc = esegui("PRAGMA main.page_size = " + QByteArray::number(valori.value(0).toInt())
+                     + "; PRAGMA main.auto_vacuum = " + QByteArray::number(valori.value(1).toInt())
+                     + "; PRAGMA main.journal_mode = OFF; BEGIN"))
+        != SQLITE_OK)
+        return rc;
+    for (const QByteArrayList& voce : std::as_const(schema)) {
+        if ((rc = esegui(voce.value(2))) != SQLITE_OK)
+            return rc;
+        if (voce.value(0) != "table")
+            continue;
+        QList<QByteArrayList> colonne;
+        if ((rc = righe("SELECT name FROM s.pragma_table_xinfo(" + testo(voce.value(1)) + ") WHERE hidden = 0",
+                        &colonne))
+            != SQLITE_OK)
+            return rc;
+        QByteArrayList nomi;
+        for (const QByteArrayList& c : std::as_const(colonne))
+            nomi << nome(c.value(0));
+        // The row ids kept, as VACUUM keeps them.
+        if (!voce.value(2).toUpper().contains("WITHOUT ROWID"))
+            nomi.prepend("_rowid_");
+        const QByteArray elenco = nomi.join(", ");
+        if ((rc = esegui("INSERT INTO main." + nome(voce.value(1)) + " (" + elenco + ") SELECT " + elenco + " FROM s."
+                         + nome(voce.value(1)) + " NOT INDEXED"))
+            != SQLITE_OK)
+            return rc;
+    }
+    // The sequences of AUTOINCREMENT tables as they were (none when there is no such table).
+    if (esegui("SELECT 1 FROM s.sqlite_sequence") == SQLITE_OK
+        && (rc = esegui("DELETE FROM main.sqlite_sequence; INSERT INTO main.sqlite_sequence SELECT * FROM "
+                        "s.sqlite_sequence"))
+               != SQLITE_OK)
+        return rc;
+    if ((rc = esegui("PRAGMA main.user_version = " + QByteArray::number(valori.value(2).toLongLong()) + "; COMMIT"))
+        != SQLITE_OK)
+        return rc;
+    return esegui("DETACH DATABASE s");
+}
+
 // VACUUM INTO a new file whose indexes are then built anew from its tables: VACUUM copies the entries of an
 // index as they are, so a row missing from an index would stay missing in the copy. The copy is checked; nothing
 // of one that failed is left.
@@ -412,6 +501,11 @@ Esito compattaRicostruendo(const QString& sorgente, const QString& destinazione)
         }
         sqlite3_finalize(st);
         sqlite3_close_v2(db);
+        if ((rc & 0xFF) == SQLITE_CORRUPT) {
+            rc = ricostruisci(sorgente, destinazione);
+            if (rc == SQLITE_OK && VerificaDatabase(destinazione) == StatoDatabase::Sano)
+                return {};
+        }
         if (rc != SQLITE_OK)
             return fallisce(rc, sorgente);
     }
@@ -420,11 +514,11 @@ Esito compattaRicostruendo(const QString& sorgente, const QString& destinazione)
         sqlite3* db;
         ~Chiusura() { sqlite3_close_v2(db); }
     } chiusura{db};
-    // A work file: a failure leaves nothing to roll back, so it takes no room for a journal.
-    if (rc == SQLITE_OK)
-        rc = sqlite3_exec(db, "PRAGMA journal_mode = OFF; REINDEX", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
-        return fallisce(sqlite3_extended_errcode(db) ? sqlite3_extended_errcode(db) : rc, destinazione);
+        return fallisce(rc, destinazione);
+    // A work file: a failure leaves nothing to roll back, so it takes no room for a journal.
+    if (sqlite3_exec(db, "PRAGMA journal_mode = OFF; REINDEX", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return fallisce(sqlite3_extended_errcode(db), destinazione);
     sqlite3_close_v2(db);
     chiusura.db = nullptr;
     if (VerificaDatabase(destinazione) != StatoDatabase::Sano) {

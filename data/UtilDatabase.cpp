@@ -73,10 +73,10 @@ QString testoSpazioRiparazione(const QString& archivio, const SpazioRiparazione&
            "disco: la riparazione richiede %2 MB liberi in %3 e ne sono liberi %4 MB. Il file è stato lasciato "
            "com'è.\n\nLiberare almeno %5 MB in %3 e riavviare il programma: la riparazione sarà ripetuta "
            "all'avvio."_s.arg(archivio)
-        .arg(necessari)
-        .arg(QDir::toNativeSeparators(spazio.cartella))
-        .arg(liberi)
-        .arg(necessari - liberi);
+               .arg(necessari)
+               .arg(QDir::toNativeSeparators(spazio.cartella))
+               .arg(liberi)
+               .arg(necessari - liberi);
 }
 
 } // namespace
@@ -133,7 +133,8 @@ void ApriConnessioneErog(short modo)
                     ? u"L'archivio degli eroganti %1 è danneggiato e non può essere riparato ora perché è in uso da "
                       "un altro utente: il file è stato lasciato com'è.\n\nChiudere il programma e riavviarlo quando "
                       "gli altri utenti hanno terminato il lavoro in corso."_s.arg(PathArchErog)
-                : e.errore().numero == SQLITE_FULL ? testoSpazioRiparazione(PathArchErog, spazio)
+                : e.errore().numero == SQLITE_FULL
+                    ? testoSpazioRiparazione(PathArchErog, spazio)
                     : u"L'archivio degli eroganti %1 è danneggiato e non è stato possibile ripararlo: il file è stato "
                       "lasciato com'è.\n\nPer continuare:\n- rimettere al suo posto il file da una copia della "
                       "cartella dati fatta fuori dal programma (le copie di backup del programma non contengono "

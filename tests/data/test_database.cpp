@@ -22,6 +22,8 @@
 #include <QStorageInfo>
 #include <QThread>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -506,34 +508,70 @@ TEST_F(Database_, DamagedEmployersDatabaseIsRepairedAndASoundOneIsLeftAlone)
     EXPECT_TRUE(Fake::finestra().messaggiStato.contains(u"Ripristino database in corso. Attendere ..."_s));
 }
 
-// A file whose only damage is in an index (rows missing from it, which a compaction copies as they are): the
-// start repairs it with every row kept, each found through the index too.
+// A file whose only damage is in an index: rows missing from it (which a compaction copies as they are), or a page
+// of it that does not read (which stops a compaction): the start repairs it with every row kept, each found
+// through the index too.
 TEST_F(Database_, AnEmployersDatabaseDamagedOnlyInAnIndexIsRepairedWithEveryRow)
 {
     const QString archErog = dati(u"ArchErog.mdb"_s);
-    creaDb(archErog, {u"CREATE TABLE AnaErog (Codice INTEGER, Rags VARCHAR(50) COLLATE NOCASE)"_s,
-                      u"CREATE INDEX RegT ON AnaErog (Rags)"_s,
-                      u"WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 1767) "
-                      "INSERT INTO AnaErog SELECT i, 'ditta ' || i FROM c"_s});
-    guastaSoloIndice(archErog, u"AnaErog"_s, u"RegT"_s, u"Rags"_s,
-                     {u"WITH RECURSIVE c(i) AS (SELECT 1768 UNION ALL SELECT i + 1 FROM c WHERE i < 1800) "
-                      "INSERT INTO AnaErog SELECT i, 'ditta ' || i FROM c"_s});
-    {
-        Connessione cn = ApriConnessione(archErog);
-        ASSERT_EQ(GetADOrs(u"PRAGMA integrity_check"_s, cn)->valore(0, 0).toString(),
-                  u"row 1768 missing from index RegT"_s);
-    }
+    const auto righe = [](int da, int a) {
+        return u"WITH RECURSIVE c(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM c WHERE i < %2) "
+               "INSERT INTO AnaErog SELECT i, 'ditta ' || i FROM c"_s.arg(da)
+            .arg(a);
+    };
+    struct Guasto {
+        const char* nome;
+        std::function<void()> fai;
+        QString controllo;   // how the integrity check begins
+    };
+    const Guasto guasti[] = {
+        {"rows missing from the index",
+         [&] { guastaSoloIndice(archErog, u"AnaErog"_s, u"RegT"_s, u"Rags"_s, {righe(1768, 1800)}); },
+         u"row 1768 missing from index RegT"_s},
+        {"an index page that does not read",
+         [&] {
+             creaDb(archErog, {righe(1768, 1800)});
+             int pagina = 0;
+             {
+                 Connessione cn = ApriConnessione(archErog);
+                 pagina = GetADOrs(u"SELECT rootpage FROM sqlite_schema WHERE name = 'RegT'"_s, cn)->valore(0, 0).toInt();
+             }
+             ASSERT_GT(pagina, 1);
+             QFile f(archErog);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(f.seek((pagina - 1) * 4096LL + 12));
+             ASSERT_EQ(f.write(QByteArray(200, '\xA5')), 200);
+         },
+         u"*** in database main ***"_s},
+    };
+    for (const Guasto& g : guasti) {
+        SCOPED_TRACE(g.nome);
+        QFile::remove(archErog);
+        QFile::remove(dati(u"ArchErog.mdx"_s));
+        Fake::messaggi().mostrati.clear();
+        creaDb(archErog, {u"CREATE TABLE AnaErog (Codice INTEGER, Rags VARCHAR(50) COLLATE NOCASE)"_s,
+                          u"CREATE INDEX RegT ON AnaErog (Rags)"_s, righe(1, 1767)});
+        g.fai();
+        {
+            Connessione cn = ApriConnessione(archErog);
+            const QString controllo = GetADOrs(u"PRAGMA integrity_check"_s, cn)->valore(0, 0).toString();
+            ASSERT_TRUE(controllo.startsWith(g.controllo)) << controllo.toStdString();
+            ASSERT_EQ(GetADOrs(u"SELECT COUNT(*) FROM AnaErog NOT INDEXED"_s, cn)->valore(0, 0).toInt(), 1800);
+        }
 
-    ApriConnessioneErog(-1);
-    ASSERT_TRUE(cnErog.aperta()) << Fake::messaggi().ultimo().toStdString();
-    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
-    EXPECT_EQ(GetADOrs(u"PRAGMA integrity_check"_s, cnErog)->valore(0, 0).toString(), u"ok"_s);
-    EXPECT_EQ(GetADOrs(u"SELECT COUNT(*) || '/' || SUM(Codice) FROM AnaErog"_s, cnErog)->valore(0, 0).toString(),
-              u"1800/1620900"_s);
-    // Through the index.
-    EXPECT_EQ(GetADOrs(u"SELECT COUNT(*) FROM AnaErog WHERE Rags > ''"_s, cnErog)->valore(0, 0).toInt(), 1800);
-    EXPECT_EQ(GetADOrs(u"SELECT Codice FROM AnaErog WHERE Rags = 'DITTA 1790'"_s, cnErog)->valore(0, 0).toInt(), 1790);
-    EXPECT_EQ(VerificaDatabase(dati(u"ArchErog.mdx"_s)), StatoDatabase::Danneggiato);   // the file as it was
+        ApriConnessioneErog(-1);
+        ASSERT_TRUE(cnErog.aperta()) << Fake::messaggi().ultimo().toStdString();
+        EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
+        EXPECT_EQ(GetADOrs(u"PRAGMA integrity_check"_s, cnErog)->valore(0, 0).toString(), u"ok"_s);
+        EXPECT_EQ(GetADOrs(u"SELECT COUNT(*) || '/' || SUM(Codice) FROM AnaErog"_s, cnErog)->valore(0, 0).toString(),
+                  u"1800/1620900"_s);
+        // Through the index.
+        EXPECT_EQ(GetADOrs(u"SELECT COUNT(*) FROM AnaErog WHERE Rags > ''"_s, cnErog)->valore(0, 0).toInt(), 1800);
+        EXPECT_EQ(GetADOrs(u"SELECT Codice FROM AnaErog WHERE Rags = 'DITTA 1790'"_s, cnErog)->valore(0, 0).toInt(),
+                  1790);
+        EXPECT_EQ(VerificaDatabase(dati(u"ArchErog.mdx"_s)), StatoDatabase::Danneggiato);   // the file as it was
+        ApriConnessioneErog(0);
+    }
 }
 
 namespace {

@@ -9,14 +9,15 @@
 //
 //     if (QString perche; !DischiPiccoliPossibili(&perche))
 //         GTEST_SKIP() << perche.toStdString();
-//     const EsitoFiglio e = EseguiFiglioSuDischiPiccoli(u"Suite.DISABLED_Caso"_s, {{cartella, 2048}}, {{u"VAR"_s, u"x"_s}});
+//     const EsitoFiglio e =
+//         EseguiFiglioSuDischiPiccoli(u"Suite.DISABLED_Caso"_s, {{cartella, 2048}}, {{u"VARNEL_PROVA_X"_s, u"x"_s}});
 //     EXPECT_TRUE(FiglioRiuscito(e)) << e.uscita.toStdString();
 //
 // The folders must exist in the parent. In the child, DiscoPiccolo::attivo(cartella) tells that it is on one.
 
 #include "support/Figlio.h"
 
-#include <QDir>
+#include <QFileInfo>
 #include <QList>
 #include <QStandardPaths>
 #include <QStorageInfo>
@@ -31,7 +32,8 @@ struct DiscoPiccolo {
     static bool attivo(const QString& cartella)
     {
         const QStorageInfo disco(cartella);
-        return disco.isValid() && disco.fileSystemType() == "tmpfs" && disco.rootPath() == QDir(cartella).absolutePath();
+        return disco.isValid() && disco.fileSystemType() == "tmpfs"
+               && disco.rootPath() == QFileInfo(cartella).canonicalFilePath();
     }
 };
 
