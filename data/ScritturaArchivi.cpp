@@ -475,15 +475,12 @@ int ricostruisci(const QString& sorgente, const QString& destinazione)
 }
 
 // VACUUM INTO a new file whose indexes are then built anew from its tables: VACUUM copies the entries of an
-// index as they are, so a row missing from an index would stay missing in the copy. The copy is checked; nothing
-// of one that failed is left.
+// index as they are, so a row missing from an index would stay missing in the copy. A file that VACUUM cannot copy,
+// or whose copy does not come out sound, is copied table by table instead. The copy is checked; nothing of one that
+// failed is left.
 Esito compattaRicostruendo(const QString& sorgente, const QString& destinazione)
 {
     QFile::remove(destinazione);
-    const auto fallisce = [&](int rc, const QString& percorso) {
-        QFile::remove(destinazione);
-        return Esito::errore(erroreDi(rc, percorso));
-    };
     int rc = SQLITE_OK;
     {
         sqlite3* db = apri(sorgente, SQLITE_OPEN_READONLY, &rc);
@@ -493,39 +490,36 @@ Esito compattaRicostruendo(const QString& sorgente, const QString& destinazione)
         if (rc == SQLITE_OK) {
             const QByteArray nome = QFile::encodeName(destinazione);
             sqlite3_bind_text(st, 1, nome.constData(), static_cast<int>(nome.size()), SQLITE_TRANSIENT);
-            rc = sqlite3_step(st);
-            if (rc == SQLITE_DONE)
-                rc = SQLITE_OK;
-            else
-                rc = sqlite3_extended_errcode(db);
+            rc = sqlite3_step(st) == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(db);
         }
         sqlite3_finalize(st);
         sqlite3_close_v2(db);
-        if ((rc & 0xFF) == SQLITE_CORRUPT) {
-            rc = ricostruisci(sorgente, destinazione);
-            if (rc == SQLITE_OK && VerificaDatabase(destinazione) == StatoDatabase::Sano)
-                return {};
-        }
-        if (rc != SQLITE_OK)
-            return fallisce(rc, sorgente);
     }
-    sqlite3* db = apri(destinazione, SQLITE_OPEN_READWRITE, &rc);
-    struct Chiusura {
-        sqlite3* db;
-        ~Chiusura() { sqlite3_close_v2(db); }
-    } chiusura{db};
-    if (rc != SQLITE_OK)
-        return fallisce(rc, destinazione);
-    // A work file: a failure leaves nothing to roll back, so it takes no room for a journal.
-    if (sqlite3_exec(db, "PRAGMA journal_mode = OFF; REINDEX", nullptr, nullptr, nullptr) != SQLITE_OK)
-        return fallisce(sqlite3_extended_errcode(db), destinazione);
-    sqlite3_close_v2(db);
-    chiusura.db = nullptr;
-    if (VerificaDatabase(destinazione) != StatoDatabase::Sano) {
+    if (rc == SQLITE_OK) {
+        sqlite3* db = apri(destinazione, SQLITE_OPEN_READWRITE, &rc);
+        // A work file: a failure leaves nothing to roll back, so it takes no room for a journal.
+        if (rc == SQLITE_OK
+            && sqlite3_exec(db, "PRAGMA journal_mode = OFF; REINDEX", nullptr, nullptr, nullptr) != SQLITE_OK)
+            rc = sqlite3_extended_errcode(db);
+        sqlite3_close_v2(db);
+    }
+    const auto sana = [&] { return VerificaDatabase(destinazione) == StatoDatabase::Sano; };
+    if (rc == SQLITE_OK && sana())
+        return {};
+    QFile::remove(destinazione);
+    // A damaged file can also give "full" (a page number out of range) where the disk has room.
+    const bool spazio =
+        spazioLibero(QFileInfo(destinazione).absolutePath()) > QFileInfo(sorgente).size() + MargineSpazio;
+    if (rc == SQLITE_OK || (rc & 0xFF) == SQLITE_CORRUPT || (rc & 0xFF) == SQLITE_NOTADB
+        || ((rc & 0xFF) == SQLITE_FULL && spazio)) {
+        rc = ricostruisci(sorgente, destinazione);
+        if (rc == SQLITE_OK && sana())
+            return {};
         QFile::remove(destinazione);
-        return Esito::errore(u"La copia compattata di '%1' non è integra."_s.arg(sorgente));
     }
-    return {};
+    if (rc != SQLITE_OK)
+        return Esito::errore(erroreDi(rc, sorgente));
+    return Esito::errore(u"La copia compattata di '%1' non è integra."_s.arg(sorgente));
 }
 
 } // namespace
@@ -689,9 +683,14 @@ Esito RiparaArchivio(const QString& archivio, const QString& copia, const std::f
         // From here no other clerk commits into the file until the write-back has ended (or failed).
         originale = QFileInfo(archivio).size();
         const QString letta = copia + u".tmp"_s;
-        const qint64 liberiPrima = spazioLibero(cartellaArchivio);
+        // A step refused for room is one that needed more than was free before it (a damaged file can also
+        // give "full", and a copy's failure has no code).
+        const auto senza = [](const Esito& e, qint64 bisogno, qint64 liberi, bool pienoDetto) {
+            return !e && (pienoDetto || pieno(e.errore())) && bisogno + MargineSpazio > liberi;
+        };
+        qint64 liberiPrima = spazioLibero(cartellaArchivio);
         if (Esito e = scrittura.copiaSicurezza(letta); !e) {
-            if (pieno(e.errore()) || originale + MargineSpazio > liberiPrima)
+            if (senza(e, originale, liberiPrima, true))
                 senzaSpazio = Disco::Archivio;
             return e;
         }
@@ -707,27 +706,30 @@ Esito RiparaArchivio(const QString& archivio, const QString& copia, const std::f
         copiaFatta = true;
         if (compattando)
             compattando();
+        liberiPrima = spazioLibero(temporanea);
         if (Esito e = compattaRicostruendo(copia, compattata); !e) {
-            if (pieno(e.errore()))
+            if (senza(e, originale, liberiPrima, false))
                 senzaSpazio = Disco::Temporanea;
             return e;
         }
         compattato = QFileInfo(compattata).size();
+        liberiPrima = spazioLibero(temporanea);
         if (Esito e = CopiaArchivio(compattata, sorgente); !e) {
-            if (pieno(e.errore()))
+            if (senza(e, compattato, liberiPrima, false))
                 senzaSpazio = Disco::Temporanea;
             return e;
         }
         // Its room goes back before the write-back's journal takes room of its own.
         QFile::remove(compattata);
         PuntiControllo::Passa(u"RiparaArchivio:compattata"_s);
+        liberiPrima = spazioLibero(cartellaArchivio);
         Esito e = scrittura.scrivi();
-        if (!e && pieno(e.errore())) {
+        if (senza(e, originale + originale / 128, liberiPrima, false))
             senzaSpazio = Disco::Archivio;
-            // The journal of the write that failed holds room until the file is next opened for writing: it is
-            // rolled back now (never deleted), so the room said free is free.
+        // The journal of a write that failed holds room until the file is next opened for writing: it is rolled
+        // back now (never deleted), so the room said free is free.
+        if (!e)
             riavvolgiGiornale(archivio);
-        }
         return e;
     }();
     if (esito || senzaSpazio == Disco::Nessuno)

@@ -166,9 +166,10 @@ protected:
 };
 
 // Causes x save paths: a restore of the employer running in another clerk's process, a restore killed that the
-// next start will undo, the employer's archive deleted or replaced under an open connection; saved by one statement on its
-// own, by a transaction (deferred and immediate) and by a statement prepared on the handle. Each cause gives one
-// text whatever the path, never the engine's bare text nor error 0, and nothing is written.
+// next start will undo, the employer's archive deleted or replaced (a copy renamed over it) under an open
+// connection; saved by one statement on its own, by a transaction (deferred and immediate) and by a statement
+// prepared on the handle. Each cause gives one text whatever the path, never the engine's bare text nor error 0,
+// and nothing is written.
 TEST_F(SalvataggiRifiutati, EverySavePathSaysWhyInTheSameWords)
 {
     struct Causa {

@@ -534,7 +534,9 @@ TEST_F(Database_, AnEmployersDatabaseDamagedOnlyInAnIndexIsRepairedWithEveryRow)
              int pagina = 0;
              {
                  Connessione cn = ApriConnessione(archErog);
-                 pagina = GetADOrs(u"SELECT rootpage FROM sqlite_schema WHERE name = 'RegT'"_s, cn)->valore(0, 0).toInt();
+                 pagina = GetADOrs(u"SELECT rootpage FROM sqlite_schema WHERE name = 'RegT'"_s, cn)
+                              ->valore(0, 0)
+                              .toInt();
              }
              ASSERT_GT(pagina, 1);
              QFile f(archErog);
@@ -659,7 +661,8 @@ TEST_F(Database_, DISABLED_RiparazioneSuDiscoPiccolo)
     EXPECT_FALSE(cnErog.aperta());
     ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
     const QString messaggio = Fake::messaggi().ultimo();
-    const auto m = QRegularExpression(u"richiede (\\d+) MB liberi in (.+) e ne sono liberi (\\d+) MB\\."_s).match(messaggio);
+    const auto m =
+        QRegularExpression(u"richiede (\\d+) MB liberi in (.+) e ne sono liberi (\\d+) MB\\."_s).match(messaggio);
     ASSERT_TRUE(m.hasMatch()) << messaggio.toStdString();
     const qint64 necessari = m.captured(1).toLongLong(), liberiDetti = m.captured(3).toLongLong();
     EXPECT_EQ(messaggio, testoSpazio(archErog, necessari, QDir::toNativeSeparators(c->cartella), liberiDetti));
@@ -677,10 +680,11 @@ TEST_F(Database_, DISABLED_RiparazioneSuDiscoPiccolo)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(senzaContatore(f.readAll()) == senzaContatore(prima));
     f.close();
+    const QStringList zavorraQui{u"zavorra.bin"_s};
     EXPECT_EQ(QDir(cartellaDati).entryList(QDir::Files | QDir::Hidden),
-              QStringList({u"ArchErog.mdb"_s}) + (c->cartella == cartellaDati ? QStringList{u"zavorra.bin"_s} : QStringList{}));
+              QStringList{u"ArchErog.mdb"_s} + (c->cartella == cartellaDati ? zavorraQui : QStringList{}));
     EXPECT_EQ(QDir(temporanea).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-              c->cartella == temporanea && temporanea != cartellaDati ? QStringList{u"zavorra.bin"_s} : QStringList{});
+              c->cartella == temporanea && temporanea != cartellaDati ? zavorraQui : QStringList{});
 
     // Freed as it says: the next start repairs the file.
     ASSERT_TRUE(QFile::resize(pieno, QFileInfo(pieno).size() - (necessari - liberiDetti) * MB));
@@ -706,7 +710,9 @@ TEST_F(Database_, ARepairShortOfRoomSaysWhereAndHowMuchAndRepairsOnceRoomIsFreed
         ASSERT_TRUE(QDir().mkpath(cartellaDati) && QDir().mkpath(temporanea));
         const EsitoFiglio e = EseguiFiglioSuDischiPiccoli(
             u"Database_.DISABLED_RiparazioneSuDiscoPiccolo"_s, {{cartellaDati, 12 * 1024}, {temporanea, 12 * 1024}},
-            {{u"VARNEL_PROVA_DATI"_s, cartellaDati}, {u"VARNEL_PROVA_TEMP"_s, temporanea}, {u"VARNEL_PROVA_CASO"_s, caso}});
+            {{u"VARNEL_PROVA_DATI"_s, cartellaDati},
+             {u"VARNEL_PROVA_TEMP"_s, temporanea},
+             {u"VARNEL_PROVA_CASO"_s, caso}});
         EXPECT_TRUE(FiglioRiuscito(e)) << e.uscita.toStdString();
         EXPECT_TRUE(QDir(cartellaDati).isEmpty());
     }
