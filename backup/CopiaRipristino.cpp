@@ -232,7 +232,7 @@ bool riportato(const StatoOperazioniArchivi& s, bool passi, bool& riportati)
     riportati = true;
     eliminaCopieLavoro(s);
     const bool ok = AggiornaVersioni::ControlloIndici(s.CodErogElab, false, true);
-    ConcludiControlloRipristino(s.CodErogElab);
+    ConcludiControlloRipristino(s.CodErogElab, ok);
     return ok;
 }
 

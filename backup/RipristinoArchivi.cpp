@@ -2,22 +2,25 @@
 
 #include "backup/Compressione.h"
 #include "backup/PreparazioneCopia.h"
+#include "data/BloccoRipristino.h"
 #include "data/Database.h"
 #include "data/FileSicuri.h"
 #include "data/GuardiaScritture.h"
 #include "data/ScritturaArchivi.h"
+#include "data/SegnaleRipristino.h"
 #include "data/Utilita.h"
 #include "platform/Percorsi.h"
-#include "schema/ControlloIndici.h"
 #include "platform/PuntiControllo.h"
+#include "platform/SegnoPresenza.h"
 #include "platform/Servizi.h"
+#include "schema/ControlloIndici.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
@@ -32,16 +35,25 @@
 
 using namespace Qt::StringLiterals;
 
+using SegnaleRipristino::Segnale;
+
 namespace {
 
 QString ultimaSicurezza;
 
 constexpr auto prefissoSegnale = u"RipristinoInCorso-";
+constexpr qint64 MiB = 1024 * 1024;
 
-// A restore holds the lock file of its employer (Ripristino-NNN.lock) while it runs. One left by a process
-// that died on this computer is stale at once; one of another computer only after this long, since its
-// process cannot be asked.
-constexpr int DurataMassimaRipristino = 24 * 60 * 60 * 1000;
+// Figures of room: what is needed rounded up, what is free rounded down, so that a shortfall never reads as two
+// equal numbers.
+QString mbPerEccesso(qint64 byte) { return QString::number((std::max<qint64>(byte, 0) + MiB - 1) / MiB); }
+QString mbPerDifetto(qint64 byte) { return QString::number(std::max<qint64>(byte, 0) / MiB); }
+
+qint64 liberiSulDisco(const QString& cartella)
+{
+    const QStorageInfo disco(cartella);
+    return disco.isValid() ? disco.bytesAvailable() : -1;
+}
 
 QByteArray hashFile(const QString& percorso, bool* ok)
 {
@@ -67,10 +79,12 @@ bool eArchivio(const QString& nome)
     return nome.endsWith(QString::fromUtf16(Percorsi::EstensioneDatabase), Qt::CaseInsensitive);
 }
 
-Esito rimetti(const QString& copia, const QString& vivo)
+// A safety copy back into its live file. `continua` is asked between steps of the write.
+Esito rimetti(const QString& copia, const QString& vivo, const std::function<bool()>& continua = {})
 {
     if (eArchivio(vivo)) {
-        const Esito e = CopiaArchivio(copia, vivo);
+        ScritturaArchivio scrittura(copia, vivo);
+        const Esito e = scrittura.scrivi(continua);
         // A live file that is no database at all (an older run's half-written file) holds nobody's data.
         if (e || (e.errore().numero & 0xff) != 26)
             return e;
@@ -82,30 +96,11 @@ Esito rimetti(const QString& copia, const QString& vivo)
 
 bool contieneNome(const QStringList& nomi, const QString& nome) { return nomi.contains(nome, Qt::CaseInsensitive); }
 
-// The safety copy of an archive in the safety folder (a plain file), empty when there is none.
-QString copiaDi(const QString& sicurezza, const QString& nome)
-{
-    for (const QString& c : FileCome(sicurezza, u".*"_s))
-        if (c.compare(nome, Qt::CaseInsensitive) == 0) {
-            const QFileInfo info(QDir(sicurezza).filePath(c));
-            return info.isFile() && !info.isSymLink() ? info.filePath() : QString();
-        }
-    return {};
-}
-
-// The first archive that existed before the restore and has no safety copy: an undo cannot put it back, and
-// must not remove it.
-QString copiaMancante(const QString& sicurezza, const QStringList& esistenti)
-{
-    for (const QString& nome : esistenti)
-        if (copiaDi(sicurezza, nome).isEmpty())
-            return nome;
-    return {};
-}
+QString copiaDi(const QString& sicurezza, const QString& nome) { return SegnaleRipristino::CopiaDi(sicurezza, nome); }
 
 // The live files named back as the safety folder holds them: an archive that existed gets its safety copy
 // back; one the restore made (not among `esistenti`) is removed. An archive that existed and has no copy is
-// never removed (false).
+// never removed (false). A journal a failed write left beside an archive is rolled back.
 bool rimettiAPosto(const QString& cartellaDati, const QString& sicurezza, const QStringList& nomi,
                    const QStringList& esistenti)
 {
@@ -125,56 +120,28 @@ bool rimettiAPosto(const QString& cartellaDati, const QString& sicurezza, const 
     return ok;
 }
 
-bool scriviSegnale(const QString& percorso, const QStringList& righe)
+// The journals that writes which failed left beside the archives, rolled back as any program opening them for
+// writing would, so that none keeps room on the disk.
+void riprendiGiornali(const QString& cartellaDati, const QStringList& nomi)
 {
-    const QString temporaneo = percorso + u".tmp"_s;
-    QFile f(temporaneo);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const QByteArray testo = righe.join(u'\n').toUtf8() + '\n';
-    const bool scritto = f.write(testo) == testo.size() && f.flush();
-    f.close();
-    if (!scritto || !ScriviSuDisco(temporaneo) || !SostituisciFile(temporaneo, percorso)) {
-        QFile::remove(temporaneo);
-        return false;
-    }
-    return true;
+    for (const QString& nome : nomi)
+        if (const QString vivo = QDir(cartellaDati).filePath(nome); QFileInfo(vivo).isFile())
+            RiprendiGiornale(vivo);
 }
 
-QString cartellaLibera(const QString& base)
+// A name for a new folder: none that exists, nor one of `evitati` (folders a marker still names, even when they
+// are gone: a new folder under that name would pass for theirs).
+QString cartellaLibera(const QString& base, const QStringList& evitati = {})
 {
     QString nome = base;
-    for (int n = 2; QFileInfo::exists(nome); ++n)
+    for (int n = 2; QFileInfo::exists(nome) || contieneNome(evitati, QFileInfo(nome).fileName()); ++n)
         nome = base + u"-"_s + QString::number(n);
     return nome;
 }
 
 // A restore is complete once its seal is committed into the employers database, each employer's apart
-// (restores of other employers come and go in between); an older version kept one seal for the whole folder in
-// the file's user_version.
+// (restores of other employers come and go in between).
 constexpr auto TabellaSigilli = u"SigilliRipristino";
-
-// The seal of the employer's last complete restore (`perErogante`), or the folder's older one; empty when
-// there is none.
-QString sigilloNellArchivio(const QString& cartellaDati, int codErog, bool perErogante)
-{
-    const QStringList nomi = QDir(cartellaDati).entryList({u"ArchErog.mdb"_s}, QDir::Files);
-    if (nomi.isEmpty())
-        return {};
-    Connessione cn = ApriConnessione(QDir(cartellaDati).filePath(nomi.first()));
-    QString valore;
-    const auto leggi = [&](const QVariantList& r) {
-        valore = r.value(0).toString();
-        return false;
-    };
-    if (!perErogante)
-        cn.leggi(u"PRAGMA user_version"_s, {}, leggi);
-    else if (cn.tabelle().contains(QString::fromUtf16(TabellaSigilli), Qt::CaseInsensitive))
-        cn.leggi(u"SELECT Sigillo FROM %1 WHERE Codice = ?"_s.arg(QString::fromUtf16(TabellaSigilli)), {codErog},
-                 leggi);
-    cn.chiudi();
-    return valore;
-}
 
 // The employer's seal, inside the caller's transaction on the employers database.
 Esito scriviSigillo(int codErog, qint32 sigillo)
@@ -187,6 +154,36 @@ Esito scriviSigillo(int codErog, qint32 sigillo)
         return e;
     return cnErog.esegui(u"INSERT OR REPLACE INTO %1 (Codice, Sigillo) VALUES (?, ?)"_s.arg(tabella),
                          {codErog, sigillo});
+}
+
+// The size a gzip member of a set decompresses to (its trailer), -1 when it cannot be read.
+qint64 dimensioneDecompressa(const QString& compresso)
+{
+    QFile f(compresso);
+    if (!f.open(QIODevice::ReadOnly) || f.size() < 18 || !f.seek(f.size() - 4))
+        return -1;
+    const QByteArray coda = f.read(4);
+    if (coda.size() != 4)
+        return -1;
+    return static_cast<qint64>(static_cast<quint8>(coda[0])) | static_cast<qint64>(static_cast<quint8>(coda[1])) << 8
+           | static_cast<qint64>(static_cast<quint8>(coda[2])) << 16
+           | static_cast<qint64>(static_cast<quint8>(coda[3])) << 24;
+}
+
+// Another program keeps the archive in a write: taken and given up at once.
+bool occupatoInScrittura(const QString& archivio)
+{
+    if (!QFileInfo(archivio).isFile())
+        return false;
+    Connessione cn = ApriConnessione(archivio);
+    if (!cn.aperta())
+        return false;
+    const Esito e = cn.esegui(u"BEGIN IMMEDIATE"_s);
+    const bool occupato = !e && ArchivioOccupato(e.errore());
+    if (e)
+        cn.esegui(u"ROLLBACK"_s);
+    cn.chiudi();
+    return occupato;
 }
 
 // A restore's safety folder lives in the data folder, where every clerk's program that may have to undo or
@@ -264,9 +261,22 @@ Esito unisciEstratto(const QString& estratto, int codErog)
     return Esito::ok();
 }
 
+// The employer's mark, held exclusive by a restore: once let go nothing of it stays in the data folder.
+struct RimuoviSegno {
+    void operator()(SegnoPresenza* segno) const
+    {
+        if (segno->preso())
+            segno->rilasciaERimuovi();
+        delete segno;
+    }
+};
+using SegnoEsclusivo = std::unique_ptr<SegnoPresenza, RimuoviSegno>;
+
 // The staging folder of a run: removed (a link only unlinked, never followed).
 void eliminaPreparazione(const QString& percorso)
 {
+    if (percorso.isEmpty())
+        return;
     const QFileInfo info(percorso);
     if (info.isSymLink())
         QFile::remove(percorso);
@@ -294,13 +304,23 @@ bool haErogante(const Connessione& cn, int codErog)
 
 QString pulito(const QString& percorso) { return QDir::cleanPath(QFileInfo(percorso).absoluteFilePath()); }
 
-// A restore written and sealed whole keeps its lock, its exemption and its marker until the archive check after
-// it has run to its end: other clerks' saves wait for it as for a running restore, and a kill before the end
-// of the check is completed at the next start, check included.
+// The way out of an employer whose interrupted restore cannot be undone.
+QString testoViaDUscita(const QString& nnn)
+{
+    return u"Per rendere di nuovo integro l'erogante %1 ripristinarlo da una copia di backup (Oper. Archivi > "
+           u"Ripristino archivi): a ripristino completato i suoi dati potranno di nuovo essere modificati. Fino ad "
+           u"allora i dati dell'erogante non possono essere modificati."_s.arg(nnn);
+}
+
+// A restore written and sealed whole keeps its lock, its exemption, the employer's mark and its marker until the
+// archive check after it has run to its end: other clerks' saves wait for it as for a running restore, and a
+// kill before the end of the check is completed at the next start, check included.
 struct Concluso {
-    std::unique_ptr<QLockFile> blocco;
+    std::unique_ptr<BloccoRipristino> blocco;
+    SegnoEsclusivo presenza;
     std::unique_ptr<GuardiaScritture::Esenzione> esenzione;
-    QString segnale, sicurezza;
+    QString cartellaDati, segnale, sicurezza;
+    int codErog = 0;
 };
 
 std::map<QString, Concluso>& conclusi()
@@ -320,43 +340,60 @@ QString chiaveConcluso(const QString& cartellaDati, int codErog)
     return pulito(cartellaDati) + u'|' + CodiceTre(codErog);
 }
 
-// The employer's restore is sealed whole: its lock, an exemption for this process's commits and its marker are
-// kept until chiudiConcluso.
-void trattieniConcluso(const QString& cartellaDati, int codErog, std::unique_ptr<QLockFile> blocco,
-                       const QString& segnale, const QString& sicurezza)
+void trattieniConcluso(const QString& cartellaDati, int codErog, std::unique_ptr<BloccoRipristino> blocco,
+                       SegnoEsclusivo presenza, const QString& segnale, const QString& sicurezza)
 {
     Concluso concluso;
     concluso.blocco = std::move(blocco);
+    concluso.presenza = std::move(presenza);
     concluso.esenzione = std::make_unique<GuardiaScritture::Esenzione>(cartellaDati, codErog);
+    concluso.cartellaDati = cartellaDati;
+    concluso.codErog = codErog;
     concluso.segnale = segnale;
     concluso.sicurezza = sicurezza;
     conclusi()[chiaveConcluso(cartellaDati, codErog)] = std::move(concluso);
 }
 
-// The employer's restore ends: marker removed, then the safety folder set aside and the lock let go.
-void chiudiConcluso(const QString& cartellaDati, int codErog)
+// The employer's restore ends. When its archive check has run to its end without error the marker goes and the
+// safety folder is set aside; otherwise the marker stays (the failed check counted in it, when `conta`) and the
+// employer stays refused until a start completes it. The lock is let go either way. True when the marker went;
+// `falliti` gets the checks that failed.
+bool chiudiConcluso(const QString& cartellaDati, int codErog, bool controlloRiuscito, bool conta = false,
+                    int* falliti = nullptr)
 {
     const auto it = conclusi().find(chiaveConcluso(cartellaDati, codErog));
     if (it == conclusi().end())
-        return;
-    QFile::remove(it->second.segnale);
-    ultimaSicurezza = accantonaSicurezza(it->second.sicurezza);
+        return false;
+    Concluso& c = it->second;
+    bool finito = false;
+    // A holder that lost its lock (frozen past the limit) leaves everything to whoever took it over.
+    if (c.blocco && c.blocco->mio()) {
+        if (controlloRiuscito) {
+            QFile::remove(c.segnale);
+            ultimaSicurezza = accantonaSicurezza(c.sicurezza);
+            finito = true;
+        } else if (conta) {
+            Segnale seg = SegnaleRipristino::Leggi(cartellaDati, codErog);
+            if (seg.valido) {
+                ++seg.controlliFalliti;
+                SegnaleRipristino::Scrivi(c.segnale, SegnaleRipristino::Testo(seg));
+                if (falliti)
+                    *falliti = seg.controlliFalliti;
+            }
+        }
+    }
     conclusi().erase(it);
+    return finito;
 }
 
-// Why a restore's lock file could not be taken when no live process holds it (a full disk, a folder in its
-// place, no right to write).
-QString causaBlocco(const QLockFile& blocco, const QString& percorso)
+// Why a start could not look at a restore whose lock it cannot take.
+QString testoBloccoImpossibile(int cod, const BloccoRipristino& blocco)
 {
-    if (blocco.error() == QLockFile::PermissionError)
-        return u"accesso negato"_s;
-    const QFileInfo info(percorso);
-    if (info.exists() && !info.isFile())
-        return u"al suo posto c'è una cartella"_s;
-    const QStorageInfo disco(info.absolutePath());
-    if (disco.isValid() && disco.bytesAvailable() >= 0 && disco.bytesAvailable() < 1024 * 1024)
-        return u"disco pieno"_s;
-    return u"errore %1 del sistema"_s.arg(static_cast<int>(blocco.error()));
+    return u"Impossibile verificare il ripristino dell'erogante %1: il file %2 non può essere creato (%3). L'erogante "
+           u"non è ancora integro: il ripristino interrotto sarà annullato o completato a un prossimo avvio, e fino "
+           u"ad allora i suoi dati non possono essere modificati."_s.arg(CodiceTre(cod),
+                                                                         QFileInfo(blocco.percorso()).fileName(),
+                                                                         blocco.causa());
 }
 
 } // namespace
@@ -366,7 +403,8 @@ QString UltimaCartellaSicurezza() { return ultimaSicurezza; }
 bool DecomprimiInsieme(ContestoOperazione& ctx, int modo)
 {
     StatoOperazioniArchivi& s = ctx.stato;
-    const QString nnn = CodiceTre(s.CodErogElab);
+    const int cod = s.CodErogElab;
+    const QString nnn = CodiceTre(cod);
     const QString estensione = QString::fromUtf16(Percorsi::EstensioneDatabase);
     ctx.progresso.statoOperazione(u"Decompressione files Erogante "_s + nnn);
     QCoreApplication::processEvents();
@@ -374,54 +412,130 @@ bool DecomprimiInsieme(ContestoOperazione& ctx, int modo)
     ultimaSicurezza.clear();
 
     const QDir dati(DirDati);
-    const QString staging = dati.filePath(u"Ripristino-"_s + nnn + u".tmp"_s);
-    const QString segnale = GuardiaScritture::PercorsoSegnale(DirDati, s.CodErogElab);
-    // An earlier run of this program whose archive check never came: it ends here.
-    chiudiConcluso(DirDati, s.CodErogElab);
+    const QString staging = dati.filePath(SegnaleRipristino::NomePreparazione(cod));
+    const QString segnale = SegnaleRipristino::Percorso(DirDati, cod);
+    // An earlier run of this program whose archive check never came: its marker stays, and this run keeps it
+    // as the marker it found.
+    chiudiConcluso(DirDati, cod, false);
     // Held for the whole run: another clerk's start leaves this run's files alone, and his saves wait for it.
-    const QString percorsoBlocco = GuardiaScritture::PercorsoBlocco(DirDati, s.CodErogElab);
-    auto inCorso = std::make_unique<QLockFile>(percorsoBlocco);
-    inCorso->setStaleLockTime(DurataMassimaRipristino);
+    auto blocco = std::make_unique<BloccoRipristino>(DirDati, cod);
+    SegnoEsclusivo presenza;
     // This process's own commits into the employer pass the marker while the run lasts.
-    const GuardiaScritture::Esenzione esenzione(DirDati, s.CodErogElab);
+    const GuardiaScritture::Esenzione esenzione(DirDati, cod);
     bool segnaleScritto = false;
-    // The marker of an earlier restore that could not be undone: a new restore of the employer makes it whole,
-    // and one that fails leaves that marker (and the refusal of every save) as it found it.
+    // The marker of an earlier restore of the employer (one that could not be undone): it goes into this run's
+    // marker, so that an undo of this run, here or at any start, puts it back and the employer stays refused.
     QByteArray segnalePrecedente;
+    // The room the run needs and the room the disk had when it began, for a refusal for room midway.
+    qint64 servono = 0, liberiAllInizio = -1;
+    // The lock is still this run's: one frozen past the limit has been taken over by another computer, whose
+    // files these now are.
+    const auto perso = [&] { return !blocco->mio(); };
     const auto pulisci = [&] {
+        if (!blocco->mio())
+            return;
         eliminaPreparazione(staging);
         if (!segnaleScritto)
             return;
-        const QStringList precedente = QString::fromUtf8(segnalePrecedente).split(u'\n', Qt::SkipEmptyParts);
-        if (precedente.isEmpty() || !scriviSegnale(segnale, precedente))
+        if (segnalePrecedente.isEmpty() || !SegnaleRipristino::Scrivi(segnale, segnalePrecedente))
             QFile::remove(segnale);
     };
     // `stato` names what became of the employer's archives.
     const auto fallisce = [&](const Errore& e, const QString& archivio = {}, const QString& stato = {}) {
+        const qint64 liberiOra = liberiSulDisco(DirDati);
         pulisci();
         ctx.progresso.mostraStatoCompressione(false);
-        const QString riga = (stato.isEmpty() ? StatoComePrima : stato).arg(nnn);
+        QString riga = (stato.isEmpty() ? StatoComePrima : stato).arg(nnn);
+        // Short of room midway: the figures, the need never reading as less than what was free.
+        if (liberiAllInizio >= 0 && ((e.numero & 0xFF) == 13 || (liberiOra >= 0 && liberiOra < MiB)))
+            riga = u"Spazio su disco esaurito: servono almeno %1 MB, liberi %2 MB all'inizio del ripristino.\n"_s.arg(
+                       mbPerEccesso(std::max(servono, liberiAllInizio + 1)), mbPerDifetto(liberiAllInizio))
+                   + riga;
+        if (!segnalePrecedente.isEmpty() && (stato.isEmpty() || stato == StatoComePrima))
+            riga += u'\n' + testoViaDUscita(nnn);
         if (ArchivioOccupato(e))
             Servizi::messaggi().avviso(TestoArchivioOccupato(archivio) + u'\n' + riga);
         else
             MostraErrore(0, e, u"Decompressione Database\n"_s + riga);
         return false;
     };
+    // Taken over: nothing more of the restore is written by this program.
+    const auto abbandona = [&] {
+        ctx.progresso.mostraStatoCompressione(false);
+        Servizi::messaggi().avviso(
+            u"Ripristino dell'erogante %1 interrotto: il programma è rimasto fermo troppo a lungo e il ripristino è "
+            u"stato preso in carico da un altro computer. Questo programma non ha scritto altro."_s.arg(nnn));
+        return false;
+    };
 
     if (s.ListaFile.isEmpty())
         return fallisce(Errore{53, u"Nessun file da ripristinare per l'erogante %1."_s.arg(nnn)});
-    if (!inCorso->tryLock(0)) {
-        if (GuardiaScritture::RipristinoVivo(DirDati, s.CodErogElab))
-            return fallisce(Errore{70, u"Un ripristino dell'erogante %1 è già in corso."_s.arg(nnn)});
-        return fallisce(Errore{75, u"Impossibile creare il file %1 (%2)."_s.arg(
-                                       QFileInfo(percorsoBlocco).fileName(), causaBlocco(*inCorso, percorsoBlocco))});
+    switch (blocco->prendi()) {
+    case BloccoRipristino::Presa::Presa: break;
+    case BloccoRipristino::Presa::Occupato:
+        ctx.progresso.mostraStatoCompressione(false);
+        MostraErrore(0,
+                     Errore{70, u"Un ripristino dell'erogante %1 è già in corso sul computer %2."_s.arg(
+                                    nnn, blocco->computerTitolare())},
+                     u"Decompressione Database\n"_s + StatoComePrima.arg(nnn));
+        return false;
+    case BloccoRipristino::Presa::Errore:
+        ctx.progresso.mostraStatoCompressione(false);
+        MostraErrore(0,
+                     Errore{75, u"Impossibile creare il file %1 (%2)."_s.arg(QFileInfo(blocco->percorso()).fileName(),
+                                                                             blocco->causa())},
+                     u"Decompressione Database\n"_s + StatoComePrima.arg(nnn));
+        return false;
     }
-    if (QFile precedente(segnale); precedente.open(QIODevice::ReadOnly))
-        segnalePrecedente = precedente.read(64 * 1024);
+    // Nobody may have the employer open while its archives are replaced, and nobody opens it meanwhile.
+    presenza.reset(new SegnoPresenza(SegnoErogante(static_cast<short>(cod))));
+    if (!presenza->prendi(SegnoPresenza::Modo::Esclusivo)) {
+        ctx.progresso.mostraStatoCompressione(false);
+        Servizi::messaggi().avviso(u"Erogante %1 in uso da un altro utente: ripristino non eseguito. Gli altri utenti "
+                                   u"devono scegliere un altro erogante o chiudere il programma."_s.arg(nnn));
+        return false;
+    }
+    if (QFile precedente(segnale); QFileInfo(segnale).isFile() && precedente.open(QIODevice::ReadOnly))
+        segnalePrecedente = precedente.read(1024 * 1024);
     PuntiControllo::Passa(u"Ripristino:inizio"_s);
+
+    // The room the run needs on the data folder's disk, before anything is written: the set decompressed, the
+    // safety copies of the archives it replaces, the journal of the largest write and what a decompression
+    // leaves free.
+    QStringList voci;
+    for (const QString& voce : std::as_const(s.ListaFile)) {
+        const QString nn = voce.right(2);
+        if ((nn == u"01"_s || EntraNellInsieme(voce, s.Scelte.copiaElaborati)) && (modo == 1 || nn == u"09"_s))
+            voci << voce;
+    }
+    {
+        qint64 giornale = 0;
+        for (const QString& voce : std::as_const(voci)) {
+            servono += std::max<qint64>(dimensioneDecompressa(PercorsoCompresso(voce)), 0);
+            const QStringList vivo = FileCome(DirDati, QRegularExpression::escape(voce) + u"\\.md[bk]"_s);
+            if (!vivo.isEmpty()) {
+                const qint64 dimensione = QFileInfo(dati.filePath(vivo.first())).size();
+                servono += dimensione;
+                giornale = std::max(giornale, dimensione);
+            }
+        }
+        servono += giornale + MargineDisco;
+        liberiAllInizio = liberiSulDisco(DirDati);
+        if (liberiAllInizio >= 0 && servono > liberiAllInizio) {
+            ctx.progresso.mostraStatoCompressione(false);
+            Servizi::messaggi().avviso(
+                u"Spazio insufficiente sul disco della cartella dei dati per ripristinare l'erogante %1: servono %2 "
+                u"MB, liberi %3 MB. Liberare spazio sul disco e ripetere il ripristino.\n"_s.arg(
+                    nnn, mbPerEccesso(servono), mbPerDifetto(liberiAllInizio))
+                + StatoComePrima.arg(nnn));
+            return false;
+        }
+    }
 
     // 1. Every member decompressed into the staging folder and verified. Whatever stands in its place (a link
     // included, removed as a link) goes first, and the folder made must be a folder of its own.
+    if (perso())
+        return abbandona();
     eliminaPreparazione(staging);
     if (QFileInfo(staging).isSymLink() || QFileInfo::exists(staging) || !QDir().mkpath(staging)
         || !cartellaPropria(staging))
@@ -434,8 +548,9 @@ bool DecomprimiInsieme(ContestoOperazione& ctx, int modo)
     QString estratto;
     for (const QString& voce : std::as_const(s.ListaFile)) {
         const QString nn = voce.right(2);
-        const bool daRipristinare = nn == u"01"_s || EntraNellInsieme(voce, s.Scelte.copiaElaborati);
-        if (daRipristinare && (modo == 1 || nn == u"09"_s)) {
+        if (voci.contains(voce)) {
+            if (perso())
+                return abbandona();
             const QString nome = voce + (nn == u"01"_s ? estensione.left(3) + u"k"_s : estensione);
             const QString preparato = QDir(staging).filePath(nome);
             const QString compresso = PercorsoCompresso(voce);
@@ -463,10 +578,10 @@ bool DecomprimiInsieme(ContestoOperazione& ctx, int modo)
         if (!numeri.contains(nn))
             return fallisce(Errore{53, u"Il file %1ARC%2.zdt manca nella copia."_s.arg(nnn, nn)});
     if (modo == 1) {
-        if (!haErogante(cnErog, s.CodErogElab))
+        if (!haErogante(cnErog, cod))
             return fallisce(Errore{3021, u"L'erogante %1 non è presente in archivio."_s.arg(nnn)});
         Connessione ex = ApriConnessione(estratto);
-        const bool nellEstratto = haErogante(ex, s.CodErogElab);
+        const bool nellEstratto = haErogante(ex, cod);
         ex.chiudi();
         if (!nellEstratto)
             return fallisce(Errore{3021, u"L'estratto non contiene l'erogante %1."_s.arg(nnn)});
@@ -496,38 +611,59 @@ bool DecomprimiInsieme(ContestoOperazione& ctx, int modo)
     QString sicurezza;
     const auto rinuncia = [&](const Errore& e, const QString& archivio = {}) {
         scritture.clear();
+        if (perso())
+            return abbandona();
         togliNuovi();
+        riprendiGiornali(DirDati, nomi);
         if (!sicurezza.isEmpty())
             EliminaFile(sicurezza, true);
         ultimaSicurezza.clear();
         return fallisce(e, archivio);
     };
     for (const Posto& p : std::as_const(posti)) {
+        if (perso())
+            return rinuncia(Errore{});
         scritture.push_back(std::make_unique<ScritturaArchivio>(p.preparato, p.finale));
         if (const Esito e = scritture.back()->blocca(); !e)
             return rinuncia(e.errore(), p.finale);
     }
 
     // 3. Safety copies, into a folder of this run, of the live archives the set replaces (their bytes read
-    // through the locks just taken) and of an older extract.
+    // through the locks just taken, their size and hash kept for the marker) and of an older extract.
     QString finaleEstratto;
     if (!estratto.isEmpty()) {
         const QStringList vivo = FileCome(DirDati, QRegularExpression::escape(QFileInfo(estratto).fileName()));
         finaleEstratto = dati.filePath(vivo.isEmpty() ? QFileInfo(estratto).fileName() : vivo.first());
     }
-    // In the data folder: whichever clerk's program starts next may have to undo or complete this run.
+    if (perso())
+        return rinuncia(Errore{});
+    // In the data folder: whichever clerk's program starts next may have to undo or complete this run. Never under
+    // the name of a safety folder that the marker found here names.
+    QStringList nominate;
+    for (QByteArray testo = segnalePrecedente; !testo.isEmpty() && nominate.size() < 100;) {
+        const Segnale precedente = SegnaleRipristino::Analizza(DirDati, nnn, testo);
+        nominate << QFileInfo(precedente.sicurezza).fileName();
+        testo = precedente.precedente;
+    }
     const QString cartellaSicurezza = cartellaLibera(
-        dati.filePath(u"Ripristino-"_s + nnn + u"-"_s + Servizi::orologio().adesso().toString(u"yyyyMMdd-hhmmss"_s)));
+        dati.filePath(u"Ripristino-"_s + nnn + u"-"_s + Servizi::orologio().adesso().toString(u"yyyyMMdd-hhmmss"_s)),
+        nominate);
     if (!QDir().mkpath(cartellaSicurezza) || !cartellaPropria(cartellaSicurezza))
         return rinuncia(Errore{75, u"Impossibile creare la cartella '%1'."_s.arg(cartellaSicurezza)});
     sicurezza = cartellaSicurezza;
+    QList<SegnaleRipristino::Copia> copie;
     for (const auto& scrittura : scritture) {
         const QString nome = QFileInfo(scrittura->destinazione()).fileName();
         if (nuovi.contains(nome))
             continue;
-        if (const Esito e = scrittura->copiaSicurezza(QDir(sicurezza).filePath(nome)); !e)
-            return rinuncia(Errore{75, u"Impossibile salvare una copia di sicurezza di '%1'. %2"_s.arg(
-                                           scrittura->destinazione(), e.descrizione())});
+        if (perso())
+            return rinuncia(Errore{});
+        QByteArray hash;
+        const QString copia = QDir(sicurezza).filePath(nome);
+        if (const Esito e = scrittura->copiaSicurezza(copia, &hash, [&] { return !perso(); }); !e)
+            return rinuncia(Errore{e.errore().numero, u"Impossibile salvare una copia di sicurezza di '%1'. %2"_s.arg(
+                                                          scrittura->destinazione(), e.descrizione())});
+        copie << SegnaleRipristino::Copia{nome, QFileInfo(copia).size(), hash};
     }
     if (!finaleEstratto.isEmpty() && QFileInfo::exists(finaleEstratto)) {
         const QString nome = QFileInfo(finaleEstratto).fileName();
@@ -542,20 +678,32 @@ bool DecomprimiInsieme(ContestoOperazione& ctx, int modo)
     // From here until the run is complete or undone, the marker keeps every other commit out of the
     // employer's archives, and a kill is undone at the next start unless the run was sealed: the employer's seal
     // goes into the employers database in the merge's own transaction, so the next start can tell the two apart.
-    // The marker names the archives that existed: an undo puts those back and removes only the ones the run made.
+    // The marker names its folders by name within the data folder, the archives that existed with the figures of
+    // their copies (an undo puts those back and removes only the ones the run made), and the marker it found.
     const qint32 sigillo = QRandomGenerator::global()->bounded(1, std::numeric_limits<qint32>::max());
-    QStringList esistenti;
+    Segnale seg;
+    seg.codice = nnn;
+    seg.nomeSicurezza = QFileInfo(sicurezza).fileName();
+    seg.sicurezza = sicurezza;
+    seg.preparazione = staging;
+    seg.nomi = nomi;
     for (const QString& n : std::as_const(nomi))
         if (!nuovi.contains(n))
-            esistenti << n;
-    QStringList righe{u"sicurezza="_s + sicurezza, u"preparazione="_s + staging, u"archivi="_s + nomi.join(u','),
-                      u"esistenti="_s + esistenti.join(u',')};
-    if (modo == 1)
-        righe << u"sigilloErogante="_s + QString::number(sigillo);
-    if (!scriviSegnale(segnale, righe))
+            seg.esistenti << n;
+    seg.copie = copie;
+    if (modo == 1) {
+        seg.sigillo = QString::number(sigillo);
+        seg.sigilloErogante = true;
+    }
+    seg.precedente = segnalePrecedente;
+    seg.toccati = 0;
+    if (perso())
+        return rinuncia(Errore{});
+    if (!SegnaleRipristino::Scrivi(segnale, SegnaleRipristino::Testo(seg)))
         return rinuncia(Errore{75, u"Impossibile scrivere il file '%1'."_s.arg(segnale)});
     segnaleScritto = true;
     PuntiControllo::Passa(u"Ripristino:segnale"_s);
+    const QStringList esistenti = seg.esistenti;
 
     // Only a restore of the whole set writes the employers database: its merge and the employer's seal. One of
     // the attendance archive alone is undone at the next start whenever it was killed before its end.
@@ -563,15 +711,18 @@ bool DecomprimiInsieme(ContestoOperazione& ctx, int modo)
     if (modo == 1)
         t.emplace(cnErog);
     // The archives written so far back as they were, the new ones that were not written removed. The staging
-    // folder goes first: the undo does not need it, and on a full disk its room is what the undo needs. When
+    // folder goes first: the undo does not need it, and on a full disk its room is what it needs. When
     // something cannot be put back, the marker and the safety copies stay for the next start, which tries again.
     const auto annulla = [&](const Errore& e, const QString& archivio = {}) {
         if (t)
             t->rollback();
         scritture.clear();
+        if (perso())
+            return abbandona();
         eliminaPreparazione(staging);
         PuntiControllo::Passa(u"Ripristino:annulla"_s);
         const bool rimessi = rimettiAPosto(DirDati, sicurezza, scritti, esistenti) && togliNuovi();
+        riprendiGiornali(DirDati, nomi);
         if (!rimessi) {
             segnaleScritto = false;
             return fallisce(e, archivio, StatoDaCompletare);
@@ -584,24 +735,37 @@ bool DecomprimiInsieme(ContestoOperazione& ctx, int modo)
     if (modo == 1) {
         if (!t->iniziata())
             return annulla(Errore{3001, u"Impossibile iniziare una transazione sull'archivio eroganti."_s});
-        if (const Esito e = unisciEstratto(estratto, s.CodErogElab); !e)
+        if (const Esito e = unisciEstratto(estratto, cod); !e)
             return annulla(e.errore());
-        if (const Esito e = scriviSigillo(s.CodErogElab, sigillo); !e)
+        if (const Esito e = scriviSigillo(cod, sigillo); !e)
             return annulla(e.errore());
     }
     // 5. The set's archives written into the live files; the archives the set does not hold stay as they are.
+    // Between steps of each write the run makes sure the lock is still its own.
     for (const auto& scrittura : scritture) {
-        if (const Esito e = scrittura->scrivi(); !e)
+        if (perso())
+            return annulla(Errore{});
+        // The marker says which archive is about to be written: a start that takes over the run leaves those after
+        // it alone, which this run may still hold locked.
+        ++seg.toccati;
+        if (!SegnaleRipristino::Scrivi(segnale, SegnaleRipristino::Testo(seg)))
+            return annulla(Errore{75, u"Impossibile scrivere il file '%1'."_s.arg(segnale)});
+        if (const Esito e = scrittura->scrivi([&] { return !perso(); }); !e)
             return annulla(e.errore(), scrittura->destinazione());
         scritti << QFileInfo(scrittura->destinazione()).fileName();
         PuntiControllo::Passa(u"Ripristino:archivio"_s);
     }
     scritture.clear();
     // 6. Commit; the extract stays in the data folder for the driver.
-    if (t)
+    if (t) {
+        if (perso())
+            return annulla(Errore{});
         if (const Esito e = t->commit(); !e)
             return annulla(e.errore());
+    }
     PuntiControllo::Passa(u"Ripristino:unito"_s);
+    if (perso())
+        return abbandona();
     if (!finaleEstratto.isEmpty()) {
         QString errore;
         // The extract was decompressed as a work file: on disk before it takes its place in the data folder.
@@ -609,151 +773,206 @@ bool DecomprimiInsieme(ContestoOperazione& ctx, int modo)
             MostraErrore(0, Errore{75, u"Impossibile scrivere '%1'. %2"_s.arg(finaleEstratto, errore)},
                          u"Decompressione Database"_s);
     }
-    // Complete: the marker, the lock and this process's exemption stay until the archive check after the run
-    // has run to its end (ConcludiControlloRipristino).
+    // Complete: the marker, the lock, the employer's mark and this process's exemption stay until the archive
+    // check after the run has run to its end (ConcludiControlloRipristino).
     eliminaPreparazione(staging);
-    trattieniConcluso(DirDati, s.CodErogElab, std::move(inCorso), segnale, sicurezza);
+    trattieniConcluso(DirDati, cod, std::move(blocco), std::move(presenza), segnale, sicurezza);
     PuntiControllo::Passa(u"Ripristino:concluso"_s);
     ctx.progresso.mostraStatoCompressione(false);
     return true;
 }
 
-void ConcludiControlloRipristino(int codErog) { chiudiConcluso(DirDati, codErog); }
+void ConcludiControlloRipristino(int codErog, bool controlloRiuscito)
+{
+    if (conclusi().count(chiaveConcluso(DirDati, codErog)) == 0)
+        return;
+    if (!chiudiConcluso(DirDati, codErog, controlloRiuscito, true) && !controlloRiuscito)
+        Servizi::messaggi().avviso(u"Il controllo degli archivi dopo il ripristino dell'erogante %1 non è riuscito: "
+                                   u"sarà ripetuto al prossimo avvio del programma, e fino ad allora i dati "
+                                   u"dell'erogante non possono essere modificati."_s.arg(CodiceTre(codErog)));
+}
 
 namespace {
 
-// What a marker may name: only employer NNN's own restore files. Empty when the marker holds anything else.
-struct Segnale {
-    QString codice;         // NNN
-    QString sicurezza;      // Dati/Ripristino-NNN-... (an older version: BakFiles/Ripristino-NNN-... of its program)
-    QString preparazione;   // Dati/Ripristino-NNN.tmp
-    QStringList nomi;       // archive names of NNN the run writes (an older marker: its pattern's files)
-    QStringList esistenti;  // those that existed before the run (an older marker: all of them)
-    QString sigillo;
-    bool sigilloErogante = false;   // the employer's own seal (an older marker: the folder's)
-    bool valido = false;
-};
-
-// A safety folder that a restore of employer NNN of this data folder may have written: its own in the data
-// folder, or (an older version) one under the BakFiles folder of the program that ran it.
-bool sicurezzaAmmessa(const QString& cartellaDati, const QString& sicurezza, const QString& nnn)
+// Sets a marker aside that describes no restore of this program: never obeyed, kept for the support service.
+QString accantonaSegnale(const QString& percorso)
 {
-    if (sicurezza.isEmpty())
-        return false;
-    const QFileInfo info(pulito(sicurezza));
-    static const QRegularExpression nome(u"^Ripristino-\\d{3}-[0-9A-Za-z-]+$"_s);
-    if (!info.fileName().startsWith(u"Ripristino-"_s + nnn + u'-') || !nome.match(info.fileName()).hasMatch())
-        return false;
-    return info.absolutePath() == pulito(cartellaDati)
-           || info.absoluteDir().dirName().compare(u"BakFiles"_s, Qt::CaseInsensitive) == 0;
+    QFile::remove(percorso + u".ignorato"_s);
+    QFile::rename(percorso, percorso + u".ignorato"_s);
+    return u"Il file %1 della cartella dei dati non descrive un ripristino di questo programma ed è stato "
+           u"ignorato."_s.arg(QFileInfo(percorso).fileName());
 }
 
-Segnale leggiSegnale(const QString& cartellaDati, const QString& nome)
+// The employer's marker, under the restore's lock that the start holds: a restore sealed whole is handed on for
+// its completion (`completati`), any other is undone from its safety copies, after every copy has been checked
+// against the marker and every archive to write has been locked. What the clerk is told comes back (empty when
+// nothing is said).
+QString trattaSegnale(const QString& cartellaDati, int cod, std::unique_ptr<BloccoRipristino> blocco,
+                      QList<int>* completati, int& annullati)
 {
-    Segnale seg;
-    static const QRegularExpression nomeSegnale(QRegularExpression::anchoredPattern(
-        QRegularExpression::escape(QString::fromUtf16(prefissoSegnale)) + u"(\\d{3})\\.txt"_s));
-    const auto m = nomeSegnale.match(nome);
-    if (!m.hasMatch())
-        return seg;
-    seg.codice = m.captured(1);
-    QFile f(QDir(cartellaDati).filePath(nome));
-    if (!f.open(QIODevice::ReadOnly) || f.size() > 64 * 1024)
-        return seg;
-    QString modello, archivi, esistenti;
-    bool conArchivi = false, conEsistenti = false, sigilloVecchio = false;
-    for (const QString& riga : QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
-        const QString chiave = riga.section(u'=', 0, 0), valore = riga.section(u'=', 1);
-        if (chiave == u"sicurezza"_s)
-            seg.sicurezza = valore;
-        else if (chiave == u"preparazione"_s)
-            seg.preparazione = valore;
-        else if (chiave == u"modello"_s)
-            modello = valore;
-        else if (chiave == u"archivi"_s) {
-            archivi = valore;
-            conArchivi = true;
-        } else if (chiave == u"esistenti"_s) {
-            esistenti = valore;
-            conEsistenti = true;
-        } else if (chiave == u"sigillo"_s) {
-            seg.sigillo = valore;
-            sigilloVecchio = true;
-        } else if (chiave == u"sigilloErogante"_s) {
-            seg.sigillo = valore;
-            seg.sigilloErogante = true;
-        } else
-            return seg;
-    }
+    const QDir dati(cartellaDati);
+    const QString percorso = SegnaleRipristino::Percorso(cartellaDati, cod);
+    Segnale seg = SegnaleRipristino::Leggi(cartellaDati, cod);
+    if (!seg.valido)
+        return accantonaSegnale(percorso);
     const QString nnn = seg.codice;
-    // The staging folder and the safety folder of this employer, nowhere else.
-    if (!seg.preparazione.isEmpty()
-        && pulito(seg.preparazione) != pulito(QDir(cartellaDati).filePath(u"Ripristino-"_s + nnn + u".tmp"_s)))
-        return seg;
-    if (!sicurezzaAmmessa(cartellaDati, seg.sicurezza, nnn))
-        return seg;
-    if (sigilloVecchio && seg.sigilloErogante)
-        return seg;
-    if (!seg.sigillo.isEmpty() && !QRegularExpression(u"^\\d{1,10}$"_s).match(seg.sigillo).hasMatch())
-        return seg;
-    // The archives: named one by one (NNN's own), or by an older marker's pattern, which must be one of the
-    // two a restore writes for NNN.
-    const QRegularExpression archivio(QRegularExpression::anchoredPattern(nnn + u"ARC\\d\\d\\.md[bk]"_s),
-                                      QRegularExpression::CaseInsensitiveOption);
-    if (conArchivi == !modello.isEmpty() || (conEsistenti && !conArchivi))
-        return seg;
-    if (conArchivi) {
-        for (const QString& n : archivi.split(u',', Qt::SkipEmptyParts)) {
-            if (!archivio.match(n).hasMatch())
-                return seg;
-            seg.nomi << n;
-        }
-    } else {
-        const QString radice = QRegularExpression::escape(nnn + u"ARC"_s);
-        if (modello != radice + u".*\\.md.*"_s && modello != radice + u"09\\.md.*"_s)
-            return seg;
-        for (const QString& n : FileCome(cartellaDati, modello) + FileCome(seg.sicurezza, modello))
-            if (archivio.match(n).hasMatch() && !seg.nomi.contains(n, Qt::CaseInsensitive))
-                seg.nomi << n;
+    // Sealed: the restore is complete. Its staging folder goes; the marker and the lock stay until the caller
+    // has run the archive check after it (ConcludiRipristinoCompletato), as a whole run ends.
+    if (!seg.sigillo.isEmpty()
+        && SegnaleRipristino::SigilloNellArchivio(cartellaDati, cod, seg.sigilloErogante) == seg.sigillo) {
+        eliminaPreparazione(seg.preparazione);
+        trattieniConcluso(cartellaDati, cod, std::move(blocco), nullptr, percorso, seg.sicurezza);
+        if (completati)
+            completati->append(cod);
+        return {};
     }
-    if (conEsistenti) {
-        for (const QString& n : esistenti.split(u',', Qt::SkipEmptyParts)) {
-            if (!contieneNome(seg.nomi, n))
-                return seg;
-            seg.esistenti << n;
+    // A marker without its safety folder, or whose copy of an archive that existed is missing or is not the
+    // archive it replaced, cannot be undone: it stays, and so does the refusal of every save into the employer,
+    // which would mix archives of two times. Nothing is written or removed.
+    if (!cartellaPropria(seg.sicurezza))
+        return u"Il ripristino interrotto dell'erogante %1 non può essere annullato: manca la cartella delle copie di "
+               u"sicurezza\n%2\n%3"_s.arg(nnn, seg.sicurezza, testoViaDUscita(nnn));
+    QString danneggiata = seg.danneggiata;
+    for (const QString& nome : std::as_const(seg.esistenti)) {
+        if (!danneggiata.isEmpty())
+            break;
+        const QString copia = copiaDi(seg.sicurezza, nome);
+        if (copia.isEmpty()) {
+            bool link = false;
+            for (const QString& v : QDir(seg.sicurezza).entryList(QDir::AllEntries | QDir::System | QDir::Hidden))
+                link = link || (v.compare(nome, Qt::CaseInsensitive) == 0);
+            if (link) {
+                danneggiata = nome;
+                break;
+            }
+            return u"Il ripristino interrotto dell'erogante %1 non può essere annullato: manca la copia di sicurezza "
+                   u"di %2 nella cartella\n%3\n%4"_s.arg(nnn, nome, seg.sicurezza, testoViaDUscita(nnn));
         }
-    } else {
-        // Written by an earlier version, which did not say: every archive it names existed.
-        seg.esistenti = seg.nomi;
+        const auto figure = std::find_if(seg.copie.cbegin(), seg.copie.cend(), [&](const SegnaleRipristino::Copia& c) {
+            return c.nome.compare(nome, Qt::CaseInsensitive) == 0;
+        });
+        if (figure != seg.copie.cend()) {
+            QByteArray hash;
+            qint64 dimensione = -1;
+            if (!ImprontaFile(copia, &hash, &dimensione) || dimensione != figure->dimensione || hash != figure->hash)
+                danneggiata = nome;
+        } else if (QFileInfo(copia).size() == 0 || VerificaDatabase(copia) != StatoDatabase::Sano) {
+            // A marker of an earlier version has no figures: an empty copy, or one that is no sound archive, is
+            // not the archive it replaced.
+            danneggiata = nome;
+        }
     }
-    seg.valido = true;
-    return seg;
+    if (!danneggiata.isEmpty()) {
+        // Said in the marker too, so that every save into the employer names the way out.
+        if (seg.danneggiata.isEmpty()) {
+            seg.danneggiata = danneggiata;
+            SegnaleRipristino::Scrivi(percorso, SegnaleRipristino::Testo(seg));
+        }
+        return u"Il ripristino interrotto dell'erogante %1 non può essere annullato: la copia di sicurezza di %2 "
+               u"nella cartella %3 è danneggiata.\n%4"_s.arg(nnn, danneggiata, seg.sicurezza, testoViaDUscita(nnn));
+    }
+    // The staging folder first: the undo does not need it, and on a full disk its room is what it needs.
+    eliminaPreparazione(seg.preparazione);
+    const GuardiaScritture::Esenzione esenzione(cartellaDati, cod);
+    // What each archive needs: one that existed gets its copy back unless it is still the copy (a restore
+    // stopped before it reached it); one the run made goes. An archive another program keeps in a write (a
+    // restore frozen on another computer in the middle of it) is not written: the marker waits for a later start.
+    const auto daTenere = [&](const QString& vivo) {
+        return u"Il ripristino interrotto dell'erogante %1 non può ancora essere annullato: l'archivio %2 è in uso da "
+               u"un altro programma (un ripristino fermo su un altro computer?). Sarà annullato a un prossimo avvio; "
+               u"fino ad allora i dati dell'erogante non possono essere modificati."_s.arg(nnn,
+                                                                                          QFileInfo(vivo).fileName());
+    };
+    struct Passo {
+        QString vivo, copia;
+    };
+    QList<Passo> daRimettere;
+    QStringList daTogliere, nonToccatiNuovi;
+    for (qsizetype i = 0; i < seg.nomi.size(); ++i) {
+        const QString& nome = seg.nomi.at(i);
+        const QStringList spelling = FileCome(cartellaDati, QRegularExpression::escape(nome));
+        const QString vivo = dati.filePath(spelling.isEmpty() ? nome : spelling.first());
+        const bool toccato = i < seg.toccati;
+        if (!contieneNome(seg.esistenti, nome)) {
+            // One the run made: it goes, with nothing written into it when the run never got to it.
+            if (QFileInfo::exists(vivo) || QFileInfo::exists(vivo + u"-journal"_s))
+                (toccato ? daTogliere : nonToccatiNuovi) << vivo;
+            continue;
+        }
+        // Never written by the run: as it was, whoever may still hold its lock.
+        if (!toccato)
+            continue;
+        const QString copia = copiaDi(seg.sicurezza, nome);
+        if (QFileInfo(vivo).isFile() && !QFileInfo(vivo).isSymLink()) {
+            QByteArray hashCopia, hashVivo;
+            qint64 dimCopia = -1, dimVivo = -2;
+            const Esito e = ImprontaFileArchivio(vivo, &hashVivo, &dimVivo);
+            if (!e && ArchivioOccupato(e.errore()))
+                return daTenere(vivo);
+            if (e && ImprontaFile(copia, &hashCopia, &dimCopia) && dimCopia == dimVivo && hashCopia == hashVivo)
+                continue;
+        }
+        daRimettere << Passo{vivo, copia};
+    }
+    for (const QString& vivo : std::as_const(daTogliere))
+        if (occupatoInScrittura(vivo))
+            return daTenere(vivo);
+    // Every write lock taken before anything is written.
+    std::vector<std::unique_ptr<ScritturaArchivio>> scritture;
+    QList<Passo> aByte;   // live files that are no database (an older run's half-written file)
+    for (const Passo& p : std::as_const(daRimettere)) {
+        if (!eArchivio(p.vivo)) {
+            aByte << p;
+            continue;
+        }
+        auto scrittura = std::make_unique<ScritturaArchivio>(p.copia, p.vivo);
+        const Esito e = scrittura->blocca();
+        if (!e && ArchivioOccupato(e.errore()))
+            return daTenere(p.vivo);
+        if (!e && (e.errore().numero & 0xff) == 26) {
+            aByte << p;
+            continue;
+        }
+        if (!e)
+            return u"Impossibile annullare il ripristino interrotto dell'erogante %1: sarà ritentato al prossimo avvio. "
+                   u"Fino ad allora i dati dell'erogante non possono essere modificati."_s.arg(nnn);
+        scritture.push_back(std::move(scrittura));
+    }
+    bool ok = true;
+    for (const auto& scrittura : scritture)
+        ok = blocco->mio() && scrittura->scrivi([&] { return blocco->mio(); }) && ok;
+    scritture.clear();
+    for (const Passo& p : std::as_const(aByte))
+        ok = blocco->mio() && copiaControllata(p.copia, p.vivo) && ok;
+    for (const QString& vivo : std::as_const(daTogliere) + std::as_const(nonToccatiNuovi))
+        ok = blocco->mio() && EliminaFile(vivo) && EliminaFile(vivo + u"-journal"_s) && ok;
+    riprendiGiornali(cartellaDati, seg.nomi.mid(0, seg.toccati));
+    if (!ok)
+        return u"Impossibile annullare il ripristino interrotto dell'erogante %1: sarà ritentato al prossimo avvio. "
+               u"Fino ad allora i dati dell'erogante non possono essere modificati."_s.arg(nnn);
+    ++annullati;
+    accantonaSicurezza(seg.sicurezza);
+    if (!seg.precedente.isEmpty()) {
+        // The restore had been asked over an employer that was not whole: its marker comes back, and says what
+        // is still to do.
+        if (!SegnaleRipristino::Scrivi(percorso, seg.precedente))
+            return u"Impossibile scrivere il file %1: sarà ritentato al prossimo avvio."_s.arg(percorso);
+        const QString seguito = trattaSegnale(cartellaDati, cod, std::move(blocco), completati, annullati);
+        return u"Il ripristino dell'erogante %1 si era interrotto ed è stato annullato: l'erogante è com'era prima di "
+               u"quel ripristino."_s.arg(nnn)
+               + (seguito.isEmpty() ? QString() : u'\n' + seguito);
+    }
+    QFile::remove(percorso);
+    return u"Il ripristino dell'erogante %1 si era interrotto ed è stato annullato: archivi come prima."_s.arg(nnn);
 }
 
-// The way out of an employer whose interrupted restore cannot be undone.
-QString testoViaDUscita(const QString& nnn)
+// Runs `fai` under the employer's restore lock when nobody alive holds it; the lock of a dead holder goes.
+template <class F>
+void sottoBlocco(const QString& cartellaDati, int cod, F fai)
 {
-    return u"Per rendere di nuovo integro l'erogante %1 ripristinarlo da una copia di backup (Oper. Archivi > "
-           u"Ripristino archivi): a ripristino completato i suoi dati potranno di nuovo essere modificati. Fino ad "
-           u"allora i dati dell'erogante non possono essere modificati."_s.arg(nnn);
-}
-
-// Takes the lock of employer `cod`'s restore for the start's work on its files. False when a live restore holds
-// it (left alone, silently) or when it cannot be taken for another reason (said, with its cause).
-bool bloccaPerAvvio(QLockFile& blocco, const QString& cartellaDati, int cod)
-{
-    blocco.setStaleLockTime(DurataMassimaRipristino);
-    if (blocco.tryLock(0))
-        return true;
-    if (GuardiaScritture::RipristinoVivo(cartellaDati, cod))
-        return false;
-    const QString percorso = GuardiaScritture::PercorsoBlocco(cartellaDati, cod);
-    Servizi::messaggi().avviso(
-        u"Impossibile verificare il ripristino dell'erogante %1: il file %2 non può essere creato (%3). L'erogante "
-        u"non è ancora integro: il ripristino interrotto sarà annullato o completato a un prossimo avvio, e fino "
-        u"ad allora i suoi dati non possono essere modificati."_s.arg(CodiceTre(cod), QFileInfo(percorso).fileName(),
-                                                                      causaBlocco(blocco, percorso)));
-    return false;
+    BloccoRipristino blocco(cartellaDati, cod);
+    if (blocco.prendi() == BloccoRipristino::Presa::Presa)
+        fai();
 }
 
 } // namespace
@@ -770,75 +989,31 @@ int AnnullaRipristiniInterrotti(const QString& cartellaDati, QList<int>* complet
     static const QRegularExpression nomeSegnale(QRegularExpression::anchoredPattern(
         QRegularExpression::escape(prefisso) + u"(\\d{3})\\.txt"_s));
     for (const QString& nome : FileCome(cartellaDati, QRegularExpression::escape(prefisso) + u".*\\.txt"_s)) {
-        const QString percorso = dati.filePath(nome);
-        // A marker of a restore that is running, from whichever program folder, is not even read: that restore
-        // is at work on it.
         const auto m = nomeSegnale.match(nome);
-        auto inCorso = m.hasMatch() ? std::make_unique<QLockFile>(
-                                          GuardiaScritture::PercorsoBlocco(cartellaDati, m.captured(1).toInt()))
-                                    : nullptr;
-        if (m.hasMatch()) {
-            trattati << m.captured(1);
-            if (!bloccaPerAvvio(*inCorso, cartellaDati, m.captured(1).toInt()))
-                continue;
-        }
-        const Segnale seg = leggiSegnale(cartellaDati, nome);
-        if (!seg.valido) {
-            // Never obeyed; told once, and kept aside for the support service.
-            QFile::remove(percorso + u".ignorato"_s);
-            QFile::rename(percorso, percorso + u".ignorato"_s);
-            Servizi::messaggi().avviso(u"Il file %1 della cartella dei dati non descrive un ripristino di questo "
-                                       u"programma ed è stato ignorato."_s.arg(nome));
+        if (!m.hasMatch()) {
+            Servizi::messaggi().avviso(accantonaSegnale(dati.filePath(nome)));
             continue;
         }
-        const int cod = seg.codice.toInt();
-        // Sealed: the restore is complete. Its staging folder goes; the marker and the lock stay until the
-        // caller has run the archive check after it (ConcludiRipristinoCompletato), as a whole run ends.
-        if (!seg.sigillo.isEmpty() && sigilloNellArchivio(cartellaDati, cod, seg.sigilloErogante) == seg.sigillo) {
-            eliminaPreparazione(seg.preparazione);
-            trattieniConcluso(cartellaDati, cod, std::move(inCorso), percorso, seg.sicurezza);
-            if (completati)
-                completati->append(cod);
+        const int cod = m.captured(1).toInt();
+        trattati << m.captured(1);
+        // A marker of a restore whose holder is alive, on whichever computer, is not even read: that restore is
+        // at work on it. One whose holder is dead (killed, its computer crashed or frozen past the limit) is
+        // taken over.
+        auto blocco = std::make_unique<BloccoRipristino>(cartellaDati, cod);
+        switch (blocco->prendi()) {
+        case BloccoRipristino::Presa::Presa: break;
+        case BloccoRipristino::Presa::Occupato:
+            Servizi::messaggi().avviso(GuardiaScritture::TestoRipristinoInCorso(cod, blocco->computerTitolare()));
             continue;
+        case BloccoRipristino::Presa::Errore: Servizi::messaggi().avviso(testoBloccoImpossibile(cod, *blocco)); continue;
         }
-        // A marker without its safety folder, or without the copy of an archive that existed, cannot be undone:
-        // it stays, and so does the refusal of every save into the employer, which would mix archives of two
-        // times. Nothing that existed is removed.
-        if (!QFileInfo(seg.sicurezza).isDir() || QFileInfo(seg.sicurezza).isSymLink()) {
-            Servizi::messaggi().avviso(u"Il ripristino interrotto dell'erogante %1 non può essere annullato: manca "
-                                       u"la cartella delle copie di sicurezza\n%2\n%3"_s.arg(
-                                           seg.codice, seg.sicurezza, testoViaDUscita(seg.codice)));
-            continue;
-        }
-        if (const QString manca = copiaMancante(seg.sicurezza, seg.esistenti); !manca.isEmpty()) {
-            Servizi::messaggi().avviso(u"Il ripristino interrotto dell'erogante %1 non può essere annullato: manca "
-                                       u"la copia di sicurezza di %2 nella cartella\n%3\n%4"_s.arg(
-                                           seg.codice, manca, seg.sicurezza, testoViaDUscita(seg.codice)));
-            continue;
-        }
-        // The staging folder first: the undo does not need it, and on a full disk its room is what it needs.
-        eliminaPreparazione(seg.preparazione);
-        const GuardiaScritture::Esenzione esenzione(cartellaDati, cod);
-        if (!rimettiAPosto(cartellaDati, seg.sicurezza, seg.nomi, seg.esistenti)) {
-            Servizi::messaggi().avviso(u"Impossibile annullare il ripristino interrotto dell'erogante %1: sarà "
-                                       u"ritentato al prossimo avvio. Fino ad allora i dati dell'erogante non possono "
-                                       u"essere modificati."_s.arg(seg.codice));
-            continue;
-        }
-        QFile::remove(percorso);
-        accantonaSicurezza(seg.sicurezza);
-        Servizi::messaggi().avviso(
-            u"Il ripristino dell'erogante %1 si era interrotto ed è stato annullato: archivi come prima."_s.arg(
-                seg.codice));
-        ++annullati;
+        if (const QString testo = trattaSegnale(cartellaDati, cod, std::move(blocco), completati, annullati);
+            !testo.isEmpty())
+            Servizi::messaggi().avviso(testo);
     }
     // A marker half written belongs to a run killed before it wrote anything.
-    for (const QString& nome : FileCome(cartellaDati, QRegularExpression::escape(prefisso) + u"\\d{3}\\.txt\\.tmp"_s)) {
-        QLockFile inCorso(GuardiaScritture::PercorsoBlocco(cartellaDati, nome.mid(prefisso.size(), 3).toInt()));
-        inCorso.setStaleLockTime(DurataMassimaRipristino);
-        if (inCorso.tryLock(0))
-            QFile::remove(dati.filePath(nome));
-    }
+    for (const QString& nome : FileCome(cartellaDati, QRegularExpression::escape(prefisso) + u"\\d{3}\\.txt\\.tmp"_s))
+        sottoBlocco(cartellaDati, nome.mid(prefisso.size(), 3).toInt(), [&] { QFile::remove(dati.filePath(nome)); });
     // A run killed before its marker was written leaves only its staging folder.
     for (const QString& nome :
          dati.entryList({u"Ripristino-*.tmp"_s}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
@@ -846,31 +1021,24 @@ int AnnullaRipristiniInterrotti(const QString& cartellaDati, QList<int>* complet
         const auto m = preparazione.match(nome);
         if (!m.hasMatch() || trattati.contains(m.captured(1)))
             continue;
-        QLockFile inCorso(GuardiaScritture::PercorsoBlocco(cartellaDati, m.captured(1).toInt()));
-        inCorso.setStaleLockTime(DurataMassimaRipristino);
-        if (inCorso.tryLock(0))
-            eliminaPreparazione(dati.filePath(nome));
+        sottoBlocco(cartellaDati, m.captured(1).toInt(), [&] { eliminaPreparazione(dati.filePath(nome)); });
     }
     // Safety copies no marker relies on (a run killed before it wrote its marker, or one set aside): into
     // BakFiles, as every run's copies end.
-    const QStringList sicurezze =
-        dati.entryList({u"Ripristino-*-*"_s}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
-    for (const QString& nome : sicurezze) {
-        const QString cartella = dati.filePath(nome);
-        const QString nnn = nome.mid(11, 3);
-        if (trattati.contains(nnn) || !sicurezzaAmmessa(cartellaDati, cartella, nnn))
+    static const QRegularExpression nomeSicurezza(u"^Ripristino-(\\d{3})-[0-9A-Za-z-]+$"_s);
+    for (const QString& nome : dati.entryList({u"Ripristino-*-*"_s}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        const auto m = nomeSicurezza.match(nome);
+        if (!m.hasMatch() || trattati.contains(m.captured(1)) || !cartellaPropria(dati.filePath(nome)))
             continue;
-        QLockFile inCorso(GuardiaScritture::PercorsoBlocco(cartellaDati, nnn.toInt()));
-        inCorso.setStaleLockTime(DurataMassimaRipristino);
-        if (inCorso.tryLock(0))
-            accantonaSicurezza(cartella);
+        sottoBlocco(cartellaDati, m.captured(1).toInt(), [&] { accantonaSicurezza(dati.filePath(nome)); });
     }
-    // The lock of a run killed with nothing else left (before its staging folder, or as it let go at its end).
-    for (const QString& nome : FileCome(cartellaDati, u"Ripristino-\\d{3}\\.lock"_s)) {
-        QLockFile inCorso(dati.filePath(nome));
-        inCorso.setStaleLockTime(DurataMassimaRipristino);
-        if (inCorso.tryLock(0))
-            inCorso.unlock();
+    // The lock of a run killed with nothing else left (before its staging folder, or as it let go at its end),
+    // and what an earlier version's lock left beside it.
+    for (const QString& nome : FileCome(cartellaDati, u"Ripristino-\\d{3}\\.lock(\\.rmlock)?"_s)) {
+        const int cod = nome.mid(11, 3).toInt();
+        if (trattati.contains(CodiceTre(cod)))
+            continue;
+        sottoBlocco(cartellaDati, cod, [&] { QFile::remove(BloccoRipristino::Percorso(cartellaDati, cod) + u".rmlock"_s); });
     }
     return annullati;
 }
@@ -878,13 +1046,25 @@ int AnnullaRipristiniInterrotti(const QString& cartellaDati, QList<int>* complet
 bool ConcludiRipristinoCompletato(int codErog)
 {
     // What the driver does after a whole run: the work copies go, then the archives are verified and upgraded;
-    // the restore is over once that has run to its end.
+    // the restore is over once that has run to its end without error.
     for (const QString& copia :
          FileCome(DirDati, QRegularExpression::escape(CodiceTre(codErog) + u"ARC"_s) + u"\\d\\d\\.mdk"_s))
         EliminaFile(QDir(DirDati).filePath(copia));
     const bool ok = AggiornaVersioni::ControlloIndici(codErog, false, true);
-    chiudiConcluso(DirDati, codErog);
-    return ok;
+    int falliti = 0;
+    const bool finito = chiudiConcluso(DirDati, codErog, ok, true, &falliti);
+    const QString nnn = CodiceTre(codErog);
+    if (finito) {
+        Servizi::messaggi().avviso(u"Il ripristino dell'erogante %1 si era interrotto ed è stato completato."_s.arg(nnn));
+    } else if (!ok) {
+        QString testo = u"Il ripristino dell'erogante %1 si era interrotto e non è stato possibile completarlo: il "
+                        u"controllo degli archivi non è riuscito (vedere il messaggio precedente). Sarà ritentato al "
+                        u"prossimo avvio; fino ad allora i dati dell'erogante non possono essere modificati."_s.arg(nnn);
+        if (falliti >= 2)
+            testo += u'\n' + testoViaDUscita(nnn);
+        Servizi::messaggi().avviso(testo);
+    }
+    return ok && finito;
 }
 
 namespace {

@@ -17,18 +17,21 @@ bool DecomprimiInsieme(ContestoOperazione& ctx, int modo);
 bool RecuperaNumerazioneINAIL(ContestoOperazione& ctx);
 
 // Undoes every restore of the data folder that stopped before its end (live files back from their safety
-// copies), and says so; one that cannot be put back keeps its marker and is tried again at the next start, one
-// that cannot be undone at all (a safety copy missing) says how to get out. A restore that another clerk's
-// program is running is left alone. A restore killed after it was sealed is complete: its employer goes into
-// `completati`, for ConcludiRipristinoCompletato once the employers database is open. Call before any archive
-// of the folder is opened. Returns how many it undid.
+// copies, each checked first against the marker), and says so; one that cannot be put back yet keeps its marker
+// and is tried again at the next start, one that cannot be undone at all (a safety copy missing or damaged) says
+// how to get out. A restore whose holder is alive, on any computer, is left alone and said; one whose holder is
+// dead is taken over. A restore killed after it was sealed is complete: its employer goes into `completati`, for
+// ConcludiRipristinoCompletato once the employers database is open. Call before any archive of the folder is
+// opened. Returns how many it undid.
 int AnnullaRipristiniInterrotti(const QString& cartellaDati, QList<int>* completati = nullptr);
 // Ends a restore found complete at the start as a whole run ends: work copies removed, archives verified and
-// upgraded, then its marker removed. False when the verification failed.
+// upgraded, then its marker removed, and says so. False when the verification failed: the marker stays and the
+// employer stays refused until a later start completes it.
 bool ConcludiRipristinoCompletato(int codErog);
-// After the archive check that follows a restore: the restore is over (marker removed, lock let go). Until
-// then other clerks' saves into the employer wait, and a kill is completed, check included, at the next start.
-void ConcludiControlloRipristino(int codErog);
+// After the archive check that follows a restore: the restore is over (marker removed, lock let go) when the
+// check ran without error; otherwise the marker stays for the next start, which completes it. Until then other
+// clerks' saves into the employer are refused, and a kill is completed, check included, at the next start.
+void ConcludiControlloRipristino(int codErog, bool controlloRiuscito = true);
 
 // The safety folder of the last DecomprimiInsieme (in the data folder while the run lasts, then in BakFiles), for the caller and the tests.
 QString UltimaCartellaSicurezza();

@@ -8,6 +8,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPalette>
 #include <QStackedWidget>
@@ -135,6 +136,10 @@ void CasellaIO::rifiuta()
 
 void CasellaIO::trattieni()
 {
+    // Whatever brings the box forward (its tab, its window) may hand it the focus on the way: each focus it gets
+    // meanwhile is the focus back after the refusal, and the box keeps the verdict's colour.
+    const Vb::Colore verdetto = colore_;
+    trattenuto_ = true;
     // A box on a tab that is not shown: its tab comes forward.
     for (QWidget* w = this; w && !w->isWindow(); w = w->parentWidget()) {
         auto* pila = qobject_cast<QStackedWidget*>(w->parentWidget());
@@ -146,11 +151,20 @@ void CasellaIO::trattieni()
             pila->setCurrentWidget(w);
     }
     if (!hasFocus()) {
-        trattenuto_ = true;
-        setFocus(Qt::OtherFocusReason);
-        // The focus may not have come back (a hidden box, an inactive window).
-        trattenuto_ = false;
+        // A window of the main window's area behind another comes forward first: its activation would otherwise
+        // move the focus on from the box.
+        for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
+                if (QMdiArea* area = sub->mdiArea(); area && area->activeSubWindow() != sub)
+                    area->setActiveSubWindow(sub);
+                break;
+            }
+        if (!hasFocus())
+            setFocus(Qt::OtherFocusReason);
     }
+    // The focus may not have come back (a hidden box, an inactive window).
+    trattenuto_ = false;
+    setColore(verdetto);
     // The next key replaces the refused text.
     selectAll();
 }
@@ -198,10 +212,17 @@ CasellaIO* CasellaIO::PrimaRifiutata(QWidget* finestra)
         QString titolo = box->titoloGiudizio_;
         // Only what the user typed: a text the program put there (read from the archive, copied) is its own.
         if (!rifiutata && box->isModified() && (box->ammesso_.isNull() || box->text() != box->ammesso_)) {
-            QString testo = box->text();
-            const CasellaIO::Attributi& a = box->attributi_;
-            rifiutata = IOCont::Giudica(box->tipoValidatore(), testo, a.obb, a.speciale, a.tipo, a.mn, a.mx, &titolo)
-                        == ColoreNonValido;
+            if (box->tipoCampo_ == u"DT"_s) {
+                // However the box was left (another window, a tab, the program), the date is stored in its form.
+                box->giudica(&titolo);
+                rifiutata = box->colore_ == ColoreNonValido;
+            } else {
+                QString testo = box->text();
+                const CasellaIO::Attributi& a = box->attributi_;
+                rifiutata =
+                    IOCont::Giudica(box->tipoValidatore(), testo, a.obb, a.speciale, a.tipo, a.mn, a.mx, &titolo)
+                    == ColoreNonValido;
+            }
         }
         if (!rifiutata)
             continue;
@@ -294,7 +315,6 @@ void CasellaIO::focusInEvent(QFocusEvent* evento)
     QLineEdit::focusInEvent(evento);
     if (trattenuto_) {
         // Back after a refusal: the box keeps showing that it is not valid, and is still the user's.
-        trattenuto_ = false;
         haFocus_ = true;
         utenteDentro_ = true;
         return;

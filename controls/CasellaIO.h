@@ -7,8 +7,9 @@
 // focus moves of the program (a load, a requery) give the box back its colour and say nothing. The
 // validator's messages are titled with the caption of the box (the label whose buddy it is) when it has one;
 // none is shown while another message box or question is up. A box that refuses its value keeps the focus with
-// its text selected, so that the next key replaces it. Before a save a window asks PrimaRifiutata: a click on a
-// button still reaches the button after the box took the focus back.
+// its text selected, so that the next key replaces it. Before a save a window asks PrimaRifiutata, which also
+// puts every typed date in its form: a click on a button still reaches the button after the box took the focus
+// back.
 
 #include "controls/ColoriValidazione.h"
 #include "data/GestGriglie.h"
@@ -77,9 +78,10 @@ public:
     void rifiuta();
 
     // Before a window saves: the first of its boxes (shown or on another tab, editable) that refuses the value
-    // the user typed, or null. The box with the focus is judged as on leaving it, the others by the text they
-    // hold; a text the program put in a box is not judged. The box found takes the focus with its text
-    // selected (its tab made current) and its message is shown, once.
+    // the user typed, or null. The box with the focus is judged as on leaving it, and so is every date box,
+    // however it was left (another window, a tab, a move of the program's): a date the save stores is in its
+    // form. The others are judged by the text they hold; a text the program put in a box is not judged. The box
+    // found takes the focus with its text selected (its tab made current) and its message is shown, once.
     static CasellaIO* PrimaRifiutata(QWidget* finestra);
 
 signals:

@@ -178,9 +178,10 @@ QString FormaCodiceFiscale(const QString& testo)
 {
     QString codice;
     codice.reserve(testo.size());
-    for (const QChar c : testo)
-        if (!c.isSpace())
-            codice += c.toUpper();
+    // By code point: a character that shows nothing may lie outside the first plane.
+    for (const char32_t c : testo.toUcs4())
+        if (!QChar::isSpace(c) && QChar::category(c) != QChar::Other_Format)
+            codice.append(QChar::fromUcs4(QChar::toUpper(c)));
     return codice;
 }
 

@@ -1,24 +1,20 @@
 #include "data/GuardiaScritture.h"
 
 #include "data/AttesaArchivi.h"
+#include "data/BloccoRipristino.h"
+#include "data/SegnaleRipristino.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QSet>
-#include <QSysInfo>
 #include <QThread>
 
 #include <sqlite3.h>
 
-#ifdef Q_OS_UNIX
-#include <cerrno>
-#include <csignal>
-#endif
 
 using namespace Qt::StringLiterals;
 
@@ -26,12 +22,21 @@ namespace GuardiaScritture {
 
 namespace {
 
-enum class Rifiuto { Nessuno, RipristinoInCorso, RipristinoDaAnnullare, FileAssente, FileSostituito };
+enum class Rifiuto {
+    Nessuno,
+    RipristinoInCorso,
+    RipristinoDaAnnullare,
+    RipristinoDaCompletare,
+    RipristinoBloccato,
+    FileAssente,
+    FileSostituito
+};
 
 struct UltimoRifiuto {
     Rifiuto tipo = Rifiuto::Nessuno;
     QString archivio;
     int codErog = 0;
+    QString computer;   // the computer running the restore
 };
 thread_local UltimoRifiuto ultimo;
 
@@ -65,16 +70,6 @@ int eroganteDi(const QString& percorso)
 
 QString codice(int codErog) { return u"%1"_s.arg(codErog, 3, 10, QChar(u'0')); }
 
-bool processoVivo(qint64 pid)
-{
-#ifdef Q_OS_UNIX
-    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
-#else
-    // Without a way to ask here, a holder counts as alive: the restore says so when it is undone.
-    return pid > 0;
-#endif
-}
-
 // The file SQLite has open for that schema is no longer the one at its path: deleted, or another file renamed over
 // it (a sync tool, an antivirus), whose commits would go into the unlinked file and be lost.
 bool spostato(sqlite3* db, const char* schema)
@@ -84,7 +79,7 @@ bool spostato(sqlite3* db, const char* schema)
 }
 
 // Whether a commit into the file must be refused, and why.
-Rifiuto giudica(const QString& percorso, int* codErog, bool fileSpostato)
+Rifiuto giudica(const QString& percorso, int* codErog, QString* computer, bool fileSpostato)
 {
     if (!QFileInfo::exists(percorso))
         return Rifiuto::FileAssente;
@@ -102,7 +97,20 @@ Rifiuto giudica(const QString& percorso, int* codErog, bool fileSpostato)
         if (esenti().contains(chiaveEsenzione(cartella, cod)))
             return Rifiuto::Nessuno;
     }
-    return RipristinoVivo(cartella, cod) ? Rifiuto::RipristinoInCorso : Rifiuto::RipristinoDaAnnullare;
+    if (const BloccoRipristino::Titolare t = BloccoRipristino::Stato(cartella, cod); t.vivo) {
+        *computer = t.computer;
+        return Rifiuto::RipristinoInCorso;
+    }
+    // What the next start will do with the marker, in the words the start will use.
+    const SegnaleRipristino::Segnale seg = SegnaleRipristino::Leggi(cartella, cod);
+    if (!seg.valido)
+        return Rifiuto::RipristinoDaAnnullare;
+    switch (SegnaleRipristino::DestinoDi(cartella, seg)) {
+    case SegnaleRipristino::Destino::Completare: return Rifiuto::RipristinoDaCompletare;
+    case SegnaleRipristino::Destino::Bloccato: return Rifiuto::RipristinoBloccato;
+    case SegnaleRipristino::Destino::Annullare: break;
+    }
+    return Rifiuto::RipristinoDaAnnullare;
 }
 
 int controlla(void* argomento)
@@ -120,8 +128,9 @@ int controlla(void* argomento)
             continue;   // temporary and in-memory databases
         const QString percorso = QFile::decodeName(file);
         int cod = 0;
-        if (const Rifiuto r = giudica(percorso, &cod, spostato(db, schema)); r != Rifiuto::Nessuno) {
-            ultimo = {r, percorso, cod};
+        QString computer;
+        if (const Rifiuto r = giudica(percorso, &cod, &computer, spostato(db, schema)); r != Rifiuto::Nessuno) {
+            ultimo = {r, percorso, cod, computer};
             return 1;
         }
     }
@@ -180,14 +189,18 @@ Errore Traduci(const Errore& errore, sqlite3* db)
     ultimo = {};
     const QString nome = QFileInfo(r.archivio).fileName();
     switch (r.tipo) {
-    case Rifiuto::RipristinoInCorso:
-        // Told as any busy archive: the user tries again once the restore is over.
-        return Errore{SQLITE_BUSY, u"database is locked"_s, r.archivio};
+    case Rifiuto::RipristinoInCorso: return Errore{SQLITE_CONSTRAINT, TestoRipristinoInCorso(r.codErog, r.computer), r.archivio};
     case Rifiuto::RipristinoDaAnnullare:
         return Errore{SQLITE_CONSTRAINT,
                       u"Il ripristino dell'erogante %1 si è interrotto: sarà annullato al prossimo avvio del "
                       u"programma. Dati non registrati (%2)."_s.arg(codice(r.codErog), nome),
                       r.archivio};
+    case Rifiuto::RipristinoDaCompletare:
+        return Errore{SQLITE_CONSTRAINT,
+                      u"Il ripristino dell'erogante %1 si è interrotto: sarà completato al prossimo avvio del "
+                      u"programma. Dati non registrati (%2)."_s.arg(codice(r.codErog), nome),
+                      r.archivio};
+    case Rifiuto::RipristinoBloccato: return Errore{SQLITE_CONSTRAINT, TestoEroganteBloccato(r.codErog), r.archivio};
     case Rifiuto::FileAssente: return testoFileAssente(r.archivio);
     case Rifiuto::FileSostituito: return testoFileSostituito(r.archivio);
     case Rifiuto::Nessuno: break;
@@ -197,24 +210,29 @@ Errore Traduci(const Errore& errore, sqlite3* db)
 
 QString PercorsoSegnale(const QString& cartellaDati, int codErog)
 {
-    return QDir(cartellaDati).filePath(u"RipristinoInCorso-"_s + codice(codErog) + u".txt"_s);
+    return SegnaleRipristino::Percorso(cartellaDati, codErog);
 }
 
 QString PercorsoBlocco(const QString& cartellaDati, int codErog)
 {
-    return QDir(cartellaDati).filePath(u"Ripristino-"_s + codice(codErog) + u".lock"_s);
+    return BloccoRipristino::Percorso(cartellaDati, codErog);
 }
 
 bool RipristinoVivo(const QString& cartellaDati, int codErog)
 {
-    QLockFile blocco(PercorsoBlocco(cartellaDati, codErog));
-    qint64 pid = 0;
-    QString host, programma;
-    if (!blocco.getLockInfo(&pid, &host, &programma))
-        return false;
-    if (host.isEmpty() || host == QSysInfo::machineHostName())
-        return processoVivo(pid);
-    return true;
+    return BloccoRipristino::Stato(cartellaDati, codErog).vivo;
+}
+
+QString TestoRipristinoInCorso(int codErog, const QString& computer)
+{
+    return u"Ripristino dell'erogante %1 in corso sul computer %2: i suoi dati non possono essere modificati fino al "
+           u"termine."_s.arg(codice(codErog), computer.isEmpty() ? u"?"_s : computer);
+}
+
+QString TestoEroganteBloccato(int codErog)
+{
+    return u"I dati dell'erogante %1 non possono essere modificati finché l'erogante non viene ripristinato da una "
+           u"copia di backup (Oper. Archivi > Ripristino archivi)."_s.arg(codice(codErog));
 }
 
 void AttendiRipristini(sqlite3* db)

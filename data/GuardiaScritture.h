@@ -21,8 +21,9 @@ namespace GuardiaScritture {
 // Puts the check on a connection's handle (every connection the program opens).
 void Installa(sqlite3* db);
 
-// The error a failed statement gives, told in words when the check refused its commit on this thread (a
-// restore running is a busy archive; a restore to undo or a deleted archive say so); any other error as it is.
+// The error a failed statement gives, told in words when the check refused its commit on this thread (a restore
+// running, to undo or to complete, an employer to restore from a backup set, a deleted or replaced archive); any
+// other error as it is.
 // Given the connection's handle, a write refused as read-only because a file of the connection is gone or was
 // replaced (SQLite will not make the journal of a file no longer at its path) is told as such too.
 Errore Traduci(const Errore& errore, sqlite3* db = nullptr);
@@ -30,9 +31,12 @@ Errore Traduci(const Errore& errore, sqlite3* db = nullptr);
 // The restore marker and the lock a running restore holds, for employer codErog of the data folder.
 QString PercorsoSegnale(const QString& cartellaDati, int codErog);
 QString PercorsoBlocco(const QString& cartellaDati, int codErog);
-// The restore of that employer is running now (its lock is held by a live process, or by one of another
-// computer, which cannot be asked).
+// The restore of that employer is running now: its lock has a live holder (data/BloccoRipristino.h).
 bool RipristinoVivo(const QString& cartellaDati, int codErog);
+// What a save meets while a restore of the employer runs on a computer, and while the employer waits for a
+// restore from a backup set to be whole again.
+QString TestoRipristinoInCorso(int codErog, const QString& computer);
+QString TestoEroganteBloccato(int codErog);
 
 // Before a transaction begins: waits, at most the busy timeout, while a restore runs on an archive the
 // connection holds, so that a save beside a restore waits for it as for any busy archive.

@@ -5,6 +5,7 @@
 #include "data/VfsSopra.h"
 #include "platform/PuntiControllo.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -322,8 +323,10 @@ sqlite3* apri(const QString& percorso, int flag, int* codice, const char* vfs = 
 
 // The bytes of an archive file as SQLite's handle of it reads them (under the caller's lock), into a new file
 // flushed to disk; nothing of a copy that failed is left.
-Esito copiaBlocchi(sqlite3_file* file, sqlite3_int64 dimensione, const QString& sorgente, const QString& destinazione)
+Esito copiaBlocchi(sqlite3_file* file, sqlite3_int64 dimensione, const QString& sorgente, const QString& destinazione,
+                  QByteArray* hash = nullptr, const std::function<bool()>& continua = {})
 {
+    QCryptographicHash impronta(QCryptographicHash::Sha256);
     QFile uscita(destinazione);
     const auto fallisce = [&](const Errore& e) {
         uscita.close();
@@ -336,10 +339,14 @@ Esito copiaBlocchi(sqlite3_file* file, sqlite3_int64 dimensione, const QString& 
     std::vector<char> blocco(static_cast<size_t>(std::min<sqlite3_int64>(dimensione, BloccoLettura)));
     for (sqlite3_int64 posizione = 0; posizione < dimensione;) {
         const auto n = static_cast<int>(std::min<sqlite3_int64>(BloccoLettura, dimensione - posizione));
+        if (continua && !continua())
+            return fallisce(Errore{SQLITE_ABORT, u"Copia di sicurezza interrotta (%1)."_s.arg(QFileInfo(sorgente).fileName())});
         if (const int r = file->pMethods->xRead(file, blocco.data(), n, posizione); r != SQLITE_OK)
             return fallisce(erroreDi(r, sorgente));
         if (uscita.write(blocco.data(), n) != n)
             return fallisce(scrittura);
+        if (hash)
+            impronta.addData(QByteArrayView(blocco.data(), n));
         posizione += n;
     }
     if (!uscita.flush())
@@ -347,6 +354,8 @@ Esito copiaBlocchi(sqlite3_file* file, sqlite3_int64 dimensione, const QString& 
     uscita.close();
     if (!ScriviSuDisco(destinazione))
         return fallisce(scrittura);
+    if (hash)
+        *hash = impronta.result().toHex();
     return {};
 }
 
@@ -606,13 +615,23 @@ Esito ScritturaArchivio::blocca()
     return {};
 }
 
-Esito ScritturaArchivio::scrivi()
+Esito ScritturaArchivio::scrivi(const std::function<bool()>& continua)
 {
     if (d_->fatta)
         return {};
     if (Esito e = d_->prepara(); !e)
         return e;
-    const int rc = sqlite3_backup_step(d_->backup, -1);
+    // In steps of 16 MiB (of 4 KiB pages) when someone asks between them; the commit comes with the last one.
+    const int passo = continua ? 4096 : -1;
+    int rc = SQLITE_OK;
+    do {
+        rc = sqlite3_backup_step(d_->backup, passo);
+        if (rc == SQLITE_OK && continua && !continua()) {
+            d_->chiudi();
+            return Esito::errore(u"Scrittura interrotta (%1)."_s.arg(QFileInfo(d_->destinazione).fileName()),
+                                 SQLITE_ABORT);
+        }
+    } while (rc == SQLITE_OK);
     if (rc != SQLITE_DONE) {
         const Errore e = erroreDi(rc, d_->destinazione);
         d_->chiudi();
@@ -630,7 +649,7 @@ Esito ScritturaArchivio::scrivi()
     return {};
 }
 
-Esito ScritturaArchivio::copiaSicurezza(const QString& copia)
+Esito ScritturaArchivio::copiaSicurezza(const QString& copia, QByteArray* hash, const std::function<bool()>& continua)
 {
     if (!d_->bloccata || d_->fatta)
         return Esito::errore(u"Copia di sicurezza senza blocco dell'archivio."_s);
@@ -643,7 +662,7 @@ Esito ScritturaArchivio::copiaSicurezza(const QString& copia)
         rc = file->pMethods->xFileSize(file, &dimensione);
     if (rc != SQLITE_OK)
         return Esito::errore(erroreDi(rc, d_->destinazione));
-    return copiaBlocchi(file, dimensione, d_->destinazione, copia);
+    return copiaBlocchi(file, dimensione, d_->destinazione, copia, hash, continua);
 }
 
 Esito RiparaArchivio(const QString& archivio, const QString& copia, const std::function<void()>& compattando,
@@ -819,4 +838,76 @@ Esito CopiaSicurezzaArchivio(const QString& sorgente, const QString& destinazion
         return e;
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     return {};
+}
+
+bool ImprontaFile(const QString& percorso, QByteArray* hash, qint64* dimensione)
+{
+    QFile f(percorso);
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    if (!f.open(QIODevice::ReadOnly) || !h.addData(&f))
+        return false;
+    *hash = h.result().toHex();
+    *dimensione = f.size();
+    return true;
+}
+
+Esito ImprontaFileArchivio(const QString& archivio, QByteArray* hash, qint64* dimensione)
+{
+    if (!QFileInfo(archivio).isFile())
+        return Esito::errore(u"Impossibile trovare il file '%1'."_s.arg(archivio), SQLITE_CANTOPEN);
+    int rc = SQLITE_OK;
+    sqlite3* db = apri(archivio, SQLITE_OPEN_READWRITE, &rc);
+    struct Chiusura {
+        sqlite3* db;
+        ~Chiusura() { sqlite3_close_v2(db); }
+    } chiusura{db};
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "BEGIN; SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+    if ((rc & 0xFF) == SQLITE_NOTADB) {
+        // No database (a file half written by an older run): its bytes as they are.
+        if (!ImprontaFile(archivio, hash, dimensione))
+            return Esito::errore(u"Impossibile leggere il file '%1'."_s.arg(archivio), SQLITE_IOERR);
+        return {};
+    }
+    if (rc != SQLITE_OK)
+        return Esito::errore(erroreDi(rc, archivio));
+    sqlite3_file* file = nullptr;
+    rc = sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file);
+    sqlite3_int64 n = 0;
+    if (rc == SQLITE_OK && (!file || !file->pMethods))
+        rc = SQLITE_CANTOPEN;
+    if (rc == SQLITE_OK)
+        rc = file->pMethods->xFileSize(file, &n);
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    std::vector<char> blocco(static_cast<size_t>(std::min<sqlite3_int64>(std::max<sqlite3_int64>(n, 1), BloccoLettura)));
+    for (sqlite3_int64 posizione = 0; rc == SQLITE_OK && posizione < n;) {
+        const auto k = static_cast<int>(std::min<sqlite3_int64>(BloccoLettura, n - posizione));
+        rc = file->pMethods->xRead(file, blocco.data(), k, posizione);
+        h.addData(QByteArrayView(blocco.data(), k));
+        posizione += k;
+    }
+    if (rc != SQLITE_OK)
+        return Esito::errore(erroreDi(rc, archivio));
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    *hash = h.result().toHex();
+    *dimensione = n;
+    return {};
+}
+
+bool RiprendiGiornale(const QString& archivio)
+{
+    if (!QFileInfo::exists(archivio + u"-journal"_s))
+        return true;
+    int rc = SQLITE_OK;
+    sqlite3* db = apri(archivio, SQLITE_OPEN_READWRITE, &rc);
+    // The first read rolls a hot journal back (and removes it). One still there then is not hot: under the write
+    // lock it belongs to nobody, and goes as SQLite itself would overwrite it.
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema; BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK && QFileInfo::exists(archivio + u"-journal"_s))
+        QFile::remove(archivio + u"-journal"_s);
+    if (rc == SQLITE_OK)
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(db);
+    return rc == SQLITE_OK && !QFileInfo::exists(archivio + u"-journal"_s);
 }

@@ -24,10 +24,13 @@ public:
     // or the end of the object. An error whose ArchivioOccupato() is true when the file stayed busy.
     Esito blocca();
     // After blocca(): the destination's bytes as they stand under the lock, into a new file flushed to disk (a
-    // safety copy that no other clerk's commit can slip past).
-    Esito copiaSicurezza(const QString& copia);
-    // Copies every page of the source and commits (taking the lock first when it was not taken).
-    Esito scrivi();
+    // safety copy that no other clerk's commit can slip past); `hash` gets their SHA-256 (hex), taken as they
+    // are written. `continua` is asked between blocks: false gives the copy up (SQLITE_ABORT).
+    Esito copiaSicurezza(const QString& copia, QByteArray* hash = nullptr, const std::function<bool()>& continua = {});
+    // Copies every page of the source and commits (taking the lock first when it was not taken). `continua` is
+    // asked between steps of some megabytes: false gives the write up before its commit, the destination as it
+    // was (SQLITE_ABORT).
+    Esito scrivi(const std::function<bool()>& continua = {});
 
     QString sorgente() const;
     QString destinazione() const;
@@ -36,6 +39,18 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d_;
 };
+
+// The SHA-256 (hex) and size of an archive file's bytes as they stand under its shared lock (a hot journal rolled
+// back first); a file that is no database is read as it is. An error whose ArchivioOccupato() is true when
+// another process keeps it in a write.
+Esito ImprontaFileArchivio(const QString& archivio, QByteArray* hash, qint64* dimensione);
+
+// SHA-256 (hex) of a plain file, with its size; false when it cannot be read.
+bool ImprontaFile(const QString& percorso, QByteArray* hash, qint64* dimensione);
+
+// Rolls back the journal a write that failed left beside an archive, by opening the archive for writing as any
+// program would; false when the archive stays busy or cannot be opened.
+bool RiprendiGiornale(const QString& archivio);
 
 // One archive copied whole from start to end into an archive file (through ScritturaArchivio).
 Esito CopiaArchivio(const QString& sorgente, const QString& destinazione);

@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -291,6 +292,8 @@ void KovfrmAnagErogantiGP::Form_Load()
 
 void KovfrmAnagErogantiGP::Form_Activate()
 {
+    if (salvando_)
+        return;
     Form_Requery();
     FormattaDate();
     cmdPulsanti_[3]->setEnabled(!letti_.isEmpty() && codice_->text() != u"1"_s);
@@ -386,12 +389,15 @@ void KovfrmAnagErogantiGP::Form_Requery()
     if (!corrente || *corrente < 1)
         return;
     // Pending edits of the employer shown are saved or dropped as the user says, never dropped unasked. A save
-    // that is refused keeps them: the main window's employer goes back to the one shown.
+    // that is refused keeps them, also when the window only came forward again: the main window's employer goes
+    // back to the one shown.
     const int mostrato = codice_->text().toInt();
-    if (!ChiediSalvataggio() && mostrato >= 1 && mostrato != *corrente) {
-        ripristinoScelta_ = true;
-        principale.impostaErogante(mostrato);
-        ripristinoScelta_ = false;
+    if (!ChiediSalvataggio()) {
+        if (mostrato >= 1 && mostrato != *corrente) {
+            ripristinoScelta_ = true;
+            principale.impostaErogante(mostrato);
+            ripristinoScelta_ = false;
+        }
         return;
     }
     const Clessidra clessidra;
@@ -479,6 +485,7 @@ void KovfrmAnagErogantiGP::FormattaDate()
 
 bool KovfrmAnagErogantiGP::Salva()
 {
+    const QScopedValueRollback inCorso(salvando_, true);
     // A value a box refused is never stored.
     if (CasellaIO::PrimaRifiutata(this))
         return false;

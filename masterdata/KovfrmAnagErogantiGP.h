@@ -98,4 +98,5 @@ private:
     bool caricata_ = false;
     bool scaricata_ = false;
     bool ripristinoScelta_ = false;   // the main window's employer is being put back: its requery passes
+    bool salvando_ = false;           // a save runs: a refusal that brings the window forward reads nothing again
 };

@@ -5,8 +5,11 @@
 
 #include <QString>
 
-// The first file of the data set in the folder that is not its archive: not an SQLite database, or without its
-// tables (AnaErog in ArchErog.mdb, GlobSetup in ArchSet.mdb, AnaDP in 001ARC04.mdb, and the tables archives 05
-// and 07 have held since their templates). Each is opened read only, so nothing is written into the folder, not
-// even a journal. Empty when all five hold their tables; a missing file is FileMancanteDirDati's to name.
+// The first file of the data set in the folder that is not its archive: no regular file (a FIFO, a device, a
+// folder, or a link to one, in place of an archive or of the journal or log SQLite keeps beside it; named at
+// once, before any file is opened), not an SQLite database, or without its tables (AnaErog in ArchErog.mdb,
+// GlobSetup in ArchSet.mdb, AnaDP in 001ARC04.mdb, and the tables archives 05 and 07 have held since their
+// templates). Each archive is read from a private copy of its bytes, its journal and its WAL log, taken under
+// its shared lock: a journal left by a killed save is rolled back in the copy, and nothing is created or
+// changed in the folder. Empty when all five hold their tables; a missing file is FileMancanteDirDati's to name.
 QString FileNonArchivioDirDati(const QString& cartella);

@@ -90,13 +90,7 @@ AutorizzazioniLibroUnico PaginaLibroUnico::valori() const
     return a;
 }
 
-QLineEdit* PaginaLibroUnico::DataNonValida()
-{
-    for (CasellaIO* c : {data_, dataNumerazione_})
-        if (c->valida() == ColoriValidazione::ColoreNonValido)
-            return c;
-    return nullptr;
-}
+QLineEdit* PaginaLibroUnico::DataNonValida() { return CasellaIO::PrimaRifiutata(this); }
 
 Esito PaginaLibroUnico::Salva()
 {

@@ -21,8 +21,9 @@ public:
 
     // The values the sheets print now: the data folder's, else the user's settings.
     void Carica();
-    // Judges the two dates as on leaving their boxes (a real date or empty; a stored value as it stands until
-    // changed): the first that is not valid, told with the validator's message; none when both are.
+    // Judges the two dates the clerk typed as on leaving their boxes, however they were left (a real date in its
+    // form or empty; a stored value as it stands until changed): the first that is not valid, told with the
+    // validator's message and given the focus; none when both are.
     QLineEdit* DataNonValida();
     // Stores the values in the data folder when the user changed them; nothing to do otherwise.
     Esito Salva();

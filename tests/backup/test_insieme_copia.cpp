@@ -5,6 +5,7 @@
 #include "backup/CopieRiserva.h"
 #include "backup/PreparazioneCopia.h"
 #include "backup/RipristinoArchivi.h"
+#include "data/BloccoRipristino.h"
 #include "data/Database.h"
 #include "data/GuardiaScritture.h"
 #include "data/ScritturaArchivi.h"
@@ -16,12 +17,12 @@
 #include "support/Figlio.h"
 #include "support/ImprontaArchivio.h"
 #include "support/ProgressoFinto.h"
+#include "ProvaRipristino.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -38,21 +39,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-void scrivi(const QString& percorso, const QByteArray& byte)
-{
-    QFile f(percorso);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << percorso.toStdString();
-    f.write(byte);
-}
-
-QStringList fileIn(const QString& cartella)
-{
-    return QDir(cartella).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
-}
-
-} // namespace
 
 // --- The codec ------------------------------------------------------------------------------------------
 
@@ -156,86 +142,6 @@ TEST(Dischetto, OnlyTheExactDriveLetterCounts)
 }
 
 // --- The set of one employer ----------------------------------------------------------------------------
-
-class InsiemeCopiaTest : public AmbienteProgramma {
-protected:
-    void SetUp() override
-    {
-        AmbienteProgramma::SetUp();
-        ApriConnessioneErog(-1);
-        ASSERT_TRUE(cnErog.aperta());
-        copie = percorso(u"copie"_s);
-        QDir().mkpath(copie);
-        CreaCartelleBackup();
-        stato.CodErogElab = 1;
-        stato.Scelte.percorso[0] = copie;
-        stato.Scelte.tipoCopia = 1;
-        stato.Scelte.genereCopia = 2;
-        Fake::orologio().ora = QDateTime(QDate(2026, 12, 14), QTime(9, 0, 0));
-    }
-    void TearDown() override
-    {
-        ApriConnessioneErog(0);
-        AmbienteProgramma::TearDown();
-    }
-
-    QString dati(const QString& nome) const { return QDir(dirDati()).filePath(nome); }
-
-    void aggiungiArchivi(std::initializer_list<short> numeri)
-    {
-        for (short n : numeri)
-            ASSERT_TRUE(CopiaArchivioModello(1, n)) << n;
-    }
-
-    void lavoratori(const QString& archivio04, int quanti)
-    {
-        Connessione cn = ApriConnessione(archivio04);
-        for (int i = 1; i <= quanti; ++i)
-            ASSERT_TRUE(cn.esegui(u"INSERT INTO AnaDP (CodDipendente, cogd, Flst) VALUES (?, ?, -1)"_s,
-                                  {100 + i, u"Rossi %1"_s.arg(i)}));
-        if (GetADOrs(u"SELECT * FROM ControlloStato"_s, cn)->vuoto())
-            ASSERT_TRUE(cn.esegui(u"INSERT INTO ControlloStato (F1, F5, F9, F10) VALUES (0, -1, -1, 0)"_s));
-        else
-            ASSERT_TRUE(cn.esegui(u"UPDATE ControlloStato SET F1 = 0, F5 = -1, F9 = -1, F10 = 0"_s));
-        cn.chiudi();
-    }
-
-    QVariantList controllo(const QString& archivio04)
-    {
-        Connessione cn = ApriConnessione(archivio04);
-        auto rs = GetADOrs(u"SELECT F1, F5, F9, F10 FROM ControlloStato"_s, cn);
-        QVariantList out;
-        if (!rs->vuoto())
-            for (int i = 0; i < 4; ++i)
-                out << rs->valore(0, i).toInt();
-        cn.chiudi();
-        return out;
-    }
-
-    int conta(const Connessione& cn, const QString& sql) { return GetADOrs(sql, cn)->valore(0, 0).toInt(); }
-
-    // Rows of the employer in the three tables that travel with AnaErog.
-    void righeErogante(int nRiep, int nNumeri, int nMemo)
-    {
-        for (int i = 1; i <= nRiep; ++i)
-            ASSERT_TRUE(cnErog.esegui(u"INSERT INTO RiepINAILnew (NumCed, Codice) VALUES (?, 1)"_s, {i}));
-        for (int i = 1; i <= nNumeri; ++i)
-            ASSERT_TRUE(cnErog.esegui(u"INSERT INTO NumeriLibroUnico (Numced, Codice) VALUES (?, 1)"_s, {i}));
-        for (int i = 1; i <= nMemo; ++i)
-            ASSERT_TRUE(cnErog.esegui(u"INSERT INTO MemoEMENS (Codice) VALUES (1)"_s));
-    }
-
-    // The chain of a backup up to the compression.
-    bool preparaEComprimi()
-    {
-        return PreparaFiles(ctx, 1) && CompattaFiles(ctx) && PreparaCopia(ctx, 1) && ComprimiFiles(ctx, 0);
-    }
-
-    StatoOperazioniArchivi stato;
-    ProgressoFinto progresso;
-    ContestoOperazione ctx{stato, progresso};
-    QString copie;
-};
 
 TEST_F(InsiemeCopiaTest, PreparaFilesListsTheSetAndSetsTheBar)
 {
@@ -417,133 +323,6 @@ TEST_F(InsiemeCopiaTest, ComprimiFilesWritesTheSetMembersAndTheirTotal)
 }
 
 // --- The verified restore -------------------------------------------------------------------------------
-
-namespace {
-
-// Every file of the data folder by its schema and rows (the archives) or its bytes (the rest), without the
-// restore's markers and SQLite's journals (a writer killed before its first sync leaves one that is not hot).
-QMap<QString, QString> contenutiDati(const QString& cartella)
-{
-    QMap<QString, QString> out;
-    for (const QString& f : QDir(cartella).entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
-        if (f.startsWith(u"RipristinoInCorso"_s) || f.endsWith(u"-journal"_s))
-            continue;
-        const QString p = QDir(cartella).filePath(f);
-        out.insert(f,
-                   f.endsWith(u".mdb"_s, Qt::CaseInsensitive)
-                       ? impronta(p)
-                       : QString::fromLatin1(QCryptographicHash::hash(contenuto(p), QCryptographicHash::Sha1).toHex()));
-    }
-    return out;
-}
-
-QString rags(const QString& archErog)
-{
-    Connessione erog = ApriConnessione(archErog);
-    const QString r = GetADOrs(u"SELECT Rags FROM AnaErog WHERE Codice = 1"_s, erog)->valore(0, 0).toString();
-    erog.chiudi();
-    return r;
-}
-
-} // namespace
-
-class RipristinoTest : public InsiemeCopiaTest {
-protected:
-    void SetUp() override
-    {
-        InsiemeCopiaTest::SetUp();
-        aggiungiArchivi({9});
-        lavoratori(dati(u"001ARC04.mdb"_s), 4);
-        ASSERT_TRUE(cnErog.esegui(u"UPDATE AnaErog SET Rags = 'Alfa' WHERE Codice = 1"_s));
-        righeErogante(2, 2, 1);
-    }
-
-    // A set of employer 1 in the backup folder; the work copies kept as `attesi`.
-    void faiInsieme()
-    {
-        ASSERT_TRUE(preparaEComprimi());
-        attesi.clear();
-        for (const QString& v : std::as_const(stato.ListaFile)) {
-            if (v.endsWith(u"01"_s))
-                continue;
-            if (QFile::exists(dati(v + u".mdk"_s)))
-                attesi.insert(v + u".mdb"_s, contenuto(dati(v + u".mdk"_s)));
-        }
-        for (const QString& f : FileCome(CartellaZipFiles(), u"001ARC.*\\.zdt"_s))
-            ASSERT_TRUE(CopiaSicura(QDir(CartellaZipFiles()).filePath(f), QDir(copie).filePath(f)));
-        for (const QString& f : FileCome(dirDati(), u"001ARC.*\\.mdk"_s))
-            QFile::remove(dati(f));
-        stato.Scelte.tipoCopia = 5;
-    }
-
-    bool ripristina(int modo = 1)
-    {
-        if (modo == 3)
-            stato.ListaFile = QStringList{u"001ARC09"_s};
-        else if (!PreparaFiles(ctx, 2) || !CopiaFiles(ctx, 2))
-            return false;
-        // The restore ends as the driver ends it once its archive check is over.
-        const bool ok = ComprimiFiles(ctx, modo);
-        if (ok)
-            ConcludiControlloRipristino(stato.CodErogElab);
-        return ok;
-    }
-
-    // As a start does: interrupted restores undone, complete ones ended with their archive check. How many
-    // were undone.
-    int avvioSuccessivo(QList<int>* completatiVisti = nullptr)
-    {
-        QList<int> completati;
-        const int annullati = AnnullaRipristiniInterrotti(dirDati(), &completati);
-        if (!completati.isEmpty()) {
-            const bool aperta = cnErog.aperta();
-            ApriConnessioniGEN(-1);
-            if (!aperta)
-                ApriConnessioneErog(-1);
-            for (const int cod : std::as_const(completati))
-                EXPECT_TRUE(ConcludiRipristinoCompletato(cod)) << Fake::messaggi().ultimo().toStdString();
-            ApriConnessioniGEN(0);
-            if (!aperta)
-                ApriConnessioneErog(0);
-        }
-        if (completatiVisti)
-            *completatiVisti = completati;
-        return annullati;
-    }
-
-    // The restore of employer 1 from the set by another process, of another program folder when given, that
-    // kills itself at `punto` ("name:n").
-    EsitoFiglio ripristinoUcciso(const QString& punto, const QString& programma = {})
-    {
-        return EseguiFiglio(u"FiglioRipristino.DISABLED_Ripristina"_s,
-                            {{u"VARNEL_PROVA_PUNTO"_s, punto},
-                             {u"VARNEL_PROVA_PROGRAMMA"_s, programma.isEmpty() ? cartellaProgramma() : programma},
-                             {u"VARNEL_PROVA_DATI"_s, dirDati()},
-                             {u"VARNEL_PROVA_COPIE"_s, copie},
-                             {u"TMPDIR"_s, radice()}});
-    }
-
-    // Every file of the data folder with its bytes, the employers database by its rows.
-    QMap<QString, QByteArray> fotografia()
-    {
-        QMap<QString, QByteArray> out;
-        for (const QString& f : fileIn(dirDati()))
-            out.insert(
-                f, QCryptographicHash::hash(f == u"ArchErog.mdb"_s ? impronta(dati(f)).toUtf8() : contenuto(dati(f)),
-                                            QCryptographicHash::Sha1)
-                       .toHex());
-        return out;
-    }
-
-    // The schema and rows of a member of the set, as `attesi` holds it.
-    QString improntaAttesa(const QString& nome)
-    {
-        scrivi(percorso(u"atteso-"_s + nome), attesi.value(nome));
-        return impronta(percorso(u"atteso-"_s + nome));
-    }
-
-    QMap<QString, QByteArray> attesi;
-};
 
 TEST_F(RipristinoTest, ASetComesBackByteIdenticalAndTheExtractIsMerged)
 {
@@ -879,8 +658,8 @@ TEST_F(RipristinoTest, AStagingFolderWithoutMarkerGoesAtTheNextStart)
         scrivi(dati(QString::fromLatin1(n)), "sicurezza=");
     // The lock of a process that is gone, with nothing else left.
     scrivi(dati(u"Ripristino-003.lock"_s), "2147483646\nvarnel\n" + QSysInfo::machineHostName().toUtf8() + "\n");
-    QLockFile altroUtente(dati(u"Ripristino-002.lock"_s));
-    ASSERT_TRUE(altroUtente.tryLock(0));
+    BloccoRipristino altroUtente(dirDati(), 2);
+    ASSERT_EQ(altroUtente.prendi(), BloccoRipristino::Presa::Presa);
     const QString bak = QDir(cartellaProgramma()).filePath(u"BakFiles"_s);
     EXPECT_EQ(AnnullaRipristiniInterrotti(dirDati()), 0);
     EXPECT_FALSE(QFileInfo::exists(dati(u"Ripristino-001.tmp"_s)));
@@ -891,7 +670,7 @@ TEST_F(RipristinoTest, AStagingFolderWithoutMarkerGoesAtTheNextStart)
     EXPECT_TRUE(QFileInfo::exists(dati(u"Ripristino-002.tmp/001ARC04.mdb"_s)));
     EXPECT_TRUE(QFileInfo::exists(dati(u"RipristinoInCorso-002.txt.tmp"_s)));
     EXPECT_TRUE(QFileInfo::exists(dati(u"Ripristino-002-20261214-090000/001ARC04.mdb"_s)));
-    altroUtente.unlock();
+    altroUtente.rilascia();
     EXPECT_EQ(AnnullaRipristiniInterrotti(dirDati()), 0);
     EXPECT_FALSE(QFileInfo::exists(dati(u"Ripristino-002.tmp"_s)));
     EXPECT_FALSE(QFileInfo::exists(dati(u"RipristinoInCorso-002.txt.tmp"_s)));
@@ -1139,7 +918,7 @@ TEST_F(RipristinoTest, NoCommitGoesWhereARestoreMayStillPutTheArchiveBack)
     const QString scrittura = u"UPDATE AnaDP SET cogd = 'Nuovo' WHERE CodDipendente = 101"_s;
     Connessione cn = ApriConnessione(dati(u"001ARC04.mdb"_s));
     ASSERT_TRUE(cn.attacca(dati(u"001ARC05.mdb"_s), u"a05"_s));
-    std::unique_ptr<QLockFile> inCorso;
+    std::unique_ptr<BloccoRipristino> inCorso;
     const struct Caso {
         const char* nome;
         std::function<void()> prepara;
@@ -1150,10 +929,13 @@ TEST_F(RipristinoTest, NoCommitGoesWhereARestoreMayStillPutTheArchiveBack)
         {"restore running",
          [&] {
              scrivi(segnale, "x");
-             inCorso = std::make_unique<QLockFile>(dati(u"Ripristino-001.lock"_s));
-             ASSERT_TRUE(inCorso->tryLock(0));
+             inCorso = std::make_unique<BloccoRipristino>(dirDati(), 1);
+             ASSERT_EQ(inCorso->prendi(), BloccoRipristino::Presa::Presa);
          },
-         false, [&](const QString& nome) { return TestoArchivioOccupato(dati(nome)); }},
+         false, [&](const QString&) {
+             return u"Errore: 19 - Ripristino dell'erogante 001 in corso sul computer %1: i suoi dati non possono "
+                    u"essere modificati fino al termine."_s.arg(BloccoRipristino::NomeComputer());
+         }},
         {"restore to undo", [&] { scrivi(segnale, "x"); }, false,
          [](const QString& nome) {
              return u"Errore: 19 - Il ripristino dell'erogante 001 si è interrotto: sarà annullato al prossimo avvio "
@@ -1436,12 +1218,12 @@ TEST_F(RipristinoTest, ASaveBesideARunningRestoreWaitsForItsEnd)
 {
     const QString segnale = dati(u"RipristinoInCorso-001.txt"_s);
     scrivi(segnale, "x");
-    QLockFile inCorso(dati(u"Ripristino-001.lock"_s));
-    ASSERT_TRUE(inCorso.tryLock(0));
+    BloccoRipristino inCorso(dirDati(), 1);
+    ASSERT_EQ(inCorso.prendi(), BloccoRipristino::Presa::Presa);
     std::thread fine([&] {
         QThread::msleep(300);
         QFile::remove(segnale);
-        inCorso.unlock();
+        inCorso.rilascia();
     });
     Connessione cn = ApriConnessione(dati(u"001ARC04.mdb"_s));
     {
@@ -1507,12 +1289,14 @@ TEST_F(RipristinoTest, AStartBesideAnotherWorkstationsRestoreLeavesItAloneAndNoR
         ASSERT_TRUE(AttendiSegnale(fermo)) << ripristino.readAll().toStdString();
         const QByteArray segnale = contenuto(dati(u"RipristinoInCorso-001.txt"_s));
         ASSERT_FALSE(segnale.isEmpty());
-        // This workstation starts while the other's restore is at work: nothing of it is touched or said.
+        // This workstation starts while the other's restore is at work: nothing of it is touched, and the clerk
+        // is told where it runs.
         Fake::messaggi().mostrati.clear();
         EXPECT_EQ(avvioSuccessivo(), 0);
         EXPECT_EQ(contenuto(dati(u"RipristinoInCorso-001.txt"_s)), segnale);
         EXPECT_FALSE(QFileInfo::exists(dati(u"RipristinoInCorso-001.txt.ignorato"_s)));
-        EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
+        EXPECT_EQ(Fake::messaggi().testi(),
+                  QStringList{GuardiaScritture::TestoRipristinoInCorso(1, BloccoRipristino::NomeComputer())});
         // The clerk's saves meet the restore: at least one refused before it goes on.
         const auto attendiEsiti = [&](qsizetype rifiutati, qsizetype registrati) {
             QElapsedTimer attesa;

@@ -6,7 +6,11 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -448,4 +452,84 @@ TEST_F(CasellaIOTest, TypedAndPastedTextTakesTheFormBeforeTheLengthLimit)
     // What the program puts in the box stays as it is.
     codice->setText(u"rss 1"_s);
     EXPECT_EQ(codice->text(), u"rss 1"_s);
+}
+
+// Before a save every date the user typed takes its form, however its box was left: a move of the program's, a
+// tab switched, another window of the main window's area, or not left at all. A date that is no date is refused
+// as on leaving: said once, the box back in front with the focus and its text selected.
+TEST(CasellaIODate, BeforeTheSaveATypedDateTakesItsFormHoweverItsBoxWasLeft)
+{
+    enum class Via { Programma, Scheda, AltraFinestra, NonLasciata };
+    const struct {
+        const char* nome;
+        Via via;
+    } vie[] = {
+        {"the program", Via::Programma},
+        {"a tab", Via::Scheda},
+        {"another window", Via::AltraFinestra},
+        {"not left", Via::NonLasciata},
+    };
+    const struct {
+        const char16_t* digitato;
+        const char16_t* forma;   // null: refused
+    } date[] = {
+        {u"1/2/1980", u"01/02/1980"},  {u"01021980", u"01/02/1980"}, {u"   ", u""},
+        {u"1/2/1980 ", u"01/02/1980"}, {u"31/02/1980", nullptr},
+    };
+    for (const auto& v : vie)
+        for (const auto& d : date) {
+            const QString digitato = QString::fromUtf16(d.digitato);
+            SCOPED_TRACE(std::string(v.nome) + " \"" + digitato.toStdString() + '"');
+            Fake::messaggi().mostrati.clear();
+            QMdiArea area;
+            auto* finestra = new QWidget;
+            auto* schede = new QTabWidget(finestra);
+            auto* pagina = new QWidget;
+            auto* data = new CasellaIO(u"DT"_s, {}, pagina);
+            auto* testo = new CasellaIO(u"TX"_s, {}, pagina);
+            auto* disposizione = new QVBoxLayout(pagina);
+            disposizione->addWidget(data);
+            disposizione->addWidget(testo);
+            schede->addTab(pagina, u"Uno"_s);
+            auto* seconda = new QWidget;
+            new QLineEdit(seconda);
+            schede->addTab(seconda, u"Due"_s);
+            auto* sotto = new QVBoxLayout(finestra);
+            sotto->addWidget(schede);
+            QMdiSubWindow* sub = area.addSubWindow(finestra);
+            auto* altra = new QLineEdit;
+            area.addSubWindow(altra);
+            area.show();
+            QApplication::setActiveWindow(&area);
+            area.setActiveSubWindow(sub);
+            QApplication::processEvents();
+
+            data->setFocus(Qt::TabFocusReason);
+            digita(data, digitato);
+            switch (v.via) {
+            case Via::Programma: testo->setFocus(Qt::OtherFocusReason); break;
+            case Via::Scheda: schede->setCurrentIndex(1); break;
+            case Via::AltraFinestra: altra->setFocus(Qt::MouseFocusReason); break;
+            case Via::NonLasciata: break;
+            }
+            QApplication::processEvents();
+            ASSERT_TRUE(Fake::messaggi().mostrati.isEmpty());
+            ASSERT_EQ(data->text(), digitato);
+
+            CasellaIO* rifiutata = CasellaIO::PrimaRifiutata(finestra);
+            if (d.forma) {
+                EXPECT_EQ(rifiutata, nullptr);
+                EXPECT_EQ(data->text(), QString::fromUtf16(d.forma));
+                EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
+            } else {
+                EXPECT_EQ(rifiutata, data);
+                EXPECT_EQ(data->text(), digitato);
+                EXPECT_EQ(Fake::messaggi().testi(), QStringList{u"DATO NON VALIDO!!!"_s});
+                EXPECT_EQ(area.activeSubWindow(), sub);
+                EXPECT_EQ(schede->currentIndex(), 0);
+                EXPECT_TRUE(data->hasFocus());
+                EXPECT_EQ(data->selectedText(), digitato);
+                EXPECT_EQ(data->colore(), ColoreNonValido);
+            }
+        }
 }

@@ -162,7 +162,8 @@ TEST_F(TestaPresenzaCodFisc_, AnotherHolderOfTheCode)
                                             {2, u"BNCLRA85T45F205L"_s},
                                             {4, QVariant(QMetaType::fromType<QString>())},
                                             {6, u"vrd gpp 90b02 l219 x"_s},
-                                            {7, u""_s}};
+                                            {7, u""_s},
+                                            {8, u"GLLMRC75\u00adC10F839K"_s}};
     for (const auto& d : dipendenti)
         ASSERT_TRUE(cnARC04.esegui(u"INSERT INTO AnaDP (CodDipendente, Cofi) VALUES (?, ?)"_s, d));
 
@@ -183,6 +184,10 @@ TEST_F(TestaPresenzaCodFisc_, AnotherHolderOfTheCode)
         {5, u"VRDGPP90B02L219X"_s, 6},
         {6, u"vrdgpp90b02l219x"_s, -1},
         {5, u"  "_s, -1},   // no code: nobody holds it, the workers without one least of all
+        // Characters that show nothing go with the blanks, in the code asked and in the stored ones.
+        {5, u"GLLMRC75C10F839K"_s, 8},
+        {5, u"\u200bVRDGPP90B02\u2060L219X\ufeff"_s, 6},
+        {5, u" \u200b "_s, -1},
     };
     for (const Caso& c : casi)
         EXPECT_EQ(TestaPresenzaCodFisc(c.dipendente, c.codice), c.atteso) << c.dipendente << " " << c.codice.toStdString();

@@ -394,6 +394,45 @@ TEST_F(ImportaPercipientiTest, ATaxCodeIsComparedAndStoredWithoutBlanks)
     EXPECT_EQ(valore(4, u"SELECT MAX(CodDipendente) FROM AnaDP"_s).toLongLong(), 15);
 }
 
+// A tax code pasted into the sheet with a character that shows nothing inside (a soft hyphen, a zero-width space,
+// a word joiner, a byte order mark, a tag outside the first plane) is the code without it: for the 16-character
+// cut, the check, the comparison with the stored codes and within the run, and for what is stored.
+TEST_F(ImportaPercipientiTest, ATaxCodeHoldsNoInvisibleCharacter)
+{
+    dodiciPercipienti();
+    esegui(4, u"DELETE FROM AnaDP WHERE CodDipendente = 10"_s);
+    esegui(4,
+           u"INSERT INTO AnaDP (CodDipendente, cogd, nomd, cofi) VALUES (10, 'ROSSI', 'MARIO', 'RSSMRA80A01G224W')"_s);
+    const QStringList esistente{u"NO"_s, QString(), u"Percipiente già esistente"_s};
+    const struct {
+        QString cofi;
+        QStringList esito;
+        QString memorizzato;   // the created worker's tax code
+    } casi[] = {
+        {u"RSSMRA\u00ad80A01G224W"_s, esistente, {}},
+        {u"RSSMRA80A01G224W\ufeff"_s, esistente, {}},
+        {u"VRD\u200bMRA80A01G224S"_s, {u"SI"_s, u"13"_s, QString()}, u"VRDMRA80A01G224S"_s},
+        {u"\ufeffnrimra80a01g224o"_s, {u"SI"_s, u"14"_s, QString()}, u"NRIMRA80A01G224O"_s},
+        {u"NRIMRA80A01\u2060G224O"_s, esistente, {}},
+        {u"VRDMRA80A01G224S\U000E0020"_s, esistente, {}},
+    };
+    QList<Riga> righe;
+    for (const auto& c : casi)
+        righe << RigaCompleta(u"COGNOME"_s, c.cofi);
+    CreaLibro(libro(), righe);
+    importa();
+    for (int i = 0; i < int(std::size(casi)); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(esiti(i + 3), casi[i].esito);
+        if (!casi[i].memorizzato.isEmpty()) {
+            EXPECT_EQ(
+                valore(4, u"SELECT cofi FROM AnaDP WHERE CodDipendente = %1"_s.arg(casi[i].esito.at(1))).toString(),
+                casi[i].memorizzato);
+        }
+    }
+    EXPECT_EQ(valore(4, u"SELECT MAX(CodDipendente) FROM AnaDP"_s).toLongLong(), 14);
+}
+
 // An .xls run again: the results of the run before are its record of the codes given and stay; each run's
 // results go to a free name, which the summary gives.
 TEST_F(ImportaPercipientiTest, ARerunOfAnXlsKeepsTheEarlierResultsFile)

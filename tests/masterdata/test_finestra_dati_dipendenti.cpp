@@ -694,7 +694,7 @@ TEST_F(FinestraDatiDipendenti, ARefusedDateStopsEverySave)
 
 // A tax code typed with a blank, or pasted in small letters, is the code without blanks in capitals: the box's
 // 16 characters hold all of it, the check passes, the duplicate question names the worker who holds it (stored
-// with or without blanks) and the code is stored clean.
+// with or without blanks) and the code is stored clean. So is one that carries a character that shows nothing.
 TEST_F(FinestraDatiDipendenti, ATaxCodeTypedWithBlanksOrPastedInSmallLettersIsTheSameCode)
 {
     lavoratore(12, u"ROSSI"_s, u"MARIO"_s, u"RSSMRA80A01H501U"_s);
@@ -712,6 +712,16 @@ TEST_F(FinestraDatiDipendenti, ATaxCodeTypedWithBlanksOrPastedInSmallLettersIsTh
         {"pasted in small letters", u"rssmra80a01h501u", true, u"RSSMRA80A01H501U", u"00012"},
         {"pasted in groups", u" rss mra 80a01 h501u ", true, u"RSSMRA80A01H501U", u"00012"},
         {"stored with blanks", u"BNCNNA85C41F205D", false, u"BNCNNA85C41F205D", u"00014"},
+        // Characters that show nothing go with the blanks.
+        {"pasted with a soft hyphen", u"RSSMRA\u00ad80A01H501U", true, u"RSSMRA80A01H501U", u"00012"},
+        {"pasted with a zero-width space", u"RSSMRA80A01\u200bH501U", true, u"RSSMRA80A01H501U", u"00012"},
+        {"pasted with a word joiner in small letters", u"rssmra\u206080a01h501u", true, u"RSSMRA80A01H501U", u"00012"},
+        {"pasted after a byte order mark", u"\ufeffRSSMRA80A01H501U", true, u"RSSMRA80A01H501U", u"00012"},
+        {"pasted with a tag outside the first plane", u"RSSMRA80A01H501\U000E0020U", true, u"RSSMRA80A01H501U",
+         u"00012"},
+        {"typed with a zero-width space", u"RSSMRA80\u200bA01H501U", false, u"RSSMRA80A01H501U", u"00012"},
+        {"typed with a soft hyphen into a code stored with blanks", u"BNCNNA85C41\u00adF205D", false,
+         u"BNCNNA85C41F205D", u"00014"},
     };
     ASSERT_NE(apri(), nullptr);
     scegli(13);

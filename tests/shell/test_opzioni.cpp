@@ -3,17 +3,20 @@
 #include "data/Opzioni.h"
 #include "data/Utilita.h"
 #include "printing/CEDLibroUnico.h"
+#include "schema/ArchiviDirDati.h"
 #include "shell/KovFrmOptions.h"
 #include "shell/MenuLaterale.h"
 #include "shell/Programma.h"
 #include "shell/frmMain.h"
 #include "support/AmbienteProgramma.h"
+#include "support/Figlio.h"
 #include "support/Tastiera.h"
 #include "support/Trova.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileSystemModel>
@@ -21,11 +24,20 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSqlDatabase>
 #include <QStorageInfo>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <future>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -1101,4 +1113,262 @@ TEST_F(PercorsoOpzioni_, AStartWhoseDialogIsClosedUnchangedGoesOnWithoutEmployer
     EXPECT_FALSE(cnErog.aperta());
     EXPECT_TRUE(finestra_->SelErog()->scelta().codici().isEmpty());
     EXPECT_TRUE(finestra_->isVisible());
+}
+
+// --- The check of a picked folder, on archives other processes left behind -------------------------------------
+
+// The child of the tests below: runs the statements it is given (one a line) on the archive, then is killed as a
+// clerk's program is killed midway in a save.
+TEST(FiglioOpzioni, DISABLED_EsegueESiFerma)
+{
+    Connessione cn = ApriConnessione(qEnvironmentVariable("VARNEL_PROVA_ARCHIVIO"));
+    ASSERT_TRUE(cn.aperta());
+    for (const QString& istruzione : qEnvironmentVariable("VARNEL_PROVA_ISTRUZIONI").split(u'\n'))
+        ASSERT_TRUE(cn.esegui(istruzione)) << istruzione.toStdString();
+    std::raise(SIGKILL);
+}
+
+namespace {
+
+// Every entry of a folder as it stands: its kind, and for a file its bytes and its time; a link by its target,
+// never followed (it may lead to a FIFO).
+QStringList impronta(const QString& cartella)
+{
+    QStringList righe;
+    const auto voci =
+        QDir(cartella).entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& fi : voci) {
+        if (fi.isSymLink()) {
+            righe << fi.fileName() + u" -> "_s + fi.symLinkTarget();
+        } else if (!fi.isFile()) {
+            righe << fi.fileName() + u" (non un file)"_s;
+        } else {
+            QFile f(fi.filePath());
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << fi.filePath().toStdString();
+            righe << u"%1 %2 %3 %4"_s.arg(
+                fi.fileName(),
+                QString::fromLatin1(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex()),
+                QString::number(fi.size()), fi.lastModified().toString(Qt::ISODateWithMs));
+        }
+    }
+    return righe;
+}
+
+// The tables of an archive's file alone, read from a copy without its journal or WAL log.
+QStringList tabelleDelSoloFile(const QString& archivio, const QString& copia)
+{
+    for (const QString& accanto : {QString(), u"-journal"_s, u"-wal"_s, u"-shm"_s})
+        QFile::remove(copia + accanto);
+    EXPECT_TRUE(QFile::copy(archivio, copia));
+    QFile(copia).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QString nome = AmbienteTest::nomeConnessione(u"senza-journal"_s);
+    QStringList tabelle;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, nome);
+        db.setDatabaseName(copia);
+        if (db.open())
+            tabelle = db.tables();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(nome);
+    return tabelle;
+}
+
+QVariant valore(Connessione& cn, const QString& sql)
+{
+    auto rs = GetADOrs(sql, cn);
+    EXPECT_TRUE(rs.riuscito()) << sql.toStdString();
+    return rs && !rs->vuoto() ? rs->valore(0, 0).variant() : QVariant();
+}
+
+} // namespace
+
+class CartellaScelta : public PercorsoOpzioni_ {
+protected:
+    // A copy of the data folder, as another office's folder the clerk picks.
+    QString cartella(const QString& nome)
+    {
+        const QString c = QDir(percorso(nome)).absolutePath();
+        EXPECT_TRUE(copiaFile(dirDati(), c));
+        return c;
+    }
+    // A clerk's program killed in a save into `archivio` after `istruzioni`, run by a child process of this test.
+    void uccidiDopo(const QString& archivio, const QStringList& istruzioni)
+    {
+        const EsitoFiglio figlio = EseguiFiglio(u"FiglioOpzioni.DISABLED_EsegueESiFerma"_s,
+                                                {{u"VARNEL_PROVA_ARCHIVIO"_s, archivio},
+                                                 {u"VARNEL_PROVA_ISTRUZIONI"_s, istruzioni.join(u'\n')},
+                                                 {u"TMPDIR"_s, radice()}});
+        ASSERT_TRUE(figlio.ucciso) << figlio.uscita.toStdString();
+    }
+    // A big save into ArchErog.mdb killed midway: it dropped AnaErog and rewrote a large table, so that the file
+    // holds pages of the save and lacks AnaErog until its hot journal is rolled back.
+    void salvaUccisaInArchErog(const QString& c)
+    {
+        const QString archErog = QDir(c).filePath(u"ArchErog.mdb"_s);
+        {
+            Connessione cn = ApriConnessione(archErog);
+            ASSERT_TRUE(cn.esegui(u"CREATE TABLE Grande (n INTEGER, t TEXT)"_s));
+            QList<QVariantList> righe;
+            for (int i = 0; i < 3000; ++i)
+                righe.append({i, QString(300, QChar(u'a' + i % 26))});
+            ASSERT_TRUE(cn.esegui(u"BEGIN"_s));
+            ASSERT_TRUE(cn.eseguiMolti(u"INSERT INTO Grande VALUES (?, ?)"_s, righe));
+            ASSERT_TRUE(cn.esegui(u"COMMIT"_s));
+        }
+        uccidiDopo(archErog, {u"PRAGMA cache_size = 1"_s, u"BEGIN"_s, u"DROP TABLE AnaErog"_s,
+                              u"UPDATE Grande SET t = 'Fantasma ' || t"_s});
+        ASSERT_GT(QFileInfo(archErog + u"-journal"_s).size(), 0);
+        ASSERT_FALSE(tabelleDelSoloFile(archErog, percorso(u"solo-file.mdb"_s)).contains(u"AnaErog"_s));
+    }
+    // ArchSet.mdb whose GlobSetup is only in the WAL log of a writer killed after its commit.
+    void globSetupSoloNelLog(const QString& c)
+    {
+        const QString archSet = QDir(c).filePath(u"ArchSet.mdb"_s);
+        {
+            Connessione cn = ApriConnessione(archSet);
+            ASSERT_TRUE(cn.esegui(u"ALTER TABLE GlobSetup RENAME TO Vecchia"_s));
+        }
+        uccidiDopo(archSet, {u"PRAGMA journal_mode = WAL"_s, u"PRAGMA wal_autocheckpoint = 0"_s,
+                             u"ALTER TABLE Vecchia RENAME TO GlobSetup"_s});
+        ASSERT_GT(QFileInfo(archSet + u"-wal"_s).size(), 0);
+        ASSERT_FALSE(tabelleDelSoloFile(archSet, percorso(u"solo-file.mdb"_s)).contains(u"GlobSetup"_s));
+    }
+    void fifo(const QString& file)
+    {
+        QFile::remove(file);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0) << file.toStdString();
+        fifo_ << file;
+    }
+    // The check, given 10 s: one that waits on a FIFO longer fails, and is freed by a writer on each FIFO.
+    QString controlla(const QString& c)
+    {
+        auto esito = std::make_shared<std::promise<QString>>();
+        std::future<QString> futuro = esito->get_future();
+        std::thread controllo([c, esito] { esito->set_value(FileNonArchivioDirDati(c)); });
+        if (futuro.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ADD_FAILURE() << "the check of " << c.toStdString() << " still waits after 10 s";
+            for (int i = 0; i < 200 && futuro.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready; ++i)
+                for (const QString& f : std::as_const(fifo_))
+                    if (const int fd = ::open(QFile::encodeName(f).constData(), O_WRONLY | O_NONBLOCK); fd >= 0)
+                        ::close(fd);
+        }
+        if (futuro.wait_for(std::chrono::seconds(1)) != std::future_status::ready) {
+            controllo.detach();
+            return u"<in attesa>"_s;
+        }
+        controllo.join();
+        return futuro.get();
+    }
+    QStringList fifo_;
+};
+
+// A sound folder is accepted whatever another program left in it: a journal of a save killed midway, an archive
+// in WAL mode (with its log or without); a file that is no regular file is refused by its name, without waiting
+// on it. Either way not a byte of the folder changes and nothing is created in it.
+TEST_F(CartellaScelta, SoundArchivesAreReadFromPrivateCopiesAndOddFilesAreRefusedByName)
+{
+    const struct {
+        const char* nome;
+        std::function<void(const QString&)> prepara;
+        QString rifiutato;   // empty: accepted
+    } casi[] = {
+        {"a save killed in the employers database", [this](const QString& c) { salvaUccisaInArchErog(c); }, {}},
+        {"the same, with another archive empty",
+         [this](const QString& c) {
+             salvaUccisaInArchErog(c);
+             QFile f(QDir(c).filePath(u"001ARC05.mdb"_s));
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+         },
+         u"001ARC05.mdb"_s},
+        {"archive 07 in WAL mode, closed",
+         [](const QString& c) {
+             Connessione cn = ApriConnessione(QDir(c).filePath(u"001ARC07.mdb"_s));
+             ASSERT_TRUE(cn.esegui(u"PRAGMA journal_mode = WAL"_s));
+         },
+         {}},
+        {"a table only in the WAL log of a killed writer", [this](const QString& c) { globSetupSoloNelLog(c); }, {}},
+        {"a FIFO as archive 05", [this](const QString& c) { fifo(QDir(c).filePath(u"001ARC05.mdb"_s)); },
+         u"001ARC05.mdb"_s},
+        {"a FIFO as the journal of archive 04",
+         [this](const QString& c) { fifo(QDir(c).filePath(u"001ARC04.mdb-journal"_s)); }, u"001ARC04.mdb-journal"_s},
+        {"a link to a FIFO as ArchSet",
+         [this](const QString& c) {
+             fifo(percorso(u"altrove.fifo"_s));
+             QFile::remove(QDir(c).filePath(u"ArchSet.mdb"_s));
+             ASSERT_TRUE(QFile::link(percorso(u"altrove.fifo"_s), QDir(c).filePath(u"ArchSet.mdb"_s)));
+         },
+         u"ArchSet.mdb"_s},
+        {"a link to a device as archive 07",
+         [](const QString& c) {
+             QFile::remove(QDir(c).filePath(u"001ARC07.mdb"_s));
+             ASSERT_TRUE(QFile::link(u"/dev/zero"_s, QDir(c).filePath(u"001ARC07.mdb"_s)));
+         },
+         u"001ARC07.mdb"_s},
+    };
+    int n = 0;
+    for (const auto& caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        const QString c = cartella(u"scelta%1"_s.arg(++n));
+        caso.prepara(c);
+        if (HasFatalFailure())
+            return;
+        const QString prima = impronta(c).join(u'\n');
+        EXPECT_EQ(controlla(c).toStdString(),
+                  (caso.rifiutato.isEmpty() ? QString() : QDir(c).filePath(caso.rifiutato)).toStdString());
+        EXPECT_EQ(impronta(c).join(u'\n').toStdString(), prima.toStdString());
+    }
+}
+
+// File > "Opzioni" as the clerk goes through it: a folder with a FIFO in place of an archive is refused by that
+// file's name and left as it was; the next pick, a folder where another clerk's program was killed in a save, is
+// accepted and recorded, and the first ordinary open of its employers database rolls that save back.
+TEST_F(CartellaScelta, TheOptionsTakeAFolderWithAKilledSaveAndRefuseAFifoByName)
+{
+    const QString conFifo = cartella(u"con-fifo"_s);
+    fifo(QDir(conFifo).filePath(u"001ARC05.mdb"_s));
+    const QString interrotta = cartella(u"interrotta"_s);
+    const QString archErog = QDir(interrotta).filePath(u"ArchErog.mdb"_s);
+    {
+        Connessione cn = ApriConnessione(archErog);
+        ASSERT_TRUE(cn.esegui(u"UPDATE AnaErog SET Debr = 'INTERROTTA SRL' WHERE Codice = 1"_s));
+    }
+    salvaUccisaInArchErog(interrotta);
+    ASSERT_FALSE(HasFatalFailure());
+    const QString primaFifo = impronta(conFifo).join(u'\n');
+    const QString rifiuto = u"La cartella %1 non contiene dati validi!\nIl file %2 non è un archivio valido."_s.arg(
+        conFifo, QDir(conFifo).filePath(u"001ARC05.mdb"_s));
+    frmMain& f = avvia({u"varnel"_s});
+    const QString registrata = cartellaRegistrata(1);
+    // The buttons taken with the space bar, as the clerk does.
+    const auto applica = [](const QString& c) {
+        return [c](KovFrmOptions& d) {
+            scegliCartella(d, c);
+            for (const QString& nome : {u"cmdPercorsoDati"_s, u"cmdOK"_s}) {
+                auto* p = trova<QPushButton>(&d, nome);
+                p->setFocus();
+                QTest::keyClick(p, Qt::Key_Space);
+            }
+        };
+    };
+    {
+        Pilota pilota({applica(conFifo), [&](KovFrmOptions& d) {
+                           EXPECT_EQ(Fake::messaggi().testi(), QStringList{rifiuto});
+                           EXPECT_EQ(cartellaRegistrata(1), registrata);
+                           applica(interrotta)(d);
+                       }});
+        trovaAzione(&f, u"mnuF(3)"_s)->trigger();
+        EXPECT_EQ(pilota.mostrati, 2);
+    }
+    EXPECT_EQ(Fake::messaggi().testi(), QStringList{rifiuto});
+    EXPECT_EQ(impronta(conFifo).join(u'\n').toStdString(), primaFifo.toStdString());
+    EXPECT_EQ(cartellaRegistrata(1), interrotta);
+    EXPECT_EQ(DirDati, interrotta);
+    EXPECT_EQ(f.SelErog()->CodErogante(), 1);
+    EXPECT_EQ(f.SelErog()->Erogante(), u"INTERROTTA SRL"_s);
+    EXPECT_FALSE(QFile::exists(archErog + u"-journal"_s));
+    Connessione cn = ApriConnessione(archErog);
+    EXPECT_EQ(valore(cn, u"PRAGMA integrity_check"_s).toString(), u"ok"_s);
+    EXPECT_EQ(valore(cn, u"SELECT count(*) FROM Grande WHERE t LIKE 'Fantasma%'"_s).toInt(), 0);
+    EXPECT_EQ(valore(cn, u"SELECT count(*) FROM Grande"_s).toInt(), 3000);
 }

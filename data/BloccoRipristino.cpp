@@ -1,0 +1,448 @@
+#include "data/BloccoRipristino.h"
+
+#include "data/FileSicuri.h"
+#include "platform/SegnoPresenza.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QRandomGenerator>
+#include <QSysInfo>
+
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A holder of another computer that has not beaten for this long is dead. A share may show another client's
+// change of a file's time up to a minute late (attribute caching), and a heartbeat comes every second.
+constexpr int LimitePredefinito = 90 * 1000;
+constexpr int IntervalloBattito = 1000;
+// The share's clock is measured again after this long.
+constexpr qint64 DurataMisuraOra = 30 * 1000;
+
+constexpr auto Intestazione = "varnel-ripristino 1";
+
+std::atomic<int> limiteProva{0};
+
+struct Computer {
+    QString nome, macchina, avvio;
+};
+
+QMutex& mutex()
+{
+    static QMutex m;
+    return m;
+}
+
+std::optional<Computer>& computerProva()
+{
+    static std::optional<Computer> c;
+    return c;
+}
+
+Computer questoComputer()
+{
+    {
+        QMutexLocker blocco(&mutex());
+        if (computerProva())
+            return *computerProva();
+    }
+    return Computer{QSysInfo::machineHostName(), QString::fromLatin1(QSysInfo::machineUniqueId()),
+                    QString::fromLatin1(QSysInfo::bootUniqueId())};
+}
+
+QString codice(int codErog) { return u"%1"_s.arg(codErog, 3, 10, QChar(u'0')); }
+
+struct Contenuto {
+    bool valido = false;
+    QString titolare, nome, macchina, avvio;
+    qint64 pid = 0;
+};
+
+Contenuto analizza(const QByteArray& testo)
+{
+    Contenuto c;
+    const QList<QByteArray> righe = testo.split('\n');
+    if (righe.value(0) == Intestazione) {
+        for (const QByteArray& riga : righe.mid(1)) {
+            const qsizetype uguale = riga.indexOf('=');
+            if (uguale < 0)
+                continue;
+            const QByteArray chiave = riga.left(uguale);
+            const QString valore = QString::fromUtf8(riga.mid(uguale + 1));
+            if (chiave == "titolare")
+                c.titolare = valore;
+            else if (chiave == "computer")
+                c.nome = valore;
+            else if (chiave == "macchina")
+                c.macchina = valore;
+            else if (chiave == "avvio")
+                c.avvio = valore;
+            else if (chiave == "pid")
+                c.pid = valore.toLongLong();
+        }
+        c.valido = !c.titolare.isEmpty() && c.pid > 0;
+        return c;
+    }
+    // The lock of an earlier version (its process id, the program, the computer).
+    bool numero = false;
+    c.pid = QString::fromLatin1(righe.value(0)).toLongLong(&numero);
+    c.nome = QString::fromUtf8(righe.value(2));
+    c.valido = numero && c.pid > 0;
+    return c;
+}
+
+// The lock file's bytes and time; an empty text for a file that cannot be read (or is no file).
+struct Lettura {
+    bool esiste = false;
+    QByteArray testo;
+    qint64 ora = 0;   // modification time, ms since the epoch, as the share keeps it
+};
+
+Lettura leggi(const QString& percorso)
+{
+    Lettura l;
+    const QFileInfo info(percorso);
+    l.esiste = info.exists() || info.isSymLink();
+    if (!l.esiste || !info.isFile() || info.isSymLink())
+        return l;
+    QFile f(percorso);
+    if (f.open(QIODevice::ReadOnly))
+        l.testo = f.read(4096);
+    l.ora = info.lastModified().toMSecsSinceEpoch();
+    return l;
+}
+
+bool processoVivo(qint64 pid)
+{
+#ifdef Q_OS_UNIX
+    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+#else
+    // Without a way to ask here, a holder of this computer counts as alive until its heartbeat stops.
+    return pid > 0;
+#endif
+}
+
+// The share's clock against this computer's: the time the share gives a file written there now, less this
+// computer's time. Measured again every half minute; false when nothing can be written there.
+bool scartoCondiviso(const QString& cartella, qint64* scarto)
+{
+    struct Misura {
+        QElapsedTimer eta;
+        qint64 scarto = 0;
+    };
+    static QHash<QString, Misura> misure;
+    const QString chiave = QDir::cleanPath(QFileInfo(cartella).absoluteFilePath());
+    {
+        QMutexLocker blocco(&mutex());
+        const auto it = misure.constFind(chiave);
+        if (it != misure.cend() && it->eta.isValid() && it->eta.elapsed() < DurataMisuraOra) {
+            *scarto = it->scarto;
+            return true;
+        }
+    }
+    const QString prova =
+        QDir(cartella).filePath(u".Ora-%1.tmp"_s.arg(QRandomGenerator::global()->generate64(), 16, 16, QChar(u'0')));
+    QFile f(prova);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    const bool scritto = f.write("x", 1) == 1;
+    f.close();
+    const qint64 ora = QFileInfo(prova).lastModified().toMSecsSinceEpoch();
+    const qint64 locale = QDateTime::currentMSecsSinceEpoch();
+    QFile::remove(prova);
+    if (!scritto)
+        return false;
+    Misura m;
+    m.eta.start();
+    m.scarto = ora - locale;
+    *scarto = m.scarto;
+    QMutexLocker blocco(&mutex());
+    misure.insert(chiave, m);
+    return true;
+}
+
+bool stessoComputer(const Contenuto& c, const Computer& io)
+{
+    if (c.nome != io.nome)
+        return false;
+    return c.macchina.isEmpty() || io.macchina.isEmpty() || c.macchina == io.macchina;
+}
+
+// Whether the holder the file names is alive.
+bool vivo(const Lettura& l, const QString& cartella)
+{
+    const Contenuto c = analizza(l.testo);
+    if (!c.valido)
+        return false;
+    const Computer io = questoComputer();
+    if (stessoComputer(c, io)) {
+        // This computer has started again since: nothing of then runs.
+        if (!c.avvio.isEmpty() && !io.avvio.isEmpty() && c.avvio != io.avvio)
+            return false;
+        return processoVivo(c.pid);
+    }
+    qint64 scarto = 0;
+    // A folder this program cannot write to: it cannot take over anything there either.
+    if (!scartoCondiviso(cartella, &scarto))
+        return true;
+    const qint64 oraCondivisa = QDateTime::currentMSecsSinceEpoch() + scarto;
+    return oraCondivisa - l.ora <= BloccoRipristino::Limite();
+}
+
+QString causaErrore(int errore, const QString& percorso)
+{
+    const QFileInfo info(percorso);
+    if (info.exists() && !info.isFile())
+        return u"al suo posto c'è una cartella"_s;
+    switch (errore) {
+    case EACCES:
+    case EPERM:
+    case EROFS: return u"accesso negato"_s;
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+        return u"disco pieno"_s;
+    case EISDIR: return u"al suo posto c'è una cartella"_s;
+    default: break;
+    }
+    return u"errore %1 del sistema"_s.arg(errore);
+}
+
+// `sorgente` takes the name `destinazione` only when nothing has that name: 0, or the system's error.
+int rinominaSeLibero(const QString& sorgente, const QString& destinazione)
+{
+#ifdef Q_OS_LINUX
+    const QByteArray a = QFile::encodeName(sorgente), b = QFile::encodeName(destinazione);
+    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system that cannot rename so: a hard link is made only when the name is free.
+    if (::link(a.constData(), b.constData()) == 0) {
+        ::unlink(a.constData());
+        return 0;
+    }
+    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP)
+        return errno;
+#endif
+    if (QFileInfo::exists(destinazione) || QFileInfo(destinazione).isSymLink())
+        return EEXIST;
+    return QFile::rename(sorgente, destinazione) ? 0 : EIO;
+}
+
+int rinominaSostituendo(const QString& sorgente, const QString& destinazione)
+{
+    std::error_code e;
+    std::filesystem::rename(QFile::encodeName(sorgente).toStdString(), QFile::encodeName(destinazione).toStdString(),
+                            e);
+    return e ? (e.value() ? e.value() : EIO) : 0;
+}
+
+} // namespace
+
+struct BloccoRipristino::Impl {
+    QString cartella, percorso, mark;
+    QString titolare;
+    QString computerTitolare, causa;
+    bool preso = false;
+
+    std::thread battito;
+    std::mutex m;
+    std::condition_variable cv;
+    bool fine = false;
+
+    void avviaBattito(std::unique_ptr<QFile> file)
+    {
+        fine = false;
+        battito = std::thread([this, f = std::move(file)] {
+            std::unique_lock<std::mutex> l(m);
+            while (!fine) {
+                // Rewriting the last byte moves the file's time, on the share's clock.
+                if (f->seek(f->size() - 1) && f->write("\n", 1) == 1)
+                    f->flush();
+                cv.wait_for(l, std::chrono::milliseconds(IntervalloBattito), [this] { return fine; });
+            }
+        });
+    }
+
+    void fermaBattito()
+    {
+        if (!battito.joinable())
+            return;
+        {
+            std::lock_guard<std::mutex> l(m);
+            fine = true;
+        }
+        cv.notify_all();
+        battito.join();
+    }
+
+    bool nomina() const
+    {
+        const Contenuto c = analizza(leggi(percorso).testo);
+        return c.valido && c.titolare == titolare;
+    }
+};
+
+BloccoRipristino::BloccoRipristino(const QString& cartellaDati, int codErog) : d_(std::make_unique<Impl>())
+{
+    d_->cartella = cartellaDati;
+    d_->percorso = Percorso(cartellaDati, codErog);
+    d_->mark = QDir(cartellaDati).filePath(u".RipristinoPresa-%1.lck"_s.arg(codice(codErog)));
+}
+
+BloccoRipristino::~BloccoRipristino() { rilascia(); }
+
+QString BloccoRipristino::Percorso(const QString& cartellaDati, int codErog)
+{
+    return QDir(cartellaDati).filePath(u"Ripristino-"_s + codice(codErog) + u".lock"_s);
+}
+
+QString BloccoRipristino::percorso() const { return d_->percorso; }
+QString BloccoRipristino::computerTitolare() const { return d_->computerTitolare; }
+QString BloccoRipristino::causa() const { return d_->causa; }
+bool BloccoRipristino::preso() const { return d_->preso; }
+
+BloccoRipristino::Presa BloccoRipristino::prendi()
+{
+    if (d_->preso)
+        return Presa::Presa;
+    d_->computerTitolare.clear();
+    d_->causa.clear();
+    const Computer io = questoComputer();
+    d_->titolare = u"%1%2"_s.arg(QRandomGenerator::global()->generate64(), 16, 16, QChar(u'0'))
+                       .arg(QRandomGenerator::global()->generate64(), 16, 16, QChar(u'0'));
+    const QByteArray testo = QByteArray(Intestazione) + "\ntitolare=" + d_->titolare.toUtf8() + "\ncomputer="
+                             + io.nome.toUtf8() + "\nmacchina=" + io.macchina.toUtf8() + "\navvio="
+                             + io.avvio.toUtf8() + "\npid=" + QByteArray::number(QCoreApplication::applicationPid())
+                             + "\n";
+    // Written whole and flushed under a name of its own, then given the lock's name at once: the lock is never
+    // seen half written.
+    const QString temporaneo = QDir(d_->cartella).filePath(
+        u".%1.%2.tmp"_s.arg(QFileInfo(d_->percorso).fileName(), d_->titolare.left(16)));
+    const auto errore = [&](int codiceErrore) {
+        d_->causa = causaErrore(codiceErrore, d_->percorso);
+        QFile::remove(temporaneo);
+        return Presa::Errore;
+    };
+    {
+        QFile f(temporaneo);
+        errno = 0;
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return errore(errno ? errno : EIO);
+        errno = 0;
+        if (f.write(testo) != testo.size() || !f.flush()) {
+            const int e = errno ? errno : ENOSPC;
+            f.close();
+            return errore(e);
+        }
+        f.close();
+        if (!ScriviSuDisco(temporaneo))
+            return errore(errno ? errno : EIO);
+    }
+    int rc = rinominaSeLibero(temporaneo, d_->percorso);
+    if (rc == EEXIST) {
+        // Someone's lock is there: taken over only when its holder is dead, and only by one program at a time.
+        SegnoPresenza presa(d_->mark);
+        if (!presa.prendi(SegnoPresenza::Modo::Esclusivo, 5000)) {
+            QFile::remove(temporaneo);
+            d_->computerTitolare = analizza(leggi(d_->percorso).testo).nome;
+            return Presa::Occupato;
+        }
+        const Lettura l = leggi(d_->percorso);
+        if (l.esiste && vivo(l, d_->cartella)) {
+            QFile::remove(temporaneo);
+            d_->computerTitolare = analizza(l.testo).nome;
+            presa.rilasciaERimuovi();
+            return Presa::Occupato;
+        }
+        rc = l.esiste ? rinominaSostituendo(temporaneo, d_->percorso) : rinominaSeLibero(temporaneo, d_->percorso);
+        presa.rilasciaERimuovi();
+    }
+    if (rc != 0)
+        return errore(rc);
+    ScriviCartellaSuDisco(d_->cartella);
+    // The heartbeat goes through a handle of this very file: once another holder's file has replaced it, the
+    // beats of a holder that was frozen reach nobody.
+    auto file = std::make_unique<QFile>(d_->percorso);
+    if (!file->open(QIODevice::ReadWrite) || !d_->nomina()) {
+        d_->computerTitolare = analizza(leggi(d_->percorso).testo).nome;
+        return Presa::Occupato;
+    }
+    d_->preso = true;
+    // What an earlier version's lock left beside it.
+    QFile::remove(d_->percorso + u".rmlock"_s);
+    d_->avviaBattito(std::move(file));
+    return Presa::Presa;
+}
+
+bool BloccoRipristino::mio() const { return d_->preso && d_->nomina(); }
+
+void BloccoRipristino::rilascia()
+{
+    d_->fermaBattito();
+    if (!d_->preso)
+        return;
+    d_->preso = false;
+    SegnoPresenza presa(d_->mark);
+    // A lock another program has taken over is its own: left as it is.
+    if (!presa.prendi(SegnoPresenza::Modo::Esclusivo, 5000))
+        return;
+    if (d_->nomina())
+        QFile::remove(d_->percorso);
+    presa.rilasciaERimuovi();
+}
+
+BloccoRipristino::Titolare BloccoRipristino::Stato(const QString& cartellaDati, int codErog)
+{
+    Titolare t;
+    const Lettura l = leggi(Percorso(cartellaDati, codErog));
+    t.presente = l.esiste;
+    if (!l.esiste)
+        return t;
+    t.computer = analizza(l.testo).nome;
+    t.vivo = vivo(l, cartellaDati);
+    return t;
+}
+
+int BloccoRipristino::Limite()
+{
+    const int prova = limiteProva.load();
+    return prova > 0 ? prova : LimitePredefinito;
+}
+
+void BloccoRipristino::ImpostaLimite(int ms) { limiteProva.store(ms); }
+
+void BloccoRipristino::ImpostaComputer(const QString& nome, const QString& macchina, const QString& avvio)
+{
+    QMutexLocker blocco(&mutex());
+    if (nome.isEmpty() && macchina.isEmpty() && avvio.isEmpty())
+        computerProva().reset();
+    else
+        computerProva() = Computer{nome, macchina, avvio};
+}
+
+QString BloccoRipristino::NomeComputer() { return questoComputer().nome; }

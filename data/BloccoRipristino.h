@@ -1,0 +1,65 @@
+#pragma once
+
+// The lock of an employer's restore, Ripristino-NNN.lock in the data folder, held by a restore (or by the start
+// that undoes or completes one) from its first step to the end of the archive check after it.
+//
+// The office's workstations are computers of their own that can crash or freeze at any moment, and a process id
+// proves nothing to another computer. So the file names its holder (a random token, the computer's name, machine
+// id and boot id, the process id), and while it is held a thread of the holder rewrites its last byte every
+// second: the file's modification time, set by the share itself, is the holder's heartbeat. Another computer
+// counts a holder dead when that time has not moved for Limite() by the share's own clock (the time of a file it
+// has just written there), never by its own; this computer counts one of its own processes dead as soon as the
+// process is gone, or when the computer has started again since. An empty or unreadable file has no live holder.
+//
+// A dead holder's lock is taken over: the file is replaced by the new holder's, under a mark that keeps two
+// takeovers from crossing. A holder that was only frozen finds, when it wakes, that the file no longer names it
+// (mio() false) and must write nothing more: what it left belongs to whoever took over.
+
+#include <QString>
+
+#include <memory>
+
+class BloccoRipristino {
+public:
+    enum class Presa { Presa, Occupato, Errore };
+
+    BloccoRipristino(const QString& cartellaDati, int codErog);
+    ~BloccoRipristino();   // releases
+    BloccoRipristino(const BloccoRipristino&) = delete;
+    BloccoRipristino& operator=(const BloccoRipristino&) = delete;
+
+    // Takes the lock, taking over one whose holder is dead. Occupato: a live holder has it (computerTitolare());
+    // Errore: the file cannot be made (causa()).
+    Presa prendi();
+    // The lock file still names this holder.
+    bool mio() const;
+    bool preso() const;
+    // Stops the heartbeat and removes the file when it is still this holder's.
+    void rilascia();
+
+    QString computerTitolare() const;
+    QString causa() const;
+    QString percorso() const;
+
+    struct Titolare {
+        bool presente = false;   // a file is there
+        bool vivo = false;       // and its holder is alive
+        QString computer;        // the holder's computer name, when the file says it
+    };
+    // Who holds the employer's restore lock now.
+    static Titolare Stato(const QString& cartellaDati, int codErog);
+    static QString Percorso(const QString& cartellaDati, int codErog);
+
+    // How long a holder of another computer may stay silent before it counts as dead.
+    static int Limite();
+    // Tests shorten it (milliseconds; 0 or less: the program's own).
+    static void ImpostaLimite(int ms);
+    // Tests: this process presents itself as another computer (empty texts: the real one).
+    static void ImpostaComputer(const QString& nome, const QString& macchina, const QString& avvio);
+    // The name this computer gives itself in the lock file.
+    static QString NomeComputer();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};

@@ -1,0 +1,273 @@
+#include "data/SegnaleRipristino.h"
+
+#include "data/AttesaArchivi.h"
+#include "data/FileSicuri.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+using namespace Qt::StringLiterals;
+
+namespace SegnaleRipristino {
+
+namespace {
+
+QString codice(int codErog) { return u"%1"_s.arg(codErog, 3, 10, QChar(u'0')); }
+
+bool contieneNome(const QStringList& nomi, const QString& nome) { return nomi.contains(nome, Qt::CaseInsensitive); }
+
+// The last element of a path written by any workstation (either separator).
+QString ultimoElemento(const QString& percorso)
+{
+    QString p = percorso;
+    while (p.endsWith(u'/') || p.endsWith(u'\\'))
+        p.chop(1);
+    const qsizetype barra = std::max(p.lastIndexOf(u'/'), p.lastIndexOf(u'\\'));
+    return barra < 0 ? p : p.mid(barra + 1);
+}
+
+bool haSeparatori(const QString& p) { return p.contains(u'/') || p.contains(u'\\'); }
+
+// The name of a file of `cartella` as it is spelt there, compared without regard to case.
+QString nomeNellaCartella(const QString& cartella, const QString& nome)
+{
+    const QStringList voci = QDir(cartella).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& v : voci)
+        if (v.compare(nome, Qt::CaseInsensitive) == 0)
+            return v;
+    return {};
+}
+
+} // namespace
+
+QString Percorso(const QString& cartellaDati, int codErog)
+{
+    return QDir(cartellaDati).filePath(u"RipristinoInCorso-"_s + codice(codErog) + u".txt"_s);
+}
+
+QString NomePreparazione(int codErog) { return u"Ripristino-"_s + codice(codErog) + u".tmp"_s; }
+
+Segnale Leggi(const QString& cartellaDati, int codErog)
+{
+    QFile f(Percorso(cartellaDati, codErog));
+    if (!QFileInfo(f.fileName()).isFile() || f.size() > 1024 * 1024 || !f.open(QIODevice::ReadOnly)) {
+        Segnale seg;
+        seg.codice = codice(codErog);
+        return seg;
+    }
+    return Analizza(cartellaDati, codice(codErog), f.readAll());
+}
+
+Segnale Analizza(const QString& cartellaDati, const QString& nnn, const QByteArray& testo)
+{
+    Segnale seg;
+    seg.codice = nnn;
+    QString modello, archivi, esistenti, sicurezza, preparazione;
+    bool conArchivi = false, conEsistenti = false, sigilloVecchio = false;
+    for (const QString& riga : QString::fromUtf8(testo).split(u'\n', Qt::SkipEmptyParts)) {
+        const QString chiave = riga.section(u'=', 0, 0), valore = riga.section(u'=', 1);
+        if (chiave == u"sicurezza"_s)
+            sicurezza = valore;
+        else if (chiave == u"preparazione"_s)
+            preparazione = valore;
+        else if (chiave == u"modello"_s)
+            modello = valore;
+        else if (chiave == u"archivi"_s) {
+            archivi = valore;
+            conArchivi = true;
+        } else if (chiave == u"esistenti"_s) {
+            esistenti = valore;
+            conEsistenti = true;
+        } else if (chiave == u"copia"_s) {
+            const QStringList parti = valore.split(u':');
+            bool numero = false;
+            Copia c{parti.value(0), parti.value(1).toLongLong(&numero), parti.value(2).toLatin1()};
+            if (parti.size() != 3 || !numero || c.dimensione < 0
+                || !QRegularExpression(u"^[0-9a-f]{64}$"_s).match(parti.value(2)).hasMatch())
+                return seg;
+            seg.copie << c;
+        } else if (chiave == u"sigillo"_s) {
+            seg.sigillo = valore;
+            sigilloVecchio = true;
+        } else if (chiave == u"sigilloErogante"_s) {
+            seg.sigillo = valore;
+            seg.sigilloErogante = true;
+        } else if (chiave == u"precedente"_s) {
+            seg.precedente = QByteArray::fromBase64(valore.toLatin1());
+        } else if (chiave == u"danneggiata"_s) {
+            seg.danneggiata = valore;
+        } else if (chiave == u"toccati"_s) {
+            bool numero = false;
+            seg.toccati = valore.toInt(&numero);
+            if (!numero || seg.toccati < 0)
+                return seg;
+        } else if (chiave == u"controlliFalliti"_s) {
+            seg.controlliFalliti = valore.toInt();
+        } else
+            return seg;
+    }
+    // The staging folder and the safety folder of this employer in this data folder, by name.
+    if (!preparazione.isEmpty()) {
+        if (ultimoElemento(preparazione).compare(u"Ripristino-"_s + nnn + u".tmp"_s, Qt::CaseInsensitive) != 0)
+            return seg;
+        seg.preparazione = QDir(cartellaDati).filePath(u"Ripristino-"_s + nnn + u".tmp"_s);
+    }
+    static const QRegularExpression nomeSicurezza(u"^Ripristino-(\\d{3})-[0-9A-Za-z-]+$"_s);
+    const QString nome = ultimoElemento(sicurezza);
+    const auto m = nomeSicurezza.match(nome);
+    if (!m.hasMatch() || m.captured(1) != nnn)
+        return seg;
+    const QString genitore = ultimoElemento(QString(sicurezza).chopped(std::min(sicurezza.size(), nome.size() + 1)));
+    if (haSeparatori(sicurezza) && genitore.compare(u"BakFiles"_s, Qt::CaseInsensitive) == 0) {
+        // An earlier version kept the safety folder in the BakFiles of the program that ran the restore.
+        seg.sicurezza = QDir::cleanPath(sicurezza);
+        seg.nomeSicurezza = sicurezza;
+    } else {
+        seg.sicurezza = QDir(cartellaDati).filePath(nome);
+        seg.nomeSicurezza = nome;
+    }
+    if (sigilloVecchio && seg.sigilloErogante)
+        return seg;
+    if (!seg.sigillo.isEmpty() && !QRegularExpression(u"^\\d{1,10}$"_s).match(seg.sigillo).hasMatch())
+        return seg;
+    // The archives: named one by one (NNN's own), or by an older marker's pattern, which must be one of the
+    // two a restore writes for NNN.
+    const QRegularExpression archivio(QRegularExpression::anchoredPattern(nnn + u"ARC\\d\\d\\.md[bk]"_s),
+                                      QRegularExpression::CaseInsensitiveOption);
+    if (conArchivi == !modello.isEmpty() || (conEsistenti && !conArchivi))
+        return seg;
+    if (conArchivi) {
+        for (const QString& n : archivi.split(u',', Qt::SkipEmptyParts)) {
+            if (!archivio.match(n).hasMatch())
+                return seg;
+            seg.nomi << n;
+        }
+    } else {
+        const QString radice = QRegularExpression::escape(nnn + u"ARC"_s);
+        if (modello != radice + u".*\\.md.*"_s && modello != radice + u"09\\.md.*"_s)
+            return seg;
+        const QRegularExpression filtro(QRegularExpression::anchoredPattern(modello),
+                                        QRegularExpression::CaseInsensitiveOption);
+        for (const QString& cartella : {cartellaDati, seg.sicurezza})
+            for (const QString& n : QDir(cartella).entryList(QDir::Files | QDir::Hidden))
+                if (filtro.match(n).hasMatch() && archivio.match(n).hasMatch() && !contieneNome(seg.nomi, n))
+                    seg.nomi << n;
+    }
+    if (conEsistenti) {
+        for (const QString& n : esistenti.split(u',', Qt::SkipEmptyParts)) {
+            if (!contieneNome(seg.nomi, n))
+                return seg;
+            seg.esistenti << n;
+        }
+    } else {
+        // Written by an earlier version, which did not say: every archive it names existed.
+        seg.esistenti = seg.nomi;
+    }
+    for (const Copia& c : std::as_const(seg.copie))
+        if (!contieneNome(seg.esistenti, c.nome))
+            return seg;
+    if (seg.toccati < 0 || seg.toccati > seg.nomi.size())
+        seg.toccati = seg.nomi.size();
+    if (!seg.danneggiata.isEmpty() && !contieneNome(seg.nomi, seg.danneggiata))
+        return seg;
+    seg.valido = true;
+    return seg;
+}
+
+QByteArray Testo(const Segnale& s)
+{
+    QStringList righe{u"sicurezza="_s + s.nomeSicurezza};
+    if (!s.preparazione.isEmpty())
+        righe << u"preparazione="_s + QFileInfo(s.preparazione).fileName();
+    righe << u"archivi="_s + s.nomi.join(u',') << u"esistenti="_s + s.esistenti.join(u',');
+    if (s.toccati >= 0)
+        righe << u"toccati="_s + QString::number(s.toccati);
+    for (const Copia& c : s.copie)
+        righe << u"copia=%1:%2:%3"_s.arg(c.nome).arg(c.dimensione).arg(QString::fromLatin1(c.hash));
+    if (!s.sigillo.isEmpty())
+        righe << (s.sigilloErogante ? u"sigilloErogante="_s : u"sigillo="_s) + s.sigillo;
+    if (!s.precedente.isEmpty())
+        righe << u"precedente="_s + QString::fromLatin1(s.precedente.toBase64());
+    if (!s.danneggiata.isEmpty())
+        righe << u"danneggiata="_s + s.danneggiata;
+    if (s.controlliFalliti > 0)
+        righe << u"controlliFalliti="_s + QString::number(s.controlliFalliti);
+    return righe.join(u'\n').toUtf8() + '\n';
+}
+
+bool Scrivi(const QString& percorso, const QByteArray& testo)
+{
+    const QString temporaneo = percorso + u".tmp"_s;
+    QFile f(temporaneo);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const bool scritto = f.write(testo) == testo.size() && f.flush();
+    f.close();
+    if (!scritto || !ScriviSuDisco(temporaneo) || !SostituisciFile(temporaneo, percorso)) {
+        QFile::remove(temporaneo);
+        return false;
+    }
+    return true;
+}
+
+QString SigilloNellArchivio(const QString& cartellaDati, int codErog, bool perErogante)
+{
+    const QString nome = nomeNellaCartella(cartellaDati, u"ArchErog.mdb"_s);
+    if (nome.isEmpty() || !QFileInfo(QDir(cartellaDati).filePath(nome)).isFile())
+        return {};
+    sqlite3* db = nullptr;
+    QString valore;
+    if (sqlite3_open_v2(QFile::encodeName(QDir(cartellaDati).filePath(nome)).constData(), &db, SQLITE_OPEN_READONLY,
+                        nullptr)
+        == SQLITE_OK) {
+        sqlite3_busy_timeout(db, AttesaArchivi::Attesa);
+        sqlite3_stmt* st = nullptr;
+        const char* sql = perErogante ? "SELECT Sigillo FROM SigilliRipristino WHERE Codice = ?" : "PRAGMA user_version";
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK) {
+            if (perErogante)
+                sqlite3_bind_int(st, 1, codErog);
+            if (sqlite3_step(st) == SQLITE_ROW)
+                valore = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close_v2(db);
+    return valore;
+}
+
+QString CopiaDi(const QString& sicurezza, const QString& nome)
+{
+    const QString c = nomeNellaCartella(sicurezza, nome);
+    if (c.isEmpty())
+        return {};
+    const QFileInfo info(QDir(sicurezza).filePath(c));
+    return info.isFile() && !info.isSymLink() ? info.filePath() : QString();
+}
+
+Destino DestinoDi(const QString& cartellaDati, const Segnale& s)
+{
+    if (!s.sigillo.isEmpty() && SigilloNellArchivio(cartellaDati, s.codice.toInt(), s.sigilloErogante) == s.sigillo)
+        return Destino::Completare;
+    // A restore asked over an employer that was not whole: its undo gives back that employer, and that marker.
+    if (!s.precedente.isEmpty())
+        if (const Segnale precedente = Analizza(cartellaDati, s.codice, s.precedente); precedente.valido)
+            return DestinoDi(cartellaDati, precedente);
+    const QFileInfo cartella(s.sicurezza);
+    if (!s.danneggiata.isEmpty() || !cartella.isDir() || cartella.isSymLink())
+        return Destino::Bloccato;
+    for (const QString& nome : s.esistenti) {
+        const QString copia = CopiaDi(s.sicurezza, nome);
+        if (copia.isEmpty())
+            return Destino::Bloccato;
+        for (const Copia& c : s.copie)
+            if (c.nome.compare(nome, Qt::CaseInsensitive) == 0 && QFileInfo(copia).size() != c.dimensione)
+                return Destino::Bloccato;
+    }
+    return Destino::Annullare;
+}
+
+} // namespace SegnaleRipristino

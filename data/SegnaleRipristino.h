@@ -1,0 +1,73 @@
+#pragma once
+
+// The marker of an employer's restore, RipristinoInCorso-NNN.txt in the data folder: from before the restore lets
+// go of any archive until it is complete or undone it says what the next start must do, and keeps every other
+// commit out of the employer's archives (data/GuardiaScritture.h).
+//
+// A marker found in a data folder belongs to that folder, whatever path reaches it: the folders it names (the
+// safety folder and the staging folder) are written by name and read back by name inside the folder where the
+// marker is, so that workstations that mount the share at different places, or reach it through a link, read
+// the same marker. An earlier version wrote absolute paths: their last element is read the same way, and its
+// safety folder under a program's BakFiles is used where it is.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace SegnaleRipristino {
+
+// A safety copy as the restore wrote it: its size and SHA-256, taken while it was written.
+struct Copia {
+    QString nome;
+    qint64 dimensione = -1;
+    QByteArray hash;   // hex
+};
+
+struct Segnale {
+    QString codice;          // NNN
+    QString sicurezza;       // the safety folder, resolved in the data folder (or an older BakFiles one)
+    QString nomeSicurezza;   // as the marker writes it
+    QString preparazione;    // the staging folder, resolved in the data folder; empty when none is named
+    QStringList nomi;        // archive names of NNN the run writes (an older marker: its pattern's files)
+    QStringList esistenti;   // those that existed before the run (an older marker: all of them)
+    // How many of `nomi`, in their order, the run may have written: it says so before each write, so the ones
+    // after are as they were (an older marker: all of them).
+    qsizetype toccati = -1;
+    QList<Copia> copie;      // the figures of the safety copies (none in a marker of an earlier version)
+    QString sigillo;
+    bool sigilloErogante = false;   // the employer's own seal (an older marker: the folder's)
+    QByteArray precedente;   // the marker this restore found (an employer not whole before it), written back by its undo
+    QString danneggiata;     // a safety copy a start found damaged: the undo cannot run
+    int controlliFalliti = 0;   // archive checks of a completion that failed
+    bool valido = false;
+};
+
+QString Percorso(const QString& cartellaDati, int codErog);
+// The name of a restore's staging folder in the data folder.
+QString NomePreparazione(int codErog);
+// Reads the employer's marker of the data folder; not valid when it names anything but the employer's own
+// restore files, or is no marker.
+Segnale Leggi(const QString& cartellaDati, int codErog);
+Segnale Analizza(const QString& cartellaDati, const QString& nnn, const QByteArray& testo);
+QByteArray Testo(const Segnale& segnale);
+// Written whole under another name, flushed, then renamed into place.
+bool Scrivi(const QString& percorso, const QByteArray& testo);
+
+// The employer's seal of its last complete restore (`perErogante`), or the folder's older one; empty when none.
+QString SigilloNellArchivio(const QString& cartellaDati, int codErog, bool perErogante);
+
+// The safety copy of an archive in the safety folder (a plain file, not a link), empty when there is none.
+QString CopiaDi(const QString& sicurezza, const QString& nome);
+
+// What the next start will do with a marker.
+enum class Destino {
+    Annullare,    // the restore stopped before its end: the safety copies go back
+    Completare,   // it was sealed whole: its archive check is still to run
+    Bloccato      // it cannot be undone (a safety folder or copy missing or damaged): only a new restore mends it
+};
+// Judged on what can be seen without reading the copies whole (their presence and size); a copy whose bytes
+// the start found damaged is recorded in the marker.
+Destino DestinoDi(const QString& cartellaDati, const Segnale& segnale);
+
+} // namespace SegnaleRipristino

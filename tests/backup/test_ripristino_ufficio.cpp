@@ -1,0 +1,648 @@
+// A restore among the computers of an office: each runs its own program, reaches the shared data folder by a path
+// of its own, and can crash or freeze in the middle of a restore. The processes of another computer run in a
+// namespace of their own (their own host name, machine-id and boot id) where this machine allows it, else they
+// present themselves through the lock's seam: either way the real lock and heartbeat code of two computers runs.
+
+#include "ProvaRipristino.h"
+#include "data/BloccoRipristino.h"
+#include "data/GuardiaScritture.h"
+#include "data/ScritturaArchivi.h"
+#include "data/SegnaleRipristino.h"
+#include "data/Utilita.h"
+#include "platform/Percorsi.h"
+#include "schema/ControlloIndici.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+
+#include <csignal>
+#include <functional>
+#include <optional>
+
+#include <signal.h>
+#include <sys/types.h>
+
+using namespace Qt::StringLiterals;
+using SegnaleRipristino::Segnale;
+
+namespace {
+
+// How long a silent holder of another computer stays alive in these tests.
+constexpr int LimiteProva = 4000;
+
+struct Computer {
+    QString nome, macchina, avvio;
+};
+
+const Computer AltroPc{u"altro-pc"_s, u"0123456789abcdef0123456789abcdef"_s, u"11111111-2222-3333-4444-555555555555"_s};
+
+QString copione(const QString& cartella)
+{
+    const QString percorso = QDir(cartella).filePath(u"altro-computer.sh"_s);
+    if (!QFileInfo::exists(percorso))
+        ScriviCopione(percorso, "hostname \"$1\" && mount --bind \"$2\" /etc/machine-id && "
+                                "mount --bind \"$3\" /proc/sys/kernel/random/boot_id && shift 3 && exec \"$@\"");
+    return percorso;
+}
+
+QStringList comandoAltroComputer(const QString& cartella, const Computer& c)
+{
+    const QString macchina = QDir(cartella).filePath(u"machine-id-"_s + c.nome);
+    const QString avvio = QDir(cartella).filePath(u"boot-id-"_s + c.nome);
+    for (const auto& [file, testo] : {std::pair{macchina, c.macchina}, std::pair{avvio, c.avvio}}) {
+        QFile f(file);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write(testo.toUtf8() + '\n');
+    }
+    return {u"--uts"_s, u"--mount"_s, u"--propagation"_s, u"private"_s, u"sh"_s, copione(cartella), c.nome, macchina,
+            avvio};
+}
+
+// Whether this machine lets a test process take a host name, machine-id and boot id of its own.
+bool namespaceDisponibili(const QString& cartella)
+{
+    static const bool disponibili = [&] {
+        QProcess p;
+        p.start(u"unshare"_s, comandoAltroComputer(cartella, AltroPc) << u"true"_s);
+        return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }();
+    return disponibili;
+}
+
+// Starts DISABLED_<test> of this binary as a process of computer `c`.
+void avviaSuComputer(QProcess& p, const Computer& c, const QString& test, const QMap<QString, QString>& variabili,
+                     const QString& radice)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    env.insert(u"ASAN_OPTIONS"_s, env.value(u"ASAN_OPTIONS"_s) + u":detect_leaks=0"_s);
+    env.insert(u"TMPDIR"_s, radice);
+    for (auto it = variabili.cbegin(); it != variabili.cend(); ++it)
+        env.insert(it.key(), it.value());
+    const QStringList argomenti{u"--gtest_also_run_disabled_tests"_s, u"--gtest_filter="_s + test};
+    if (namespaceDisponibili(radice)) {
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(u"unshare"_s, comandoAltroComputer(radice, c) << QCoreApplication::applicationFilePath() << argomenti);
+    } else {
+        env.insert(u"VARNEL_PROVA_COMPUTER"_s, QStringList{c.nome, c.macchina, c.avvio}.join(u'|'));
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QCoreApplication::applicationFilePath(), argomenti);
+    }
+    ASSERT_TRUE(p.waitForStarted());
+}
+
+// In a child: the computer it presents itself as when no namespace gives it one, the limit of the heartbeat,
+// and the points where it stops: killed (VARNEL_PROVA_PUNTO, "name:n") or frozen (VARNEL_PROVA_SOSPENDI: it writes
+// VARNEL_PROVA_FERMO, then stops itself with SIGSTOP until the test wakes it with SIGCONT).
+void preparaFiglio()
+{
+    if (const QStringList c = qEnvironmentVariable("VARNEL_PROVA_COMPUTER").split(u'|'); c.size() == 3)
+        BloccoRipristino::ImpostaComputer(c.at(0), c.at(1), c.at(2));
+    BloccoRipristino::ImpostaLimite(LimiteProva);
+    if (const QString sospendi = qEnvironmentVariable("VARNEL_PROVA_SOSPENDI"); !sospendi.isEmpty())
+        PuntiControllo::Installa([sospendi, contati = std::make_shared<int>(0)](const QString& punto) {
+            if (punto != sospendi.section(u':', 0, -2) || ++*contati != sospendi.section(u':', -1).toInt())
+                return;
+            Segnala(qEnvironmentVariable("VARNEL_PROVA_FERMO"));
+            std::raise(SIGSTOP);
+        });
+    else
+        FermaAlPunto();
+    Percorsi::ImpostaCartellaProgramma(qEnvironmentVariable("VARNEL_PROVA_PROGRAMMA"));
+    DirDati = qEnvironmentVariable("VARNEL_PROVA_DATI");
+}
+
+// What a child was told, for the test to read: its outcome, then every message.
+void scriviEsito(bool riuscito)
+{
+    QFile f(qEnvironmentVariable("VARNEL_PROVA_ESITO"));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    f.write(riuscito ? "riuscito\n" : "fallito\n");
+    for (const QString& t : Fake::messaggi().testi())
+        f.write(t.toUtf8() + '\n');
+}
+
+bool attendiFine(QProcess& p)
+{
+    if (p.waitForFinished(90000))
+        return true;
+    p.kill();
+    p.waitForFinished();
+    return false;
+}
+
+} // namespace
+
+// The children of the tests below.
+TEST(FiglioUfficio, DISABLED_Ripristina)
+{
+    preparaFiglio();
+    ApriConnessioneErog(-1);
+    ASSERT_TRUE(cnErog.aperta());
+    StatoOperazioniArchivi stato;
+    ProgressoFinto progresso;
+    ContestoOperazione ctx{stato, progresso};
+    stato.CodErogElab = 1;
+    stato.Scelte.percorso[0] = qEnvironmentVariable("VARNEL_PROVA_COPIE");
+    stato.Scelte.tipoCopia = 5;
+    stato.Scelte.genereCopia = 2;
+    ASSERT_TRUE(PreparaFiles(ctx, 2) && CopiaFiles(ctx, 2));
+    bool riuscito = ComprimiFiles(ctx, 1);
+    if (riuscito) {
+        ApriConnessioniGEN(-1);
+        const bool controllo = AggiornaVersioni::ControlloIndici(1, false, true);
+        ConcludiControlloRipristino(1, controllo);
+        riuscito = controllo;
+    }
+    scriviEsito(riuscito);
+}
+
+TEST(FiglioUfficio, DISABLED_Avvio)
+{
+    preparaFiglio();
+    QList<int> completati;
+    AnnullaRipristiniInterrotti(DirDati, &completati);
+    ApriConnessioniGEN(-1);
+    ApriConnessioneErog(-1);
+    for (const int cod : std::as_const(completati))
+        ConcludiRipristinoCompletato(cod);
+    scriviEsito(true);
+}
+
+// A clerk with employer 1 open (idle) until told to close.
+TEST(FiglioUfficio, DISABLED_ApreErogante)
+{
+    preparaFiglio();
+    CodErogConnesso = 1;
+    ApriConnessioniERO(-1);
+    ASSERT_TRUE(cnARC04.aperta());
+    Segnala(qEnvironmentVariable("VARNEL_PROVA_FERMO"));
+    AttendiSegnale(qEnvironmentVariable("VARNEL_PROVA_RIPRENDI"));
+    ApriConnessioniERO(0);
+}
+
+class RipristinoUfficioTest : public RipristinoTest {
+protected:
+    void SetUp() override
+    {
+        RipristinoTest::SetUp();
+        BloccoRipristino::ImpostaLimite(LimiteProva);
+    }
+    void TearDown() override
+    {
+        BloccoRipristino::ImpostaLimite(0);
+        RipristinoTest::TearDown();
+    }
+
+    QMap<QString, QString> variabili(const QString& esito, const QMap<QString, QString>& altre = {})
+    {
+        if (programma2.isEmpty())
+            programma2 = altraCartellaProgramma(u"postazione2"_s);
+        QMap<QString, QString> v{{u"VARNEL_PROVA_PROGRAMMA"_s, programma2},
+                                 {u"VARNEL_PROVA_DATI"_s, dirDati()},
+                                 {u"VARNEL_PROVA_COPIE"_s, copie},
+                                 {u"VARNEL_PROVA_ESITO"_s, esito}};
+        for (auto it = altre.cbegin(); it != altre.cend(); ++it)
+            v.insert(it.key(), it.value());
+        return v;
+    }
+
+    // Employer 1 changed since the set: what an undo must give back.
+    void cambiaDopoInsieme()
+    {
+        Connessione cn = ApriConnessione(dati(u"001ARC04.mdb"_s));
+        ASSERT_TRUE(cn.esegui(u"UPDATE AnaDP SET cogd = 'Cambiato' WHERE CodDipendente = 101"_s));
+        cn.chiudi();
+        cn = ApriConnessione(dati(u"001ARC09.mdb"_s));
+        ASSERT_TRUE(cn.esegui(u"CREATE TABLE Dopo (x)"_s));
+        cn.chiudi();
+        ASSERT_TRUE(cnErog.esegui(u"UPDATE AnaErog SET Rags = 'Beta' WHERE Codice = 1"_s));
+    }
+
+    // A save into archive 04 of employer 1: the text of its refusal, empty when it is stored.
+    QString salva()
+    {
+        Connessione cn = ApriConnessione(dati(u"001ARC04.mdb"_s));
+        const Esito e = cn.esegui(u"UPDATE AnaDP SET cogd = cogd WHERE CodDipendente = 102"_s);
+        cn.chiudi();
+        return e ? QString() : TestoMostraErrore(0, e.errore());
+    }
+
+    QStringList avvio()
+    {
+        Fake::messaggi().mostrati.clear();
+        avvioSuccessivo();
+        return Fake::messaggi().testi();
+    }
+
+    static QString testoInCorso(const QString& computer)
+    {
+        return u"Errore: 19 - "_s + GuardiaScritture::TestoRipristinoInCorso(1, computer);
+    }
+    static QString testoBloccato() { return u"Errore: 19 - "_s + GuardiaScritture::TestoEroganteBloccato(1); }
+
+    QString programma2;
+};
+
+// Messages compared as text, so that a failure shows them.
+std::string righe(const QStringList& testi) { return testi.join(u'\n').toStdString(); }
+std::string righe(const QString& testo) { return testo.toStdString(); }
+
+// The files whose content differs between two views of the data folder, so that a failure names them.
+std::string diverso(const QMap<QString, QString>& a, const QMap<QString, QString>& b)
+{
+    QStringList nomi;
+    for (const QString& k : QSet<QString>(a.keyBegin(), a.keyEnd()) + QSet<QString>(b.keyBegin(), b.keyEnd()))
+        if (a.value(k) != b.value(k) || a.contains(k) != b.contains(k))
+            nomi << k;
+    nomi.sort();
+    return nomi.join(u' ').toStdString();
+}
+
+// A restore of another computer stops at its second archive: killed (the computer crashed), or frozen between two
+// archives or inside an archive's write (the computer hung). While its heartbeat is fresh every start here says
+// where it runs and leaves it, and saves are refused in the same words. Once the heartbeat has been still past the
+// limit, the next start here undoes it; a restore frozen inside its write still holds that archive, so the start
+// says it is busy and leaves the marker. A frozen restore that wakes writes nothing more.
+TEST_F(RipristinoUfficioTest, AComputerThatCrashesOrFreezesMidRestoreHoldsNobodyUpPastTheLimit)
+{
+    faiInsieme();
+    cambiaDopoInsieme();
+    const QMap<QString, QString> prima = contenutiDati(dirDati());
+    ApriConnessioneErog(0);
+    const struct Caso {
+        const char* nome;
+        const char* punto;
+        bool congelato;
+        bool occupato;   // the frozen restore still holds an archive in a write
+    } casi[] = {{"killed", "Ripristino:archivio:2", false, false},
+                {"frozen between two archives", "Ripristino:archivio:1", true, false},
+                {"frozen inside an archive's write", "ScritturaArchivio:sincronia:2", true, true}};
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const QString giro = QString::fromLatin1(c.nome).replace(u' ', u'-');
+        const QString esito = percorso(u"esito-"_s + giro), fermo = percorso(u"fermo-"_s + giro);
+        QProcess altro;
+        avviaSuComputer(altro, AltroPc, u"FiglioUfficio.DISABLED_Ripristina"_s,
+                        variabili(esito, {{c.congelato ? u"VARNEL_PROVA_SOSPENDI"_s : u"VARNEL_PROVA_PUNTO"_s,
+                                           QString::fromLatin1(c.punto)},
+                                          {u"VARNEL_PROVA_FERMO"_s, fermo}}),
+                        radice());
+        if (c.congelato)
+            ASSERT_TRUE(AttendiSegnale(fermo)) << altro.readAll().toStdString();
+        else
+            ASSERT_TRUE(attendiFine(altro));
+        QElapsedTimer fermato;
+        fermato.start();
+        const QByteArray segnale = contenuto(dati(u"RipristinoInCorso-001.txt"_s));
+        ASSERT_FALSE(segnale.isEmpty()) << altro.readAll().toStdString();
+        // Its heartbeat is fresh: left alone, and said.
+        EXPECT_EQ(righe(avvio()), righe(QStringList{GuardiaScritture::TestoRipristinoInCorso(1, AltroPc.nome)}));
+        EXPECT_EQ(contenuto(dati(u"RipristinoInCorso-001.txt"_s)), segnale);
+        if (!c.occupato) {
+            EXPECT_EQ(righe(salva()), righe(testoInCorso(AltroPc.nome)));
+        }
+        ASSERT_LT(fermato.elapsed(), LimiteProva) << "the machine was too slow for the test's limit";
+        // Past the limit: taken over.
+        QThread::msleep(LimiteProva + 1500);
+        const QStringList detto = avvio();
+        if (c.occupato) {
+            ASSERT_EQ(detto.size(), 1);
+            EXPECT_TRUE(detto.first().startsWith(
+                u"Il ripristino interrotto dell'erogante 001 non può ancora essere annullato: l'archivio 001ARC04.mdb "
+                u"è in uso"_s))
+                << detto.first().toStdString();
+            EXPECT_EQ(contenuto(dati(u"RipristinoInCorso-001.txt"_s)), segnale);
+        } else {
+            EXPECT_EQ(righe(detto), righe(QStringList{u"Il ripristino dell'erogante 001 si era interrotto ed è stato "
+                                                      u"annullato: archivi come prima."_s}));
+            EXPECT_FALSE(QFileInfo::exists(dati(u"RipristinoInCorso-001.txt"_s)));
+            // The archive it had written is back; those it had not reached it may still hold, untouched.
+            EXPECT_EQ(impronta(dati(u"001ARC04.mdb"_s)), prima.value(u"001ARC04.mdb"_s));
+        }
+        if (c.congelato) {
+            // Woken: it finds the lock is no longer its own and writes nothing more.
+            const QByteArray lasciato = contenuto(dati(u"RipristinoInCorso-001.txt"_s));
+            ::kill(static_cast<pid_t>(altro.processId()), SIGCONT);
+            ASSERT_TRUE(attendiFine(altro));
+            EXPECT_EQ(contenuto(esito).split('\n').value(0), "fallito") << altro.readAll().toStdString();
+            EXPECT_TRUE(contenuto(esito).contains("preso in carico da un altro computer")) << contenuto(esito).data();
+            EXPECT_EQ(contenuto(dati(u"RipristinoInCorso-001.txt"_s)), lasciato);
+        }
+        if (c.occupato) {
+            // The archive it held is free again: the next start undoes the restore.
+            EXPECT_EQ(righe(avvio()), righe(QStringList{u"Il ripristino dell'erogante 001 si era interrotto ed è "
+                                                        u"stato annullato: archivi come prima."_s}));
+        }
+        EXPECT_EQ(diverso(contenutiDati(dirDati()), prima), "");
+        EXPECT_EQ(righe(salva()), righe(QString()));
+        EXPECT_EQ(rags(dati(u"ArchErog.mdb"_s)), u"Beta"_s);
+        EXPECT_EQ(fileIn(dirDati()).filter(u"Ripristino"_s).join(u' ').toStdString(), "");
+    }
+    ApriConnessioneErog(-1);
+}
+
+// The start that undoes a restore runs on another computer and is killed in its undo: that start's lock stops
+// beating, and once past the limit a start here finishes the undo.
+TEST_F(RipristinoUfficioTest, AnUndoKilledOnAnotherComputerIsFinishedHere)
+{
+    faiInsieme();
+    cambiaDopoInsieme();
+    const QMap<QString, QString> prima = contenutiDati(dirDati());
+    ApriConnessioneErog(0);
+    const EsitoFiglio figlio = ripristinoUcciso(u"Ripristino:archivio:3"_s);
+    ASSERT_TRUE(figlio.ucciso) << figlio.uscita.toStdString();
+    // For the other computer this one's lock is alive until its heartbeat has been still past the limit.
+    QThread::msleep(LimiteProva + 1500);
+    const QString esito = percorso(u"esito-avvio"_s);
+    QProcess altro;
+    avviaSuComputer(altro, AltroPc, u"FiglioUfficio.DISABLED_Avvio"_s,
+                    variabili(esito, {{u"VARNEL_PROVA_PUNTO"_s, u"ScritturaArchivio:sincronia:2"_s}}), radice());
+    ASSERT_TRUE(attendiFine(altro));
+    ASSERT_EQ(altro.exitStatus(), QProcess::CrashExit) << altro.readAll().toStdString();
+    EXPECT_EQ(righe(avvio()), righe(QStringList{GuardiaScritture::TestoRipristinoInCorso(1, AltroPc.nome)}));
+    QThread::msleep(LimiteProva + 1500);
+    EXPECT_EQ(righe(avvio()), righe(QStringList{u"Il ripristino dell'erogante 001 si era interrotto ed è stato annullato: "
+                                   u"archivi come prima."_s}));
+    EXPECT_EQ(diverso(contenutiDati(dirDati()), prima), "");
+    EXPECT_EQ(fileIn(dirDati()).filter(u"Ripristino"_s).join(u' ').toStdString(), "");
+    ApriConnessioneErog(-1);
+}
+
+// The data folder reached through a link, as a workstation that mounts the share elsewhere reaches it: a restore
+// killed before its merge is undone, one killed after it is completed with its archive check. A marker of an
+// earlier version, whose paths name another workstation's mount, is read by the last element of each path.
+TEST_F(RipristinoUfficioTest, AMarkerBelongsToTheDataFolderItIsFoundInWhateverPathReachesIt)
+{
+    faiInsieme();
+    cambiaDopoInsieme();
+    const QMap<QString, QString> prima = contenutiDati(dirDati());
+    QMap<QString, QString> dalSet;
+    for (auto it = attesi.cbegin(); it != attesi.cend(); ++it)
+        dalSet.insert(it.key(), improntaAttesa(it.key()));
+    const QString collegamento = percorso(u"condivisa"_s);
+    ASSERT_TRUE(QFile::link(dirDati(), collegamento));
+    const QString vero = DirDati;
+    ApriConnessioneErog(0);
+    const struct Caso {
+        const char* nome;
+        const char* punto;
+        bool vecchio;   // rewritten as an earlier version wrote it, with another workstation's paths
+        bool completo;
+    } casi[] = {{"killed before the merge", "Ripristino:archivio:2", false, false},
+                {"an earlier version's marker", "Ripristino:archivio:2", true, false},
+                {"killed after the merge", "Ripristino:unito:1", false, true}};
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const EsitoFiglio figlio = ripristinoUcciso(QString::fromLatin1(c.punto));
+        ASSERT_TRUE(figlio.ucciso) << figlio.uscita.toStdString();
+        if (c.vecchio) {
+            Segnale seg = SegnaleRipristino::Leggi(dirDati(), 1);
+            ASSERT_TRUE(seg.valido);
+            scrivi(dati(u"RipristinoInCorso-001.txt"_s),
+                   (u"sicurezza=/mnt/ufficio/Dati/"_s + seg.nomeSicurezza
+                    + u"\npreparazione=/mnt/ufficio/Dati/Ripristino-001.tmp\narchivi="_s + seg.nomi.join(u',')
+                    + u"\nesistenti="_s + seg.esistenti.join(u',') + u'\n')
+                       .toUtf8());
+        }
+        DirDati = collegamento;
+        QList<int> completati;
+        Fake::messaggi().mostrati.clear();
+        const int annullati = AnnullaRipristiniInterrotti(collegamento, &completati);
+        EXPECT_EQ(annullati, c.completo ? 0 : 1) << Fake::messaggi().ultimo().toStdString();
+        if (c.completo) {
+            ASSERT_EQ(completati, QList<int>{1});
+            ApriConnessioniGEN(-1);
+            ApriConnessioneErog(-1);
+            EXPECT_TRUE(ConcludiRipristinoCompletato(1)) << Fake::messaggi().ultimo().toStdString();
+            ApriConnessioniGEN(0);
+            ApriConnessioneErog(0);
+            EXPECT_EQ(Fake::messaggi().ultimo(),
+                      u"Il ripristino dell'erogante 001 si era interrotto ed è stato completato."_s);
+        }
+        DirDati = vero;
+        EXPECT_FALSE(QFileInfo::exists(dati(u"RipristinoInCorso-001.txt.ignorato"_s)));
+        EXPECT_EQ(fileIn(dirDati()).filter(u"Ripristino"_s).join(u' ').toStdString(), "");
+        const QMap<QString, QString> dopo = contenutiDati(dirDati());
+        if (c.completo) {
+            for (auto it = dalSet.cbegin(); it != dalSet.cend(); ++it)
+                EXPECT_EQ(dopo.value(it.key()), it.value()) << it.key().toStdString();
+            EXPECT_EQ(rags(dati(u"ArchErog.mdb"_s)), u"Alfa"_s);
+        } else {
+            EXPECT_EQ(diverso(dopo, prima), "");
+        }
+    }
+    ApriConnessioneErog(-1);
+}
+
+// A safety copy spoilt after the restore wrote it (emptied, replaced by text, cut short, replaced by a link) is
+// never written over the live archive: the start writes and removes nothing, keeps the marker and says which copy
+// is damaged and the way out, at every start; saves say the way out too. A marker of an earlier version, which
+// has no figures of its copies, refuses an empty copy or one that is no archive.
+TEST_F(RipristinoUfficioTest, ASafetyCopyIsPutBackOnlyWhenItIsTheArchiveItReplaced)
+{
+    faiInsieme();
+    cambiaDopoInsieme();
+    ApriConnessioneErog(0);
+    const struct Caso {
+        const char* nome;
+        std::function<void(const QString&)> guasta;
+        bool vecchio = false;
+    } casi[] = {
+        {"emptied", [](const QString& c) { scrivi(c, {}); }},
+        {"replaced by text", [](const QString& c) { scrivi(c, "copia pulita dal programma di sincronia\n"); }},
+        {"cut short",
+         [](const QString& c) {
+             QFile f(c);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(f.resize(f.size() / 2));
+         }},
+        {"replaced by a link",
+         [this](const QString& c) {
+             QFile::remove(c);
+             ASSERT_TRUE(QFile::link(dati(u"001ARC04.mdb"_s), c));
+         }},
+        {"emptied, earlier version's marker", [](const QString& c) { scrivi(c, {}); }, true},
+        {"text, earlier version's marker", [](const QString& c) { scrivi(c, "SQLite format 3?"); }, true},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const EsitoFiglio figlio = ripristinoUcciso(u"Ripristino:archivio:2"_s);
+        ASSERT_TRUE(figlio.ucciso) << figlio.uscita.toStdString();
+        Segnale seg = SegnaleRipristino::Leggi(dirDati(), 1);
+        ASSERT_TRUE(seg.valido);
+        if (c.vecchio) {
+            seg.copie.clear();
+            scrivi(dati(u"RipristinoInCorso-001.txt"_s), SegnaleRipristino::Testo(seg));
+        }
+        c.guasta(QDir(seg.sicurezza).filePath(u"001ARC09.mdb"_s));
+        const QMap<QString, QString> lasciato = contenutiDati(dirDati());
+        for (int volta = 0; volta < 2; ++volta) {
+            const QStringList detto = avvio();
+            ASSERT_EQ(detto.size(), 1);
+            EXPECT_TRUE(detto.first().startsWith(
+                u"Il ripristino interrotto dell'erogante 001 non può essere annullato: la copia di sicurezza di "
+                u"001ARC09.mdb nella cartella %1 è danneggiata.\nPer rendere di nuovo integro l'erogante 001 "
+                u"ripristinarlo da una copia di backup"_s.arg(seg.sicurezza)))
+                << detto.first().toStdString();
+            EXPECT_EQ(diverso(contenutiDati(dirDati()), lasciato), "");
+            EXPECT_TRUE(QFileInfo::exists(dati(u"RipristinoInCorso-001.txt"_s)));
+            EXPECT_EQ(righe(salva()), righe(testoBloccato()));
+        }
+        // The way out: a restore from the set.
+        ApriConnessioneErog(-1);
+        ASSERT_TRUE(ripristina()) << Fake::messaggi().ultimo().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(dati(u"RipristinoInCorso-001.txt"_s)));
+        EXPECT_EQ(righe(salva()), righe(QString()));
+        ApriConnessioneErog(0);
+    }
+    ApriConnessioneErog(-1);
+}
+
+// An employer whose interrupted restore cannot be undone (its safety folder gone) stays refused, with the way out,
+// through new restores of it killed at their marker or at an archive: the undo of such a restore puts the archives
+// back as that restore found them and the earlier marker with them, whose refusal is on the disk before the new
+// restore writes any archive. Only a restore that completes makes the employer whole.
+TEST_F(RipristinoUfficioTest, AStuckEmployerStaysRefusedThroughKilledRestoresUntilOneCompletes)
+{
+    faiInsieme();
+    cambiaDopoInsieme();
+    ApriConnessioneErog(0);
+    const EsitoFiglio primo = ripristinoUcciso(u"Ripristino:archivio:2"_s);
+    ASSERT_TRUE(primo.ucciso) << primo.uscita.toStdString();
+    ASSERT_TRUE(QDir(SegnaleRipristino::Leggi(dirDati(), 1).sicurezza).removeRecursively());
+    ASSERT_EQ(avvio().size(), 1);
+    const QByteArray bloccato = contenuto(dati(u"RipristinoInCorso-001.txt"_s));
+    const QMap<QString, QString> misto = contenutiDati(dirDati());
+    EXPECT_EQ(righe(salva()), righe(testoBloccato()));
+    for (const char* punto : {"Ripristino:segnale:1", "Ripristino:archivio:1", "Ripristino:archivio:3"}) {
+        SCOPED_TRACE(punto);
+        const EsitoFiglio figlio = ripristinoUcciso(QString::fromLatin1(punto));
+        ASSERT_TRUE(figlio.ucciso) << figlio.uscita.toStdString();
+        // Before any start: saves already say the way out.
+        EXPECT_EQ(righe(salva()), righe(testoBloccato())) << contenuto(dati(u"RipristinoInCorso-001.txt"_s)).data();
+        const QStringList detto = avvio();
+        ASSERT_EQ(detto.size(), 1);
+        EXPECT_TRUE(detto.first().startsWith(u"Il ripristino dell'erogante 001 si era interrotto ed è stato "
+                                             u"annullato: l'erogante è com'era prima di quel ripristino.\nIl "
+                                             u"ripristino interrotto dell'erogante 001 non può essere annullato"_s))
+            << detto.first().toStdString();
+        EXPECT_FALSE(detto.first().contains(u"archivi come prima"_s));
+        EXPECT_EQ(contenuto(dati(u"RipristinoInCorso-001.txt"_s)), bloccato);
+        EXPECT_EQ(diverso(contenutiDati(dirDati()), misto), "");
+        EXPECT_EQ(righe(salva()), righe(testoBloccato()));
+    }
+    ApriConnessioneErog(-1);
+    ASSERT_TRUE(ripristina()) << Fake::messaggi().ultimo().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dati(u"RipristinoInCorso-001.txt"_s)));
+    EXPECT_EQ(righe(salva()), righe(QString()));
+    for (const QString& n : {u"001ARC04.mdb"_s, u"001ARC05.mdb"_s, u"001ARC07.mdb"_s})
+        EXPECT_EQ(impronta(dati(n)), improntaAttesa(n)) << n.toStdString();
+}
+
+// A lock file left empty or unreadable (a power cut between its creation and its write), or an empty removal lock
+// of an earlier version beside it, has no live holder: the first start undoes the restore at once.
+TEST_F(RipristinoUfficioTest, AnEmptyOrUnreadableLockHasNoLiveHolder)
+{
+    faiInsieme();
+    cambiaDopoInsieme();
+    const QMap<QString, QString> prima = contenutiDati(dirDati());
+    ApriConnessioneErog(0);
+    const struct Caso {
+        const char* nome;
+        QByteArray blocco;
+        bool rmlock;
+    } casi[] = {{"empty lock", {}, false},
+                {"unreadable lock", QByteArray("\x01\x02garbage\n", 10), false},
+                {"empty removal lock", {}, true}};
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const EsitoFiglio figlio = ripristinoUcciso(u"Ripristino:archivio:2"_s);
+        ASSERT_TRUE(figlio.ucciso) << figlio.uscita.toStdString();
+        scrivi(dati(u"Ripristino-001.lock"_s), c.blocco);
+        if (c.rmlock)
+            scrivi(dati(u"Ripristino-001.lock.rmlock"_s), {});
+        EXPECT_EQ(righe(avvio()), righe(QStringList{u"Il ripristino dell'erogante 001 si era interrotto ed è stato annullato: "
+                                       u"archivi come prima."_s}));
+        EXPECT_EQ(diverso(contenutiDati(dirDati()), prima), "");
+        EXPECT_EQ(fileIn(dirDati()).filter(u"Ripristino"_s).join(u' ').toStdString(), "");
+    }
+    ApriConnessioneErog(-1);
+}
+
+// A restore killed after its merge whose archive check then fails at the start (the employers database another
+// clerk keeps in a write): the marker stays, saves say that the restore will be completed, a second failure adds the way out,
+// and the start that completes it says so.
+TEST_F(RipristinoUfficioTest, ACompletionWhoseCheckFailsIsNotCalledComplete)
+{
+    // A set of an earlier version: its check has steps to run over the archives.
+    ASSERT_TRUE(cnErog.esegui(u"UPDATE AnaErog SET Sess = '', selr = '', s20 = '2.0204' WHERE Codice = 1"_s));
+    faiInsieme();
+    ApriConnessioneErog(0);
+    const EsitoFiglio figlio = ripristinoUcciso(u"Ripristino:unito:1"_s);
+    ASSERT_TRUE(figlio.ucciso) << figlio.uscita.toStdString();
+    Connessione altro = ApriConnessione(dati(u"ArchErog.mdb"_s));
+    ASSERT_TRUE(altro.esegui(u"BEGIN IMMEDIATE"_s));
+    for (int volta = 1; volta <= 2; ++volta) {
+        SCOPED_TRACE(volta);
+        Fake::messaggi().mostrati.clear();
+        QList<int> completati;
+        EXPECT_EQ(AnnullaRipristiniInterrotti(dirDati(), &completati), 0);
+        ASSERT_EQ(completati, QList<int>{1});
+        ApriConnessioniGEN(-1);
+        ApriConnessioneErog(-1);
+        EXPECT_FALSE(ConcludiRipristinoCompletato(1));
+        ApriConnessioniGEN(0);
+        ApriConnessioneErog(0);
+        const QString detto = Fake::messaggi().ultimo();
+        EXPECT_TRUE(detto.startsWith(u"Il ripristino dell'erogante 001 si era interrotto e non è stato possibile "
+                                     u"completarlo: il controllo degli archivi non è riuscito"_s))
+            << detto.toStdString();
+        EXPECT_EQ(detto.contains(u"ripristinarlo da una copia di backup"_s), volta == 2) << detto.toStdString();
+        // The check's own message names the archive.
+        EXPECT_TRUE(Fake::messaggi().testi().join(u'\n').contains(u"ArchErog.mdb"_s))
+            << Fake::messaggi().testi().join(u'\n').toStdString();
+        EXPECT_TRUE(QFileInfo::exists(dati(u"RipristinoInCorso-001.txt"_s)));
+        EXPECT_EQ(salva(), u"Errore: 19 - Il ripristino dell'erogante 001 si è interrotto: sarà completato al "
+                           u"prossimo avvio del programma. Dati non registrati (001ARC04.mdb)."_s);
+    }
+    ASSERT_TRUE(altro.esegui(u"ROLLBACK"_s));
+    altro.chiudi();
+    EXPECT_EQ(righe(avvio()), righe(QStringList{u"Il ripristino dell'erogante 001 si era interrotto ed è stato completato."_s}));
+    EXPECT_FALSE(QFileInfo::exists(dati(u"RipristinoInCorso-001.txt"_s)));
+    EXPECT_EQ(righe(salva()), righe(QString()));
+    ApriConnessioneErog(-1);
+}
+
+// A restore asked while another clerk's program (another computer) has the employer open, even idle: nothing of
+// the employer is written and the clerk is told why and what the others must do; once they leave it, the restore
+// goes through.
+TEST_F(RipristinoUfficioTest, ARestoreDoesNotReplaceAnEmployerOpenElsewhere)
+{
+    faiInsieme();
+    cambiaDopoInsieme();
+    const QMap<QString, QString> prima = contenutiDati(dirDati());
+    const QString fermo = percorso(u"aperto"_s), riprendi = percorso(u"chiudi"_s);
+    QProcess altro;
+    avviaSuComputer(altro, AltroPc, u"FiglioUfficio.DISABLED_ApreErogante"_s,
+                    variabili(percorso(u"esito"_s),
+                              {{u"VARNEL_PROVA_FERMO"_s, fermo}, {u"VARNEL_PROVA_RIPRENDI"_s, riprendi}}),
+                    radice());
+    ASSERT_TRUE(AttendiSegnale(fermo)) << altro.readAll().toStdString();
+    Fake::messaggi().mostrati.clear();
+    EXPECT_FALSE(ripristina());
+    EXPECT_EQ(Fake::messaggi().testi(),
+              QStringList{u"Erogante 001 in uso da un altro utente: ripristino non eseguito. Gli altri utenti devono "
+                          u"scegliere un altro erogante o chiudere il programma."_s});
+    EXPECT_EQ(diverso(contenutiDati(dirDati()), prima), "");
+    EXPECT_EQ(rags(dati(u"ArchErog.mdb"_s)), u"Beta"_s);
+    EXPECT_EQ(fileIn(dirDati()).filter(u"Ripristino"_s).join(u' ').toStdString(), "");
+    Segnala(riprendi);
+    ASSERT_TRUE(attendiFine(altro));
+    ASSERT_TRUE(ripristina()) << Fake::messaggi().ultimo().toStdString();
+    EXPECT_EQ(rags(dati(u"ArchErog.mdb"_s)), u"Alfa"_s);
+}
