@@ -28,7 +28,8 @@ enum class Rifiuto {
     RipristinoDaAnnullare,
     RipristinoDaCompletare,
     RipristinoBloccato,
-    FileAssente
+    FileAssente,
+    FileSostituito
 };
 
 struct UltimoRifiuto {
@@ -69,11 +70,21 @@ int eroganteDi(const QString& percorso)
 
 QString codice(int codErog) { return u"%1"_s.arg(codErog, 3, 10, QChar(u'0')); }
 
+// The file SQLite has open for that schema is no longer the one at its path: deleted, or another file renamed over
+// it (a sync tool, an antivirus), whose commits would go into the unlinked file and be lost.
+bool spostato(sqlite3* db, const char* schema)
+{
+    int mosso = 0;
+    return sqlite3_file_control(db, schema, SQLITE_FCNTL_HAS_MOVED, &mosso) == SQLITE_OK && mosso != 0;
+}
+
 // Whether a commit into the file must be refused, and why.
-Rifiuto giudica(const QString& percorso, int* codErog, QString* computer)
+Rifiuto giudica(const QString& percorso, int* codErog, QString* computer, bool fileSpostato)
 {
     if (!QFileInfo::exists(percorso))
         return Rifiuto::FileAssente;
+    if (fileSpostato)
+        return Rifiuto::FileSostituito;
     const int cod = eroganteDi(percorso);
     *codErog = cod;
     if (cod == 0)
@@ -118,7 +129,7 @@ int controlla(void* argomento)
         const QString percorso = QFile::decodeName(file);
         int cod = 0;
         QString computer;
-        if (const Rifiuto r = giudica(percorso, &cod, &computer); r != Rifiuto::Nessuno) {
+        if (const Rifiuto r = giudica(percorso, &cod, &computer, spostato(db, schema)); r != Rifiuto::Nessuno) {
             ultimo = {r, percorso, cod, computer};
             return 1;
         }
@@ -144,6 +155,14 @@ Errore testoFileAssente(const QString& archivio)
                   archivio};
 }
 
+Errore testoFileSostituito(const QString& archivio)
+{
+    return Errore{SQLITE_CONSTRAINT,
+                  u"L'archivio %1 è stato sostituito da un altro programma mentre era aperto: chiudere e riavviare il "
+                  u"programma."_s.arg(QFileInfo(archivio).fileName()),
+                  archivio};
+}
+
 } // namespace
 
 Errore Traduci(const Errore& errore, sqlite3* db)
@@ -154,8 +173,12 @@ Errore Traduci(const Errore& errore, sqlite3* db)
             if (!schema)
                 break;
             const char* file = sqlite3_db_filename(db, schema);
-            if (file && *file && !QFileInfo::exists(QFile::decodeName(file)))
+            if (!file || !*file)
+                continue;
+            if (!QFileInfo::exists(QFile::decodeName(file)))
                 return testoFileAssente(QFile::decodeName(file));
+            if (spostato(db, schema))
+                return testoFileSostituito(QFile::decodeName(file));
         }
     }
     if (ultimo.tipo == Rifiuto::Nessuno || (errore.numero != SQLITE_CONSTRAINT && errore.numero != 531)
@@ -179,6 +202,7 @@ Errore Traduci(const Errore& errore, sqlite3* db)
                       r.archivio};
     case Rifiuto::RipristinoBloccato: return Errore{SQLITE_CONSTRAINT, TestoEroganteBloccato(r.codErog), r.archivio};
     case Rifiuto::FileAssente: return testoFileAssente(r.archivio);
+    case Rifiuto::FileSostituito: return testoFileSostituito(r.archivio);
     case Rifiuto::Nessuno: break;
     }
     return errore;

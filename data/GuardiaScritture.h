@@ -6,7 +6,8 @@
 // - into an employer archive whose restore has not ended: its marker RipristinoInCorso-NNN.txt stands in the
 //   data folder from before the restore lets go of any archive until the restore is complete or undone, so a
 //   commit there could be replaced by the undo (after a failure, or at the next start after a kill);
-// - into an archive file that is no longer at its path: a deleted employer's files.
+// - into an archive file that is no longer at its path: a deleted employer's files, or a file another program
+//   replaced by renaming a new one over it (the commit would go into the unlinked file).
 // A process running a restore exempts its own commits into that employer while it runs.
 
 #include "platform/Esito.h"
@@ -21,10 +22,10 @@ namespace GuardiaScritture {
 void Installa(sqlite3* db);
 
 // The error a failed statement gives, told in words when the check refused its commit on this thread (a restore
-// running, to undo or to complete, an employer to restore from a backup set, a deleted archive); any other error as
-// it is.
-// Given the connection's handle, a write refused as read-only because a file of the connection is gone (SQLite
-// will not make the journal of a file no longer at its path) is told as the deleted archive too.
+// running, to undo or to complete, an employer to restore from a backup set, a deleted or replaced archive); any
+// other error as it is.
+// Given the connection's handle, a write refused as read-only because a file of the connection is gone or was
+// replaced (SQLite will not make the journal of a file no longer at its path) is told as such too.
 Errore Traduci(const Errore& errore, sqlite3* db = nullptr);
 
 // The restore marker and the lock a running restore holds, for employer codErog of the data folder.

@@ -6,9 +6,12 @@
 #include "platform/PuntiControllo.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <sqlite3.h>
 
@@ -356,6 +359,178 @@ Esito copiaBlocchi(sqlite3_file* file, sqlite3_int64 dimensione, const QString& 
     return {};
 }
 
+// A little more than the bytes of a file, for the file system's own blocks and SQLite's headers.
+constexpr qint64 MargineSpazio = 256 * 1024;
+
+qint64 spazioLibero(const QString& cartella)
+{
+    const QStorageInfo disco(cartella);
+    return disco.isValid() && disco.isReady() ? disco.bytesAvailable() : 0;
+}
+
+bool pieno(const Errore& e) { return (e.numero & 0xFF) == SQLITE_FULL; }
+
+// A journal left beside an archive by a write that failed, ended through SQLite, never deleted by hand: taking the
+// write lock rolls back a hot one, and a commit of the file's own user_version (no change) ends by deleting the
+// journal file, as every commit does, also one SQLite had only invalidated.
+void riavvolgiGiornale(const QString& archivio)
+{
+    if (!QFileInfo::exists(archivio + u"-journal"_s))
+        return;
+    int rc = SQLITE_OK;
+    sqlite3* db = apri(archivio, SQLITE_OPEN_READWRITE, &rc);
+    sqlite3_stmt* st = nullptr;
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr);
+    if (rc == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+        const QByteArray sql = "PRAGMA user_version = " + QByteArray::number(sqlite3_column_int(st, 0));
+        sqlite3_finalize(st);
+        st = nullptr;
+        if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK)
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    sqlite3_finalize(st);
+    sqlite3_close_v2(db);   // rolls back what did not commit
+}
+
+// A damaged file's tables copied row by row, read through the tables alone, never an index, into a new file whose
+// indexes are then made from those rows; its views and triggers follow, with its sequences and user_version. For a
+// file whose indexes do not read at all, which VACUUM (copying them as they are) cannot copy.
+int ricostruisci(const QString& sorgente, const QString& destinazione)
+{
+    QFile::remove(destinazione);
+    int rc = SQLITE_OK;
+    sqlite3* db = apri(destinazione, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, &rc);
+    struct Chiusura {
+        sqlite3* db;
+        ~Chiusura() { sqlite3_close_v2(db); }
+    } chiusura{db};
+    if (rc != SQLITE_OK)
+        return rc;
+    const auto esegui = [db](const QByteArray& sql) {
+        return sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+    };
+    const auto righe = [db](const QByteArray& sql, QList<QByteArrayList>* uscita) {
+        sqlite3_stmt* st = nullptr;
+        int r = sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
+        while (r == SQLITE_OK && (r = sqlite3_step(st)) == SQLITE_ROW) {
+            QByteArrayList riga;
+            for (int c = 0; c < sqlite3_column_count(st); ++c)
+                riga << QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, c)));
+            uscita->append(riga);
+            r = SQLITE_OK;
+        }
+        sqlite3_finalize(st);
+        return r == SQLITE_DONE ? SQLITE_OK : r;
+    };
+    const auto nome = [](const QByteArray& n) { return '"' + QByteArray(n).replace('"', "\"\"") + '"'; };
+    const auto testo = [](const QByteArray& t) { return '\'' + QByteArray(t).replace('\'', "''") + '\''; };
+
+    QUrl uri = QUrl::fromLocalFile(sorgente);
+    uri.setQuery(u"mode=ro"_s);
+    if ((rc = esegui("ATTACH DATABASE " + testo(uri.toEncoded()) + " AS s")) != SQLITE_OK)
+        return rc;
+    QList<QByteArrayList> impostazioni, schema;
+    rc = righe("SELECT (SELECT page_size FROM s.pragma_page_size), (SELECT auto_vacuum FROM s.pragma_auto_vacuum), "
+               "(SELECT user_version FROM s.pragma_user_version)",
+               &impostazioni);
+    if (rc == SQLITE_OK)
+        rc = righe("SELECT type, name, sql FROM s.sqlite_schema WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite\\_%' "
+                   "ESCAPE '\\' ORDER BY CASE type WHEN 'table' THEN 0 WHEN 'index' THEN 1 WHEN 'view' THEN 2 "
+                   "ELSE 3 END, rowid",
+                   &schema);
+    if (rc != SQLITE_OK || impostazioni.size() != 1)
+        return rc != SQLITE_OK ? rc : SQLITE_CORRUPT;
+    const QByteArrayList& valori = impostazioni.first();
+    if ((rc = esegui("PRAGMA main.page_size = " + QByteArray::number(valori.value(0).toInt())
+                     + "; PRAGMA main.auto_vacuum = " + QByteArray::number(valori.value(1).toInt())
+                     + "; PRAGMA main.journal_mode = OFF; BEGIN"))
+        != SQLITE_OK)
+        return rc;
+    for (const QByteArrayList& voce : std::as_const(schema)) {
+        if ((rc = esegui(voce.value(2))) != SQLITE_OK)
+            return rc;
+        if (voce.value(0) != "table")
+            continue;
+        QList<QByteArrayList> colonne;
+        if ((rc = righe("SELECT name FROM s.pragma_table_xinfo(" + testo(voce.value(1)) + ") WHERE hidden = 0",
+                        &colonne))
+            != SQLITE_OK)
+            return rc;
+        QByteArrayList nomi;
+        for (const QByteArrayList& c : std::as_const(colonne))
+            nomi << nome(c.value(0));
+        // The row ids kept, as VACUUM keeps them.
+        if (!voce.value(2).toUpper().contains("WITHOUT ROWID"))
+            nomi.prepend("_rowid_");
+        const QByteArray elenco = nomi.join(", ");
+        if ((rc = esegui("INSERT INTO main." + nome(voce.value(1)) + " (" + elenco + ") SELECT " + elenco + " FROM s."
+                         + nome(voce.value(1)) + " NOT INDEXED"))
+            != SQLITE_OK)
+            return rc;
+    }
+    // The sequences of AUTOINCREMENT tables as they were (none when there is no such table).
+    if (esegui("SELECT 1 FROM s.sqlite_sequence") == SQLITE_OK
+        && (rc = esegui("DELETE FROM main.sqlite_sequence; INSERT INTO main.sqlite_sequence SELECT * FROM "
+                        "s.sqlite_sequence"))
+               != SQLITE_OK)
+        return rc;
+    if ((rc = esegui("PRAGMA main.user_version = " + QByteArray::number(valori.value(2).toLongLong()) + "; COMMIT"))
+        != SQLITE_OK)
+        return rc;
+    return esegui("DETACH DATABASE s");
+}
+
+// VACUUM INTO a new file whose indexes are then built anew from its tables: VACUUM copies the entries of an
+// index as they are, so a row missing from an index would stay missing in the copy. A file that VACUUM cannot copy,
+// or whose copy does not come out sound, is copied table by table instead. The copy is checked; nothing of one that
+// failed is left.
+Esito compattaRicostruendo(const QString& sorgente, const QString& destinazione)
+{
+    QFile::remove(destinazione);
+    int rc = SQLITE_OK;
+    {
+        sqlite3* db = apri(sorgente, SQLITE_OPEN_READONLY, &rc);
+        sqlite3_stmt* st = nullptr;
+        if (rc == SQLITE_OK)
+            rc = sqlite3_prepare_v2(db, "VACUUM INTO ?", -1, &st, nullptr);
+        if (rc == SQLITE_OK) {
+            const QByteArray nome = QFile::encodeName(destinazione);
+            sqlite3_bind_text(st, 1, nome.constData(), static_cast<int>(nome.size()), SQLITE_TRANSIENT);
+            rc = sqlite3_step(st) == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(db);
+        }
+        sqlite3_finalize(st);
+        sqlite3_close_v2(db);
+    }
+    if (rc == SQLITE_OK) {
+        sqlite3* db = apri(destinazione, SQLITE_OPEN_READWRITE, &rc);
+        // A work file: a failure leaves nothing to roll back, so it takes no room for a journal.
+        if (rc == SQLITE_OK
+            && sqlite3_exec(db, "PRAGMA journal_mode = OFF; REINDEX", nullptr, nullptr, nullptr) != SQLITE_OK)
+            rc = sqlite3_extended_errcode(db);
+        sqlite3_close_v2(db);
+    }
+    const auto sana = [&] { return VerificaDatabase(destinazione) == StatoDatabase::Sano; };
+    if (rc == SQLITE_OK && sana())
+        return {};
+    QFile::remove(destinazione);
+    // A damaged file can also give "full" (a page number out of range) where the disk has room.
+    const bool spazio =
+        spazioLibero(QFileInfo(destinazione).absolutePath()) > QFileInfo(sorgente).size() + MargineSpazio;
+    if (rc == SQLITE_OK || (rc & 0xFF) == SQLITE_CORRUPT || (rc & 0xFF) == SQLITE_NOTADB
+        || ((rc & 0xFF) == SQLITE_FULL && spazio)) {
+        rc = ricostruisci(sorgente, destinazione);
+        if (rc == SQLITE_OK && sana())
+            return {};
+        QFile::remove(destinazione);
+    }
+    if (rc != SQLITE_OK)
+        return Esito::errore(erroreDi(rc, sorgente));
+    return Esito::errore(u"La copia compattata di '%1' non è integra."_s.arg(sorgente));
+}
+
 } // namespace
 
 struct ScritturaArchivio::Impl {
@@ -490,48 +665,122 @@ Esito ScritturaArchivio::copiaSicurezza(const QString& copia, QByteArray* hash, 
     return copiaBlocchi(file, dimensione, d_->destinazione, copia, hash, continua);
 }
 
-Esito RiparaArchivio(const QString& archivio, const QString& copia, const std::function<void()>& compattando)
+Esito RiparaArchivio(const QString& archivio, const QString& copia, const std::function<void()>& compattando,
+                     SpazioRiparazione* spazio)
 {
-    QTemporaryDir lavoro;
-    if (!lavoro.isValid())
-        return Esito::errore(u"Impossibile creare una cartella temporanea: %1"_s.arg(lavoro.errorString()), 75);
-    // The write-back's source is opened before the lock is taken and read only by the write: a file of one page
-    // now, the compacted copy written into it through SQLite later (SQLite's backup then reads it anew).
-    const QString sorgente = lavoro.filePath(u"riparato.mdb"_s);
-    const QString compattata = lavoro.filePath(u"compattato.mdb"_s);
-    {
-        int rc = SQLITE_OK;
-        sqlite3* db = apri(sorgente, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &rc);
-        if (rc == SQLITE_OK)
-            rc = sqlite3_exec(db, "PRAGMA user_version = 1", nullptr, nullptr, nullptr);
-        sqlite3_close_v2(db);
-        if (rc != SQLITE_OK)
-            return Esito::errore(erroreDi(rc, sorgente));
+    // Where a step ran out of room, and the sizes the room is reckoned from.
+    enum class Disco { Nessuno, Archivio, Temporanea };
+    Disco senzaSpazio = Disco::Nessuno;
+    qint64 originale = 0, compattato = -1;
+    bool copiaFatta = false;
+    const QString cartellaArchivio = QFileInfo(archivio).absolutePath();
+    const QString temporanea = QDir::tempPath();
+
+    const Esito esito = [&]() -> Esito {
+        QTemporaryDir lavoro;
+        if (!lavoro.isValid())
+            return Esito::errore(u"Impossibile creare una cartella temporanea: %1"_s.arg(lavoro.errorString()), 75);
+        // The write-back's source is opened before the lock is taken and read only by the write: a file of one
+        // page now, the compacted copy written into it through SQLite later (SQLite's backup then reads it anew).
+        const QString sorgente = lavoro.filePath(u"riparato.mdb"_s);
+        const QString compattata = lavoro.filePath(u"compattato.mdb"_s);
+        {
+            int rc = SQLITE_OK;
+            sqlite3* db = apri(sorgente, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &rc);
+            if (rc == SQLITE_OK)
+                rc = sqlite3_exec(db, "PRAGMA user_version = 1", nullptr, nullptr, nullptr);
+            sqlite3_close_v2(db);
+            if (rc != SQLITE_OK) {
+                if ((rc & 0xFF) == SQLITE_FULL)
+                    senzaSpazio = Disco::Temporanea;
+                return Esito::errore(erroreDi(rc, sorgente));
+            }
+        }
+        ScritturaArchivio scrittura(sorgente, archivio);
+        if (Esito e = scrittura.blocca(); !e)
+            return e;
+        // From here no other clerk commits into the file until the write-back has ended (or failed).
+        originale = QFileInfo(archivio).size();
+        const QString letta = copia + u".tmp"_s;
+        // A step refused for room is one that needed more than was free before it (a damaged file can also
+        // give "full", and a copy's failure has no code).
+        const auto senza = [](const Esito& e, qint64 bisogno, qint64 liberi, bool pienoDetto) {
+            return !e && (pienoDetto || pieno(e.errore())) && bisogno + MargineSpazio > liberi;
+        };
+        qint64 liberiPrima = spazioLibero(cartellaArchivio);
+        if (Esito e = scrittura.copiaSicurezza(letta); !e) {
+            if (senza(e, originale, liberiPrima, true))
+                senzaSpazio = Disco::Archivio;
+            return e;
+        }
+        if (VerificaDatabase(letta) == StatoDatabase::Sano) {
+            QFile::remove(letta);
+            return {};
+        }
+        QString errore;
+        if (!SostituisciFile(letta, copia, &errore)) {
+            QFile::remove(letta);
+            return Esito::errore(u"Impossibile scrivere il file '%1'. %2"_s.arg(copia, errore), 75);
+        }
+        copiaFatta = true;
+        if (compattando)
+            compattando();
+        liberiPrima = spazioLibero(temporanea);
+        if (Esito e = compattaRicostruendo(copia, compattata); !e) {
+            if (senza(e, originale, liberiPrima, false))
+                senzaSpazio = Disco::Temporanea;
+            return e;
+        }
+        compattato = QFileInfo(compattata).size();
+        liberiPrima = spazioLibero(temporanea);
+        if (Esito e = CopiaArchivio(compattata, sorgente); !e) {
+            if (senza(e, compattato, liberiPrima, false))
+                senzaSpazio = Disco::Temporanea;
+            return e;
+        }
+        // Its room goes back before the write-back's journal takes room of its own.
+        QFile::remove(compattata);
+        PuntiControllo::Passa(u"RiparaArchivio:compattata"_s);
+        liberiPrima = spazioLibero(cartellaArchivio);
+        Esito e = scrittura.scrivi();
+        if (senza(e, originale + originale / 128, liberiPrima, false))
+            senzaSpazio = Disco::Archivio;
+        // The journal of a write that failed holds room until the file is next opened for writing: it is rolled
+        // back now (never deleted), so the room said free is free.
+        if (!e)
+            riavvolgiGiornale(archivio);
+        return e;
+    }();
+    if (esito || senzaSpazio == Disco::Nessuno)
+        return esito;
+
+    // The file is as it was, so the copy of it this repair made holds room for nothing: it goes, and the room
+    // reckoned below is what the next start finds.
+    if (copiaFatta)
+        QFile::remove(copia);
+    const qint64 c = compattato >= 0 ? compattato : originale;
+    // The write-back journals every page of the file it overwrites or cuts away.
+    const qint64 giornale = originale + originale / 128 + MargineSpazio;
+    SpazioRiparazione s;
+    if (QStorageInfo(cartellaArchivio) == QStorageInfo(temporanea)) {
+        s.cartella = cartellaArchivio;
+        s.necessari = originale + std::max(2 * c, c + giornale);
+    } else if (senzaSpazio == Disco::Archivio) {
+        s.cartella = cartellaArchivio;
+        s.necessari = originale + giornale;
+    } else {
+        s.cartella = temporanea;
+        s.necessari = 2 * c + MargineSpazio;
     }
-    ScritturaArchivio scrittura(sorgente, archivio);
-    if (Esito e = scrittura.blocca(); !e)
-        return e;
-    // From here no other clerk commits into the file until the write-back has ended (or failed).
-    const QString letta = copia + u".tmp"_s;
-    if (Esito e = scrittura.copiaSicurezza(letta); !e)
-        return e;
-    if (VerificaDatabase(letta) == StatoDatabase::Sano) {
-        QFile::remove(letta);
-        return {};
-    }
-    QString errore;
-    if (!SostituisciFile(letta, copia, &errore)) {
-        QFile::remove(letta);
-        return Esito::errore(u"Impossibile scrivere il file '%1'. %2"_s.arg(copia, errore), 75);
-    }
-    if (compattando)
-        compattando();
-    if (Esito e = CompattaIn(copia, compattata); !e)
-        return e;
-    if (Esito e = CopiaArchivio(compattata, sorgente); !e)
-        return e;
-    PuntiControllo::Passa(u"RiparaArchivio:compattata"_s);
-    return scrittura.scrivi();
+    s.liberi = spazioLibero(s.cartella);
+    // A copy of an earlier repair is replaced by this one's.
+    if (s.cartella == cartellaArchivio && !copiaFatta)
+        s.liberi += QFileInfo(copia).size();
+    if (spazio)
+        *spazio = s;
+    Errore e = esito.errore();
+    e.numero = SQLITE_FULL;
+    return Esito::errore(e);
 }
 
 void SimulaDiscoPieno(qint64 byteAncora) { spazioProva.store(byteAncora); }

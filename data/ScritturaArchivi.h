@@ -61,12 +61,24 @@ Esito CopiaArchivio(const QString& sorgente, const QString& destinazione);
 // is true; nothing of a copy that failed is left.
 Esito CopiaSicurezzaArchivio(const QString& sorgente, const QString& destinazione);
 
+// The room a repair lacked on one disk: the folder it writes there, the bytes it needs there in all and the bytes
+// free there once the repair has given back what it wrote.
+struct SpazioRiparazione {
+    QString cartella;
+    qint64 necessari = 0;
+    qint64 liberi = 0;
+};
+
 // A damaged archive mended in place without losing another clerk's commit: the file's write lock is taken first
 // and held to the end; under it the file's bytes are copied into `copia` (the file as it was, kept), that copy is
-// compacted and the compacted copy is written back into the file. A file found sound under the lock (mended by
-// another clerk meanwhile) is left alone and `copia` untouched. `compattando` runs once the copy is made. An
-// error whose ArchivioOccupato() is true when the file stayed busy; after any error the file is as it was.
-Esito RiparaArchivio(const QString& archivio, const QString& copia, const std::function<void()>& compattando = {});
+// compacted, its indexes are built anew from its tables, and it is written back into the file. A file found sound
+// under the lock (mended by another clerk meanwhile) is left alone and `copia` untouched. `compattando` runs once
+// the copy is made. An error whose ArchivioOccupato() is true when the file stayed busy; after any error the file
+// is as it was. A step refused for lack of room (the copy beside the file, the compacted copy and the write-back's
+// source in the temporary folder, the write-back's journal beside the file) gives an error numbered SQLITE_FULL
+// and, in *spazio, where and how much room the whole repair needs; the copy it made is then removed.
+Esito RiparaArchivio(const QString& archivio, const QString& copia, const std::function<void()>& compattando = {},
+                     SpazioRiparazione* spazio = nullptr);
 
 // For tests: the writes of whole archives fail as on a full disk once this many more bytes went through them
 // (negative: no limit, as in the program).

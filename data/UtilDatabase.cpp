@@ -23,6 +23,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -59,6 +60,23 @@ QString& archivioErogantiGuasto()
 {
     static auto* testo = new QString;
     return *testo;
+}
+
+// A repair refused for lack of room, with its figures in MB: the need rounded up and the room free rounded down,
+// and a need that was not met never shown as no more than the room free.
+QString testoSpazioRiparazione(const QString& archivio, const SpazioRiparazione& spazio)
+{
+    constexpr qint64 MB = 1024 * 1024;
+    const qint64 liberi = std::max<qint64>(spazio.liberi, 0) / MB;
+    const qint64 necessari = std::max((spazio.necessari + MB - 1) / MB, liberi + 1);
+    return u"L'archivio degli eroganti %1 è danneggiato e non è stato possibile ripararlo per mancanza di spazio su "
+           "disco: la riparazione richiede %2 MB liberi in %3 e ne sono liberi %4 MB. Il file è stato lasciato "
+           "com'è.\n\nLiberare almeno %5 MB in %3 e riavviare il programma: la riparazione sarà ripetuta "
+           "all'avvio."_s.arg(archivio)
+               .arg(necessari)
+               .arg(QDir::toNativeSeparators(spazio.cartella))
+               .arg(liberi)
+               .arg(necessari - liberi);
 }
 
 } // namespace
@@ -102,16 +120,21 @@ void ApriConnessioneErog(short modo)
         // Written back into the live file through SQLite under its lock, held from the copy it compacts to the
         // end: another clerk's open connection goes on with the repaired content, and none of his commits is
         // overwritten.
-        const Esito e = RiparaArchivio(PathArchErog, copia, [] {
-            Servizi::finestraPrincipale().messaggioStato(u"Compattazione database in corso. Attendere ..."_s);
-        });
+        SpazioRiparazione spazio;
+        const Esito e = RiparaArchivio(
+            PathArchErog, copia,
+            [] { Servizi::finestraPrincipale().messaggioStato(u"Compattazione database in corso. Attendere ..."_s); },
+            &spazio);
         if (!e) {
-            // The file stays as it is and unopened: no employer can be worked on until it is put right.
+            // The file stays as it is and unopened: no employer can be worked on until it is put right. Only a
+            // file that cannot be repaired sends the clerk to a copy made outside the program.
             archivioErogantiGuasto() =
                 ArchivioOccupato(e.errore())
                     ? u"L'archivio degli eroganti %1 è danneggiato e non può essere riparato ora perché è in uso da "
                       "un altro utente: il file è stato lasciato com'è.\n\nChiudere il programma e riavviarlo quando "
                       "gli altri utenti hanno terminato il lavoro in corso."_s.arg(PathArchErog)
+                : e.errore().numero == SQLITE_FULL
+                    ? testoSpazioRiparazione(PathArchErog, spazio)
                     : u"L'archivio degli eroganti %1 è danneggiato e non è stato possibile ripararlo: il file è stato "
                       "lasciato com'è.\n\nPer continuare:\n- rimettere al suo posto il file da una copia della "
                       "cartella dati fatta fuori dal programma (le copie di backup del programma non contengono "

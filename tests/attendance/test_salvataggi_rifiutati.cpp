@@ -19,7 +19,10 @@
 #include <QProcess>
 #include <QThread>
 
+#include <cstdio>
 #include <functional>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -32,6 +35,9 @@ constexpr char Blocco[] = "VARNEL_PROVA_BLOCCO";
 constexpr char Segnali[] = "VARNEL_PROVA_SEGNALI";
 
 const QString Scrittura = u"UPDATE AnaDP SET cogd = 'Nuovo'"_s;
+
+const QString Sostituito = u"Errore: 19 - L'archivio 001ARC04.mdb è stato sostituito da un altro programma mentre "
+                           u"era aperto: chiudere e riavviare il programma."_s;
 
 } // namespace
 
@@ -137,6 +143,15 @@ protected:
         ASSERT_TRUE(QFile::copy(percorso(u"001ARC04.copia"_s), archivio_));
     }
 
+    // What a sync tool or an antivirus does: a copy of the archive as it stands renamed over it.
+    void sostituisciArchivio()
+    {
+        const QString nuovo = archivio_ + u".sync"_s;
+        QFile::remove(nuovo);
+        ASSERT_TRUE(QFile::copy(archivio_, nuovo));
+        ASSERT_EQ(std::rename(QFile::encodeName(nuovo).constData(), QFile::encodeName(archivio_).constData()), 0);
+    }
+
     // Employer 1 open with its attendance archive, whose path it gives.
     QString apriErogante()
     {
@@ -152,9 +167,10 @@ protected:
 };
 
 // Causes x save paths: a restore of the employer running in another clerk's process, a restore killed that the
-// next start will undo, the employer's archive deleted under an open connection; saved by one statement on its
-// own, by a transaction (deferred and immediate) and by a statement prepared on the handle. Each cause gives one
-// text whatever the path, never the engine's bare text nor error 0, and nothing is written.
+// next start will undo, the employer's archive deleted or replaced (a copy renamed over it) under an open
+// connection; saved by one statement on its own, by a transaction (deferred and immediate) and by a statement
+// prepared on the handle. Each cause gives one text whatever the path, never the engine's bare text nor error 0,
+// and nothing is written.
 TEST_F(SalvataggiRifiutati, EverySavePathSaysWhyInTheSameWords)
 {
     struct Causa {
@@ -179,6 +195,7 @@ TEST_F(SalvataggiRifiutati, EverySavePathSaysWhyInTheSameWords)
          u"programma. Dati non registrati (001ARC04.mdb)."_s},
         {"archive deleted", [&] { ASSERT_TRUE(QFile::remove(archivio_)); },
          u"Errore: 19 - L'archivio 001ARC04.mdb non è più presente (erogante eliminato?): dati non registrati."_s},
+        {"archive replaced by a rename", [&] { sostituisciArchivio(); }, Sostituito},
     };
     struct Percorso {
         const char* nome;
@@ -225,6 +242,42 @@ TEST_F(SalvataggiRifiutati, EverySavePathSaysWhyInTheSameWords)
             }
             rimetti();
         }
+}
+
+// The archive replaced by a rename while a save is under way (its first write done, its journal made): the commit
+// is refused in words, nothing goes into the file renamed away nor into the new one, and no journal is left beside
+// the new file. Saves reported done before are in the new file, as the sync tool copied them.
+TEST_F(SalvataggiRifiutati, ASaveUnderWayWhenTheArchiveIsReplacedIsRefusedBeforeItCommits)
+{
+    const QString vecchio = percorso(u"001ARC04.vecchio"_s);
+    Connessione cn = ApriConnessione(archivio_);
+    ASSERT_TRUE(cn.esegui(u"INSERT INTO AnaDP (CodDipendente, cogd) VALUES (102, 'Detto fatto')"_s));
+    // The file the connection holds stays reachable, to read what went into it.
+    ASSERT_EQ(::link(QFile::encodeName(archivio_).constData(), QFile::encodeName(vecchio).constData()), 0);
+    Esito e;
+    {
+        Transazione t(cn);
+        ASSERT_TRUE(t.iniziata());
+        ASSERT_TRUE(cn.esegui(Scrittura));
+        ASSERT_TRUE(QFile::exists(archivio_ + u"-journal"_s));
+        sostituisciArchivio();
+        e = t.commit();
+    }
+    ASSERT_FALSE(e);
+    EXPECT_EQ(TestoMostraErrore(0, e.errore()), Sostituito);
+    EXPECT_FALSE(cn.esegui(u"INSERT INTO AnaDP (CodDipendente, cogd) VALUES (103, 'Dopo')"_s));
+    cn.chiudi();
+    EXPECT_FALSE(QFile::exists(archivio_ + u"-journal"_s));
+    for (const QString& file : {archivio_, vecchio}) {
+        SCOPED_TRACE(file.toStdString());
+        Connessione letta = ApriConnessione(file);
+        EXPECT_EQ(GetADOrs(u"SELECT group_concat(CodDipendente || ' ' || cogd, ', ') FROM (SELECT * FROM AnaDP "
+                           "WHERE CodDipendente > 100 ORDER BY CodDipendente)"_s,
+                           letta)
+                      ->valore(0, 0)
+                      .toString(),
+                  u"101 Prima, 102 Detto fatto"_s);
+    }
 }
 
 // A month save whose recalculation fails (a row of reason 1000, which no table holds) shows its error box after

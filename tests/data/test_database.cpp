@@ -4,6 +4,7 @@
 #include "platform/Percorsi.h"
 #include "platform/PuntiControllo.h"
 #include "support/AmbienteTest.h"
+#include "support/DiscoPiccolo.h"
 #include "support/Figlio.h"
 
 #include <QCoreApplication>
@@ -13,11 +14,15 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStorageInfo>
 #include <QThread>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -81,6 +86,20 @@ void guastaFrammentazione(const QString& percorso, const QString& nome)
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     ASSERT_TRUE(f.seek((pagina - 1) * 4096LL + 7));
     ASSERT_EQ(f.write(QByteArray("\x05", 1)), 1);
+}
+
+// Rows missing from an index, as a write torn between a table and its index leaves them: the index is made partial
+// (covering no row) in the schema while more rows are written, then whole again. Every row reads through the
+// table; the integrity check says "row N missing from index"; VACUUM copies the index as it is.
+void guastaSoloIndice(const QString& percorso, const QString& tabella, const QString& indice, const QString& colonne,
+                      const QStringList& righeNonIndicizzate)
+{
+    const QString intero = u"CREATE INDEX %1 ON %2 (%3)"_s.arg(indice, tabella, colonne);
+    creaDb(percorso, {u"PRAGMA writable_schema = ON"_s,
+                      u"UPDATE sqlite_schema SET sql = '%1 WHERE 0' WHERE name = '%2'"_s.arg(intero, indice)});
+    creaDb(percorso, righeNonIndicizzate);
+    creaDb(percorso, {u"PRAGMA writable_schema = ON"_s,
+                      u"UPDATE sqlite_schema SET sql = '%1' WHERE name = '%2'"_s.arg(intero, indice)});
 }
 
 } // namespace
@@ -487,6 +506,216 @@ TEST_F(Database_, DamagedEmployersDatabaseIsRepairedAndASoundOneIsLeftAlone)
         EXPECT_TRUE(ArchivioErogantiGuasto().isEmpty());
     }
     EXPECT_TRUE(Fake::finestra().messaggiStato.contains(u"Ripristino database in corso. Attendere ..."_s));
+}
+
+// A file whose only damage is in an index: rows missing from it (which a compaction copies as they are), or a page
+// of it that does not read (which stops a compaction): the start repairs it with every row kept, each found
+// through the index too.
+TEST_F(Database_, AnEmployersDatabaseDamagedOnlyInAnIndexIsRepairedWithEveryRow)
+{
+    const QString archErog = dati(u"ArchErog.mdb"_s);
+    const auto righe = [](int da, int a) {
+        return u"WITH RECURSIVE c(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM c WHERE i < %2) "
+               "INSERT INTO AnaErog SELECT i, 'ditta ' || i FROM c"_s.arg(da)
+            .arg(a);
+    };
+    struct Guasto {
+        const char* nome;
+        std::function<void()> fai;
+        QString controllo;   // how the integrity check begins
+    };
+    const Guasto guasti[] = {
+        {"rows missing from the index",
+         [&] { guastaSoloIndice(archErog, u"AnaErog"_s, u"RegT"_s, u"Rags"_s, {righe(1768, 1800)}); },
+         u"row 1768 missing from index RegT"_s},
+        {"an index page that does not read",
+         [&] {
+             creaDb(archErog, {righe(1768, 1800)});
+             int pagina = 0;
+             {
+                 Connessione cn = ApriConnessione(archErog);
+                 pagina = GetADOrs(u"SELECT rootpage FROM sqlite_schema WHERE name = 'RegT'"_s, cn)
+                              ->valore(0, 0)
+                              .toInt();
+             }
+             ASSERT_GT(pagina, 1);
+             QFile f(archErog);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(f.seek((pagina - 1) * 4096LL + 12));
+             ASSERT_EQ(f.write(QByteArray(200, '\xA5')), 200);
+         },
+         u"*** in database main ***"_s},
+    };
+    for (const Guasto& g : guasti) {
+        SCOPED_TRACE(g.nome);
+        QFile::remove(archErog);
+        QFile::remove(dati(u"ArchErog.mdx"_s));
+        Fake::messaggi().mostrati.clear();
+        creaDb(archErog, {u"CREATE TABLE AnaErog (Codice INTEGER, Rags VARCHAR(50) COLLATE NOCASE)"_s,
+                          u"CREATE INDEX RegT ON AnaErog (Rags)"_s, righe(1, 1767)});
+        g.fai();
+        {
+            Connessione cn = ApriConnessione(archErog);
+            const QString controllo = GetADOrs(u"PRAGMA integrity_check"_s, cn)->valore(0, 0).toString();
+            ASSERT_TRUE(controllo.startsWith(g.controllo)) << controllo.toStdString();
+            ASSERT_EQ(GetADOrs(u"SELECT COUNT(*) FROM AnaErog NOT INDEXED"_s, cn)->valore(0, 0).toInt(), 1800);
+        }
+
+        ApriConnessioneErog(-1);
+        ASSERT_TRUE(cnErog.aperta()) << Fake::messaggi().ultimo().toStdString();
+        EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
+        EXPECT_EQ(GetADOrs(u"PRAGMA integrity_check"_s, cnErog)->valore(0, 0).toString(), u"ok"_s);
+        EXPECT_EQ(GetADOrs(u"SELECT COUNT(*) || '/' || SUM(Codice) FROM AnaErog"_s, cnErog)->valore(0, 0).toString(),
+                  u"1800/1620900"_s);
+        // Through the index.
+        EXPECT_EQ(GetADOrs(u"SELECT COUNT(*) FROM AnaErog WHERE Rags > ''"_s, cnErog)->valore(0, 0).toInt(), 1800);
+        EXPECT_EQ(GetADOrs(u"SELECT Codice FROM AnaErog WHERE Rags = 'DITTA 1790'"_s, cnErog)->valore(0, 0).toInt(),
+                  1790);
+        EXPECT_EQ(VerificaDatabase(dati(u"ArchErog.mdx"_s)), StatoDatabase::Danneggiato);   // the file as it was
+        ApriConnessioneErog(0);
+    }
+}
+
+namespace {
+
+constexpr qint64 MB = 1024 * 1024;
+
+qint64 liberi(const QString& cartella) { return QStorageInfo(cartella).bytesAvailable(); }
+
+// Leaves `resta` bytes free on the disk of the folder, filling the rest with one file, which it gives.
+QString zavorra(const QString& cartella, qint64 resta)
+{
+    const QString percorso = QDir(cartella).filePath(u"zavorra.bin"_s);
+    QFile f(percorso);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Append));
+    const QByteArray blocco(64 * 1024, 'z');
+    for (qint64 n = liberi(cartella) - resta; n > 0; n -= blocco.size())
+        f.write(blocco.constData(), std::min<qint64>(n, blocco.size()));
+    f.close();
+    return percorso;
+}
+
+QString testoSpazio(const QString& archivio, qint64 necessari, const QString& cartella, qint64 liberi)
+{
+    return u"L'archivio degli eroganti %1 è danneggiato e non è stato possibile ripararlo per mancanza di spazio su "
+           "disco: la riparazione richiede %2 MB liberi in %3 e ne sono liberi %4 MB. Il file è stato lasciato "
+           "com'è.\n\nLiberare almeno %5 MB in %3 e riavviare il programma: la riparazione sarà ripetuta "
+           "all'avvio."_s.arg(archivio)
+        .arg(necessari)
+        .arg(cartella)
+        .arg(liberi)
+        .arg(necessari - liberi);
+}
+
+} // namespace
+
+// In a process of its own, the data folder (VARNEL_PROVA_DATI) and the temporary folder (VARNEL_PROVA_TEMP) each
+// on a small disk of its own: the repair at start runs short of room at the step VARNEL_PROVA_CASO names, says so
+// with the figures; the clerk frees what it says, and the next start repairs the file.
+TEST_F(Database_, DISABLED_RiparazioneSuDiscoPiccolo)
+{
+    const QString cartellaDati = qEnvironmentVariable("VARNEL_PROVA_DATI");
+    const QString caso = qEnvironmentVariable("VARNEL_PROVA_CASO");
+    ASSERT_TRUE(DiscoPiccolo::attivo(cartellaDati));
+    ASSERT_TRUE(DiscoPiccolo::attivo(qEnvironmentVariable("VARNEL_PROVA_TEMP")));
+    const QString temporanea =
+        caso == u"stesso disco"_s ? QDir(cartellaDati).filePath(u"tmp"_s) : qEnvironmentVariable("VARNEL_PROVA_TEMP");
+    ASSERT_TRUE(QDir().mkpath(temporanea));
+    DirDati = cartellaDati;
+    const QString archErog = QDir(cartellaDati).filePath(u"ArchErog.mdb"_s);
+    // About 2 MB that do not compact, 300 rows missing from an index.
+    const auto righe = [](int da, int a) {
+        return u"WITH RECURSIVE c(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM c WHERE i < %2) "
+               "INSERT INTO AnaErog SELECT i, 'ditta ' || i, hex(randomblob(450)) FROM c"_s.arg(da)
+            .arg(a);
+    };
+    creaDb(archErog, {u"CREATE TABLE AnaErog (Codice INTEGER, Rags VARCHAR(50), Note TEXT)"_s,
+                      u"CREATE INDEX RegT ON AnaErog (Rags)"_s, righe(1, 1700)});
+    guastaSoloIndice(archErog, u"AnaErog"_s, u"RegT"_s, u"Rags"_s, {righe(1701, 2000)});
+    const qint64 dimensione = QFileInfo(archErog).size();
+    ASSERT_GE(dimensione, 2 * MB);
+    QFile f(archErog);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray prima = f.readAll();
+    f.close();
+
+    // The room left where the case runs short, and the folder the message must name.
+    struct Caso {
+        QString nome, cartella;
+        double resta;        // in sizes of the file
+        double necessari;    // the least the repair needs there, in sizes of the file
+    };
+    const Caso casi[] = {
+        {u"copia"_s, cartellaDati, 0.5, 2},          // the copy beside the file
+        {u"compattata"_s, temporanea, 0.5, 1.9},     // the compacted copy
+        {u"sorgente"_s, temporanea, 1.5, 1.9},       // the write-back's source
+        {u"riscrittura"_s, cartellaDati, 1.5, 2},    // the write-back's journal
+        {u"stesso disco"_s, cartellaDati, 2.5, 3},   // all on one disk
+    };
+    const auto c = std::find_if(std::begin(casi), std::end(casi), [&](const Caso& x) { return x.nome == caso; });
+    ASSERT_NE(c, std::end(casi)) << caso.toStdString();
+    qputenv("TMPDIR", QFile::encodeName(temporanea));
+    const QString pieno = zavorra(c->cartella, static_cast<qint64>(c->resta * static_cast<double>(dimensione)));
+
+    ApriConnessioneErog(-1);
+    EXPECT_FALSE(cnErog.aperta());
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
+    const QString messaggio = Fake::messaggi().ultimo();
+    const auto m =
+        QRegularExpression(u"richiede (\\d+) MB liberi in (.+) e ne sono liberi (\\d+) MB\\."_s).match(messaggio);
+    ASSERT_TRUE(m.hasMatch()) << messaggio.toStdString();
+    const qint64 necessari = m.captured(1).toLongLong(), liberiDetti = m.captured(3).toLongLong();
+    EXPECT_EQ(messaggio, testoSpazio(archErog, necessari, QDir::toNativeSeparators(c->cartella), liberiDetti));
+    EXPECT_EQ(liberiDetti, liberi(c->cartella) / MB);
+    EXPECT_GT(necessari, liberiDetti);
+    EXPECT_GE(necessari * MB, static_cast<qint64>(c->necessari * static_cast<double>(dimensione)));
+    EXPECT_LE(necessari * MB, 4 * dimensione + 2 * MB);
+    // The file as it was (but for the header's change counter: the journal of a write-back that failed is ended by
+    // a commit of no change), and nothing of the repair left to hold room.
+    const auto senzaContatore = [](QByteArray b) {
+        b.replace(24, 4, QByteArray(4, '\0'));
+        b.replace(92, 4, QByteArray(4, '\0'));
+        return b;
+    };
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(senzaContatore(f.readAll()) == senzaContatore(prima));
+    f.close();
+    const QStringList zavorraQui{u"zavorra.bin"_s};
+    EXPECT_EQ(QDir(cartellaDati).entryList(QDir::Files | QDir::Hidden),
+              QStringList{u"ArchErog.mdb"_s} + (c->cartella == cartellaDati ? zavorraQui : QStringList{}));
+    EXPECT_EQ(QDir(temporanea).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              c->cartella == temporanea && temporanea != cartellaDati ? zavorraQui : QStringList{});
+
+    // Freed as it says: the next start repairs the file.
+    ASSERT_TRUE(QFile::resize(pieno, QFileInfo(pieno).size() - (necessari - liberiDetti) * MB));
+    ASSERT_GE(liberi(c->cartella), necessari * MB);
+    ApriConnessioneErog(-1);
+    ASSERT_TRUE(cnErog.aperta()) << Fake::messaggi().ultimo().toStdString();
+    EXPECT_EQ(Fake::messaggi().mostrati.size(), 1) << Fake::messaggi().ultimo().toStdString();
+    EXPECT_EQ(GetADOrs(u"PRAGMA integrity_check"_s, cnErog)->valore(0, 0).toString(), u"ok"_s);
+    EXPECT_EQ(GetADOrs(u"SELECT COUNT(*) FROM AnaErog WHERE Rags > ''"_s, cnErog)->valore(0, 0).toInt(), 2000);
+    EXPECT_TRUE(QFile::exists(QDir(cartellaDati).filePath(u"ArchErog.mdx"_s)));
+}
+
+// The repair short of room for real, at each of its steps, on small disks (tmpfs in a mount namespace of a child
+// process): the start says where and how much room it needs and how much is free, and that freeing it and starting
+// again repairs the file, which the next start then does.
+TEST_F(Database_, ARepairShortOfRoomSaysWhereAndHowMuchAndRepairsOnceRoomIsFreed)
+{
+    if (QString perche; !DischiPiccoliPossibili(&perche))
+        GTEST_SKIP() << "no small disk can be mounted here: " << perche.toStdString();
+    for (const QString& caso : {u"copia"_s, u"compattata"_s, u"sorgente"_s, u"riscrittura"_s, u"stesso disco"_s}) {
+        SCOPED_TRACE(caso.toStdString());
+        const QString cartellaDati = percorso(u"dati "_s + caso), temporanea = percorso(u"temp "_s + caso);
+        ASSERT_TRUE(QDir().mkpath(cartellaDati) && QDir().mkpath(temporanea));
+        const EsitoFiglio e = EseguiFiglioSuDischiPiccoli(
+            u"Database_.DISABLED_RiparazioneSuDiscoPiccolo"_s, {{cartellaDati, 12 * 1024}, {temporanea, 12 * 1024}},
+            {{u"VARNEL_PROVA_DATI"_s, cartellaDati},
+             {u"VARNEL_PROVA_TEMP"_s, temporanea},
+             {u"VARNEL_PROVA_CASO"_s, caso}});
+        EXPECT_TRUE(FiglioRiuscito(e)) << e.uscita.toStdString();
+        EXPECT_TRUE(QDir(cartellaDati).isEmpty());
+    }
 }
 
 // Another clerk's program, idle with the employers database open, then writing into it through the same
