@@ -147,9 +147,9 @@ constexpr auto TabellaSigilli = u"SigilliRipristino";
 Esito scriviSigillo(int codErog, qint32 sigillo)
 {
     const QString tabella = QString::fromUtf16(TabellaSigilli);
-    if (const Esito e = cnErog.esegui(
-            u"CREATE TABLE IF NOT EXISTS %1 (Codice INTEGER NOT NULL, Sigillo INTEGER NOT NULL, "
-            u"CONSTRAINT PrimaryKey PRIMARY KEY (Codice))"_s.arg(tabella));
+    if (const Esito e =
+            cnErog.esegui(u"CREATE TABLE IF NOT EXISTS %1 (Codice INTEGER NOT NULL, Sigillo INTEGER NOT NULL, "
+                          u"CONSTRAINT PrimaryKey PRIMARY KEY (Codice))"_s.arg(tabella));
         !e)
         return e;
     return cnErog.esegui(u"INSERT OR REPLACE INTO %1 (Codice, Sigillo) VALUES (?, ?)"_s.arg(tabella),
@@ -377,9 +377,8 @@ QString testoBloccoImpossibile(int cod, const BloccoRipristino& blocco)
 {
     return u"Impossibile verificare il ripristino dell'erogante %1: il file %2 non può essere creato (%3). L'erogante "
            u"non è ancora integro: il ripristino interrotto sarà annullato o completato a un prossimo avvio, e fino "
-           u"ad allora i suoi dati non possono essere modificati."_s.arg(CodiceTre(cod),
-                                                                         QFileInfo(blocco.percorso()).fileName(),
-                                                                         blocco.causa());
+           u"ad allora i suoi dati non possono essere modificati."_s.arg(
+               CodiceTre(cod), QFileInfo(blocco.percorso()).fileName(), blocco.causa());
 }
 
 } // namespace
@@ -867,7 +866,11 @@ QString trattaSegnale(const QString& cartellaDati, int cod, std::unique_ptr<Bloc
         return u"Il ripristino interrotto dell'erogante %1 non può ancora essere annullato: l'archivio %2 è in uso da "
                u"un altro programma (un ripristino fermo su un altro computer?). Sarà annullato a un prossimo avvio; "
                u"fino ad allora i dati dell'erogante non possono essere modificati."_s.arg(nnn,
-                                                                                          QFileInfo(vivo).fileName());
+                                                                                           QFileInfo(vivo).fileName());
+    };
+    const auto daRitentare = [&] {
+        return u"Impossibile annullare il ripristino interrotto dell'erogante %1: sarà ritentato al prossimo avvio. "
+               u"Fino ad allora i dati dell'erogante non possono essere modificati."_s.arg(nnn);
     };
     struct Passo {
         QString vivo, copia;
@@ -920,8 +923,7 @@ QString trattaSegnale(const QString& cartellaDati, int cod, std::unique_ptr<Bloc
             continue;
         }
         if (!e)
-            return u"Impossibile annullare il ripristino interrotto dell'erogante %1: sarà ritentato al prossimo avvio. "
-                   u"Fino ad allora i dati dell'erogante non possono essere modificati."_s.arg(nnn);
+            return daRitentare();
         scritture.push_back(std::move(scrittura));
     }
     bool ok = true;
@@ -934,8 +936,7 @@ QString trattaSegnale(const QString& cartellaDati, int cod, std::unique_ptr<Bloc
         ok = blocco->mio() && EliminaFile(vivo) && EliminaFile(vivo + u"-journal"_s) && ok;
     riprendiGiornali(cartellaDati, seg.nomi.mid(0, seg.toccati));
     if (!ok)
-        return u"Impossibile annullare il ripristino interrotto dell'erogante %1: sarà ritentato al prossimo avvio. "
-               u"Fino ad allora i dati dell'erogante non possono essere modificati."_s.arg(nnn);
+        return daRitentare();
     ++annullati;
     accantonaSicurezza(seg.sicurezza);
     if (!seg.precedente.isEmpty()) {
@@ -972,8 +973,8 @@ int AnnullaRipristiniInterrotti(const QString& cartellaDati, QList<int>* complet
     for (auto it = conclusi().begin(); it != conclusi().end();)
         it = it->first.startsWith(pulito(cartellaDati) + u'|') ? conclusi().erase(it) : std::next(it);
     QSet<QString> trattati;
-    static const QRegularExpression nomeSegnale(QRegularExpression::anchoredPattern(
-        QRegularExpression::escape(prefisso) + u"(\\d{3})\\.txt"_s));
+    static const QRegularExpression nomeSegnale(
+        QRegularExpression::anchoredPattern(QRegularExpression::escape(prefisso) + u"(\\d{3})\\.txt"_s));
     for (const QString& nome : FileCome(cartellaDati, QRegularExpression::escape(prefisso) + u".*\\.txt"_s)) {
         const auto m = nomeSegnale.match(nome);
         if (!m.hasMatch()) {
@@ -991,7 +992,9 @@ int AnnullaRipristiniInterrotti(const QString& cartellaDati, QList<int>* complet
         case BloccoRipristino::Presa::Occupato:
             Servizi::messaggi().avviso(GuardiaScritture::TestoRipristinoInCorso(cod, blocco->computerTitolare()));
             continue;
-        case BloccoRipristino::Presa::Errore: Servizi::messaggi().avviso(testoBloccoImpossibile(cod, *blocco)); continue;
+        case BloccoRipristino::Presa::Errore:
+            Servizi::messaggi().avviso(testoBloccoImpossibile(cod, *blocco));
+            continue;
         }
         if (const QString testo = trattaSegnale(cartellaDati, cod, std::move(blocco), completati, annullati);
             !testo.isEmpty())
@@ -1012,7 +1015,8 @@ int AnnullaRipristiniInterrotti(const QString& cartellaDati, QList<int>* complet
     // Safety copies no marker relies on (a run killed before it wrote its marker, or one set aside): into
     // BakFiles, as every run's copies end.
     static const QRegularExpression nomeSicurezza(u"^Ripristino-(\\d{3})-[0-9A-Za-z-]+$"_s);
-    for (const QString& nome : dati.entryList({u"Ripristino-*-*"_s}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+    for (const QString& nome :
+         dati.entryList({u"Ripristino-*-*"_s}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
         const auto m = nomeSicurezza.match(nome);
         if (!m.hasMatch() || trattati.contains(m.captured(1)) || !cartellaPropria(dati.filePath(nome)))
             continue;
@@ -1024,7 +1028,8 @@ int AnnullaRipristiniInterrotti(const QString& cartellaDati, QList<int>* complet
         const int cod = nome.mid(11, 3).toInt();
         if (trattati.contains(CodiceTre(cod)))
             continue;
-        sottoBlocco(cartellaDati, cod, [&] { QFile::remove(BloccoRipristino::Percorso(cartellaDati, cod) + u".rmlock"_s); });
+        sottoBlocco(cartellaDati, cod,
+                    [&] { QFile::remove(BloccoRipristino::Percorso(cartellaDati, cod) + u".rmlock"_s); });
     }
     return annullati;
 }
@@ -1041,11 +1046,13 @@ bool ConcludiRipristinoCompletato(int codErog)
     const bool finito = chiudiConcluso(DirDati, codErog, ok, true, &falliti);
     const QString nnn = CodiceTre(codErog);
     if (finito) {
-        Servizi::messaggi().avviso(u"Il ripristino dell'erogante %1 si era interrotto ed è stato completato."_s.arg(nnn));
+        Servizi::messaggi().avviso(
+            u"Il ripristino dell'erogante %1 si era interrotto ed è stato completato."_s.arg(nnn));
     } else if (!ok) {
-        QString testo = u"Il ripristino dell'erogante %1 si era interrotto e non è stato possibile completarlo: il "
-                        u"controllo degli archivi non è riuscito (vedere il messaggio precedente). Sarà ritentato al "
-                        u"prossimo avvio; fino ad allora i dati dell'erogante non possono essere modificati."_s.arg(nnn);
+        QString testo =
+            u"Il ripristino dell'erogante %1 si era interrotto e non è stato possibile completarlo: il "
+            u"controllo degli archivi non è riuscito (vedere il messaggio precedente). Sarà ritentato al "
+            u"prossimo avvio; fino ad allora i dati dell'erogante non possono essere modificati."_s.arg(nnn);
         if (falliti >= 2)
             testo += u'\n' + testoViaDUscita(nnn);
         Servizi::messaggi().avviso(testo);

@@ -336,13 +336,12 @@ BloccoRipristino::Presa BloccoRipristino::prendi()
     d_->titolare = u"%1%2"_s.arg(QRandomGenerator::global()->generate64(), 16, 16, QChar(u'0'))
                        .arg(QRandomGenerator::global()->generate64(), 16, 16, QChar(u'0'));
     const QByteArray testo = QByteArray(Intestazione) + "\ntitolare=" + d_->titolare.toUtf8() + "\ncomputer="
-                             + io.nome.toUtf8() + "\nmacchina=" + io.macchina.toUtf8() + "\navvio="
-                             + io.avvio.toUtf8() + "\npid=" + QByteArray::number(QCoreApplication::applicationPid())
-                             + "\n";
+                             + io.nome.toUtf8() + "\nmacchina=" + io.macchina.toUtf8() + "\navvio=" + io.avvio.toUtf8()
+                             + "\npid=" + QByteArray::number(QCoreApplication::applicationPid()) + "\n";
     // Written whole and flushed under a name of its own, then given the lock's name at once: the lock is never
     // seen half written.
-    const QString temporaneo = QDir(d_->cartella).filePath(
-        u".%1.%2.tmp"_s.arg(QFileInfo(d_->percorso).fileName(), d_->titolare.left(16)));
+    const QString temporaneo =
+        QDir(d_->cartella).filePath(u".%1.%2.tmp"_s.arg(QFileInfo(d_->percorso).fileName(), d_->titolare.left(16)));
     const auto errore = [&](int codiceErrore) {
         d_->causa = causaErrore(codiceErrore, d_->percorso);
         QFile::remove(temporaneo);

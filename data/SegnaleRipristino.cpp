@@ -35,7 +35,8 @@ bool haSeparatori(const QString& p) { return p.contains(u'/') || p.contains(u'\\
 // The name of a file of `cartella` as it is spelt there, compared without regard to case.
 QString nomeNellaCartella(const QString& cartella, const QString& nome)
 {
-    const QStringList voci = QDir(cartella).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QStringList voci =
+        QDir(cartella).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QString& v : voci)
         if (v.compare(nome, Qt::CaseInsensitive) == 0)
             return v;
@@ -226,7 +227,8 @@ QString SigilloNellArchivio(const QString& cartellaDati, int codErog, bool perEr
         == SQLITE_OK) {
         sqlite3_busy_timeout(db, AttesaArchivi::Attesa);
         sqlite3_stmt* st = nullptr;
-        const char* sql = perErogante ? "SELECT Sigillo FROM SigilliRipristino WHERE Codice = ?" : "PRAGMA user_version";
+        const char* sql =
+            perErogante ? "SELECT Sigillo FROM SigilliRipristino WHERE Codice = ?" : "PRAGMA user_version";
         if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK) {
             if (perErogante)
                 sqlite3_bind_int(st, 1, codErog);

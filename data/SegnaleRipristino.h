@@ -34,11 +34,12 @@ struct Segnale {
     // How many of `nomi`, in their order, the run may have written: it says so before each write, so the ones
     // after are as they were (an older marker: all of them).
     qsizetype toccati = -1;
-    QList<Copia> copie;      // the figures of the safety copies (none in a marker of an earlier version)
+    QList<Copia> copie;   // the figures of the safety copies (none in a marker of an earlier version)
     QString sigillo;
     bool sigilloErogante = false;   // the employer's own seal (an older marker: the folder's)
-    QByteArray precedente;   // the marker this restore found (an employer not whole before it), written back by its undo
-    QString danneggiata;     // a safety copy a start found damaged: the undo cannot run
+    QByteArray
+        precedente;        // the marker this restore found (an employer not whole before it), written back by its undo
+    QString danneggiata;   // a safety copy a start found damaged: the undo cannot run
     int controlliFalliti = 0;   // archive checks of a completion that failed
     bool valido = false;
 };

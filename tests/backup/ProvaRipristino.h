@@ -39,7 +39,6 @@ inline QStringList fileIn(const QString& cartella)
     return QDir(cartella).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
 }
 
-
 class InsiemeCopiaTest : public AmbienteProgramma {
 protected:
     void SetUp() override
@@ -128,7 +127,8 @@ inline QMap<QString, QString> contenutiDati(const QString& cartella)
     for (const QString& f : QDir(cartella).entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
         // The employers' marks (.Erogante-NNN.lck) stay in the folder as every program leaves them.
         if (f.startsWith(u"RipristinoInCorso"_s) || f.endsWith(u"-journal"_s)
-            || (f.startsWith(u'.') && f.endsWith(u".lck"_s)) || (f.startsWith(u"Ripristino-"_s) && f.endsWith(u".lock"_s)))
+            || (f.startsWith(u'.') && f.endsWith(u".lck"_s))
+            || (f.startsWith(u"Ripristino-"_s) && f.endsWith(u".lock"_s)))
             continue;
         const QString p = QDir(cartella).filePath(f);
         out.insert(f,
@@ -146,7 +146,6 @@ inline QString rags(const QString& archErog)
     erog.chiudi();
     return r;
 }
-
 
 class RipristinoTest : public InsiemeCopiaTest {
 protected:
@@ -246,3 +245,20 @@ protected:
     QMap<QString, QByteArray> attesi;
 };
 
+// In a child process: employer 1's set in the backup folder `copie` put back as the driver does it, up to the end
+// of the decompression step (its archive check is the caller's).
+inline bool RipristinaInsiemeErogante1(const QString& copie)
+{
+    StatoOperazioniArchivi stato;
+    ProgressoFinto progresso;
+    ContestoOperazione ctx{stato, progresso};
+    stato.CodErogElab = 1;
+    stato.Scelte.percorso[0] = copie;
+    stato.Scelte.tipoCopia = 5;
+    stato.Scelte.genereCopia = 2;
+    if (!PreparaFiles(ctx, 2) || !CopiaFiles(ctx, 2)) {
+        ADD_FAILURE() << "the set was not copied into ZipFiles";
+        return false;
+    }
+    return ComprimiFiles(ctx, 1);
+}

@@ -737,15 +737,7 @@ TEST(FiglioRipristino, DISABLED_Ripristina)
     DirDati = qEnvironmentVariable("VARNEL_PROVA_DATI");
     ApriConnessioneErog(-1);
     ASSERT_TRUE(cnErog.aperta());
-    StatoOperazioniArchivi stato;
-    ProgressoFinto progresso;
-    ContestoOperazione ctx{stato, progresso};
-    stato.CodErogElab = 1;
-    stato.Scelte.percorso[0] = qEnvironmentVariable("VARNEL_PROVA_COPIE");
-    stato.Scelte.tipoCopia = 5;
-    stato.Scelte.genereCopia = 2;
-    ASSERT_TRUE(PreparaFiles(ctx, 2) && CopiaFiles(ctx, 2));
-    ASSERT_TRUE(ComprimiFiles(ctx, 1));
+    ASSERT_TRUE(RipristinaInsiemeErogante1(qEnvironmentVariable("VARNEL_PROVA_COPIE")));
     // As the driver ends a restore: the archive check, then the restore is over.
     ApriConnessioniGEN(-1);
     EXPECT_TRUE(AggiornaVersioni::ControlloIndici(1, false, true));

@@ -58,8 +58,8 @@ QStringList comandoAltroComputer(const QString& cartella, const Computer& c)
         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
             f.write(testo.toUtf8() + '\n');
     }
-    return {u"--uts"_s, u"--mount"_s, u"--propagation"_s, u"private"_s, u"sh"_s, copione(cartella), c.nome, macchina,
-            avvio};
+    return {u"--uts"_s,        u"--mount"_s, u"--propagation"_s, u"private"_s, u"sh"_s,
+            copione(cartella), c.nome,       macchina,           avvio};
 }
 
 // Whether this machine lets a test process take a host name, machine-id and boot id of its own.
@@ -146,15 +146,7 @@ TEST(FiglioUfficio, DISABLED_Ripristina)
     preparaFiglio();
     ApriConnessioneErog(-1);
     ASSERT_TRUE(cnErog.aperta());
-    StatoOperazioniArchivi stato;
-    ProgressoFinto progresso;
-    ContestoOperazione ctx{stato, progresso};
-    stato.CodErogElab = 1;
-    stato.Scelte.percorso[0] = qEnvironmentVariable("VARNEL_PROVA_COPIE");
-    stato.Scelte.tipoCopia = 5;
-    stato.Scelte.genereCopia = 2;
-    ASSERT_TRUE(PreparaFiles(ctx, 2) && CopiaFiles(ctx, 2));
-    bool riuscito = ComprimiFiles(ctx, 1);
+    bool riuscito = RipristinaInsiemeErogante1(qEnvironmentVariable("VARNEL_PROVA_COPIE"));
     if (riuscito) {
         ApriConnessioniGEN(-1);
         const bool controllo = AggiornaVersioni::ControlloIndici(1, false, true);
@@ -378,8 +370,9 @@ TEST_F(RipristinoUfficioTest, AnUndoKilledOnAnotherComputerIsFinishedHere)
     ASSERT_EQ(altro.exitStatus(), QProcess::CrashExit) << altro.readAll().toStdString();
     EXPECT_EQ(righe(avvio()), righe(QStringList{GuardiaScritture::TestoRipristinoInCorso(1, AltroPc.nome)}));
     QThread::msleep(LimiteProva + 1500);
-    EXPECT_EQ(righe(avvio()), righe(QStringList{u"Il ripristino dell'erogante 001 si era interrotto ed è stato annullato: "
-                                   u"archivi come prima."_s}));
+    EXPECT_EQ(righe(avvio()),
+              righe(QStringList{u"Il ripristino dell'erogante 001 si era interrotto ed è stato annullato: "
+                                u"archivi come prima."_s}));
     EXPECT_EQ(diverso(contenutiDati(dirDati()), prima), "");
     EXPECT_EQ(fileIn(dirDati()).filter(u"Ripristino"_s).join(u' ').toStdString(), "");
     ApriConnessioneErog(-1);
@@ -578,8 +571,9 @@ TEST_F(RipristinoUfficioTest, AnEmptyOrUnreadableLockHasNoLiveHolder)
         scrivi(dati(u"Ripristino-001.lock"_s), c.blocco);
         if (c.rmlock)
             scrivi(dati(u"Ripristino-001.lock.rmlock"_s), {});
-        EXPECT_EQ(righe(avvio()), righe(QStringList{u"Il ripristino dell'erogante 001 si era interrotto ed è stato annullato: "
-                                       u"archivi come prima."_s}));
+        EXPECT_EQ(righe(avvio()),
+                  righe(QStringList{u"Il ripristino dell'erogante 001 si era interrotto ed è stato annullato: "
+                                    u"archivi come prima."_s}));
         EXPECT_EQ(diverso(contenutiDati(dirDati()), prima), "");
         EXPECT_EQ(fileIn(dirDati()).filter(u"Ripristino"_s).join(u' ').toStdString(), "");
     }
@@ -587,8 +581,8 @@ TEST_F(RipristinoUfficioTest, AnEmptyOrUnreadableLockHasNoLiveHolder)
 }
 
 // A restore killed after its merge whose archive check then fails at the start (the employers database another
-// clerk keeps in a write): the marker stays, saves say that the restore will be completed, a second failure adds the way out,
-// and the start that completes it says so.
+// clerk keeps in a write): the marker stays, saves say that the restore will be completed, a second failure adds the
+// way out, and the start that completes it says so.
 TEST_F(RipristinoUfficioTest, ACompletionWhoseCheckFailsIsNotCalledComplete)
 {
     // A set of an earlier version: its check has steps to run over the archives.
@@ -624,7 +618,8 @@ TEST_F(RipristinoUfficioTest, ACompletionWhoseCheckFailsIsNotCalledComplete)
     }
     ASSERT_TRUE(altro.esegui(u"ROLLBACK"_s));
     altro.chiudi();
-    EXPECT_EQ(righe(avvio()), righe(QStringList{u"Il ripristino dell'erogante 001 si era interrotto ed è stato completato."_s}));
+    EXPECT_EQ(righe(avvio()),
+              righe(QStringList{u"Il ripristino dell'erogante 001 si era interrotto ed è stato completato."_s}));
     EXPECT_FALSE(QFileInfo::exists(dati(u"RipristinoInCorso-001.txt"_s)));
     EXPECT_EQ(righe(salva()), righe(QString()));
     ApriConnessioneErog(-1);
@@ -640,10 +635,10 @@ TEST_F(RipristinoUfficioTest, ARestoreDoesNotReplaceAnEmployerOpenElsewhere)
     const QMap<QString, QString> prima = contenutiDati(dirDati());
     const QString fermo = percorso(u"aperto"_s), riprendi = percorso(u"chiudi"_s);
     QProcess altro;
-    avviaSuComputer(altro, AltroPc, u"FiglioUfficio.DISABLED_ApreErogante"_s,
-                    variabili(percorso(u"esito"_s),
-                              {{u"VARNEL_PROVA_FERMO"_s, fermo}, {u"VARNEL_PROVA_RIPRENDI"_s, riprendi}}),
-                    radice());
+    avviaSuComputer(
+        altro, AltroPc, u"FiglioUfficio.DISABLED_ApreErogante"_s,
+        variabili(percorso(u"esito"_s), {{u"VARNEL_PROVA_FERMO"_s, fermo}, {u"VARNEL_PROVA_RIPRENDI"_s, riprendi}}),
+        radice());
     ASSERT_TRUE(AttendiSegnale(fermo)) << altro.readAll().toStdString();
     Fake::messaggi().mostrati.clear();
     EXPECT_FALSE(ripristina());
@@ -694,15 +689,7 @@ TEST(FiglioUfficio, DISABLED_RipristinaSuDiscoPiccolo)
         });
     ApriConnessioneErog(-1);
     ASSERT_TRUE(cnErog.aperta());
-    StatoOperazioniArchivi stato;
-    ProgressoFinto progresso;
-    ContestoOperazione ctx{stato, progresso};
-    stato.CodErogElab = 1;
-    stato.Scelte.percorso[0] = qEnvironmentVariable("VARNEL_PROVA_COPIE");
-    stato.Scelte.tipoCopia = 5;
-    stato.Scelte.genereCopia = 2;
-    ASSERT_TRUE(PreparaFiles(ctx, 2) && CopiaFiles(ctx, 2));
-    EXPECT_FALSE(ComprimiFiles(ctx, 1));
+    EXPECT_FALSE(RipristinaInsiemeErogante1(qEnvironmentVariable("VARNEL_PROVA_COPIE")));
     ApriConnessioneErog(0);
     PuntiControllo::Installa({});
     QFile::remove(QDir(piccolo).filePath(u"riempitivo"_s));
