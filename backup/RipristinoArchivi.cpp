@@ -411,6 +411,7 @@ bool DecomprimiInsieme(ContestoOperazione& ctx, int modo)
     // The marker of an earlier restore of the employer (one that could not be undone): it goes into this run's
     // marker, so that an undo of this run, here or at any start, puts it back and the employer stays refused.
     QByteArray segnalePrecedente;
+    bool precedenteBloccato = false;   // and that marker can only be mended by a restore that completes
     // The room the run needs and the room the disk had when it began, for a refusal for room midway.
     qint64 servono = 0, liberiAllInizio = -1;
     // The lock is still this run's: one frozen past the limit has been taken over by another computer, whose
@@ -436,7 +437,7 @@ bool DecomprimiInsieme(ContestoOperazione& ctx, int modo)
             riga = u"Spazio su disco esaurito: servono almeno %1 MB, liberi %2 MB all'inizio del ripristino.\n"_s.arg(
                        mbPerEccesso(std::max(servono, liberiAllInizio + 1)), mbPerDifetto(liberiAllInizio))
                    + riga;
-        if (!segnalePrecedente.isEmpty() && (stato.isEmpty() || stato == StatoComePrima))
+        if (precedenteBloccato && (stato.isEmpty() || stato == StatoComePrima))
             riga += u'\n' + testoViaDUscita(nnn);
         if (ArchivioOccupato(e))
             Servizi::messaggi().avviso(TestoArchivioOccupato(archivio) + u'\n' + riga);
@@ -482,6 +483,9 @@ bool DecomprimiInsieme(ContestoOperazione& ctx, int modo)
     }
     if (QFile precedente(segnale); QFileInfo(segnale).isFile() && precedente.open(QIODevice::ReadOnly))
         segnalePrecedente = precedente.read(1024 * 1024);
+    if (const Segnale trovato = SegnaleRipristino::Analizza(DirDati, nnn, segnalePrecedente); trovato.valido)
+        precedenteBloccato =
+            SegnaleRipristino::DestinoDi(DirDati, trovato) == SegnaleRipristino::Destino::Bloccato;
     PuntiControllo::Passa(u"Ripristino:inizio"_s);
 
     // The room the run needs on the data folder's disk, before anything is written: the set decompressed, the

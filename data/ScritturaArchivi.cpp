@@ -5,7 +5,6 @@
 #include "data/VfsSopra.h"
 #include "platform/PuntiControllo.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <sodium.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -26,6 +26,30 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The fingerprint of a file's bytes: BLAKE2b-256 (libsodium's, which uses the processor's vector units), hex.
+// Fast enough to take while a whole archive is copied.
+class Impronta {
+public:
+    Impronta()
+    {
+        static const bool pronta = sodium_init() >= 0;
+        Q_UNUSED(pronta);
+        crypto_generichash_init(&stato_, nullptr, 0, 32);
+    }
+    void aggiungi(const char* dati, qint64 n)
+    {
+        crypto_generichash_update(&stato_, reinterpret_cast<const unsigned char*>(dati), static_cast<size_t>(n));
+    }
+    QByteArray esadecimale()
+    {
+        unsigned char risultato[32];
+        crypto_generichash_final(&stato_, risultato, sizeof risultato);
+        return QByteArray(reinterpret_cast<const char*>(risultato), sizeof risultato).toHex();
+    }
+
+private:
+    crypto_generichash_state stato_;
+};
 
 // The engine's text of the code (the backup's errors are not kept by either connection), naming the file.
 Errore erroreDi(int codice, const QString& percorso)
@@ -297,7 +321,6 @@ int apriFile(sqlite3_vfs*, const char* nome, sqlite3_file* p, int flag, int* fla
     return SQLITE_OK;
 }
 
-
 // The layer's name, registered once (not as the default).
 const char* vfsCopia()
 {
@@ -320,13 +343,12 @@ sqlite3* apri(const QString& percorso, int flag, int* codice, const char* vfs = 
     return db;
 }
 
-
 // The bytes of an archive file as SQLite's handle of it reads them (under the caller's lock), into a new file
 // flushed to disk; nothing of a copy that failed is left.
 Esito copiaBlocchi(sqlite3_file* file, sqlite3_int64 dimensione, const QString& sorgente, const QString& destinazione,
-                  QByteArray* hash = nullptr, const std::function<bool()>& continua = {})
+                   QByteArray* hash = nullptr, const std::function<bool()>& continua = {})
 {
-    QCryptographicHash impronta(QCryptographicHash::Sha256);
+    Impronta impronta;
     QFile uscita(destinazione);
     const auto fallisce = [&](const Errore& e) {
         uscita.close();
@@ -340,13 +362,14 @@ Esito copiaBlocchi(sqlite3_file* file, sqlite3_int64 dimensione, const QString& 
     for (sqlite3_int64 posizione = 0; posizione < dimensione;) {
         const auto n = static_cast<int>(std::min<sqlite3_int64>(BloccoLettura, dimensione - posizione));
         if (continua && !continua())
-            return fallisce(Errore{SQLITE_ABORT, u"Copia di sicurezza interrotta (%1)."_s.arg(QFileInfo(sorgente).fileName())});
+            return fallisce(
+                Errore{SQLITE_ABORT, u"Copia di sicurezza interrotta (%1)."_s.arg(QFileInfo(sorgente).fileName())});
         if (const int r = file->pMethods->xRead(file, blocco.data(), n, posizione); r != SQLITE_OK)
             return fallisce(erroreDi(r, sorgente));
         if (uscita.write(blocco.data(), n) != n)
             return fallisce(scrittura);
         if (hash)
-            impronta.addData(QByteArrayView(blocco.data(), n));
+            impronta.aggiungi(blocco.data(), n);
         posizione += n;
     }
     if (!uscita.flush())
@@ -355,7 +378,7 @@ Esito copiaBlocchi(sqlite3_file* file, sqlite3_int64 dimensione, const QString& 
     if (!ScriviSuDisco(destinazione))
         return fallisce(scrittura);
     if (hash)
-        *hash = impronta.result().toHex();
+        *hash = impronta.esadecimale();
     return {};
 }
 
@@ -559,8 +582,7 @@ struct ScritturaArchivio::Impl {
             dst = apri(destinazione, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &rc, vfsCopia());
             if (rc != SQLITE_OK)
                 return Esito::errore(erroreDi(rc, destinazione));
-            rc = sqlite3_exec(dst, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=NORMAL", nullptr, nullptr,
-                              nullptr);
+            rc = sqlite3_exec(dst, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
             // A damaged file whose schema does not read (one being repaired) is written with the engine's own
             // settings: the copy works below the schema.
             const int primario = rc & 0xFF;
@@ -843,11 +865,19 @@ Esito CopiaSicurezzaArchivio(const QString& sorgente, const QString& destinazion
 bool ImprontaFile(const QString& percorso, QByteArray* hash, qint64* dimensione)
 {
     QFile f(percorso);
-    QCryptographicHash h(QCryptographicHash::Sha256);
-    if (!f.open(QIODevice::ReadOnly) || !h.addData(&f))
+    if (!f.open(QIODevice::ReadOnly))
         return false;
-    *hash = h.result().toHex();
-    *dimensione = f.size();
+    Impronta h;
+    std::vector<char> blocco(BloccoLettura);
+    qint64 letti = 0, totale = 0;
+    while ((letti = f.read(blocco.data(), static_cast<qint64>(blocco.size()))) > 0) {
+        h.aggiungi(blocco.data(), letti);
+        totale += letti;
+    }
+    if (letti < 0)
+        return false;
+    *hash = h.esadecimale();
+    *dimensione = totale;
     return true;
 }
 
@@ -878,18 +908,19 @@ Esito ImprontaFileArchivio(const QString& archivio, QByteArray* hash, qint64* di
         rc = SQLITE_CANTOPEN;
     if (rc == SQLITE_OK)
         rc = file->pMethods->xFileSize(file, &n);
-    QCryptographicHash h(QCryptographicHash::Sha256);
-    std::vector<char> blocco(static_cast<size_t>(std::min<sqlite3_int64>(std::max<sqlite3_int64>(n, 1), BloccoLettura)));
+    Impronta h;
+    std::vector<char> blocco(
+        static_cast<size_t>(std::min<sqlite3_int64>(std::max<sqlite3_int64>(n, 1), BloccoLettura)));
     for (sqlite3_int64 posizione = 0; rc == SQLITE_OK && posizione < n;) {
         const auto k = static_cast<int>(std::min<sqlite3_int64>(BloccoLettura, n - posizione));
         rc = file->pMethods->xRead(file, blocco.data(), k, posizione);
-        h.addData(QByteArrayView(blocco.data(), k));
+        h.aggiungi(blocco.data(), k);
         posizione += k;
     }
     if (rc != SQLITE_OK)
         return Esito::errore(erroreDi(rc, archivio));
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    *hash = h.result().toHex();
+    *hash = h.esadecimale();
     *dimensione = n;
     return {};
 }

@@ -24,8 +24,8 @@ public:
     // or the end of the object. An error whose ArchivioOccupato() is true when the file stayed busy.
     Esito blocca();
     // After blocca(): the destination's bytes as they stand under the lock, into a new file flushed to disk (a
-    // safety copy that no other clerk's commit can slip past); `hash` gets their SHA-256 (hex), taken as they
-    // are written. `continua` is asked between blocks: false gives the copy up (SQLITE_ABORT).
+    // safety copy that no other clerk's commit can slip past); `hash` gets their BLAKE2b-256 fingerprint (hex), taken
+    // as they are written. `continua` is asked between blocks: false gives the copy up (SQLITE_ABORT).
     Esito copiaSicurezza(const QString& copia, QByteArray* hash = nullptr, const std::function<bool()>& continua = {});
     // Copies every page of the source and commits (taking the lock first when it was not taken). `continua` is
     // asked between steps of some megabytes: false gives the write up before its commit, the destination as it
@@ -40,12 +40,12 @@ private:
     std::unique_ptr<Impl> d_;
 };
 
-// The SHA-256 (hex) and size of an archive file's bytes as they stand under its shared lock (a hot journal rolled
-// back first); a file that is no database is read as it is. An error whose ArchivioOccupato() is true when
-// another process keeps it in a write.
+// The BLAKE2b-256 fingerprint (hex) and size of an archive file's bytes as they stand under its shared lock (a hot
+// journal rolled back first); a file that is no database is read as it is. An error whose ArchivioOccupato() is true
+// when another process keeps it in a write.
 Esito ImprontaFileArchivio(const QString& archivio, QByteArray* hash, qint64* dimensione);
 
-// SHA-256 (hex) of a plain file, with its size; false when it cannot be read.
+// BLAKE2b-256 fingerprint (hex) of a plain file, with its size; false when it cannot be read.
 bool ImprontaFile(const QString& percorso, QByteArray* hash, qint64* dimensione);
 
 // Rolls back the journal a write that failed left beside an archive, by opening the archive for writing as any

@@ -17,7 +17,7 @@
 
 namespace SegnaleRipristino {
 
-// A safety copy as the restore wrote it: its size and SHA-256, taken while it was written.
+// A safety copy as the restore wrote it: its size and BLAKE2b-256 fingerprint, taken while it was written.
 struct Copia {
     QString nome;
     qint64 dimensione = -1;
