@@ -1038,7 +1038,7 @@ int AnnullaRipristiniInterrotti(const QString& cartellaDati, QList<int>* complet
     // A lock written whole under its own name by a program killed before it renamed it into place: renamed at
     // once by a live one, so any that has stood for minutes is left over.
     const QDateTime ora = QDateTime::currentDateTimeUtc();
-    for (const QString& nome : FileCome(cartellaDati, u"\.Ripristino-\d{3}\.lock\.[0-9a-f]+\.tmp"_s))
+    for (const QString& nome : FileCome(cartellaDati, u"\\.Ripristino-\\d{3}\\.lock\\.[0-9a-f]+\\.tmp"_s))
         if (QFileInfo(dati.filePath(nome)).lastModified().secsTo(ora) > 10 * 60)
             QFile::remove(dati.filePath(nome));
     return annullati;
