@@ -550,7 +550,8 @@ TEST_F(RipristinoUfficioTest, AStuckEmployerStaysRefusedThroughKilledRestoresUnt
 }
 
 // A lock file left empty or unreadable (a power cut between its creation and its write), or an empty removal lock
-// of an earlier version beside it, has no live holder: the first start undoes the restore at once.
+// of an earlier version beside it, has no live holder: the first start undoes the restore at once, and tidies a
+// lock left half made.
 TEST_F(RipristinoUfficioTest, AnEmptyOrUnreadableLockHasNoLiveHolder)
 {
     faiInsieme();
@@ -571,11 +572,25 @@ TEST_F(RipristinoUfficioTest, AnEmptyOrUnreadableLockHasNoLiveHolder)
         scrivi(dati(u"Ripristino-001.lock"_s), c.blocco);
         if (c.rmlock)
             scrivi(dati(u"Ripristino-001.lock.rmlock"_s), {});
+        // A lock half made by a program killed before it renamed it into place: one of an hour ago goes, one just
+        // made (its program renames it at once) stays.
+        const QString vecchio = dati(u".Ripristino-001.lock.0123456789abcdef.tmp"_s);
+        const QString nuovo = dati(u".Ripristino-001.lock.fedcba9876543210.tmp"_s);
+        scrivi(vecchio, "varnel-ripristino 1\n");
+        scrivi(nuovo, "varnel-ripristino 1\n");
+        {
+            QFile f(vecchio);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(
+                f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
+        }
         EXPECT_EQ(righe(avvio()),
                   righe(QStringList{u"Il ripristino dell'erogante 001 si era interrotto ed è stato annullato: "
                                     u"archivi come prima."_s}));
+        EXPECT_EQ(fileIn(dirDati()).filter(u"Ripristino"_s).join(u' ').toStdString(),
+                  ".Ripristino-001.lock.fedcba9876543210.tmp");
+        QFile::remove(nuovo);
         EXPECT_EQ(diverso(contenutiDati(dirDati()), prima), "");
-        EXPECT_EQ(fileIn(dirDati()).filter(u"Ripristino"_s).join(u' ').toStdString(), "");
     }
     ApriConnessioneErog(-1);
 }
