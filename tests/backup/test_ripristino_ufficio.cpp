@@ -32,7 +32,7 @@ using SegnaleRipristino::Segnale;
 namespace {
 
 // How long a silent holder of another computer stays alive in these tests.
-constexpr int LimiteProva = 4000;
+constexpr int LimiteProva = 6000;
 
 struct Computer {
     QString nome, macchina, avvio;
