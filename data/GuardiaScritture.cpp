@@ -15,6 +15,8 @@
 
 #include <sqlite3.h>
 
+#include <optional>
+
 
 using namespace Qt::StringLiterals;
 
@@ -113,28 +115,37 @@ Rifiuto giudica(const QString& percorso, int* codErog, QString* computer, bool f
     return Rifiuto::RipristinoDaAnnullare;
 }
 
+// Runs `fai(schema, path)` for each database file of the connection (the main one and the attached ones;
+// temporary and in-memory databases have none) until it returns false.
+template <class F>
+void perOgniFile(sqlite3* db, F fai)
+{
+    for (int i = 0;; ++i) {
+        const char* schema = sqlite3_db_name(db, i);
+        if (!schema)
+            return;
+        const char* file = sqlite3_db_filename(db, schema);
+        if (file && *file && !fai(schema, QFile::decodeName(file)))
+            return;
+    }
+}
+
 int controlla(void* argomento)
 {
     auto* db = static_cast<sqlite3*>(argomento);
     ultimo = {};
-    for (int i = 0;; ++i) {
-        const char* schema = sqlite3_db_name(db, i);
-        if (!schema)
-            break;
+    perOgniFile(db, [&](const char* schema, const QString& percorso) {
         if (sqlite3_txn_state(db, schema) != SQLITE_TXN_WRITE)
-            continue;
-        const char* file = sqlite3_db_filename(db, schema);
-        if (!file || !*file)
-            continue;   // temporary and in-memory databases
-        const QString percorso = QFile::decodeName(file);
+            return true;
         int cod = 0;
         QString computer;
         if (const Rifiuto r = giudica(percorso, &cod, &computer, spostato(db, schema)); r != Rifiuto::Nessuno) {
             ultimo = {r, percorso, cod, computer};
-            return 1;
+            return false;
         }
-    }
-    return 0;
+        return true;
+    });
+    return ultimo.tipo == Rifiuto::Nessuno ? 0 : 1;
 }
 
 } // namespace
@@ -168,18 +179,16 @@ Errore testoFileSostituito(const QString& archivio)
 Errore Traduci(const Errore& errore, sqlite3* db)
 {
     if (db && (errore.numero & 0xFF) == SQLITE_READONLY) {
-        for (int i = 0;; ++i) {
-            const char* schema = sqlite3_db_name(db, i);
-            if (!schema)
-                break;
-            const char* file = sqlite3_db_filename(db, schema);
-            if (!file || !*file)
-                continue;
-            if (!QFileInfo::exists(QFile::decodeName(file)))
-                return testoFileAssente(QFile::decodeName(file));
-            if (spostato(db, schema))
-                return testoFileSostituito(QFile::decodeName(file));
-        }
+        std::optional<Errore> detto;
+        perOgniFile(db, [&](const char* schema, const QString& percorso) {
+            if (!QFileInfo::exists(percorso))
+                detto = testoFileAssente(percorso);
+            else if (spostato(db, schema))
+                detto = testoFileSostituito(percorso);
+            return !detto;
+        });
+        if (detto)
+            return *detto;
     }
     if (ultimo.tipo == Rifiuto::Nessuno || (errore.numero != SQLITE_CONSTRAINT && errore.numero != 531)
         || !errore.descrizione.contains(u"constraint failed"_s, Qt::CaseInsensitive)
@@ -240,18 +249,12 @@ void AttendiRipristini(sqlite3* db)
     if (!db)
         return;
     QList<QPair<QString, int>> sorvegliati;
-    for (int i = 0;; ++i) {
-        const char* schema = sqlite3_db_name(db, i);
-        if (!schema)
-            break;
-        const char* file = sqlite3_db_filename(db, schema);
-        if (!file || !*file)
-            continue;
-        const QString percorso = QFile::decodeName(file);
+    perOgniFile(db, [&](const char*, const QString& percorso) {
         if (const int cod = eroganteDi(percorso); cod != 0)
             if (QFileInfo::exists(PercorsoSegnale(QFileInfo(percorso).absolutePath(), cod)))
                 sorvegliati.append({QFileInfo(percorso).absolutePath(), cod});
-    }
+        return true;
+    });
     if (sorvegliati.isEmpty())
         return;
     QElapsedTimer attesa;

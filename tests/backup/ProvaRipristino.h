@@ -235,6 +235,18 @@ protected:
         return out;
     }
 
+    // Employer 1 changed since the set (archives 04 and 09, its row): what an undo must give back.
+    void cambiaDopoInsieme()
+    {
+        Connessione cn = ApriConnessione(dati(u"001ARC04.mdb"_s));
+        ASSERT_TRUE(cn.esegui(u"UPDATE AnaDP SET cogd = 'Cambiato' WHERE CodDipendente = 101"_s));
+        cn.chiudi();
+        cn = ApriConnessione(dati(u"001ARC09.mdb"_s));
+        ASSERT_TRUE(cn.esegui(u"CREATE TABLE Dopo (x)"_s));
+        cn.chiudi();
+        ASSERT_TRUE(cnErog.esegui(u"UPDATE AnaErog SET Rags = 'Beta' WHERE Codice = 1"_s));
+    }
+
     // The schema and rows of a member of the set, as `attesi` holds it.
     QString improntaAttesa(const QString& nome)
     {

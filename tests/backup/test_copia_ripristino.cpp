@@ -4,6 +4,8 @@
 #include "FinestraOperazioni.h"
 #include "backup/Compressione.h"
 #include "backup/CopiaRipristino.h"
+#include "backup/RipristinoArchivi.h"
+#include "platform/PuntiControllo.h"
 #include "schema/Catalogo.h"
 #include "schema/ControlloIndici.h"
 #include "schema/SchemaArchivio.h"
@@ -353,6 +355,71 @@ TEST_F(OperazioniArchiviMenu, ARestoreKeepsTheCurrentEmployer)
     EXPECT_EQ(principale_->SelErog()->Erogante(), u"E2"_s);
     EXPECT_EQ(CodErogConnesso, 2);
     EXPECT_EQ(QFileInfo(cnARC04.percorso()).fileName(), u"002ARC04.mdb"_s);
+}
+
+// The archive check after a restore fails (the employers database another clerk keeps in a write while it runs):
+// the restore is not called complete. Its marker stays, saves into the employer say that it will be completed, and
+// the next start completes it.
+TEST_F(OperazioniArchiviMenu, ARestoreWhoseCheckFailsIsCompletedAtTheNextStart)
+{
+    avvia();
+    {
+        // A set of an earlier version: its check has steps to run on the employers database.
+        Connessione erog = ApriConnessione(dati(u"ArchErog.mdb"_s));
+        ASSERT_TRUE(erog.esegui(u"UPDATE AnaErog SET Sess = '', selr = '', s20 = '2.0204' WHERE Codice = 1"_s));
+    }
+    apri(u"mnuOA(4)"_s);
+    scegli({0});
+    percorsoOperazione(copie);
+    premi(2);
+    ASSERT_EQ(testi(), QStringList{u"Operazioni eseguite."_s});
+    premi(1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    Connessione altro;
+    PuntiControllo::Installa([&](const QString& punto) {
+        if (punto != u"Ripristino:concluso"_s)
+            return;
+        altro = ApriConnessione(dati(u"ArchErog.mdb"_s));
+        EXPECT_TRUE(altro.esegui(u"BEGIN IMMEDIATE"_s));
+    });
+    Fake::messaggi().mostrati.clear();
+    apri(u"mnuOA(5)"_s);
+    scegli({0});
+    percorsoOperazione(copie);
+    Fake::messaggi().rispondi(Servizi::Risposta::Si);
+    premi(3);
+    PuntiControllo::Installa({});
+    ASSERT_TRUE(altro.esegui(u"ROLLBACK"_s));
+    altro.chiudi();
+    EXPECT_TRUE(testi().contains(u"Il controllo degli archivi dopo il ripristino dell'erogante 001 non è riuscito: "
+                                 u"sarà ripetuto al prossimo avvio del programma, e fino ad allora i dati "
+                                 u"dell'erogante non possono essere modificati."_s))
+        << testi().join(u"\n"_s).toStdString();
+    EXPECT_EQ(testi().last().toStdString(),
+              "Errori durante il ripristino o ripristino non eseguito!\nEroganti non elaborati: 001")
+        << testi().join(u"\n"_s).toStdString();
+    ASSERT_TRUE(QFileInfo::exists(dati(u"RipristinoInCorso-001.txt"_s)));
+    {
+        Connessione cn = ApriConnessione(dati(u"001ARC04.mdb"_s));
+        const Esito e = cn.esegui(u"UPDATE AnaDP SET cogd = cogd"_s);
+        ASSERT_FALSE(e);
+        EXPECT_TRUE(e.descrizione().contains(u"sarà completato al prossimo avvio"_s)) << e.descrizione().toStdString();
+        cn.chiudi();
+    }
+    premi(1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // The next start.
+    Fake::messaggi().mostrati.clear();
+    QList<int> completati;
+    EXPECT_EQ(AnnullaRipristiniInterrotti(DirDati, &completati), 0);
+    ASSERT_EQ(completati, QList<int>{1});
+    EXPECT_TRUE(ConcludiRipristinoCompletato(1)) << testi().join(u"\n"_s).toStdString();
+    EXPECT_EQ(testi().last(), u"Il ripristino dell'erogante 001 si era interrotto ed è stato completato."_s);
+    EXPECT_FALSE(QFileInfo::exists(dati(u"RipristinoInCorso-001.txt"_s)));
+    EXPECT_EQ(RigheQuery(dati(u"ArchErog.mdb"_s), u"SELECT s20 FROM AnaErog WHERE Codice = 1"_s),
+              QStringList{u"2.0401"_s});
 }
 
 } // namespace

@@ -754,20 +754,8 @@ TEST_F(RipristinoTest, ARestoreKilledAnywhereIsUndoneOrCompleteAtTheNextStart)
         scrivi(percorso(it.key()), it.value());
         dalSet.insert(it.key(), impronta(percorso(it.key())));
     }
-    Connessione cn = ApriConnessione(dati(u"001ARC04.mdb"_s));
-    ASSERT_TRUE(cn.esegui(u"UPDATE AnaDP SET cogd = 'Cambiato' WHERE CodDipendente = 101"_s));
-    cn.chiudi();
-    cn = ApriConnessione(dati(u"001ARC09.mdb"_s));
-    ASSERT_TRUE(cn.esegui(u"CREATE TABLE Dopo (x)"_s));
-    cn.chiudi();
-    ASSERT_TRUE(cnErog.esegui(u"UPDATE AnaErog SET Rags = 'Beta' WHERE Codice = 1"_s));
+    cambiaDopoInsieme();
     const QMap<QString, QString> prima = contenutiDati(dirDati());
-    const auto rags = [this] {
-        Connessione erog = ApriConnessione(dati(u"ArchErog.mdb"_s));
-        const QString r = GetADOrs(u"SELECT Rags FROM AnaErog WHERE Codice = 1"_s, erog)->valore(0, 0).toString();
-        erog.chiudi();
-        return r;
-    };
     // Inside the write of an archive (its syncs: journal, archive): killed with the journal on
     // disk, before and after the archive's own pages, the archive reads as before for any other clerk.
     const struct Punto {
@@ -799,11 +787,11 @@ TEST_F(RipristinoTest, ARestoreKilledAnywhereIsUndoneOrCompleteAtTheNextStart)
                       QStringList(prima.keys()).join(u' ').toStdString());
             for (auto it = prima.cbegin(); it != prima.cend(); ++it)
                 EXPECT_EQ(dopo.value(it.key()), it.value()) << it.key().toStdString();
-            EXPECT_EQ(rags(), u"Beta"_s);
+            EXPECT_EQ(rags(dati(u"ArchErog.mdb"_s)), u"Beta"_s);
         } else {
             for (auto it = dalSet.cbegin(); it != dalSet.cend(); ++it)
                 EXPECT_EQ(dopo.value(it.key()), it.value()) << it.key().toStdString();
-            EXPECT_EQ(rags(), u"Alfa"_s);
+            EXPECT_EQ(rags(dati(u"ArchErog.mdb"_s)), u"Alfa"_s);
         }
         EXPECT_EQ(fileIn(dirDati()).filter(u"Ripristino"_s), QStringList());
     }
@@ -1401,8 +1389,12 @@ TEST_F(RipristinoTest, AnUndoMissingACopyRemovesNothingAndANewRestoreMakesTheEmp
         // A new restore that fails leaves the employer as it found it, refusal included.
         ApriConnessioneErog(-1);
         SimulaDiscoPieno(8192);
+        Fake::messaggi().mostrati.clear();
         EXPECT_FALSE(ripristina());
         SimulaDiscoPieno(-1);
+        // Its message says that the employer is still to be restored from a backup set.
+        EXPECT_TRUE(Fake::messaggi().ultimo().contains(u"ripristinarlo da una copia di backup"_s))
+            << Fake::messaggi().ultimo().toStdString();
         EXPECT_EQ(contenuto(dati(u"RipristinoInCorso-001.txt"_s)), segnale);
         // One that completes makes the employer whole and ends the refusal.
         ASSERT_TRUE(ripristina()) << Fake::messaggi().ultimo().toStdString();

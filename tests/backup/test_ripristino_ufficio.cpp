@@ -13,7 +13,6 @@
 #include "schema/ControlloIndici.h"
 #include "support/DiscoPiccolo.h"
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStorageInfo>
@@ -31,8 +30,12 @@ using SegnaleRipristino::Segnale;
 
 namespace {
 
-// How long a silent holder of another computer stays alive in these tests.
-constexpr int LimiteProva = 6000;
+// How long a silent holder of another computer stays alive for a process that must find it dead: the tests wait
+// well past it (the load of the machine only makes the holder staler). A process that must find a silent holder
+// alive judges with the long limit, which no load reaches.
+constexpr int LimiteBreve = 1000;
+constexpr int OltreLimiteBreve = 2500;
+constexpr int LimiteLungo = 10 * 60 * 1000;
 
 struct Computer {
     QString nome, macchina, avvio;
@@ -104,7 +107,7 @@ void preparaFiglio()
 {
     if (const QStringList c = qEnvironmentVariable("VARNEL_PROVA_COMPUTER").split(u'|'); c.size() == 3)
         BloccoRipristino::ImpostaComputer(c.at(0), c.at(1), c.at(2));
-    BloccoRipristino::ImpostaLimite(LimiteProva);
+    BloccoRipristino::ImpostaLimite(LimiteBreve);
     if (const QString sospendi = qEnvironmentVariable("VARNEL_PROVA_SOSPENDI"); !sospendi.isEmpty())
         PuntiControllo::Installa([sospendi, contati = std::make_shared<int>(0)](const QString& punto) {
             if (punto != sospendi.section(u':', 0, -2) || ++*contati != sospendi.section(u':', -1).toInt())
@@ -185,12 +188,19 @@ protected:
     void SetUp() override
     {
         RipristinoTest::SetUp();
-        BloccoRipristino::ImpostaLimite(LimiteProva);
+        BloccoRipristino::ImpostaLimite(LimiteLungo);
     }
     void TearDown() override
     {
         BloccoRipristino::ImpostaLimite(0);
         RipristinoTest::TearDown();
+    }
+
+    // From here this process finds a silent holder of another computer dead: the short limit, waited past.
+    static void oltreIlLimite()
+    {
+        BloccoRipristino::ImpostaLimite(LimiteBreve);
+        QThread::msleep(OltreLimiteBreve);
     }
 
     QMap<QString, QString> variabili(const QString& esito, const QMap<QString, QString>& altre = {})
@@ -204,18 +214,6 @@ protected:
         for (auto it = altre.cbegin(); it != altre.cend(); ++it)
             v.insert(it.key(), it.value());
         return v;
-    }
-
-    // Employer 1 changed since the set: what an undo must give back.
-    void cambiaDopoInsieme()
-    {
-        Connessione cn = ApriConnessione(dati(u"001ARC04.mdb"_s));
-        ASSERT_TRUE(cn.esegui(u"UPDATE AnaDP SET cogd = 'Cambiato' WHERE CodDipendente = 101"_s));
-        cn.chiudi();
-        cn = ApriConnessione(dati(u"001ARC09.mdb"_s));
-        ASSERT_TRUE(cn.esegui(u"CREATE TABLE Dopo (x)"_s));
-        cn.chiudi();
-        ASSERT_TRUE(cnErog.esegui(u"UPDATE AnaErog SET Rags = 'Beta' WHERE Codice = 1"_s));
     }
 
     // A save into archive 04 of employer 1: the text of its refusal, empty when it is stored.
@@ -300,8 +298,6 @@ TEST_P(ComputerFermo, HoldsNobodyUpPastTheLimitAndWritesNothingAfter)
             ASSERT_TRUE(AttendiSegnale(fermo)) << altro.readAll().toStdString();
         else
             ASSERT_TRUE(attendiFine(altro));
-        QElapsedTimer fermato;
-        fermato.start();
         const QByteArray segnale = contenuto(dati(u"RipristinoInCorso-001.txt"_s));
         ASSERT_FALSE(segnale.isEmpty()) << altro.readAll().toStdString();
         // Its heartbeat is fresh: left alone, and said.
@@ -310,9 +306,8 @@ TEST_P(ComputerFermo, HoldsNobodyUpPastTheLimitAndWritesNothingAfter)
         if (!c.occupato) {
             EXPECT_EQ(righe(salva()), righe(testoInCorso(AltroPc.nome)));
         }
-        ASSERT_LT(fermato.elapsed(), LimiteProva) << "the machine was too slow for the test's limit";
-        // Past the limit: taken over.
-        QThread::msleep(LimiteProva + 1500);
+        // Silent past the limit: taken over.
+        oltreIlLimite();
         const QStringList detto = avvio();
         if (c.occupato) {
             ASSERT_EQ(detto.size(), 1);
@@ -360,8 +355,8 @@ TEST_F(RipristinoUfficioTest, AnUndoKilledOnAnotherComputerIsFinishedHere)
     ApriConnessioneErog(0);
     const EsitoFiglio figlio = ripristinoUcciso(u"Ripristino:archivio:3"_s);
     ASSERT_TRUE(figlio.ucciso) << figlio.uscita.toStdString();
-    // For the other computer this one's lock is alive until its heartbeat has been still past the limit.
-    QThread::msleep(LimiteProva + 1500);
+    // The other computer judges with the short limit: this one's lock, whose process is gone, is stale past it.
+    QThread::msleep(OltreLimiteBreve);
     const QString esito = percorso(u"esito-avvio"_s);
     QProcess altro;
     avviaSuComputer(altro, AltroPc, u"FiglioUfficio.DISABLED_Avvio"_s,
@@ -369,7 +364,7 @@ TEST_F(RipristinoUfficioTest, AnUndoKilledOnAnotherComputerIsFinishedHere)
     ASSERT_TRUE(attendiFine(altro));
     ASSERT_EQ(altro.exitStatus(), QProcess::CrashExit) << altro.readAll().toStdString();
     EXPECT_EQ(righe(avvio()), righe(QStringList{GuardiaScritture::TestoRipristinoInCorso(1, AltroPc.nome)}));
-    QThread::msleep(LimiteProva + 1500);
+    oltreIlLimite();
     EXPECT_EQ(righe(avvio()),
               righe(QStringList{u"Il ripristino dell'erogante 001 si era interrotto ed è stato annullato: "
                                 u"archivi come prima."_s}));
@@ -753,4 +748,25 @@ TEST_F(RipristinoUfficioTest, ARestoreShortOfRoomSaysBothFiguresAndLeavesNothing
         EXPECT_TRUE(FiglioRiuscito(e)) << e.uscita.toStdString();
     }
     ApriConnessioneErog(-1);
+}
+
+// A restore asked while another restore of the employer runs is refused, says where that one runs, and leaves its
+// files alone (its staging folder included).
+TEST_F(RipristinoUfficioTest, ARestoreRefusedBesideARunningOneLeavesItsFilesAlone)
+{
+    faiInsieme();
+    BloccoRipristino altro(dirDati(), 1);
+    ASSERT_EQ(altro.prendi(), BloccoRipristino::Presa::Presa);
+    const QString staging = dati(u"Ripristino-001.tmp"_s);
+    ASSERT_TRUE(QDir().mkpath(staging));
+    scrivi(QDir(staging).filePath(u"001ARC04.mdb"_s), "in corso");
+    const QMap<QString, QString> prima = contenutiDati(dirDati());
+    Fake::messaggi().mostrati.clear();
+    EXPECT_FALSE(ripristina());
+    EXPECT_TRUE(Fake::messaggi().ultimo().contains(
+        u"Un ripristino dell'erogante 001 è già in corso sul computer %1."_s.arg(BloccoRipristino::NomeComputer())))
+        << Fake::messaggi().ultimo().toStdString();
+    EXPECT_EQ(contenuto(QDir(staging).filePath(u"001ARC04.mdb"_s)), QByteArray("in corso"));
+    EXPECT_EQ(diverso(contenutiDati(dirDati()), prima), "");
+    EXPECT_TRUE(altro.mio());
 }

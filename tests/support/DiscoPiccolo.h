@@ -113,28 +113,7 @@ inline EsitoFiglio EseguiFiglioSuDischiPiccoli(const QString& test, const QList<
         return esito;
     }
     const QStringList& modo = DiscoPiccoloDettagli::modo().first;
-    QProcess figlio;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    for (auto it = variabili.cbegin(); it != variabili.cend(); ++it)
-        env.insert(it.key(), it.value());
-    figlio.setProcessEnvironment(env);
-    figlio.setProcessChannelMode(QProcess::MergedChannels);
-    figlio.start(modo.first(),
-                 DiscoPiccoloDettagli::comando(modo, dischi,
-                                               {QCoreApplication::applicationFilePath(),
-                                                QStringLiteral("--gtest_also_run_disabled_tests"),
-                                                QStringLiteral("--gtest_filter=") + test}));
-    if (!figlio.waitForFinished(60000)) {
-        figlio.kill();
-        figlio.waitForFinished();
-        esito.uscita = QStringLiteral("il processo figlio non è terminato");
-        return esito;
-    }
-    esito.uscita = QString::fromLocal8Bit(figlio.readAll());
-    esito.ucciso = figlio.exitStatus() == QProcess::CrashExit;
-    esito.codice = esito.ucciso ? -1 : figlio.exitCode();
-    return esito;
+    return EseguiFiglio(test, variabili, QStringList{modo.first()} + DiscoPiccoloDettagli::comando(modo, dischi, {}));
 }
 
 // The child ran its one test and it passed.

@@ -27,8 +27,10 @@ struct EsitoFiglio {
     QString uscita;
 };
 
-// Runs DISABLED_<test> of this binary with the extra variables; waits at most a minute.
-inline EsitoFiglio EseguiFiglio(const QString& test, const QMap<QString, QString>& variabili)
+// Runs DISABLED_<test> of this binary with the extra variables; waits at most a minute. `lanciatore`, when given,
+// is a program and its arguments that end by running what follows them (this binary and its own arguments).
+inline EsitoFiglio EseguiFiglio(const QString& test, const QMap<QString, QString>& variabili,
+                                const QStringList& lanciatore = {})
 {
     QProcess figlio;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -39,8 +41,11 @@ inline EsitoFiglio EseguiFiglio(const QString& test, const QMap<QString, QString
         env.insert(it.key(), it.value());
     figlio.setProcessEnvironment(env);
     figlio.setProcessChannelMode(QProcess::MergedChannels);
-    figlio.start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=") + test});
+    QStringList argomenti{QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=") + test};
+    if (lanciatore.isEmpty())
+        figlio.start(QCoreApplication::applicationFilePath(), argomenti);
+    else
+        figlio.start(lanciatore.first(), lanciatore.mid(1) << QCoreApplication::applicationFilePath() << argomenti);
     EsitoFiglio esito;
     if (!figlio.waitForFinished(60000)) {
         figlio.kill();
