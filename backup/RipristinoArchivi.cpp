@@ -305,8 +305,7 @@ struct Concluso {
     std::unique_ptr<BloccoRipristino> blocco;
     SegnoEsclusivo presenza;
     std::unique_ptr<GuardiaScritture::Esenzione> esenzione;
-    QString cartellaDati, segnale, sicurezza;
-    int codErog = 0;
+    QString segnale, sicurezza;
 };
 
 std::map<QString, Concluso>& conclusi()
@@ -333,8 +332,6 @@ void trattieniConcluso(const QString& cartellaDati, int codErog, std::unique_ptr
     concluso.blocco = std::move(blocco);
     concluso.presenza = std::move(presenza);
     concluso.esenzione = std::make_unique<GuardiaScritture::Esenzione>(cartellaDati, codErog);
-    concluso.cartellaDati = cartellaDati;
-    concluso.codErog = codErog;
     concluso.segnale = segnale;
     concluso.sicurezza = sicurezza;
     conclusi()[chiaveConcluso(cartellaDati, codErog)] = std::move(concluso);

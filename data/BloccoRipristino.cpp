@@ -324,7 +324,6 @@ QString BloccoRipristino::Percorso(const QString& cartellaDati, int codErog)
 QString BloccoRipristino::percorso() const { return d_->percorso; }
 QString BloccoRipristino::computerTitolare() const { return d_->computerTitolare; }
 QString BloccoRipristino::causa() const { return d_->causa; }
-bool BloccoRipristino::preso() const { return d_->preso; }
 
 BloccoRipristino::Presa BloccoRipristino::prendi()
 {
@@ -419,7 +418,6 @@ BloccoRipristino::Titolare BloccoRipristino::Stato(const QString& cartellaDati, 
 {
     Titolare t;
     const Lettura l = leggi(Percorso(cartellaDati, codErog));
-    t.presente = l.esiste;
     if (!l.esiste)
         return t;
     t.computer = analizza(l.testo).nome;

@@ -33,7 +33,6 @@ public:
     Presa prendi();
     // The lock file still names this holder.
     bool mio() const;
-    bool preso() const;
     // Stops the heartbeat and removes the file when it is still this holder's.
     void rilascia();
 
@@ -42,7 +41,6 @@ public:
     QString percorso() const;
 
     struct Titolare {
-        bool presente = false;   // a file is there
         bool vivo = false;       // and its holder is alive
         QString computer;        // the holder's computer name, when the file says it
     };
