@@ -9,6 +9,7 @@
 #include "data/ScritturaArchivi.h"
 #include "data/SegnaleRipristino.h"
 #include "data/Utilita.h"
+#include "platform/MessaggiTrattenuti.h"
 #include "platform/Percorsi.h"
 #include "platform/PuntiControllo.h"
 #include "platform/SegnoPresenza.h"
@@ -306,6 +307,7 @@ struct Concluso {
     SegnoEsclusivo presenza;
     std::unique_ptr<GuardiaScritture::Esenzione> esenzione;
     QString segnale, sicurezza;
+    QList<std::function<void()>> daDire;   // what the run has to say, said once all this is let go
 };
 
 std::map<QString, Concluso>& conclusi()
@@ -326,7 +328,8 @@ QString chiaveConcluso(const QString& cartellaDati, int codErog)
 }
 
 void trattieniConcluso(const QString& cartellaDati, int codErog, std::unique_ptr<BloccoRipristino> blocco,
-                       SegnoEsclusivo presenza, const QString& segnale, const QString& sicurezza)
+                       SegnoEsclusivo presenza, const QString& segnale, const QString& sicurezza,
+                       QList<std::function<void()>> daDire = {})
 {
     Concluso concluso;
     concluso.blocco = std::move(blocco);
@@ -334,6 +337,7 @@ void trattieniConcluso(const QString& cartellaDati, int codErog, std::unique_ptr
     concluso.esenzione = std::make_unique<GuardiaScritture::Esenzione>(cartellaDati, codErog);
     concluso.segnale = segnale;
     concluso.sicurezza = sicurezza;
+    concluso.daDire = std::move(daDire);
     conclusi()[chiaveConcluso(cartellaDati, codErog)] = std::move(concluso);
 }
 
@@ -365,7 +369,10 @@ bool chiudiConcluso(const QString& cartellaDati, int codErog, bool controlloRius
             }
         }
     }
+    const QList<std::function<void()>> daDire = std::move(c.daDire);
     conclusi().erase(it);
+    for (const auto& detto : daDire)
+        detto();
     return finito;
 }
 
@@ -376,6 +383,20 @@ QString testoBloccoImpossibile(int cod, const BloccoRipristino& blocco)
            u"non è ancora integro: il ripristino interrotto sarà annullato o completato a un prossimo avvio, e fino "
            u"ad allora i suoi dati non possono essere modificati."_s.arg(
                CodiceTre(cod), QFileInfo(blocco.percorso()).fileName(), blocco.causa());
+}
+
+// The end of the check after a run: the run lets go, then the check's boxes kept meanwhile are shown, then what
+// became of the restore.
+void concludiControllo(int codErog, bool controlloRiuscito, const QList<Servizi::Messaggio>& detti)
+{
+    const bool tenuto = conclusi().count(chiaveConcluso(DirDati, codErog)) > 0;
+    const bool finito = tenuto && chiudiConcluso(DirDati, codErog, controlloRiuscito, true);
+    for (const Servizi::Messaggio& m : detti)
+        Servizi::messaggi().mostra(m);
+    if (tenuto && !finito && !controlloRiuscito)
+        Servizi::messaggi().avviso(u"Il controllo degli archivi dopo il ripristino dell'erogante %1 non è riuscito: "
+                                   u"sarà ripetuto al prossimo avvio del programma, e fino ad allora i dati "
+                                   u"dell'erogante non possono essere modificati."_s.arg(CodiceTre(codErog)));
 }
 
 } // namespace
@@ -446,12 +467,14 @@ struct Corsa {
     Segnale seg;   // the marker as last written
     bool segnaleScritto = false;
     std::optional<Transazione> t;
+    QList<std::function<void()>> daDire;
 
 private:
     // The lock is still this run's: one frozen past the limit has been taken over by another computer, whose
     // files these now are.
     bool perso() const { return !blocco->mio(); }
-    void di(const std::function<void()>& detto) { detto(); }
+    // What the run has to say waits until it has let go of everything others wait for.
+    void di(std::function<void()> detto) { daDire << std::move(detto); }
     void avviso(const QString& testo)
     {
         di([testo] { Servizi::messaggi().avviso(testo); });
@@ -843,7 +866,7 @@ bool Corsa::concludi()
                          u"Decompressione Database"_s);
     }
     eliminaPreparazione(staging);
-    trattieniConcluso(DirDati, cod, std::move(blocco), std::move(presenza), segnale, sicurezza);
+    trattieniConcluso(DirDati, cod, std::move(blocco), std::move(presenza), segnale, sicurezza, std::move(daDire));
     PuntiControllo::Passa(u"Ripristino:concluso"_s);
     ctx.progresso.mostraStatoCompressione(false);
     return true;
@@ -861,20 +884,32 @@ bool DecomprimiInsieme(ContestoOperazione& ctx, int modo)
     // An earlier run of this program whose archive check never came: its marker stays, and this run keeps it
     // as the marker it found.
     chiudiConcluso(DirDati, cod, false);
-    Corsa corsa(ctx, modo);
-    return corsa.prendi() && corsa.controllaSpazio() && corsa.preparaInsieme() && corsa.bloccaArchivi()
-           && corsa.copieSicurezza() && corsa.scriviSegnale() && corsa.unisci() && corsa.scriviArchivi()
-           && corsa.concludi();
+    QList<std::function<void()>> daDire;
+    bool riuscito = false;
+    {
+        Corsa corsa(ctx, modo);
+        riuscito = corsa.prendi() && corsa.controllaSpazio() && corsa.preparaInsieme() && corsa.bloccaArchivi()
+                   && corsa.copieSicurezza() && corsa.scriviSegnale() && corsa.unisci() && corsa.scriviArchivi()
+                   && corsa.concludi();
+        daDire = std::move(corsa.daDire);
+    }
+    // Lock, mark and write locks let go (a complete run keeps its own until its check, and says its words then).
+    for (const auto& detto : std::as_const(daDire))
+        detto();
+    return riuscito;
 }
 
 void ConcludiControlloRipristino(int codErog, bool controlloRiuscito)
 {
-    if (conclusi().count(chiaveConcluso(DirDati, codErog)) == 0)
-        return;
-    if (!chiudiConcluso(DirDati, codErog, controlloRiuscito, true) && !controlloRiuscito)
-        Servizi::messaggi().avviso(u"Il controllo degli archivi dopo il ripristino dell'erogante %1 non è riuscito: "
-                                   u"sarà ripetuto al prossimo avvio del programma, e fino ad allora i dati "
-                                   u"dell'erogante non possono essere modificati."_s.arg(CodiceTre(codErog)));
+    concludiControllo(codErog, controlloRiuscito, {});
+}
+
+bool ControllaRipristino(int codErog)
+{
+    Servizi::MessaggiTrattenuti trattenuti;
+    const bool ok = AggiornaVersioni::ControlloIndici(codErog, false, true);
+    concludiControllo(codErog, ok, trattenuti.prendi());
+    return ok;
 }
 
 namespace {
@@ -1147,9 +1182,14 @@ bool ConcludiRipristinoCompletato(int codErog)
     for (const QString& copia :
          FileCome(DirDati, QRegularExpression::escape(CodiceTre(codErog) + u"ARC"_s) + u"\\d\\d\\.mdk"_s))
         EliminaFile(QDir(DirDati).filePath(copia));
+    // The check's boxes wait until the lock and the employer's mark are let go.
+    Servizi::MessaggiTrattenuti trattenuti;
     const bool ok = AggiornaVersioni::ControlloIndici(codErog, false, true);
+    const QList<Servizi::Messaggio> detti = trattenuti.prendi();
     int falliti = 0;
     const bool finito = chiudiConcluso(DirDati, codErog, ok, true, &falliti);
+    for (const Servizi::Messaggio& m : detti)
+        Servizi::messaggi().mostra(m);
     const QString nnn = CodiceTre(codErog);
     if (finito) {
         Servizi::messaggi().avviso(

@@ -10,6 +10,7 @@
 #include "data/SegnaleRipristino.h"
 #include "data/Utilita.h"
 #include "platform/Percorsi.h"
+#include "platform/SegnoPresenza.h"
 #include "schema/ControlloIndici.h"
 #include "support/DiscoPiccolo.h"
 
@@ -102,7 +103,8 @@ void avviaSuComputer(QProcess& p, const Computer& c, const QString& test, const 
 
 // In a child: the computer it presents itself as when no namespace gives it one, the limit of the heartbeat,
 // and the points where it stops: killed (VARNEL_PROVA_PUNTO, "name:n") or frozen (VARNEL_PROVA_SOSPENDI: it writes
-// VARNEL_PROVA_FERMO, then stops itself with SIGSTOP until the test wakes it with SIGCONT).
+// VARNEL_PROVA_FERMO, then stops itself with SIGSTOP until the test wakes it with SIGCONT). With VARNEL_PROVA_BOX its
+// first box stays up, as its clerk is away: it writes that file, and goes on once VARNEL_PROVA_RIPRENDI exists.
 void preparaFiglio()
 {
     if (const QStringList c = qEnvironmentVariable("VARNEL_PROVA_COMPUTER").split(u'|'); c.size() == 3)
@@ -117,6 +119,13 @@ void preparaFiglio()
         });
     else
         FermaAlPunto();
+    if (const QString box = qEnvironmentVariable("VARNEL_PROVA_BOX"); !box.isEmpty())
+        Fake::messaggi().alMostrare = [box](const Servizi::Messaggio&) {
+            if (QFileInfo::exists(box))
+                return;
+            Segnala(box);
+            AttendiSegnale(qEnvironmentVariable("VARNEL_PROVA_RIPRENDI"));
+        };
     Percorsi::ImpostaCartellaProgramma(qEnvironmentVariable("VARNEL_PROVA_PROGRAMMA"));
     DirDati = qEnvironmentVariable("VARNEL_PROVA_DATI");
 }
@@ -144,17 +153,29 @@ bool attendiFine(QProcess& p)
 } // namespace
 
 // The children of the tests below.
+// With VARNEL_PROVA_EROG_NEL_CONTROLLO the employers database is kept in a write from the end of the run on, so that
+// its archive check fails.
 TEST(FiglioUfficio, DISABLED_Ripristina)
 {
     preparaFiglio();
+    Connessione erog;
+    if (qEnvironmentVariableIsSet("VARNEL_PROVA_EROG_NEL_CONTROLLO"))
+        PuntiControllo::Installa([&erog](const QString& punto) {
+            if (punto != u"Ripristino:concluso"_s)
+                return;
+            erog = ApriConnessione(QDir(DirDati).filePath(u"ArchErog.mdb"_s));
+            EXPECT_TRUE(erog.esegui(u"BEGIN IMMEDIATE"_s));
+        });
     ApriConnessioneErog(-1);
     ASSERT_TRUE(cnErog.aperta());
     bool riuscito = RipristinaInsiemeErogante1(qEnvironmentVariable("VARNEL_PROVA_COPIE"));
     if (riuscito) {
         ApriConnessioniGEN(-1);
-        const bool controllo = AggiornaVersioni::ControlloIndici(1, false, true);
-        ConcludiControlloRipristino(1, controllo);
-        riuscito = controllo;
+        riuscito = ControllaRipristino(1);
+    }
+    if (erog.aperta()) {
+        erog.esegui(u"ROLLBACK"_s);
+        erog.chiudi();
     }
     scriviEsito(riuscito);
 }
@@ -769,4 +790,81 @@ TEST_F(RipristinoUfficioTest, ARestoreRefusedBesideARunningOneLeavesItsFilesAlon
     EXPECT_EQ(contenuto(QDir(staging).filePath(u"001ARC04.mdb"_s)), QByteArray("in corso"));
     EXPECT_EQ(diverso(contenutiDati(dirDati()), prima), "");
     EXPECT_TRUE(altro.mio());
+}
+
+// --- A restore says what it must once it has let go ----------------------------------------------------------
+
+// The restore's box stays up in another computer's program (its clerk away): meanwhile its lock, the employer's
+// mark and every archive it writes are free for the others, and the box says what it said before.
+struct CasoBox {
+    const char* nome;
+    const char* detto;   // what the box says
+    bool segnoAltrui;    // this process holds the employer's mark (shared), as a clerk who has it open
+    bool setGuasto;      // a member of the set is damaged
+    bool erogOccupato;   // this process keeps the employers database in a write until the box is up
+    bool controllo;      // the child keeps the employers database busy through the archive check
+};
+
+class BoxDelRipristino : public RipristinoUfficioTest, public ::testing::WithParamInterface<CasoBox> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, BoxDelRipristino,
+    ::testing::Values(CasoBox{"employerInUse", "Erogante 001 in uso da un altro utente: ripristino non eseguito.", true,
+                              false, false, false},
+                      CasoBox{"damagedMember", "Decompressione Database", false, true, false, false},
+                      CasoBox{"undoneAfterItsMarker", "Erogante 001: archivi come prima.", false, false, true, false},
+                      CasoBox{"archiveCheckAfterACompleteRun", "ArchErog.mdb", false, false, false, true}),
+    [](const ::testing::TestParamInfo<CasoBox>& i) { return std::string(i.param.nome); });
+
+TEST_P(BoxDelRipristino, IsShownOnlyOnceTheRunHasLetGo)
+{
+    const CasoBox& c = GetParam();
+    if (c.controllo) {
+        // A set of an earlier version: its check has steps to run on the employers database.
+        ASSERT_TRUE(cnErog.esegui(u"UPDATE AnaErog SET Sess = '', selr = '', s20 = '2.0204' WHERE Codice = 1"_s));
+    }
+    faiInsieme();
+    cambiaDopoInsieme();
+    if (c.setGuasto)
+        scrivi(QDir(copie).filePath(u"001ARC05.zdt"_s), "non compresso");
+    ApriConnessioneErog(0);
+    std::optional<SegnoPresenza> segno;
+    if (c.segnoAltrui) {
+        segno.emplace(SegnoErogante(1));
+        ASSERT_TRUE(segno->prendi(SegnoPresenza::Modo::Condiviso));
+    }
+    Connessione erog;
+    if (c.erogOccupato) {
+        erog = ApriConnessione(dati(u"ArchErog.mdb"_s));
+        ASSERT_TRUE(erog.esegui(u"BEGIN IMMEDIATE"_s));
+    }
+    const QString esito = percorso(u"esito"_s), box = percorso(u"box"_s), riprendi = percorso(u"riprendi"_s);
+    QMap<QString, QString> altre{{u"VARNEL_PROVA_BOX"_s, box}, {u"VARNEL_PROVA_RIPRENDI"_s, riprendi}};
+    if (c.controllo)
+        altre.insert(u"VARNEL_PROVA_EROG_NEL_CONTROLLO"_s, u"1"_s);
+    QProcess altro;
+    avviaSuComputer(altro, AltroPc, u"FiglioUfficio.DISABLED_Ripristina"_s, variabili(esito, altre), radice());
+    ASSERT_TRUE(AttendiSegnale(box)) << altro.readAll().toStdString();
+    if (erog.aperta()) {
+        erog.esegui(u"ROLLBACK"_s);
+        erog.chiudi();
+    }
+    // While the box is up: the restore lock, the employer's mark and the archives are free.
+    {
+        BloccoRipristino blocco(dirDati(), 1);
+        EXPECT_EQ(blocco.prendi(), BloccoRipristino::Presa::Presa);
+    }
+    EXPECT_FALSE(SegnoPresenza::TenutoDaAltri(SegnoErogante(1)));
+    for (const QString& nome : {u"001ARC04.mdb"_s, u"001ARC05.mdb"_s, u"001ARC07.mdb"_s, u"001ARC09.mdb"_s}) {
+        Connessione cn = ApriConnessione(dati(nome));
+        const Esito e = cn.esegui(u"BEGIN IMMEDIATE"_s);
+        EXPECT_TRUE(e) << nome.toStdString() << ": " << e.descrizione().toStdString();
+        if (e)
+            cn.esegui(u"ROLLBACK"_s);
+        cn.chiudi();
+    }
+    Segnala(riprendi);
+    ASSERT_TRUE(attendiFine(altro));
+    EXPECT_TRUE(contenuto(esito).contains(c.detto)) << contenuto(esito).data();
+    ApriConnessioneErog(-1);
 }
