@@ -437,11 +437,12 @@ struct Corsa {
     bool prendi();
     bool controllaSpazio();
     bool preparaInsieme();
+    bool provaUnione();
     bool bloccaArchivi();
     bool copieSicurezza();
     bool scriviSegnale();
-    bool unisci();
     bool scriviArchivi();
+    bool unisci();
     bool concludi();
 
     ContestoOperazione& ctx;
@@ -709,6 +710,24 @@ bool Corsa::preparaInsieme()
     return true;
 }
 
+// The merge tried before anything is written, and rolled back at once: one the employers database refuses (a row
+// it does not take, the database kept busy) refuses the run while nothing has changed. The merge itself comes once
+// every archive is written (unisci).
+bool Corsa::provaUnione()
+{
+    if (modo != 1)
+        return true;
+    Transazione prova(cnErog);
+    if (!prova.iniziata())
+        return fallisce(Errore{3001, u"Impossibile iniziare una transazione sull'archivio eroganti."_s});
+    if (const Esito e = unisciEstratto(estratto, cod); !e)
+        return fallisce(e.errore());
+    if (const Esito e = scriviSigillo(cod, 0); !e)
+        return fallisce(e.errore());
+    prova.rollback();
+    return true;
+}
+
 // Every archive to write taken under its exclusive lock before anything is read or written: one another clerk
 // keeps busy refuses the run while nothing has changed, and no commit of his can come between the safety copies
 // and the writes. An archive the employer did not have yet is made empty by its lock, and goes again if the run
@@ -778,7 +797,8 @@ bool Corsa::copieSicurezza()
 
 // From here until the run is complete or undone, the marker keeps every other commit out of the employer's
 // archives, and a kill is undone at the next start unless the run was sealed: the employer's seal goes into the
-// employers database in the merge's own transaction, so the next start can tell the two apart. The marker names
+// employers database in the merge's own transaction, after the last archive, so the next start can tell the two
+// apart. The marker names
 // its folders by name within the data folder, the archives that existed with the figures of their copies (an undo
 // puts those back and removes only the ones the run made), and the marker it found.
 bool Corsa::scriviSegnale()
@@ -806,23 +826,6 @@ bool Corsa::scriviSegnale()
     return true;
 }
 
-// Only a restore of the whole set writes the employers database: its merge and the employer's seal, in one
-// transaction that ends after the archives are written. One of the attendance archive alone is undone at the
-// next start whenever it was killed before its end.
-bool Corsa::unisci()
-{
-    if (modo != 1)
-        return true;
-    t.emplace(cnErog);
-    if (!t->iniziata())
-        return annulla(Errore{3001, u"Impossibile iniziare una transazione sull'archivio eroganti."_s});
-    if (const Esito e = unisciEstratto(estratto, cod); !e)
-        return annulla(e.errore());
-    if (const Esito e = scriviSigillo(cod, seg.sigillo.toInt()); !e)
-        return annulla(e.errore());
-    return true;
-}
-
 // The set's archives written into the live files; the archives the set does not hold stay as they are. Between
 // steps of each write the run makes sure the lock is still its own.
 bool Corsa::scriviArchivi()
@@ -841,6 +844,26 @@ bool Corsa::scriviArchivi()
         PuntiControllo::Passa(u"Ripristino:archivio"_s);
     }
     scritture.clear();
+    PuntiControllo::Passa(u"Ripristino:scritti"_s);
+    return true;
+}
+
+// Only a restore of the whole set writes the employers database: its merge and the employer's seal, in one short
+// transaction once every archive is written, committed by concludi(). The employers database is never held while
+// archives are written, and until that commit nothing of it has changed: an undo, at any moment before, finds the
+// employer's rows as they were. One of the attendance archive alone is undone at the next start whenever it was
+// killed before its end.
+bool Corsa::unisci()
+{
+    if (modo != 1)
+        return true;
+    t.emplace(cnErog);
+    if (!t->iniziata())
+        return annulla(Errore{3001, u"Impossibile iniziare una transazione sull'archivio eroganti."_s});
+    if (const Esito e = unisciEstratto(estratto, cod); !e)
+        return annulla(e.errore());
+    if (const Esito e = scriviSigillo(cod, seg.sigillo.toInt()); !e)
+        return annulla(e.errore());
     return true;
 }
 
@@ -888,9 +911,9 @@ bool DecomprimiInsieme(ContestoOperazione& ctx, int modo)
     bool riuscito = false;
     {
         Corsa corsa(ctx, modo);
-        riuscito = corsa.prendi() && corsa.controllaSpazio() && corsa.preparaInsieme() && corsa.bloccaArchivi()
-                   && corsa.copieSicurezza() && corsa.scriviSegnale() && corsa.unisci() && corsa.scriviArchivi()
-                   && corsa.concludi();
+        riuscito = corsa.prendi() && corsa.controllaSpazio() && corsa.preparaInsieme() && corsa.provaUnione()
+                   && corsa.bloccaArchivi() && corsa.copieSicurezza() && corsa.scriviSegnale() && corsa.scriviArchivi()
+                   && corsa.unisci() && corsa.concludi();
         daDire = std::move(corsa.daDire);
     }
     // Lock, mark and write locks let go (a complete run keeps its own until its check, and says its words then).

@@ -13,6 +13,7 @@
 #include "platform/SegnoPresenza.h"
 #include "schema/ControlloIndici.h"
 #include "support/DiscoPiccolo.h"
+#include "support/FinestreProva.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -153,15 +154,15 @@ bool attendiFine(QProcess& p)
 } // namespace
 
 // The children of the tests below.
-// With VARNEL_PROVA_EROG_NEL_CONTROLLO the employers database is kept in a write from the end of the run on, so that
-// its archive check fails.
+// With VARNEL_PROVA_EROG_DAL ("Ripristino:scritti", "Ripristino:concluso") the employers database is kept in a write
+// from that point of the run on, so that its merge or its archive check fails.
 TEST(FiglioUfficio, DISABLED_Ripristina)
 {
     preparaFiglio();
     Connessione erog;
-    if (qEnvironmentVariableIsSet("VARNEL_PROVA_EROG_NEL_CONTROLLO"))
-        PuntiControllo::Installa([&erog](const QString& punto) {
-            if (punto != u"Ripristino:concluso"_s)
+    if (const QString dal = qEnvironmentVariable("VARNEL_PROVA_EROG_DAL"); !dal.isEmpty())
+        PuntiControllo::Installa([&erog, dal](const QString& punto) {
+            if (punto != dal || erog.aperta())
                 return;
             erog = ApriConnessione(QDir(DirDati).filePath(u"ArchErog.mdb"_s));
             EXPECT_TRUE(erog.esegui(u"BEGIN IMMEDIATE"_s));
@@ -798,28 +799,32 @@ TEST_F(RipristinoUfficioTest, ARestoreRefusedBesideARunningOneLeavesItsFilesAlon
 // mark and every archive it writes are free for the others, and the box says what it said before.
 struct CasoBox {
     const char* nome;
-    const char* detto;   // what the box says
-    bool segnoAltrui;    // this process holds the employer's mark (shared), as a clerk who has it open
-    bool setGuasto;      // a member of the set is damaged
-    bool erogOccupato;   // this process keeps the employers database in a write until the box is up
-    bool controllo;      // the child keeps the employers database busy through the archive check
+    const char* detto;      // what the box says
+    bool segnoAltrui;       // this process holds the employer's mark (shared), as a clerk who has it open
+    bool setGuasto;         // a member of the set is damaged
+    bool erogOccupato;      // this process keeps the employers database in a write until the box is up
+    const char* erogDal;    // the point from which the child keeps the employers database in a write
+    bool versioneVecchia;   // a set of an earlier version: its check has steps to run on the employers database
 };
 
 class BoxDelRipristino : public RipristinoUfficioTest, public ::testing::WithParamInterface<CasoBox> {};
 
 INSTANTIATE_TEST_SUITE_P(
     Casi, BoxDelRipristino,
-    ::testing::Values(CasoBox{"employerInUse", "Erogante 001 in uso da un altro utente: ripristino non eseguito.", true,
-                              false, false, false},
-                      CasoBox{"damagedMember", "Decompressione Database", false, true, false, false},
-                      CasoBox{"undoneAfterItsMarker", "Erogante 001: archivi come prima.", false, false, true, false},
-                      CasoBox{"archiveCheckAfterACompleteRun", "ArchErog.mdb", false, false, false, true}),
+    ::testing::Values(
+        CasoBox{"employerInUse", "Erogante 001 in uso da un altro utente: ripristino non eseguito.", true, false, false,
+                nullptr, false},
+        CasoBox{"damagedMember", "Decompressione Database", false, true, false, nullptr, false},
+        CasoBox{"employersDatabaseBusy", "Erogante 001: archivi come prima.", false, false, true, nullptr, false},
+        CasoBox{"undoneAfterItsArchives", "Erogante 001: archivi come prima.", false, false, false,
+                "Ripristino:scritti", false},
+        CasoBox{"archiveCheckAfterACompleteRun", "ArchErog.mdb", false, false, false, "Ripristino:concluso", true}),
     [](const ::testing::TestParamInfo<CasoBox>& i) { return std::string(i.param.nome); });
 
 TEST_P(BoxDelRipristino, IsShownOnlyOnceTheRunHasLetGo)
 {
     const CasoBox& c = GetParam();
-    if (c.controllo) {
+    if (c.versioneVecchia) {
         // A set of an earlier version: its check has steps to run on the employers database.
         ASSERT_TRUE(cnErog.esegui(u"UPDATE AnaErog SET Sess = '', selr = '', s20 = '2.0204' WHERE Codice = 1"_s));
     }
@@ -840,8 +845,8 @@ TEST_P(BoxDelRipristino, IsShownOnlyOnceTheRunHasLetGo)
     }
     const QString esito = percorso(u"esito"_s), box = percorso(u"box"_s), riprendi = percorso(u"riprendi"_s);
     QMap<QString, QString> altre{{u"VARNEL_PROVA_BOX"_s, box}, {u"VARNEL_PROVA_RIPRENDI"_s, riprendi}};
-    if (c.controllo)
-        altre.insert(u"VARNEL_PROVA_EROG_NEL_CONTROLLO"_s, u"1"_s);
+    if (c.erogDal)
+        altre.insert(u"VARNEL_PROVA_EROG_DAL"_s, QString::fromLatin1(c.erogDal));
     QProcess altro;
     avviaSuComputer(altro, AltroPc, u"FiglioUfficio.DISABLED_Ripristina"_s, variabili(esito, altre), radice());
     ASSERT_TRUE(AttendiSegnale(box)) << altro.readAll().toStdString();
@@ -866,5 +871,89 @@ TEST_P(BoxDelRipristino, IsShownOnlyOnceTheRunHasLetGo)
     Segnala(riprendi);
     ASSERT_TRUE(attendiFine(altro));
     EXPECT_TRUE(contenuto(esito).contains(c.detto)) << contenuto(esito).data();
+    ApriConnessioneErog(-1);
+}
+
+// --- The employers database is held only for the merge -----------------------------------------------------------
+
+// A restore of another computer stops inside an archive's write or after its last archive, before its merge: frozen
+// (the computer hung) or killed. Meanwhile another clerk writes his own employer's row into the employers database
+// within the usual wait; the start that undoes the restore leaves employer 1's rows of the four tables the merge
+// writes as they were before it, and the other clerk's row as he wrote it. A frozen run woken after it was taken
+// over writes nothing more.
+struct CasoUnione {
+    const char* nome;
+    const char* punto;
+    bool congelato;
+    bool svegliato;   // woken once a start here has taken it over; else killed
+};
+
+class UnioneFerma : public RipristinoUfficioTest, public ::testing::WithParamInterface<CasoUnione> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, UnioneFerma,
+    ::testing::Values(CasoUnione{"frozenInsideAnArchivesWriteThenKilled", "ScritturaArchivio:sincronia:2", true, false},
+                      CasoUnione{"frozenAfterItsLastArchiveTakenOver", "Ripristino:scritti:1", true, true},
+                      CasoUnione{"killedAfterItsLastArchive", "Ripristino:scritti:1", false, false}),
+    [](const ::testing::TestParamInfo<CasoUnione>& i) { return std::string(i.param.nome); });
+
+TEST_P(UnioneFerma, LeavesTheEmployersDatabaseToTheOfficeAndItsRowsAsBefore)
+{
+    const CasoUnione& c = GetParam();
+    faiInsieme();
+    cambiaDopoInsieme();
+    // The employer's rows of the other three tables changed since the set too.
+    ASSERT_TRUE(cnErog.esegui(u"INSERT INTO RiepINAILnew (NumCed, Codice) VALUES (9, 1)"_s));
+    ASSERT_TRUE(cnErog.esegui(u"INSERT INTO NumeriLibroUnico (Numced, Codice) VALUES (9, 1)"_s));
+    ASSERT_TRUE(cnErog.esegui(u"UPDATE MemoEMENS SET Mese01 = 'dopo' WHERE Codice = 1"_s));
+    const auto righeErog = [this] {
+        QStringList out;
+        for (const QString& t : {u"AnaErog"_s, u"RiepINAILnew"_s, u"NumeriLibroUnico"_s, u"MemoEMENS"_s})
+            out << t + u": "_s
+                       + RigheQuery(dati(u"ArchErog.mdb"_s), u"SELECT * FROM %1 WHERE Codice = 1"_s.arg(t))
+                             .join(u" | "_s);
+        return out.join(u'\n');
+    };
+    const QString prima = righeErog();
+    const QMap<QString, QString> archiviPrima = contenutiDati(dirDati());
+    ApriConnessioneErog(0);
+    const QString esito = percorso(u"esito"_s), fermo = percorso(u"fermo"_s);
+    QProcess altro;
+    avviaSuComputer(altro, AltroPc, u"FiglioUfficio.DISABLED_Ripristina"_s,
+                    variabili(esito, {{c.congelato ? u"VARNEL_PROVA_SOSPENDI"_s : u"VARNEL_PROVA_PUNTO"_s,
+                                       QString::fromLatin1(c.punto)},
+                                      {u"VARNEL_PROVA_FERMO"_s, fermo}}),
+                    radice());
+    if (c.congelato)
+        ASSERT_TRUE(AttendiSegnale(fermo)) << altro.readAll().toStdString();
+    else
+        ASSERT_TRUE(attendiFine(altro));
+    {
+        // Another employer's row, written as a save does, within the usual wait.
+        Connessione erog = ApriConnessione(dati(u"ArchErog.mdb"_s));
+        const Esito e = erog.esegui(u"INSERT INTO MemoEMENS (Codice) VALUES (2)"_s);
+        EXPECT_TRUE(e) << e.descrizione().toStdString();
+        erog.chiudi();
+    }
+    if (c.congelato && !c.svegliato) {
+        ::kill(static_cast<pid_t>(altro.processId()), SIGKILL);
+        ASSERT_TRUE(attendiFine(altro));
+    }
+    oltreIlLimite();
+    EXPECT_EQ(righe(avvio()), righe(QStringList{u"Il ripristino dell'erogante 001 si era interrotto ed è stato "
+                                                u"annullato: archivi come prima."_s}));
+    if (c.svegliato) {
+        ::kill(static_cast<pid_t>(altro.processId()), SIGCONT);
+        ASSERT_TRUE(attendiFine(altro));
+        EXPECT_EQ(contenuto(esito).split('\n').value(0), "fallito") << altro.readAll().toStdString();
+    }
+    EXPECT_EQ(righeErog().toStdString(), prima.toStdString());
+    EXPECT_EQ(RigheQuery(dati(u"ArchErog.mdb"_s), u"SELECT Codice FROM MemoEMENS WHERE Codice = 2"_s),
+              QStringList{u"2"_s});
+    QMap<QString, QString> archiviDopo = contenutiDati(dirDati());
+    archiviDopo.remove(u"ArchErog.mdb"_s);
+    QMap<QString, QString> attesi = archiviPrima;
+    attesi.remove(u"ArchErog.mdb"_s);
+    EXPECT_EQ(diverso(archiviDopo, attesi), "");
     ApriConnessioneErog(-1);
 }
