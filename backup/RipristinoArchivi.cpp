@@ -522,10 +522,11 @@ bool Corsa::fallisce(const Errore& e, const QString& archivio, const QString& st
     pulisci();
     ctx.progresso.mostraStatoCompressione(false);
     QString riga = (stato.isEmpty() ? StatoComePrima : stato).arg(nnn);
-    // Short of room midway: the figures, the need never reading as less than what was free.
+    // Short of room midway (another program took the room the check found): the room the run needs, and what was
+    // free when it began.
     if (liberiAllInizio >= 0 && ((e.numero & 0xFF) == 13 || (liberiOra >= 0 && liberiOra < MiB)))
         riga = u"Spazio su disco esaurito: servono almeno %1 MB, liberi %2 MB all'inizio del ripristino.\n"_s.arg(
-                   mbPerEccesso(std::max(servono, liberiAllInizio + 1)), mbPerDifetto(liberiAllInizio))
+                   mbPerEccesso(servono), mbPerDifetto(liberiAllInizio))
                + riga;
     if (precedenteBloccato && (stato.isEmpty() || stato == StatoComePrima))
         riga += u'\n' + testoViaDUscita(nnn);
@@ -618,21 +619,22 @@ bool Corsa::prendi()
     return true;
 }
 
-// The room the run needs on the data folder's disk, before anything is written: the set decompressed, the
-// safety copies of the archives it replaces, the journal of the largest write and what a decompression
-// leaves free.
+// The room the run needs on the data folder's disk, before anything is written, as it stands when the last archive
+// is written: the set decompressed in the staging folder, the safety copies of the archives it replaces, each archive
+// grown to the size it has in the set, and the journal of the largest write; and what a decompression leaves free.
 bool Corsa::controllaSpazio()
 {
     const QDir dati(DirDati);
     qint64 giornale = 0;
     for (const QString& voce : voci) {
-        servono += std::max<qint64>(DimensioneDecompressa(PercorsoCompresso(voce)), 0);
+        const qint64 preparato = std::max<qint64>(DimensioneDecompressa(PercorsoCompresso(voce)), 0);
         const QStringList vivo = FileCome(DirDati, QRegularExpression::escape(voce) + u"\\.md[bk]"_s);
-        if (!vivo.isEmpty()) {
-            const qint64 dimensione = QFileInfo(dati.filePath(vivo.first())).size();
-            servono += dimensione;
-            giornale = std::max(giornale, dimensione);
-        }
+        const qint64 dimensione = vivo.isEmpty() ? 0 : QFileInfo(dati.filePath(vivo.first())).size();
+        servono += preparato + dimensione;
+        // The extract takes its place by a rename of the staged file; an archive is written into its live file.
+        if (voce.right(2) != u"01"_s)
+            servono += std::max<qint64>(preparato - dimensione, 0);
+        giornale = std::max(giornale, dimensione);
     }
     servono += giornale + MargineDisco;
     liberiAllInizio = liberiSulDisco(DirDati);

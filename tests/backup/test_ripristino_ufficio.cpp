@@ -688,6 +688,22 @@ TEST_F(RipristinoUfficioTest, ARestoreDoesNotReplaceAnEmployerOpenElsewhere)
 
 // --- A restore short of room, on a small disk of its own -------------------------------------------------------
 
+// In a child: employer 1's data folder copied onto the small disk and made the data folder; its path, empty when
+// it could not be copied.
+QString datiSuDiscoPiccolo(const QString& piccolo)
+{
+    const QString dati = QDir(piccolo).filePath(u"Dati"_s);
+    if (!QDir().mkpath(dati))
+        return {};
+    const QDir origine(qEnvironmentVariable("VARNEL_PROVA_DATI"));
+    for (const QString& f : origine.entryList(QDir::Files))
+        if (!QFile::copy(origine.filePath(f), QDir(dati).filePath(f)))
+            return {};
+    Percorsi::ImpostaCartellaProgramma(qEnvironmentVariable("VARNEL_PROVA_PROGRAMMA"));
+    DirDati = dati;
+    return dati;
+}
+
 // The child: employer 1's data folder copied onto the small disk, then restored from the set. With
 // VARNEL_PROVA_RIEMPI another program fills the disk once the restore has written its marker, leaving a few
 // kilobytes. Either way the restore is refused with the room it needs and the room free, and leaves the archives
@@ -696,13 +712,8 @@ TEST(FiglioUfficio, DISABLED_RipristinaSuDiscoPiccolo)
 {
     const QString piccolo = qEnvironmentVariable("VARNEL_PROVA_PICCOLO");
     ASSERT_TRUE(DiscoPiccolo::attivo(piccolo));
-    const QString dati = QDir(piccolo).filePath(u"Dati"_s);
-    ASSERT_TRUE(QDir().mkpath(dati));
-    const QDir origine(qEnvironmentVariable("VARNEL_PROVA_DATI"));
-    for (const QString& f : origine.entryList(QDir::Files))
-        ASSERT_TRUE(QFile::copy(origine.filePath(f), QDir(dati).filePath(f))) << f.toStdString();
-    Percorsi::ImpostaCartellaProgramma(qEnvironmentVariable("VARNEL_PROVA_PROGRAMMA"));
-    DirDati = dati;
+    const QString dati = datiSuDiscoPiccolo(piccolo);
+    ASSERT_FALSE(dati.isEmpty());
     QMap<QString, QString> prima;
     for (const QString& f : QDir(dati).entryList({u"*.mdb"_s}, QDir::Files))
         prima.insert(f, impronta(QDir(dati).filePath(f)));
@@ -726,12 +737,16 @@ TEST(FiglioUfficio, DISABLED_RipristinaSuDiscoPiccolo)
     PuntiControllo::Installa({});
     QFile::remove(QDir(piccolo).filePath(u"riempitivo"_s));
 
-    // Both figures, the need above the room.
+    // Both figures: before anything is written the need above the room; midway (another program took the room) the
+    // room the run needs, which was free when it began.
     const QString detto = Fake::messaggi().testi().join(u'\n');
     static const QRegularExpression figure(u"servono (almeno )?(\\d+) MB, liberi (\\d+) MB"_s);
     const auto m = figure.match(detto);
     ASSERT_TRUE(m.hasMatch()) << detto.toStdString();
-    EXPECT_GT(m.captured(2).toLongLong(), m.captured(3).toLongLong()) << detto.toStdString();
+    if (qEnvironmentVariableIsSet("VARNEL_PROVA_RIEMPI"))
+        EXPECT_LE(m.captured(2).toLongLong(), m.captured(3).toLongLong()) << detto.toStdString();
+    else
+        EXPECT_GT(m.captured(2).toLongLong(), m.captured(3).toLongLong()) << detto.toStdString();
     EXPECT_TRUE(detto.contains(u"Erogante 001: archivi come prima."_s)) << detto.toStdString();
     // Nothing left behind, the archives as they were.
     for (const QString& f : QDir(dati).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
@@ -956,4 +971,89 @@ TEST_P(UnioneFerma, LeavesTheEmployersDatabaseToTheOfficeAndItsRowsAsBefore)
     attesi.remove(u"ArchErog.mdb"_s);
     EXPECT_EQ(diverso(archiviDopo, attesi), "");
     ApriConnessioneErog(-1);
+}
+
+// The child: employer 1's data folder copied onto the small disk, restored from a set whose attendance archive is
+// far larger than the live one, with its archive check as the driver runs it. What it was told goes into
+// VARNEL_PROVA_ESITO; a refusal leaves the archives as they were and nothing behind.
+TEST(FiglioUfficio, DISABLED_RipristinaCresciutoSuDiscoPiccolo)
+{
+    const QString piccolo = qEnvironmentVariable("VARNEL_PROVA_PICCOLO");
+    ASSERT_TRUE(DiscoPiccolo::attivo(piccolo));
+    const QString dati = datiSuDiscoPiccolo(piccolo);
+    ASSERT_FALSE(dati.isEmpty());
+    QMap<QString, QString> prima;
+    for (const QString& f : QDir(dati).entryList({u"*.mdb"_s}, QDir::Files))
+        prima.insert(f, impronta(QDir(dati).filePath(f)));
+    ApriConnessioneErog(-1);
+    ASSERT_TRUE(cnErog.aperta());
+    bool riuscito = RipristinaInsiemeErogante1(qEnvironmentVariable("VARNEL_PROVA_COPIE"));
+    if (riuscito) {
+        ApriConnessioniGEN(-1);
+        riuscito = ControllaRipristino(1);
+        ApriConnessioniGEN(0);
+    }
+    ApriConnessioneErog(0);
+    scriviEsito(riuscito);
+    if (riuscito)
+        return;
+    for (const QString& f : QDir(dati).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        EXPECT_FALSE(f.endsWith(u"-journal"_s)) << f.toStdString();
+        EXPECT_FALSE(f.startsWith(u"Ripristino"_s)) << f.toStdString();
+    }
+    for (auto it = prima.cbegin(); it != prima.cend(); ++it)
+        EXPECT_EQ(impronta(QDir(dati).filePath(it.key())), it.value()) << it.key().toStdString();
+}
+
+// A set whose attendance archive is far larger than the live one, on a disk with room for the set decompressed and
+// the safety copies but not for the archive grown to the set's size besides: refused before anything is written
+// with the room the run needs; given that room, the same restore is done.
+TEST_F(RipristinoUfficioTest, ARestoreOfArchivesLargerThanTheLiveOnesIsRefusedBeforeWritingOrDone)
+{
+    if (QString perche; !DischiPiccoliPossibili(&perche))
+        GTEST_SKIP() << perche.toStdString();
+    constexpr qint64 MiB = 1024 * 1024;
+    {
+        Connessione cn = ApriConnessione(dati(u"001ARC09.mdb"_s));
+        ASSERT_TRUE(cn.esegui(u"CREATE TABLE Grande (b BLOB)"_s));
+        ASSERT_TRUE(cn.esegui(u"INSERT INTO Grande VALUES (zeroblob(?))"_s, {96 * MiB}));
+        cn.chiudi();
+    }
+    faiInsieme();
+    {
+        Connessione cn = ApriConnessione(dati(u"001ARC09.mdb"_s));
+        ASSERT_TRUE(cn.esegui(u"DROP TABLE Grande"_s));
+        ASSERT_TRUE(cn.esegui(u"VACUUM"_s));
+        cn.chiudi();
+    }
+    ApriConnessioneErog(0);
+    qint64 occupati = 0;
+    for (const QFileInfo& f : QDir(dirDati()).entryInfoList(QDir::Files | QDir::Hidden))
+        occupati += f.size();
+    const QString piccolo = percorso(u"piccolo"_s);
+    ASSERT_TRUE(QDir().mkpath(piccolo));
+    const auto ripristinaCon = [&](qint64 liberi) {
+        const QString esito = percorso(u"esito-%1"_s.arg(liberi));
+        const EsitoFiglio e = EseguiFiglioSuDischiPiccoli(u"FiglioUfficio.DISABLED_RipristinaCresciutoSuDiscoPiccolo"_s,
+                                                          {{piccolo, (occupati + liberi) / 1024 + 1024}},
+                                                          {{u"VARNEL_PROVA_PICCOLO"_s, piccolo},
+                                                           {u"VARNEL_PROVA_DATI"_s, dirDati()},
+                                                           {u"VARNEL_PROVA_PROGRAMMA"_s, cartellaProgramma()},
+                                                           {u"VARNEL_PROVA_COPIE"_s, copie},
+                                                           {u"VARNEL_PROVA_ESITO"_s, esito}});
+        EXPECT_TRUE(FiglioRiuscito(e)) << e.uscita.toStdString();
+        return QString::fromUtf8(contenuto(esito));
+    };
+    // Room for the set and the copies, with the margin of a decompression, but not for the archive grown as well.
+    const QString detto = ripristinaCon(180 * MiB);
+    ASSERT_TRUE(detto.startsWith(u"fallito\n"_s)) << detto.toStdString();
+    static const QRegularExpression prima(
+        u"Spazio insufficiente sul disco della cartella dei dati per ripristinare l'erogante 001: servono "
+        u"(\\d+) MB, liberi (\\d+) MB\\."_s);
+    const auto m = prima.match(detto);
+    ASSERT_TRUE(m.hasMatch()) << detto.toStdString();
+    const qint64 servono = m.captured(1).toLongLong();
+    EXPECT_GT(servono, m.captured(2).toLongLong());
+    // That room freed: done.
+    EXPECT_TRUE(ripristinaCon(servono * MiB).startsWith(u"riuscito\n"_s)) << detto.toStdString();
 }
