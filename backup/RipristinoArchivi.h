@@ -37,5 +37,6 @@ void ConcludiControlloRipristino(int codErog, bool controlloRiuscito = true);
 // without error.
 bool ControllaRipristino(int codErog);
 
-// The safety folder of the last DecomprimiInsieme (in the data folder while the run lasts, then in BakFiles), for the caller and the tests.
+// The safety folder of the last DecomprimiInsieme (in the data folder while the run lasts, then in BakFiles), for the
+// caller and the tests.
 QString UltimaCartellaSicurezza();
