@@ -218,11 +218,15 @@ ControlloDirDati ControllaArchiviDirDati(const QString& cartella, const QString&
                                          const std::function<void(int, const QString&)>& passo)
 {
     using Esito = ControlloDirDati::Esito;
+    // clang-format off
     const std::pair<QString, QStringList> insieme[] = {
-        {u"ArchErog.mdb"_s, {u"AnaErog"_s}},       {u"ArchSet.mdb"_s, {u"GlobSetup"_s}},
-        {u"001ARC04.mdb"_s, {u"AnaDP"_s}},         {u"001ARC05.mdb"_s, TabelleDalModello(5)},
+        {u"ArchErog.mdb"_s, {u"AnaErog"_s}},
+        {u"ArchSet.mdb"_s, {u"GlobSetup"_s}},
+        {u"001ARC04.mdb"_s, {u"AnaDP"_s}},
+        {u"001ARC05.mdb"_s, TabelleDalModello(5)},
         {u"001ARC07.mdb"_s, TabelleDalModello(7)},
     };
+    // clang-format on
     ControlloDirDati esito;
     esito.temporanea = temporanea.isEmpty() ? QDir::tempPath() : temporanea;
     const auto rifiuto = [&esito](Esito perche, const QString& file, const QString& dettaglio = {}) {

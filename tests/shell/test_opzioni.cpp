@@ -627,24 +627,11 @@ TEST_F(PercorsoOpzioni_, TheFootersDatesAreRealDatesOrEmpty)
         {"a real date", u"txtLUData"_s, u"29/02/2008"_s, u"29/02/2008"_s, base.dataNumerazione, {}},
         {"typed without slashes", u"txtLUNumerazioneData"_s, u"01022009"_s, base.data, u"01/02/2009"_s, {}},
         {"emptied", u"txtLUData"_s, {}, {}, base.dataNumerazione, {}},
-        {"the 31st of February",
-         u"txtLUData"_s,
-         u"31/02/2009"_s,
-         base.data,
-         base.dataNumerazione,
+        {"the 31st of February", u"txtLUData"_s, u"31/02/2009"_s, base.data, base.dataNumerazione,
          {nonValido, nonValido, domanda}},
-        {"the 31st of April",
-         u"txtLUNumerazioneData"_s,
-         u"31/04/2009"_s,
-         base.data,
-         base.dataNumerazione,
+        {"the 31st of April", u"txtLUNumerazioneData"_s, u"31/04/2009"_s, base.data, base.dataNumerazione,
          {nonValido, nonValido, domanda}},
-        {"a month 13",
-         u"txtLUData"_s,
-         u"01/13/2009"_s,
-         base.data,
-         base.dataNumerazione,
-         {nonValido, nonValido, domanda}},
+        {"a month 13", u"txtLUData"_s, u"01/13/2009"_s, base.data, base.dataNumerazione, {nonValido, nonValido, domanda}},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -716,24 +703,19 @@ TEST_F(PercorsoOpzioni_, ClosingTheLibroUnicoPageWithTypedChangesAsks)
     using R = Servizi::Risposta;
     const struct {
         const char* nome;
-        bool comando;        // started with a command line
-        QString data;        // typed into the footer's date after the number
-        bool esc;            // closed with Esc rather than "&Chiudi"
-        QList<R> risposte;   // one per question, in order
+        bool comando;          // started with a command line
+        QString data;          // typed into the footer's date after the number
+        bool esc;              // closed with Esc rather than "&Chiudi"
+        QList<R> risposte;     // one per question, in order
         QStringList messaggi;
-        bool salvato;   // the number typed is stored
+        bool salvato;          // the number typed is stored
     } casi[] = {
         {"Yes applies", false, {}, false, {R::Si}, {domanda}, true},
         {"No closes", false, {}, false, {R::No}, {domanda}, false},
         {"Cancel stays, then No", false, {}, false, {R::Annulla, R::No}, {domanda, domanda}, false},
         {"Esc asks the same", false, {}, true, {R::Si}, {domanda}, true},
-        {"Yes over a refused date stays, then No",
-         false,
-         u"31/02/2009"_s,
-         false,
-         {R::Si, R::No},
-         {domanda, nonValido, domanda},
-         false},
+        {"Yes over a refused date stays, then No", false, u"31/02/2009"_s, false, {R::Si, R::No},
+         {domanda, nonValido, domanda}, false},
         {"a start with a command line asks nothing", true, {}, false, {}, {}, false},
     };
     for (const auto& c : casi) {
@@ -1384,6 +1366,25 @@ TEST_F(CartellaScelta, SoundArchivesAreReadFromPrivateCopiesAndOddFilesAreRefuse
             (caso.rifiutato.isEmpty() ? QString() : QDir::cleanPath(QDir(c).filePath(caso.rifiutato))).toStdString());
         EXPECT_EQ(tutto().toStdString(), prima.toStdString());
     }
+}
+
+// A temporary folder that cannot take the copies for another reason than room (here it is a file) stops the check
+// with that folder and the system's reason, not with a file of the picked folder, which is left as it was.
+TEST_F(CartellaScelta, ATemporaryFolderThatCannotBeWrittenIsWhatTheCheckNames)
+{
+    const QString c = cartella(u"sana"_s);
+    const QString nonCartella = percorso(u"non-una-cartella"_s);
+    {
+        QFile f(nonCartella);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString prima = impronta(c).join(u'\n');
+    const ControlloDirDati controllo = ControllaArchiviDirDati(c, nonCartella);
+    EXPECT_EQ(controllo.esito, ControlloDirDati::Esito::TemporaneaInutilizzabile);
+    EXPECT_EQ(controllo.temporanea, nonCartella);
+    EXPECT_FALSE(controllo.dettaglio.isEmpty());
+    EXPECT_EQ(impronta(c).join(u'\n').toStdString(), prima.toStdString());
+    EXPECT_TRUE(ControllaArchiviDirDati(c, percorso({})).valida());
 }
 
 // File > "Opzioni" as the clerk goes through it: a folder with a FIFO in place of an archive is refused by that
