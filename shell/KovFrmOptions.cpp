@@ -355,13 +355,14 @@ void rifiutaCartella(const QString& cartella, const ControlloDirDati& controllo)
     case Esito::NonLeggibile: Servizi::messaggi().errore(testoNonDisponibile(cartella, controllo.file)); return;
     case Esito::Occupato: Servizi::messaggi().avviso(TestoArchivioOccupato(controllo.file)); return;
     case Esito::SenzaSpazio: {
-        // A need never shown as no more than the room free.
+        // A need never shown as no more than the room free; a room free that could not be read is not shown.
         const qint64 liberi = std::max<qint64>(controllo.liberi, 0);
+        const QString figure = spazio(std::max(controllo.necessari, liberi + 1), true)
+                               + (controllo.liberi >= 0 ? u", liberi "_s + spazio(liberi, false) : QString());
         Servizi::messaggi().errore(
             u"Impossibile controllare la cartella %1: spazio insufficiente nella cartella temporanea %2 per le "
-            u"copie degli archivi da controllare (servono %3, liberi %4).\nLiberare spazio nella cartella "
-            u"temporanea e ripetere la scelta."_s.arg(
-                nativa, temporanea, spazio(std::max(controllo.necessari, liberi + 1), true), spazio(liberi, false)));
+            u"copie degli archivi da controllare (servono %3).\nLiberare spazio nella cartella temporanea e "
+            u"ripetere la scelta."_s.arg(nativa, temporanea, figure));
         return;
     }
     case Esito::TemporaneaInutilizzabile:
