@@ -33,6 +33,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 using namespace AnagraficaErogante;
 
@@ -588,6 +590,17 @@ void KovfrmAnagErogantiGP::ConcludiOperazione(const std::function<Esito()>& oper
     Servizi::finestraPrincipale().messaggioStato(stato);
 }
 
+bool KovfrmAnagErogantiGP::EroganteUnoCorrente(const QString& nonEseguita)
+{
+    Servizi::FinestraPrincipale& principale = Servizi::finestraPrincipale();
+    principale.impostaErogante(1);
+    if (principale.erogante() == 1)
+        return true;
+    // Its opening was refused and said why: the program stays on the employer it had.
+    Servizi::messaggi().avviso(u"L'erogante 001 non può essere aperto ora: "_s + nonEseguita, windowTitle());
+    return false;
+}
+
 void KovfrmAnagErogantiGP::CreazioneErogante()
 {
     Servizi::FinestraPrincipale& principale = Servizi::finestraPrincipale();
@@ -596,8 +609,12 @@ void KovfrmAnagErogantiGP::CreazioneErogante()
     const int n = SceltaNuovoErogante();
     if (n == 0 || !OperazioniErogante::ConfermaArchiviPresenti(n, windowTitle()) || !ChiediSalvataggio())
         return;
-    letti_.clear();
-    principale.impostaErogante(1);
+    // The row as read stays what the window compares with when the switch is refused.
+    const QHash<QString, QString> letti = std::exchange(letti_, {});
+    if (!EroganteUnoCorrente(u"creazione dell'erogante %1 non eseguita."_s.arg(n, 3, 10, QChar(u'0')))) {
+        letti_ = letti;
+        return;
+    }
     ConcludiOperazione(
         [n] { return OperazioniErogante::CreaErogante(cnErog, n, NomeUtenteWindows(), Servizi::orologio().oggi()); },
         u"Errore nella creazione dell'erogante!"_s, n, u"Creazione codice %1 eseguita"_s.arg(n));
@@ -620,8 +637,11 @@ void KovfrmAnagErogantiGP::EliminazioneErogante()
     if (Servizi::messaggi().mostra(domanda) != Servizi::Risposta::Si)
         return;
     // The employer's edits go with it; employer 1 is current before anything is removed.
-    letti_.clear();
-    principale.impostaErogante(1);
+    const QHash<QString, QString> letti = std::exchange(letti_, {});
+    if (!EroganteUnoCorrente(u"eliminazione dell'erogante %1 non eseguita."_s.arg(c, 3, 10, QChar(u'0')))) {
+        letti_ = letti;
+        return;
+    }
     ConcludiOperazione([c] { return OperazioniErogante::EliminaErogante(cnErog, c); },
                        u"Errore nella cancellazione dell'erogante!"_s, 1, u"Eliminazione codice %1 eseguita"_s.arg(c));
 }

@@ -439,8 +439,11 @@ void PercorsoOpzioni(frmMain& finestra)
     finestra.CaricaEroganti(QDir::cleanPath(DirDati) != QDir::cleanPath(prima));
     if (frmMain::VerificaArchSet())
         frmMain::VerificaArchSet()(finestra);
-    if (cnErog.aperta())
+    // The pick opens the employer under its mark, or says why not and shows the one still open, or none.
+    if (cnErog.aperta()) {
         finestra.Form_Requery();
-    else
+    } else {
         ApriConnessioniERO(0);
+        finestra.mostraNessunErogante();
+    }
 }

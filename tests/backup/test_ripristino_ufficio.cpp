@@ -4,15 +4,23 @@
 // present themselves through the lock's seam: either way the real lock and heartbeat code of two computers runs.
 
 #include "ProvaRipristino.h"
+#include "controls/IOSelErog.h"
 #include "data/BloccoRipristino.h"
 #include "data/GuardiaScritture.h"
 #include "data/ScritturaArchivi.h"
 #include "data/SegnaleRipristino.h"
 #include "data/Utilita.h"
+#include "masterdata/OperazioniErogante.h"
 #include "platform/Percorsi.h"
 #include "schema/ControlloIndici.h"
+#include "shell/Avvio.h"
+#include "shell/Programma.h"
+#include "shell/frmMain.h"
 #include "support/DiscoPiccolo.h"
+#include "support/Tastiera.h"
+#include "support/Trova.h"
 
+#include <QComboBox>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStorageInfo>
@@ -42,6 +50,7 @@ struct Computer {
 };
 
 const Computer AltroPc{u"altro-pc"_s, u"0123456789abcdef0123456789abcdef"_s, u"11111111-2222-3333-4444-555555555555"_s};
+const Computer TerzoPc{u"terzo-pc"_s, u"fedcba9876543210fedcba9876543210"_s, u"66666666-7777-8888-9999-000000000000"_s};
 
 QString copione(const QString& cartella)
 {
@@ -162,6 +171,7 @@ TEST(FiglioUfficio, DISABLED_Ripristina)
 TEST(FiglioUfficio, DISABLED_Avvio)
 {
     preparaFiglio();
+    OperazioniErogante::RimuoviArchiviAccantonati();
     QList<int> completati;
     AnnullaRipristiniInterrotti(DirDati, &completati);
     ApriConnessioniGEN(-1);
@@ -169,6 +179,15 @@ TEST(FiglioUfficio, DISABLED_Avvio)
     for (const int cod : std::as_const(completati))
         ConcludiRipristinoCompletato(cod);
     scriviEsito(true);
+}
+
+// The deletion of employer 1 (the window offers it for no employer but 1; the deletion holds the mark alike).
+TEST(FiglioUfficio, DISABLED_Elimina)
+{
+    preparaFiglio();
+    const Connessione cn = ApriConnessione(QDir(DirDati).filePath(u"ArchErog.mdb"_s));
+    ASSERT_TRUE(cn.aperta());
+    scriviEsito(OperazioniErogante::EliminaErogante(cn, 1).riuscito());
 }
 
 // A clerk with employer 1 open (idle) until told to close.
@@ -662,6 +681,134 @@ TEST_F(RipristinoUfficioTest, ARestoreDoesNotReplaceAnEmployerOpenElsewhere)
     ASSERT_TRUE(attendiFine(altro));
     ASSERT_TRUE(ripristina()) << Fake::messaggi().ultimo().toStdString();
     EXPECT_EQ(rags(dati(u"ArchErog.mdb"_s)), u"Alfa"_s);
+}
+
+// --- A clerk who picks an employer another computer's operation holds -------------------------------------------
+
+// Another computer's restore of employer 1 (or its deletion) stops midway, holding the employer's mark, while a
+// clerk here, on employer 2, picks employer 1 in the main window: after the usual wait the pick is refused in
+// words that say why, and the program stays on employer 2, open under its mark. The operation's computer then
+// dies; a third computer's start undoes what it left, and that computer's restore of employer 1 runs: the clerk
+// never had the employer.
+struct CasoImpegnato {
+    const char* nome;
+    const char* figlio;
+    const char* punto;
+};
+
+class EroganteImpegnato : public RipristinoUfficioTest, public ::testing::WithParamInterface<CasoImpegnato> {
+protected:
+    void TearDown() override
+    {
+        if (principale) {
+            Fake::messaggi().rispondi(Servizi::Risposta::Si);
+            principale->Esci();
+        }
+        principale.reset();
+        ApriConnessioniERO(0);
+        ApriConnessioniGEN(0);
+        RipristinoUfficioTest::TearDown();
+    }
+
+    // The clerk's program, started on the employer of the command line, without the archive check.
+    void avviaProgramma(const QString& riga)
+    {
+        ASSERT_TRUE(Servizi::impostazioni().scrivi(u"TIRVO"_s, u"Settings"_s, u"DisabilitaControlloIndici"_s, u"1"_s));
+        principale = AvviaFinestraPrincipale(AnalizzaRigaComando({u"varnel"_s, riga}));
+        principale->activateWindow();
+        QApplication::processEvents();
+    }
+    // The clerk's pick in the code list, from the keyboard: Home the first employer, End the last.
+    void scegli(Qt::Key tasto)
+    {
+        auto* codici = trova<QComboBox>(principale->SelErog(), u"Cerca(0)"_s);
+        codici->setFocus();
+        Premi(codici, tasto);
+        QApplication::processEvents();
+    }
+    QString codiceMostrato() const { return trova<QComboBox>(principale->SelErog(), u"Cerca(0)"_s)->currentText(); }
+
+    std::unique_ptr<frmMain> principale;
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, EroganteImpegnato,
+    ::testing::Values(CasoImpegnato{"restore", "FiglioUfficio.DISABLED_Ripristina", "Ripristino:archivio:2"},
+                      CasoImpegnato{"deletion", "FiglioUfficio.DISABLED_Elimina", "EliminaErogante:accantonato:2"}),
+    [](const ::testing::TestParamInfo<CasoImpegnato>& i) { return std::string(i.param.nome); });
+
+TEST_P(EroganteImpegnato, APickOfItIsRefusedAndTheProgramStaysOnItsEmployer)
+{
+    const CasoImpegnato& c = GetParam();
+    const bool ripristino = QString::fromLatin1(c.figlio).endsWith(u"Ripristina"_s);
+    faiInsieme();
+    cambiaDopoInsieme();
+    ASSERT_TRUE(cnErog.esegui(u"INSERT INTO AnaErog (Codice, Rags, Debr, Euro) VALUES (2, 'Due', 'DUE', -1)"_s));
+    ASSERT_TRUE(CreaArchiviErogante(2));
+    avviaProgramma(u"PAGHE002"_s);
+    ASSERT_EQ(EroganteAperto(), 2);
+    ASSERT_EQ(codiceMostrato(), u"002"_s);
+    const QMap<QString, QString> prima = contenutiDati(dirDati());
+
+    const QString esito = percorso(u"esito-operazione"_s), fermo = percorso(u"fermo-operazione"_s);
+    QProcess altro;
+    avviaSuComputer(altro, AltroPc, QString::fromLatin1(c.figlio),
+                    variabili(esito, {{u"VARNEL_PROVA_SOSPENDI"_s, QString::fromLatin1(c.punto)},
+                                      {u"VARNEL_PROVA_FERMO"_s, fermo}}),
+                    radice());
+    ASSERT_TRUE(AttendiSegnale(fermo)) << altro.readAll().toStdString();
+
+    Fake::messaggi().mostrati.clear();
+    scegli(Qt::Key_Home);
+    EXPECT_EQ(Fake::messaggi().testi(),
+              QStringList{ripristino ? GuardiaScritture::TestoRipristinoInCorso(1, AltroPc.nome)
+                                     : u"L'erogante 001 è impegnato in un'operazione di un altro utente (un "
+                                       u"ripristino o un'eliminazione) e non può essere aperto ora: riprovare più "
+                                       u"tardi."_s});
+    EXPECT_EQ(codiceMostrato(), u"002"_s);
+    EXPECT_EQ(principale->SelErog()->CodErogante(), 2);
+    EXPECT_EQ(principale->SelErog()->Erogante(), u"DUE"_s);
+    EXPECT_EQ(CodErogConnesso, 2);
+    EXPECT_EQ(EroganteAperto(), 2);
+    EXPECT_EQ(QFileInfo(cnARC04.percorso()).fileName(), u"002ARC04.mdb"_s);
+    EXPECT_EQ(QFileInfo(PathARC09).fileName(), u"002ARC09.mdb"_s);
+
+    // Its computer dies; a third computer's start, past the limit, undoes what it left.
+    ::kill(static_cast<pid_t>(altro.processId()), SIGKILL);
+    ASSERT_TRUE(attendiFine(altro));
+    QThread::msleep(OltreLimiteBreve);
+    QProcess avvio;
+    const QString esitoAvvio = percorso(u"esito-avvio"_s);
+    avviaSuComputer(avvio, TerzoPc, u"FiglioUfficio.DISABLED_Avvio"_s, variabili(esitoAvvio), radice());
+    ASSERT_TRUE(attendiFine(avvio));
+    EXPECT_EQ(contenuto(esitoAvvio),
+              ripristino ? QByteArray("riuscito\nIl ripristino dell'erogante 001 si era interrotto ed è stato "
+                                      "annullato: archivi come prima.\n")
+                         : QByteArray("riuscito\n"))
+        << avvio.readAll().toStdString();
+    EXPECT_EQ(diverso(contenutiDati(dirDati()), prima), "");
+
+    // That computer's restore of employer 1 runs.
+    QProcess nuovo;
+    const QString esitoNuovo = percorso(u"esito-nuovo"_s);
+    avviaSuComputer(nuovo, TerzoPc, u"FiglioUfficio.DISABLED_Ripristina"_s, variabili(esitoNuovo), radice());
+    ASSERT_TRUE(attendiFine(nuovo));
+    EXPECT_EQ(contenuto(esitoNuovo).split('\n').value(0), "riuscito") << contenuto(esitoNuovo).data();
+    EXPECT_EQ(rags(dati(u"ArchErog.mdb"_s)), u"Alfa"_s);
+    {
+        Connessione cn = ApriConnessione(dati(u"001ARC04.mdb"_s));
+        EXPECT_EQ(GetADOrs(u"SELECT cogd FROM AnaDP WHERE CodDipendente = 101"_s, cn)->valore(0, 0).toString(),
+                  u"Rossi 1"_s);
+    }
+    EXPECT_EQ(CodErogConnesso, 2);
+    EXPECT_EQ(EroganteAperto(), 2);
+
+    // Now free, employer 1 opens at the clerk's pick.
+    Fake::messaggi().mostrati.clear();
+    scegli(Qt::Key_Home);
+    EXPECT_EQ(EroganteAperto(), 1);
+    EXPECT_EQ(codiceMostrato(), u"001"_s);
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
 }
 
 // --- A restore short of room, on a small disk of its own -------------------------------------------------------
