@@ -152,6 +152,9 @@ KovfrmAnagErogantiGP::KovfrmAnagErogantiGP(QWidget* parent) : QWidget(parent)
         auto* box = new CasellaIO(c.famiglia, attributi);
         box->setObjectName(c.nome());
         box->setMaxLength(c.lunghezza);
+        // A tax code or VAT number, typed or pasted, is the visible code in capitals: the length holds for that.
+        if (c.famiglia == u"CF"_s)
+            box->setForma(&FormaCodiceFiscale, c.lunghezza);
         caselle_.insert(c.nome(), box);
     }
     sx0_ = new QComboBox;
@@ -669,7 +672,8 @@ void KovfrmAnagErogantiGP::cmdTab0_Click(int indice)
         return;
     QList<std::pair<QString, int>> destinazioni;
     const auto copia = [&](const QString& famiglia, int da, int a) {
-        scrivi(famiglia, a, testo(famiglia, da));
+        // Held to the target's length, the VAT number's 11 too.
+        scrivi(famiglia, a, PrimiCaratteri(testo(famiglia, da), TrovaCasella(famiglia, a)->lunghezza));
         destinazioni.append({famiglia, a});
     };
     switch (indice) {
