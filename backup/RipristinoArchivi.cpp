@@ -442,12 +442,19 @@ bool DecomprimiInsieme(ContestoOperazione& ctx, int modo)
             MostraErrore(0, e, u"Decompressione Database\n"_s + riga);
         return false;
     };
+    // Archives whose commit came as the lock was taken over (ScritturaArchivio::scrittaDopoRevoca): the marker,
+    // which names them as touched, stays for the start that took over or the next one.
+    QStringList scrittiDopoRevoca;
     // Taken over: nothing more of the restore is written by this program.
     const auto abbandona = [&] {
         ctx.progresso.mostraStatoCompressione(false);
         Servizi::messaggi().avviso(
             u"Ripristino dell'erogante %1 interrotto: il programma è rimasto fermo troppo a lungo e il ripristino è "
-            u"stato preso in carico da un altro computer. Questo programma non ha scritto altro."_s.arg(nnn));
+            u"stato preso in carico da un altro computer. "_s.arg(nnn)
+            + (scrittiDopoRevoca.isEmpty()
+                   ? u"Questo programma non ha scritto altro."_s
+                   : u"L'archivio %1 è stato scritto dopo la presa in carico e sarà rimesso com'era al prossimo "
+                     u"avvio; questo programma non ha scritto altro."_s.arg(scrittiDopoRevoca.join(u", "_s))));
         return false;
     };
 
@@ -740,6 +747,8 @@ bool DecomprimiInsieme(ContestoOperazione& ctx, int modo)
         if (const Esito e = scrittura->scrivi([&] { return !perso(); }); !e)
             return annulla(e.errore(), scrittura->destinazione());
         scritti << QFileInfo(scrittura->destinazione()).fileName();
+        if (scrittura->scrittaDopoRevoca())
+            scrittiDopoRevoca << scritti.last();
         PuntiControllo::Passa(u"Ripristino:archivio"_s);
     }
     scritture.clear();
