@@ -712,6 +712,49 @@ TEST_F(RipristinoTest, AMarkerCutShortIsObeyedByNoStart)
     ApriConnessioneErog(-1);
 }
 
+// The case: a restore killed after its first archive, its marker cut inside the line of the archives that
+// existed. No start obeys it; a restore from the backup set is the way out: one that fails leaves the damaged marker as
+// it found it (and says the way out), one that completes makes the employer whole, marker gone, saves taken again.
+TEST_F(RipristinoTest, ARestoreFromABackupSetMendsAnEmployerWhoseMarkerIsDamaged)
+{
+    faiInsieme();
+    ApriConnessioneErog(0);
+    const EsitoFiglio figlio = ripristinoUcciso(u"Ripristino:archivio:1"_s);
+    ASSERT_TRUE(figlio.ucciso) << figlio.uscita.toStdString();
+    const QString segnale = dati(u"RipristinoInCorso-001.txt"_s);
+    const QByteArray intero = contenuto(segnale);
+    const qsizetype esistenti = intero.indexOf("\nesistenti=");
+    ASSERT_GT(esistenti, 0);
+    const QByteArray tagliato = intero.left(intero.indexOf(',', esistenti) + 1);
+    scrivi(segnale, tagliato);
+    const QMap<QString, QByteArray> prima = ogniFile(dirDati());
+    Fake::messaggi().mostrati.clear();
+    EXPECT_EQ(avvioSuccessivo(), 0);
+    dettoDanneggiato(Fake::messaggi().testi());
+    EXPECT_EQ(ogniFile(dirDati()), prima);
+
+    ApriConnessioneErog(-1);
+    SimulaDiscoPieno(8192);
+    Fake::messaggi().mostrati.clear();
+    EXPECT_FALSE(ripristina());
+    SimulaDiscoPieno(-1);
+    EXPECT_TRUE(Fake::messaggi().ultimo().contains(u"ripristinarlo da una copia di backup"_s))
+        << Fake::messaggi().ultimo().toStdString();
+    EXPECT_EQ(contenuto(segnale), tagliato);
+    EXPECT_EQ(salvaIn04(dirDati()), u"Errore: 19 - "_s + GuardiaScritture::TestoEroganteBloccato(1));
+
+    ASSERT_TRUE(ripristina()) << Fake::messaggi().ultimo().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(segnale));
+    for (const char* n : {"001ARC04.mdb", "001ARC05.mdb", "001ARC07.mdb", "001ARC09.mdb"})
+        EXPECT_EQ(impronta(dati(QString::fromLatin1(n))), improntaAttesa(QString::fromLatin1(n))) << n;
+    EXPECT_EQ(salvaIn04(dirDati()), QString());
+    ApriConnessioneErog(0);
+    Fake::messaggi().mostrati.clear();
+    EXPECT_EQ(avvioSuccessivo(), 0);
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
+    ApriConnessioneErog(-1);
+}
+
 // A whole marker whose fields contradict each other (an archive said to exist that the restore does not write, more
 // archives touched than it writes, safety copies that do not match the archives that existed) is obeyed by no start
 // either. A marker of the version before the proof is obeyed as that version's start obeyed it only with every field
