@@ -276,30 +276,64 @@ std::string diverso(const QMap<QString, QString>& a, const QMap<QString, QString
 }
 
 // A restore of another computer stops at its second archive: killed (the computer crashed), or frozen between two
-// archives or inside an archive's write (the computer hung). While its heartbeat is fresh every start here says
-// where it runs and leaves it, and saves are refused in the same words. Once the heartbeat has been still past the
-// limit, the next start here undoes it; a restore frozen inside its write still holds that archive, so the start
-// says it is busy and leaves the marker. A frozen restore that wakes writes nothing more.
+// archives or inside an archive's write (the computer hung): at a sync of a write of one step or of an early step of
+// a write of several, or at the commit of the only or the last step. While its heartbeat is fresh every start here
+// says where it runs and leaves it, and saves are refused in the same words. Once the heartbeat has been still past
+// the limit, the next start here undoes it; a restore frozen inside its write still holds that archive, so the start
+// says it is busy and leaves the marker. A frozen restore that wakes writes nothing more: every file of the data
+// folder is as the start that took it over left it. Only one frozen in the moment between its last look at its lock
+// and the commit commits that archive, and says so; the marker it leaves puts the archive back at the next start.
 struct CasoFermo {
     const char* nome;
     const char* punto;
     bool congelato;
-    bool occupato;   // the frozen restore still holds an archive in a write
+    bool occupato;                   // the frozen restore still holds an archive in a write
+    bool grande = false;             // archive 04 is written in several steps
+    const char* scritto = nullptr;   // the archive it commits as it wakes
 };
 
 // One case a test, so that they run side by side.
 class ComputerFermo : public RipristinoUfficioTest, public ::testing::WithParamInterface<CasoFermo> {};
 
-INSTANTIATE_TEST_SUITE_P(Casi, ComputerFermo,
-                         ::testing::Values(CasoFermo{"killed", "Ripristino:archivio:2", false, false},
-                                           CasoFermo{"frozenBetweenTwoArchives", "Ripristino:archivio:1", true, false},
-                                           CasoFermo{"frozenInsideAnArchivesWrite", "ScritturaArchivio:sincronia:2",
-                                                     true, true}),
-                         [](const ::testing::TestParamInfo<CasoFermo>& i) { return std::string(i.param.nome); });
+INSTANTIATE_TEST_SUITE_P(
+    Casi, ComputerFermo,
+    ::testing::Values(
+        CasoFermo{"killed", "Ripristino:archivio:2", false, false},
+        CasoFermo{"frozenBetweenTwoArchives", "Ripristino:archivio:1", true, false},
+        CasoFermo{"frozenInsideAnArchivesWrite", "ScritturaArchivio:sincronia:2", true, true},
+        CasoFermo{"frozenAtTheCommitOfAWriteOfOneStep", "ScritturaArchivio:conferma:1", true, true},
+        CasoFermo{"frozenInsideAnEarlyStepOfAWriteOfSeveral", "ScritturaArchivio:sincronia:2", true, true, true},
+        CasoFermo{"frozenAtTheCommitOfTheLastStepOfAWriteOfSeveral", "ScritturaArchivio:conferma:1", true, true, true},
+        CasoFermo{"frozenBetweenItsLastLookAndTheCommit", "ScritturaArchivio:confermaDecisa:1", true, true, false,
+                  "001ARC04.mdb"}),
+    [](const ::testing::TestParamInfo<CasoFermo>& i) { return std::string(i.param.nome); });
+
+// The files of two views of the data folder that differ, so that a failure names them.
+std::string diversi(const QMap<QString, QByteArray>& a, const QMap<QString, QByteArray>& b)
+{
+    QStringList nomi;
+    for (const QString& k : QSet<QString>(a.keyBegin(), a.keyEnd()) + QSet<QString>(b.keyBegin(), b.keyEnd()))
+        if (a.value(k) != b.value(k) || a.contains(k) != b.contains(k))
+            nomi << k;
+    nomi.sort();
+    return nomi.join(u' ').toStdString();
+}
 
 TEST_P(ComputerFermo, HoldsNobodyUpPastTheLimitAndWritesNothingAfter)
 {
+    if (GetParam().grande) {
+        // Archive 04 well beyond one step of the write (16 MiB), live and in the set: every page the write replaces
+        // goes through the journal, synced before each spill of the cache into the archive.
+        Connessione cn = ApriConnessione(dati(u"001ARC04.mdb"_s));
+        ASSERT_TRUE(cn.esegui(u"CREATE TABLE Grande (x BLOB)"_s));
+        for (int i = 0; i < 40; ++i)
+            ASSERT_TRUE(cn.esegui(u"INSERT INTO Grande (x) VALUES (zeroblob(1048576))"_s));
+        cn.chiudi();
+    }
     faiInsieme();
+    if (GetParam().grande) {
+        ASSERT_GT(attesi.value(u"001ARC04.mdb"_s).size(), 2 * 16 * 1024 * 1024);
+    }
     cambiaDopoInsieme();
     const QMap<QString, QString> prima = contenutiDati(dirDati());
     ApriConnessioneErog(0);
@@ -345,11 +379,34 @@ TEST_P(ComputerFermo, HoldsNobodyUpPastTheLimitAndWritesNothingAfter)
         if (c.congelato) {
             // Woken: it finds the lock is no longer its own and writes nothing more.
             const QByteArray lasciato = contenuto(dati(u"RipristinoInCorso-001.txt"_s));
+            QMap<QString, QByteArray> lasciati = ogniFile(dirDati());
             ::kill(static_cast<pid_t>(altro.processId()), SIGCONT);
             ASSERT_TRUE(attendiFine(altro));
             EXPECT_EQ(contenuto(esito).split('\n').value(0), "fallito") << altro.readAll().toStdString();
             EXPECT_TRUE(contenuto(esito).contains("preso in carico da un altro computer")) << contenuto(esito).data();
             EXPECT_EQ(contenuto(dati(u"RipristinoInCorso-001.txt"_s)), lasciato);
+            QMap<QString, QByteArray> dopo = ogniFile(dirDati());
+            std::string attesi;
+            if (c.scritto) {
+                const QString scritto = QString::fromLatin1(c.scritto);
+                EXPECT_TRUE(QString::fromUtf8(contenuto(esito))
+                                .contains(u"L'archivio %1 è stato scritto dopo la presa in carico e sarà rimesso "
+                                          u"com'era al prossimo avvio"_s.arg(scritto)))
+                    << contenuto(esito).data();
+                // The archive's pages were in place before its last look: the commit is its journal's going.
+                attesi = (scritto + u"-journal"_s).toStdString();
+            } else {
+                EXPECT_TRUE(contenuto(esito).contains("Questo programma non ha scritto altro."))
+                    << contenuto(esito).data();
+            }
+            // Not writes of the run: the journal of its own merge into the employers database, still open when it
+            // froze, goes as it lets go of that transaction (no row of it was ever committed), and the employer's
+            // mark it held goes as every program lets go of one.
+            for (QMap<QString, QByteArray>* m : {&dopo, &lasciati}) {
+                m->remove(u"ArchErog.mdb-journal"_s);
+                m->remove(u".Erogante-001.lck"_s);
+            }
+            EXPECT_EQ(diversi(dopo, lasciati), attesi);
         }
         if (c.occupato) {
             // The archive it held is free again: the next start undoes the restore.
