@@ -133,6 +133,8 @@ bool EsecutoreOperazioni::esegui(int pulsante, StatoOperazioniArchivi& stato, Pr
         cambioStato(true);
 
     const bool suArchivi = PulsanteSuArchivi(pulsante);
+    // Reopened after it only when one was open: an employer that could not be opened leaves none (code 0).
+    const bool riapri = suArchivi && CodErogConnesso > 0;
     if (suArchivi)
         ApriConnessioniERO(0);
 
@@ -152,8 +154,8 @@ bool EsecutoreOperazioni::esegui(int pulsante, StatoOperazioniArchivi& stato, Pr
         progresso.nascondi();
     }
 
-    if (suArchivi)
-        ApriConnessioniERO(-1);
+    if (riapri)
+        RiapriConnessioniERO();
     PuntatorePredefinito();
 
     inCorso_ = false;

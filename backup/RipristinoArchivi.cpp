@@ -463,6 +463,9 @@ struct Corsa {
     QList<Posto> posti;                 // the archives the set puts back
     QString estratto, finaleEstratto;   // the extract, in the staging folder and in the data folder
     QStringList nomi, nuovi, scritti;   // the archives' names: all, those the employer did not have, those written
+    // Archives whose commit came as the lock was taken over (ScritturaArchivio::scrittaDopoRevoca): the marker,
+    // which names them as touched, stays for the start that took over or the next one.
+    QStringList scrittiDopoRevoca;
     std::vector<std::unique_ptr<ScritturaArchivio>> scritture;
     QString sicurezza;
     Segnale seg;   // the marker as last written
@@ -542,7 +545,11 @@ bool Corsa::abbandona()
 {
     ctx.progresso.mostraStatoCompressione(false);
     avviso(u"Ripristino dell'erogante %1 interrotto: il programma è rimasto fermo troppo a lungo e il ripristino è "
-           u"stato preso in carico da un altro computer. Questo programma non ha scritto altro."_s.arg(nnn));
+           u"stato preso in carico da un altro computer. "_s.arg(nnn)
+           + (scrittiDopoRevoca.isEmpty()
+                  ? u"Questo programma non ha scritto altro."_s
+                  : u"L'archivio %1 è stato scritto dopo la presa in carico e sarà rimesso com'era al prossimo "
+                    u"avvio; questo programma non ha scritto altro."_s.arg(scrittiDopoRevoca.join(u", "_s))));
     return false;
 }
 
@@ -613,8 +620,10 @@ bool Corsa::prendi()
     }
     if (QFile precedente(segnale); QFileInfo(segnale).isFile() && precedente.open(QIODevice::ReadOnly))
         segnalePrecedente = precedente.read(1024 * 1024);
-    if (const Segnale trovato = SegnaleRipristino::Analizza(DirDati, nnn, segnalePrecedente); trovato.valido)
-        precedenteBloccato = SegnaleRipristino::DestinoDi(DirDati, trovato) == SegnaleRipristino::Destino::Bloccato;
+    if (!segnalePrecedente.isEmpty())
+        precedenteBloccato =
+            SegnaleRipristino::DestinoDi(DirDati, SegnaleRipristino::Analizza(DirDati, nnn, segnalePrecedente))
+            == SegnaleRipristino::Destino::Bloccato;
     PuntiControllo::Passa(u"Ripristino:inizio"_s);
     return true;
 }
@@ -843,6 +852,8 @@ bool Corsa::scriviArchivi()
         if (const Esito e = scrittura->scrivi([&] { return !perso(); }); !e)
             return annulla(e.errore(), scrittura->destinazione());
         scritti << QFileInfo(scrittura->destinazione()).fileName();
+        if (scrittura->scrittaDopoRevoca())
+            scrittiDopoRevoca << scritti.last();
         PuntiControllo::Passa(u"Ripristino:archivio"_s);
     }
     scritture.clear();
@@ -939,7 +950,17 @@ bool ControllaRipristino(int codErog)
 
 namespace {
 
-// Sets a marker aside that describes no restore of this program: never obeyed, kept for the support service.
+// A marker that is not whole, or whose fields contradict each other: nobody acts on it, and it stays, so that the
+// employer stays refused until a restore from a backup set mends it.
+QString testoSegnaleDanneggiato(const QString& cartellaDati, int cod)
+{
+    const QString nnn = CodiceTre(cod);
+    return u"Il file %1 della cartella dei dati è danneggiato (incompleto o incoerente): il ripristino interrotto "
+           u"dell'erogante %2 non può essere né annullato né completato, e nessun file è stato modificato.\n%3"_s.arg(
+               QFileInfo(SegnaleRipristino::Percorso(cartellaDati, cod)).fileName(), nnn, testoViaDUscita(nnn));
+}
+
+// Sets a marker aside that names no employer: never obeyed, kept for the support service.
 QString accantonaSegnale(const QString& percorso)
 {
     QFile::remove(percorso + u".ignorato"_s);
@@ -959,7 +980,7 @@ QString trattaSegnale(const QString& cartellaDati, int cod, std::unique_ptr<Bloc
     const QString percorso = SegnaleRipristino::Percorso(cartellaDati, cod);
     Segnale seg = SegnaleRipristino::Leggi(cartellaDati, cod);
     if (!seg.valido)
-        return accantonaSegnale(percorso);
+        return testoSegnaleDanneggiato(cartellaDati, cod);
     const QString nnn = seg.codice;
     // Sealed: the restore is complete. Its staging folder goes; the marker and the lock stay until the caller
     // has run the archive check after it (ConcludiRipristinoCompletato), as a whole run ends.
@@ -1132,7 +1153,7 @@ int AnnullaRipristiniInterrotti(const QString& cartellaDati, QList<int>* complet
     // Nothing of this process restores while the start runs: a run of its own still waiting for its check is over.
     for (auto it = conclusi().begin(); it != conclusi().end();)
         it = it->first.startsWith(pulito(cartellaDati) + u'|') ? conclusi().erase(it) : std::next(it);
-    QSet<QString> trattati;
+    QSet<QString> trattati, danneggiati;
     static const QRegularExpression nomeSegnale(
         QRegularExpression::anchoredPattern(QRegularExpression::escape(prefisso) + u"(\\d{3})\\.txt"_s));
     for (const QString& nome : FileCome(cartellaDati, QRegularExpression::escape(prefisso) + u".*\\.txt"_s)) {
@@ -1143,6 +1164,13 @@ int AnnullaRipristiniInterrotti(const QString& cartellaDati, QList<int>* complet
         }
         const int cod = m.captured(1).toInt();
         trattati << m.captured(1);
+        // A damaged marker is not acted on, nor is anything of its restore touched (its lock included), unless a
+        // live restore is rewriting it.
+        if (!SegnaleRipristino::Leggi(cartellaDati, cod).valido && !BloccoRipristino::Stato(cartellaDati, cod).vivo) {
+            danneggiati << m.captured(1);
+            Servizi::messaggi().avviso(testoSegnaleDanneggiato(cartellaDati, cod));
+            continue;
+        }
         // A marker of a restore whose holder is alive, on whichever computer, is not even read: that restore is
         // at work on it. One whose holder is dead (killed, its computer crashed or frozen past the limit) is
         // taken over.
@@ -1162,7 +1190,9 @@ int AnnullaRipristiniInterrotti(const QString& cartellaDati, QList<int>* complet
     }
     // A marker half written belongs to a run killed before it wrote anything.
     for (const QString& nome : FileCome(cartellaDati, QRegularExpression::escape(prefisso) + u"\\d{3}\\.txt\\.tmp"_s))
-        sottoBlocco(cartellaDati, nome.mid(prefisso.size(), 3).toInt(), [&] { QFile::remove(dati.filePath(nome)); });
+        if (!danneggiati.contains(nome.mid(prefisso.size(), 3)))
+            sottoBlocco(cartellaDati, nome.mid(prefisso.size(), 3).toInt(),
+                        [&] { QFile::remove(dati.filePath(nome)); });
     // A run killed before its marker was written leaves only its staging folder.
     for (const QString& nome :
          dati.entryList({u"Ripristino-*.tmp"_s}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {

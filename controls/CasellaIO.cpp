@@ -2,6 +2,7 @@
 
 #include "controls/IOCont.h"
 #include "controls/QuoridMod.h"
+#include "data/Utilita.h"
 #include "platform/Servizi.h"
 
 #include <QApplication>
@@ -169,6 +170,11 @@ void CasellaIO::trattieni()
     selectAll();
 }
 
+bool CasellaIO::daGiudicare() const
+{
+    return isModified() && (ammesso_.isNull() || text() != ammesso_) && testoGiudicato_ != text();
+}
+
 bool CasellaIO::modificabile(const QWidget* finestra) const
 {
     if (!isEnabled() || isReadOnly())
@@ -188,13 +194,16 @@ CasellaIO* CasellaIO::PrimaRifiutata(QWidget* finestra)
     // The box the user is in may not have been left yet: a click on a button that takes no focus, a shortcut.
     auto* attiva = qobject_cast<CasellaIO*>(QApplication::focusWidget());
     if (attiva && caselle.contains(attiva) && attiva->modificabile(finestra)) {
-        if (attiva->isModified() && attiva->testoGiudicato_ != attiva->text()) {
+        if (attiva->daGiudicare()) {
             QString titolo;
             const Vb::Colore verdetto = attiva->giudica(&titolo);
-            if (attiva->colore_ == ColoreNonValido)
+            if (attiva->colore_ == ColoreNonValido) {
                 attiva->accodaAvviso(verdetto, titolo);
-            else
+            } else {
+                // As if left and entered again: the user is still in it.
                 attiva->setColore(ColoreFocus);
+                attiva->testoAllIngresso_ = attiva->text();
+            }
         }
         if (attiva->ultimoRifiuto_ && attiva->testoGiudicato_ == attiva->text()) {
             attiva->setColore(ColoreNonValido);
@@ -211,18 +220,11 @@ CasellaIO* CasellaIO::PrimaRifiutata(QWidget* finestra)
         bool rifiutata = box->ultimoRifiuto_ && box->testoGiudicato_ == box->text();
         QString titolo = box->titoloGiudizio_;
         // Only what the user typed: a text the program put there (read from the archive, copied) is its own.
-        if (!rifiutata && box->isModified() && (box->ammesso_.isNull() || box->text() != box->ammesso_)) {
-            if (box->tipoCampo_ == u"DT"_s) {
-                // However the box was left (another window, a tab, the program), the date is stored in its form.
-                box->giudica(&titolo);
-                rifiutata = box->colore_ == ColoreNonValido;
-            } else {
-                QString testo = box->text();
-                const CasellaIO::Attributi& a = box->attributi_;
-                rifiutata =
-                    IOCont::Giudica(box->tipoValidatore(), testo, a.obb, a.speciale, a.tipo, a.mn, a.mx, &titolo)
-                    == ColoreNonValido;
-            }
+        // However the box was left (another window, a tab, a message, the program), its text is judged and
+        // followed through as on leaving it.
+        if (!rifiutata && box->daGiudicare()) {
+            box->giudica(&titolo);
+            rifiutata = box->colore_ == ColoreNonValido;
         }
         if (!rifiutata)
             continue;
@@ -252,11 +254,13 @@ void CasellaIO::applicaForma()
     if (!forma_)
         return;
     const QString testo = text();
-    const QString inForma = forma_(testo).left(lunghezzaForma_);
+    const QString inForma = PrimiCaratteri(forma_(testo), lunghezzaForma_);
     if (inForma == testo)
         return;
     const qsizetype cursore = std::min(forma_(testo.left(cursorPosition())).size(), inForma.size());
     setText(inForma);
+    // Still the user's text.
+    setModified(true);
     setCursorPosition(static_cast<int>(cursore));
 }
 
@@ -296,8 +300,10 @@ void CasellaIO::keyPressEvent(QKeyEvent* evento)
     const int digitato = ka;
     QString testo = text();
     const IOCont::Effetto effetto = IOCont::TestKey(tipoValidatore(), ka, testo);
-    if (testo != text())
+    if (testo != text()) {
         setText(testo);
+        setModified(true);
+    }
     if (ka == digitato)
         QLineEdit::keyPressEvent(evento);
     else if (ka != 0)
@@ -324,6 +330,9 @@ void CasellaIO::focusInEvent(QFocusEvent* evento)
     haFocus_ = true;
     utenteDentro_ = mossaUtente(evento->reason());
     coloreAlFocus_ = colore_;
+    // Back to a text still to be judged, or refused, the box keeps what it held when the user entered it.
+    if (!daGiudicare() && !(ultimoRifiuto_ && testoGiudicato_ == text()))
+        testoAllIngresso_ = text();
     setColore(ColoreFocus);
 }
 

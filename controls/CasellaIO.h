@@ -7,9 +7,9 @@
 // focus moves of the program (a load, a requery) give the box back its colour and say nothing. The
 // validator's messages are titled with the caption of the box (the label whose buddy it is) when it has one;
 // none is shown while another message box or question is up. A box that refuses its value keeps the focus with
-// its text selected, so that the next key replaces it. Before a save a window asks PrimaRifiutata, which also
-// puts every typed date in its form: a click on a button still reaches the button after the box took the focus
-// back.
+// its text selected, so that the next key replaces it. Before a save a window asks PrimaRifiutata, which judges
+// every box the user typed in and did not leave as if he left it then: a click on a button still reaches the button
+// after the box took the focus back.
 
 #include "controls/ColoriValidazione.h"
 #include "data/GestGriglie.h"
@@ -69,6 +69,11 @@ public:
     // The code of the last key typed (13 for Enter), for the grids that move on after Enter.
     int ultimoTasto() const { return ultimoTasto_; }
 
+    // The text the box held when it was last entered, for a window whose leaving compares with it. Coming back from
+    // another window or a message, or after a refusal, is no new entry; nor is a return to a box whose typed text is
+    // still to be judged.
+    QString testoAllIngresso() const { return testoAllIngresso_; }
+
     // What the user types or pastes is taken in the form `forma` gives it (a tax code without its blanks), and
     // only then held to `lunghezza` characters.
     void setForma(std::function<QString(const QString&)> forma, int lunghezza);
@@ -78,10 +83,11 @@ public:
     void rifiuta();
 
     // Before a window saves: the first of its boxes (shown or on another tab, editable) that refuses the value
-    // the user typed, or null. The box with the focus is judged as on leaving it, and so is every date box,
-    // however it was left (another window, a tab, a move of the program's): a date the save stores is in its
-    // form. The others are judged by the text they hold; a text the program put in a box is not judged. The box
-    // found takes the focus with its text selected (its tab made current) and its message is shown, once.
+    // the user typed, or null. Every box whose typed text was not judged on its leaving (the box with the focus, or
+    // one left for another window, a tab, a message or a move of the program's) is judged now as on leaving it:
+    // its text takes its form and the window's slots of validata run, so that what the save reads is what Tab
+    // would have left. A text the program put in a box is not judged. The box found takes the focus with its text
+    // selected (its tab made current) and its message is shown, once.
     static CasellaIO* PrimaRifiutata(QWidget* finestra);
 
 signals:
@@ -108,6 +114,8 @@ private:
     void trattieni();
     void applicaForma();
     bool modificabile(const QWidget* finestra) const;
+    // The text was typed and not judged since.
+    bool daGiudicare() const;
 
     QString tipoCampo_ = QStringLiteral("TX");
     QString didascalia_;
@@ -119,6 +127,7 @@ private:
     bool trattenuto_ = false;   // the focus is being taken back after a refusal
     bool utenteDentro_ = false; // the user entered the box or typed in it
     Vb::Colore coloreAlFocus_ = ColoriValidazione::ColoreSfondoFinestra;   // given back when the program moves on
+    QString testoAllIngresso_;
     std::optional<QString> testoGiudicato_;   // the text of the last judgement on leaving
     bool ultimoRifiuto_ = false;              // that judgement refused it
     QString titoloGiudizio_ = QStringLiteral("Testo");   // the validator's title of that judgement

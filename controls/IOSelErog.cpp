@@ -189,6 +189,33 @@ int SceltaCodiceNome::indiceCodice(int codice) const
     return -1;
 }
 
+bool SceltaCodiceNome::mostraCodice(int codice)
+{
+    const int i = indiceCodice(codice);
+    if (i < 0)
+        return false;
+    correnteCodici_ = i;
+    correnteNomi_ = -1;
+    for (int j = 0; j < nomi_.size(); ++j)
+        if (codiceDiVoceNome(nomi_.at(j)) == codice) {
+            correnteNomi_ = j;
+            break;
+        }
+    codice_ = codice;
+    descrizione_ = correnteNomi_ < 0    ? QString()
+                   : descrizioneIntera_ ? nomi_.at(correnteNomi_)
+                                        : parteNome(nomi_.at(correnteNomi_));
+    return true;
+}
+
+void SceltaCodiceNome::nessuna()
+{
+    correnteCodici_ = -1;
+    correnteNomi_ = -1;
+    codice_ = 0;
+    descrizione_.clear();
+}
+
 bool SceltaCodiceNome::scegliCodice(int codice, const std::function<void()>& prima, bool apri)
 {
     const int i = indiceCodice(codice);
@@ -382,6 +409,22 @@ Risultato<bool> IOSelErog::RicaricaLista(const Connessione& GlobDB, int Cod)
     scelta_.scegliPrimo();
     sincronizza();
     return false;
+}
+
+bool IOSelErog::MostraErogante(int Cod)
+{
+    if (!scelta_.mostraCodice(Cod))
+        return false;
+    notificaProprieta(u"CodErogante"_s);
+    sincronizza();
+    return true;
+}
+
+void IOSelErog::AzzeraScelta()
+{
+    scelta_.nessuna();
+    notificaProprieta(u"CodErogante"_s);
+    sincronizza();
 }
 
 void IOSelErog::DelErog(int Cod)

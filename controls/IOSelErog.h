@@ -71,6 +71,11 @@ public:
     // Stores a description and runs prima; then a text equal to a whole name item selects that item, as a pick.
     void impostaDescrizione(const QString& testo, const std::function<void()>& prima = {});
 
+    // Makes the listed row of that code current again without a pick (the host does not hear); false when no
+    // item has the code. nessuna: nothing current, code 0, no description.
+    bool mostraCodice(int codice);
+    void nessuna();
+
     // Opens the guard without a pick; stores a code without a pick (a reload that forgets the pick).
     void apriGuardia() { guardia_ = true; }
     void impostaCodice(int codice) { codice_ = codice; }
@@ -132,6 +137,11 @@ public:
     // Reloads and picks the employer of code Cod when it is still listed, else the first one (a single pick, so
     // the host hears once). True when Cod is current again.
     Risultato<bool> RicaricaLista(const Connessione& GlobDB, int Cod);
+    // The employer of that code shown as current again, without a pick: the host has refused to open the one
+    // just picked. False when it is not listed.
+    bool MostraErogante(int Cod);
+    // No employer shown as current, until the next pick.
+    void AzzeraScelta();
     void DelErog(int Cod);
     void AddErog(int Cod, const QString& Erog);
     void AggErog(int Cod, const QString& Erog);

@@ -174,13 +174,32 @@ Risultato<bool> ControllaCodiceFiscale(bool mostra, const QString& codice, const
     return false;
 }
 
+namespace {
+
+// A character that shows nothing in a code: a blank, a format character (soft hyphen, zero-width space, joiners,
+// byte order mark, tags), a control, a variation selector, the combining grapheme joiner and the Hangul fillers.
+bool Invisibile(char32_t c)
+{
+    if (QChar::isSpace(c))
+        return true;
+    switch (QChar::category(c)) {
+    case QChar::Other_Format:
+    case QChar::Other_Control: return true;
+    default: break;
+    }
+    return (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF) || c == 0x034F || c == 0x115F || c == 0x1160
+           || c == 0x3164 || c == 0xFFA0;
+}
+
+} // namespace
+
 QString FormaCodiceFiscale(const QString& testo)
 {
     QString codice;
     codice.reserve(testo.size());
     // By code point: a character that shows nothing may lie outside the first plane.
     for (const char32_t c : testo.toUcs4())
-        if (!QChar::isSpace(c) && QChar::category(c) != QChar::Other_Format)
+        if (!Invisibile(c))
             codice.append(QChar::fromUcs4(QChar::toUpper(c)));
     return codice;
 }

@@ -32,8 +32,9 @@ Risultato<bool> ControllaCodiceFiscale(bool mostra, const QString& codice, const
                                        const QString& nome, const QString& dataNascita, const QString& sesso,
                                        const QString& comune, const QString& provincia, const QString& aggiunta);
 
-// A tax code as it is stored and compared: without any blank (clerks copy it in groups) or character that shows
-// nothing (a soft hyphen or a zero-width space a pasted text carries), and in capitals.
+// A tax code or VAT number as it is stored and compared: without any blank (clerks copy it in groups) or character
+// that shows nothing (a soft hyphen, a zero-width space, a control, a variation selector, a Hangul filler a pasted
+// text carries), and in capitals. Cut to a box's length only after that (PrimiCaratteri).
 QString FormaCodiceFiscale(const QString& testo);
 
 // The code of another worker of the current employer (cnARC04) holding the fiscal code, both codes taken in

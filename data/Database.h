@@ -200,13 +200,24 @@ extern Connessione cnARC04;   // archive 04 of the current employer
 extern QString PathArchErog, PathTab;
 extern QString PathARC04, PathARC05, PathARC06, PathARC07, PathARC08, PathARC09, PathARC10, PathARC24;
 
-// -1 opens, 0 closes. ApriConnessioniERO holds the employer's mark (SegnoErogante) shared while it is open.
+// -1 opens, 0 closes.
 void ApriConnessioniGEN(short modo);
 // -1 on a damaged ArchErog.mdb repairs it first; one that cannot be repaired is kept as it is and left unopened,
 // with one message, which ArchivioErogantiGuasto() then gives (empty while the file is usable or closed).
 void ApriConnessioneErog(short modo);
 QString ArchivioErogantiGuasto();
-void ApriConnessioniERO(short modo);
+// -1 opens the archives of employer CodErogConnesso, holding its mark (SegnoErogante) shared while they are open;
+// the mark is had, within the busy timeout, before the one of the employer open until then is let go. When another
+// clerk's operation holds it (a restore, a deletion) nothing changes: the employer open before, if any, stays open
+// under its mark, CodErogConnesso names it again (0 when none is open), and the result says why in the clerk's
+// words (ErroreEroganteImpegnato). 0 closes and lets the mark go; CodErogConnesso stays the employer to reopen.
+Esito ApriConnessioniERO(short modo);
+constexpr long ErroreEroganteImpegnato = 3046;
+// The employer whose archives are open here under its mark in the current data folder; 0 when none is.
+short EroganteAperto();
+// After an operation that closed the current employer's archives: opens them again. When its mark cannot be had
+// the clerk is told why and the main window shows no employer until he picks one.
+bool RiapriConnessioniERO();
 // The mark in the data folder that says which clerks' programs have the employer open (platform/SegnoPresenza):
 // held shared by each of them, exclusive by its deletion.
 QString SegnoErogante(short codErog);

@@ -103,11 +103,9 @@ Rifiuto giudica(const QString& percorso, int* codErog, QString* computer, bool f
         *computer = t.computer;
         return Rifiuto::RipristinoInCorso;
     }
-    // What the next start will do with the marker, in the words the start will use.
-    const SegnaleRipristino::Segnale seg = SegnaleRipristino::Leggi(cartella, cod);
-    if (!seg.valido)
-        return Rifiuto::RipristinoDaAnnullare;
-    switch (SegnaleRipristino::DestinoDi(cartella, seg)) {
+    // What the next start will do with the marker, in the words the start will use: nothing with a damaged one,
+    // which only a restore from a backup set mends.
+    switch (SegnaleRipristino::DestinoDi(cartella, SegnaleRipristino::Leggi(cartella, cod))) {
     case SegnaleRipristino::Destino::Completare: return Rifiuto::RipristinoDaCompletare;
     case SegnaleRipristino::Destino::Bloccato: return Rifiuto::RipristinoBloccato;
     case SegnaleRipristino::Destino::Annullare: break;

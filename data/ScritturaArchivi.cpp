@@ -18,8 +18,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <new>
+#include <string>
+#include <string_view>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -77,10 +80,50 @@ constexpr size_t BloccoLettura = 1 << 20;
 
 sqlite3_vfs* vfsSistema = nullptr;
 
+// A write whose run may lose the right to write while it works (a restore whose lock another computer took over
+// while it was frozen): its `continua` is asked by the layer itself before every write, truncation and sync that
+// reaches the destination or its journal, and before the journal goes (the commit). Once it says no, nothing more
+// reaches those files, whatever SQLite asks: the write fails, and the destination stays as it was left, with its
+// journal (hot once the run lets go) for whoever opens it next, as after a kill at that moment.
+struct Sorveglianza {
+    std::function<bool()> continua;   // set while the write runs
+    bool fermata = false;
+
+    bool ferma()
+    {
+        if (!fermata && continua && !continua())
+            fermata = true;
+        return fermata;
+    }
+};
+
+// The destinations being written under watch, by the name SQLite opens them with (their journals are that name
+// and "-journal"); the destination's connection is opened with `inApertura` set.
+std::mutex mutexSorvegliati;
+std::map<std::string, Sorveglianza*>& sorvegliati()
+{
+    static auto* m = new std::map<std::string, Sorveglianza*>;
+    return *m;
+}
+thread_local Sorveglianza* inApertura = nullptr;
+
+Sorveglianza* sorveglianzaDelGiornale(const char* nome)
+{
+    constexpr std::string_view suffisso = "-journal";
+    const std::string_view n(nome ? nome : "");
+    if (n.size() <= suffisso.size() || n.substr(n.size() - suffisso.size()) != suffisso)
+        return nullptr;
+    const std::lock_guard<std::mutex> l(mutexSorvegliati);
+    const auto it = sorvegliati().find(std::string(n.substr(0, n.size() - suffisso.size())));
+    return it == sorvegliati().end() ? nullptr : it->second;
+}
+
 struct FileCopia {
     sqlite3_file base;   // first: SQLite sees this
     sqlite3_file* reale = nullptr;
     bool database = false;
+    Sorveglianza* sorveglianza = nullptr;
+    std::string nome;   // of a watched destination, as it is registered
     std::vector<char> scritti;
     sqlite3_int64 inizioScritti = 0;
     std::vector<char> letti;
@@ -110,8 +153,15 @@ int scriviReale(FileCopia* f, const void* dati, int n, sqlite3_int64 posizione)
     return f->m()->xWrite(f->reale, dati, n, posizione);
 }
 
+// The write is watched and its run may no longer write.
+bool fermato(FileCopia* f) { return f->sorveglianza && f->sorveglianza->ferma(); }
+
 int scarica(FileCopia* f)
 {
+    if (!f->scritti.empty() && fermato(f)) {
+        f->scritti.clear();
+        return SQLITE_IOERR_WRITE;
+    }
     int rc = SQLITE_OK;
     for (size_t fatto = 0; fatto < f->scritti.size() && rc == SQLITE_OK;) {
         const size_t n = std::min(f->scritti.size() - fatto, MassimoScrittura);
@@ -133,6 +183,10 @@ int chiudiFile(sqlite3_file* p)
 {
     FileCopia* f = FileCopia::di(p);
     const int rc = scarica(f);
+    if (!f->nome.empty()) {
+        const std::lock_guard<std::mutex> l(mutexSorvegliati);
+        sorvegliati().erase(f->nome);
+    }
     const int rc2 = f->m()->xClose(f->reale);
     sqlite3_free(f->reale);
     f->~FileCopia();
@@ -183,7 +237,7 @@ int scriviFile(sqlite3_file* p, const void* dati, int n, sqlite3_int64 posizione
     if (const int rc = scarica(f); rc != SQLITE_OK)
         return rc;
     if (static_cast<size_t>(n) >= MassimoScrittura)
-        return scriviReale(f, dati, n, posizione);
+        return fermato(f) ? SQLITE_IOERR_WRITE : scriviReale(f, dati, n, posizione);
     f->scritti.reserve(BloccoScrittura);
     f->scritti.assign(byte, byte + n);
     f->inizioScritti = posizione;
@@ -196,6 +250,8 @@ int tronca(sqlite3_file* p, sqlite3_int64 dimensione)
     f->lettiValidi = false;
     if (const int rc = scarica(f); rc != SQLITE_OK)
         return rc;
+    if (fermato(f))
+        return SQLITE_IOERR_TRUNCATE;
     return f->m()->xTruncate(f->reale, dimensione);
 }
 
@@ -204,6 +260,8 @@ int sincronizza(sqlite3_file* p, int flag)
     FileCopia* f = FileCopia::di(p);
     if (const int rc = scarica(f); rc != SQLITE_OK)
         return rc;
+    if (fermato(f))
+        return SQLITE_IOERR_FSYNC;
     const int rc = f->m()->xSync(f->reale, flag);
     // Every sync of a copy (journal or archive) is where a test may stop the process halfway through a write.
     PuntiControllo::Passa(u"ScritturaArchivio:sincronia"_s);
@@ -317,8 +375,29 @@ int apriFile(sqlite3_vfs*, const char* nome, sqlite3_file* p, int flag, int* fla
         return rc;
     }
     f->database = (flag & SQLITE_OPEN_MAIN_DB) != 0;
+    if (f->database && inApertura && nome) {
+        f->sorveglianza = inApertura;
+        f->nome = nome;
+        const std::lock_guard<std::mutex> l(mutexSorvegliati);
+        sorvegliati()[f->nome] = inApertura;
+    } else if (flag & SQLITE_OPEN_MAIN_JOURNAL) {
+        f->sorveglianza = sorveglianzaDelGiornale(nome);
+    }
     f->base.pMethods = &metodiCopia;
     return SQLITE_OK;
+}
+
+// The journal of a watched destination goes at its commit: the run's last look before it.
+int eliminaFile(sqlite3_vfs* vfs, const char* nome, int sinc)
+{
+    if (Sorveglianza* s = sorveglianzaDelGiornale(nome)) {
+        PuntiControllo::Passa(u"ScritturaArchivio:conferma"_s);
+        if (s->ferma())
+            return SQLITE_IOERR_DELETE;
+        // Between the look and the commit: as short as the layer allows.
+        PuntiControllo::Passa(u"ScritturaArchivio:confermaDecisa"_s);
+    }
+    return VfsSopra::elimina(vfs, nome, sinc);
 }
 
 // The layer's name, registered once (not as the default).
@@ -329,6 +408,7 @@ const char* vfsCopia()
     std::call_once(fatto, [] {
         vfsSistema = sqlite3_vfs_find(nullptr);
         VfsSopra::Riempi(vfs, vfsSistema, "varnel-copia", static_cast<int>(sizeof(FileCopia)), apriFile);
+        vfs.xDelete = eliminaFile;
         sqlite3_vfs_register(&vfs, 0);
     });
     return vfs.zName;
@@ -563,6 +643,8 @@ struct ScritturaArchivio::Impl {
     sqlite3_backup* backup = nullptr;
     bool bloccata = false;
     bool fatta = false;
+    Sorveglianza sorveglianza;
+    bool scrittaDopoRevoca = false;
 
     Esito prepara()
     {
@@ -579,7 +661,9 @@ struct ScritturaArchivio::Impl {
                 return Esito::errore(erroreDi(rc, sorgente));
         }
         if (!dst) {
+            inApertura = &sorveglianza;
             dst = apri(destinazione, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &rc, vfsCopia());
+            inApertura = nullptr;
             if (rc != SQLITE_OK)
                 return Esito::errore(erroreDi(rc, destinazione));
             rc = sqlite3_exec(dst, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
@@ -643,22 +727,33 @@ Esito ScritturaArchivio::scrivi(const std::function<bool()>& continua)
         return {};
     if (Esito e = d_->prepara(); !e)
         return e;
-    // In steps of 16 MiB (of 4 KiB pages) when someone asks between them; the commit comes with the last one.
+    // Asked by the file layer at every write into the destination and at its commit, and between steps of 16 MiB
+    // (of 4 KiB pages); the commit comes with the last step. Not asked once the write has ended.
+    d_->sorveglianza.continua = continua;
+    struct Fine {
+        Sorveglianza& s;
+        ~Fine() { s.continua = nullptr; }
+    } fineSorveglianza{d_->sorveglianza};
+    const auto interrotta = [&] {
+        d_->chiudi();
+        return Esito::errore(u"Scrittura interrotta (%1)."_s.arg(QFileInfo(d_->destinazione).fileName()), SQLITE_ABORT);
+    };
     const int passo = continua ? 4096 : -1;
     int rc = SQLITE_OK;
     do {
         rc = sqlite3_backup_step(d_->backup, passo);
-        if (rc == SQLITE_OK && continua && !continua()) {
-            d_->chiudi();
-            return Esito::errore(u"Scrittura interrotta (%1)."_s.arg(QFileInfo(d_->destinazione).fileName()),
-                                 SQLITE_ABORT);
-        }
+        if (rc == SQLITE_OK && d_->sorveglianza.ferma())
+            return interrotta();
     } while (rc == SQLITE_OK);
     if (rc != SQLITE_DONE) {
+        if (d_->sorveglianza.fermata)
+            return interrotta();
         const Errore e = erroreDi(rc, d_->destinazione);
         d_->chiudi();
         return Esito::errore(e);
     }
+    // Committed: a no that comes now may have come in the moment between the layer's last look and the commit.
+    d_->scrittaDopoRevoca = continua && !continua();
     const int fine = sqlite3_backup_finish(d_->backup);
     d_->backup = nullptr;
     if (fine != SQLITE_OK) {
@@ -670,6 +765,8 @@ Esito ScritturaArchivio::scrivi(const std::function<bool()>& continua)
     d_->chiudi();
     return {};
 }
+
+bool ScritturaArchivio::scrittaDopoRevoca() const { return d_->scrittaDopoRevoca; }
 
 Esito ScritturaArchivio::copiaSicurezza(const QString& copia, QByteArray* hash, const std::function<bool()>& continua)
 {

@@ -28,9 +28,13 @@ public:
     // as they are written. `continua` is asked between blocks: false gives the copy up (SQLITE_ABORT).
     Esito copiaSicurezza(const QString& copia, QByteArray* hash = nullptr, const std::function<bool()>& continua = {});
     // Copies every page of the source and commits (taking the lock first when it was not taken). `continua` is
-    // asked between steps of some megabytes: false gives the write up before its commit, the destination as it
-    // was (SQLITE_ABORT).
+    // asked before every write that reaches the destination or its journal and last at the commit itself: false
+    // gives the write up (SQLITE_ABORT) and from then on nothing more reaches those files, not even a rollback:
+    // the destination reads as it was for whoever opens it next (its journal, if any, is rolled back then).
     Esito scrivi(const std::function<bool()>& continua = {});
+    // After a scrivi() that committed: `continua`, asked right after the commit, said false. The commit may have
+    // come after the run lost the right to write, in the moment between the last look and the commit.
+    bool scrittaDopoRevoca() const;
 
     QString sorgente() const;
     QString destinazione() const;

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <sodium.h>
 #include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
@@ -43,6 +44,20 @@ QString nomeNellaCartella(const QString& cartella, const QString& nome)
     return {};
 }
 
+// The proof that a marker is whole: its first line, the BLAKE2b-256 fingerprint (hex) of every byte after it. A
+// marker cut anywhere, or spoilt, no longer matches it.
+constexpr auto ChiaveImpronta = "impronta=";
+
+QByteArray improntaDi(const QByteArray& testo)
+{
+    static const bool pronta = sodium_init() >= 0;
+    Q_UNUSED(pronta);
+    unsigned char risultato[32];
+    crypto_generichash(risultato, sizeof risultato, reinterpret_cast<const unsigned char*>(testo.constData()),
+                       static_cast<unsigned long long>(testo.size()), nullptr, 0);
+    return QByteArray(reinterpret_cast<const char*>(risultato), sizeof risultato).toHex();
+}
+
 } // namespace
 
 QString Percorso(const QString& cartellaDati, int codErog)
@@ -67,9 +82,21 @@ Segnale Analizza(const QString& cartellaDati, const QString& nnn, const QByteArr
 {
     Segnale seg;
     seg.codice = nnn;
+    // A marker of this version is whole when its proof matches; one of an earlier version has none, and is read
+    // only when it has every field its version always wrote.
+    QByteArray corpo = testo;
+    const bool provato = testo.startsWith(ChiaveImpronta);
+    if (provato) {
+        const qsizetype fine = testo.indexOf('\n');
+        if (fine < 0
+            || testo.mid(qsizetype(qstrlen(ChiaveImpronta)), fine - qsizetype(qstrlen(ChiaveImpronta)))
+                   != improntaDi(testo.mid(fine + 1)))
+            return seg;
+        corpo = testo.mid(fine + 1);
+    }
     QString modello, archivi, esistenti, sicurezza, preparazione;
     bool conArchivi = false, conEsistenti = false, sigilloVecchio = false;
-    for (const QString& riga : QString::fromUtf8(testo).split(u'\n', Qt::SkipEmptyParts)) {
+    for (const QString& riga : QString::fromUtf8(corpo).split(u'\n', Qt::SkipEmptyParts)) {
         const QString chiave = riga.section(u'=', 0, 0), valore = riga.section(u'=', 1);
         if (chiave == u"sicurezza"_s)
             sicurezza = valore;
@@ -158,9 +185,11 @@ Segnale Analizza(const QString& cartellaDati, const QString& nnn, const QByteArr
                 if (filtro.match(n).hasMatch() && archivio.match(n).hasMatch() && !contieneNome(seg.nomi, n))
                     seg.nomi << n;
     }
+    if (seg.nomi.removeDuplicates() > 0)
+        return seg;
     if (conEsistenti) {
         for (const QString& n : esistenti.split(u',', Qt::SkipEmptyParts)) {
-            if (!contieneNome(seg.nomi, n))
+            if (!contieneNome(seg.nomi, n) || contieneNome(seg.esistenti, n))
                 return seg;
             seg.esistenti << n;
         }
@@ -168,10 +197,28 @@ Segnale Analizza(const QString& cartellaDati, const QString& nnn, const QByteArr
         // Written by an earlier version, which did not say: every archive it names existed.
         seg.esistenti = seg.nomi;
     }
-    for (const Copia& c : std::as_const(seg.copie))
-        if (!contieneNome(seg.esistenti, c.nome))
+    // Each safety copy's figures belong to an archive that existed, once.
+    QStringList conCopia;
+    for (const Copia& c : std::as_const(seg.copie)) {
+        if (!contieneNome(seg.esistenti, c.nome) || contieneNome(conCopia, c.nome))
             return seg;
-    if (seg.toccati < 0 || seg.toccati > seg.nomi.size())
+        conCopia << c.nome;
+    }
+    // Figures are kept for every copy or (a marker an earlier version wrote, rewritten since) for none.
+    if ((!conCopia.isEmpty() && conCopia.size() != seg.esistenti.size()) || seg.toccati > seg.nomi.size())
+        return seg;
+    // The version before the proof named its safety folder by name alone, and always wrote which archives existed,
+    // how many were touched, the figures of every copy and, for a whole set (any archive but the attendance one),
+    // the employer's seal: one that lacks any of them was cut short.
+    if (!provato && !haSeparatori(sicurezza)) {
+        bool insiemeIntero = false;
+        for (const QString& n : std::as_const(seg.nomi))
+            insiemeIntero = insiemeIntero || n.mid(3).compare(u"ARC09.mdb"_s, Qt::CaseInsensitive) != 0;
+        if (!conEsistenti || seg.toccati < 0 || conCopia.size() != seg.esistenti.size()
+            || (insiemeIntero && !seg.sigilloErogante))
+            return seg;
+    }
+    if (seg.toccati < 0)
         seg.toccati = seg.nomi.size();
     if (!seg.danneggiata.isEmpty() && !contieneNome(seg.nomi, seg.danneggiata))
         return seg;
@@ -197,7 +244,8 @@ QByteArray Testo(const Segnale& s)
         righe << u"danneggiata="_s + s.danneggiata;
     if (s.controlliFalliti > 0)
         righe << u"controlliFalliti="_s + QString::number(s.controlliFalliti);
-    return righe.join(u'\n').toUtf8() + '\n';
+    const QByteArray corpo = righe.join(u'\n').toUtf8() + '\n';
+    return ChiaveImpronta + improntaDi(corpo) + '\n' + corpo;
 }
 
 bool Scrivi(const QString& percorso, const QByteArray& testo)
@@ -252,12 +300,14 @@ QString CopiaDi(const QString& sicurezza, const QString& nome)
 
 Destino DestinoDi(const QString& cartellaDati, const Segnale& s)
 {
+    // A damaged marker is obeyed by nobody.
+    if (!s.valido)
+        return Destino::Bloccato;
     if (!s.sigillo.isEmpty() && SigilloNellArchivio(cartellaDati, s.codice.toInt(), s.sigilloErogante) == s.sigillo)
         return Destino::Completare;
     // A restore asked over an employer that was not whole: its undo gives back that employer, and that marker.
     if (!s.precedente.isEmpty())
-        if (const Segnale precedente = Analizza(cartellaDati, s.codice, s.precedente); precedente.valido)
-            return DestinoDi(cartellaDati, precedente);
+        return DestinoDi(cartellaDati, Analizza(cartellaDati, s.codice, s.precedente));
     const QFileInfo cartella(s.sicurezza);
     if (!s.danneggiata.isEmpty() || !cartella.isDir() || cartella.isSymLink())
         return Destino::Bloccato;

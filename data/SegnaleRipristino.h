@@ -47,10 +47,13 @@ struct Segnale {
 QString Percorso(const QString& cartellaDati, int codErog);
 // The name of a restore's staging folder in the data folder.
 QString NomePreparazione(int codErog);
-// Reads the employer's marker of the data folder; not valid when it names anything but the employer's own
-// restore files, or is no marker.
+// Reads the employer's marker of the data folder; not valid when it is not whole (its proof, the first line, does
+// not match what follows; one of an earlier version, without proof, lacks a field its version always wrote), when
+// its fields contradict each other, when it names anything but the employer's own restore files, or is no marker.
+// A marker that is not valid is obeyed by nobody.
 Segnale Leggi(const QString& cartellaDati, int codErog);
 Segnale Analizza(const QString& cartellaDati, const QString& nnn, const QByteArray& testo);
+// The marker's text, its proof first.
 QByteArray Testo(const Segnale& segnale);
 // Written whole under another name, flushed, then renamed into place.
 bool Scrivi(const QString& percorso, const QByteArray& testo);
@@ -65,7 +68,8 @@ QString CopiaDi(const QString& sicurezza, const QString& nome);
 enum class Destino {
     Annullare,    // the restore stopped before its end: the safety copies go back
     Completare,   // it was sealed whole: its archive check is still to run
-    Bloccato      // it cannot be undone (a safety folder or copy missing or damaged): only a new restore mends it
+    Bloccato      // it cannot be undone (the marker damaged, a safety folder or copy missing or damaged): only a
+                  // new restore mends it
 };
 // Judged on what can be seen without reading the copies whole (their presence and size); a copy whose bytes
 // the start found damaged is recorded in the marker.

@@ -3,7 +3,9 @@
 #include "data/Database.h"
 
 #include "data/AttesaArchivi.h"
+#include "data/BloccoRipristino.h"
 #include "data/FileSicuri.h"
+#include "data/GuardiaScritture.h"
 #include "data/ScritturaArchivi.h"
 #include "data/Utilita.h"
 #include "platform/Clessidra.h"
@@ -161,16 +163,54 @@ QString SegnoErogante(short codErog)
     return nellaCartella(DirDati, u".Erogante-%1.lck"_s.arg(QString::number(codErog).rightJustified(3, u'0')));
 }
 
-void ApriConnessioniERO(short modo)
+namespace {
+
+// The employer whose mark is held, with its archives open.
+short& codiceAperto()
+{
+    static short codice = 0;
+    return codice;
+}
+
+// Why the employer cannot be opened while another process holds its mark: a live restore in the words a save
+// gets, anything else (a deletion, a restore frozen past its limit, the start that undoes one) as another clerk's
+// operation.
+QString testoEroganteImpegnato(short codErog)
+{
+    if (const BloccoRipristino::Titolare t = BloccoRipristino::Stato(DirDati, codErog); t.vivo)
+        return GuardiaScritture::TestoRipristinoInCorso(codErog, t.computer);
+    return u"L'erogante %1 è impegnato in un'operazione di un altro utente (un ripristino o un'eliminazione) e non può "
+           u"essere aperto ora: riprovare più tardi."_s.arg(QString::number(codErog).rightJustified(3, u'0'));
+}
+
+} // namespace
+
+Esito ApriConnessioniERO(short modo)
 {
     if (modo == 0) {
         cnARC04.chiudi();
         cnARC04 = Connessione();
         presenzaErogante().reset();
-        return;
+        codiceAperto() = 0;
+        return {};
     }
     if (modo != -1)
-        return;
+        return {};
+    // Other clerks see that the employer is open here, so that none deletes or restores it meanwhile; a deletion
+    // or restore running now is waited for as a busy archive is, and then the employer is not opened. The mark
+    // of the employer open until now is let go only once the new one is had (the same employer's never is).
+    auto segno = std::make_unique<SegnoPresenza>(SegnoErogante(CodErogConnesso));
+    const auto prendi = [&segno] {
+        if (segno->prendi(SegnoPresenza::Modo::Condiviso))
+            return true;
+        const Clessidra clessidra;
+        return segno->prendi(SegnoPresenza::Modo::Condiviso, AttesaArchivi::Attesa);
+    };
+    if (!prendi()) {
+        const QString testo = testoEroganteImpegnato(CodErogConnesso);
+        CodErogConnesso = codiceAperto();
+        return Esito::errore(testo, ErroreEroganteImpegnato);
+    }
     PathARC04 = PercorsoArchivio(CodErogConnesso, 4);
     PathARC05 = PercorsoArchivio(CodErogConnesso, 5);
     PathARC06 = PercorsoArchivio(CodErogConnesso, 6);
@@ -178,14 +218,33 @@ void ApriConnessioniERO(short modo)
     PathARC08 = PercorsoArchivio(CodErogConnesso, 8);
     PathARC09 = PercorsoArchivio(CodErogConnesso, 9);
     PathARC24 = PercorsoArchivio(CodErogConnesso, 24);
-    // Other clerks see that the employer is open here, so that none deletes it meanwhile; a deletion running
-    // now is waited for as a busy archive is. The mark of the same employer is never let go in between.
-    auto segno = std::make_unique<SegnoPresenza>(SegnoErogante(CodErogConnesso));
-    segno->prendi(SegnoPresenza::Modo::Condiviso, AttesaArchivi::Attesa);
     cnARC04.chiudi();
     cnARC04 = Connessione();
     presenzaErogante() = std::move(segno);
+    codiceAperto() = CodErogConnesso;
     cnARC04 = GetADOcn(PathARC04, PasswordDatabase());
+    return {};
+}
+
+short EroganteAperto()
+{
+    const auto& segno = presenzaErogante();
+    // A mark of the data folder used before the options changed it holds nothing of this one.
+    return segno && segno->preso() && codiceAperto() > 0 && segno->percorso() == SegnoErogante(codiceAperto())
+               ? codiceAperto()
+               : 0;
+}
+
+bool RiapriConnessioniERO()
+{
+    const Esito e = ApriConnessioniERO(-1);
+    if (e)
+        return true;
+    ApriConnessioniERO(0);
+    CodErogConnesso = 0;
+    Servizi::finestraPrincipale().mostraNessunErogante();
+    Servizi::messaggi().avviso(e.descrizione());
+    return false;
 }
 
 // --- Compaction ---------------------------------------------------------------------------------------------------

@@ -136,6 +136,15 @@ int GiorniMese(int mese, int anno)
 
 QDate PrimoDelMese(const QDate& data) { return QDate(data.year(), data.month(), 1); }
 
+QString PrimiCaratteri(const QString& testo, qsizetype n)
+{
+    if (n <= 0)
+        return {};
+    if (n < testo.size() && testo.at(n - 1).isHighSurrogate() && testo.at(n).isLowSurrogate())
+        --n;
+    return testo.left(n);
+}
+
 Risultato<std::array<QString, 2>> DividiNumeroLungo(const QString& cifre, const QString& divisore)
 {
     // The remainder stays below the divisor, so r * 10 + 9 must fit in 64 bits.

@@ -61,6 +61,10 @@ int GiorniMese(int mese, int anno);
 
 QDate PrimoDelMese(const QDate& data);
 
+// The first n UTF-16 units of a text, one fewer when the last of them is the first half of a pair: a cut never
+// leaves half of a character.
+QString PrimiCaratteri(const QString& testo, qsizetype n);
+
 // Long division of a number written as digits by a positive whole divisor (both texts), for numbers far
 // longer than any machine integer: element 0 the quotient without leading zeros ("0" when empty), element 1
 // the remainder ("" for empty digits). Anything but digits, or a divisor that is not a positive whole number,

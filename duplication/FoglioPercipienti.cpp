@@ -1,6 +1,7 @@
 #include "duplication/FoglioPercipienti.h"
 
 #include "data/CodiceFiscale.h"
+#include "data/Utilita.h"
 #include "platform/Servizi.h"
 #include "platform/Vb.h"
 
@@ -122,7 +123,7 @@ RigaPercipiente FoglioPercipienti::leggiRiga(int riga) const
     r.cognomeONomeMancante = Testo(c(1)).trimmed().isEmpty() || Testo(c(2)).trimmed().isEmpty();
     r.cogd = Primi(c(1), 40);
     r.nomd = Primi(c(2), 40);
-    r.cofi = FormaCodiceFiscale(Testo(c(3))).left(16);
+    r.cofi = PrimiCaratteri(FormaCodiceFiscale(Testo(c(3))), 16);
     r.cmna = Primi(c(4), 40);
     r.pvna = Primi(c(5), 2);
     r.DP266 = DataTesto(c(6));

@@ -9,7 +9,6 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -136,6 +135,12 @@ KovFrmANF::KovFrmANF(QWidget* parent)
     connect(anno_, &QComboBox::currentIndexChanged, this, [this] { Anno_Click(); });
     connect(tabella_, &QComboBox::currentIndexChanged, this, [this] { Tabella_Click(); });
     connect(grid_, &QTableWidget::cellClicked, this, [this] { Grid_Click(); });
+    // An empty income left reads as a zero with two decimals (the validator gives both the same colour); so it
+    // does when a save judges the box.
+    connect(nd_, &CasellaIO::validata, this, [this] {
+        if (nd_->text().isEmpty())
+            nd_->setText(Vb::Format(0, u"0.00"_s));
+    });
     // A box that was left with a valid value runs the lookup once the focus has settled.
     for (CasellaIO* casella : {tn_, nd_}) {
         connect(casella, &CasellaIO::validata, this, [this](Vb::Colore colore) {
@@ -170,12 +175,6 @@ void KovFrmANF::closeEvent(QCloseEvent* evento)
 
 bool KovFrmANF::eventFilter(QObject* oggetto, QEvent* evento)
 {
-    // Before the validator judges it, an empty income becomes a zero with two decimals.
-    if (oggetto == nd_ && evento->type() == QEvent::FocusOut) {
-        const auto motivo = static_cast<QFocusEvent*>(evento)->reason();
-        if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason && nd_->text().isEmpty())
-            nd_->setText(Vb::Format(0, u"0.00"_s));
-    }
     // The income box offers its whole text for retyping.
     if (oggetto == nd_ && evento->type() == QEvent::FocusIn)
         QTimer::singleShot(0, nd_, [this] { nd_->selectAll(); });

@@ -589,9 +589,6 @@ bool KovFrmDatiDipendenti::eventFilter(QObject* oggetto, QEvent* evento)
 {
     if (evento->type() == QEvent::FocusIn)
         if (auto* box = qobject_cast<CasellaIO*>(oggetto)) {
-            // Back after a refusal, the box keeps the text it had when the user entered it.
-            if (box != rifiutata_)
-                testoAlFocus_ = box->text();
             QTimer::singleShot(0, box, [box] {
                 if (box->hasFocus())
                     box->selectAll();
@@ -603,22 +600,18 @@ bool KovFrmDatiDipendenti::eventFilter(QObject* oggetto, QEvent* evento)
 void KovFrmDatiDipendenti::orarioLasciato(int indice)
 {
     CasellaIO* box = HR[indice];
-    if (box->colore() == ColoreNonValido) {
-        rifiutata_ = box;
+    if (box->colore() == ColoreNonValido)
         return;
-    }
-    const bool digitato = box->text() != testoAlFocus_;
+    // Against what this box held when the user entered it: a save judges boxes the focus has long left.
+    const bool digitato = box->text() != box->testoAllIngresso();
     // A day total computed from two shifts may pass 23,59; one typed may not.
     const bool limitato = indice <= 28 || (indice <= 35 && digitato);
     if (limitato && !OrarioSettimanale::OraValida(box->text())) {
         box->rifiuta();
-        rifiutata_ = box;
         return;
     }
-    rifiutata_ = nullptr;
     if (!digitato)
         return;
-    testoAlFocus_ = box->text();
     if (indice <= 28)
         CalcolaTotaliOrario((indice - 1) % 7 + 1, 0);
     if (indice <= 35)

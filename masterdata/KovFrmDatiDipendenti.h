@@ -92,8 +92,6 @@ private:
     bool caricata_ = false;
     bool scaricata_ = false;
     qint32 preseleziona_ = 0;
-    QString testoAlFocus_;
-    QPointer<CasellaIO> rifiutata_;
     bool sincronizzaQualifica_ = false;
     bool ripristinaScelta_ = false;   // the picker is being put back on the worker shown
 

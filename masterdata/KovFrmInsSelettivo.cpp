@@ -3,6 +3,7 @@
 #include "controls/CasellaIO.h"
 #include "controls/IOSelErog.h"
 #include "controls/IOSelezione.h"
+#include "data/CodiceFiscale.h"
 #include "data/GestGriglie.h"
 #include "data/KovFrmElaborazione.h"
 #include "data/Utilita.h"
@@ -106,6 +107,8 @@ KovFrmInsSelettivo::KovFrmInsSelettivo()
     };
     TX0 = casella(u"TX"_s, {}, 0);
     CF0 = casella(u"CF"_s, {}, 16);
+    // A tax code, typed or pasted, is the visible code in capitals, 16 characters at most.
+    CF0->setForma(&FormaCodiceFiscale, 16);
     TM0 = casella(u"TM"_s, {}, 0);
     TM0->setAlignment(Qt::AlignCenter);
     TN0 = casella(u"TN"_s, {}, 0);

@@ -33,6 +33,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 using namespace AnagraficaErogante;
 
@@ -150,6 +152,9 @@ KovfrmAnagErogantiGP::KovfrmAnagErogantiGP(QWidget* parent) : QWidget(parent)
         auto* box = new CasellaIO(c.famiglia, attributi);
         box->setObjectName(c.nome());
         box->setMaxLength(c.lunghezza);
+        // A tax code or VAT number, typed or pasted, is the visible code in capitals: the length holds for that.
+        if (c.famiglia == u"CF"_s)
+            box->setForma(&FormaCodiceFiscale, c.lunghezza);
         caselle_.insert(c.nome(), box);
     }
     sx0_ = new QComboBox;
@@ -588,6 +593,17 @@ void KovfrmAnagErogantiGP::ConcludiOperazione(const std::function<Esito()>& oper
     Servizi::finestraPrincipale().messaggioStato(stato);
 }
 
+bool KovfrmAnagErogantiGP::EroganteUnoCorrente(const QString& nonEseguita)
+{
+    Servizi::FinestraPrincipale& principale = Servizi::finestraPrincipale();
+    principale.impostaErogante(1);
+    if (principale.erogante() == 1)
+        return true;
+    // Its opening was refused and said why: the program stays on the employer it had.
+    Servizi::messaggi().avviso(u"L'erogante 001 non può essere aperto ora: "_s + nonEseguita, windowTitle());
+    return false;
+}
+
 void KovfrmAnagErogantiGP::CreazioneErogante()
 {
     Servizi::FinestraPrincipale& principale = Servizi::finestraPrincipale();
@@ -596,8 +612,12 @@ void KovfrmAnagErogantiGP::CreazioneErogante()
     const int n = SceltaNuovoErogante();
     if (n == 0 || !OperazioniErogante::ConfermaArchiviPresenti(n, windowTitle()) || !ChiediSalvataggio())
         return;
-    letti_.clear();
-    principale.impostaErogante(1);
+    // The row as read stays what the window compares with when the switch is refused.
+    const QHash<QString, QString> letti = std::exchange(letti_, {});
+    if (!EroganteUnoCorrente(u"creazione dell'erogante %1 non eseguita."_s.arg(n, 3, 10, QChar(u'0')))) {
+        letti_ = letti;
+        return;
+    }
     ConcludiOperazione(
         [n] { return OperazioniErogante::CreaErogante(cnErog, n, NomeUtenteWindows(), Servizi::orologio().oggi()); },
         u"Errore nella creazione dell'erogante!"_s, n, u"Creazione codice %1 eseguita"_s.arg(n));
@@ -620,8 +640,11 @@ void KovfrmAnagErogantiGP::EliminazioneErogante()
     if (Servizi::messaggi().mostra(domanda) != Servizi::Risposta::Si)
         return;
     // The employer's edits go with it; employer 1 is current before anything is removed.
-    letti_.clear();
-    principale.impostaErogante(1);
+    const QHash<QString, QString> letti = std::exchange(letti_, {});
+    if (!EroganteUnoCorrente(u"eliminazione dell'erogante %1 non eseguita."_s.arg(c, 3, 10, QChar(u'0')))) {
+        letti_ = letti;
+        return;
+    }
     ConcludiOperazione([c] { return OperazioniErogante::EliminaErogante(cnErog, c); },
                        u"Errore nella cancellazione dell'erogante!"_s, 1, u"Eliminazione codice %1 eseguita"_s.arg(c));
 }
@@ -649,7 +672,8 @@ void KovfrmAnagErogantiGP::cmdTab0_Click(int indice)
         return;
     QList<std::pair<QString, int>> destinazioni;
     const auto copia = [&](const QString& famiglia, int da, int a) {
-        scrivi(famiglia, a, testo(famiglia, da));
+        // Held to the target's length, the VAT number's 11 too.
+        scrivi(famiglia, a, PrimiCaratteri(testo(famiglia, da), TrovaCasella(famiglia, a)->lunghezza));
         destinazioni.append({famiglia, a});
     };
     switch (indice) {

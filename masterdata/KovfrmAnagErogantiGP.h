@@ -71,6 +71,8 @@ private:
     QHash<QString, QString> testiCorrenti() const;
     // "&Conferma": false after the error box.
     bool Salva();
+    // Employer 1 made current, as creation and deletion need first; false, once said, when it cannot be opened.
+    bool EroganteUnoCorrente(const QString& nonEseguita);
     // The operations on whole employers; each ends with the employer it leaves current shown.
     void CreazioneErogante();
     void EliminazioneErogante();

@@ -170,6 +170,8 @@ public:
     virtual QString titoloErogante() const { return {}; }
     // Picks the listed employer of that code; a code that is not listed changes nothing.
     virtual void impostaErogante(int /*codice*/) {}
+    // No employer shown as current until the clerk picks one: the current one could not be opened again.
+    virtual void mostraNessunErogante() {}
     // The period selector's month; none without a main window.
     virtual std::optional<QString> periodo() const { return std::nullopt; }
 

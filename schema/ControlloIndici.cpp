@@ -655,7 +655,7 @@ bool Esecuzione::esegui()
             if (av)
                 av->chiudi();
             if (riapri)
-                ApriConnessioniERO(-1);
+                RiapriConnessioniERO();
         }
     } fine{arc04Aperta, nullptr, &cnSet_};
 

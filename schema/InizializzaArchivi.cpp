@@ -60,7 +60,7 @@ struct ConnessionePrincipaleChiusa {
     ~ConnessionePrincipaleChiusa()
     {
         if (chiusa)
-            ApriConnessioniERO(-1);
+            RiapriConnessioniERO();
     }
 };
 

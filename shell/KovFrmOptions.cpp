@@ -1,6 +1,7 @@
 #include "shell/KovFrmOptions.h"
 
 #include "data/Database.h"
+#include "data/KovFrmAvanzamento.h"
 #include "data/Opzioni.h"
 #include "data/Utilita.h"
 #include "platform/Percorsi.h"
@@ -26,6 +27,8 @@
 #include <QTabWidget>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -321,6 +324,57 @@ void KovFrmOptions::reject()
 
 // --- The options path ------------------------------------------------------------------------------------------
 
+namespace {
+
+QString testoNonDisponibile(const QString& cartella, const QString& file)
+{
+    return u"La cartella %1 non contiene dati validi!\nIl file %2 non esiste o non è disponibile."_s.arg(
+        QDir::toNativeSeparators(cartella), QDir::toNativeSeparators(file));
+}
+
+// A figure of room for the clerk: in MB, or in KB below one MB; the need rounded up, the room free down.
+QString spazio(qint64 byte, bool perEccesso)
+{
+    const qint64 unita = byte >= 1024 * 1024 ? 1024 * 1024 : 1024;
+    return u"%1 %2"_s.arg((byte + (perEccesso ? unita - 1 : 0)) / unita).arg(unita == 1024 ? u"KB"_s : u"MB"_s);
+}
+
+// The refusal of a picked folder the check did not accept, in words that say why.
+void rifiutaCartella(const QString& cartella, const ControlloDirDati& controllo)
+{
+    using Esito = ControlloDirDati::Esito;
+    const QString nativa = QDir::toNativeSeparators(cartella);
+    const QString file = QDir::toNativeSeparators(controllo.file);
+    const QString temporanea = QDir::toNativeSeparators(controllo.temporanea);
+    switch (controllo.esito) {
+    case Esito::Valida: return;
+    case Esito::NonArchivio:
+        Servizi::messaggi().errore(
+            u"La cartella %1 non contiene dati validi!\nIl file %2 non è un archivio valido."_s.arg(nativa, file));
+        return;
+    case Esito::NonLeggibile: Servizi::messaggi().errore(testoNonDisponibile(cartella, controllo.file)); return;
+    case Esito::Occupato: Servizi::messaggi().avviso(TestoArchivioOccupato(controllo.file)); return;
+    case Esito::SenzaSpazio: {
+        // A need never shown as no more than the room free; a room free that could not be read is not shown.
+        const qint64 liberi = std::max<qint64>(controllo.liberi, 0);
+        const QString figure = spazio(std::max(controllo.necessari, liberi + 1), true)
+                               + (controllo.liberi >= 0 ? u", liberi "_s + spazio(liberi, false) : QString());
+        Servizi::messaggi().errore(
+            u"Impossibile controllare la cartella %1: spazio insufficiente nella cartella temporanea %2 per le "
+            u"copie degli archivi da controllare (servono %3).\nLiberare spazio nella cartella temporanea e "
+            u"ripetere la scelta."_s.arg(nativa, temporanea, figure));
+        return;
+    }
+    case Esito::TemporaneaInutilizzabile:
+        Servizi::messaggi().errore(
+            u"Impossibile controllare la cartella %1: la cartella temporanea %2 non è utilizzabile (%3)."_s.arg(
+                nativa, temporanea, controllo.dettaglio));
+        return;
+    }
+}
+
+} // namespace
+
 bool ScegliCartellaDati(QWidget* proprietario, bool giaRifiutata)
 {
     const QString prima = DirDati;
@@ -339,17 +393,16 @@ bool ScegliCartellaDati(QWidget* proprietario, bool giaRifiutata)
         // back at every start.
         if (applicata) {
             if (const QString mancante = FileMancanteDirDati(*applicata); !mancante.isEmpty()) {
-                Servizi::messaggi().errore(
-                    u"La cartella %1 non contiene dati validi!\nIl file %2 non esiste o non è disponibile."_s.arg(
-                        QDir::toNativeSeparators(*applicata), QDir::toNativeSeparators(mancante)));
+                Servizi::messaggi().errore(testoNonDisponibile(*applicata, mancante));
                 rifiutata = true;
                 continue;
             }
-            // Files that only bear the names would be taken, stored and then written into at every start.
-            if (const QString nonArchivio = FileNonArchivioDirDati(*applicata); !nonArchivio.isEmpty()) {
-                Servizi::messaggi().errore(
-                    u"La cartella %1 non contiene dati validi!\nIl file %2 non è un archivio valido."_s.arg(
-                        QDir::toNativeSeparators(*applicata), QDir::toNativeSeparators(nonArchivio)));
+            // Files that only bear the names would be taken, stored and then written into at every start; a
+            // folder that could not be checked is refused for what stopped the check.
+            AvanzamentoFinestra avanzamento;
+            if (const ControlloDirDati controllo = ControllaArchiviDirDatiInAttesa(*applicata, &avanzamento);
+                !controllo.valida()) {
+                rifiutaCartella(*applicata, controllo);
                 rifiutata = true;
                 continue;
             }
@@ -386,8 +439,11 @@ void PercorsoOpzioni(frmMain& finestra)
     finestra.CaricaEroganti(QDir::cleanPath(DirDati) != QDir::cleanPath(prima));
     if (frmMain::VerificaArchSet())
         frmMain::VerificaArchSet()(finestra);
-    if (cnErog.aperta())
+    // The pick opens the employer under its mark, or says why not and shows the one still open, or none.
+    if (cnErog.aperta()) {
         finestra.Form_Requery();
-    else
+    } else {
         ApriConnessioniERO(0);
+        finestra.mostraNessunErogante();
+    }
 }

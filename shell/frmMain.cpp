@@ -35,6 +35,8 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 QString TitoloErogante;
@@ -294,7 +296,9 @@ void frmMain::Carica()
     if (cnErog.aperta())
         for (const int codErog : std::as_const(completati))
             ConcludiRipristinoCompletato(codErog);
+    rinviaRifiuto_ = true;
     CaricaEroganti();
+    rinviaRifiuto_ = false;
     selPeriodo_->Init();
     MostraPercorsoDati();
 }
@@ -389,6 +393,14 @@ void frmMain::mnuF_Click(int indice)
 
 void frmMain::ImpostaErogante(const RigaComando& riga)
 {
+    // The load's pick refused: said here, unless another employer is asked for (the clerk did not ask for that
+    // one), and the same one is not waited for twice.
+    const QString rinviato = std::exchange(rifiutoRinviato_, QString());
+    const int rifiutato = std::exchange(codiceRifiutato_, 0);
+    const auto diciRinviato = [&rinviato] {
+        if (!rinviato.isEmpty())
+            Servizi::messaggi().avviso(rinviato);
+    };
     // Without the employers database there is no employer to open; its own message has been given.
     if (!cnErog.aperta())
         return;
@@ -400,24 +412,35 @@ void frmMain::ImpostaErogante(const RigaComando& riga)
                                    "l'erogante 001."_s.arg(riga.codiceTesto));
     } else if (!selErog_->scelta().codici().contains(selErog_->scelta().voceCodice(codice))) {
         // No command line named it: a folder without employer 001 keeps the selector's own pick, unasked.
-        if (riga.vuota)
+        if (riga.vuota) {
+            diciRinviato();
             return;
+        }
         Servizi::messaggi().avviso(u"L'erogante %1 indicato nella riga di comando non esiste: viene aperto "
                                    "l'erogante 001."_s.arg(codice, 3, 10, QLatin1Char('0')));
         codice = 1;
     }
-    if (selErog_->CodErogante() != codice)
+    if (codice == rifiutato)
+        diciRinviato();
+    else if (selErog_->CodErogante() != codice)
         selErog_->setCodErogante(codice);
 }
 
 void frmMain::Form_Requery()
 {
-    CodErogConnesso = static_cast<short>(selErog_->CodErogante());
+    // Nothing shown (an employer that could not be opened): nothing is open either.
+    const int scelto = selErog_->CodErogante();
+    if (scelto <= 0) {
+        ApriConnessioniERO(0);
+        CodErogConnesso = 0;
+        return;
+    }
+    CodErogConnesso = static_cast<short>(scelto);
+    if (const Esito e = ApriConnessioniERO(-1); !e) {
+        eroganteRifiutato(e.descrizione(), scelto);
+        return;
+    }
     TitoloErogante = u" - Erogante: "_s + selErog_->Erogante();
-    const QString codice = QString::number(CodErogConnesso).rightJustified(3, u'0');
-    PathARC04 = QDir(DirDati).filePath(codice + u"ARC04.mdb"_s);
-    PathARC09 = QDir(DirDati).filePath(codice + u"ARC09.mdb"_s);
-    ApriConnessioniERO(-1);
     if (!Esiste(PathARC09) && !CopiaArchivioModello(CodErogConnesso, 9))
         Servizi::messaggi().avviso(u"Impossibile creare l'archivio delle presenze %1."_s.arg(PathARC09));
     // The active child is refreshed when it has a Form_Requery; others are passed over.
@@ -425,6 +448,31 @@ void frmMain::Form_Requery()
         attiva && attiva->widget() && attiva->widget()->metaObject()->indexOfMethod("Form_Requery()") >= 0)
         QMetaObject::invokeMethod(attiva->widget(), "Form_Requery", Qt::DirectConnection);
     emit Servizi::avvisiFinestraPrincipale().eroganteCambiato(CodErogConnesso);
+}
+
+void frmMain::eroganteRifiutato(const QString& testo, int codice)
+{
+    // The selector goes back to the employer still open, which the active child already shows; one of a data
+    // folder left behind is closed, and then none is shown until the clerk picks one.
+    if (const short aperto = EroganteAperto(); aperto > 0 && selErog_->MostraErogante(aperto)) {
+        CodErogConnesso = aperto;
+    } else {
+        ApriConnessioniERO(0);
+        mostraNessunErogante();
+    }
+    if (rinviaRifiuto_) {
+        rifiutoRinviato_ = testo;
+        codiceRifiutato_ = codice;
+        return;
+    }
+    Servizi::messaggi().avviso(testo);
+}
+
+void frmMain::mostraNessunErogante()
+{
+    CodErogConnesso = 0;
+    TitoloErogante.clear();
+    selErog_->AzzeraScelta();
 }
 
 void frmMain::VisToolBar(bool visibile)
@@ -598,6 +646,11 @@ void frmMain::esegui(const QString& array, int indice)
     // An employers database left damaged: what needs an employer says why there is none.
     if (const QString guasto = ArchivioErogantiGuasto(); !guasto.isEmpty() && !senzaErogante(array, indice)) {
         Servizi::messaggi().errore(guasto);
+        return;
+    }
+    // An employer that could not be opened leaves none current: what needs one waits for the clerk's pick.
+    if (!senzaErogante(array, indice) && selErog_->CodErogante() <= 0 && !selErog_->scelta().codici().isEmpty()) {
+        Servizi::messaggi().avviso(u"Nessun erogante è aperto: sceglierne uno nell'elenco EROGANTE e ripetere."_s);
         return;
     }
     // The archive operations start only with no other window open.

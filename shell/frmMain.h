@@ -65,7 +65,8 @@ public:
     // reload keeps the current employer while it is listed. When the first takes its place, the status bar says so.
     void CaricaEroganti(bool cartellaCambiata = false);
 
-    // Makes the command-line employer current; an invalid or unknown code opens employer 1 and says so.
+    // Makes the command-line employer current; an invalid or unknown code opens employer 1 and says so. An
+    // employer that cannot be opened (another clerk's operation holds it) is said once.
     void ImpostaErogante(const RigaComando& riga);
 
     // Public members used by the other windows.
@@ -126,6 +127,7 @@ public:
     QString nomeErogante() const override;
     QString titoloErogante() const override { return TitoloErogante; }
     void impostaErogante(int codice) override;
+    void mostraNessunErogante() override;
     std::optional<QString> periodo() const override;
     void ricaricaEroganti() override { CaricaEroganti(); }
     Esito aggiornaEroganti() override;
@@ -150,6 +152,7 @@ private:
     void aggiornaAbilitazioni();
     void aggiornaVociLaterali();
     void aggiornaDataPannello();
+    void eroganteRifiutato(const QString& testo, int codice);
 
     QMdiArea* mdi_ = nullptr;
     QToolBar* toolbar1_ = nullptr;
@@ -161,6 +164,10 @@ private:
     QLineEdit* lblGlobalPathDef_ = nullptr;
     QAction* azionePathDef_ = nullptr;   // shows and hides lblGlobalPathDef in Toolbar1
     bool erogantiCaricati_ = false;      // SelErog has had its Init
+    // During the load the refusal of its own pick waits for the command line's employer (ImpostaErogante).
+    bool rinviaRifiuto_ = false;
+    QString rifiutoRinviato_;
+    int codiceRifiutato_ = 0;
     QLabel* pannelli_[4] = {};
     QLabel* bollino_ = nullptr;
     QLabel* logo_ = nullptr;

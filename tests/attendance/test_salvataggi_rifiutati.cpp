@@ -7,6 +7,7 @@
 #include "data/Database.h"
 #include "data/GuardiaScritture.h"
 #include "data/IstruzioneSqlite.h"
+#include "data/SegnaleRipristino.h"
 #include "data/Utilita.h"
 #include "support/AmbienteProgramma.h"
 #include "platform/PuntiControllo.h"
@@ -132,12 +133,29 @@ protected:
             Segnala(QDir(segnali_).filePath(u"basta"_s));
         figlio_.waitForFinished();
     }
-    void scriviSegnale() { Segnala(QDir(dirDati()).filePath(u"RipristinoInCorso-001.txt"_s)); }
+    // The marker of a restore of archive 04 that the next start can undo (the archive is one the restore made, so
+    // no safety copy is needed), or a damaged one (empty, as a marker cut short at its start).
+    void scriviSegnale(bool intero = true)
+    {
+        const QString segnale = QDir(dirDati()).filePath(u"RipristinoInCorso-001.txt"_s);
+        if (!intero) {
+            Segnala(segnale);
+            return;
+        }
+        SegnaleRipristino::Segnale s;
+        s.codice = u"001"_s;
+        s.nomeSicurezza = u"Ripristino-001-20261214-090000"_s;
+        s.nomi = QStringList{u"001ARC04.mdb"_s};
+        s.toccati = 1;
+        ASSERT_TRUE(QDir().mkpath(QDir(dirDati()).filePath(s.nomeSicurezza)));
+        ASSERT_TRUE(SegnaleRipristino::Scrivi(segnale, SegnaleRipristino::Testo(s)));
+    }
     // Everything as before the case.
     void rimetti()
     {
         fermaFiglio(false);
         QFile::remove(QDir(dirDati()).filePath(u"RipristinoInCorso-001.txt"_s));
+        QDir(QDir(dirDati()).filePath(u"Ripristino-001-20261214-090000"_s)).removeRecursively();
         QFile::remove(QDir(dirDati()).filePath(u"Ripristino-001.lock"_s));
         QFile::remove(archivio_);
         ASSERT_TRUE(QFile::copy(percorso(u"001ARC04.copia"_s), archivio_));
@@ -167,7 +185,7 @@ protected:
 };
 
 // Causes x save paths: a restore of the employer running in another clerk's process, a restore killed that the
-// next start will undo, the employer's archive deleted or replaced (a copy renamed over it) under an open
+// next start will undo, one whose marker is damaged (obeyed by no start: only a restore from a backup set mends it), the employer's archive deleted or replaced (a copy renamed over it) under an open
 // connection; saved by one statement on its own, by a transaction (deferred and immediate) and by a statement
 // prepared on the handle. Each cause gives one text whatever the path, never the engine's bare text nor error 0,
 // and nothing is written.
@@ -193,6 +211,13 @@ TEST_F(SalvataggiRifiutati, EverySavePathSaysWhyInTheSameWords)
          },
          u"Errore: 19 - Il ripristino dell'erogante 001 si è interrotto: sarà annullato al prossimo avvio del "
          u"programma. Dati non registrati (001ARC04.mdb)."_s},
+        {"restore killed, its marker damaged",
+         [&] {
+             scriviSegnale(false);
+             avviaRipristino();
+             fermaFiglio(true);
+         },
+         u"Errore: 19 - "_s + GuardiaScritture::TestoEroganteBloccato(1)},
         {"archive deleted", [&] { ASSERT_TRUE(QFile::remove(archivio_)); },
          u"Errore: 19 - L'archivio 001ARC04.mdb non è più presente (erogante eliminato?): dati non registrati."_s},
         {"archive replaced by a rename", [&] { sostituisciArchivio(); }, Sostituito},

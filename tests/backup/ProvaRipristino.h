@@ -19,6 +19,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -135,6 +136,25 @@ inline QMap<QString, QString> contenutiDati(const QString& cartella)
                    f.endsWith(u".mdb"_s, Qt::CaseInsensitive)
                        ? impronta(p)
                        : QString::fromLatin1(QCryptographicHash::hash(contenuto(p), QCryptographicHash::Sha1).toHex()));
+    }
+    return out;
+}
+
+// Every file and folder under `radice` (links not followed) with its bytes: what a start must leave as it is.
+inline QMap<QString, QByteArray> ogniFile(const QString& radice)
+{
+    QMap<QString, QByteArray> out;
+    QDirIterator it(radice, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo f(it.next());
+        const QString nome = QDir(radice).relativeFilePath(f.filePath());
+        if (f.isSymLink())
+            out.insert(nome, "-> " + QFile::encodeName(f.symLinkTarget()));
+        else if (f.isDir())
+            out.insert(nome, "<cartella>");
+        else
+            out.insert(nome, QCryptographicHash::hash(contenuto(f.filePath()), QCryptographicHash::Sha1).toHex());
     }
     return out;
 }

@@ -6,10 +6,19 @@
 #include "backup/CopiaRipristino.h"
 #include "backup/RipristinoArchivi.h"
 #include "platform/PuntiControllo.h"
+#include "platform/SegnoPresenza.h"
 #include "schema/Catalogo.h"
 #include "schema/ControlloIndici.h"
 #include "schema/SchemaArchivio.h"
+#include "support/Figlio.h"
 #include "support/FormeAllaVersione.h"
+#include "support/Tastiera.h"
+
+#include <QMdiArea>
+#include <QProcess>
+#include <QThread>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -355,6 +364,152 @@ TEST_F(OperazioniArchiviMenu, ARestoreKeepsTheCurrentEmployer)
     EXPECT_EQ(principale_->SelErog()->Erogante(), u"E2"_s);
     EXPECT_EQ(CodErogConnesso, 2);
     EXPECT_EQ(QFileInfo(cnARC04.percorso()).fileName(), u"002ARC04.mdb"_s);
+}
+
+// Another clerk's operation on employer 1 (his restore or deletion holds its mark exclusive): it starts when told
+// and keeps the employer until killed.
+TEST(FiglioMenu, DISABLED_ImpegnaErogante1)
+{
+    DirDati = qEnvironmentVariable("VARNEL_PROVA_DATI");
+    ASSERT_TRUE(AttendiSegnale(qEnvironmentVariable("VARNEL_PROVA_VIA")));
+    SegnoPresenza segno(SegnoErogante(1));
+    ASSERT_TRUE(segno.prendi(SegnoPresenza::Modo::Esclusivo, 60000));
+    Segnala(qEnvironmentVariable("VARNEL_PROVA_PRESO"));
+    QThread::sleep(60);
+}
+
+void impegnaErogante1(QProcess& altro, const QString& dati, const QString& via, const QString& preso)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    env.insert(u"VARNEL_PROVA_DATI"_s, dati);
+    env.insert(u"VARNEL_PROVA_VIA"_s, via);
+    env.insert(u"VARNEL_PROVA_PRESO"_s, preso);
+    altro.setProcessEnvironment(env);
+    altro.setProcessChannelMode(QProcess::MergedChannels);
+    altro.start(QCoreApplication::applicationFilePath(),
+                {u"--gtest_also_run_disabled_tests"_s, u"--gtest_filter=FiglioMenu.DISABLED_ImpegnaErogante1"_s});
+    ASSERT_TRUE(altro.waitForStarted());
+}
+
+// An archive operation and the archive check close the current employer and open it again at their end. When
+// another clerk's operation has taken the employer meanwhile, it is not opened again: the clerk is told why, no
+// employer is current, what needs one waits for a pick, and any employer whose mark is free can be picked.
+TEST_F(OperazioniArchiviMenu, AnEmployerTakenDuringAnOperationIsNotOpenedAgain)
+{
+    eroganti({{1, {9}}, {2, {4, 5, 7, 9}}});
+    avvia();
+    const QString rifiuto = u"L'erogante 001 è impegnato in un'operazione di un altro utente (un ripristino o "
+                            u"un'eliminazione) e non può essere aperto ora: riprovare più tardi."_s;
+    const struct Caso {
+        const char* nome;
+        const char* punto;   // passed while the employer is closed
+        std::function<void()> esegui;
+        QStringList detto;
+    } casi[] = {
+        {"backup",
+         "CompattaDatabase:vacuum",
+         [this] {
+             apri(u"mnuOA(4)"_s);
+             scegli({0});
+             percorsoOperazione(copie);
+             premi(2);
+         },
+         {u"Operazioni eseguite."_s, rifiuto}},
+        {"archive check",
+         "ControlloIndici:passo",
+         [this] {
+             // An employer of an earlier version: the check has steps to run over its archives.
+             Connessione erog = ApriConnessione(dati(u"ArchErog.mdb"_s));
+             ASSERT_TRUE(erog.esegui(u"UPDATE AnaErog SET Sess = '', selr = '', s20 = '2.0204' WHERE Codice = 1"_s));
+             erog.chiudi();
+             frmMain::ControlloIndici()(*principale_);
+         },
+         {rifiuto}},
+    };
+    auto* codici = trova<QComboBox>(principale_->SelErog(), u"Cerca(0)"_s);
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_EQ(EroganteAperto(), 1);
+        const QString via = percorso(u"via-"_s + QString::fromLatin1(c.nome));
+        const QString preso = percorso(u"preso-"_s + QString::fromLatin1(c.nome));
+        QProcess altro;
+        impegnaErogante1(altro, dirDati(), via, preso);
+        // While the employer is closed, the other clerk takes it.
+        int passaggi = 0;
+        PuntiControllo::Installa([&](const QString& punto) {
+            if (punto == QString::fromLatin1(c.punto) && ++passaggi == 1) {
+                Segnala(via);
+                EXPECT_TRUE(AttendiSegnale(preso));
+            }
+        });
+        Fake::messaggi().mostrati.clear();
+        c.esegui();
+        PuntiControllo::Installa({});
+        ASSERT_GT(passaggi, 0);
+        EXPECT_EQ(testi(), c.detto);
+        EXPECT_EQ(codici->currentIndex(), -1);
+        EXPECT_EQ(principale_->SelErog()->CodErogante(), 0);
+        EXPECT_EQ(CodErogConnesso, 0);
+        EXPECT_EQ(EroganteAperto(), 0);
+        EXPECT_FALSE(cnARC04.aperta());
+        if (KovFrmDuplica::aperta())
+            premi(1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        // What needs an employer waits for a pick.
+        Fake::messaggi().mostrati.clear();
+        trovaAzione(principale_.get(), u"mnuAE(0)"_s)->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(testi(), QStringList{u"Nessun erogante è aperto: sceglierne uno nell'elenco EROGANTE e ripetere."_s});
+        EXPECT_TRUE(principale_->AreaFinestre()->subWindowList().isEmpty());
+
+        // A free employer is picked from the keyboard and opens.
+        Fake::messaggi().mostrati.clear();
+        codici->setFocus();
+        Premi(codici, Qt::Key_End);
+        EXPECT_EQ(codici->currentText(), u"002"_s);
+        EXPECT_EQ(CodErogConnesso, 2);
+        EXPECT_EQ(EroganteAperto(), 2);
+        EXPECT_EQ(QFileInfo(cnARC04.percorso()).fileName(), u"002ARC04.mdb"_s);
+
+        // Once the other clerk is done, employer 1 opens again.
+        altro.kill();
+        ASSERT_TRUE(altro.waitForFinished());
+        Premi(codici, Qt::Key_Home);
+        EXPECT_EQ(EroganteAperto(), 1);
+        EXPECT_TRUE(testi().isEmpty()) << testi().join(u'\n').toStdString();
+    }
+}
+
+// A start whose employer another clerk's operation holds opens none, says why once, and lets the clerk pick any
+// free employer; what needs an employer waits for that pick.
+TEST_F(OperazioniArchiviMenu, AStartOnAnEmployerHeldElsewhereOpensNoneAndSaysSoOnce)
+{
+    eroganti({{1, {9}}, {2, {4, 5, 7, 9}}});
+    const QString via = percorso(u"via"_s), preso = percorso(u"preso"_s);
+    Segnala(via);
+    QProcess altro;
+    impegnaErogante1(altro, dirDati(), via, preso);
+    ASSERT_TRUE(AttendiSegnale(preso)) << altro.readAll().toStdString();
+
+    avvia();
+    EXPECT_EQ(testi(), QStringList{u"L'erogante 001 è impegnato in un'operazione di un altro utente (un ripristino o "
+                                   u"un'eliminazione) e non può essere aperto ora: riprovare più tardi."_s});
+    auto* codici = trova<QComboBox>(principale_->SelErog(), u"Cerca(0)"_s);
+    EXPECT_EQ(codici->currentIndex(), -1);
+    EXPECT_EQ(CodErogConnesso, 0);
+    EXPECT_EQ(EroganteAperto(), 0);
+    EXPECT_FALSE(cnARC04.aperta());
+
+    Fake::messaggi().mostrati.clear();
+    codici->setFocus();
+    Premi(codici, Qt::Key_End);
+    EXPECT_EQ(EroganteAperto(), 2);
+    EXPECT_EQ(principale_->SelErog()->Erogante(), u"E2"_s);
+    EXPECT_TRUE(testi().isEmpty()) << testi().join(u'\n').toStdString();
+    altro.kill();
+    ASSERT_TRUE(altro.waitForFinished());
 }
 
 // The archive check after a restore fails (the employers database another clerk keeps in a write while it runs):

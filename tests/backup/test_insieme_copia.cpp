@@ -9,6 +9,7 @@
 #include "data/Database.h"
 #include "data/GuardiaScritture.h"
 #include "data/ScritturaArchivi.h"
+#include "data/SegnaleRipristino.h"
 #include "data/Utilita.h"
 #include "platform/Percorsi.h"
 #include "schema/ControlloIndici.h"
@@ -572,10 +573,32 @@ TEST_F(RipristinoTest, ARestoreKilledAfterItsMergeIsCompletedWhateverRestoresCam
     EXPECT_NE(fotografia(), dopo);
 }
 
+// A save into archive 04 of employer 1, as a clerk's window makes it: the words of its refusal, empty when stored.
+QString salvaIn04(const QString& cartellaDati)
+{
+    Connessione cn = ApriConnessione(QDir(cartellaDati).filePath(u"001ARC04.mdb"_s));
+    const Esito e = cn.esegui(u"UPDATE AnaDP SET cogd = cogd WHERE CodDipendente = 102"_s);
+    cn.chiudi();
+    return e ? QString() : TestoMostraErrore(0, e.errore());
+}
+
+// What a start says of employer 1's marker that nobody may obey: the file, that nothing was touched, the way out.
+void dettoDanneggiato(const QStringList& detti)
+{
+    ASSERT_EQ(detti.size(), 1) << detti.join(u'\n').toStdString();
+    const QString& t = detti.first();
+    EXPECT_TRUE(t.startsWith(u"Il file RipristinoInCorso-001.txt della cartella dei dati è danneggiato"_s))
+        << t.toStdString();
+    EXPECT_TRUE(t.contains(u"nessun file è stato modificato"_s)) << t.toStdString();
+    EXPECT_TRUE(t.contains(u"ripristinarlo da una copia di backup (Oper. Archivi > Ripristino archivi)"_s))
+        << t.toStdString();
+}
+
 // A marker is obeyed only for its employer's own restore files: the staging folder of the data folder, a safety
-// folder of that employer under BakFiles, and that employer's archive names. Anything else leaves every file
-// where it is, and the marker is reported once and set aside.
-TEST_F(RipristinoTest, AMarkerNamingAnythingElseIsIgnoredAndReportedOnce)
+// folder of that employer under BakFiles, and that employer's archive names. Anything else is obeyed by no start:
+// every file stays where it is, the marker included, each start says it is damaged, and the employer's saves are
+// refused with the way out.
+TEST_F(RipristinoTest, AMarkerNamingAnythingElseIsObeyedByNoStart)
 {
     const QString bak = QDir(cartellaProgramma()).filePath(u"BakFiles"_s);
     const QString sicurezza = QDir(bak).filePath(u"Ripristino-001-x"_s);
@@ -612,30 +635,191 @@ TEST_F(RipristinoTest, AMarkerNamingAnythingElseIsIgnoredAndReportedOnce)
     const QMap<QString, QString> prima = contenutiDati(dirDati());
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
-        Fake::messaggi().mostrati.clear();
         const QString segnale = dati(u"RipristinoInCorso-001.txt"_s);
-        QFile::remove(segnale + u".ignorato"_s);
         scrivi(segnale, c.testo.toUtf8());
-        EXPECT_EQ(AnnullaRipristiniInterrotti(dirDati()), 0);
+        for (int avvio = 0; avvio < 2; ++avvio) {
+            Fake::messaggi().mostrati.clear();
+            EXPECT_EQ(AnnullaRipristiniInterrotti(dirDati()), 0);
+            dettoDanneggiato(Fake::messaggi().testi());
+        }
         EXPECT_EQ(contenutiDati(dirDati()), prima);
         for (const QString& cartella : {sicurezza, altra, fuori}) {
             EXPECT_TRUE(QFile::exists(QDir(cartella).filePath(u"caro.txt"_s)));
             EXPECT_TRUE(QFile::exists(QDir(cartella).filePath(u"001ARC04.mdb"_s)));
         }
-        EXPECT_FALSE(QFile::exists(segnale));
-        EXPECT_TRUE(QFile::exists(segnale + u".ignorato"_s));
-        ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
-        EXPECT_TRUE(Fake::messaggi().ultimo().contains(u"RipristinoInCorso-001.txt"_s));
-        // Reported once: the next start says nothing more.
-        EXPECT_EQ(AnnullaRipristiniInterrotti(dirDati()), 0);
-        EXPECT_EQ(Fake::messaggi().mostrati.size(), 1);
+        EXPECT_EQ(contenuto(segnale), c.testo.toUtf8());
+        EXPECT_FALSE(QFile::exists(segnale + u".ignorato"_s));
+        EXPECT_EQ(salvaIn04(dirDati()), u"Errore: 19 - "_s + GuardiaScritture::TestoEroganteBloccato(1));
     }
-    // A marker named for no employer is not obeyed either.
+    QFile::remove(dati(u"RipristinoInCorso-001.txt"_s));
+    // A marker named for no employer refuses no employer: it is set aside, and said once.
     Fake::messaggi().mostrati.clear();
     scrivi(dati(u"RipristinoInCorso-1.txt"_s), (valida + u"\narchivi=001ARC04.mdb\n"_s).toUtf8());
     EXPECT_EQ(AnnullaRipristiniInterrotti(dirDati()), 0);
     EXPECT_EQ(contenutiDati(dirDati()), prima);
     EXPECT_EQ(Fake::messaggi().mostrati.size(), 1);
+    EXPECT_EQ(AnnullaRipristiniInterrotti(dirDati()), 0);
+    EXPECT_EQ(Fake::messaggi().mostrati.size(), 1);
+}
+
+// A real restore killed after its first archive leaves a marker whole. Cut short at the start of any of its lines
+// or inside any of them (as a sync tool or a clean-up may leave it), it is obeyed by no start: nothing is written,
+// deleted or moved in the data folder or in BakFiles (the restore's lock included), each start says the marker is
+// damaged, and saves into the employer are refused with the way out. Whole again, the next start undoes the restore.
+TEST_F(RipristinoTest, AMarkerCutShortIsObeyedByNoStart)
+{
+    faiInsieme();
+    cambiaDopoInsieme();
+    const QMap<QString, QString> primaDelRipristino = contenutiDati(dirDati());
+    ApriConnessioneErog(0);
+    const EsitoFiglio figlio = ripristinoUcciso(u"Ripristino:archivio:1"_s);
+    ASSERT_TRUE(figlio.ucciso) << figlio.uscita.toStdString();
+    const QString segnale = dati(u"RipristinoInCorso-001.txt"_s);
+    const QByteArray intero = contenuto(segnale);
+    ASSERT_TRUE(SegnaleRipristino::Leggi(dirDati(), 1).valido);
+    const QString bak = QDir(cartellaProgramma()).filePath(u"BakFiles"_s);
+    // Every place the marker can be cut: at the start of each line (the empty file and the marker without its last
+    // line included) and halfway through each line.
+    QList<qsizetype> tagli;
+    for (qsizetype inizio = 0; inizio < intero.size();) {
+        const qsizetype fine = intero.indexOf('\n', inizio);
+        tagli << inizio << inizio + (fine - inizio) / 2;
+        inizio = fine + 1;
+    }
+    ASSERT_GE(tagli.size(), 2 * 10);
+    for (const qsizetype taglio : std::as_const(tagli)) {
+        const QByteArray tagliato = intero.left(taglio);
+        SCOPED_TRACE(tagliato.toStdString());
+        scrivi(segnale, tagliato);
+        const QMap<QString, QByteArray> dati = ogniFile(dirDati()), copie = ogniFile(bak);
+        for (int avvio = 0; avvio < 2; ++avvio) {
+            Fake::messaggi().mostrati.clear();
+            EXPECT_EQ(avvioSuccessivo(), 0);
+            dettoDanneggiato(Fake::messaggi().testi());
+            EXPECT_EQ(ogniFile(dirDati()), dati);
+            EXPECT_EQ(ogniFile(bak), copie);
+        }
+        EXPECT_EQ(salvaIn04(dirDati()), u"Errore: 19 - "_s + GuardiaScritture::TestoEroganteBloccato(1));
+    }
+    // Whole, it is obeyed: the archives as before the restore.
+    scrivi(segnale, intero);
+    Fake::messaggi().mostrati.clear();
+    EXPECT_EQ(avvioSuccessivo(), 1);
+    EXPECT_EQ(
+        Fake::messaggi().testi(),
+        QStringList{u"Il ripristino dell'erogante 001 si era interrotto ed è stato annullato: archivi come prima."_s});
+    EXPECT_EQ(contenutiDati(dirDati()), primaDelRipristino);
+    ApriConnessioneErog(-1);
+}
+
+// The case: a restore killed after its first archive, its marker cut inside the line of the archives that
+// existed. No start obeys it; a restore from the backup set is the way out: one that fails leaves the damaged marker as
+// it found it (and says the way out), one that completes makes the employer whole, marker gone, saves taken again.
+TEST_F(RipristinoTest, ARestoreFromABackupSetMendsAnEmployerWhoseMarkerIsDamaged)
+{
+    faiInsieme();
+    ApriConnessioneErog(0);
+    const EsitoFiglio figlio = ripristinoUcciso(u"Ripristino:archivio:1"_s);
+    ASSERT_TRUE(figlio.ucciso) << figlio.uscita.toStdString();
+    const QString segnale = dati(u"RipristinoInCorso-001.txt"_s);
+    const QByteArray intero = contenuto(segnale);
+    const qsizetype esistenti = intero.indexOf("\nesistenti=");
+    ASSERT_GT(esistenti, 0);
+    const QByteArray tagliato = intero.left(intero.indexOf(',', esistenti) + 1);
+    scrivi(segnale, tagliato);
+    const QMap<QString, QByteArray> prima = ogniFile(dirDati());
+    Fake::messaggi().mostrati.clear();
+    EXPECT_EQ(avvioSuccessivo(), 0);
+    dettoDanneggiato(Fake::messaggi().testi());
+    EXPECT_EQ(ogniFile(dirDati()), prima);
+
+    ApriConnessioneErog(-1);
+    SimulaDiscoPieno(8192);
+    Fake::messaggi().mostrati.clear();
+    EXPECT_FALSE(ripristina());
+    SimulaDiscoPieno(-1);
+    EXPECT_TRUE(Fake::messaggi().ultimo().contains(u"ripristinarlo da una copia di backup"_s))
+        << Fake::messaggi().ultimo().toStdString();
+    EXPECT_EQ(contenuto(segnale), tagliato);
+    EXPECT_EQ(salvaIn04(dirDati()), u"Errore: 19 - "_s + GuardiaScritture::TestoEroganteBloccato(1));
+
+    ASSERT_TRUE(ripristina()) << Fake::messaggi().ultimo().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(segnale));
+    for (const char* n : {"001ARC04.mdb", "001ARC05.mdb", "001ARC07.mdb", "001ARC09.mdb"})
+        EXPECT_EQ(impronta(dati(QString::fromLatin1(n))), improntaAttesa(QString::fromLatin1(n))) << n;
+    EXPECT_EQ(salvaIn04(dirDati()), QString());
+    ApriConnessioneErog(0);
+    Fake::messaggi().mostrati.clear();
+    EXPECT_EQ(avvioSuccessivo(), 0);
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
+    ApriConnessioneErog(-1);
+}
+
+// A whole marker whose fields contradict each other (an archive said to exist that the restore does not write, more
+// archives touched than it writes, safety copies that do not match the archives that existed) is obeyed by no start
+// either. A marker of the version before the proof is obeyed as that version's start obeyed it only with every field
+// that version always wrote.
+TEST_F(RipristinoTest, AMarkerWhoseFieldsContradictOrThatLacksOneIsObeyedByNoStart)
+{
+    faiInsieme();
+    ApriConnessioneErog(0);
+    const EsitoFiglio figlio = ripristinoUcciso(u"Ripristino:archivio:1"_s);
+    ASSERT_TRUE(figlio.ucciso) << figlio.uscita.toStdString();
+    const QString segnale = dati(u"RipristinoInCorso-001.txt"_s);
+    const QByteArray intero = contenuto(segnale);
+    const SegnaleRipristino::Segnale letto = SegnaleRipristino::Leggi(dirDati(), 1);
+    ASSERT_TRUE(letto.valido);
+    ASSERT_EQ(letto.esistenti.size(), 4);
+    ASSERT_EQ(letto.copie.size(), 4);
+    // The marker as the version before the proof wrote it: the same lines without the first.
+    const QByteArray senzaProva = intero.mid(intero.indexOf('\n') + 1);
+    const auto senzaRiga = [&](const QByteArray& chiave) {
+        QByteArrayList righe = senzaProva.split('\n');
+        righe.removeIf([&](const QByteArray& r) { return r.startsWith(chiave); });
+        return righe.join('\n');
+    };
+    const auto cambiato = [&](const std::function<void(SegnaleRipristino::Segnale&)>& cambia) {
+        SegnaleRipristino::Segnale s = letto;
+        cambia(s);
+        return SegnaleRipristino::Testo(s);
+    };
+    const struct Caso {
+        const char* nome;
+        QByteArray testo;
+    } casi[] = {
+        {"an archive that existed is not written", cambiato([](auto& s) { s.esistenti << u"001ARC24.mdb"_s; })},
+        {"an archive said to exist twice", cambiato([](auto& s) { s.esistenti << s.esistenti.first(); })},
+        {"more archives touched than written", cambiato([](auto& s) { s.toccati = s.nomi.size() + 1; })},
+        {"an archive written twice", cambiato([](auto& s) { s.nomi << s.nomi.first(); })},
+        {"a copy of an archive that did not exist", cambiato([](auto& s) { s.esistenti.removeLast(); })},
+        {"an archive that existed without its copy", cambiato([](auto& s) { s.copie.removeLast(); })},
+        {"earlier version: no archives that existed", senzaRiga("esistenti=")},
+        {"earlier version: no archives touched", senzaRiga("toccati=")},
+        {"earlier version: a copy's figures missing", senzaRiga("copia=" + letto.copie.last().nome.toUtf8())},
+        {"earlier version: no seal", senzaRiga("sigilloErogante=")},
+    };
+    const QString bak = QDir(cartellaProgramma()).filePath(u"BakFiles"_s);
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        scrivi(segnale, c.testo);
+        const QMap<QString, QByteArray> dati = ogniFile(dirDati()), copie = ogniFile(bak);
+        Fake::messaggi().mostrati.clear();
+        EXPECT_EQ(avvioSuccessivo(), 0);
+        dettoDanneggiato(Fake::messaggi().testi());
+        EXPECT_EQ(ogniFile(dirDati()), dati);
+        EXPECT_EQ(ogniFile(bak), copie);
+        EXPECT_EQ(salvaIn04(dirDati()), u"Errore: 19 - "_s + GuardiaScritture::TestoEroganteBloccato(1));
+    }
+    // With every field it always wrote, the earlier version's marker is obeyed as before.
+    scrivi(segnale, senzaProva);
+    Fake::messaggi().mostrati.clear();
+    EXPECT_EQ(avvioSuccessivo(), 1);
+    EXPECT_EQ(
+        Fake::messaggi().testi(),
+        QStringList{u"Il ripristino dell'erogante 001 si era interrotto ed è stato annullato: archivi come prima."_s});
+    EXPECT_FALSE(QFileInfo::exists(segnale));
+    EXPECT_EQ(salvaIn04(dirDati()), QString());
+    ApriConnessioneErog(-1);
 }
 
 // What a restore killed before its marker was written leaves goes at the next start: its staging folder, its
@@ -889,7 +1073,8 @@ TEST_F(RipristinoTest, AFullDiskWhileWritingEndsWithTheEmployerWhole)
 }
 
 // A commit into an employer whose restore has not ended is refused under the write lock, whatever the statement:
-// while the restore runs it is a busy archive; after a restore that must still be undone it says so; a file that
+// while the restore runs it is a busy archive; after a restore that must still be undone it says so, and after one
+// whose marker is damaged it gives the way out; a file that
 // is gone (a deleted employer) never takes a save. Other employers, reads and the restore's own process go on.
 TEST_F(RipristinoTest, NoCommitGoesWhereARestoreMayStillPutTheArchiveBack)
 {
@@ -916,11 +1101,24 @@ TEST_F(RipristinoTest, NoCommitGoesWhereARestoreMayStillPutTheArchiveBack)
              return u"Errore: 19 - Ripristino dell'erogante 001 in corso sul computer %1: i suoi dati non possono "
                     u"essere modificati fino al termine."_s.arg(BloccoRipristino::NomeComputer());
          }},
-        {"restore to undo", [&] { scrivi(segnale, "x"); }, false,
+        {"restore to undo",
+         [&] {
+             // Whole, naming an archive the restore made (which needs no safety copy) in a safety folder of its own.
+             SegnaleRipristino::Segnale s;
+             s.codice = u"001"_s;
+             s.nomeSicurezza = u"Ripristino-001-20261214-090000"_s;
+             s.nomi = QStringList{u"001ARC24.mdb"_s};
+             s.toccati = 1;
+             ASSERT_TRUE(QDir().mkpath(dati(s.nomeSicurezza)));
+             scrivi(segnale, SegnaleRipristino::Testo(s));
+         },
+         false,
          [](const QString& nome) {
              return u"Errore: 19 - Il ripristino dell'erogante 001 si è interrotto: sarà annullato al prossimo avvio "
                     u"del programma. Dati non registrati (%1)."_s.arg(nome);
          }},
+        {"restore whose marker is damaged", [&] { scrivi(segnale, "x"); }, false,
+         [](const QString&) { return u"Errore: 19 - "_s + GuardiaScritture::TestoEroganteBloccato(1); }},
         {"another employer's marker", [&] { scrivi(dati(u"RipristinoInCorso-002.txt"_s), "x"); }, true, nullptr},
         {"this process's own restore", [&] { scrivi(segnale, "x"); }, true, nullptr},
     };

@@ -4,17 +4,25 @@
 // present themselves through the lock's seam: either way the real lock and heartbeat code of two computers runs.
 
 #include "ProvaRipristino.h"
+#include "controls/IOSelErog.h"
 #include "data/BloccoRipristino.h"
 #include "data/GuardiaScritture.h"
 #include "data/ScritturaArchivi.h"
 #include "data/SegnaleRipristino.h"
 #include "data/Utilita.h"
+#include "masterdata/OperazioniErogante.h"
 #include "platform/Percorsi.h"
 #include "platform/SegnoPresenza.h"
 #include "schema/ControlloIndici.h"
+#include "shell/Avvio.h"
+#include "shell/Programma.h"
+#include "shell/frmMain.h"
 #include "support/DiscoPiccolo.h"
 #include "support/FinestreProva.h"
+#include "support/Tastiera.h"
+#include "support/Trova.h"
 
+#include <QComboBox>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStorageInfo>
@@ -44,6 +52,7 @@ struct Computer {
 };
 
 const Computer AltroPc{u"altro-pc"_s, u"0123456789abcdef0123456789abcdef"_s, u"11111111-2222-3333-4444-555555555555"_s};
+const Computer TerzoPc{u"terzo-pc"_s, u"fedcba9876543210fedcba9876543210"_s, u"66666666-7777-8888-9999-000000000000"_s};
 
 QString copione(const QString& cartella)
 {
@@ -184,6 +193,7 @@ TEST(FiglioUfficio, DISABLED_Ripristina)
 TEST(FiglioUfficio, DISABLED_Avvio)
 {
     preparaFiglio();
+    OperazioniErogante::RimuoviArchiviAccantonati();
     QList<int> completati;
     AnnullaRipristiniInterrotti(DirDati, &completati);
     ApriConnessioniGEN(-1);
@@ -191,6 +201,15 @@ TEST(FiglioUfficio, DISABLED_Avvio)
     for (const int cod : std::as_const(completati))
         ConcludiRipristinoCompletato(cod);
     scriviEsito(true);
+}
+
+// The deletion of employer 1 (the window offers it for no employer but 1; the deletion holds the mark alike).
+TEST(FiglioUfficio, DISABLED_Elimina)
+{
+    preparaFiglio();
+    const Connessione cn = ApriConnessione(QDir(DirDati).filePath(u"ArchErog.mdb"_s));
+    ASSERT_TRUE(cn.aperta());
+    scriviEsito(OperazioniErogante::EliminaErogante(cn, 1).riuscito());
 }
 
 // A clerk with employer 1 open (idle) until told to close.
@@ -279,30 +298,64 @@ std::string diverso(const QMap<QString, QString>& a, const QMap<QString, QString
 }
 
 // A restore of another computer stops at its second archive: killed (the computer crashed), or frozen between two
-// archives or inside an archive's write (the computer hung). While its heartbeat is fresh every start here says
-// where it runs and leaves it, and saves are refused in the same words. Once the heartbeat has been still past the
-// limit, the next start here undoes it; a restore frozen inside its write still holds that archive, so the start
-// says it is busy and leaves the marker. A frozen restore that wakes writes nothing more.
+// archives or inside an archive's write (the computer hung): at a sync of a write of one step or of an early step of
+// a write of several, or at the commit of the only or the last step. While its heartbeat is fresh every start here
+// says where it runs and leaves it, and saves are refused in the same words. Once the heartbeat has been still past
+// the limit, the next start here undoes it; a restore frozen inside its write still holds that archive, so the start
+// says it is busy and leaves the marker. A frozen restore that wakes writes nothing more: every file of the data
+// folder is as the start that took it over left it. Only one frozen in the moment between its last look at its lock
+// and the commit commits that archive, and says so; the marker it leaves puts the archive back at the next start.
 struct CasoFermo {
     const char* nome;
     const char* punto;
     bool congelato;
-    bool occupato;   // the frozen restore still holds an archive in a write
+    bool occupato;                   // the frozen restore still holds an archive in a write
+    bool grande = false;             // archive 04 is written in several steps
+    const char* scritto = nullptr;   // the archive it commits as it wakes
 };
 
 // One case a test, so that they run side by side.
 class ComputerFermo : public RipristinoUfficioTest, public ::testing::WithParamInterface<CasoFermo> {};
 
-INSTANTIATE_TEST_SUITE_P(Casi, ComputerFermo,
-                         ::testing::Values(CasoFermo{"killed", "Ripristino:archivio:2", false, false},
-                                           CasoFermo{"frozenBetweenTwoArchives", "Ripristino:archivio:1", true, false},
-                                           CasoFermo{"frozenInsideAnArchivesWrite", "ScritturaArchivio:sincronia:2",
-                                                     true, true}),
-                         [](const ::testing::TestParamInfo<CasoFermo>& i) { return std::string(i.param.nome); });
+INSTANTIATE_TEST_SUITE_P(
+    Casi, ComputerFermo,
+    ::testing::Values(
+        CasoFermo{"killed", "Ripristino:archivio:2", false, false},
+        CasoFermo{"frozenBetweenTwoArchives", "Ripristino:archivio:1", true, false},
+        CasoFermo{"frozenInsideAnArchivesWrite", "ScritturaArchivio:sincronia:2", true, true},
+        CasoFermo{"frozenAtTheCommitOfAWriteOfOneStep", "ScritturaArchivio:conferma:1", true, true},
+        CasoFermo{"frozenInsideAnEarlyStepOfAWriteOfSeveral", "ScritturaArchivio:sincronia:2", true, true, true},
+        CasoFermo{"frozenAtTheCommitOfTheLastStepOfAWriteOfSeveral", "ScritturaArchivio:conferma:1", true, true, true},
+        CasoFermo{"frozenBetweenItsLastLookAndTheCommit", "ScritturaArchivio:confermaDecisa:1", true, true, false,
+                  "001ARC04.mdb"}),
+    [](const ::testing::TestParamInfo<CasoFermo>& i) { return std::string(i.param.nome); });
+
+// The files of two views of the data folder that differ, so that a failure names them.
+std::string diversi(const QMap<QString, QByteArray>& a, const QMap<QString, QByteArray>& b)
+{
+    QStringList nomi;
+    for (const QString& k : QSet<QString>(a.keyBegin(), a.keyEnd()) + QSet<QString>(b.keyBegin(), b.keyEnd()))
+        if (a.value(k) != b.value(k) || a.contains(k) != b.contains(k))
+            nomi << k;
+    nomi.sort();
+    return nomi.join(u' ').toStdString();
+}
 
 TEST_P(ComputerFermo, HoldsNobodyUpPastTheLimitAndWritesNothingAfter)
 {
+    if (GetParam().grande) {
+        // Archive 04 well beyond one step of the write (16 MiB), live and in the set: every page the write replaces
+        // goes through the journal, synced before each spill of the cache into the archive.
+        Connessione cn = ApriConnessione(dati(u"001ARC04.mdb"_s));
+        ASSERT_TRUE(cn.esegui(u"CREATE TABLE Grande (x BLOB)"_s));
+        for (int i = 0; i < 40; ++i)
+            ASSERT_TRUE(cn.esegui(u"INSERT INTO Grande (x) VALUES (zeroblob(1048576))"_s));
+        cn.chiudi();
+    }
     faiInsieme();
+    if (GetParam().grande) {
+        ASSERT_GT(attesi.value(u"001ARC04.mdb"_s).size(), 2 * 16 * 1024 * 1024);
+    }
     cambiaDopoInsieme();
     const QMap<QString, QString> prima = contenutiDati(dirDati());
     ApriConnessioneErog(0);
@@ -348,11 +401,34 @@ TEST_P(ComputerFermo, HoldsNobodyUpPastTheLimitAndWritesNothingAfter)
         if (c.congelato) {
             // Woken: it finds the lock is no longer its own and writes nothing more.
             const QByteArray lasciato = contenuto(dati(u"RipristinoInCorso-001.txt"_s));
+            QMap<QString, QByteArray> lasciati = ogniFile(dirDati());
             ::kill(static_cast<pid_t>(altro.processId()), SIGCONT);
             ASSERT_TRUE(attendiFine(altro));
             EXPECT_EQ(contenuto(esito).split('\n').value(0), "fallito") << altro.readAll().toStdString();
             EXPECT_TRUE(contenuto(esito).contains("preso in carico da un altro computer")) << contenuto(esito).data();
             EXPECT_EQ(contenuto(dati(u"RipristinoInCorso-001.txt"_s)), lasciato);
+            QMap<QString, QByteArray> dopo = ogniFile(dirDati());
+            std::string attesi;
+            if (c.scritto) {
+                const QString scritto = QString::fromLatin1(c.scritto);
+                EXPECT_TRUE(QString::fromUtf8(contenuto(esito))
+                                .contains(u"L'archivio %1 è stato scritto dopo la presa in carico e sarà rimesso "
+                                          u"com'era al prossimo avvio"_s.arg(scritto)))
+                    << contenuto(esito).data();
+                // The archive's pages were in place before its last look: the commit is its journal's going.
+                attesi = (scritto + u"-journal"_s).toStdString();
+            } else {
+                EXPECT_TRUE(contenuto(esito).contains("Questo programma non ha scritto altro."))
+                    << contenuto(esito).data();
+            }
+            // Not writes of the run: the journal of its own merge into the employers database, still open when it
+            // froze, goes as it lets go of that transaction (no row of it was ever committed), and the employer's
+            // mark it held goes as every program lets go of one.
+            for (QMap<QString, QByteArray>* m : {&dopo, &lasciati}) {
+                m->remove(u"ArchErog.mdb-journal"_s);
+                m->remove(u".Erogante-001.lck"_s);
+            }
+            EXPECT_EQ(diversi(dopo, lasciati), attesi);
         }
         if (c.occupato) {
             // The archive it held is free again: the next start undoes the restore.
@@ -684,6 +760,134 @@ TEST_F(RipristinoUfficioTest, ARestoreDoesNotReplaceAnEmployerOpenElsewhere)
     ASSERT_TRUE(attendiFine(altro));
     ASSERT_TRUE(ripristina()) << Fake::messaggi().ultimo().toStdString();
     EXPECT_EQ(rags(dati(u"ArchErog.mdb"_s)), u"Alfa"_s);
+}
+
+// --- A clerk who picks an employer another computer's operation holds -------------------------------------------
+
+// Another computer's restore of employer 1 (or its deletion) stops midway, holding the employer's mark, while a
+// clerk here, on employer 2, picks employer 1 in the main window: after the usual wait the pick is refused in
+// words that say why, and the program stays on employer 2, open under its mark. The operation's computer then
+// dies; a third computer's start undoes what it left, and that computer's restore of employer 1 runs: the clerk
+// never had the employer.
+struct CasoImpegnato {
+    const char* nome;
+    const char* figlio;
+    const char* punto;
+};
+
+class EroganteImpegnato : public RipristinoUfficioTest, public ::testing::WithParamInterface<CasoImpegnato> {
+protected:
+    void TearDown() override
+    {
+        if (principale) {
+            Fake::messaggi().rispondi(Servizi::Risposta::Si);
+            principale->Esci();
+        }
+        principale.reset();
+        ApriConnessioniERO(0);
+        ApriConnessioniGEN(0);
+        RipristinoUfficioTest::TearDown();
+    }
+
+    // The clerk's program, started on the employer of the command line, without the archive check.
+    void avviaProgramma(const QString& riga)
+    {
+        ASSERT_TRUE(Servizi::impostazioni().scrivi(u"TIRVO"_s, u"Settings"_s, u"DisabilitaControlloIndici"_s, u"1"_s));
+        principale = AvviaFinestraPrincipale(AnalizzaRigaComando({u"varnel"_s, riga}));
+        principale->activateWindow();
+        QApplication::processEvents();
+    }
+    // The clerk's pick in the code list, from the keyboard: Home the first employer, End the last.
+    void scegli(Qt::Key tasto)
+    {
+        auto* codici = trova<QComboBox>(principale->SelErog(), u"Cerca(0)"_s);
+        codici->setFocus();
+        Premi(codici, tasto);
+        QApplication::processEvents();
+    }
+    QString codiceMostrato() const { return trova<QComboBox>(principale->SelErog(), u"Cerca(0)"_s)->currentText(); }
+
+    std::unique_ptr<frmMain> principale;
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, EroganteImpegnato,
+    ::testing::Values(CasoImpegnato{"restore", "FiglioUfficio.DISABLED_Ripristina", "Ripristino:archivio:2"},
+                      CasoImpegnato{"deletion", "FiglioUfficio.DISABLED_Elimina", "EliminaErogante:accantonato:2"}),
+    [](const ::testing::TestParamInfo<CasoImpegnato>& i) { return std::string(i.param.nome); });
+
+TEST_P(EroganteImpegnato, APickOfItIsRefusedAndTheProgramStaysOnItsEmployer)
+{
+    const CasoImpegnato& c = GetParam();
+    const bool ripristino = QString::fromLatin1(c.figlio).endsWith(u"Ripristina"_s);
+    faiInsieme();
+    cambiaDopoInsieme();
+    ASSERT_TRUE(cnErog.esegui(u"INSERT INTO AnaErog (Codice, Rags, Debr, Euro) VALUES (2, 'Due', 'DUE', -1)"_s));
+    ASSERT_TRUE(CreaArchiviErogante(2));
+    avviaProgramma(u"PAGHE002"_s);
+    ASSERT_EQ(EroganteAperto(), 2);
+    ASSERT_EQ(codiceMostrato(), u"002"_s);
+    const QMap<QString, QString> prima = contenutiDati(dirDati());
+
+    const QString esito = percorso(u"esito-operazione"_s), fermo = percorso(u"fermo-operazione"_s);
+    QProcess altro;
+    avviaSuComputer(altro, AltroPc, QString::fromLatin1(c.figlio),
+                    variabili(esito, {{u"VARNEL_PROVA_SOSPENDI"_s, QString::fromLatin1(c.punto)},
+                                      {u"VARNEL_PROVA_FERMO"_s, fermo}}),
+                    radice());
+    ASSERT_TRUE(AttendiSegnale(fermo)) << altro.readAll().toStdString();
+
+    Fake::messaggi().mostrati.clear();
+    scegli(Qt::Key_Home);
+    EXPECT_EQ(Fake::messaggi().testi(),
+              QStringList{ripristino ? GuardiaScritture::TestoRipristinoInCorso(1, AltroPc.nome)
+                                     : u"L'erogante 001 è impegnato in un'operazione di un altro utente (un "
+                                       u"ripristino o un'eliminazione) e non può essere aperto ora: riprovare più "
+                                       u"tardi."_s});
+    EXPECT_EQ(codiceMostrato(), u"002"_s);
+    EXPECT_EQ(principale->SelErog()->CodErogante(), 2);
+    EXPECT_EQ(principale->SelErog()->Erogante(), u"DUE"_s);
+    EXPECT_EQ(CodErogConnesso, 2);
+    EXPECT_EQ(EroganteAperto(), 2);
+    EXPECT_EQ(QFileInfo(cnARC04.percorso()).fileName(), u"002ARC04.mdb"_s);
+    EXPECT_EQ(QFileInfo(PathARC09).fileName(), u"002ARC09.mdb"_s);
+
+    // Its computer dies; a third computer's start, past the limit, undoes what it left.
+    ::kill(static_cast<pid_t>(altro.processId()), SIGKILL);
+    ASSERT_TRUE(attendiFine(altro));
+    QThread::msleep(OltreLimiteBreve);
+    QProcess avvio;
+    const QString esitoAvvio = percorso(u"esito-avvio"_s);
+    avviaSuComputer(avvio, TerzoPc, u"FiglioUfficio.DISABLED_Avvio"_s, variabili(esitoAvvio), radice());
+    ASSERT_TRUE(attendiFine(avvio));
+    EXPECT_EQ(contenuto(esitoAvvio),
+              ripristino ? QByteArray("riuscito\nIl ripristino dell'erogante 001 si era interrotto ed è stato "
+                                      "annullato: archivi come prima.\n")
+                         : QByteArray("riuscito\n"))
+        << avvio.readAll().toStdString();
+    EXPECT_EQ(diverso(contenutiDati(dirDati()), prima), "");
+
+    // That computer's restore of employer 1 runs.
+    QProcess nuovo;
+    const QString esitoNuovo = percorso(u"esito-nuovo"_s);
+    avviaSuComputer(nuovo, TerzoPc, u"FiglioUfficio.DISABLED_Ripristina"_s, variabili(esitoNuovo), radice());
+    ASSERT_TRUE(attendiFine(nuovo));
+    EXPECT_EQ(contenuto(esitoNuovo).split('\n').value(0), "riuscito") << contenuto(esitoNuovo).data();
+    EXPECT_EQ(rags(dati(u"ArchErog.mdb"_s)), u"Alfa"_s);
+    {
+        Connessione cn = ApriConnessione(dati(u"001ARC04.mdb"_s));
+        EXPECT_EQ(GetADOrs(u"SELECT cogd FROM AnaDP WHERE CodDipendente = 101"_s, cn)->valore(0, 0).toString(),
+                  u"Rossi 1"_s);
+    }
+    EXPECT_EQ(CodErogConnesso, 2);
+    EXPECT_EQ(EroganteAperto(), 2);
+
+    // Now free, employer 1 opens at the clerk's pick.
+    Fake::messaggi().mostrati.clear();
+    scegli(Qt::Key_Home);
+    EXPECT_EQ(EroganteAperto(), 1);
+    EXPECT_EQ(codiceMostrato(), u"001"_s);
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
 }
 
 // --- A restore short of room, on a small disk of its own -------------------------------------------------------

@@ -147,6 +147,53 @@ protected:
     }
 };
 
+// The form of a tax code drops every character that shows nothing, wherever it stands, and keeps every one that
+// shows something, in capitals.
+TEST(FormaCodiceFiscale, DropsWhatShowsNothingAndKeepsWhatShows)
+{
+    const QString codice = u"RSSMRA80A01H501U"_s;
+    const struct {
+        const char* nome;
+        const char16_t* carattere;
+    } invisibili[] = {
+        {"soft hyphen", u"\u00ad"},
+        {"zero-width space", u"\u200b"},
+        {"zero-width joiner", u"\u200d"},
+        {"word joiner", u"\u2060"},
+        {"byte order mark", u"\ufeff"},
+        {"tag", u"\U000E0041"},
+        {"cancel tag", u"\U000E007F"},
+        {"null", u"\x00"},
+        {"tab", u"\t"},
+        {"escape", u"\x1b"},
+        {"delete", u"\x7f"},
+        {"a C1 control", u"\x9c"},
+        {"variation selector 1", u"\ufe00"},
+        {"variation selector 16", u"\ufe0f"},
+        {"variation selector 17", u"\U000E0100"},
+        {"variation selector 256", u"\U000E01EF"},
+        {"combining grapheme joiner", u"\u034f"},
+        {"Hangul choseong filler", u"\u115f"},
+        {"Hangul jungseong filler", u"\u1160"},
+        {"Hangul filler", u"\u3164"},
+        {"halfwidth Hangul filler", u"\uffa0"},
+        {"no-break space", u"\u00a0"},
+        {"ideographic space", u"\u3000"},
+        {"line separator", u"\u2028"},
+    };
+    for (const auto& i : invisibili) {
+        // A literal's null character ends it: the character is taken with its length.
+        const QString c = i.carattere[0] == 0 ? QString(QChar(0)) : QString::fromUtf16(i.carattere);
+        for (const qsizetype dove : {0, 6, 16})
+            EXPECT_EQ(FormaCodiceFiscale(codice.left(dove) + c + c + codice.mid(dove).toLower()), codice)
+                << i.nome << " at " << dove;
+    }
+    // What shows something stays: a letter with its accent, a combining accent, a letter outside the first plane.
+    EXPECT_EQ(FormaCodiceFiscale(u"rssmr\u00e0"_s), u"RSSMR\u00c0"_s);
+    EXPECT_EQ(FormaCodiceFiscale(u"a\u0301"_s), u"A\u0301"_s);
+    EXPECT_EQ(FormaCodiceFiscale(u"\U0001D400x"_s), u"\U0001D400X"_s);
+}
+
 TEST_F(TestaPresenzaCodFisc_, AnotherHolderOfTheCode)
 {
     const QString percorsoArchivio = percorso(u"001ARC04.mdb"_s);

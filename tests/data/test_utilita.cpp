@@ -82,6 +82,28 @@ TEST(GiorniMese, GregorianRule)
     EXPECT_EQ(PrimoDelMese(QDate(2026, 2, 17)), QDate(2026, 2, 1));
 }
 
+// A cut never leaves half of a character outside the first plane.
+TEST(PrimiCaratteri, ACutKeepsEveryCharacterWhole)
+{
+    const QString astrale = u"\U0001D400"_s;   // a letter of two UTF-16 units
+    struct Caso {
+        QString testo;
+        qsizetype n;
+        QString atteso;
+    };
+    const Caso casi[] = {
+        {u"ABCDEF"_s, 4, u"ABCD"_s},
+        {u"ABC"_s, 16, u"ABC"_s},
+        {u"ABC"_s, 0, QString()},
+        {u"ABC"_s + astrale + u"D"_s, 4, u"ABC"_s},             // the pair would be split: left out
+        {u"ABC"_s + astrale + u"D"_s, 5, u"ABC"_s + astrale},   // the pair whole
+        {u"ABC"_s + astrale, 4, u"ABC"_s},
+        {astrale + astrale, 3, astrale},
+    };
+    for (const Caso& c : casi)
+        EXPECT_EQ(PrimiCaratteri(c.testo, c.n), c.atteso) << c.testo.toStdString() << " " << c.n;
+}
+
 TEST(TestoSql, ApiciAndNumbers)
 {
     EXPECT_EQ(ApiciSql(u"l'anno d'oro"_s), u"l''anno d''oro"_s);

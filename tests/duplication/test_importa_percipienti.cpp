@@ -395,8 +395,9 @@ TEST_F(ImportaPercipientiTest, ATaxCodeIsComparedAndStoredWithoutBlanks)
 }
 
 // A tax code pasted into the sheet with a character that shows nothing inside (a soft hyphen, a zero-width space,
-// a word joiner, a byte order mark, a tag outside the first plane) is the code without it: for the 16-character
-// cut, the check, the comparison with the stored codes and within the run, and for what is stored.
+// a word joiner, a byte order mark, a tag outside the first plane, a variation selector, a Hangul filler)
+// is the code without it: for the 16-character cut, the check, the comparison with the stored codes and within the
+// run, and for what is stored. The cut never stores half of a character outside the first plane.
 TEST_F(ImportaPercipientiTest, ATaxCodeHoldsNoInvisibleCharacter)
 {
     dodiciPercipienti();
@@ -415,6 +416,10 @@ TEST_F(ImportaPercipientiTest, ATaxCodeHoldsNoInvisibleCharacter)
         {u"\ufeffnrimra80a01g224o"_s, {u"SI"_s, u"14"_s, QString()}, u"NRIMRA80A01G224O"_s},
         {u"NRIMRA80A01\u2060G224O"_s, esistente, {}},
         {u"VRDMRA80A01G224S\U000E0020"_s, esistente, {}},
+        {u"VRDMRA80\ufe0fA01G224S\U000E0100"_s, esistente, {}},
+        {u"\u115f\u1160NRIMRA80A01G224O\u034f"_s, esistente, {}},
+        {u"RSSMRA\u316480A01\uffa0G224W"_s, esistente, {}},
+        {u"GLLMRC75C10F839\U0001D400"_s, {u"SI"_s, u"15"_s, u"Codice fiscale non corretto!"_s}, u"GLLMRC75C10F839"_s},
     };
     QList<Riga> righe;
     for (const auto& c : casi)
@@ -430,7 +435,7 @@ TEST_F(ImportaPercipientiTest, ATaxCodeHoldsNoInvisibleCharacter)
                 casi[i].memorizzato);
         }
     }
-    EXPECT_EQ(valore(4, u"SELECT MAX(CodDipendente) FROM AnaDP"_s).toLongLong(), 14);
+    EXPECT_EQ(valore(4, u"SELECT MAX(CodDipendente) FROM AnaDP"_s).toLongLong(), 15);
 }
 
 // An .xls run again: the results of the run before are its record of the codes given and stay; each run's

@@ -10,6 +10,7 @@
 #include "masterdata/KovfrmAnagErogantiGP.h"
 #include "masterdata/OperazioniErogante.h"
 #include "masterdata/frmCerca.h"
+#include "platform/SegnoPresenza.h"
 #include "shell/frmMain.h"
 #include "support/AmbienteProgramma.h"
 #include "support/Fakes.h"
@@ -349,6 +350,77 @@ TEST_F(OperazioniErogante, AnEmployerOpenInAnotherClerksProgramIsNotDeleted)
     EXPECT_EQ(riga(5), QString());
     EXPECT_EQ(QDir(dirDati()).entryList({u"005*"_s}), QStringList());
     EXPECT_EQ(testoStato(), u"Eliminazione codice 5 eseguita"_s);
+}
+
+// Another clerk's operation on employer 1 (a restore or a deletion holds its mark exclusive) until it is killed.
+TEST(FiglioEliminazione, DISABLED_ImpegnaErogante1)
+{
+    DirDati = qEnvironmentVariable("VARNEL_PROVA_DATI");
+    SegnoPresenza segno(SegnoErogante(1));
+    ASSERT_TRUE(segno.prendi(SegnoPresenza::Modo::Esclusivo));
+    QFile segnale(QDir(DirDati).filePath(u"../impegnato"_s));
+    segnale.open(QIODevice::WriteOnly);
+    segnale.close();
+    QThread::sleep(60);
+}
+
+// Creation and deletion make employer 1 current first. While another clerk's operation holds employer 1, that
+// switch is refused and said, the operation is not done and says so, and the program stays on the employer it
+// had, open under its mark; once the other operation is over, the deletion runs.
+TEST_F(OperazioniErogante, CreationAndDeletionDoNotGoOnWhileEmployerOneIsHeldElsewhere)
+{
+    ASSERT_NE(apri(5), nullptr);
+    QProcess altro;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    env.insert(u"VARNEL_PROVA_DATI"_s, dirDati());
+    altro.setProcessEnvironment(env);
+    altro.start(
+        QCoreApplication::applicationFilePath(),
+        {u"--gtest_also_run_disabled_tests"_s, u"--gtest_filter=FiglioEliminazione.DISABLED_ImpegnaErogante1"_s});
+    const QString impegnato = QDir(dirDati()).filePath(u"../impegnato"_s);
+    const QDeadlineTimer scadenza(60000);
+    while (!QFile::exists(impegnato) && !scadenza.hasExpired() && altro.state() != QProcess::NotRunning)
+        QThread::msleep(5);
+    ASSERT_TRUE(QFile::exists(impegnato)) << altro.readAll().toStdString();
+
+    const QString rifiuto = u"L'erogante 001 è impegnato in un'operazione di un altro utente (un ripristino o "
+                            u"un'eliminazione) e non può essere aperto ora: riprovare più tardi."_s;
+    const struct Caso {
+        const char* nome;
+        int pulsante;
+        QString nonEseguita;
+    } casi[] = {{"deletion", 3, u"eliminazione dell'erogante 005 non eseguita."_s},
+                {"creation", 2, u"creazione dell'erogante 012 non eseguita."_s}};
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const QStringList prima = stato();
+        Fake::messaggi().mostrati.clear();
+        if (c.pulsante == 2)
+            Scegli(u"012"_s);
+        else
+            Fake::messaggi().rispondi(Risposta::Si);
+        premi(c.pulsante);
+        QStringList detto = Fake::messaggi().testi();
+        if (c.pulsante == 3 && !detto.isEmpty())
+            detto.removeFirst();   // the question
+        EXPECT_EQ(detto, (QStringList{rifiuto, u"L'erogante 001 non può essere aperto ora: "_s + c.nonEseguita}));
+        EXPECT_EQ(stato(), prima);
+        EXPECT_EQ(principale_->SelErog()->CodErogante(), 5);
+        EXPECT_EQ(trova<QComboBox>(principale_->SelErog(), u"Cerca(0)"_s)->currentText(), u"005"_s);
+        EXPECT_EQ(CodErogConnesso, 5);
+        EXPECT_EQ(EroganteAperto(), 5);
+        EXPECT_EQ(QFileInfo(cnARC04.percorso()).fileName(), u"005ARC04.mdb"_s);
+        EXPECT_EQ(codiceMostrato(), u"5"_s);
+    }
+
+    altro.kill();
+    ASSERT_TRUE(altro.waitForFinished());
+    Fake::messaggi().rispondi(Risposta::Si);
+    premi(3);
+    EXPECT_EQ(riga(5), QString());
+    EXPECT_EQ(testoStato(), u"Eliminazione codice 5 eseguita"_s);
+    EXPECT_EQ(EroganteAperto(), 1);
 }
 
 // The child of the kill test below: deletes employer 5 of the data folder it is given and is killed at its point.

@@ -1,7 +1,9 @@
 #include "controls/IOSelErog.h"
 #include "data/Database.h"
+#include "data/KovFrmAvanzamento.h"
 #include "data/Opzioni.h"
 #include "data/Utilita.h"
+#include "platform/Percorsi.h"
 #include "printing/CEDLibroUnico.h"
 #include "schema/ArchiviDirDati.h"
 #include "shell/KovFrmOptions.h"
@@ -9,6 +11,7 @@
 #include "shell/Programma.h"
 #include "shell/frmMain.h"
 #include "support/AmbienteProgramma.h"
+#include "support/DiscoPiccolo.h"
 #include "support/Figlio.h"
 #include "support/Tastiera.h"
 #include "support/Trova.h"
@@ -23,6 +26,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QStorageInfo>
@@ -37,6 +42,7 @@
 
 #include <csignal>
 #include <future>
+#include <iostream>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -1245,7 +1251,13 @@ protected:
     {
         auto esito = std::make_shared<std::promise<QString>>();
         std::future<QString> futuro = esito->get_future();
-        std::thread controllo([c, esito] { esito->set_value(FileNonArchivioDirDati(c)); });
+        std::thread controllo([c, esito] {
+            const ControlloDirDati controllo = ControllaArchiviDirDati(c, QDir::tempPath());
+            esito->set_value(
+                controllo.valida() || controllo.esito == ControlloDirDati::Esito::NonArchivio
+                    ? controllo.file
+                    : u"<non controllata %1: %2>"_s.arg(static_cast<int>(controllo.esito)).arg(controllo.file));
+        });
         if (futuro.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
             ADD_FAILURE() << "the check of " << c.toStdString() << " still waits after 10 s";
             for (int i = 0; i < 200 && futuro.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready; ++i)
@@ -1260,12 +1272,27 @@ protected:
         controllo.join();
         return futuro.get();
     }
+    // The file of the folder made a link (relative or absolute) to a sound copy of it in a folder of its own
+    // beside the folder, "altrove-" and its name; that folder.
+    QString collega(const QString& c, const QString& file, bool relativo = false)
+    {
+        const QString altrove = QDir(c).filePath(u"../altrove-"_s + file);
+        EXPECT_TRUE(QDir().mkpath(altrove));
+        EXPECT_TRUE(QFile::rename(QDir(c).filePath(file), QDir(altrove).filePath(file)));
+        const QString bersaglio =
+            relativo ? u"../altrove-"_s + file + u'/' + file : QDir(QDir::cleanPath(altrove)).filePath(file);
+        EXPECT_EQ(
+            ::symlink(QFile::encodeName(bersaglio).constData(), QFile::encodeName(QDir(c).filePath(file)).constData()),
+            0);
+        return QDir::cleanPath(altrove);
+    }
     QStringList fifo_;
 };
 
 // A sound folder is accepted whatever another program left in it: a journal of a save killed midway, an archive
 // in WAL mode (with its log or without); a file that is no regular file is refused by its name, without waiting
-// on it. Either way not a byte of the folder changes and nothing is created in it.
+// on it. An archive reached through a link is judged as the file it names, with what lies beside that file.
+// Either way not a byte of the folder changes and nothing is created in it.
 TEST_F(CartellaScelta, SoundArchivesAreReadFromPrivateCopiesAndOddFilesAreRefusedByName)
 {
     const struct {
@@ -1305,6 +1332,19 @@ TEST_F(CartellaScelta, SoundArchivesAreReadFromPrivateCopiesAndOddFilesAreRefuse
              ASSERT_TRUE(QFile::link(u"/dev/zero"_s, QDir(c).filePath(u"001ARC07.mdb"_s)));
          },
          u"001ARC07.mdb"_s},
+        {"archive 04 a link to a sound archive", [this](const QString& c) { collega(c, u"001ARC04.mdb"_s); }, {}},
+        {"the employers database a relative link to one with a killed save's journal beside it",
+         [this](const QString& c) { salvaUccisaInArchErog(collega(c, u"ArchErog.mdb"_s, true)); },
+         {}},
+        {"archive 05 a link to an empty file",
+         [this](const QString& c) {
+             QFile vuoto(QDir(collega(c, u"001ARC05.mdb"_s)).filePath(u"001ARC05.mdb"_s));
+             ASSERT_TRUE(vuoto.open(QIODevice::WriteOnly | QIODevice::Truncate));
+         },
+         u"001ARC05.mdb"_s},
+        {"archive 07 a link to an archive whose journal is a FIFO",
+         [this](const QString& c) { fifo(QDir(collega(c, u"001ARC07.mdb"_s)).filePath(u"001ARC07.mdb-journal"_s)); },
+         u"../altrove-001ARC07.mdb/001ARC07.mdb-journal"_s},
     };
     int n = 0;
     for (const auto& caso : casi) {
@@ -1313,11 +1353,38 @@ TEST_F(CartellaScelta, SoundArchivesAreReadFromPrivateCopiesAndOddFilesAreRefuse
         caso.prepara(c);
         if (HasFatalFailure())
             return;
-        const QString prima = impronta(c).join(u'\n');
-        EXPECT_EQ(controlla(c).toStdString(),
-                  (caso.rifiutato.isEmpty() ? QString() : QDir(c).filePath(caso.rifiutato)).toStdString());
-        EXPECT_EQ(impronta(c).join(u'\n').toStdString(), prima.toStdString());
+        // The folder and what its links lead to.
+        const auto tutto = [&c] {
+            QStringList righe = impronta(c);
+            for (const QFileInfo& altrove : QDir(c + u"/.."_s).entryInfoList({u"altrove-*"_s}, QDir::Dirs))
+                righe << altrove.fileName() + u':' << impronta(altrove.filePath());
+            return righe.join(u'\n');
+        };
+        const QString prima = tutto();
+        EXPECT_EQ(
+            controlla(c).toStdString(),
+            (caso.rifiutato.isEmpty() ? QString() : QDir::cleanPath(QDir(c).filePath(caso.rifiutato))).toStdString());
+        EXPECT_EQ(tutto().toStdString(), prima.toStdString());
     }
+}
+
+// A temporary folder that cannot take the copies for another reason than room (here it is a file) stops the check
+// with that folder and the system's reason, not with a file of the picked folder, which is left as it was.
+TEST_F(CartellaScelta, ATemporaryFolderThatCannotBeWrittenIsWhatTheCheckNames)
+{
+    const QString c = cartella(u"sana"_s);
+    const QString nonCartella = percorso(u"non-una-cartella"_s);
+    {
+        QFile f(nonCartella);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString prima = impronta(c).join(u'\n');
+    const ControlloDirDati controllo = ControllaArchiviDirDati(c, nonCartella);
+    EXPECT_EQ(controllo.esito, ControlloDirDati::Esito::TemporaneaInutilizzabile);
+    EXPECT_EQ(controllo.temporanea, nonCartella);
+    EXPECT_FALSE(controllo.dettaglio.isEmpty());
+    EXPECT_EQ(impronta(c).join(u'\n').toStdString(), prima.toStdString());
+    EXPECT_TRUE(ControllaArchiviDirDati(c, percorso({})).valida());
 }
 
 // File > "Opzioni" as the clerk goes through it: a folder with a FIFO in place of an archive is refused by that
@@ -1371,4 +1438,256 @@ TEST_F(CartellaScelta, TheOptionsTakeAFolderWithAKilledSaveAndRefuseAFifoByName)
     EXPECT_EQ(valore(cn, u"PRAGMA integrity_check"_s).toString(), u"ok"_s);
     EXPECT_EQ(valore(cn, u"SELECT count(*) FROM Grande WHERE t LIKE 'Fantasma%'"_s).toInt(), 0);
     EXPECT_EQ(valore(cn, u"SELECT count(*) FROM Grande"_s).toInt(), 3000);
+}
+
+// --- A picked folder that could not be checked ------------------------------------------------------------------
+
+// Another clerk's program holding an archive's write lock, as a restore or a compaction holds it, until it is told
+// to let go.
+TEST(FiglioOpzioni, DISABLED_TieneLArchivio)
+{
+    const QString segnali = qEnvironmentVariable("VARNEL_PROVA_SEGNALI");
+    Connessione cn = ApriConnessione(qEnvironmentVariable("VARNEL_PROVA_ARCHIVIO"));
+    ASSERT_TRUE(cn.aperta());
+    ASSERT_TRUE(cn.esegui(u"BEGIN EXCLUSIVE"_s));
+    Segnala(QDir(segnali).filePath(u"tenuto"_s));
+    ASSERT_TRUE(AttendiSegnale(QDir(segnali).filePath(u"lascia"_s)));
+    ASSERT_TRUE(cn.esegui(u"ROLLBACK"_s));
+}
+
+class SceltaDaOpzioni : public CartellaScelta {
+protected:
+    struct Caso {
+        const char* nome;
+        std::function<void(const QString&)> prepara;
+        // The words that refuse the folder, read once it is prepared; none: it is taken at once.
+        std::function<QStringList(const QString&)> rifiuto;
+        // After the refusal: what the words ask for, after which the same pick is taken.
+        std::function<void(const QString&)> libera;
+        bool lungo = false;        // the check lasts: the progress window and the busy pointer show meanwhile
+        qint64 discoPiccolo = 0;   // the temporary folder on a disk of its own of this many KiB
+    };
+
+    void TearDown() override
+    {
+        lascia();
+        CartellaScelta::TearDown();
+    }
+
+    std::vector<Caso> casi()
+    {
+        return {
+            {"an archive another program holds",
+             [this](const QString& c) { tieni(QDir(c).filePath(u"001ARC04.mdb"_s)); },
+             [](const QString&) {
+                 return QStringList{u"Archivio in uso da un altro utente: riprovare tra qualche istante.\n"
+                                    u"001ARC04.mdb"_s};
+             },
+             [this](const QString&) { lascia(); }, true},
+            {"a temporary folder with less room than the largest archive",
+             [this](const QString& c) { riempiTemporanea(c); },
+             [this](const QString& c) {
+                 return QStringList{
+                     u"Impossibile controllare la cartella %1: spazio insufficiente nella cartella temporanea %2 per "
+                     u"le copie degli archivi da controllare (servono %3 MB, liberi %4 MB).\nLiberare spazio nella "
+                     u"cartella temporanea e ripetere la scelta."_s.arg(c, Percorsi::CartellaTemporanea())
+                         .arg(servonoMB_)
+                         .arg(liberiTemporanea() / MiB)};
+             },
+             [this](const QString&) {
+                 // Freed as the words say, and no more.
+                 ASSERT_TRUE(
+                     QFile::resize(zavorra_, QFileInfo(zavorra_).size() - (servonoMB_ * MiB - liberiTemporanea())));
+                 ASSERT_LT(liberiTemporanea(), (servonoMB_ + 1) * MiB);
+             },
+             false, 16 * 1024},
+            {"archive 04 reached through a link", [this](const QString& c) { collega(c, u"001ARC04.mdb"_s); }, {}, {}},
+        };
+    }
+
+    // The steps of every case: the folder prepared, picked in File > "Opzioni" with the clerk's keys; a refusal is
+    // said, in its words, before the dialog comes back, with the picked folder and the recorded one as they were;
+    // then what the words ask for is done and the same pick is taken.
+    void prova(const Caso& caso, int n)
+    {
+        const QString c = cartella(u"opzioni%1"_s.arg(n));
+        frmMain& f = finestra_ ? *finestra_ : avvia({u"varnel"_s});
+        caso.prepara(c);
+        if (HasFatalFailure())
+            return;
+        const QStringList rifiuto = caso.rifiuto ? caso.rifiuto(c) : QStringList{};
+        const QString registrata = cartellaRegistrata(1);
+        const QString dati = DirDati;
+        const QString prima = improntaConLink(c);
+        // What shows while the check runs.
+        bool clessidra = false;
+        QString avanzamento;
+        QTimer sonda;
+        QObject::connect(&sonda, &QTimer::timeout, [&] {
+            if (QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor)
+                clessidra = true;
+            if (KovFrmAvanzamento::caricata() && KovFrmAvanzamento::istanza()->isVisible())
+                avanzamento = KovFrmAvanzamento::istanza()->windowTitle() + u' '
+                              + KovFrmAvanzamento::istanza()->OpStatus(0)->text() + u' '
+                              + QString::number(KovFrmAvanzamento::istanza()->PBErog()->value());
+        });
+        Fake::messaggi().mostrati.clear();
+        {
+            QList<Pilota::Passo> passi{applica(c)};
+            if (!rifiuto.isEmpty())
+                passi << [&](KovFrmOptions& d) {
+                    EXPECT_EQ(testi(), rifiuto.join(u'|').toStdString());
+                    EXPECT_EQ(improntaConLink(c).toStdString(), prima.toStdString());
+                    EXPECT_EQ(cartellaRegistrata(1), registrata);
+                    EXPECT_FALSE(KovFrmAvanzamento::caricata() && KovFrmAvanzamento::istanza()->isVisible());
+                    QTest::keyClick(&d, Qt::Key_Escape);
+                };
+            const auto mostrate = passi.size();
+            Pilota pilota(passi);
+            sonda.start(20);
+            trovaAzione(&f, u"mnuF(3)"_s)->trigger();
+            sonda.stop();
+            EXPECT_EQ(pilota.mostrati, mostrate);
+        }
+        if (!rifiuto.isEmpty()) {
+            EXPECT_EQ(testi(), rifiuto.join(u'|').toStdString());
+            EXPECT_EQ(DirDati, dati);
+            EXPECT_EQ(cartellaRegistrata(1), registrata);
+            if (caso.lungo) {
+                EXPECT_TRUE(clessidra);
+                // ArchErog.mdb, ArchSet.mdb and 001ARC04.mdb begun.
+                EXPECT_EQ(avanzamento.toStdString(), "Avanzamento: CONTROLLO CARTELLA DATI Files 3");
+            }
+            caso.libera(c);
+            if (HasFatalFailure())
+                return;
+            Fake::messaggi().mostrati.clear();
+            Pilota pilota({applica(c)});
+            trovaAzione(&f, u"mnuF(3)"_s)->trigger();
+            EXPECT_EQ(pilota.mostrati, 1);
+        }
+        EXPECT_EQ(testi(), "");
+        EXPECT_EQ(cartellaRegistrata(1), c);
+        EXPECT_EQ(DirDati, c);
+        EXPECT_EQ(QFileInfo(cnARC04.percorso()).absoluteFilePath(), QDir(c).filePath(u"001ARC04.mdb"_s));
+    }
+
+    static std::string testi() { return Fake::messaggi().testi().join(u'|').toStdString(); }
+
+    // The folder picked, "Applica" and "&Chiudi" taken with the space bar.
+    static Pilota::Passo applica(const QString& c)
+    {
+        return [c](KovFrmOptions& d) {
+            scegliCartella(d, c);
+            for (const QString& nome : {u"cmdPercorsoDati"_s, u"cmdOK"_s}) {
+                auto* p = trova<QPushButton>(&d, nome);
+                p->setFocus();
+                QTest::keyClick(p, Qt::Key_Space);
+            }
+        };
+    }
+
+    // The folder and the folders its links lead to.
+    QString improntaConLink(const QString& c)
+    {
+        QStringList righe = impronta(c);
+        for (const QFileInfo& altrove : QDir(c + u"/.."_s).entryInfoList({u"altrove-*"_s}, QDir::Dirs))
+            righe << altrove.fileName() + u':' << impronta(altrove.filePath());
+        return righe.join(u'\n');
+    }
+
+    // Another program holds the archive's write lock until lascia().
+    void tieni(const QString& archivio)
+    {
+        segnali_ = percorso(u"segnali"_s);
+        ASSERT_TRUE(QDir().mkpath(segnali_));
+        altro_ = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        env.insert(u"VARNEL_PROVA_SEGNALI"_s, segnali_);
+        env.insert(u"VARNEL_PROVA_ARCHIVIO"_s, archivio);
+        altro_->setProcessEnvironment(env);
+        altro_->setProcessChannelMode(QProcess::MergedChannels);
+        altro_->start(
+            QCoreApplication::applicationFilePath(),
+            {u"--gtest_also_run_disabled_tests"_s, u"--gtest_filter=FiglioOpzioni.DISABLED_TieneLArchivio"_s});
+        ASSERT_TRUE(AttendiSegnale(QDir(segnali_).filePath(u"tenuto"_s))) << altro_->readAll().toStdString();
+    }
+    void lascia()
+    {
+        if (!altro_)
+            return;
+        Segnala(QDir(segnali_).filePath(u"lascia"_s));
+        EXPECT_TRUE(altro_->waitForFinished(30000));
+        EXPECT_EQ(altro_->exitCode(), 0) << altro_->readAll().toStdString();
+        altro_.reset();
+    }
+
+    static constexpr qint64 MiB = 1024 * 1024;
+    static qint64 liberiTemporanea() { return QStorageInfo(Percorsi::CartellaTemporanea()).bytesAvailable(); }
+    // Archive 04 of the folder grown to about 3 MB, and the temporary folder left with about 1.5 MB free.
+    void riempiTemporanea(const QString& c)
+    {
+        const QString archivio04 = QDir(c).filePath(u"001ARC04.mdb"_s);
+        {
+            Connessione cn = ApriConnessione(archivio04);
+            ASSERT_TRUE(cn.esegui(u"CREATE TABLE Grande (t BLOB)"_s));
+            ASSERT_TRUE(cn.esegui(u"INSERT INTO Grande VALUES (zeroblob(3 * 1024 * 1024))"_s));
+        }
+        // The need the words must give: the archive and the margin the check keeps, in MB rounded up.
+        servonoMB_ = (QFileInfo(archivio04).size() + 128 * 1024 + MiB - 1) / MiB;
+        zavorra_ = QDir(Percorsi::CartellaTemporanea()).filePath(u"zavorra.bin"_s);
+        // Written out: a file on a tmpfs takes its room only as it is written.
+        QFile f(zavorra_);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const QByteArray blocco(static_cast<int>(MiB), '\0');
+        for (qint64 resta = liberiTemporanea() - 3 * MiB / 2; resta > 0; resta -= MiB)
+            ASSERT_EQ(f.write(blocco.constData(), std::min(resta, MiB)), std::min(resta, MiB));
+        f.close();
+        ASSERT_LT(liberiTemporanea(), servonoMB_ * MiB);
+    }
+
+    std::unique_ptr<QProcess> altro_;
+    QString segnali_;
+    QString zavorra_;
+    qint64 servonoMB_ = 0;
+};
+
+// File > "Opzioni" on a sound folder that could not be checked: refused in words that say why, with the folder
+// left as it was and the dialog back; taken once that is mended. An archive reached through a link is judged as
+// the file it names. The temporary folder short of room runs in a child on a small disk of its own.
+TEST_F(SceltaDaOpzioni, ASoundFolderIsRefusedOnlyForWhatStoppedItsCheckAndSaysSo)
+{
+    const std::vector<Caso> tabella = casi();
+    for (int n = 0; n < static_cast<int>(tabella.size()); ++n) {
+        const Caso& caso = tabella[static_cast<size_t>(n)];
+        SCOPED_TRACE(caso.nome);
+        if (!caso.discoPiccolo) {
+            prova(caso, n);
+            continue;
+        }
+        if (QString perche; !DischiPiccoliPossibili(&perche)) {
+            std::cout << "[ SKIPPED  ] " << caso.nome << ": no small disk can be mounted here: " << perche.toStdString()
+                      << std::endl;
+            continue;
+        }
+        const QString temporanea = percorso(u"temporanea%1"_s.arg(n));
+        ASSERT_TRUE(QDir().mkpath(temporanea));
+        const EsitoFiglio e = EseguiFiglioSuDischiPiccoli(
+            u"SceltaDaOpzioni.DISABLED_CasoSuDiscoPiccolo"_s, {{temporanea, caso.discoPiccolo}},
+            {{u"VARNEL_PROVA_TEMP"_s, temporanea}, {u"VARNEL_PROVA_CASO"_s, QString::number(n)}});
+        EXPECT_TRUE(FiglioRiuscito(e)) << e.uscita.toStdString();
+    }
+}
+
+// The child of the case above whose temporary folder is on a small disk.
+TEST_F(SceltaDaOpzioni, DISABLED_CasoSuDiscoPiccolo)
+{
+    const QString temporanea = qEnvironmentVariable("VARNEL_PROVA_TEMP");
+    ASSERT_TRUE(DiscoPiccolo::attivo(temporanea));
+    qputenv("TMPDIR", QFile::encodeName(temporanea));
+    ASSERT_TRUE(Percorsi::CartellaTemporanea().startsWith(temporanea + u'/'))
+        << Percorsi::CartellaTemporanea().toStdString();
+    const int n = qEnvironmentVariable("VARNEL_PROVA_CASO").toInt();
+    prova(casi().at(static_cast<size_t>(n)), n);
 }
