@@ -3,10 +3,10 @@
 #include "backup/Compressione.h"
 #include "backup/CopieRiserva.h"
 #include "backup/PreparazioneCopia.h"
+#include "backup/RipristinoArchivi.h"
 #include "data/Database.h"
 #include "data/Utilita.h"
 #include "platform/Servizi.h"
-#include "backup/RipristinoArchivi.h"
 #include "schema/ControlloIndici.h"
 
 #include <QCoreApplication>
@@ -231,9 +231,7 @@ bool riportato(const StatoOperazioniArchivi& s, bool passi, bool& riportati)
         return false;
     riportati = true;
     eliminaCopieLavoro(s);
-    const bool ok = AggiornaVersioni::ControlloIndici(s.CodErogElab, false, true);
-    ConcludiControlloRipristino(s.CodErogElab, ok);
-    return ok;
+    return ControllaRipristino(s.CodErogElab);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "data/ScritturaArchivi.h"
 #include "data/SegnaleRipristino.h"
 #include "data/Utilita.h"
+#include "platform/MessaggiTrattenuti.h"
 #include "platform/Percorsi.h"
 #include "platform/PuntiControllo.h"
 #include "platform/SegnoPresenza.h"
@@ -306,6 +307,7 @@ struct Concluso {
     SegnoEsclusivo presenza;
     std::unique_ptr<GuardiaScritture::Esenzione> esenzione;
     QString segnale, sicurezza;
+    QList<std::function<void()>> daDire;   // what the run has to say, said once all this is let go
 };
 
 std::map<QString, Concluso>& conclusi()
@@ -326,7 +328,8 @@ QString chiaveConcluso(const QString& cartellaDati, int codErog)
 }
 
 void trattieniConcluso(const QString& cartellaDati, int codErog, std::unique_ptr<BloccoRipristino> blocco,
-                       SegnoEsclusivo presenza, const QString& segnale, const QString& sicurezza)
+                       SegnoEsclusivo presenza, const QString& segnale, const QString& sicurezza,
+                       QList<std::function<void()>> daDire = {})
 {
     Concluso concluso;
     concluso.blocco = std::move(blocco);
@@ -334,6 +337,7 @@ void trattieniConcluso(const QString& cartellaDati, int codErog, std::unique_ptr
     concluso.esenzione = std::make_unique<GuardiaScritture::Esenzione>(cartellaDati, codErog);
     concluso.segnale = segnale;
     concluso.sicurezza = sicurezza;
+    concluso.daDire = std::move(daDire);
     conclusi()[chiaveConcluso(cartellaDati, codErog)] = std::move(concluso);
 }
 
@@ -365,7 +369,10 @@ bool chiudiConcluso(const QString& cartellaDati, int codErog, bool controlloRius
             }
         }
     }
+    const QList<std::function<void()>> daDire = std::move(c.daDire);
     conclusi().erase(it);
+    for (const auto& detto : daDire)
+        detto();
     return finito;
 }
 
@@ -378,111 +385,237 @@ QString testoBloccoImpossibile(int cod, const BloccoRipristino& blocco)
                CodiceTre(cod), QFileInfo(blocco.percorso()).fileName(), blocco.causa());
 }
 
+// The end of the check after a run: the run lets go, then the check's boxes kept meanwhile are shown, then what
+// became of the restore.
+void concludiControllo(int codErog, bool controlloRiuscito, const QList<Servizi::Messaggio>& detti)
+{
+    const bool tenuto = conclusi().count(chiaveConcluso(DirDati, codErog)) > 0;
+    const bool finito = tenuto && chiudiConcluso(DirDati, codErog, controlloRiuscito, true);
+    for (const Servizi::Messaggio& m : detti)
+        Servizi::messaggi().mostra(m);
+    if (tenuto && !finito && !controlloRiuscito)
+        Servizi::messaggi().avviso(u"Il controllo degli archivi dopo il ripristino dell'erogante %1 non è riuscito: "
+                                   u"sarà ripetuto al prossimo avvio del programma, e fino ad allora i dati "
+                                   u"dell'erogante non possono essere modificati."_s.arg(CodiceTre(codErog)));
+}
+
 } // namespace
 
 QString UltimaCartellaSicurezza() { return ultimaSicurezza; }
 
-bool DecomprimiInsieme(ContestoOperazione& ctx, int modo)
-{
-    StatoOperazioniArchivi& s = ctx.stato;
-    const int cod = s.CodErogElab;
-    const QString nnn = CodiceTre(cod);
-    const QString estensione = QString::fromUtf16(Percorsi::EstensioneDatabase);
-    ctx.progresso.statoOperazione(u"Decompressione files Erogante "_s + nnn);
-    QCoreApplication::processEvents();
-    ctx.progresso.mostraStatoCompressione(true);
-    ultimaSicurezza.clear();
+namespace {
 
-    const QDir dati(DirDati);
-    const QString staging = dati.filePath(SegnaleRipristino::NomePreparazione(cod));
-    const QString segnale = SegnaleRipristino::Percorso(DirDati, cod);
-    // An earlier run of this program whose archive check never came: its marker stays, and this run keeps it
-    // as the marker it found.
-    chiudiConcluso(DirDati, cod, false);
+// An archive of the set: decompressed into the staging folder, then written into its live file.
+struct Posto {
+    QString preparato, finale;
+};
+
+// The entries of the set a run puts back: the extract, the archives the choice of processed data takes in, and
+// in modo 3 the attendance archive alone.
+QStringList vociDaRimettere(const StatoOperazioniArchivi& s, int modo)
+{
+    QStringList voci;
+    for (const QString& voce : std::as_const(s.ListaFile)) {
+        const QString nn = voce.right(2);
+        if ((nn == u"01"_s || EntraNellInsieme(voce, s.Scelte.copiaElaborati)) && (modo == 1 || nn == u"09"_s))
+            voci << voce;
+    }
+    return voci;
+}
+
+// One restore of an employer's set: what it holds while it runs (its lock, the employer's mark, the archives'
+// write locks, the merge's transaction) and what it has made so far (the marker, the safety folder, the archives
+// written), for its steps and for the way it ends. A step returns false once the run is over, tidied and said.
+struct Corsa {
+    Corsa(ContestoOperazione& contesto, int m)
+        : ctx(contesto), modo(m), cod(contesto.stato.CodErogElab), nnn(CodiceTre(cod)),
+          staging(QDir(DirDati).filePath(SegnaleRipristino::NomePreparazione(cod))),
+          segnale(SegnaleRipristino::Percorso(DirDati, cod)), voci(vociDaRimettere(contesto.stato, m)),
+          blocco(std::make_unique<BloccoRipristino>(DirDati, cod)), esenzione(DirDati, cod)
+    {}
+
+    bool prendi();
+    bool controllaSpazio();
+    bool preparaInsieme();
+    bool provaUnione();
+    bool bloccaArchivi();
+    bool copieSicurezza();
+    bool scriviSegnale();
+    bool scriviArchivi();
+    bool unisci();
+    bool concludi();
+
+    ContestoOperazione& ctx;
+    const int modo, cod;
+    const QString nnn, staging, segnale;
+    const QStringList voci;
     // Held for the whole run: another clerk's start leaves this run's files alone, and his saves wait for it.
-    auto blocco = std::make_unique<BloccoRipristino>(DirDati, cod);
+    std::unique_ptr<BloccoRipristino> blocco;
     SegnoEsclusivo presenza;
     // This process's own commits into the employer pass the marker while the run lasts.
-    const GuardiaScritture::Esenzione esenzione(DirDati, cod);
-    bool segnaleScritto = false;
+    const GuardiaScritture::Esenzione esenzione;
     // The marker of an earlier restore of the employer (one that could not be undone): it goes into this run's
     // marker, so that an undo of this run, here or at any start, puts it back and the employer stays refused.
     QByteArray segnalePrecedente;
     bool precedenteBloccato = false;   // and that marker can only be mended by a restore that completes
     // The room the run needs and the room the disk had when it began, for a refusal for room midway.
     qint64 servono = 0, liberiAllInizio = -1;
-    // The lock is still this run's: one frozen past the limit has been taken over by another computer, whose
-    // files these now are.
-    const auto perso = [&] { return !blocco->mio(); };
-    const auto pulisci = [&] {
-        if (!blocco->mio())
-            return;
-        eliminaPreparazione(staging);
-        if (!segnaleScritto)
-            return;
-        if (segnalePrecedente.isEmpty() || !SegnaleRipristino::Scrivi(segnale, segnalePrecedente))
-            QFile::remove(segnale);
-    };
-    // `stato` names what became of the employer's archives.
-    const auto fallisce = [&](const Errore& e, const QString& archivio = {}, const QString& stato = {}) {
-        const qint64 liberiOra = liberiSulDisco(DirDati);
-        pulisci();
-        ctx.progresso.mostraStatoCompressione(false);
-        QString riga = (stato.isEmpty() ? StatoComePrima : stato).arg(nnn);
-        // Short of room midway: the figures, the need never reading as less than what was free.
-        if (liberiAllInizio >= 0 && ((e.numero & 0xFF) == 13 || (liberiOra >= 0 && liberiOra < MiB)))
-            riga = u"Spazio su disco esaurito: servono almeno %1 MB, liberi %2 MB all'inizio del ripristino.\n"_s.arg(
-                       mbPerEccesso(std::max(servono, liberiAllInizio + 1)), mbPerDifetto(liberiAllInizio))
-                   + riga;
-        if (precedenteBloccato && (stato.isEmpty() || stato == StatoComePrima))
-            riga += u'\n' + testoViaDUscita(nnn);
-        if (ArchivioOccupato(e))
-            Servizi::messaggi().avviso(TestoArchivioOccupato(archivio) + u'\n' + riga);
-        else
-            MostraErrore(0, e, u"Decompressione Database\n"_s + riga);
-        return false;
-    };
+    QList<Posto> posti;                 // the archives the set puts back
+    QString estratto, finaleEstratto;   // the extract, in the staging folder and in the data folder
+    QStringList nomi, nuovi, scritti;   // the archives' names: all, those the employer did not have, those written
     // Archives whose commit came as the lock was taken over (ScritturaArchivio::scrittaDopoRevoca): the marker,
     // which names them as touched, stays for the start that took over or the next one.
     QStringList scrittiDopoRevoca;
-    // Taken over: nothing more of the restore is written by this program.
-    const auto abbandona = [&] {
-        ctx.progresso.mostraStatoCompressione(false);
-        Servizi::messaggi().avviso(
-            u"Ripristino dell'erogante %1 interrotto: il programma è rimasto fermo troppo a lungo e il ripristino è "
-            u"stato preso in carico da un altro computer. "_s.arg(nnn)
-            + (scrittiDopoRevoca.isEmpty()
-                   ? u"Questo programma non ha scritto altro."_s
-                   : u"L'archivio %1 è stato scritto dopo la presa in carico e sarà rimesso com'era al prossimo "
-                     u"avvio; questo programma non ha scritto altro."_s.arg(scrittiDopoRevoca.join(u", "_s))));
-        return false;
-    };
+    std::vector<std::unique_ptr<ScritturaArchivio>> scritture;
+    QString sicurezza;
+    Segnale seg;   // the marker as last written
+    bool segnaleScritto = false;
+    std::optional<Transazione> t;
+    QList<std::function<void()>> daDire;
 
-    if (s.ListaFile.isEmpty())
+private:
+    // The lock is still this run's: one frozen past the limit has been taken over by another computer, whose
+    // files these now are.
+    bool perso() const { return !blocco->mio(); }
+    // What the run has to say waits until it has let go of everything others wait for.
+    void di(std::function<void()> detto) { daDire << std::move(detto); }
+    void avviso(const QString& testo)
+    {
+        di([testo] { Servizi::messaggi().avviso(testo); });
+    }
+    void errore(const Errore& e, const QString& righe)
+    {
+        di([e, righe] { MostraErrore(0, e, righe); });
+    }
+    bool togliNuovi();
+    void pulisci();
+    bool fallisce(const Errore& e, const QString& archivio = {}, const QString& stato = {});
+    bool abbandona();
+    bool rinuncia(const Errore& e, const QString& archivio = {});
+    bool annulla(const Errore& e, const QString& archivio = {});
+};
+
+// The archives the run made that it has not written yet go again.
+bool Corsa::togliNuovi()
+{
+    const QDir dati(DirDati);
+    bool ok = true;
+    for (const QString& n : std::as_const(nuovi))
+        if (!scritti.contains(n))
+            ok = EliminaFile(dati.filePath(n)) && EliminaFile(dati.filePath(n) + u"-journal"_s) && ok;
+    return ok;
+}
+
+// The staging folder and the marker go (the marker found comes back in its place), unless the lock was taken over.
+void Corsa::pulisci()
+{
+    if (!blocco->mio())
+        return;
+    eliminaPreparazione(staging);
+    if (!segnaleScritto)
+        return;
+    if (segnalePrecedente.isEmpty() || !SegnaleRipristino::Scrivi(segnale, segnalePrecedente))
+        QFile::remove(segnale);
+}
+
+// The run ends on an error; `stato` names what became of the employer's archives.
+bool Corsa::fallisce(const Errore& e, const QString& archivio, const QString& stato)
+{
+    const qint64 liberiOra = liberiSulDisco(DirDati);
+    pulisci();
+    ctx.progresso.mostraStatoCompressione(false);
+    QString riga = (stato.isEmpty() ? StatoComePrima : stato).arg(nnn);
+    // Short of room midway (another program took the room the check found): the room the run needs, and what was
+    // free when it began.
+    if (liberiAllInizio >= 0 && ((e.numero & 0xFF) == 13 || (liberiOra >= 0 && liberiOra < MiB)))
+        riga = u"Spazio su disco esaurito: servono almeno %1 MB, liberi %2 MB all'inizio del ripristino.\n"_s.arg(
+                   mbPerEccesso(servono), mbPerDifetto(liberiAllInizio))
+               + riga;
+    if (precedenteBloccato && (stato.isEmpty() || stato == StatoComePrima))
+        riga += u'\n' + testoViaDUscita(nnn);
+    if (ArchivioOccupato(e))
+        avviso(TestoArchivioOccupato(archivio) + u'\n' + riga);
+    else
+        errore(e, u"Decompressione Database\n"_s + riga);
+    return false;
+}
+
+// Taken over: nothing more of the restore is written by this program.
+bool Corsa::abbandona()
+{
+    ctx.progresso.mostraStatoCompressione(false);
+    avviso(u"Ripristino dell'erogante %1 interrotto: il programma è rimasto fermo troppo a lungo e il ripristino è "
+           u"stato preso in carico da un altro computer. "_s.arg(nnn)
+           + (scrittiDopoRevoca.isEmpty()
+                  ? u"Questo programma non ha scritto altro."_s
+                  : u"L'archivio %1 è stato scritto dopo la presa in carico e sarà rimesso com'era al prossimo "
+                    u"avvio; questo programma non ha scritto altro."_s.arg(scrittiDopoRevoca.join(u", "_s))));
+    return false;
+}
+
+// Before the marker: the write locks let go, the archives the run made removed, the safety folder removed.
+bool Corsa::rinuncia(const Errore& e, const QString& archivio)
+{
+    scritture.clear();
+    if (perso())
+        return abbandona();
+    togliNuovi();
+    riprendiGiornali(DirDati, nomi);
+    if (!sicurezza.isEmpty())
+        EliminaFile(sicurezza, true);
+    ultimaSicurezza.clear();
+    return fallisce(e, archivio);
+}
+
+// After the marker: the archives written so far back as they were, the new ones that were not written removed.
+// The staging folder goes first: the undo does not need it, and on a full disk its room is what it needs. When
+// something cannot be put back, the marker and the safety copies stay for the next start, which tries again.
+bool Corsa::annulla(const Errore& e, const QString& archivio)
+{
+    if (t)
+        t->rollback();
+    scritture.clear();
+    if (perso())
+        return abbandona();
+    eliminaPreparazione(staging);
+    PuntiControllo::Passa(u"Ripristino:annulla"_s);
+    const bool rimessi = rimettiAPosto(DirDati, sicurezza, scritti, seg.esistenti) && togliNuovi();
+    riprendiGiornali(DirDati, nomi);
+    if (!rimessi) {
+        segnaleScritto = false;
+        return fallisce(e, archivio, StatoDaCompletare);
+    }
+    const bool esito = fallisce(e, archivio);
+    ultimaSicurezza = accantonaSicurezza(sicurezza);
+    return esito;
+}
+
+// The restore lock, then the employer's mark held exclusive, then the marker an earlier restore left.
+bool Corsa::prendi()
+{
+    if (ctx.stato.ListaFile.isEmpty())
         return fallisce(Errore{53, u"Nessun file da ripristinare per l'erogante %1."_s.arg(nnn)});
     switch (blocco->prendi()) {
     case BloccoRipristino::Presa::Presa: break;
     case BloccoRipristino::Presa::Occupato:
         ctx.progresso.mostraStatoCompressione(false);
-        MostraErrore(0,
-                     Errore{70, u"Un ripristino dell'erogante %1 è già in corso sul computer %2."_s.arg(
-                                    nnn, blocco->computerTitolare())},
-                     u"Decompressione Database\n"_s + StatoComePrima.arg(nnn));
+        errore(Errore{70, u"Un ripristino dell'erogante %1 è già in corso sul computer %2."_s.arg(
+                              nnn, blocco->computerTitolare())},
+               u"Decompressione Database\n"_s + StatoComePrima.arg(nnn));
         return false;
     case BloccoRipristino::Presa::Errore:
         ctx.progresso.mostraStatoCompressione(false);
-        MostraErrore(0,
-                     Errore{75, u"Impossibile creare il file %1 (%2)."_s.arg(QFileInfo(blocco->percorso()).fileName(),
-                                                                             blocco->causa())},
-                     u"Decompressione Database\n"_s + StatoComePrima.arg(nnn));
+        errore(Errore{75, u"Impossibile creare il file %1 (%2)."_s.arg(QFileInfo(blocco->percorso()).fileName(),
+                                                                       blocco->causa())},
+               u"Decompressione Database\n"_s + StatoComePrima.arg(nnn));
         return false;
     }
     // Nobody may have the employer open while its archives are replaced, and nobody opens it meanwhile.
     presenza.reset(new SegnoPresenza(SegnoErogante(static_cast<short>(cod))));
     if (!presenza->prendi(SegnoPresenza::Modo::Esclusivo)) {
         ctx.progresso.mostraStatoCompressione(false);
-        Servizi::messaggi().avviso(u"Erogante %1 in uso da un altro utente: ripristino non eseguito. Gli altri utenti "
-                                   u"devono scegliere un altro erogante o chiudere il programma."_s.arg(nnn));
+        avviso(u"Erogante %1 in uso da un altro utente: ripristino non eseguito. Gli altri utenti devono scegliere "
+               u"un altro erogante o chiudere il programma."_s.arg(nnn));
         return false;
     }
     if (QFile precedente(segnale); QFileInfo(segnale).isFile() && precedente.open(QIODevice::ReadOnly))
@@ -492,55 +625,53 @@ bool DecomprimiInsieme(ContestoOperazione& ctx, int modo)
             SegnaleRipristino::DestinoDi(DirDati, SegnaleRipristino::Analizza(DirDati, nnn, segnalePrecedente))
             == SegnaleRipristino::Destino::Bloccato;
     PuntiControllo::Passa(u"Ripristino:inizio"_s);
+    return true;
+}
 
-    // The room the run needs on the data folder's disk, before anything is written: the set decompressed, the
-    // safety copies of the archives it replaces, the journal of the largest write and what a decompression
-    // leaves free.
-    QStringList voci;
-    for (const QString& voce : std::as_const(s.ListaFile)) {
-        const QString nn = voce.right(2);
-        if ((nn == u"01"_s || EntraNellInsieme(voce, s.Scelte.copiaElaborati)) && (modo == 1 || nn == u"09"_s))
-            voci << voce;
+// The room the run needs on the data folder's disk, before anything is written, as it stands when the last archive
+// is written: the set decompressed in the staging folder, the safety copies of the archives it replaces, each archive
+// grown to the size it has in the set, and the journal of the largest write; and what a decompression leaves free.
+bool Corsa::controllaSpazio()
+{
+    const QDir dati(DirDati);
+    qint64 giornale = 0;
+    for (const QString& voce : voci) {
+        const qint64 preparato = std::max<qint64>(DimensioneDecompressa(PercorsoCompresso(voce)), 0);
+        const QStringList vivo = FileCome(DirDati, QRegularExpression::escape(voce) + u"\\.md[bk]"_s);
+        const qint64 dimensione = vivo.isEmpty() ? 0 : QFileInfo(dati.filePath(vivo.first())).size();
+        servono += preparato + dimensione;
+        // The extract takes its place by a rename of the staged file; an archive is written into its live file.
+        if (voce.right(2) != u"01"_s)
+            servono += std::max<qint64>(preparato - dimensione, 0);
+        giornale = std::max(giornale, dimensione);
     }
-    {
-        qint64 giornale = 0;
-        for (const QString& voce : std::as_const(voci)) {
-            servono += std::max<qint64>(DimensioneDecompressa(PercorsoCompresso(voce)), 0);
-            const QStringList vivo = FileCome(DirDati, QRegularExpression::escape(voce) + u"\\.md[bk]"_s);
-            if (!vivo.isEmpty()) {
-                const qint64 dimensione = QFileInfo(dati.filePath(vivo.first())).size();
-                servono += dimensione;
-                giornale = std::max(giornale, dimensione);
-            }
-        }
-        servono += giornale + MargineDisco;
-        liberiAllInizio = liberiSulDisco(DirDati);
-        if (liberiAllInizio >= 0 && servono > liberiAllInizio) {
-            ctx.progresso.mostraStatoCompressione(false);
-            Servizi::messaggi().avviso(
-                u"Spazio insufficiente sul disco della cartella dei dati per ripristinare l'erogante %1: servono %2 "
-                u"MB, liberi %3 MB. Liberare spazio sul disco e ripetere il ripristino.\n"_s.arg(
-                    nnn, mbPerEccesso(servono), mbPerDifetto(liberiAllInizio))
-                + StatoComePrima.arg(nnn));
-            return false;
-        }
+    servono += giornale + MargineDisco;
+    liberiAllInizio = liberiSulDisco(DirDati);
+    if (liberiAllInizio >= 0 && servono > liberiAllInizio) {
+        ctx.progresso.mostraStatoCompressione(false);
+        avviso(u"Spazio insufficiente sul disco della cartella dei dati per ripristinare l'erogante %1: servono %2 "
+               u"MB, liberi %3 MB. Liberare spazio sul disco e ripetere il ripristino.\n"_s.arg(
+                   nnn, mbPerEccesso(servono), mbPerDifetto(liberiAllInizio))
+               + StatoComePrima.arg(nnn));
+        return false;
     }
+    return true;
+}
 
-    // 1. Every member decompressed into the staging folder and verified. Whatever stands in its place (a link
-    // included, removed as a link) goes first, and the folder made must be a folder of its own.
+// Every member decompressed into the staging folder and verified. Whatever stands in its place (a link
+// included, removed as a link) goes first, and the folder made must be a folder of its own.
+bool Corsa::preparaInsieme()
+{
     if (perso())
         return abbandona();
     eliminaPreparazione(staging);
     if (QFileInfo(staging).isSymLink() || QFileInfo::exists(staging) || !QDir().mkpath(staging)
         || !cartellaPropria(staging))
         return fallisce(Errore{75, u"Impossibile creare la cartella '%1'."_s.arg(staging)});
-    struct Posto {
-        QString preparato, finale;
-    };
-    QList<Posto> posti;   // the archives the set puts back
+    const QDir dati(DirDati);
+    const QString estensione = QString::fromUtf16(Percorsi::EstensioneDatabase);
     QSet<QString> numeri;
-    QString estratto;
-    for (const QString& voce : std::as_const(s.ListaFile)) {
+    for (const QString& voce : std::as_const(ctx.stato.ListaFile)) {
         const QString nn = voce.right(2);
         if (voci.contains(voce)) {
             if (perso())
@@ -583,37 +714,42 @@ bool DecomprimiInsieme(ContestoOperazione& ctx, int modo)
     for (const Posto& p : std::as_const(posti))
         if (QFileInfo(p.finale).isDir() || QFileInfo(p.finale).isSymLink())
             return fallisce(Errore{75, u"Impossibile sostituire '%1': al suo posto c'è una cartella."_s.arg(p.finale)});
+    if (!estratto.isEmpty()) {
+        const QStringList vivo = FileCome(DirDati, QRegularExpression::escape(QFileInfo(estratto).fileName()));
+        finaleEstratto = dati.filePath(vivo.isEmpty() ? QFileInfo(estratto).fileName() : vivo.first());
+    }
+    return true;
+}
 
-    // 2. Every archive to write taken under its exclusive lock before anything is read or written: one another
-    // clerk keeps busy refuses the run while nothing has changed, and no commit of his can come between the
-    // safety copies and the writes. An archive the employer did not have yet is made empty by its lock, and
-    // goes again if the run does not complete.
-    QStringList nomi, nuovi, scritti;
+// The merge tried before anything is written, and rolled back at once: one the employers database refuses (a row
+// it does not take, the database kept busy) refuses the run while nothing has changed. The merge itself comes once
+// every archive is written (unisci).
+bool Corsa::provaUnione()
+{
+    if (modo != 1)
+        return true;
+    Transazione prova(cnErog);
+    if (!prova.iniziata())
+        return fallisce(Errore{3001, u"Impossibile iniziare una transazione sull'archivio eroganti."_s});
+    if (const Esito e = unisciEstratto(estratto, cod); !e)
+        return fallisce(e.errore());
+    if (const Esito e = scriviSigillo(cod, 0); !e)
+        return fallisce(e.errore());
+    prova.rollback();
+    return true;
+}
+
+// Every archive to write taken under its exclusive lock before anything is read or written: one another clerk
+// keeps busy refuses the run while nothing has changed, and no commit of his can come between the safety copies
+// and the writes. An archive the employer did not have yet is made empty by its lock, and goes again if the run
+// does not complete.
+bool Corsa::bloccaArchivi()
+{
     for (const Posto& p : std::as_const(posti)) {
         nomi << QFileInfo(p.finale).fileName();
         if (!QFileInfo::exists(p.finale))
             nuovi << QFileInfo(p.finale).fileName();
     }
-    std::vector<std::unique_ptr<ScritturaArchivio>> scritture;
-    const auto togliNuovi = [&] {
-        bool ok = true;
-        for (const QString& n : std::as_const(nuovi))
-            if (!scritti.contains(n))
-                ok = EliminaFile(dati.filePath(n)) && EliminaFile(dati.filePath(n) + u"-journal"_s) && ok;
-        return ok;
-    };
-    QString sicurezza;
-    const auto rinuncia = [&](const Errore& e, const QString& archivio = {}) {
-        scritture.clear();
-        if (perso())
-            return abbandona();
-        togliNuovi();
-        riprendiGiornali(DirDati, nomi);
-        if (!sicurezza.isEmpty())
-            EliminaFile(sicurezza, true);
-        ultimaSicurezza.clear();
-        return fallisce(e, archivio);
-    };
     for (const Posto& p : std::as_const(posti)) {
         if (perso())
             return rinuncia(Errore{});
@@ -621,14 +757,13 @@ bool DecomprimiInsieme(ContestoOperazione& ctx, int modo)
         if (const Esito e = scritture.back()->blocca(); !e)
             return rinuncia(e.errore(), p.finale);
     }
+    return true;
+}
 
-    // 3. Safety copies, into a folder of this run, of the live archives the set replaces (their bytes read
-    // through the locks just taken, their size and hash kept for the marker) and of an older extract.
-    QString finaleEstratto;
-    if (!estratto.isEmpty()) {
-        const QStringList vivo = FileCome(DirDati, QRegularExpression::escape(QFileInfo(estratto).fileName()));
-        finaleEstratto = dati.filePath(vivo.isEmpty() ? QFileInfo(estratto).fileName() : vivo.first());
-    }
+// Safety copies, into a folder of this run, of the live archives the set replaces (their bytes read through the
+// locks just taken, their size and hash kept for the marker) and of an older extract.
+bool Corsa::copieSicurezza()
+{
     if (perso())
         return rinuncia(Errore{});
     // In the data folder: whichever clerk's program starts next may have to undo or complete this run. Never under
@@ -639,13 +774,13 @@ bool DecomprimiInsieme(ContestoOperazione& ctx, int modo)
         nominate << QFileInfo(precedente.sicurezza).fileName();
         testo = precedente.precedente;
     }
-    const QString cartellaSicurezza = cartellaLibera(
-        dati.filePath(u"Ripristino-"_s + nnn + u"-"_s + Servizi::orologio().adesso().toString(u"yyyyMMdd-hhmmss"_s)),
-        nominate);
+    const QString cartellaSicurezza =
+        cartellaLibera(QDir(DirDati).filePath(u"Ripristino-"_s + nnn + u"-"_s
+                                              + Servizi::orologio().adesso().toString(u"yyyyMMdd-hhmmss"_s)),
+                       nominate);
     if (!QDir().mkpath(cartellaSicurezza) || !cartellaPropria(cartellaSicurezza))
         return rinuncia(Errore{75, u"Impossibile creare la cartella '%1'."_s.arg(cartellaSicurezza)});
     sicurezza = cartellaSicurezza;
-    QList<SegnaleRipristino::Copia> copie;
     for (const auto& scrittura : scritture) {
         const QString nome = QFileInfo(scrittura->destinazione()).fileName();
         if (nuovi.contains(nome))
@@ -657,7 +792,7 @@ bool DecomprimiInsieme(ContestoOperazione& ctx, int modo)
         if (const Esito e = scrittura->copiaSicurezza(copia, &hash, [&] { return !perso(); }); !e)
             return rinuncia(Errore{e.errore().numero, u"Impossibile salvare una copia di sicurezza di '%1'. %2"_s.arg(
                                                           scrittura->destinazione(), e.descrizione())});
-        copie << SegnaleRipristino::Copia{nome, QFileInfo(copia).size(), hash};
+        seg.copie << SegnaleRipristino::Copia{nome, QFileInfo(copia).size(), hash};
     }
     if (!finaleEstratto.isEmpty() && QFileInfo::exists(finaleEstratto)) {
         const QString nome = QFileInfo(finaleEstratto).fileName();
@@ -668,14 +803,17 @@ bool DecomprimiInsieme(ContestoOperazione& ctx, int modo)
     if (!ScriviCartellaSuDisco(sicurezza))
         return rinuncia(Errore{75, u"Impossibile scrivere la cartella '%1'."_s.arg(sicurezza)});
     ultimaSicurezza = sicurezza;
+    return true;
+}
 
-    // From here until the run is complete or undone, the marker keeps every other commit out of the
-    // employer's archives, and a kill is undone at the next start unless the run was sealed: the employer's seal
-    // goes into the employers database in the merge's own transaction, so the next start can tell the two apart.
-    // The marker names its folders by name within the data folder, the archives that existed with the figures of
-    // their copies (an undo puts those back and removes only the ones the run made), and the marker it found.
-    const qint32 sigillo = QRandomGenerator::global()->bounded(1, std::numeric_limits<qint32>::max());
-    Segnale seg;
+// From here until the run is complete or undone, the marker keeps every other commit out of the employer's
+// archives, and a kill is undone at the next start unless the run was sealed: the employer's seal goes into the
+// employers database in the merge's own transaction, after the last archive, so the next start can tell the two
+// apart. The marker names
+// its folders by name within the data folder, the archives that existed with the figures of their copies (an undo
+// puts those back and removes only the ones the run made), and the marker it found.
+bool Corsa::scriviSegnale()
+{
     seg.codice = nnn;
     seg.nomeSicurezza = QFileInfo(sicurezza).fileName();
     seg.sicurezza = sicurezza;
@@ -684,9 +822,8 @@ bool DecomprimiInsieme(ContestoOperazione& ctx, int modo)
     for (const QString& n : std::as_const(nomi))
         if (!nuovi.contains(n))
             seg.esistenti << n;
-    seg.copie = copie;
     if (modo == 1) {
-        seg.sigillo = QString::number(sigillo);
+        seg.sigillo = QString::number(QRandomGenerator::global()->bounded(1, std::numeric_limits<qint32>::max()));
         seg.sigilloErogante = true;
     }
     seg.precedente = segnalePrecedente;
@@ -697,45 +834,13 @@ bool DecomprimiInsieme(ContestoOperazione& ctx, int modo)
         return rinuncia(Errore{75, u"Impossibile scrivere il file '%1'."_s.arg(segnale)});
     segnaleScritto = true;
     PuntiControllo::Passa(u"Ripristino:segnale"_s);
-    const QStringList esistenti = seg.esistenti;
+    return true;
+}
 
-    // Only a restore of the whole set writes the employers database: its merge and the employer's seal. One of
-    // the attendance archive alone is undone at the next start whenever it was killed before its end.
-    std::optional<Transazione> t;
-    if (modo == 1)
-        t.emplace(cnErog);
-    // The archives written so far back as they were, the new ones that were not written removed. The staging
-    // folder goes first: the undo does not need it, and on a full disk its room is what it needs. When
-    // something cannot be put back, the marker and the safety copies stay for the next start, which tries again.
-    const auto annulla = [&](const Errore& e, const QString& archivio = {}) {
-        if (t)
-            t->rollback();
-        scritture.clear();
-        if (perso())
-            return abbandona();
-        eliminaPreparazione(staging);
-        PuntiControllo::Passa(u"Ripristino:annulla"_s);
-        const bool rimessi = rimettiAPosto(DirDati, sicurezza, scritti, esistenti) && togliNuovi();
-        riprendiGiornali(DirDati, nomi);
-        if (!rimessi) {
-            segnaleScritto = false;
-            return fallisce(e, archivio, StatoDaCompletare);
-        }
-        const bool esito = fallisce(e, archivio);
-        ultimaSicurezza = accantonaSicurezza(sicurezza);
-        return esito;
-    };
-    // 4. The merge and the seal, in one transaction that ends after the archives are written.
-    if (modo == 1) {
-        if (!t->iniziata())
-            return annulla(Errore{3001, u"Impossibile iniziare una transazione sull'archivio eroganti."_s});
-        if (const Esito e = unisciEstratto(estratto, cod); !e)
-            return annulla(e.errore());
-        if (const Esito e = scriviSigillo(cod, sigillo); !e)
-            return annulla(e.errore());
-    }
-    // 5. The set's archives written into the live files; the archives the set does not hold stay as they are.
-    // Between steps of each write the run makes sure the lock is still its own.
+// The set's archives written into the live files; the archives the set does not hold stay as they are. Between
+// steps of each write the run makes sure the lock is still its own.
+bool Corsa::scriviArchivi()
+{
     for (const auto& scrittura : scritture) {
         if (perso())
             return annulla(Errore{});
@@ -752,7 +857,34 @@ bool DecomprimiInsieme(ContestoOperazione& ctx, int modo)
         PuntiControllo::Passa(u"Ripristino:archivio"_s);
     }
     scritture.clear();
-    // 6. Commit; the extract stays in the data folder for the driver.
+    PuntiControllo::Passa(u"Ripristino:scritti"_s);
+    return true;
+}
+
+// Only a restore of the whole set writes the employers database: its merge and the employer's seal, in one short
+// transaction once every archive is written, committed by concludi(). The employers database is never held while
+// archives are written, and until that commit nothing of it has changed: an undo, at any moment before, finds the
+// employer's rows as they were. One of the attendance archive alone is undone at the next start whenever it was
+// killed before its end.
+bool Corsa::unisci()
+{
+    if (modo != 1)
+        return true;
+    t.emplace(cnErog);
+    if (!t->iniziata())
+        return annulla(Errore{3001, u"Impossibile iniziare una transazione sull'archivio eroganti."_s});
+    if (const Esito e = unisciEstratto(estratto, cod); !e)
+        return annulla(e.errore());
+    if (const Esito e = scriviSigillo(cod, seg.sigillo.toInt()); !e)
+        return annulla(e.errore());
+    return true;
+}
+
+// Commit; the extract into the data folder for the driver. Complete: the marker, the lock, the employer's mark and
+// this process's exemption stay until the archive check after the run has run to its end
+// (ConcludiControlloRipristino).
+bool Corsa::concludi()
+{
     if (t) {
         if (perso())
             return annulla(Errore{});
@@ -766,26 +898,54 @@ bool DecomprimiInsieme(ContestoOperazione& ctx, int modo)
         QString errore;
         // The extract was decompressed as a work file: on disk before it takes its place in the data folder.
         if (!ScriviSuDisco(estratto) || !SostituisciFile(estratto, finaleEstratto, &errore))
-            MostraErrore(0, Errore{75, u"Impossibile scrivere '%1'. %2"_s.arg(finaleEstratto, errore)},
+            this->errore(Errore{75, u"Impossibile scrivere '%1'. %2"_s.arg(finaleEstratto, errore)},
                          u"Decompressione Database"_s);
     }
-    // Complete: the marker, the lock, the employer's mark and this process's exemption stay until the archive
-    // check after the run has run to its end (ConcludiControlloRipristino).
     eliminaPreparazione(staging);
-    trattieniConcluso(DirDati, cod, std::move(blocco), std::move(presenza), segnale, sicurezza);
+    trattieniConcluso(DirDati, cod, std::move(blocco), std::move(presenza), segnale, sicurezza, std::move(daDire));
     PuntiControllo::Passa(u"Ripristino:concluso"_s);
     ctx.progresso.mostraStatoCompressione(false);
     return true;
 }
 
+} // namespace
+
+bool DecomprimiInsieme(ContestoOperazione& ctx, int modo)
+{
+    const int cod = ctx.stato.CodErogElab;
+    ctx.progresso.statoOperazione(u"Decompressione files Erogante "_s + CodiceTre(cod));
+    QCoreApplication::processEvents();
+    ctx.progresso.mostraStatoCompressione(true);
+    ultimaSicurezza.clear();
+    // An earlier run of this program whose archive check never came: its marker stays, and this run keeps it
+    // as the marker it found.
+    chiudiConcluso(DirDati, cod, false);
+    QList<std::function<void()>> daDire;
+    bool riuscito = false;
+    {
+        Corsa corsa(ctx, modo);
+        riuscito = corsa.prendi() && corsa.controllaSpazio() && corsa.preparaInsieme() && corsa.provaUnione()
+                   && corsa.bloccaArchivi() && corsa.copieSicurezza() && corsa.scriviSegnale() && corsa.scriviArchivi()
+                   && corsa.unisci() && corsa.concludi();
+        daDire = std::move(corsa.daDire);
+    }
+    // Lock, mark and write locks let go (a complete run keeps its own until its check, and says its words then).
+    for (const auto& detto : std::as_const(daDire))
+        detto();
+    return riuscito;
+}
+
 void ConcludiControlloRipristino(int codErog, bool controlloRiuscito)
 {
-    if (conclusi().count(chiaveConcluso(DirDati, codErog)) == 0)
-        return;
-    if (!chiudiConcluso(DirDati, codErog, controlloRiuscito, true) && !controlloRiuscito)
-        Servizi::messaggi().avviso(u"Il controllo degli archivi dopo il ripristino dell'erogante %1 non è riuscito: "
-                                   u"sarà ripetuto al prossimo avvio del programma, e fino ad allora i dati "
-                                   u"dell'erogante non possono essere modificati."_s.arg(CodiceTre(codErog)));
+    concludiControllo(codErog, controlloRiuscito, {});
+}
+
+bool ControllaRipristino(int codErog)
+{
+    Servizi::MessaggiTrattenuti trattenuti;
+    const bool ok = AggiornaVersioni::ControlloIndici(codErog, false, true);
+    concludiControllo(codErog, ok, trattenuti.prendi());
+    return ok;
 }
 
 namespace {
@@ -1077,9 +1237,14 @@ bool ConcludiRipristinoCompletato(int codErog)
     for (const QString& copia :
          FileCome(DirDati, QRegularExpression::escape(CodiceTre(codErog) + u"ARC"_s) + u"\\d\\d\\.mdk"_s))
         EliminaFile(QDir(DirDati).filePath(copia));
+    // The check's boxes wait until the lock and the employer's mark are let go.
+    Servizi::MessaggiTrattenuti trattenuti;
     const bool ok = AggiornaVersioni::ControlloIndici(codErog, false, true);
+    const QList<Servizi::Messaggio> detti = trattenuti.prendi();
     int falliti = 0;
     const bool finito = chiudiConcluso(DirDati, codErog, ok, true, &falliti);
+    for (const Servizi::Messaggio& m : detti)
+        Servizi::messaggi().mostra(m);
     const QString nnn = CodiceTre(codErog);
     if (finito) {
         Servizi::messaggi().avviso(

@@ -32,6 +32,11 @@ bool ConcludiRipristinoCompletato(int codErog);
 // check ran without error; otherwise the marker stays for the next start, which completes it. Until then other
 // clerks' saves into the employer are refused, and a kill is completed, check included, at the next start.
 void ConcludiControlloRipristino(int codErog, bool controlloRiuscito = true);
+// The archive check after a restore of the employer (ControlloIndici), then ConcludiControlloRipristino; the
+// check's boxes are shown once the restore has let go of its lock and the employer's mark. True when the check ran
+// without error.
+bool ControllaRipristino(int codErog);
 
-// The safety folder of the last DecomprimiInsieme (in the data folder while the run lasts, then in BakFiles), for the caller and the tests.
+// The safety folder of the last DecomprimiInsieme (in the data folder while the run lasts, then in BakFiles), for the
+// caller and the tests.
 QString UltimaCartellaSicurezza();

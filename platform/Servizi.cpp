@@ -1,6 +1,9 @@
 #include "platform/Servizi.h"
 
+#include "platform/MessaggiTrattenuti.h"
 #include "platform/ServiziQt.h"
+
+#include <utility>
 
 namespace Servizi {
 
@@ -23,6 +26,7 @@ struct Registro {
     std::unique_ptr<Desktop> desktop;
     std::unique_ptr<DialogoStampante> dialogoStampante;
     FinestraPrincipale* finestra = nullptr;
+    Messaggi* trattenuti = nullptr;   // the innermost MessaggiTrattenuti alive, if any
 };
 
 int boxAperti = 0;
@@ -47,7 +51,51 @@ BoxAperto::BoxAperto() { ++boxAperti; }
 BoxAperto::~BoxAperto() { --boxAperti; }
 bool boxAperto() { return boxAperti > 0; }
 
-Messaggi& messaggi() { return servizio<Messaggi, MessaggiQt>(registro().messaggi); }
+Messaggi& messaggi()
+{
+    if (registro().trattenuti)
+        return *registro().trattenuti;
+    return servizio<Messaggi, MessaggiQt>(registro().messaggi);
+}
+
+class MessaggiTrattenuti::Raccolta final : public Messaggi {
+public:
+    Risposta mostra(const Messaggio& messaggio) override
+    {
+        if (attiva && messaggio.pulsanti == Pulsanti::Ok) {
+            tenuti.append(messaggio);
+            return Risposta::Ok;
+        }
+        return precedente ? precedente->mostra(messaggio)
+                          : servizio<Messaggi, MessaggiQt>(registro().messaggi).mostra(messaggio);
+    }
+
+    Messaggi* precedente = nullptr;
+    bool attiva = true;
+    QList<Messaggio> tenuti;
+};
+
+MessaggiTrattenuti::MessaggiTrattenuti() : raccolta_(std::make_unique<Raccolta>())
+{
+    raccolta_->precedente = registro().trattenuti;
+    registro().trattenuti = raccolta_.get();
+}
+
+MessaggiTrattenuti::~MessaggiTrattenuti()
+{
+    // Boxes kept and never taken are shown rather than lost.
+    const QList<Messaggio> tenuti = prendi();
+    if (registro().trattenuti == raccolta_.get())
+        registro().trattenuti = raccolta_->precedente;
+    for (const Messaggio& m : tenuti)
+        messaggi().mostra(m);
+}
+
+QList<Messaggio> MessaggiTrattenuti::prendi()
+{
+    raccolta_->attiva = false;
+    return std::exchange(raccolta_->tenuti, {});
+}
 AttesaAltrui& attesaAltrui() { return servizio<AttesaAltrui, AttesaAltruiQt>(registro().attesaAltrui); }
 Dialoghi& dialoghi() { return servizio<Dialoghi, DialoghiQt>(registro().dialoghi); }
 Impostazioni& impostazioni()

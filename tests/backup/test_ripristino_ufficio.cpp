@@ -12,11 +12,13 @@
 #include "data/Utilita.h"
 #include "masterdata/OperazioniErogante.h"
 #include "platform/Percorsi.h"
+#include "platform/SegnoPresenza.h"
 #include "schema/ControlloIndici.h"
 #include "shell/Avvio.h"
 #include "shell/Programma.h"
 #include "shell/frmMain.h"
 #include "support/DiscoPiccolo.h"
+#include "support/FinestreProva.h"
 #include "support/Tastiera.h"
 #include "support/Trova.h"
 
@@ -111,7 +113,8 @@ void avviaSuComputer(QProcess& p, const Computer& c, const QString& test, const 
 
 // In a child: the computer it presents itself as when no namespace gives it one, the limit of the heartbeat,
 // and the points where it stops: killed (VARNEL_PROVA_PUNTO, "name:n") or frozen (VARNEL_PROVA_SOSPENDI: it writes
-// VARNEL_PROVA_FERMO, then stops itself with SIGSTOP until the test wakes it with SIGCONT).
+// VARNEL_PROVA_FERMO, then stops itself with SIGSTOP until the test wakes it with SIGCONT). With VARNEL_PROVA_BOX its
+// first box stays up, as its clerk is away: it writes that file, and goes on once VARNEL_PROVA_RIPRENDI exists.
 void preparaFiglio()
 {
     if (const QStringList c = qEnvironmentVariable("VARNEL_PROVA_COMPUTER").split(u'|'); c.size() == 3)
@@ -126,6 +129,13 @@ void preparaFiglio()
         });
     else
         FermaAlPunto();
+    if (const QString box = qEnvironmentVariable("VARNEL_PROVA_BOX"); !box.isEmpty())
+        Fake::messaggi().alMostrare = [box](const Servizi::Messaggio&) {
+            if (QFileInfo::exists(box))
+                return;
+            Segnala(box);
+            AttendiSegnale(qEnvironmentVariable("VARNEL_PROVA_RIPRENDI"));
+        };
     Percorsi::ImpostaCartellaProgramma(qEnvironmentVariable("VARNEL_PROVA_PROGRAMMA"));
     DirDati = qEnvironmentVariable("VARNEL_PROVA_DATI");
 }
@@ -153,17 +163,29 @@ bool attendiFine(QProcess& p)
 } // namespace
 
 // The children of the tests below.
+// With VARNEL_PROVA_EROG_DAL ("Ripristino:scritti", "Ripristino:concluso") the employers database is kept in a write
+// from that point of the run on, so that its merge or its archive check fails.
 TEST(FiglioUfficio, DISABLED_Ripristina)
 {
     preparaFiglio();
+    Connessione erog;
+    if (const QString dal = qEnvironmentVariable("VARNEL_PROVA_EROG_DAL"); !dal.isEmpty())
+        PuntiControllo::Installa([&erog, dal](const QString& punto) {
+            if (punto != dal || erog.aperta())
+                return;
+            erog = ApriConnessione(QDir(DirDati).filePath(u"ArchErog.mdb"_s));
+            EXPECT_TRUE(erog.esegui(u"BEGIN IMMEDIATE"_s));
+        });
     ApriConnessioneErog(-1);
     ASSERT_TRUE(cnErog.aperta());
     bool riuscito = RipristinaInsiemeErogante1(qEnvironmentVariable("VARNEL_PROVA_COPIE"));
     if (riuscito) {
         ApriConnessioniGEN(-1);
-        const bool controllo = AggiornaVersioni::ControlloIndici(1, false, true);
-        ConcludiControlloRipristino(1, controllo);
-        riuscito = controllo;
+        riuscito = ControllaRipristino(1);
+    }
+    if (erog.aperta()) {
+        erog.esegui(u"ROLLBACK"_s);
+        erog.chiudi();
     }
     scriviEsito(riuscito);
 }
@@ -870,6 +892,22 @@ TEST_P(EroganteImpegnato, APickOfItIsRefusedAndTheProgramStaysOnItsEmployer)
 
 // --- A restore short of room, on a small disk of its own -------------------------------------------------------
 
+// In a child: employer 1's data folder copied onto the small disk and made the data folder; its path, empty when
+// it could not be copied.
+QString datiSuDiscoPiccolo(const QString& piccolo)
+{
+    const QString dati = QDir(piccolo).filePath(u"Dati"_s);
+    if (!QDir().mkpath(dati))
+        return {};
+    const QDir origine(qEnvironmentVariable("VARNEL_PROVA_DATI"));
+    for (const QString& f : origine.entryList(QDir::Files))
+        if (!QFile::copy(origine.filePath(f), QDir(dati).filePath(f)))
+            return {};
+    Percorsi::ImpostaCartellaProgramma(qEnvironmentVariable("VARNEL_PROVA_PROGRAMMA"));
+    DirDati = dati;
+    return dati;
+}
+
 // The child: employer 1's data folder copied onto the small disk, then restored from the set. With
 // VARNEL_PROVA_RIEMPI another program fills the disk once the restore has written its marker, leaving a few
 // kilobytes. Either way the restore is refused with the room it needs and the room free, and leaves the archives
@@ -878,13 +916,8 @@ TEST(FiglioUfficio, DISABLED_RipristinaSuDiscoPiccolo)
 {
     const QString piccolo = qEnvironmentVariable("VARNEL_PROVA_PICCOLO");
     ASSERT_TRUE(DiscoPiccolo::attivo(piccolo));
-    const QString dati = QDir(piccolo).filePath(u"Dati"_s);
-    ASSERT_TRUE(QDir().mkpath(dati));
-    const QDir origine(qEnvironmentVariable("VARNEL_PROVA_DATI"));
-    for (const QString& f : origine.entryList(QDir::Files))
-        ASSERT_TRUE(QFile::copy(origine.filePath(f), QDir(dati).filePath(f))) << f.toStdString();
-    Percorsi::ImpostaCartellaProgramma(qEnvironmentVariable("VARNEL_PROVA_PROGRAMMA"));
-    DirDati = dati;
+    const QString dati = datiSuDiscoPiccolo(piccolo);
+    ASSERT_FALSE(dati.isEmpty());
     QMap<QString, QString> prima;
     for (const QString& f : QDir(dati).entryList({u"*.mdb"_s}, QDir::Files))
         prima.insert(f, impronta(QDir(dati).filePath(f)));
@@ -908,12 +941,16 @@ TEST(FiglioUfficio, DISABLED_RipristinaSuDiscoPiccolo)
     PuntiControllo::Installa({});
     QFile::remove(QDir(piccolo).filePath(u"riempitivo"_s));
 
-    // Both figures, the need above the room.
+    // Both figures: before anything is written the need above the room; midway (another program took the room) the
+    // room the run needs, which was free when it began.
     const QString detto = Fake::messaggi().testi().join(u'\n');
     static const QRegularExpression figure(u"servono (almeno )?(\\d+) MB, liberi (\\d+) MB"_s);
     const auto m = figure.match(detto);
     ASSERT_TRUE(m.hasMatch()) << detto.toStdString();
-    EXPECT_GT(m.captured(2).toLongLong(), m.captured(3).toLongLong()) << detto.toStdString();
+    if (qEnvironmentVariableIsSet("VARNEL_PROVA_RIEMPI"))
+        EXPECT_LE(m.captured(2).toLongLong(), m.captured(3).toLongLong()) << detto.toStdString();
+    else
+        EXPECT_GT(m.captured(2).toLongLong(), m.captured(3).toLongLong()) << detto.toStdString();
     EXPECT_TRUE(detto.contains(u"Erogante 001: archivi come prima."_s)) << detto.toStdString();
     // Nothing left behind, the archives as they were.
     for (const QString& f : QDir(dati).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
@@ -973,4 +1010,254 @@ TEST_F(RipristinoUfficioTest, ARestoreRefusedBesideARunningOneLeavesItsFilesAlon
     EXPECT_EQ(contenuto(QDir(staging).filePath(u"001ARC04.mdb"_s)), QByteArray("in corso"));
     EXPECT_EQ(diverso(contenutiDati(dirDati()), prima), "");
     EXPECT_TRUE(altro.mio());
+}
+
+// --- A restore says what it must once it has let go ----------------------------------------------------------
+
+// The restore's box stays up in another computer's program (its clerk away): meanwhile its lock, the employer's
+// mark and every archive it writes are free for the others, and the box says what it said before.
+struct CasoBox {
+    const char* nome;
+    const char* detto;      // what the box says
+    bool segnoAltrui;       // this process holds the employer's mark (shared), as a clerk who has it open
+    bool setGuasto;         // a member of the set is damaged
+    bool erogOccupato;      // this process keeps the employers database in a write until the box is up
+    const char* erogDal;    // the point from which the child keeps the employers database in a write
+    bool versioneVecchia;   // a set of an earlier version: its check has steps to run on the employers database
+};
+
+class BoxDelRipristino : public RipristinoUfficioTest, public ::testing::WithParamInterface<CasoBox> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, BoxDelRipristino,
+    ::testing::Values(
+        CasoBox{"employerInUse", "Erogante 001 in uso da un altro utente: ripristino non eseguito.", true, false, false,
+                nullptr, false},
+        CasoBox{"damagedMember", "Decompressione Database", false, true, false, nullptr, false},
+        CasoBox{"employersDatabaseBusy", "Erogante 001: archivi come prima.", false, false, true, nullptr, false},
+        CasoBox{"undoneAfterItsArchives", "Erogante 001: archivi come prima.", false, false, false,
+                "Ripristino:scritti", false},
+        CasoBox{"archiveCheckAfterACompleteRun", "ArchErog.mdb", false, false, false, "Ripristino:concluso", true}),
+    [](const ::testing::TestParamInfo<CasoBox>& i) { return std::string(i.param.nome); });
+
+TEST_P(BoxDelRipristino, IsShownOnlyOnceTheRunHasLetGo)
+{
+    const CasoBox& c = GetParam();
+    if (c.versioneVecchia) {
+        // A set of an earlier version: its check has steps to run on the employers database.
+        ASSERT_TRUE(cnErog.esegui(u"UPDATE AnaErog SET Sess = '', selr = '', s20 = '2.0204' WHERE Codice = 1"_s));
+    }
+    faiInsieme();
+    cambiaDopoInsieme();
+    if (c.setGuasto)
+        scrivi(QDir(copie).filePath(u"001ARC05.zdt"_s), "non compresso");
+    ApriConnessioneErog(0);
+    std::optional<SegnoPresenza> segno;
+    if (c.segnoAltrui) {
+        segno.emplace(SegnoErogante(1));
+        ASSERT_TRUE(segno->prendi(SegnoPresenza::Modo::Condiviso));
+    }
+    Connessione erog;
+    if (c.erogOccupato) {
+        erog = ApriConnessione(dati(u"ArchErog.mdb"_s));
+        ASSERT_TRUE(erog.esegui(u"BEGIN IMMEDIATE"_s));
+    }
+    const QString esito = percorso(u"esito"_s), box = percorso(u"box"_s), riprendi = percorso(u"riprendi"_s);
+    QMap<QString, QString> altre{{u"VARNEL_PROVA_BOX"_s, box}, {u"VARNEL_PROVA_RIPRENDI"_s, riprendi}};
+    if (c.erogDal)
+        altre.insert(u"VARNEL_PROVA_EROG_DAL"_s, QString::fromLatin1(c.erogDal));
+    QProcess altro;
+    avviaSuComputer(altro, AltroPc, u"FiglioUfficio.DISABLED_Ripristina"_s, variabili(esito, altre), radice());
+    ASSERT_TRUE(AttendiSegnale(box)) << altro.readAll().toStdString();
+    if (erog.aperta()) {
+        erog.esegui(u"ROLLBACK"_s);
+        erog.chiudi();
+    }
+    // While the box is up: the restore lock, the employer's mark and the archives are free.
+    {
+        BloccoRipristino blocco(dirDati(), 1);
+        EXPECT_EQ(blocco.prendi(), BloccoRipristino::Presa::Presa);
+    }
+    EXPECT_FALSE(SegnoPresenza::TenutoDaAltri(SegnoErogante(1)));
+    for (const QString& nome : {u"001ARC04.mdb"_s, u"001ARC05.mdb"_s, u"001ARC07.mdb"_s, u"001ARC09.mdb"_s}) {
+        Connessione cn = ApriConnessione(dati(nome));
+        const Esito e = cn.esegui(u"BEGIN IMMEDIATE"_s);
+        EXPECT_TRUE(e) << nome.toStdString() << ": " << e.descrizione().toStdString();
+        if (e)
+            cn.esegui(u"ROLLBACK"_s);
+        cn.chiudi();
+    }
+    Segnala(riprendi);
+    ASSERT_TRUE(attendiFine(altro));
+    EXPECT_TRUE(contenuto(esito).contains(c.detto)) << contenuto(esito).data();
+    ApriConnessioneErog(-1);
+}
+
+// --- The employers database is held only for the merge -----------------------------------------------------------
+
+// A restore of another computer stops inside an archive's write or after its last archive, before its merge: frozen
+// (the computer hung) or killed. Meanwhile another clerk writes his own employer's row into the employers database
+// within the usual wait; the start that undoes the restore leaves employer 1's rows of the four tables the merge
+// writes as they were before it, and the other clerk's row as he wrote it. A frozen run woken after it was taken
+// over writes nothing more.
+struct CasoUnione {
+    const char* nome;
+    const char* punto;
+    bool congelato;
+    bool svegliato;   // woken once a start here has taken it over; else killed
+};
+
+class UnioneFerma : public RipristinoUfficioTest, public ::testing::WithParamInterface<CasoUnione> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, UnioneFerma,
+    ::testing::Values(CasoUnione{"frozenInsideAnArchivesWriteThenKilled", "ScritturaArchivio:sincronia:2", true, false},
+                      CasoUnione{"frozenAfterItsLastArchiveTakenOver", "Ripristino:scritti:1", true, true},
+                      CasoUnione{"killedAfterItsLastArchive", "Ripristino:scritti:1", false, false}),
+    [](const ::testing::TestParamInfo<CasoUnione>& i) { return std::string(i.param.nome); });
+
+TEST_P(UnioneFerma, LeavesTheEmployersDatabaseToTheOfficeAndItsRowsAsBefore)
+{
+    const CasoUnione& c = GetParam();
+    faiInsieme();
+    cambiaDopoInsieme();
+    // The employer's rows of the other three tables changed since the set too.
+    ASSERT_TRUE(cnErog.esegui(u"INSERT INTO RiepINAILnew (NumCed, Codice) VALUES (9, 1)"_s));
+    ASSERT_TRUE(cnErog.esegui(u"INSERT INTO NumeriLibroUnico (Numced, Codice) VALUES (9, 1)"_s));
+    ASSERT_TRUE(cnErog.esegui(u"UPDATE MemoEMENS SET Mese01 = 'dopo' WHERE Codice = 1"_s));
+    const auto righeErog = [this] {
+        QStringList out;
+        for (const QString& t : {u"AnaErog"_s, u"RiepINAILnew"_s, u"NumeriLibroUnico"_s, u"MemoEMENS"_s})
+            out << t + u": "_s
+                       + RigheQuery(dati(u"ArchErog.mdb"_s), u"SELECT * FROM %1 WHERE Codice = 1"_s.arg(t))
+                             .join(u" | "_s);
+        return out.join(u'\n');
+    };
+    const QString prima = righeErog();
+    const QMap<QString, QString> archiviPrima = contenutiDati(dirDati());
+    ApriConnessioneErog(0);
+    const QString esito = percorso(u"esito"_s), fermo = percorso(u"fermo"_s);
+    QProcess altro;
+    avviaSuComputer(altro, AltroPc, u"FiglioUfficio.DISABLED_Ripristina"_s,
+                    variabili(esito, {{c.congelato ? u"VARNEL_PROVA_SOSPENDI"_s : u"VARNEL_PROVA_PUNTO"_s,
+                                       QString::fromLatin1(c.punto)},
+                                      {u"VARNEL_PROVA_FERMO"_s, fermo}}),
+                    radice());
+    if (c.congelato)
+        ASSERT_TRUE(AttendiSegnale(fermo)) << altro.readAll().toStdString();
+    else
+        ASSERT_TRUE(attendiFine(altro));
+    {
+        // Another employer's row, written as a save does, within the usual wait.
+        Connessione erog = ApriConnessione(dati(u"ArchErog.mdb"_s));
+        const Esito e = erog.esegui(u"INSERT INTO MemoEMENS (Codice) VALUES (2)"_s);
+        EXPECT_TRUE(e) << e.descrizione().toStdString();
+        erog.chiudi();
+    }
+    if (c.congelato && !c.svegliato) {
+        ::kill(static_cast<pid_t>(altro.processId()), SIGKILL);
+        ASSERT_TRUE(attendiFine(altro));
+    }
+    oltreIlLimite();
+    EXPECT_EQ(righe(avvio()), righe(QStringList{u"Il ripristino dell'erogante 001 si era interrotto ed è stato "
+                                                u"annullato: archivi come prima."_s}));
+    if (c.svegliato) {
+        ::kill(static_cast<pid_t>(altro.processId()), SIGCONT);
+        ASSERT_TRUE(attendiFine(altro));
+        EXPECT_EQ(contenuto(esito).split('\n').value(0), "fallito") << altro.readAll().toStdString();
+    }
+    EXPECT_EQ(righeErog().toStdString(), prima.toStdString());
+    EXPECT_EQ(RigheQuery(dati(u"ArchErog.mdb"_s), u"SELECT Codice FROM MemoEMENS WHERE Codice = 2"_s),
+              QStringList{u"2"_s});
+    QMap<QString, QString> archiviDopo = contenutiDati(dirDati());
+    archiviDopo.remove(u"ArchErog.mdb"_s);
+    QMap<QString, QString> attesi = archiviPrima;
+    attesi.remove(u"ArchErog.mdb"_s);
+    EXPECT_EQ(diverso(archiviDopo, attesi), "");
+    ApriConnessioneErog(-1);
+}
+
+// The child: employer 1's data folder copied onto the small disk, restored from a set whose attendance archive is
+// far larger than the live one, with its archive check as the driver runs it. What it was told goes into
+// VARNEL_PROVA_ESITO; a refusal leaves the archives as they were and nothing behind.
+TEST(FiglioUfficio, DISABLED_RipristinaCresciutoSuDiscoPiccolo)
+{
+    const QString piccolo = qEnvironmentVariable("VARNEL_PROVA_PICCOLO");
+    ASSERT_TRUE(DiscoPiccolo::attivo(piccolo));
+    const QString dati = datiSuDiscoPiccolo(piccolo);
+    ASSERT_FALSE(dati.isEmpty());
+    QMap<QString, QString> prima;
+    for (const QString& f : QDir(dati).entryList({u"*.mdb"_s}, QDir::Files))
+        prima.insert(f, impronta(QDir(dati).filePath(f)));
+    ApriConnessioneErog(-1);
+    ASSERT_TRUE(cnErog.aperta());
+    bool riuscito = RipristinaInsiemeErogante1(qEnvironmentVariable("VARNEL_PROVA_COPIE"));
+    if (riuscito) {
+        ApriConnessioniGEN(-1);
+        riuscito = ControllaRipristino(1);
+        ApriConnessioniGEN(0);
+    }
+    ApriConnessioneErog(0);
+    scriviEsito(riuscito);
+    if (riuscito)
+        return;
+    for (const QString& f : QDir(dati).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        EXPECT_FALSE(f.endsWith(u"-journal"_s)) << f.toStdString();
+        EXPECT_FALSE(f.startsWith(u"Ripristino"_s)) << f.toStdString();
+    }
+    for (auto it = prima.cbegin(); it != prima.cend(); ++it)
+        EXPECT_EQ(impronta(QDir(dati).filePath(it.key())), it.value()) << it.key().toStdString();
+}
+
+// A set whose attendance archive is far larger than the live one, on a disk with room for the set decompressed and
+// the safety copies but not for the archive grown to the set's size besides: refused before anything is written
+// with the room the run needs; given that room, the same restore is done.
+TEST_F(RipristinoUfficioTest, ARestoreOfArchivesLargerThanTheLiveOnesIsRefusedBeforeWritingOrDone)
+{
+    if (QString perche; !DischiPiccoliPossibili(&perche))
+        GTEST_SKIP() << perche.toStdString();
+    constexpr qint64 MiB = 1024 * 1024;
+    {
+        Connessione cn = ApriConnessione(dati(u"001ARC09.mdb"_s));
+        ASSERT_TRUE(cn.esegui(u"CREATE TABLE Grande (b BLOB)"_s));
+        ASSERT_TRUE(cn.esegui(u"INSERT INTO Grande VALUES (zeroblob(?))"_s, {96 * MiB}));
+        cn.chiudi();
+    }
+    faiInsieme();
+    {
+        Connessione cn = ApriConnessione(dati(u"001ARC09.mdb"_s));
+        ASSERT_TRUE(cn.esegui(u"DROP TABLE Grande"_s));
+        ASSERT_TRUE(cn.esegui(u"VACUUM"_s));
+        cn.chiudi();
+    }
+    ApriConnessioneErog(0);
+    qint64 occupati = 0;
+    for (const QFileInfo& f : QDir(dirDati()).entryInfoList(QDir::Files | QDir::Hidden))
+        occupati += f.size();
+    const QString piccolo = percorso(u"piccolo"_s);
+    ASSERT_TRUE(QDir().mkpath(piccolo));
+    const auto ripristinaCon = [&](qint64 liberi) {
+        const QString esito = percorso(u"esito-%1"_s.arg(liberi));
+        const EsitoFiglio e = EseguiFiglioSuDischiPiccoli(u"FiglioUfficio.DISABLED_RipristinaCresciutoSuDiscoPiccolo"_s,
+                                                          {{piccolo, (occupati + liberi) / 1024 + 1024}},
+                                                          {{u"VARNEL_PROVA_PICCOLO"_s, piccolo},
+                                                           {u"VARNEL_PROVA_DATI"_s, dirDati()},
+                                                           {u"VARNEL_PROVA_PROGRAMMA"_s, cartellaProgramma()},
+                                                           {u"VARNEL_PROVA_COPIE"_s, copie},
+                                                           {u"VARNEL_PROVA_ESITO"_s, esito}});
+        EXPECT_TRUE(FiglioRiuscito(e)) << e.uscita.toStdString();
+        return QString::fromUtf8(contenuto(esito));
+    };
+    // Room for the set and the copies, with the margin of a decompression, but not for the archive grown as well.
+    const QString detto = ripristinaCon(180 * MiB);
+    ASSERT_TRUE(detto.startsWith(u"fallito\n"_s)) << detto.toStdString();
+    static const QRegularExpression prima(
+        u"Spazio insufficiente sul disco della cartella dei dati per ripristinare l'erogante 001: servono "
+        u"(\\d+) MB, liberi (\\d+) MB\\."_s);
+    const auto m = prima.match(detto);
+    ASSERT_TRUE(m.hasMatch()) << detto.toStdString();
+    const qint64 servono = m.captured(1).toLongLong();
+    EXPECT_GT(servono, m.captured(2).toLongLong());
+    // That room freed: done.
+    EXPECT_TRUE(ripristinaCon(servono * MiB).startsWith(u"riuscito\n"_s)) << detto.toStdString();
 }
