@@ -25,7 +25,10 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSqlDriver>
 #include <QStorageInfo>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <limits>
@@ -880,6 +883,37 @@ bool Corsa::unisci()
     return true;
 }
 
+// While alive, the commits of the employers database's connection look at the run's lock as they are made: a run
+// taken over in the instant between its last look and its commit turns that commit into a rollback. The check
+// every connection has goes on being made, and is put back in place after.
+class CommitSottoBlocco {
+public:
+    CommitSottoBlocco(const Connessione& cn, const BloccoRipristino& blocco) : blocco_(blocco)
+    {
+        if (const QVariant h = cn.db().driver()->handle(); h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
+            db_ = *static_cast<sqlite3* const*>(h.constData());
+        if (db_)
+            sqlite3_commit_hook(db_, &CommitSottoBlocco::controlla, this);
+    }
+    ~CommitSottoBlocco()
+    {
+        if (db_)
+            GuardiaScritture::Installa(db_);
+    }
+    CommitSottoBlocco(const CommitSottoBlocco&) = delete;
+    CommitSottoBlocco& operator=(const CommitSottoBlocco&) = delete;
+
+private:
+    static int controlla(void* argomento)
+    {
+        auto* self = static_cast<CommitSottoBlocco*>(argomento);
+        PuntiControllo::Passa(u"Ripristino:confermaUnione"_s);
+        return self->blocco_.mio() ? GuardiaScritture::Controlla(self->db_) : 1;
+    }
+    const BloccoRipristino& blocco_;
+    sqlite3* db_ = nullptr;
+};
+
 // Commit; the extract into the data folder for the driver. Complete: the marker, the lock, the employer's mark and
 // this process's exemption stay until the archive check after the run has run to its end
 // (ConcludiControlloRipristino).
@@ -888,6 +922,7 @@ bool Corsa::concludi()
     if (t) {
         if (perso())
             return annulla(Errore{});
+        const CommitSottoBlocco sottoBlocco(cnErog, *blocco);
         if (const Esito e = t->commit(); !e)
             return annulla(e.errore());
     }

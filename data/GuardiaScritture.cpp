@@ -148,6 +148,8 @@ int controlla(void* argomento)
 
 } // namespace
 
+int Controlla(sqlite3* db) { return controlla(db); }
+
 void Installa(sqlite3* db)
 {
     if (db)

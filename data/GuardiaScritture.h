@@ -20,6 +20,8 @@ namespace GuardiaScritture {
 
 // Puts the check on a connection's handle (every connection the program opens).
 void Installa(sqlite3* db);
+// The same check, for a hook of its own that a connection puts in its place for a while: non-zero refuses the commit.
+int Controlla(sqlite3* db);
 
 // The error a failed statement gives, told in words when the check refused its commit on this thread (a restore
 // running, to undo or to complete, an employer to restore from a backup set, a deleted or replaced archive); any

@@ -1105,6 +1105,9 @@ struct CasoUnione {
     const char* punto;
     bool congelato;
     bool svegliato;   // woken once a start here has taken it over; else killed
+    // Frozen inside the merge's own commit, the one instant the run holds the employers database: the other clerk
+    // writes once it is woken.
+    bool nellUnione = false;
 };
 
 class UnioneFerma : public RipristinoUfficioTest, public ::testing::WithParamInterface<CasoUnione> {};
@@ -1113,7 +1116,8 @@ INSTANTIATE_TEST_SUITE_P(
     Casi, UnioneFerma,
     ::testing::Values(CasoUnione{"frozenInsideAnArchivesWriteThenKilled", "ScritturaArchivio:sincronia:2", true, false},
                       CasoUnione{"frozenAfterItsLastArchiveTakenOver", "Ripristino:scritti:1", true, true},
-                      CasoUnione{"killedAfterItsLastArchive", "Ripristino:scritti:1", false, false}),
+                      CasoUnione{"killedAfterItsLastArchive", "Ripristino:scritti:1", false, false},
+                      CasoUnione{"frozenInItsMergesCommitTakenOver", "Ripristino:confermaUnione:1", true, true, true}),
     [](const ::testing::TestParamInfo<CasoUnione>& i) { return std::string(i.param.nome); });
 
 TEST_P(UnioneFerma, LeavesTheEmployersDatabaseToTheOfficeAndItsRowsAsBefore)
@@ -1147,13 +1151,15 @@ TEST_P(UnioneFerma, LeavesTheEmployersDatabaseToTheOfficeAndItsRowsAsBefore)
         ASSERT_TRUE(AttendiSegnale(fermo)) << altro.readAll().toStdString();
     else
         ASSERT_TRUE(attendiFine(altro));
-    {
+    const auto scriveAltro = [this] {
         // Another employer's row, written as a save does, within the usual wait.
         Connessione erog = ApriConnessione(dati(u"ArchErog.mdb"_s));
         const Esito e = erog.esegui(u"INSERT INTO MemoEMENS (Codice) VALUES (2)"_s);
         EXPECT_TRUE(e) << e.descrizione().toStdString();
         erog.chiudi();
-    }
+    };
+    if (!c.nellUnione)
+        scriveAltro();
     if (c.congelato && !c.svegliato) {
         ::kill(static_cast<pid_t>(altro.processId()), SIGKILL);
         ASSERT_TRUE(attendiFine(altro));
@@ -1165,7 +1171,10 @@ TEST_P(UnioneFerma, LeavesTheEmployersDatabaseToTheOfficeAndItsRowsAsBefore)
         ::kill(static_cast<pid_t>(altro.processId()), SIGCONT);
         ASSERT_TRUE(attendiFine(altro));
         EXPECT_EQ(contenuto(esito).split('\n').value(0), "fallito") << altro.readAll().toStdString();
+        EXPECT_TRUE(contenuto(esito).contains("Questo programma non ha scritto altro.")) << contenuto(esito).data();
     }
+    if (c.nellUnione)
+        scriveAltro();
     EXPECT_EQ(righeErog().toStdString(), prima.toStdString());
     EXPECT_EQ(RigheQuery(dati(u"ArchErog.mdb"_s), u"SELECT Codice FROM MemoEMENS WHERE Codice = 2"_s),
               QStringList{u"2"_s});
