@@ -41,7 +41,8 @@ QString Testo(const Valore& cella)
     return testo.isNull() ? u""_s : testo;
 }
 
-QString Primi(const Valore& cella, int n) { return Testo(cella).left(n); }
+// A cell cut to its column's length never keeps half of a character.
+QString Primi(const Valore& cella, int n) { return PrimiCaratteri(Testo(cella), n); }
 
 double Numero(const Valore& cella)
 {

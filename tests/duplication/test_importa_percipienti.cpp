@@ -438,6 +438,26 @@ TEST_F(ImportaPercipientiTest, ATaxCodeHoldsNoInvisibleCharacter)
     EXPECT_EQ(valore(4, u"SELECT MAX(CodDipendente) FROM AnaDP"_s).toLongLong(), 15);
 }
 
+// A text cell longer than its column is cut to the column's length without leaving half of a character that
+// stands across the cut (it would be stored as a replacement character).
+TEST_F(ImportaPercipientiTest, ACutCellKeepsEveryCharacterWhole)
+{
+    dodiciPercipienti();
+    const QString cognome = QString(39, u'A') + u"\U0001D400B"_s;
+    Riga riga = RigaCompleta(cognome, u"VRDMRA80A01G224S"_s);
+    for (Cella& c : riga)
+        if (c.colonna == 7)
+            c.testo = u"VIA "_s + QString(35, u'C') + u"\U0001F3E0"_s;
+    CreaLibro(libro(), {riga});
+    importa();
+    ASSERT_EQ(esiti(3).value(0), u"SI"_s);
+    const QString codice = esiti(3).at(1);
+    EXPECT_EQ(valore(4, u"SELECT cogd FROM AnaDP WHERE CodDipendente = %1"_s.arg(codice)).toString().toStdString(),
+              std::string(39, 'A'));
+    EXPECT_EQ(valore(4, u"SELECT indd FROM AnaDP WHERE CodDipendente = %1"_s.arg(codice)).toString().toStdString(),
+              "VIA " + std::string(35, 'C'));
+}
+
 // An .xls run again: the results of the run before are its record of the codes given and stay; each run's
 // results go to a free name, which the summary gives.
 TEST_F(ImportaPercipientiTest, ARerunOfAnXlsKeepsTheEarlierResultsFile)
