@@ -63,53 +63,14 @@ struct Caso {
 
 QString testoDi(const char16_t* t) { return t ? QString::fromUtf16(t) : QString(); }
 
-class CaselleSalvate : public AmbienteProgramma {
+class CaselleSalvate : public ProgrammaProva {
 protected:
     void TearDown() override
     {
         chiudiProgramma();
-        AmbienteProgramma::TearDown();
+        ProgrammaProva::TearDown();
     }
 
-    QString archivio(const QString& nome) const { return QDir(dirDati()).filePath(nome); }
-    void esegui(const QString& nome, const QString& sql, const QVariantList& parametri = {}) const
-    {
-        const Esito e = ApriConnessione(archivio(nome)).esegui(sql, parametri);
-        ASSERT_TRUE(e) << sql.toStdString() << ": " << e.descrizione().toStdString();
-    }
-    QString letto(const QString& nome, const QString& sql) const { return RigheQuery(archivio(nome), sql).value(0); }
-
-    void avvia()
-    {
-        principale_ = AvviaProgrammaProva();
-        QApplication::setActiveWindow(principale_.get());
-        QApplication::processEvents();
-    }
-    // Whatever is left unsaved is dropped.
-    void chiudiProgramma()
-    {
-        if (principale_) {
-            Fake::messaggi().risposte = {Risposta::No, Risposta::No, Risposta::No};
-            principale_->Esci();
-            principale_.reset();
-            Fake::messaggi().risposte.clear();
-        }
-        ApriConnessioniERO(0);
-    }
-    // Types in place of the box's text, as the clerk does after entering it.
-    static void digita(CasellaIO* box, const QString& testo)
-    {
-        box->setFocus(Qt::TabFocusReason);
-        QApplication::processEvents();
-        box->selectAll();
-        Premi(box, Qt::Key_Backspace);
-        Digita(box, testo);
-    }
-    static void clicca(QPushButton* pulsante)
-    {
-        QTest::mouseClick(pulsante, Qt::LeftButton);
-        QApplication::processEvents();
-    }
     // A message box of the program put up over the window while the clerk is in a box: it takes the focus, and
     // gives it back when closed with its OK.
     void messaggio()
@@ -142,8 +103,6 @@ protected:
         QApplication::processEvents();
     }
     static int contaNonValido() { return static_cast<int>(Fake::messaggi().testi().count(NonValido)); }
-
-    std::unique_ptr<frmMain> principale_;
 };
 
 }   // namespace

@@ -87,20 +87,6 @@ protected:
                u"s22 = 'F205' WHERE Codice = 1"_s);
     }
 
-    QString archivio(const QString& nome) const { return QDir(dirDati()).filePath(nome); }
-    void esegui(const QString& nome, const QString& sql, const QVariantList& parametri = {}) const
-    {
-        const Esito e = ApriConnessione(archivio(nome)).esegui(sql, parametri);
-        ASSERT_TRUE(e) << sql.toStdString() << ": " << e.descrizione().toStdString();
-    }
-    QString letto(const QString& nome, const QString& sql) const { return RigheQuery(archivio(nome), sql).value(0); }
-
-    void avvia()
-    {
-        principale_ = AvviaProgrammaProva();
-        QApplication::setActiveWindow(principale_.get());
-        QApplication::processEvents();
-    }
     // Pastes in place of the box's text, as the clerk does after entering it, and leaves it with Tab.
     static void incolla(CasellaIO* box, const QString& testo)
     {

@@ -61,54 +61,15 @@ struct Caso {
 
 QString testoDi(const char16_t* t) { return t ? QString::fromUtf16(t) : QString(); }
 
-class DateSalvate : public AmbienteProgramma {
+class DateSalvate : public ProgrammaProva {
 protected:
     void TearDown() override
     {
         chiudiProgramma();
         ApriConnessioniERO(0);
-        AmbienteProgramma::TearDown();
+        ProgrammaProva::TearDown();
     }
 
-    QString archivio(const QString& nome) const { return QDir(dirDati()).filePath(nome); }
-    void esegui(const QString& nome, const QString& sql, const QVariantList& parametri = {}) const
-    {
-        const Esito e = ApriConnessione(archivio(nome)).esegui(sql, parametri);
-        ASSERT_TRUE(e) << sql.toStdString() << ": " << e.descrizione().toStdString();
-    }
-    QString letto(const QString& nome, const QString& sql) const { return RigheQuery(archivio(nome), sql).value(0); }
-
-    void avvia()
-    {
-        principale_ = AvviaProgrammaProva();
-        QApplication::setActiveWindow(principale_.get());
-        QApplication::processEvents();
-    }
-    // Whatever is left unsaved is dropped.
-    void chiudiProgramma()
-    {
-        if (!principale_)
-            return;
-        Fake::messaggi().risposte = {Risposta::No, Risposta::No, Risposta::No};
-        principale_->Esci();
-        principale_.reset();
-        Fake::messaggi().risposte.clear();
-        ApriConnessioniERO(0);
-    }
-    // Types in place of the box's text, as the clerk does after entering it.
-    static void digita(CasellaIO* box, const QString& testo)
-    {
-        box->setFocus(Qt::TabFocusReason);
-        QApplication::processEvents();
-        box->selectAll();
-        Premi(box, Qt::Key_Backspace);
-        Digita(box, testo);
-    }
-    static void clicca(QPushButton* pulsante)
-    {
-        QTest::mouseClick(pulsante, Qt::LeftButton);
-        QApplication::processEvents();
-    }
     // The next tab comes forward and the focus moves on to it without the clerk leaving the box: Ctrl+Tab, which
     // in a window of the main window's area moves among the windows, so that there the tab is made current.
     static void schedaSeguente(QTabWidget* schede)
@@ -122,11 +83,9 @@ protected:
         EXPECT_NE(schede->currentIndex(), prima);
     }
     static int contaNonValido() { return static_cast<int>(Fake::messaggi().testi().count(NonValido)); }
-
-    std::unique_ptr<frmMain> principale_;
 };
 
-} // namespace
+}   // namespace
 
 // The worker window's hiring and termination dates.
 TEST_F(DateSalvate, TheWorkerWindowStoresEachTypedDateInItsForm)

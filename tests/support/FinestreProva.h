@@ -7,10 +7,12 @@
 #include "shell/Programma.h"
 #include "shell/frmMain.h"
 #include "support/AmbienteProgramma.h"
+#include "support/Fakes.h"
 #include "support/Tastiera.h"
 #include "support/Trova.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStringList>
@@ -119,6 +121,47 @@ protected:
         ApriConnessioneErog(0);
         ApriConnessioniGEN(0);
         AmbienteProgramma::TearDown();
+    }
+
+    // The program started, its main window the active one.
+    void avvia()
+    {
+        principale_ = AvviaProgrammaProva();
+        QApplication::setActiveWindow(principale_.get());
+        QApplication::processEvents();
+    }
+    // The program ended as the clerk ends it, whatever is left unsaved dropped.
+    void chiudiProgramma()
+    {
+        if (principale_) {
+            Fake::messaggi().risposte = {Servizi::Risposta::No, Servizi::Risposta::No, Servizi::Risposta::No};
+            principale_->Esci();
+            principale_.reset();
+            Fake::messaggi().risposte.clear();
+        }
+        ApriConnessioniERO(0);
+    }
+    // A file of the data folder, a statement run on it, the first row a query reads from it.
+    QString archivio(const QString& nome) const { return QDir(dirDati()).filePath(nome); }
+    void esegui(const QString& nome, const QString& sql, const QVariantList& parametri = {}) const
+    {
+        const Esito e = ApriConnessione(archivio(nome)).esegui(sql, parametri);
+        ASSERT_TRUE(e) << sql.toStdString() << ": " << e.descrizione().toStdString();
+    }
+    QString letto(const QString& nome, const QString& sql) const { return RigheQuery(archivio(nome), sql).value(0); }
+    // Types in place of the box's text, as the clerk does after entering it; the box is not left.
+    static void digita(QLineEdit* box, const QString& testo)
+    {
+        box->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        box->selectAll();
+        Premi(box, Qt::Key_Backspace);
+        Digita(box, testo);
+    }
+    static void clicca(QPushButton* pulsante)
+    {
+        QTest::mouseClick(pulsante, Qt::LeftButton);
+        QApplication::processEvents();
     }
 
     std::unique_ptr<frmMain> principale_;
