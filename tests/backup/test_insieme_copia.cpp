@@ -712,7 +712,7 @@ TEST_F(RipristinoTest, AMarkerCutShortIsObeyedByNoStart)
     ApriConnessioneErog(-1);
 }
 
-// The case: a restore killed after its first archive, its marker cut inside the line of the archives that
+// A restore killed after its first archive, its marker cut inside the line of the archives that
 // existed. No start obeys it; a restore from the backup set is the way out: one that fails leaves the damaged marker as
 // it found it (and says the way out), one that completes makes the employer whole, marker gone, saves taken again.
 TEST_F(RipristinoTest, ARestoreFromABackupSetMendsAnEmployerWhoseMarkerIsDamaged)
