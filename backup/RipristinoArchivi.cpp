@@ -124,6 +124,53 @@ bool rimettiAPosto(const QString& cartellaDati, const QString& sicurezza, const 
     return ok;
 }
 
+// A live archive whose bytes are those of its safety copy (by the figures the marker keeps of the copy, else by the
+// copy's own), read as they stand: reading needs no lock of SQLite's, so a frozen run's locks do not stop it. A
+// missing file is not its copy.
+bool ugualeAllaCopia(const QString& vivo, const QString& copia, const QList<SegnaleRipristino::Copia>& figure)
+{
+    const QFileInfo info(vivo);
+    if (!info.isFile() || info.isSymLink() || copia.isEmpty())
+        return false;
+    QByteArray hashCopia;
+    qint64 dimCopia = -1;
+    const auto f = std::find_if(figure.cbegin(), figure.cend(), [&](const SegnaleRipristino::Copia& c) {
+        return c.nome.compare(QFileInfo(copia).fileName(), Qt::CaseInsensitive) == 0;
+    });
+    if (f != figure.cend()) {
+        hashCopia = f->hash;
+        dimCopia = f->dimensione;
+    } else if (!ImprontaFile(copia, &hashCopia, &dimCopia)) {
+        return false;
+    }
+    QByteArray hashVivo;
+    qint64 dimVivo = -1;
+    return info.size() == dimCopia && ImprontaFile(vivo, &hashVivo, &dimVivo) && dimVivo == dimCopia
+           && hashVivo == hashCopia;
+}
+
+// The archives that existed and that the run did not write, as their safety copies hold them: one that another
+// program replaced or removed meanwhile is written back. On failure `archivio` names the one that is not back.
+Esito rimettiNonScritti(const QString& cartellaDati, const QString& sicurezza, const QStringList& esistenti,
+                        const QStringList& scritti, const QList<SegnaleRipristino::Copia>& figure, QString* archivio)
+{
+    for (const QString& nome : esistenti) {
+        if (contieneNome(scritti, nome))
+            continue;
+        const QStringList spelling = FileCome(cartellaDati, QRegularExpression::escape(nome));
+        const QString vivo = QDir(cartellaDati).filePath(spelling.isEmpty() ? nome : spelling.first());
+        const QString copia = copiaDi(sicurezza, nome);
+        if (ugualeAllaCopia(vivo, copia, figure))
+            continue;
+        *archivio = vivo;
+        if (copia.isEmpty())
+            return Esito::errore(u"Manca la copia di sicurezza di %1."_s.arg(nome), 53);
+        if (const Esito e = rimetti(copia, vivo); !e)
+            return e;
+    }
+    return {};
+}
+
 // The journals that writes which failed left beside the archives, rolled back as any program opening them for
 // writing would, so that none keeps room on the disk.
 void riprendiGiornali(const QString& cartellaDati, const QStringList& nomi)
@@ -469,6 +516,7 @@ struct Corsa {
     // Archives whose commit came as the lock was taken over (ScritturaArchivio::scrittaDopoRevoca): the marker,
     // which names them as touched, stays for the start that took over or the next one.
     QStringList scrittiDopoRevoca;
+    bool unitoDopoRevoca = false;   // and the merge into the employers database, committed as it was taken over
     std::vector<std::unique_ptr<ScritturaArchivio>> scritture;
     QString sicurezza;
     Segnale seg;   // the marker as last written
@@ -543,16 +591,58 @@ bool Corsa::fallisce(const Errore& e, const QString& archivio, const QString& st
     return false;
 }
 
-// Taken over: nothing more of the restore is written by this program.
+// The lock lost (taken over by another computer, or its file missing or unreadable past a moment): nothing more of
+// the restore is written by this program, and the clerk is told all it committed after that moment and what becomes
+// of it. The marker it leaves, when it is still there, lets the next start decide on the files as they are.
 bool Corsa::abbandona()
 {
     ctx.progresso.mostraStatoCompressione(false);
-    avviso(u"Ripristino dell'erogante %1 interrotto: il programma è rimasto fermo troppo a lungo e il ripristino è "
-           u"stato preso in carico da un altro computer. "_s.arg(nnn)
-           + (scrittiDopoRevoca.isEmpty()
-                  ? u"Questo programma non ha scritto altro."_s
-                  : u"L'archivio %1 è stato scritto dopo la presa in carico e sarà rimesso com'era al prossimo "
-                    u"avvio; questo programma non ha scritto altro."_s.arg(scrittiDopoRevoca.join(u", "_s))));
+    const BloccoRipristino::Possesso perdita = blocco->possesso();
+    const QString fileBlocco = QFileInfo(blocco->percorso()).fileName();
+    QString perche, dopo = u"dopo la presa in carico"_s;
+    switch (perdita) {
+    case BloccoRipristino::Possesso::Illeggibile:
+        perche = u"il file %1, che riserva il ripristino a questo programma, non si è potuto leggere"_s.arg(fileBlocco);
+        dopo = u"dopo che il file %1 non si è potuto leggere"_s.arg(fileBlocco);
+        break;
+    case BloccoRipristino::Possesso::Mancante:
+        perche = u"il file %1, che riservava il ripristino a questo programma, non è più nella cartella dei dati"_s.arg(
+            fileBlocco);
+        dopo = u"dopo che il file %1 è sparito"_s.arg(fileBlocco);
+        break;
+    default:
+        perche = u"il programma è rimasto fermo troppo a lungo e il ripristino è stato preso in carico da un altro "
+                 u"computer"_s;
+        break;
+    }
+    QString testo = u"Ripristino dell'erogante %1 interrotto: %2. "_s.arg(nnn, perche);
+    const Segnale ora = SegnaleRipristino::Leggi(DirDati, cod);
+    const bool segnaleRimasto =
+        segnaleScritto && ora.valido && ora.nomeSicurezza.compare(seg.nomeSicurezza, Qt::CaseInsensitive) == 0;
+    QStringList scrittiDopo = scrittiDopoRevoca;
+    if (unitoDopoRevoca)
+        scrittiDopo.prepend(u"eroganti (ArchErog.mdb)"_s);
+    const QString elenco =
+        (scrittiDopo.size() == 1 ? u"L'archivio %1 è stato scritto"_s : u"Gli archivi %1 sono stati scritti"_s)
+            .arg(scrittiDopo.join(u", "_s));
+    if (scrittiDopo.isEmpty()) {
+        testo += u"Questo programma non ha scritto altro."_s;
+        if (perdita != BloccoRipristino::Possesso::Altro && segnaleRimasto)
+            testo += u" Il ripristino sarà annullato o completato al prossimo avvio del programma; fino ad allora i "
+                     u"dati dell'erogante non possono essere modificati."_s;
+    } else if (!segnaleRimasto) {
+        testo += u"%1 %2, quando il ripristino era già stato concluso altrove: l'erogante %3 va ripristinato di nuovo "
+                 u"da una copia di backup (Oper. Archivi > Ripristino archivi). Questo programma non ha scritto "
+                 u"altro."_s.arg(elenco, dopo, nnn);
+    } else if (unitoDopoRevoca) {
+        testo +=
+            u"%1 %2: il ripristino sarà completato al prossimo avvio; questo programma non ha scritto altro."_s.arg(
+                elenco, dopo);
+    } else {
+        testo += u"%1 %2 e sarà rimesso com'era al prossimo avvio; questo programma non ha scritto altro."_s.arg(elenco,
+                                                                                                                 dopo);
+    }
+    avviso(testo);
     return false;
 }
 
@@ -583,10 +673,21 @@ bool Corsa::annulla(const Errore& e, const QString& archivio)
     eliminaPreparazione(staging);
     PuntiControllo::Passa(u"Ripristino:annulla"_s);
     const bool rimessi = rimettiAPosto(DirDati, sicurezza, scritti, seg.esistenti) && togliNuovi();
+    // The others as their copies hold them too: another program may have replaced or removed one meanwhile.
+    QString nonRimesso;
+    const Esito resto =
+        rimessi ? rimettiNonScritti(DirDati, sicurezza, seg.esistenti, scritti, seg.copie, &nonRimesso) : Esito{};
     riprendiGiornali(DirDati, nomi);
-    if (!rimessi) {
+    if (!rimessi || !resto) {
         segnaleScritto = false;
-        return fallisce(e, archivio, StatoDaCompletare);
+        if (resto)
+            return fallisce(e, archivio, StatoDaCompletare);
+        return fallisce(e, archivio,
+                        u"Erogante %1: ripristino da completare: l'archivio "_s + QFileInfo(nonRimesso).fileName()
+                            + (ArchivioOccupato(resto.errore())
+                                   ? u" è in uso da un altro programma"_s
+                                   : u" non è stato rimesso com'era ("_s + resto.descrizione() + u')')
+                            + u"; sarà rimesso com'era e il ripristino sarà annullato al prossimo avvio."_s);
     }
     const bool esito = fallisce(e, archivio);
     ultimaSicurezza = accantonaSicurezza(sicurezza);
@@ -623,10 +724,20 @@ bool Corsa::prendi()
     }
     if (QFile precedente(segnale); QFileInfo(segnale).isFile() && precedente.open(QIODevice::ReadOnly))
         segnalePrecedente = precedente.read(1024 * 1024);
-    if (!segnalePrecedente.isEmpty())
-        precedenteBloccato =
-            SegnaleRipristino::DestinoDi(DirDati, SegnaleRipristino::Analizza(DirDati, nnn, segnalePrecedente))
-            == SegnaleRipristino::Destino::Bloccato;
+    if (!segnalePrecedente.isEmpty()) {
+        SegnaleRipristino::LetturaSigillo lettura;
+        const SegnaleRipristino::Destino destino = SegnaleRipristino::DestinoDi(
+            DirDati, SegnaleRipristino::Analizza(DirDati, nnn, segnalePrecedente), &lettura);
+        // What an undo of this run would give back is not known until that seal is read.
+        if (destino == SegnaleRipristino::Destino::Indeciso) {
+            ctx.progresso.mostraStatoCompressione(false);
+            avviso(u"L'erogante %1 ha un ripristino interrotto che non può essere valutato ora: %2. Ripetere il "
+                   u"ripristino più tardi.\n"_s.arg(nnn, SegnaleRipristino::TestoSigilloIlleggibile(lettura))
+                   + StatoComePrima.arg(nnn));
+            return false;
+        }
+        precedenteBloccato = destino == SegnaleRipristino::Destino::Bloccato;
+    }
     PuntiControllo::Passa(u"Ripristino:inizio"_s);
     return true;
 }
@@ -860,6 +971,9 @@ bool Corsa::scriviArchivi()
         PuntiControllo::Passa(u"Ripristino:archivio"_s);
     }
     scritture.clear();
+    // The last archive's commit may have come as the lock was lost: nothing more, the merge least of all.
+    if (perso())
+        return annulla(Errore{});
     PuntiControllo::Passa(u"Ripristino:scritti"_s);
     return true;
 }
@@ -925,6 +1039,8 @@ bool Corsa::concludi()
         const CommitSottoBlocco sottoBlocco(cnErog, *blocco);
         if (const Esito e = t->commit(); !e)
             return annulla(e.errore());
+        // A run frozen inside its commit after the hook's look, and taken over meanwhile, has committed all the same.
+        unitoDopoRevoca = perso();
     }
     PuntiControllo::Passa(u"Ripristino:unito"_s);
     if (perso())
@@ -1004,32 +1120,110 @@ QString accantonaSegnale(const QString& percorso)
            u"ignorato."_s.arg(QFileInfo(percorso).fileName());
 }
 
-// The employer's marker, under the restore's lock that the start holds: a restore sealed whole is handed on for
-// its completion (`completati`), any other is undone from its safety copies, after every copy has been checked
-// against the marker and every archive to write has been locked. What the clerk is told comes back (empty when
-// nothing is said).
-QString trattaSegnale(const QString& cartellaDati, int cod, std::unique_ptr<BloccoRipristino> blocco,
-                      QList<int>* completati, int& annullati)
+// A start's handling of an employer's marker, under the restore's lock it holds. It decides on what it could read:
+// a restore whose seal it read and found is handed on for its completion (`completati`); one whose seal it read
+// and did not find (or that has none) is undone from its safety copies, after every copy has been checked against
+// the marker and every archive to write has been locked; one whose seal it could not read is left as it is for a
+// later start. What the clerk is told comes back (empty when nothing is said).
+struct Ripresa {
+    Ripresa(const QString& cartella, int codice, std::unique_ptr<BloccoRipristino> b, QList<int>* c, int& a)
+        : cartellaDati(cartella), cod(codice), percorso(SegnaleRipristino::Percorso(cartella, codice)),
+          blocco(std::move(b)), completati(c), annullati(a)
+    {}
+
+    QString tratta();
+
+    const QString cartellaDati;
+    const int cod;
+    const QString percorso;
+    std::unique_ptr<BloccoRipristino> blocco;
+    QList<int>* completati;
+    int& annullati;
+    Segnale seg;
+    QString nnn;
+
+private:
+    QString completa();
+    QString nonAncora(const SegnaleRipristino::LetturaSigillo& lettura) const;
+    QString annulla();
+    std::optional<QString> controllaCopie();
+    std::optional<QString> rimettiArchivi();
+    QString concludiAnnullo();
+
+    QString daTenere(const QString& vivo) const
+    {
+        return u"Il ripristino interrotto dell'erogante %1 non può ancora essere annullato: l'archivio %2 è in uso da "
+               u"un altro programma (un ripristino fermo su un altro computer?). Sarà annullato a un prossimo avvio; "
+               u"fino ad allora i dati dell'erogante non possono essere modificati."_s.arg(nnn,
+                                                                                           QFileInfo(vivo).fileName());
+    }
+    QString daRitentare() const
+    {
+        return u"Impossibile annullare il ripristino interrotto dell'erogante %1: sarà ritentato al prossimo avvio. "
+               u"Fino ad allora i dati dell'erogante non possono essere modificati."_s.arg(nnn);
+    }
+};
+
+QString Ripresa::tratta()
 {
-    const QDir dati(cartellaDati);
-    const QString percorso = SegnaleRipristino::Percorso(cartellaDati, cod);
-    Segnale seg = SegnaleRipristino::Leggi(cartellaDati, cod);
+    seg = SegnaleRipristino::Leggi(cartellaDati, cod);
     if (!seg.valido)
         return testoSegnaleDanneggiato(cartellaDati, cod);
-    const QString nnn = seg.codice;
-    // Sealed: the restore is complete. Its staging folder goes; the marker and the lock stay until the caller
-    // has run the archive check after it (ConcludiRipristinoCompletato), as a whole run ends.
-    if (!seg.sigillo.isEmpty()
-        && SegnaleRipristino::SigilloNellArchivio(cartellaDati, cod, seg.sigilloErogante) == seg.sigillo) {
-        eliminaPreparazione(seg.preparazione);
-        trattieniConcluso(cartellaDati, cod, std::move(blocco), nullptr, percorso, seg.sicurezza);
-        if (completati)
-            completati->append(cod);
-        return {};
+    nnn = seg.codice;
+    if (!seg.sigillo.isEmpty()) {
+        // A seal found is final. One not found is read once more under the employers database's write lock before
+        // anything is undone: a run still inside the commit of its merge holds that lock from its first row to the
+        // commit's end, and may yet seal.
+        for (const bool sottoBlocco : {false, true}) {
+            const SegnaleRipristino::LetturaSigillo lettura =
+                SegnaleRipristino::LeggiSigillo(cartellaDati, cod, seg.sigilloErogante, sottoBlocco);
+            if (!lettura.letto)
+                return nonAncora(lettura);
+            if (lettura.valore == seg.sigillo)
+                return completa();
+        }
     }
-    // A marker without its safety folder, or whose copy of an archive that existed is missing or is not the
-    // archive it replaced, cannot be undone: it stays, and so does the refusal of every save into the employer,
-    // which would mix archives of two times. Nothing is written or removed.
+    return annulla();
+}
+
+// Sealed: the restore is complete. Its staging folder goes; the marker and the lock stay until the caller has run
+// the archive check after it (ConcludiRipristinoCompletato), as a whole run ends.
+QString Ripresa::completa()
+{
+    eliminaPreparazione(seg.preparazione);
+    trattieniConcluso(cartellaDati, cod, std::move(blocco), nullptr, percorso, seg.sicurezza);
+    if (completati)
+        completati->append(cod);
+    return {};
+}
+
+// Nothing is done: the marker, the copies and the staging folder stay, and so does the refusal of every save into
+// the employer, until a start reads the seal.
+QString Ripresa::nonAncora(const SegnaleRipristino::LetturaSigillo& lettura) const
+{
+    return u"Il ripristino interrotto dell'erogante %1 non può essere concluso ora: %2, e senza leggerlo non si può "
+           u"sapere se il ripristino era arrivato alla fine. Sarà annullato o completato a un prossimo avvio; fino ad "
+           u"allora i dati dell'erogante non possono essere modificati."_s.arg(
+               nnn, SegnaleRipristino::TestoSigilloIlleggibile(lettura));
+}
+
+QString Ripresa::annulla()
+{
+    if (const auto testo = controllaCopie())
+        return *testo;
+    // The staging folder first: the undo does not need it, and on a full disk its room is what it needs.
+    eliminaPreparazione(seg.preparazione);
+    const GuardiaScritture::Esenzione esenzione(cartellaDati, cod);
+    if (const auto testo = rimettiArchivi())
+        return *testo;
+    return concludiAnnullo();
+}
+
+// A marker without its safety folder, or whose copy of an archive that existed is missing or is not the archive it
+// replaced, cannot be undone: it stays, and so does the refusal of every save into the employer, which would mix
+// archives of two times. Nothing is written or removed.
+std::optional<QString> Ripresa::controllaCopie()
+{
     if (!cartellaPropria(seg.sicurezza))
         return u"Il ripristino interrotto dell'erogante %1 non può essere annullato: manca la cartella delle copie di "
                u"sicurezza\n%2\n%3"_s.arg(nnn, seg.sicurezza, testoViaDUscita(nnn));
@@ -1063,31 +1257,25 @@ QString trattaSegnale(const QString& cartellaDati, int cod, std::unique_ptr<Bloc
             danneggiata = nome;
         }
     }
-    if (!danneggiata.isEmpty()) {
-        // Said in the marker too, so that every save into the employer names the way out.
-        if (seg.danneggiata.isEmpty()) {
-            seg.danneggiata = danneggiata;
-            SegnaleRipristino::Scrivi(percorso, SegnaleRipristino::Testo(seg));
-        }
-        return u"Il ripristino interrotto dell'erogante %1 non può essere annullato: la copia di sicurezza di %2 "
-               u"nella cartella %3 è danneggiata.\n%4"_s.arg(nnn, danneggiata, seg.sicurezza, testoViaDUscita(nnn));
+    if (danneggiata.isEmpty())
+        return std::nullopt;
+    // Said in the marker too, so that every save into the employer names the way out.
+    if (seg.danneggiata.isEmpty()) {
+        seg.danneggiata = danneggiata;
+        SegnaleRipristino::Scrivi(percorso, SegnaleRipristino::Testo(seg));
     }
-    // The staging folder first: the undo does not need it, and on a full disk its room is what it needs.
-    eliminaPreparazione(seg.preparazione);
-    const GuardiaScritture::Esenzione esenzione(cartellaDati, cod);
-    // What each archive needs: one that existed gets its copy back unless it is still the copy (a restore
-    // stopped before it reached it); one the run made goes. An archive another program keeps in a write (a
-    // restore frozen on another computer in the middle of it) is not written: the marker waits for a later start.
-    const auto daTenere = [&](const QString& vivo) {
-        return u"Il ripristino interrotto dell'erogante %1 non può ancora essere annullato: l'archivio %2 è in uso da "
-               u"un altro programma (un ripristino fermo su un altro computer?). Sarà annullato a un prossimo avvio; "
-               u"fino ad allora i dati dell'erogante non possono essere modificati."_s.arg(nnn,
-                                                                                           QFileInfo(vivo).fileName());
-    };
-    const auto daRitentare = [&] {
-        return u"Impossibile annullare il ripristino interrotto dell'erogante %1: sarà ritentato al prossimo avvio. "
-               u"Fino ad allora i dati dell'erogante non possono essere modificati."_s.arg(nnn);
-    };
+    return u"Il ripristino interrotto dell'erogante %1 non può essere annullato: la copia di sicurezza di %2 "
+           u"nella cartella %3 è danneggiata.\n%4"_s.arg(nnn, danneggiata, seg.sicurezza, testoViaDUscita(nnn));
+}
+
+// Every archive that existed back as its copy holds it, and every archive the run made gone. An archive the run
+// may have written gets its copy back unless it is still the copy (a restore stopped before it reached it); one it
+// never wrote is compared byte for byte with its copy, so that one another program replaced or removed meanwhile is
+// written back too. An archive another program keeps in a write (a restore frozen on another computer in the
+// middle of it) is not written: the marker waits for a later start.
+std::optional<QString> Ripresa::rimettiArchivi()
+{
+    const QDir dati(cartellaDati);
     struct Passo {
         QString vivo, copia;
     };
@@ -1104,10 +1292,13 @@ QString trattaSegnale(const QString& cartellaDati, int cod, std::unique_ptr<Bloc
                 (toccato ? daTogliere : nonToccatiNuovi) << vivo;
             continue;
         }
-        // Never written by the run: as it was, whoever may still hold its lock.
-        if (!toccato)
-            continue;
         const QString copia = copiaDi(seg.sicurezza, nome);
+        if (!toccato) {
+            // Never written by the run, whoever may still hold its lock: its bytes need no lock to be read.
+            if (!ugualeAllaCopia(vivo, copia, seg.copie))
+                daRimettere << Passo{vivo, copia};
+            continue;
+        }
         if (QFileInfo(vivo).isFile() && !QFileInfo(vivo).isSymLink()) {
             QByteArray hashCopia, hashVivo;
             qint64 dimCopia = -1, dimVivo = -2;
@@ -1153,6 +1344,13 @@ QString trattaSegnale(const QString& cartellaDati, int cod, std::unique_ptr<Bloc
     riprendiGiornali(cartellaDati, seg.nomi.mid(0, seg.toccati));
     if (!ok)
         return daRitentare();
+    return std::nullopt;
+}
+
+// Every archive back: the copies go to BakFiles, and the marker goes (or the one the restore found comes back,
+// and is handled in turn).
+QString Ripresa::concludiAnnullo()
+{
     ++annullati;
     accantonaSicurezza(seg.sicurezza);
     if (!seg.precedente.isEmpty()) {
@@ -1160,7 +1358,7 @@ QString trattaSegnale(const QString& cartellaDati, int cod, std::unique_ptr<Bloc
         // is still to do.
         if (!SegnaleRipristino::Scrivi(percorso, seg.precedente))
             return u"Impossibile scrivere il file %1: sarà ritentato al prossimo avvio."_s.arg(percorso);
-        const QString seguito = trattaSegnale(cartellaDati, cod, std::move(blocco), completati, annullati);
+        const QString seguito = Ripresa(cartellaDati, cod, std::move(blocco), completati, annullati).tratta();
         return u"Il ripristino dell'erogante %1 si era interrotto ed è stato annullato: l'erogante è com'era prima di "
                u"quel ripristino."_s.arg(nnn)
                + (seguito.isEmpty() ? QString() : u'\n' + seguito);
@@ -1219,7 +1417,7 @@ int AnnullaRipristiniInterrotti(const QString& cartellaDati, QList<int>* complet
             Servizi::messaggi().avviso(testoBloccoImpossibile(cod, *blocco));
             continue;
         }
-        if (const QString testo = trattaSegnale(cartellaDati, cod, std::move(blocco), completati, annullati);
+        if (const QString testo = Ripresa(cartellaDati, cod, std::move(blocco), completati, annullati).tratta();
             !testo.isEmpty())
             Servizi::messaggi().avviso(testo);
     }

@@ -198,6 +198,14 @@ int attendi(void*, int volte)
     return 1;
 }
 
+// A journal goes at the commit (or the rollback) of its transaction: where a test may stop a process that is in
+// the middle of a commit.
+int eliminaFile(sqlite3_vfs* vfs, const char* nome, int sinc)
+{
+    PuntiControllo::Passa(u"AttesaArchivi:eliminaGiornale:"_s + QFileInfo(QFile::decodeName(nome)).fileName());
+    return VfsSopra::elimina(vfs, nome, sinc);
+}
+
 } // namespace
 
 void Prepara()
@@ -207,6 +215,7 @@ void Prepara()
     std::call_once(fatto, [] {
         sistema = sqlite3_vfs_find(nullptr);
         VfsSopra::Riempi(vfs, sistema, "varnel-attesa", static_cast<int>(sizeof(FileAttesa)), apriFile);
+        vfs.xDelete = eliminaFile;
         sqlite3_vfs_register(&vfs, 1);
     });
 }

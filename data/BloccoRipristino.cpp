@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
@@ -38,12 +39,16 @@ namespace {
 // change of a file's time up to a minute late (attribute caching), and a heartbeat comes every second.
 constexpr int LimitePredefinito = 90 * 1000;
 constexpr int IntervalloBattito = 1000;
+// How long a holder reads its own lock file again before one it cannot read counts as lost.
+constexpr int LimiteRilettura = 2000;
+constexpr int PausaRilettura = 50;
 // The share's clock is measured again after this long.
 constexpr qint64 DurataMisuraOra = 30 * 1000;
 
 constexpr auto Intestazione = "varnel-ripristino 1";
 
 std::atomic<int> limiteProva{0};
+std::atomic<int> lettureFallite{0};
 
 struct Computer {
     QString nome, macchina, avvio;
@@ -305,6 +310,22 @@ struct BloccoRipristino::Impl {
         const Contenuto c = analizza(leggi(percorso).testo);
         return c.valido && c.titolare == titolare;
     }
+
+    // The last answer that was not Mio: from then on the holder has lost the lock.
+    mutable Possesso perso = Possesso::Mio;
+
+    Possesso leggiPossesso() const
+    {
+        if (int resta = lettureFallite.load(); resta > 0 && lettureFallite.compare_exchange_strong(resta, resta - 1))
+            return Possesso::Illeggibile;
+        const Lettura l = leggi(percorso);
+        if (!l.esiste)
+            return Possesso::Mancante;
+        const Contenuto c = analizza(l.testo);
+        if (!c.valido)
+            return Possesso::Illeggibile;
+        return c.titolare == titolare ? Possesso::Mio : Possesso::Altro;
+    }
 };
 
 BloccoRipristino::BloccoRipristino(const QString& cartellaDati, int codErog) : d_(std::make_unique<Impl>())
@@ -397,7 +418,26 @@ BloccoRipristino::Presa BloccoRipristino::prendi()
     return Presa::Presa;
 }
 
-bool BloccoRipristino::mio() const { return d_->preso && d_->nomina(); }
+BloccoRipristino::Possesso BloccoRipristino::possesso() const
+{
+    if (!d_->preso)
+        return Possesso::Altro;
+    if (d_->perso != Possesso::Mio)
+        return d_->perso;
+    Possesso p = d_->leggiPossesso();
+    // Asked again for a moment, well within the limit another computer waits before taking over.
+    QElapsedTimer eta;
+    eta.start();
+    while ((p == Possesso::Illeggibile || p == Possesso::Mancante) && eta.elapsed() < LimiteRilettura) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(PausaRilettura));
+        p = d_->leggiPossesso();
+    }
+    if (p != Possesso::Mio)
+        d_->perso = p;
+    return p;
+}
+
+void BloccoRipristino::SimulaLettureFallite(int volte) { lettureFallite.store(volte); }
 
 void BloccoRipristino::rilascia()
 {

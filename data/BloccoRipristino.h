@@ -31,8 +31,12 @@ public:
     // Takes the lock, taking over one whose holder is dead. Occupato: a live holder has it (computerTitolare());
     // Errore: the file cannot be made (causa()).
     Presa prendi();
-    // The lock file still names this holder.
-    bool mio() const;
+    // Whether the lock file still names this holder. Altro as soon as it names another holder; a file that is
+    // missing, or that cannot be read or makes no sense, is read again for a moment (a share may drop a read)
+    // before it counts as lost. Once lost, never this holder's again: the holder writes nothing more.
+    enum class Possesso { Mio, Altro, Illeggibile, Mancante };
+    Possesso possesso() const;
+    bool mio() const { return possesso() == Possesso::Mio; }
     // Stops the heartbeat and removes the file when it is still this holder's.
     void rilascia();
 
@@ -41,8 +45,8 @@ public:
     QString percorso() const;
 
     struct Titolare {
-        bool vivo = false;       // and its holder is alive
-        QString computer;        // the holder's computer name, when the file says it
+        bool vivo = false;   // and its holder is alive
+        QString computer;    // the holder's computer name, when the file says it
     };
     // Who holds the employer's restore lock now.
     static Titolare Stato(const QString& cartellaDati, int codErog);
@@ -54,6 +58,8 @@ public:
     static void ImpostaLimite(int ms);
     // Tests: this process presents itself as another computer (empty texts: the real one).
     static void ImpostaComputer(const QString& nome, const QString& macchina, const QString& avvio);
+    // Tests: the next `volte` readings of a holder's own lock file fail as unreadable ones.
+    static void SimulaLettureFallite(int volte);
     // The name this computer gives itself in the lock file.
     static QString NomeComputer();
 

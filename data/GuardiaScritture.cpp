@@ -17,7 +17,6 @@
 
 #include <optional>
 
-
 using namespace Qt::StringLiterals;
 
 namespace GuardiaScritture {
@@ -29,6 +28,7 @@ enum class Rifiuto {
     RipristinoInCorso,
     RipristinoDaAnnullare,
     RipristinoDaCompletare,
+    RipristinoDaConcludere,
     RipristinoBloccato,
     FileAssente,
     FileSostituito
@@ -39,6 +39,7 @@ struct UltimoRifiuto {
     QString archivio;
     int codErog = 0;
     QString computer;   // the computer running the restore
+    QString causa;      // why the start cannot conclude it yet
 };
 thread_local UltimoRifiuto ultimo;
 
@@ -81,7 +82,7 @@ bool spostato(sqlite3* db, const char* schema)
 }
 
 // Whether a commit into the file must be refused, and why.
-Rifiuto giudica(const QString& percorso, int* codErog, QString* computer, bool fileSpostato)
+Rifiuto giudica(const QString& percorso, int* codErog, QString* computer, QString* causa, bool fileSpostato)
 {
     if (!QFileInfo::exists(percorso))
         return Rifiuto::FileAssente;
@@ -105,9 +106,13 @@ Rifiuto giudica(const QString& percorso, int* codErog, QString* computer, bool f
     }
     // What the next start will do with the marker, in the words the start will use: nothing with a damaged one,
     // which only a restore from a backup set mends.
-    switch (SegnaleRipristino::DestinoDi(cartella, SegnaleRipristino::Leggi(cartella, cod))) {
+    SegnaleRipristino::LetturaSigillo lettura;
+    switch (SegnaleRipristino::DestinoDi(cartella, SegnaleRipristino::Leggi(cartella, cod), &lettura)) {
     case SegnaleRipristino::Destino::Completare: return Rifiuto::RipristinoDaCompletare;
     case SegnaleRipristino::Destino::Bloccato: return Rifiuto::RipristinoBloccato;
+    case SegnaleRipristino::Destino::Indeciso:
+        *causa = SegnaleRipristino::TestoSigilloIlleggibile(lettura);
+        return Rifiuto::RipristinoDaConcludere;
     case SegnaleRipristino::Destino::Annullare: break;
     }
     return Rifiuto::RipristinoDaAnnullare;
@@ -136,9 +141,9 @@ int controlla(void* argomento)
         if (sqlite3_txn_state(db, schema) != SQLITE_TXN_WRITE)
             return true;
         int cod = 0;
-        QString computer;
-        if (const Rifiuto r = giudica(percorso, &cod, &computer, spostato(db, schema)); r != Rifiuto::Nessuno) {
-            ultimo = {r, percorso, cod, computer};
+        QString computer, causa;
+        if (const Rifiuto r = giudica(percorso, &cod, &computer, &causa, spostato(db, schema)); r != Rifiuto::Nessuno) {
+            ultimo = {r, percorso, cod, computer, causa};
             return false;
         }
         return true;
@@ -198,7 +203,8 @@ Errore Traduci(const Errore& errore, sqlite3* db)
     ultimo = {};
     const QString nome = QFileInfo(r.archivio).fileName();
     switch (r.tipo) {
-    case Rifiuto::RipristinoInCorso: return Errore{SQLITE_CONSTRAINT, TestoRipristinoInCorso(r.codErog, r.computer), r.archivio};
+    case Rifiuto::RipristinoInCorso:
+        return Errore{SQLITE_CONSTRAINT, TestoRipristinoInCorso(r.codErog, r.computer), r.archivio};
     case Rifiuto::RipristinoDaAnnullare:
         return Errore{SQLITE_CONSTRAINT,
                       u"Il ripristino dell'erogante %1 si è interrotto: sarà annullato al prossimo avvio del "
@@ -209,6 +215,12 @@ Errore Traduci(const Errore& errore, sqlite3* db)
                       u"Il ripristino dell'erogante %1 si è interrotto: sarà completato al prossimo avvio del "
                       u"programma. Dati non registrati (%2)."_s.arg(codice(r.codErog), nome),
                       r.archivio};
+    case Rifiuto::RipristinoDaConcludere:
+        return Errore{
+            SQLITE_CONSTRAINT,
+            u"Il ripristino dell'erogante %1 si è interrotto: sarà annullato o completato a un prossimo "
+            u"avvio del programma (ora %3). Dati non registrati (%2)."_s.arg(codice(r.codErog), nome, r.causa),
+            r.archivio};
     case Rifiuto::RipristinoBloccato: return Errore{SQLITE_CONSTRAINT, TestoEroganteBloccato(r.codErog), r.archivio};
     case Rifiuto::FileAssente: return testoFileAssente(r.archivio);
     case Rifiuto::FileSostituito: return testoFileSostituito(r.archivio);

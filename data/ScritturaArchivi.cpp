@@ -88,10 +88,14 @@ sqlite3_vfs* vfsSistema = nullptr;
 struct Sorveglianza {
     std::function<bool()> continua;   // set while the write runs
     bool fermata = false;
+    bool giornaleScritto = false;   // this write has put records into the journal
+    // The journal this write filled is gone: the commit is made, and whatever SQLite does after it (cutting the
+    // archive to its new size, letting go of its locks) belongs to that commit, never to a run that stops.
+    bool confermata = false;
 
     bool ferma()
     {
-        if (!fermata && continua && !continua())
+        if (!fermata && !confermata && continua && !continua())
             fermata = true;
         return fermata;
     }
@@ -226,6 +230,8 @@ int leggiFile(sqlite3_file* p, void* dati, int n, sqlite3_int64 posizione)
 int scriviFile(sqlite3_file* p, const void* dati, int n, sqlite3_int64 posizione)
 {
     FileCopia* f = FileCopia::di(p);
+    if (f->sorveglianza && !f->database)
+        f->sorveglianza->giornaleScritto = true;
     if (f->lettiValidi && sovrapposti(posizione, n, f->inizioLetti, static_cast<sqlite3_int64>(f->letti.size())))
         f->lettiValidi = false;
     const auto* byte = static_cast<const char*>(dati);
@@ -396,6 +402,11 @@ int eliminaFile(sqlite3_vfs* vfs, const char* nome, int sinc)
             return SQLITE_IOERR_DELETE;
         // Between the look and the commit: as short as the layer allows.
         PuntiControllo::Passa(u"ScritturaArchivio:confermaDecisa"_s);
+        const int rc = VfsSopra::elimina(vfs, nome, sinc);
+        // A journal a rollback played back goes too; only the one this write filled is its commit.
+        if (rc == SQLITE_OK && s->giornaleScritto)
+            s->confermata = true;
+        return rc;
     }
     return VfsSopra::elimina(vfs, nome, sinc);
 }
@@ -745,7 +756,9 @@ Esito ScritturaArchivio::scrivi(const std::function<bool()>& continua)
         if (rc == SQLITE_OK && d_->sorveglianza.ferma())
             return interrotta();
     } while (rc == SQLITE_OK);
-    if (rc != SQLITE_DONE) {
+    // Once its journal is gone the write is committed, whatever SQLite says of what it does after.
+    const bool confermata = d_->sorveglianza.confermata;
+    if (rc != SQLITE_DONE && !confermata) {
         if (d_->sorveglianza.fermata)
             return interrotta();
         const Errore e = erroreDi(rc, d_->destinazione);
@@ -756,7 +769,7 @@ Esito ScritturaArchivio::scrivi(const std::function<bool()>& continua)
     d_->scrittaDopoRevoca = continua && !continua();
     const int fine = sqlite3_backup_finish(d_->backup);
     d_->backup = nullptr;
-    if (fine != SQLITE_OK) {
+    if (fine != SQLITE_OK && !confermata) {
         const Errore e = erroreDi(fine, d_->destinazione);
         d_->chiudi();
         return Esito::errore(e);

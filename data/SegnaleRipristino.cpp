@@ -11,6 +11,11 @@
 #include <sodium.h>
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
 using namespace Qt::StringLiterals;
 
 namespace SegnaleRipristino {
@@ -138,6 +143,10 @@ Segnale Analizza(const QString& cartellaDati, const QString& nnn, const QByteArr
         } else
             return seg;
     }
+    // This version names its folders by name alone, inside the data folder: a whole marker that names a path is
+    // not one it wrote, and nothing is written from where it points.
+    if (provato && (haSeparatori(sicurezza) || haSeparatori(preparazione)))
+        return seg;
     // The staging folder and the safety folder of this employer in this data folder, by name.
     if (!preparazione.isEmpty()) {
         if (ultimoElemento(preparazione).compare(u"Ripristino-"_s + nnn + u".tmp"_s, Qt::CaseInsensitive) != 0)
@@ -263,31 +272,101 @@ bool Scrivi(const QString& percorso, const QByteArray& testo)
     return true;
 }
 
-QString SigilloNellArchivio(const QString& cartellaDati, int codErog, bool perErogante)
+namespace {
+
+std::atomic<int> erroreProva{0};
+
+// One reading of the seal: SQLITE_OK with `valore` set, or the error that kept it from being read.
+int leggiUnaVolta(const QString& percorso, int codErog, bool perErogante, bool perDecidere, QString* valore)
 {
-    const QString nome = nomeNellaCartella(cartellaDati, u"ArchErog.mdb"_s);
-    if (nome.isEmpty() || !QFileInfo(QDir(cartellaDati).filePath(nome)).isFile())
-        return {};
+    if (const int prova = erroreProva.load(); prova != 0)
+        return prova;
     sqlite3* db = nullptr;
-    QString valore;
-    if (sqlite3_open_v2(QFile::encodeName(QDir(cartellaDati).filePath(nome)).constData(), &db, SQLITE_OPEN_READONLY,
-                        nullptr)
-        == SQLITE_OK) {
-        sqlite3_busy_timeout(db, AttesaArchivi::Attesa);
+    // Read-write, never created: a journal a killed commit left is rolled back before the seal is read, as any
+    // connection of the program does.
+    int rc = sqlite3_open_v2(QFile::encodeName(percorso).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK) {
+        AttesaArchivi::Installa(db);
+        rc = sqlite3_exec(db, perDecidere ? "BEGIN IMMEDIATE" : "BEGIN", nullptr, nullptr, nullptr);
+        // A file this program may only read: no commit of its own can come, and a read is all there is.
+        if ((rc & 0xFF) == SQLITE_READONLY)
+            rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    }
+    const auto passo = [&](const char* sql, const std::function<void(sqlite3_stmt*)>& riga) {
         sqlite3_stmt* st = nullptr;
-        const char* sql =
-            perErogante ? "SELECT Sigillo FROM SigilliRipristino WHERE Codice = ?" : "PRAGMA user_version";
-        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK) {
-            if (perErogante)
+        int r = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+        if (r == SQLITE_OK) {
+            if (perErogante && sqlite3_bind_parameter_count(st) > 0)
                 sqlite3_bind_int(st, 1, codErog);
-            if (sqlite3_step(st) == SQLITE_ROW)
-                valore = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            while ((r = sqlite3_step(st)) == SQLITE_ROW)
+                riga(st);
+            if (r == SQLITE_DONE)
+                r = SQLITE_OK;
         }
         sqlite3_finalize(st);
+        return r;
+    };
+    QString letto;
+    if (rc == SQLITE_OK) {
+        if (perErogante) {
+            // An employers database that never had a sealed restore has no table of seals: no seal.
+            bool tabella = false;
+            rc = passo("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'SigilliRipristino' COLLATE NOCASE",
+                       [&](sqlite3_stmt*) { tabella = true; });
+            if (rc == SQLITE_OK && tabella)
+                rc = passo("SELECT Sigillo FROM SigilliRipristino WHERE Codice = ?", [&](sqlite3_stmt* st) {
+                    letto = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+                });
+        } else {
+            rc = passo("PRAGMA user_version", [&](sqlite3_stmt* st) {
+                letto = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            });
+        }
     }
-    sqlite3_close_v2(db);
-    return valore;
+    if (db) {
+        if (!sqlite3_get_autocommit(db))
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(db);
+    }
+    if (rc == SQLITE_OK)
+        *valore = letto;
+    return rc;
 }
+
+} // namespace
+
+LetturaSigillo LeggiSigillo(const QString& cartellaDati, int codErog, bool perErogante, bool perDecidere)
+{
+    LetturaSigillo l;
+    const QString nome = nomeNellaCartella(cartellaDati, u"ArchErog.mdb"_s);
+    if (nome.isEmpty() || !QFileInfo(QDir(cartellaDati).filePath(nome)).isFile()) {
+        l.causa = u"l'archivio eroganti (ArchErog.mdb) non si trova nella cartella dei dati"_s;
+        return l;
+    }
+    // A busy database has had the program's whole wait; an error of another kind (a share that drops a read) is
+    // asked again a few times before it counts.
+    for (int tentativo = 1;; ++tentativo) {
+        const int rc = leggiUnaVolta(QDir(cartellaDati).filePath(nome), codErog, perErogante, perDecidere, &l.valore);
+        if (rc == SQLITE_OK) {
+            l.letto = true;
+            return l;
+        }
+        const int primario = rc & 0xFF;
+        l.occupato = primario == SQLITE_BUSY || primario == SQLITE_LOCKED;
+        if (l.occupato || tentativo >= 3) {
+            l.valore.clear();
+            l.causa = l.occupato ? u"l'archivio eroganti (%1) è in uso da un altro programma"_s.arg(nome)
+                                 : u"l'archivio eroganti (%1) non è leggibile (%2)"_s.arg(
+                                     nome, QString::fromUtf8(sqlite3_errstr(rc)));
+            return l;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+}
+
+QString TestoSigilloIlleggibile(const LetturaSigillo& lettura) { return lettura.causa; }
+
+void SimulaErroreSigillo(int codice) { erroreProva.store(codice); }
 
 QString CopiaDi(const QString& sicurezza, const QString& nome)
 {
@@ -298,16 +377,24 @@ QString CopiaDi(const QString& sicurezza, const QString& nome)
     return info.isFile() && !info.isSymLink() ? info.filePath() : QString();
 }
 
-Destino DestinoDi(const QString& cartellaDati, const Segnale& s)
+Destino DestinoDi(const QString& cartellaDati, const Segnale& s, LetturaSigillo* lettura)
 {
     // A damaged marker is obeyed by nobody.
     if (!s.valido)
         return Destino::Bloccato;
-    if (!s.sigillo.isEmpty() && SigilloNellArchivio(cartellaDati, s.codice.toInt(), s.sigilloErogante) == s.sigillo)
-        return Destino::Completare;
+    if (!s.sigillo.isEmpty()) {
+        // A seal that could not be read tells neither that the run was complete nor that it was not.
+        const LetturaSigillo l = LeggiSigillo(cartellaDati, s.codice.toInt(), s.sigilloErogante);
+        if (lettura)
+            *lettura = l;
+        if (!l.letto)
+            return Destino::Indeciso;
+        if (l.valore == s.sigillo)
+            return Destino::Completare;
+    }
     // A restore asked over an employer that was not whole: its undo gives back that employer, and that marker.
     if (!s.precedente.isEmpty())
-        return DestinoDi(cartellaDati, Analizza(cartellaDati, s.codice, s.precedente));
+        return DestinoDi(cartellaDati, Analizza(cartellaDati, s.codice, s.precedente), lettura);
     const QFileInfo cartella(s.sicurezza);
     if (!s.danneggiata.isEmpty() || !cartella.isDir() || cartella.isSymLink())
         return Destino::Bloccato;

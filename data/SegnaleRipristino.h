@@ -58,8 +58,23 @@ QByteArray Testo(const Segnale& segnale);
 // Written whole under another name, flushed, then renamed into place.
 bool Scrivi(const QString& percorso, const QByteArray& testo);
 
-// The employer's seal of its last complete restore (`perErogante`), or the folder's older one; empty when none.
-QString SigilloNellArchivio(const QString& cartellaDati, int codErog, bool perErogante);
+// The seal of a restore as read in the employers database: read (the employer's seal of its last complete
+// restore when `perErogante`, else the folder's older one; empty when none), or not read at all, which tells
+// nothing either way: the database in use past the wait, missing, or not readable.
+struct LetturaSigillo {
+    bool letto = false;
+    QString valore;          // when read
+    bool occupato = false;   // not read: another program holds the employers database
+    QString causa;           // not read: why, for the clerk
+};
+// `perDecidere`: read under the database's write lock, so that a restore still inside the transaction of its merge
+// (which holds that lock from its first row to its commit's end) makes the seal unreadable rather than absent.
+// Every read waits as every connection of the program does.
+LetturaSigillo LeggiSigillo(const QString& cartellaDati, int codErog, bool perErogante, bool perDecidere = false);
+// The words for a seal that could not be read: why the employers database tells nothing now.
+QString TestoSigilloIlleggibile(const LetturaSigillo& lettura);
+// Tests: the next reads of the seal fail with this SQLite error (0: as the program reads).
+void SimulaErroreSigillo(int codice);
 
 // The safety copy of an archive in the safety folder (a plain file, not a link), empty when there is none.
 QString CopiaDi(const QString& sicurezza, const QString& nome);
@@ -68,11 +83,13 @@ QString CopiaDi(const QString& sicurezza, const QString& nome);
 enum class Destino {
     Annullare,    // the restore stopped before its end: the safety copies go back
     Completare,   // it was sealed whole: its archive check is still to run
-    Bloccato      // it cannot be undone (the marker damaged, a safety folder or copy missing or damaged): only a
+    Bloccato,     // it cannot be undone (the marker damaged, a safety folder or copy missing or damaged): only a
                   // new restore mends it
+    Indeciso      // its seal could not be read: neither undone nor completed until a start reads it
 };
 // Judged on what can be seen without reading the copies whole (their presence and size); a copy whose bytes
-// the start found damaged is recorded in the marker.
-Destino DestinoDi(const QString& cartellaDati, const Segnale& segnale);
+// the start found damaged is recorded in the marker. `lettura`, when given, gets the seal's reading (Indeciso:
+// why it could not be read).
+Destino DestinoDi(const QString& cartellaDati, const Segnale& segnale, LetturaSigillo* lettura = nullptr);
 
 } // namespace SegnaleRipristino

@@ -662,6 +662,48 @@ TEST_F(RipristinoTest, AMarkerNamingAnythingElseIsObeyedByNoStart)
     EXPECT_EQ(Fake::messaggi().mostrati.size(), 1);
 }
 
+// This version names a restore's folders by name, inside the data folder. A marker whose proof matches but that
+// names a folder by a path (a BakFiles folder outside the data folder, one climbing out of it) was not written by
+// it: no start obeys it, though the folder it names holds copies that would replace the live archives.
+TEST_F(RipristinoTest, AWholeMarkerNamingAFolderOutsideTheDataFolderIsObeyedByNoStart)
+{
+    faiInsieme();
+    cambiaDopoInsieme();
+    ApriConnessioneErog(0);
+    const EsitoFiglio figlio = ripristinoUcciso(u"Ripristino:archivio:1"_s);
+    ASSERT_TRUE(figlio.ucciso) << figlio.uscita.toStdString();
+    const SegnaleRipristino::Segnale scritto = SegnaleRipristino::Leggi(dirDati(), 1);
+    ASSERT_TRUE(scritto.valido);
+    const QString bak = QDir(cartellaProgramma()).filePath(u"BakFiles/"_s + scritto.nomeSicurezza);
+    const QString fuori = percorso(u"fuori/"_s + scritto.nomeSicurezza);
+    for (const QString& cartella : {bak, fuori}) {
+        ASSERT_TRUE(QDir().mkpath(cartella));
+        for (const QString& f : QDir(scritto.sicurezza).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(QDir(scritto.sicurezza).filePath(f), QDir(cartella).filePath(f)));
+    }
+    // The live archives as the killed run left them (04 from the set), which an obeyed marker would change.
+    const QMap<QString, QString> prima = contenutiDati(dirDati());
+    const QString segnale = dati(u"RipristinoInCorso-001.txt"_s);
+    for (const QString& sicurezza :
+         {bak, fuori, u"../"_s + QFileInfo(fuori).dir().dirName() + u"/"_s + scritto.nomeSicurezza}) {
+        SCOPED_TRACE(sicurezza.toStdString());
+        SegnaleRipristino::Segnale s = scritto;
+        s.nomeSicurezza = sicurezza;
+        const QByteArray testo = SegnaleRipristino::Testo(s);
+        ASSERT_TRUE(SegnaleRipristino::Scrivi(segnale, testo));
+        for (int avvio = 0; avvio < 2; ++avvio) {
+            Fake::messaggi().mostrati.clear();
+            EXPECT_EQ(AnnullaRipristiniInterrotti(dirDati()), 0);
+            dettoDanneggiato(Fake::messaggi().testi());
+        }
+        EXPECT_EQ(contenutiDati(dirDati()), prima);
+        EXPECT_EQ(contenuto(segnale), testo);
+        EXPECT_TRUE(QFileInfo::exists(QDir(bak).filePath(u"001ARC04.mdb"_s)));
+        EXPECT_EQ(salvaIn04(dirDati()), u"Errore: 19 - "_s + GuardiaScritture::TestoEroganteBloccato(1));
+    }
+    ApriConnessioneErog(-1);
+}
+
 // A real restore killed after its first archive leaves a marker whole. Cut short at the start of any of its lines
 // or inside any of them (as a sync tool or a clean-up may leave it), it is obeyed by no start: nothing is written,
 // deleted or moved in the data folder or in BakFiles (the restore's lock included), each start says the marker is

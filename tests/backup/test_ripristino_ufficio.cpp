@@ -28,7 +28,10 @@
 #include <QStorageInfo>
 #include <QThread>
 
+#include <sqlite3.h>
+
 #include <csignal>
+#include <cstdio>
 #include <functional>
 #include <optional>
 
@@ -120,9 +123,16 @@ void preparaFiglio()
     if (const QStringList c = qEnvironmentVariable("VARNEL_PROVA_COMPUTER").split(u'|'); c.size() == 3)
         BloccoRipristino::ImpostaComputer(c.at(0), c.at(1), c.at(2));
     BloccoRipristino::ImpostaLimite(LimiteBreve);
+    // "dopo>punto:n": the n-th pass of `punto` once `dopo` has been passed.
     if (const QString sospendi = qEnvironmentVariable("VARNEL_PROVA_SOSPENDI"); !sospendi.isEmpty())
-        PuntiControllo::Installa([sospendi, contati = std::make_shared<int>(0)](const QString& punto) {
-            if (punto != sospendi.section(u':', 0, -2) || ++*contati != sospendi.section(u':', -1).toInt())
+        PuntiControllo::Installa([sospendi, contati = std::make_shared<int>(0),
+                                  armato = std::make_shared<bool>(!sospendi.contains(u'>'))](const QString& punto) {
+            const QString nome = sospendi.section(u':', 0, -2);
+            if (!*armato) {
+                *armato = punto == nome.section(u'>', 0, 0);
+                return;
+            }
+            if (punto != nome.section(u'>', -1) || ++*contati != sospendi.section(u':', -1).toInt())
                 return;
             Segnala(qEnvironmentVariable("VARNEL_PROVA_FERMO"));
             std::raise(SIGSTOP);
@@ -210,6 +220,20 @@ TEST(FiglioUfficio, DISABLED_Elimina)
     const Connessione cn = ApriConnessione(QDir(DirDati).filePath(u"ArchErog.mdb"_s));
     ASSERT_TRUE(cn.aperta());
     scriviEsito(OperazioniErogante::EliminaErogante(cn, 1).riuscito());
+}
+
+// Another program holding an archive (VARNEL_PROVA_ARCHIVIO) in a transaction begun as VARNEL_PROVA_INIZIO says
+// ("BEGIN EXCLUSIVE": not even read; "BEGIN IMMEDIATE": read but not written) until told to let go.
+TEST(FiglioUfficio, DISABLED_TieneArchivio)
+{
+    preparaFiglio();
+    Connessione cn = ApriConnessione(qEnvironmentVariable("VARNEL_PROVA_ARCHIVIO"));
+    ASSERT_TRUE(cn.aperta());
+    ASSERT_TRUE(cn.esegui(qEnvironmentVariable("VARNEL_PROVA_INIZIO")));
+    Segnala(qEnvironmentVariable("VARNEL_PROVA_FERMO"));
+    AttendiSegnale(qEnvironmentVariable("VARNEL_PROVA_RIPRENDI"));
+    cn.esegui(u"ROLLBACK"_s);
+    cn.chiudi();
 }
 
 // A clerk with employer 1 open (idle) until told to close.
@@ -312,6 +336,7 @@ struct CasoFermo {
     bool occupato;                   // the frozen restore still holds an archive in a write
     bool grande = false;             // archive 04 is written in several steps
     const char* scritto = nullptr;   // the archive it commits as it wakes
+    bool cresciuto = false;          // archive 09 has grown since the set: its commit ends by cutting the file
 };
 
 // One case a test, so that they run side by side.
@@ -327,7 +352,9 @@ INSTANTIATE_TEST_SUITE_P(
         CasoFermo{"frozenInsideAnEarlyStepOfAWriteOfSeveral", "ScritturaArchivio:sincronia:2", true, true, true},
         CasoFermo{"frozenAtTheCommitOfTheLastStepOfAWriteOfSeveral", "ScritturaArchivio:conferma:1", true, true, true},
         CasoFermo{"frozenBetweenItsLastLookAndTheCommit", "ScritturaArchivio:confermaDecisa:1", true, true, false,
-                  "001ARC04.mdb"}),
+                  "001ARC04.mdb"},
+        CasoFermo{"frozenBetweenItsLastLookAndTheCommitOfAnArchiveLargerThanTheSets",
+                  "ScritturaArchivio:confermaDecisa:4", true, true, false, "001ARC09.mdb", true}),
     [](const ::testing::TestParamInfo<CasoFermo>& i) { return std::string(i.param.nome); });
 
 // The files of two views of the data folder that differ, so that a failure names them.
@@ -357,6 +384,14 @@ TEST_P(ComputerFermo, HoldsNobodyUpPastTheLimitAndWritesNothingAfter)
         ASSERT_GT(attesi.value(u"001ARC04.mdb"_s).size(), 2 * 16 * 1024 * 1024);
     }
     cambiaDopoInsieme();
+    if (GetParam().cresciuto) {
+        Connessione cn = ApriConnessione(dati(u"001ARC09.mdb"_s));
+        ASSERT_TRUE(cn.esegui(u"CREATE TABLE Cresciuto (x BLOB)"_s));
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(cn.esegui(u"INSERT INTO Cresciuto (x) VALUES (zeroblob(1048576))"_s));
+        cn.chiudi();
+        ASSERT_GT(QFileInfo(dati(u"001ARC09.mdb"_s)).size(), attesi.value(u"001ARC09.mdb"_s).size() + 3000000);
+    }
     const QMap<QString, QString> prima = contenutiDati(dirDati());
     ApriConnessioneErog(0);
     {
@@ -387,8 +422,8 @@ TEST_P(ComputerFermo, HoldsNobodyUpPastTheLimitAndWritesNothingAfter)
         if (c.occupato) {
             ASSERT_EQ(detto.size(), 1);
             EXPECT_TRUE(detto.first().startsWith(
-                u"Il ripristino interrotto dell'erogante 001 non può ancora essere annullato: l'archivio 001ARC04.mdb "
-                u"è in uso"_s))
+                u"Il ripristino interrotto dell'erogante 001 non può ancora essere annullato: l'archivio %1 è in uso"_s
+                    .arg(QString::fromLatin1(c.scritto ? c.scritto : "001ARC04.mdb"))))
                 << detto.first().toStdString();
             EXPECT_EQ(contenuto(dati(u"RipristinoInCorso-001.txt"_s)), segnale);
         } else {
@@ -405,18 +440,23 @@ TEST_P(ComputerFermo, HoldsNobodyUpPastTheLimitAndWritesNothingAfter)
             ::kill(static_cast<pid_t>(altro.processId()), SIGCONT);
             ASSERT_TRUE(attendiFine(altro));
             EXPECT_EQ(contenuto(esito).split('\n').value(0), "fallito") << altro.readAll().toStdString();
-            EXPECT_TRUE(contenuto(esito).contains("preso in carico da un altro computer")) << contenuto(esito).data();
+            // The start that took it over let go: its lock file is gone, which is what it says.
+            EXPECT_TRUE(QString::fromUtf8(contenuto(esito))
+                            .contains(u"il file Ripristino-001.lock, che riservava il ripristino a questo programma, "
+                                      u"non è più nella cartella dei dati"_s))
+                << contenuto(esito).data();
             EXPECT_EQ(contenuto(dati(u"RipristinoInCorso-001.txt"_s)), lasciato);
             QMap<QString, QByteArray> dopo = ogniFile(dirDati());
             std::string attesi;
             if (c.scritto) {
                 const QString scritto = QString::fromLatin1(c.scritto);
                 EXPECT_TRUE(QString::fromUtf8(contenuto(esito))
-                                .contains(u"L'archivio %1 è stato scritto dopo la presa in carico e sarà rimesso "
-                                          u"com'era al prossimo avvio"_s.arg(scritto)))
+                                .contains(u"L'archivio %1 è stato scritto dopo che il file Ripristino-001.lock è "
+                                          u"sparito e sarà rimesso com'era al prossimo avvio"_s.arg(scritto)))
                     << contenuto(esito).data();
-                // The archive's pages were in place before its last look: the commit is its journal's going.
-                attesi = (scritto + u"-journal"_s).toStdString();
+                // The archive's pages were in place before its last look: the commit is its journal's going, and
+                // for an archive larger than the set's the cut of the file that ends it.
+                attesi = ((c.cresciuto ? scritto + u" "_s : QString()) + scritto + u"-journal"_s).toStdString();
             } else {
                 EXPECT_TRUE(contenuto(esito).contains("Questo programma non ha scritto altro."))
                     << contenuto(esito).data();
@@ -1099,15 +1139,18 @@ TEST_P(BoxDelRipristino, IsShownOnlyOnceTheRunHasLetGo)
 // (the computer hung) or killed. Meanwhile another clerk writes his own employer's row into the employers database
 // within the usual wait; the start that undoes the restore leaves employer 1's rows of the four tables the merge
 // writes as they were before it, and the other clerk's row as he wrote it. A frozen run woken after it was taken
-// over writes nothing more.
+// over writes nothing more. One frozen inside its merge's transaction holds the employers database's write lock:
+// the start cannot read its seal, so it neither undoes nor completes it and says so; woken, the run either finds its
+// lock gone at the commit's look and commits nothing (the next start undoes it), or was already past that look and
+// completes the commit, which it names, and the next start completes the restore: the employer is never mixed.
 struct CasoUnione {
     const char* nome;
     const char* punto;
     bool congelato;
     bool svegliato;   // woken once a start here has taken it over; else killed
-    // Frozen inside the merge's own commit, the one instant the run holds the employers database: the other clerk
-    // writes once it is woken.
+    // Frozen inside the merge's own transaction: the other clerk writes once it is woken.
     bool nellUnione = false;
+    bool unito = false;   // past the commit's look: woken, it commits the merge
 };
 
 class UnioneFerma : public RipristinoUfficioTest, public ::testing::WithParamInterface<CasoUnione> {};
@@ -1117,7 +1160,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CasoUnione{"frozenInsideAnArchivesWriteThenKilled", "ScritturaArchivio:sincronia:2", true, false},
                       CasoUnione{"frozenAfterItsLastArchiveTakenOver", "Ripristino:scritti:1", true, true},
                       CasoUnione{"killedAfterItsLastArchive", "Ripristino:scritti:1", false, false},
-                      CasoUnione{"frozenInItsMergesCommitTakenOver", "Ripristino:confermaUnione:1", true, true, true}),
+                      CasoUnione{"frozenInItsMergesCommitTakenOver", "Ripristino:confermaUnione:1", true, true, true},
+                      CasoUnione{"frozenAtItsMergesJournalDeletionTakenOver",
+                                 "Ripristino:confermaUnione>AttesaArchivi:eliminaGiornale:ArchErog.mdb-journal:1", true,
+                                 true, true, true}),
     [](const ::testing::TestParamInfo<CasoUnione>& i) { return std::string(i.param.nome); });
 
 TEST_P(UnioneFerma, LeavesTheEmployersDatabaseToTheOfficeAndItsRowsAsBefore)
@@ -1165,24 +1211,66 @@ TEST_P(UnioneFerma, LeavesTheEmployersDatabaseToTheOfficeAndItsRowsAsBefore)
         ASSERT_TRUE(attendiFine(altro));
     }
     oltreIlLimite();
-    EXPECT_EQ(righe(avvio()), righe(QStringList{u"Il ripristino dell'erogante 001 si era interrotto ed è stato "
-                                                u"annullato: archivi come prima."_s}));
+    const QString annullato =
+        u"Il ripristino dell'erogante 001 si era interrotto ed è stato annullato: archivi come prima."_s;
+    if (c.nellUnione) {
+        // Its seal cannot be read: nothing is done, and the marker says so to every save.
+        const QByteArray segnale = contenuto(dati(u"RipristinoInCorso-001.txt"_s));
+        EXPECT_EQ(righe(avvio()),
+                  righe(QStringList{u"Il ripristino interrotto dell'erogante 001 non può essere concluso ora: "
+                                    u"l'archivio eroganti (ArchErog.mdb) è in uso da un altro programma, e senza "
+                                    u"leggerlo non si può sapere se il ripristino era arrivato alla fine. Sarà "
+                                    u"annullato o completato a un prossimo avvio; fino ad allora i dati "
+                                    u"dell'erogante non possono essere modificati."_s}));
+        EXPECT_EQ(contenuto(dati(u"RipristinoInCorso-001.txt"_s)), segnale);
+    } else {
+        EXPECT_EQ(righe(avvio()), righe(QStringList{annullato}));
+    }
     if (c.svegliato) {
+        const QMap<QString, QByteArray> lasciati = ogniFile(dirDati());
         ::kill(static_cast<pid_t>(altro.processId()), SIGCONT);
         ASSERT_TRUE(attendiFine(altro));
-        EXPECT_EQ(contenuto(esito).split('\n').value(0), "fallito") << altro.readAll().toStdString();
-        EXPECT_TRUE(contenuto(esito).contains("Questo programma non ha scritto altro.")) << contenuto(esito).data();
+        const QString detto = QString::fromUtf8(contenuto(esito));
+        EXPECT_EQ(detto.split(u'\n').value(0), u"fallito"_s) << altro.readAll().toStdString();
+        if (c.unito) {
+            EXPECT_TRUE(detto.contains(u"L'archivio eroganti (ArchErog.mdb) è stato scritto dopo"_s)
+                        && detto.contains(u"il ripristino sarà completato al prossimo avvio"_s))
+                << detto.toStdString();
+            // Its commit, and nothing else: its pages were in place as it froze, the commit is its journal's going.
+            QMap<QString, QByteArray> dopo = ogniFile(dirDati()), prima = lasciati;
+            for (QMap<QString, QByteArray>* m : {&dopo, &prima})
+                m->remove(u".Erogante-001.lck"_s);
+            EXPECT_EQ(diversi(dopo, prima), "ArchErog.mdb-journal");
+        } else {
+            EXPECT_TRUE(detto.contains(u"Questo programma non ha scritto altro."_s)) << detto.toStdString();
+            EXPECT_FALSE(detto.contains(u"preso in carico da un altro computer"_s)) << detto.toStdString();
+        }
     }
     if (c.nellUnione)
         scriveAltro();
-    EXPECT_EQ(righeErog().toStdString(), prima.toStdString());
+    if (c.unito) {
+        // Sealed whole: completed, the employer the set's in the employers database and in its archives.
+        EXPECT_EQ(righe(avvio()), righe(QStringList{u"Il ripristino dell'erogante 001 si era interrotto ed è stato "
+                                                    u"completato."_s}));
+        EXPECT_EQ(rags(dati(u"ArchErog.mdb"_s)), u"Alfa"_s);
+        EXPECT_EQ(RigheQuery(dati(u"ArchErog.mdb"_s), u"SELECT NumCed FROM RiepINAILnew WHERE NumCed = 9"_s),
+                  QStringList());
+        for (const QString& nome : {u"001ARC04.mdb"_s, u"001ARC09.mdb"_s})
+            EXPECT_EQ(impronta(dati(nome)), improntaAttesa(nome)) << nome.toStdString();
+    } else {
+        if (c.nellUnione) {
+            EXPECT_EQ(righe(avvio()), righe(QStringList{annullato}));
+        }
+        EXPECT_EQ(righeErog().toStdString(), prima.toStdString());
+        QMap<QString, QString> archiviDopo = contenutiDati(dirDati());
+        archiviDopo.remove(u"ArchErog.mdb"_s);
+        QMap<QString, QString> attesi = archiviPrima;
+        attesi.remove(u"ArchErog.mdb"_s);
+        EXPECT_EQ(diverso(archiviDopo, attesi), "");
+    }
     EXPECT_EQ(RigheQuery(dati(u"ArchErog.mdb"_s), u"SELECT Codice FROM MemoEMENS WHERE Codice = 2"_s),
               QStringList{u"2"_s});
-    QMap<QString, QString> archiviDopo = contenutiDati(dirDati());
-    archiviDopo.remove(u"ArchErog.mdb"_s);
-    QMap<QString, QString> attesi = archiviPrima;
-    attesi.remove(u"ArchErog.mdb"_s);
-    EXPECT_EQ(diverso(archiviDopo, attesi), "");
+    EXPECT_EQ(fileIn(dirDati()).filter(u"RipristinoInCorso"_s).join(u' ').toStdString(), "");
     ApriConnessioneErog(-1);
 }
 
@@ -1269,4 +1357,253 @@ TEST_F(RipristinoUfficioTest, ARestoreOfArchivesLargerThanTheLiveOnesIsRefusedBe
     EXPECT_GT(servono, m.captured(2).toLongLong());
     // That room freed: done.
     EXPECT_TRUE(ripristinaCon(servono * MiB).startsWith(u"riuscito\n"_s)) << detto.toStdString();
+}
+
+// --- A start decides only on what it could read -------------------------------------------------------------------
+
+namespace {
+
+// What every file of the data folder holds, but the restore's lock and the marks that come and go with each start.
+QMap<QString, QByteArray> fileDaTenere(const QString& cartella)
+{
+    QMap<QString, QByteArray> f = ogniFile(cartella);
+    for (auto it = f.begin(); it != f.end();)
+        it = it.key().startsWith(u"Ripristino-001.lock"_s) || it.key().startsWith(u".RipristinoPresa"_s)
+                     || it.key().startsWith(u".Erogante-"_s) || it.key().startsWith(u".Ora-"_s)
+                 ? f.erase(it)
+                 : std::next(it);
+    return f;
+}
+
+QString testoNonConcluso(const QString& perche)
+{
+    return u"Il ripristino interrotto dell'erogante 001 non può essere concluso ora: %1, e senza leggerlo non si può "
+           u"sapere se il ripristino era arrivato alla fine. Sarà annullato o completato a un prossimo avvio; fino ad "
+           u"allora i dati dell'erogante non possono essere modificati."_s.arg(perche);
+}
+
+} // namespace
+
+// A restore killed right after its merge: every archive written, its seal committed. A start that cannot read the
+// seal (the employers database held exclusive by another program past the usual wait, renamed away, a read that
+// fails) takes that as no answer: it neither completes nor undoes the restore, leaves every file as it is, and says
+// why; a save into the employer meanwhile is refused in the interrupted restore's words. Once the seal reads, the
+// next start completes the restore: the employer is the set's, in its archives and in the employers database.
+struct CasoSigillo {
+    const char* nome;
+    enum Causa { Tenuto, Spostato, ErroreDiLettura } causa;
+    const char* perche;
+};
+
+class SigilloIlleggibile : public RipristinoUfficioTest, public ::testing::WithParamInterface<CasoSigillo> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, SigilloIlleggibile,
+    ::testing::Values(CasoSigillo{"heldExclusiveByAnotherProgram", CasoSigillo::Tenuto,
+                                  "l'archivio eroganti (ArchErog.mdb) è in uso da un altro programma"},
+                      CasoSigillo{"renamedAway", CasoSigillo::Spostato,
+                                  "l'archivio eroganti (ArchErog.mdb) non si trova nella cartella dei dati"},
+                      CasoSigillo{"aReadError", CasoSigillo::ErroreDiLettura,
+                                  "l'archivio eroganti (ArchErog.mdb) non è leggibile (disk I/O error)"}),
+    [](const ::testing::TestParamInfo<CasoSigillo>& i) { return std::string(i.param.nome); });
+
+TEST_P(SigilloIlleggibile, IsNoAnswerAndALaterStartConcludesTheRestore)
+{
+    const CasoSigillo& c = GetParam();
+    faiInsieme();
+    cambiaDopoInsieme();
+    ApriConnessioneErog(0);
+    const EsitoFiglio figlio = ripristinoUcciso(u"Ripristino:unito:1"_s);
+    ASSERT_TRUE(figlio.ucciso) << figlio.uscita.toStdString();
+    ASSERT_EQ(rags(dati(u"ArchErog.mdb"_s)), u"Alfa"_s);
+    const QString erog = dati(u"ArchErog.mdb"_s), altrove = percorso(u"ArchErog-altrove.mdb"_s);
+    const QString fermo = percorso(u"fermo-tiene"_s), riprendi = percorso(u"riprendi-tiene"_s);
+    QProcess tiene;
+    switch (c.causa) {
+    case CasoSigillo::Tenuto:
+        avviaSuComputer(tiene, AltroPc, u"FiglioUfficio.DISABLED_TieneArchivio"_s,
+                        variabili(percorso(u"esito-tiene"_s), {{u"VARNEL_PROVA_ARCHIVIO"_s, erog},
+                                                               {u"VARNEL_PROVA_INIZIO"_s, u"BEGIN EXCLUSIVE"_s},
+                                                               {u"VARNEL_PROVA_FERMO"_s, fermo},
+                                                               {u"VARNEL_PROVA_RIPRENDI"_s, riprendi}}),
+                        radice());
+        ASSERT_TRUE(AttendiSegnale(fermo)) << tiene.readAll().toStdString();
+        break;
+    case CasoSigillo::Spostato: ASSERT_TRUE(QFile::rename(erog, altrove)); break;
+    case CasoSigillo::ErroreDiLettura: SegnaleRipristino::SimulaErroreSigillo(SQLITE_IOERR); break;
+    }
+    const QMap<QString, QByteArray> lasciati = fileDaTenere(dirDati());
+    EXPECT_EQ(righe(avvio()), righe(QStringList{testoNonConcluso(QString::fromUtf8(c.perche))}));
+    EXPECT_EQ(diversi(fileDaTenere(dirDati()), lasciati), "");
+    EXPECT_EQ(righe(salva()),
+              righe(u"Errore: 19 - Il ripristino dell'erogante 001 si è interrotto: sarà annullato o completato a un "
+                    u"prossimo avvio del programma (ora %1). Dati non registrati (001ARC04.mdb)."_s.arg(
+                        QString::fromUtf8(c.perche))));
+    EXPECT_EQ(diversi(fileDaTenere(dirDati()), lasciati), "");
+    switch (c.causa) {
+    case CasoSigillo::Tenuto:
+        Segnala(riprendi);
+        ASSERT_TRUE(attendiFine(tiene));
+        break;
+    case CasoSigillo::Spostato: ASSERT_TRUE(QFile::rename(altrove, erog)); break;
+    case CasoSigillo::ErroreDiLettura: SegnaleRipristino::SimulaErroreSigillo(0); break;
+    }
+    EXPECT_EQ(righe(avvio()),
+              righe(QStringList{u"Il ripristino dell'erogante 001 si era interrotto ed è stato completato."_s}));
+    EXPECT_EQ(rags(dati(u"ArchErog.mdb"_s)), u"Alfa"_s);
+    for (const QString& nome : {u"001ARC04.mdb"_s, u"001ARC09.mdb"_s})
+        EXPECT_EQ(impronta(dati(nome)), improntaAttesa(nome)) << nome.toStdString();
+    EXPECT_EQ(fileIn(dirDati()).filter(u"RipristinoInCorso"_s).join(u' ').toStdString(), "");
+    EXPECT_EQ(righe(salva()), righe(QString()));
+    ApriConnessioneErog(-1);
+}
+
+// The lock file of a running restore read as its holder asks whether it is still its own, inside an archive's write:
+// unreadable once, the run goes on to its end; unreadable for longer than a moment, the run stops as a run taken
+// over does (nothing more written, its marker left) and says that its lock file could not be read. The next start
+// then undoes it.
+struct CasoLettura {
+    const char* nome;
+    int volte;   // readings of the lock file that fail
+    bool riuscito;
+};
+
+class BloccoIlleggibile : public RipristinoUfficioTest, public ::testing::WithParamInterface<CasoLettura> {};
+
+INSTANTIATE_TEST_SUITE_P(Casi, BloccoIlleggibile,
+                         ::testing::Values(CasoLettura{"once", 1, true},
+                                           CasoLettura{"longerThanTheRunWaits", 1000000, false}),
+                         [](const ::testing::TestParamInfo<CasoLettura>& i) { return std::string(i.param.nome); });
+
+TEST_P(BloccoIlleggibile, IsAskedAgainAndNeverTakenForAnotherHolder)
+{
+    const CasoLettura& c = GetParam();
+    faiInsieme();
+    cambiaDopoInsieme();
+    const QMap<QString, QString> prima = contenutiDati(dirDati());
+    PuntiControllo::Installa([volte = c.volte, contati = std::make_shared<int>(0)](const QString& punto) {
+        if (punto == u"ScritturaArchivio:sincronia"_s && ++*contati == 2)
+            BloccoRipristino::SimulaLettureFallite(volte);
+    });
+    Fake::messaggi().mostrati.clear();
+    const bool riuscito = ripristina();
+    PuntiControllo::Installa({});
+    BloccoRipristino::SimulaLettureFallite(0);
+    const QStringList detti = Fake::messaggi().testi();
+    EXPECT_EQ(riuscito, c.riuscito) << righe(detti);
+    EXPECT_FALSE(detti.join(u'\n').contains(u"preso in carico"_s)) << righe(detti);
+    if (c.riuscito) {
+        EXPECT_EQ(rags(dati(u"ArchErog.mdb"_s)), u"Alfa"_s);
+        EXPECT_EQ(fileIn(dirDati()).filter(u"Ripristino"_s).join(u' ').toStdString(), "");
+        return;
+    }
+    EXPECT_EQ(righe(detti),
+              righe(QStringList{u"Ripristino dell'erogante 001 interrotto: il file Ripristino-001.lock, che riserva il "
+                                u"ripristino a questo programma, non si è potuto leggere. Questo programma non ha "
+                                u"scritto altro. Il ripristino sarà annullato o completato al prossimo avvio del "
+                                u"programma; fino ad allora i dati dell'erogante non possono essere modificati."_s}));
+    EXPECT_TRUE(QFileInfo::exists(dati(u"RipristinoInCorso-001.txt"_s)));
+    EXPECT_EQ(righe(avvio()), righe(QStringList{u"Il ripristino dell'erogante 001 si era interrotto ed è stato "
+                                                u"annullato: archivi come prima."_s}));
+    EXPECT_EQ(diverso(contenutiDati(dirDati()), prima), "");
+}
+
+// Meanwhile another program replaced an archive the restore never wrote by an empty one and removed another, as an
+// initialization run elsewhere did. Whichever undo runs, the run's own after a failure or a start's after a kill, it
+// compares every archive that existed with its safety copy and writes back those that differ or are gone, and says
+// "come prima" only then. One it cannot write back now (another program holds it) is named: the marker and the
+// copies stay, and a later start ends the undo.
+struct CasoAnnullo {
+    const char* nome;
+    bool diAvvio;   // the start's undo of a killed run, else the run's own
+    bool tenuto;    // another program holds the replaced archive
+};
+
+class AnnulloCompleto : public RipristinoUfficioTest, public ::testing::WithParamInterface<CasoAnnullo> {};
+
+INSTANTIATE_TEST_SUITE_P(Casi, AnnulloCompleto,
+                         ::testing::Values(CasoAnnullo{"theRunsOwn", false, false},
+                                           CasoAnnullo{"theRunsOwnWithAnArchiveHeld", false, true},
+                                           CasoAnnullo{"aStarts", true, false},
+                                           CasoAnnullo{"aStartsWithAnArchiveHeld", true, true}),
+                         [](const ::testing::TestParamInfo<CasoAnnullo>& i) { return std::string(i.param.nome); });
+
+TEST_P(AnnulloCompleto, PutsBackEveryArchiveThatExistedOrSaysWhichIsNot)
+{
+    const CasoAnnullo& c = GetParam();
+    faiInsieme();
+    cambiaDopoInsieme();
+    const QMap<QString, QString> prima = contenutiDati(dirDati());
+    const QString fermo = percorso(u"fermo-tiene"_s), riprendi = percorso(u"riprendi-tiene"_s);
+    QProcess tiene;
+    // Archive 07 replaced by a new file renamed over it, archive 09 removed; the new 07 held when the case says so.
+    const auto altroProgramma = [&] {
+        const QString nuovo = percorso(u"nuovo07.mdb"_s);
+        EXPECT_TRUE(QFile::copy(dati(u"001ARC05.mdb"_s), nuovo));
+        EXPECT_EQ(
+            std::rename(QFile::encodeName(nuovo).constData(), QFile::encodeName(dati(u"001ARC07.mdb"_s)).constData()),
+            0);
+        EXPECT_TRUE(QFile::remove(dati(u"001ARC09.mdb"_s)));
+        if (!c.tenuto)
+            return;
+        avviaSuComputer(tiene, AltroPc, u"FiglioUfficio.DISABLED_TieneArchivio"_s,
+                        variabili(percorso(u"esito-tiene"_s), {{u"VARNEL_PROVA_ARCHIVIO"_s, dati(u"001ARC07.mdb"_s)},
+                                                               {u"VARNEL_PROVA_INIZIO"_s, u"BEGIN IMMEDIATE"_s},
+                                                               {u"VARNEL_PROVA_FERMO"_s, fermo},
+                                                               {u"VARNEL_PROVA_RIPRENDI"_s, riprendi}}),
+                        radice());
+        EXPECT_TRUE(AttendiSegnale(fermo)) << tiene.readAll().toStdString();
+    };
+    const QString annullato =
+        u"Il ripristino dell'erogante 001 si era interrotto ed è stato annullato: archivi come prima."_s;
+    if (c.diAvvio) {
+        ApriConnessioneErog(0);
+        const EsitoFiglio figlio = ripristinoUcciso(u"Ripristino:archivio:1"_s);
+        ASSERT_TRUE(figlio.ucciso) << figlio.uscita.toStdString();
+        altroProgramma();
+        const QStringList detti = avvio();
+        if (c.tenuto) {
+            EXPECT_EQ(righe(detti),
+                      righe(QStringList{u"Il ripristino interrotto dell'erogante 001 non può ancora essere annullato: "
+                                        u"l'archivio 001ARC07.mdb è in uso da un altro programma (un ripristino fermo "
+                                        u"su un altro computer?). Sarà annullato a un prossimo avvio; fino ad allora i "
+                                        u"dati dell'erogante non possono essere modificati."_s}));
+        } else {
+            EXPECT_EQ(righe(detti), righe(QStringList{annullato}));
+        }
+    } else {
+        // The run fails writing its second archive, after another program did its work.
+        PuntiControllo::Installa([&](const QString& punto) {
+            if (punto == u"Ripristino:archivio"_s && !QFileInfo::exists(percorso(u"nuovo07.fatto"_s))) {
+                Segnala(percorso(u"nuovo07.fatto"_s));
+                altroProgramma();
+                SimulaDiscoPieno(0);
+            } else if (punto == u"Ripristino:annulla"_s) {
+                SimulaDiscoPieno(-1);
+            }
+        });
+        Fake::messaggi().mostrati.clear();
+        EXPECT_FALSE(ripristina());
+        PuntiControllo::Installa({});
+        SimulaDiscoPieno(-1);
+        const QString detto = Fake::messaggi().testi().join(u'\n');
+        if (c.tenuto)
+            EXPECT_TRUE(detto.contains(u"Erogante 001: ripristino da completare: l'archivio 001ARC07.mdb è in uso da "
+                                       u"un altro programma; sarà rimesso com'era e il ripristino sarà annullato al "
+                                       u"prossimo avvio."_s))
+                << detto.toStdString();
+        else
+            EXPECT_TRUE(detto.contains(u"Erogante 001: archivi come prima."_s)) << detto.toStdString();
+    }
+    if (c.tenuto) {
+        // Nothing more was written; the marker and the copies wait for the next start.
+        EXPECT_TRUE(QFileInfo::exists(dati(u"RipristinoInCorso-001.txt"_s)));
+        EXPECT_FALSE(QFileInfo::exists(dati(u"001ARC09.mdb"_s)));
+        Segnala(riprendi);
+        ASSERT_TRUE(attendiFine(tiene));
+        EXPECT_EQ(righe(avvio()), righe(QStringList{annullato}));
+    }
+    EXPECT_EQ(diverso(contenutiDati(dirDati()), prima), "");
+    EXPECT_EQ(fileIn(dirDati()).filter(u"RipristinoInCorso"_s).join(u' ').toStdString(), "");
+    ApriConnessioneErog(-1);
 }
