@@ -1440,6 +1440,14 @@ TEST_P(SigilloIlleggibile, IsNoAnswerAndALaterStartConcludesTheRestore)
                     u"prossimo avvio del programma (ora %1). Dati non registrati (001ARC04.mdb)."_s.arg(
                         QString::fromUtf8(c.perche))));
     EXPECT_EQ(diversi(fileDaTenere(dirDati()), lasciati), "");
+    // A new restore asked meanwhile cannot know what an undo of it would give back: refused before anything.
+    Fake::messaggi().mostrati.clear();
+    EXPECT_FALSE(ripristina());
+    EXPECT_TRUE(Fake::messaggi().testi().join(u'\n').startsWith(
+        u"L'erogante 001 ha un ripristino interrotto che non può essere valutato ora: %1."_s.arg(
+            QString::fromUtf8(c.perche))))
+        << righe(Fake::messaggi().testi());
+    EXPECT_EQ(diversi(fileDaTenere(dirDati()), lasciati), "");
     switch (c.causa) {
     case CasoSigillo::Tenuto:
         Segnala(riprendi);
