@@ -13,6 +13,7 @@
 #include "masterdata/OperazioniErogante.h"
 #include "masterdata/frmCerca.h"
 #include "platform/Clessidra.h"
+#include "platform/SegnoPresenza.h"
 #include "platform/Servizi.h"
 
 #include <QButtonGroup>
@@ -568,40 +569,56 @@ int SceltaNuovoErogante()
 } // namespace
 
 void KovfrmAnagErogantiGP::ConcludiOperazione(const std::function<Esito()>& operazione, const QString& errore,
-                                              int corrente, const QString& stato)
+                                              int corrente, const QString& stato, int ripreso)
 {
     Esito esito;
     {
         const Clessidra clessidra;
         esito = operazione();
     }
-    if (!esito && esito.errore().numero == OperazioniErogante::ErroreInUso) {
-        Servizi::messaggi().avviso(esito.descrizione());
-        return;
-    }
+    Servizi::FinestraPrincipale& principale = Servizi::finestraPrincipale();
     if (!esito) {
-        Servizi::messaggi().errore(errore);
+        if (esito.errore().numero == OperazioniErogante::ErroreInUso)
+            Servizi::messaggi().avviso(esito.descrizione());
+        else
+            Servizi::messaggi().errore(errore);
+        // Taken back only while its mark can be had now, so that its opening says nothing more: the refusal
+        // above has said why it cannot.
+        if (ripreso > 0) {
+            SegnoPresenza segno(SegnoErogante(static_cast<short>(ripreso)));
+            if (segno.prendi(SegnoPresenza::Modo::Condiviso))
+                principale.impostaErogante(ripreso);
+        }
         return;
     }
     RiapriDati();
-    Servizi::FinestraPrincipale& principale = Servizi::finestraPrincipale();
     if (principale.erogante()) {
         if (const Esito e = principale.aggiornaEroganti(); !e)
             MostraErrore(0, e.errore());
-        principale.impostaErogante(corrente);
+        if (corrente > 0)
+            principale.impostaErogante(corrente);
     }
-    Servizi::finestraPrincipale().messaggioStato(stato);
+    principale.messaggioStato(stato);
 }
 
-bool KovfrmAnagErogantiGP::EroganteUnoCorrente(const QString& nonEseguita)
+KovfrmAnagErogantiGP::EroganteUno KovfrmAnagErogantiGP::EroganteUnoCorrente(const QString& nonEseguita)
 {
+    // Whether the folder has employer 001 is read from the employers database, not guessed from the picker's
+    // list; a folder without it goes on without the switch.
+    const auto uno = LeggiErogante(cnErog, 1);
+    if (!uno) {
+        MostraErrore(0, uno.esito().errore());
+        return EroganteUno::Rifiutato;
+    }
+    if (!uno->has_value())
+        return EroganteUno::Assente;
     Servizi::FinestraPrincipale& principale = Servizi::finestraPrincipale();
     principale.impostaErogante(1);
     if (principale.erogante() == 1)
-        return true;
+        return EroganteUno::Corrente;
     // Its opening was refused and said why: the program stays on the employer it had.
     Servizi::messaggi().avviso(u"L'erogante 001 non può essere aperto ora: "_s + nonEseguita, windowTitle());
-    return false;
+    return EroganteUno::Rifiutato;
 }
 
 void KovfrmAnagErogantiGP::CreazioneErogante()
@@ -614,7 +631,8 @@ void KovfrmAnagErogantiGP::CreazioneErogante()
         return;
     // The row as read stays what the window compares with when the switch is refused.
     const QHash<QString, QString> letti = std::exchange(letti_, {});
-    if (!EroganteUnoCorrente(u"creazione dell'erogante %1 non eseguita."_s.arg(n, 3, 10, QChar(u'0')))) {
+    if (EroganteUnoCorrente(u"creazione dell'erogante %1 non eseguita."_s.arg(n, 3, 10, QChar(u'0')))
+        == EroganteUno::Rifiutato) {
         letti_ = letti;
         return;
     }
@@ -641,12 +659,23 @@ void KovfrmAnagErogantiGP::EliminazioneErogante()
         return;
     // The employer's edits go with it; employer 1 is current before anything is removed.
     const QHash<QString, QString> letti = std::exchange(letti_, {});
-    if (!EroganteUnoCorrente(u"eliminazione dell'erogante %1 non eseguita."_s.arg(c, 3, 10, QChar(u'0')))) {
+    const EroganteUno uno =
+        EroganteUnoCorrente(u"eliminazione dell'erogante %1 non eseguita."_s.arg(c, 3, 10, QChar(u'0')));
+    if (uno == EroganteUno::Rifiutato) {
         letti_ = letti;
         return;
     }
+    // Without employer 001 the program still has it open: it lets go of its connections and its mark first, so
+    // that it does not hold what it deletes, and shows no employer meanwhile.
+    int ripreso = 0;
+    if (EroganteAperto() == c || CodErogConnesso == c) {
+        ApriConnessioniERO(0);
+        principale.mostraNessunErogante();
+        ripreso = c;
+    }
     ConcludiOperazione([c] { return OperazioniErogante::EliminaErogante(cnErog, c); },
-                       u"Errore nella cancellazione dell'erogante!"_s, 1, u"Eliminazione codice %1 eseguita"_s.arg(c));
+                       u"Errore nella cancellazione dell'erogante!"_s, uno == EroganteUno::Corrente ? 1 : 0,
+                       u"Eliminazione codice %1 eseguita"_s.arg(c), ripreso);
 }
 
 void KovfrmAnagErogantiGP::DuplicazioneErogante()

@@ -71,15 +71,19 @@ private:
     QHash<QString, QString> testiCorrenti() const;
     // "&Conferma": false after the error box.
     bool Salva();
-    // Employer 1 made current, as creation and deletion need first; false, once said, when it cannot be opened.
-    bool EroganteUnoCorrente(const QString& nonEseguita);
+    // Employer 1 made current, as creation and deletion need first, where the folder has one: Rifiutato, once
+    // said, when it exists and cannot be opened now; Assente, nothing changed, when the folder has none.
+    enum class EroganteUno { Corrente, Assente, Rifiutato };
+    EroganteUno EroganteUnoCorrente(const QString& nonEseguita);
     // The operations on whole employers; each ends with the employer it leaves current shown.
     void CreazioneErogante();
     void EliminazioneErogante();
     void DuplicazioneErogante();
-    // Runs an operation; on success reloads the row and the picker and makes the employer corrente current.
+    // Runs an operation; on success reloads the row and the picker (which picks its first employer) and makes the
+    // employer corrente current (0: the picker's pick stays). On failure the employer ripreso, let go before it,
+    // is made current again where its mark can be had now, else none stays current.
     void ConcludiOperazione(const std::function<Esito()>& operazione, const QString& errore, int corrente,
-                            const QString& stato);
+                            const QString& stato, int ripreso = 0);
     void TN_DblClick(int indice);
     void TX_DblClick(int indice);
     void cmdTab0_Click(int indice);

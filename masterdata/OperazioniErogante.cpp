@@ -1,5 +1,8 @@
 #include "masterdata/OperazioniErogante.h"
 
+#include "data/AttesaArchivi.h"
+#include "data/BloccoRipristino.h"
+#include "data/GuardiaScritture.h"
 #include "data/Utilita.h"
 #include "platform/PuntiControllo.h"
 #include "platform/SegnoPresenza.h"
@@ -10,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlRecord>
 
@@ -43,6 +47,21 @@ void Rimuovi(const QStringList& file)
 
 QString Citato(const QString& nome) { return u"\""_s + QString(nome).replace(u"\""_s, u"\"\""_s) + u"\""_s; }
 
+// The employer's mark in the mode asked, with the busy timeout's wait. Refused while another clerk has the
+// employer open (for an exclusive mark) or a restore or deletion of it runs: said in the restore's words while a
+// live restore lock names its computer, else as the employer in use; operazione names what is not done.
+Esito PrendiSegno(SegnoPresenza& segno, int codice, SegnoPresenza::Modo modo, const QString& operazione)
+{
+    if (segno.prendi(modo, AttesaArchivi::Attesa))
+        return {};
+    if (const BloccoRipristino::Titolare t = BloccoRipristino::Stato(DirDati, codice); t.vivo)
+        return Esito::errore(GuardiaScritture::TestoRipristinoInCorso(codice, t.computer) + u"\n"_s
+                                 + operazione.at(0).toUpper() + operazione.mid(1) + u" non eseguita."_s,
+                             ErroreInUso);
+    return Esito::errore(u"Erogante %1 in uso da un altro utente: %2 non eseguita."_s.arg(TreCifre(codice), operazione),
+                         ErroreInUso);
+}
+
 } // namespace
 
 bool ConfermaArchiviPresenti(int codice, const QString& titolo)
@@ -57,6 +76,11 @@ bool ConfermaArchiviPresenti(int codice, const QString& titolo)
 
 Esito CreaErogante(const Connessione& cn, int codice, const QString& utente, const QDate& giorno)
 {
+    // Its archives are written from templates over any left under the code: nobody may have them open meanwhile.
+    SegnoPresenza presenza(SegnoErogante(static_cast<short>(codice)));
+    if (Esito e = PrendiSegno(presenza, codice, SegnoPresenza::Modo::Esclusivo, u"creazione"_s); !e)
+        return e;
+    const auto fine = qScopeGuard([&presenza] { presenza.rilasciaERimuovi(); });
     Transazione transazione(cn);
     if (!transazione.iniziata())
         return Esito::errore(u"Impossibile iniziare una transazione sull'archivio degli eroganti."_s);
@@ -86,9 +110,8 @@ Esito EliminaErogante(const Connessione& cn, int codice)
     // Another clerk with the employer open, even idle (he holds no lock of the archives), keeps its mark shared:
     // nothing is deleted under him. Held exclusive to the end, it also keeps others from opening it meanwhile.
     SegnoPresenza presenza(SegnoErogante(static_cast<short>(codice)));
-    if (!presenza.prendi(SegnoPresenza::Modo::Esclusivo))
-        return Esito::errore(u"Erogante %1 in uso da un altro utente: eliminazione non eseguita."_s.arg(codice),
-                             ErroreInUso);
+    if (Esito e = PrendiSegno(presenza, codice, SegnoPresenza::Modo::Esclusivo, u"eliminazione"_s); !e)
+        return e;
     RimuoviArchiviAccantonati();
     const QStringList file = FileArchiviErogante(static_cast<short>(codice));
     for (const QString& p : file)
@@ -141,6 +164,15 @@ Esito EliminaErogante(const Connessione& cn, int codice)
 
 Esito DuplicaErogante(const Connessione& cn, int sorgente, int destinazione, const QString& utente, const QDate& giorno)
 {
+    // The source is read as an open employer is; the target's archives, any left under its code included, are
+    // replaced, which nobody may have open meanwhile.
+    SegnoPresenza letto(SegnoErogante(static_cast<short>(sorgente)));
+    if (Esito e = PrendiSegno(letto, sorgente, SegnoPresenza::Modo::Condiviso, u"duplicazione"_s); !e)
+        return e;
+    SegnoPresenza scritto(SegnoErogante(static_cast<short>(destinazione)));
+    if (Esito e = PrendiSegno(scritto, destinazione, SegnoPresenza::Modo::Esclusivo, u"duplicazione"_s); !e)
+        return e;
+    const auto fine = qScopeGuard([&scritto] { scritto.rilasciaERimuovi(); });
     RimuoviArchiviAccantonati();
     // Every column of the table, Codice first, by the names the table has now.
     const QSqlRecord campi = cn.db().record(u"AnaErog"_s);

@@ -16,19 +16,25 @@ namespace OperazioniErogante {
 // deleted only when the user says so: false when there are some and the answer is No.
 bool ConfermaArchiviPresenti(int codice, const QString& titolo);
 
-// Row n with the values a new employer gets (the program's version label in s20), and its archives 04, 05
-// and 07 from their templates.
-Esito CreaErogante(const Connessione& cn, int codice, const QString& utente, const QDate& giorno);
-
-// The error of an employer that another clerk's program has open (its text says so).
+// The error of an employer whose mark cannot be had: another clerk's program has it open, or a restore or a
+// deletion of it runs (its text says so, in the restore's words while a live restore names its computer).
 constexpr long ErroreInUso = 3045;
 
-// The row, its RiepINAILNew rows and every archive file of the code. Refused while a connection of the
-// program holds one of the files, and with ErroreInUso while another clerk's program has the employer open.
+// Each operation holds the mark of the employer whose archives it writes or removes exclusive (SegnoErogante),
+// from before its first change to its end, and refuses with ErroreInUso, touching nothing, when it cannot have
+// it within the busy timeout.
+
+// Row n with the values a new employer gets (the program's version label in s20), and its archives 04, 05
+// and 07 from their templates, in place of any left under the code.
+Esito CreaErogante(const Connessione& cn, int codice, const QString& utente, const QDate& giorno);
+
+// The row, its RiepINAILNew rows and every archive file of the code. Refused also while a connection of the
+// program holds one of the files: its own program lets go of the employer first.
 Esito EliminaErogante(const Connessione& cn, int codice);
 
 // Row t as a copy of row s (s08 and d10 for t), s's numbering rows under t, and every archive file of s
-// copied under t through SQLite, so that a file open on another connection is read consistently.
+// copied under t through SQLite, so that a file open on another connection is read consistently; any archive
+// left under t is replaced. The source's mark is held shared meanwhile.
 Esito DuplicaErogante(const Connessione& cn, int sorgente, int destinazione, const QString& utente,
                       const QDate& giorno);
 

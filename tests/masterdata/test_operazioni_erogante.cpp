@@ -6,10 +6,13 @@
 #include "controls/CasellaIO.h"
 #include "controls/ColoriValidazione.h"
 #include "controls/IOSelErog.h"
+#include "data/BloccoRipristino.h"
 #include "data/Database.h"
+#include "data/GuardiaScritture.h"
 #include "masterdata/KovfrmAnagErogantiGP.h"
 #include "masterdata/OperazioniErogante.h"
 #include "masterdata/frmCerca.h"
+#include "platform/Percorsi.h"
 #include "platform/SegnoPresenza.h"
 #include "shell/frmMain.h"
 #include "support/AmbienteProgramma.h"
@@ -25,7 +28,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QThread>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using Servizi::Risposta;
@@ -34,6 +40,10 @@ namespace OpErog = OperazioniErogante;
 inline void PrintTo(const QString& testo, std::ostream* os) { *os << '"' << testo.toStdString() << '"'; }
 
 namespace {
+
+// Texts as gtest prints them readably.
+std::string T(const QString& testo) { return testo.toStdString(); }
+std::string T(const QStringList& righe) { return righe.join(u'\n').toStdString(); }
 
 class OperazioniErogante : public AmbienteProgramma {
 protected:
@@ -121,6 +131,38 @@ protected:
         Scegli(u"012"_s);
         premi(2);
         ASSERT_EQ(codiceMostrato(), u"12"_s);
+    }
+
+    // Where the program ends: on an employer that exists, shown as current, open under its mark and shown by the
+    // window, or on none (0). atteso < 0: any such employer, or none.
+    void controllaCorrente(int atteso) const
+    {
+        const int mostrato = principale_->SelErog()->CodErogante();
+        if (atteso >= 0) {
+            EXPECT_EQ(mostrato, atteso);
+        }
+        EXPECT_EQ(EroganteAperto(), mostrato);
+        EXPECT_EQ(CodErogConnesso, mostrato);
+        const QString voce = mostrato > 0 ? u"%1"_s.arg(mostrato, 3, 10, QChar(u'0')) : QString();
+        EXPECT_EQ(T(trova<QComboBox>(principale_->SelErog(), u"Cerca(0)"_s)->currentText()), T(voce));
+        if (mostrato > 0) {
+            EXPECT_FALSE(riga(mostrato).isEmpty()) << mostrato;
+            EXPECT_EQ(T(QFileInfo(cnARC04.percorso()).fileName()), T(voce + u"ARC04.mdb"_s));
+            EXPECT_EQ(T(codiceMostrato()), T(QString::number(mostrato)));
+        } else {
+            EXPECT_FALSE(cnARC04.aperta());
+        }
+    }
+    // Employer 2, a second one with its archives and a numbering row, and no employer 001 when asked (its row
+    // removed by hand: its archives stay, as a data folder needs them).
+    void aggiungiErogante2(bool senzaUno)
+    {
+        esegui(u"INSERT INTO AnaErog (Codice, Rags, Debr, s20, Euro) VALUES (2, 'ROSSI SPA', 'ROSSI', '2.0401', -1)"_s);
+        esegui(u"INSERT INTO RiepINAILNew (NumCED, Codice, Periodo, Data, Tipo, CodSede, Prov, Filiale) VALUES "
+               "(50, 2, '01/2026', '2026-02-01', 1, 'S1', 'RM', 0)"_s);
+        ASSERT_TRUE(CreaArchiviErogante(2));
+        if (senzaUno)
+            esegui(u"DELETE FROM AnaErog WHERE Codice = 1"_s);
     }
 
     std::unique_ptr<frmMain> principale_;
@@ -337,7 +379,7 @@ TEST_F(OperazioniErogante, AnEmployerOpenInAnotherClerksProgramIsNotDeleted)
     Fake::messaggi().rispondi(Risposta::Si);
     premi(3);
     ASSERT_EQ(Fake::messaggi().mostrati.size(), 2);
-    EXPECT_EQ(Fake::messaggi().ultimo(), u"Erogante 5 in uso da un altro utente: eliminazione non eseguita."_s);
+    EXPECT_EQ(Fake::messaggi().ultimo(), u"Erogante 005 in uso da un altro utente: eliminazione non eseguita."_s);
     EXPECT_EQ(Fake::messaggi().mostrati.last().icona, Servizi::Icona::Avviso);
     EXPECT_EQ(stato(), prima);
 
@@ -422,6 +464,202 @@ TEST_F(OperazioniErogante, CreationAndDeletionDoNotGoOnWhileEmployerOneIsHeldEls
     EXPECT_EQ(testoStato(), u"Eliminazione codice 5 eseguita"_s);
     EXPECT_EQ(EroganteAperto(), 1);
 }
+
+namespace {
+
+// A data folder without employer 001, the program on employer 2: creation and deletion go on without 001, and the
+// program ends on an employer that exists, open under its mark, or on none.
+struct CasoSenzaUno {
+    const char* nome;
+    int pulsante;               // 2 "&Nuovo", 3 "&Elimina"
+    QString codice;             // picked for a creation
+    QList<Risposta> risposte;   // the questions' answers
+    QString stato;              // the status bar's words
+    int dopo;                   // the employer current at the end; -1: one that exists, or none
+};
+
+void PrintTo(const CasoSenzaUno& c, std::ostream* os) { *os << c.nome; }
+
+class OperazioniEroganteSenzaUno : public OperazioniErogante, public ::testing::WithParamInterface<CasoSenzaUno> {};
+
+} // namespace
+
+TEST_P(OperazioniEroganteSenzaUno, CreationAndDeletionGoOnAndEndOnAnEmployerThatExists)
+{
+    const CasoSenzaUno& c = GetParam();
+    aggiungiErogante2(true);
+    ASSERT_NE(apri(2), nullptr);
+    ASSERT_EQ(EroganteAperto(), 2);
+    Fake::messaggi().mostrati.clear();
+    for (const Risposta r : c.risposte)
+        Fake::messaggi().rispondi(r);
+    if (c.pulsante == 2)
+        Scegli(c.codice);
+    premi(c.pulsante);
+
+    EXPECT_EQ(T(testoStato()), T(c.stato));
+    EXPECT_EQ(Fake::messaggi().mostrati.size(), c.risposte.size()) << T(Fake::messaggi().testi());
+    if (c.pulsante == 2) {
+        const int n = c.codice.toInt();
+        EXPECT_EQ(T(riga(n, u"s20, s08"_s)), "2.0401|d'amico");
+        for (const int numero : {4, 5, 7})
+            EXPECT_TRUE(esiste(u"%1ARC%2.mdb"_s.arg(c.codice).arg(numero, 2, 10, QChar(u'0'))));
+    } else {
+        // Nothing of employer 2 is left: row, numbering, archives, mark.
+        EXPECT_EQ(T(riga(2)), "");
+        EXPECT_EQ(T(righe(u"SELECT NumCED FROM RiepINAILNew WHERE Codice = 2"_s)), "");
+        EXPECT_EQ(T(QDir(dirDati()).entryList({u"002*"_s, u"*002.lck"_s}, QDir::Files | QDir::Hidden)), "");
+        EXPECT_FALSE(riga(5).isEmpty());
+        EXPECT_TRUE(esiste(u"005ARC04.mdb"_s));
+    }
+    controllaCorrente(c.dopo);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, OperazioniEroganteSenzaUno,
+    ::testing::Values(
+        CasoSenzaUno{"Creation", 2, u"003"_s, {}, u"Creazione codice 3 eseguita"_s, 3},
+        // Its archives are there (a data folder holds them): the clerk agrees to their replacement.
+        CasoSenzaUno{"CreationOfEmployerOne", 2, u"001"_s, {Risposta::Si}, u"Creazione codice 1 eseguita"_s, 1},
+        CasoSenzaUno{"DeletionOfTheCurrentEmployer", 3, {}, {Risposta::Si}, u"Eliminazione codice 2 eseguita"_s, -1}),
+    [](const ::testing::TestParamInfo<CasoSenzaUno>& i) { return std::string(i.param.nome); });
+
+// Another program on the same data folder, which it reaches through a link from a program folder of its own, holds
+// employer VARNEL_PROVA_EROGANTE until it is killed: as a clerk's program with it open (its mark shared), or with
+// VARNEL_PROVA_RIPRISTINO as another computer's restore of it (its live restore lock, its mark exclusive).
+TEST(FiglioEliminazione, DISABLED_TieneErogante)
+{
+    Percorsi::ImpostaCartellaProgramma(qEnvironmentVariable("VARNEL_PROVA_PROGRAMMA"));
+    DirDati = qEnvironmentVariable("VARNEL_PROVA_DATI");
+    const auto codice = static_cast<short>(qEnvironmentVariableIntValue("VARNEL_PROVA_EROGANTE"));
+    std::optional<BloccoRipristino> blocco;
+    std::optional<SegnoPresenza> segno;
+    if (qEnvironmentVariableIsSet("VARNEL_PROVA_RIPRISTINO")) {
+        BloccoRipristino::ImpostaComputer(u"altro-pc"_s, u"0123456789abcdef0123456789abcdef"_s,
+                                          u"11111111-2222-3333-4444-555555555555"_s);
+        blocco.emplace(DirDati, codice);
+        ASSERT_EQ(blocco->prendi(), BloccoRipristino::Presa::Presa);
+        segno.emplace(SegnoErogante(codice));
+        ASSERT_TRUE(segno->prendi(SegnoPresenza::Modo::Esclusivo));
+    } else {
+        CodErogConnesso = codice;
+        ASSERT_TRUE(ApriConnessioniERO(-1));
+        ASSERT_TRUE(cnARC04.aperta());
+    }
+    Segnala(qEnvironmentVariable("VARNEL_PROVA_PRONTO"));
+    QThread::sleep(60);
+}
+
+namespace {
+
+// An operation that replaces or removes the archives of an employer another program holds: refused in words that
+// name the employer, nothing touched, the program on the employer it should be on.
+struct CasoTenuto {
+    const char* nome;
+    int pulsante;   // 2 creation of 012 over its archives, 3 deletion of the current 002, 4 duplication of 005 onto 012
+    bool senzaUno;   // a data folder without employer 001
+    // Held by another computer's restore, else open in another clerk's program (a restore of the current 002
+    // cannot start while this program has it open).
+    bool ripristino;
+    int dopo;   // the employer current at the end (0: none)
+};
+
+void PrintTo(const CasoTenuto& c, std::ostream* os) { *os << c.nome; }
+
+class OperazioniEroganteTenuto : public OperazioniErogante, public ::testing::WithParamInterface<CasoTenuto> {
+protected:
+    // A row of its own in each archive of the employer, which a replaced or removed archive would lose.
+    void segnaArchivi(int codice) const
+    {
+        for (const QString& p : FileArchiviErogante(static_cast<short>(codice))) {
+            const Connessione cn = ApriConnessione(p);
+            ASSERT_TRUE(cn.esegui(u"CREATE TABLE Prova (x INTEGER)"_s));
+            ASSERT_TRUE(cn.esegui(u"INSERT INTO Prova VALUES (77)"_s));
+        }
+    }
+    QStringList segni(int codice) const
+    {
+        QStringList s;
+        for (const QString& p : FileArchiviErogante(static_cast<short>(codice)))
+            s << QFileInfo(p).fileName() + u':' + RigheQuery(p, u"SELECT x FROM Prova"_s).join(u',');
+        return s;
+    }
+};
+
+} // namespace
+
+TEST_P(OperazioniEroganteTenuto, IsRefusedAndNamedAndTouchesNothing)
+{
+    const CasoTenuto& c = GetParam();
+    aggiungiErogante2(c.senzaUno);
+    // Archives of 012 without its row: a free code to the picker.
+    ASSERT_TRUE(CreaArchiviErogante(12));
+    const int tenuto = c.pulsante == 3 ? 2 : 12;
+    ASSERT_NE(apri(c.pulsante == 3 ? 2 : 5), nullptr);
+    segnaArchivi(tenuto);
+
+    const QString collegamento = QDir(radice()).filePath(u"dati-collegati"_s);
+    ASSERT_TRUE(QFile::link(dirDati(), collegamento));
+    const QString pronto = QDir(radice()).filePath(u"pronto"_s);
+    QProcess altro;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    env.insert(u"VARNEL_PROVA_PROGRAMMA"_s, altraCartellaProgramma(u"altro-programma"_s));
+    env.insert(u"VARNEL_PROVA_DATI"_s, collegamento);
+    env.insert(u"VARNEL_PROVA_EROGANTE"_s, QString::number(tenuto));
+    env.insert(u"VARNEL_PROVA_PRONTO"_s, pronto);
+    if (c.ripristino)
+        env.insert(u"VARNEL_PROVA_RIPRISTINO"_s, u"1"_s);
+    altro.setProcessEnvironment(env);
+    altro.setProcessChannelMode(QProcess::MergedChannels);
+    altro.start(QCoreApplication::applicationFilePath(),
+                {u"--gtest_also_run_disabled_tests"_s, u"--gtest_filter=FiglioEliminazione.DISABLED_TieneErogante"_s});
+    const auto fine = qScopeGuard([&altro] {
+        altro.kill();
+        altro.waitForFinished();
+    });
+    const QDeadlineTimer scadenza(60000);
+    while (!QFile::exists(pronto) && !scadenza.hasExpired() && altro.state() != QProcess::NotRunning)
+        QThread::msleep(5);
+    ASSERT_TRUE(QFile::exists(pronto)) << altro.readAll().toStdString();
+
+    const QStringList prima = stato();
+    const QStringList segniPrima = segni(tenuto);
+    ASSERT_GE(segniPrima.size(), 3);
+    ASSERT_TRUE(segniPrima.filter(u":77"_s).size() == segniPrima.size()) << T(segniPrima);
+    Fake::messaggi().mostrati.clear();
+    Fake::messaggi().rispondi(Risposta::Si);
+    if (c.pulsante != 3)
+        Scegli(u"012"_s);
+    premi(c.pulsante);
+
+    const QString operazione = c.pulsante == 2   ? u"creazione"_s
+                               : c.pulsante == 3 ? u"eliminazione"_s
+                                                 : u"duplicazione"_s;
+    const QString codice = u"%1"_s.arg(tenuto, 3, 10, QChar(u'0'));
+    const QString rifiuto = c.ripristino
+                                ? GuardiaScritture::TestoRipristinoInCorso(tenuto, u"altro-pc"_s) + u"\n"_s
+                                      + operazione.at(0).toUpper() + operazione.mid(1) + u" non eseguita."_s
+                                : u"Erogante %1 in uso da un altro utente: %2 non eseguita."_s.arg(codice, operazione);
+    QStringList detto = Fake::messaggi().testi();
+    ASSERT_FALSE(detto.isEmpty());
+    detto.removeFirst();   // the question: the deletion's, or that of the archives already under 012
+    EXPECT_EQ(T(detto), T(rifiuto));
+    EXPECT_EQ(T(stato()), T(prima));
+    EXPECT_EQ(T(segni(tenuto)), T(segniPrima));
+    controllaCorrente(c.dopo);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casi, OperazioniEroganteTenuto,
+                         ::testing::Values(CasoTenuto{"CreationOverOpenArchives", 2, false, false, 1},
+                                           CasoTenuto{"CreationOverRestoredArchives", 2, false, true, 1},
+                                           CasoTenuto{"CreationWithoutOneOverOpenArchives", 2, true, false, 5},
+                                           CasoTenuto{"CreationWithoutOneOverRestoredArchives", 2, true, true, 5},
+                                           CasoTenuto{"DuplicationOverOpenArchives", 4, false, false, 5},
+                                           CasoTenuto{"DuplicationOverRestoredArchives", 4, false, true, 5},
+                                           CasoTenuto{"DeletionOfAnOpenEmployer", 3, false, false, 1},
+                                           CasoTenuto{"DeletionWithoutOneOfAnOpenEmployer", 3, true, false, 2}),
+                         [](const ::testing::TestParamInfo<CasoTenuto>& i) { return std::string(i.param.nome); });
 
 // The child of the kill test below: deletes employer 5 of the data folder it is given and is killed at its point.
 TEST(FiglioEliminazione, DISABLED_EliminaErogante5)
