@@ -49,12 +49,20 @@ bool mossaUtente(Qt::FocusReason motivo)
 
 } // namespace
 
-CasellaIO::CasellaIO(QWidget* parent) : QLineEdit(parent) { setColore(colore_); }
+CasellaIO::CasellaIO(QWidget* parent) : CasellaIO(u"TX"_s, {}, parent) {}
 
 CasellaIO::CasellaIO(const QString& tipoCampo, const Attributi& attributi, QWidget* parent)
     : QLineEdit(parent), tipoCampo_(tipoCampo), attributi_(attributi)
 {
     setColore(colore_);
+    // A text the program puts in the box (another record shown) ends what was judged of the one before: the same
+    // text typed again is judged again.
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (!isModified()) {
+            testoGiudicato_.reset();
+            dettoAlSalvataggio_.reset();
+        }
+    });
 }
 
 void CasellaIO::setColore(Vb::Colore colore)
@@ -191,6 +199,11 @@ CasellaIO* CasellaIO::PrimaRifiutata(QWidget* finestra)
     if (!finestra)
         return nullptr;
     const QList<CasellaIO*> caselle = finestra->findChildren<CasellaIO*>();
+    // The warning of a box left just before the save (a click on the button moves the focus) comes before the
+    // save's own words, not after them.
+    for (CasellaIO* box : caselle)
+        if (box->avviso_ && !(box->ultimoRifiuto_ && box->testoGiudicato_ == box->text()))
+            box->mostraAvviso();
     // The box the user is in may not have been left yet: a click on a button that takes no focus, a shortcut.
     auto* attiva = qobject_cast<CasellaIO*>(QApplication::focusWidget());
     if (attiva && caselle.contains(attiva) && attiva->modificabile(finestra)) {
@@ -200,9 +213,12 @@ CasellaIO* CasellaIO::PrimaRifiutata(QWidget* finestra)
             if (attiva->colore_ == ColoreNonValido) {
                 attiva->accodaAvviso(verdetto, titolo);
             } else {
-                // As if left and entered again: the user is still in it.
+                // As if left and entered again: the user is still in it. Its warning is said now, and not again
+                // when he leaves it with the same text.
                 attiva->setColore(ColoreFocus);
                 attiva->testoAllIngresso_ = attiva->text();
+                attiva->avvisa(verdetto, titolo);
+                attiva->dettoAlSalvataggio_ = std::pair{attiva->text(), verdetto};
             }
         }
         if (attiva->ultimoRifiuto_ && attiva->testoGiudicato_ == attiva->text()) {
@@ -223,8 +239,11 @@ CasellaIO* CasellaIO::PrimaRifiutata(QWidget* finestra)
         // However the box was left (another window, a tab, a message, the program), its text is judged and
         // followed through as on leaving it.
         if (!rifiutata && box->daGiudicare()) {
-            box->giudica(&titolo);
+            const Vb::Colore verdetto = box->giudica(&titolo);
             rifiutata = box->colore_ == ColoreNonValido;
+            // A warning (a wrong check character, a required box empty) lets the save go on.
+            if (!rifiutata)
+                box->avvisa(verdetto, titolo);
         }
         if (!rifiutata)
             continue;
@@ -343,6 +362,7 @@ void CasellaIO::focusOutEvent(QFocusEvent* evento)
         return;
     haFocus_ = false;
     const bool utenteDentro = std::exchange(utenteDentro_, false);
+    const auto detto = std::exchange(dettoAlSalvataggio_, std::nullopt);
     const QWidget* verso = QApplication::focusWidget();
     // Only a move to another box of the same window is a leaving that validates.
     if (!verso || finestraDi(verso) != finestraDi(this) || !isVisible() || !isEnabled())
@@ -358,5 +378,7 @@ void CasellaIO::focusOutEvent(QFocusEvent* evento)
     const Vb::Colore verdetto = giudica(&titolo);
     if (colore_ == ColoreNonValido)
         trattieni();
+    else if (detto == std::pair{text(), verdetto})
+        return;
     accodaAvviso(verdetto, titolo);
 }

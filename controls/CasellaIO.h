@@ -8,8 +8,8 @@
 // validator's messages are titled with the caption of the box (the label whose buddy it is) when it has one;
 // none is shown while another message box or question is up. A box that refuses its value keeps the focus with
 // its text selected, so that the next key replaces it. Before a save a window asks PrimaRifiutata, which judges
-// every box the user typed in and did not leave as if he left it then: a click on a button still reaches the button
-// after the box took the focus back.
+// every box the user typed in and did not leave as if he left it then, its warning included: a click on a button
+// still reaches the button after the box took the focus back.
 
 #include "controls/ColoriValidazione.h"
 #include "data/GestGriglie.h"
@@ -86,8 +86,11 @@ public:
     // the user typed, or null. Every box whose typed text was not judged on its leaving (the box with the focus, or
     // one left for another window, a tab, a message or a move of the program's) is judged now as on leaving it:
     // its text takes its form and the window's slots of validata run, so that what the save reads is what Tab
-    // would have left. A text the program put in a box is not judged. The box found takes the focus with its text
-    // selected (its tab made current) and its message is shown, once.
+    // would have left, and the warning Tab would give (a wrong check character, a required box empty) is shown
+    // before the save goes on; a warning of a box left just before is shown now too. Each warning once: the box
+    // the user stays in gives none when he leaves it with the text the save judged. A text the program put in a
+    // box is not judged. The box found takes the focus with its text selected (its tab made current) and its
+    // message is shown, once.
     static CasellaIO* PrimaRifiutata(QWidget* finestra);
 
 signals:
@@ -132,6 +135,8 @@ private:
     bool ultimoRifiuto_ = false;              // that judgement refused it
     QString titoloGiudizio_ = QStringLiteral("Testo");   // the validator's title of that judgement
     std::optional<std::pair<Vb::Colore, QString>> avviso_;   // queued warning: verdict and validator's title
+    // The text and verdict whose warning a save gave while the user stayed in the box.
+    std::optional<std::pair<QString, Vb::Colore>> dettoAlSalvataggio_;
     std::function<QString(const QString&)> forma_;
     int lunghezzaForma_ = 0;
 };

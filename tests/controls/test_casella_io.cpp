@@ -433,6 +433,93 @@ TEST_F(CasellaIOSalvataggio, AWindowsOwnRuleRefusesAsTheValidatorDoes)
     EXPECT_EQ(importo->selectedText(), importo->text());
 }
 
+// A box the save judges gives the warning its leaving would give, once, and lets the save go on: a tax code with a
+// wrong check character, a required box emptied, however the box was left. The same code typed again after the
+// program put another text in the box is judged again.
+TEST_F(CasellaIOSalvataggio, ABoxJudgedByTheSaveWarnsAsItsLeavingWouldAndLetsTheSaveGoOn)
+{
+    enum class Via { NonLasciata, Programma, Clic };
+    const struct {
+        const char* nome;
+        Via via;
+    } vie[] = {{"not left", Via::NonLasciata}, {"left by the program", Via::Programma}, {"a click", Via::Clic}};
+    const struct {
+        const char16_t* digitato;
+        const char16_t* avviso;
+        Vb::Colore colore;   // once the box is left
+    } codici[] = {
+        {u"RSSMRA80A01H501X", u"Codice Fiscale o Partita IVA ERRATO/A!!!", ColoreCodFiscErrato},
+        {u"", u"CAMPO OBBLIGATORIO!!!", ColoreObbligatorio},
+    };
+    for (const auto& c : codici)
+        for (const auto& v : vie) {
+            const QString digitato = QString::fromUtf16(c.digitato);
+            SCOPED_TRACE(std::string(v.nome) + " \"" + digitato.toStdString() + '"');
+            conferma->setFocusPolicy(v.via == Via::Clic ? Qt::StrongFocus : Qt::NoFocus);
+            // A code of the archive, shown by the program.
+            codice->setText(u"RSSMRA80A01H501U"_s);
+            codice->setFocus(Qt::TabFocusReason);
+            QApplication::processEvents();
+            codice->selectAll();
+            premi(codice, Qt::Key_Backspace, u"\b"_s);
+            digita(codice, digitato);
+            if (v.via == Via::Programma)
+                importo->setFocus(Qt::OtherFocusReason);
+            QApplication::processEvents();
+            Fake::messaggi().mostrati.clear();
+            salvataggi = 0;
+            clicca();
+            EXPECT_EQ(salvataggi, 1);
+            EXPECT_EQ(rifiutata, nullptr);
+            EXPECT_EQ(Fake::messaggi().testi(), QStringList{QString::fromUtf16(c.avviso)});
+            EXPECT_EQ(Fake::messaggi().mostrati.value(0).titolo, u"Cod. Fisc./P.IVA"_s);
+            EXPECT_EQ(codice->text(), digitato);
+            // The user still in it keeps the focus colour.
+            EXPECT_EQ(codice->colore(), v.via == Via::NonLasciata ? ColoreFocus : c.colore);
+
+            // Judged: a second save says nothing more.
+            Fake::messaggi().mostrati.clear();
+            clicca();
+            EXPECT_EQ(rifiutata, nullptr);
+            EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
+        }
+}
+
+// A box the save judged while the user stayed in it: leaving it with the same text says nothing more; with another
+// text, its own warning.
+TEST_F(CasellaIOSalvataggio, LeavingABoxTheSaveJudgedDoesNotRepeatItsWarning)
+{
+    conferma->setFocusPolicy(Qt::NoFocus);
+    codice->setFocus(Qt::TabFocusReason);
+    digita(codice, u"RSSMRA80A01H501X"_s);
+    clicca();
+    EXPECT_EQ(Fake::messaggi().testi(), QStringList{u"Codice Fiscale o Partita IVA ERRATO/A!!!"_s});
+    ASSERT_TRUE(codice->hasFocus());
+    premi(codice, Qt::Key_Tab, u"\t"_s);
+    QApplication::processEvents();
+    EXPECT_FALSE(codice->hasFocus());
+    EXPECT_EQ(codice->colore(), ColoreCodFiscErrato);
+    EXPECT_EQ(Fake::messaggi().mostrati.size(), 1);
+
+    // Entered again and left again: a leaving of its own, which warns as every leaving does.
+    codice->setFocus(Qt::TabFocusReason);
+    premi(codice, Qt::Key_Tab, u"\t"_s);
+    QApplication::processEvents();
+    EXPECT_EQ(Fake::messaggi().mostrati.size(), 2);
+
+    // Saved while the user is in it, then typed again before he leaves: the new text is judged and said.
+    codice->setFocus(Qt::TabFocusReason);
+    codice->selectAll();
+    digita(codice, u"RSSMRA80A01H501Y"_s);
+    clicca();
+    EXPECT_EQ(Fake::messaggi().mostrati.size(), 3);
+    codice->selectAll();
+    digita(codice, u"RSSMRA80A01H501Z"_s);
+    premi(codice, Qt::Key_Tab, u"\t"_s);
+    QApplication::processEvents();
+    EXPECT_EQ(Fake::messaggi().mostrati.size(), 4);
+}
+
 // A box with a form of its text (a tax code): typed or pasted, the text takes the form before the length limit.
 TEST_F(CasellaIOTest, TypedAndPastedTextTakesTheFormBeforeTheLengthLimit)
 {
