@@ -735,6 +735,10 @@ bool ArchivioOccupato(const Errore& errore)
 
 QString TestoArchivioOccupato(const QString& percorso)
 {
+    // Another computer's restore holds it until it ends, however long that computer stays frozen.
+    if (!percorso.isEmpty())
+        if (QString ripristino = GuardiaScritture::TestoArchivioDelRipristino(percorso); !ripristino.isEmpty())
+            return ripristino;
     QString testo = u"Archivio in uso da un altro utente: riprovare tra qualche istante."_s;
     if (!percorso.isEmpty())
         testo += u'\n' + QFileInfo(percorso).fileName();

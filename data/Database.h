@@ -186,7 +186,8 @@ bool TestDataBase(const QString& percorso, const QString& password);
 
 // An error of a locked or busy archive: another clerk's process held it beyond the busy timeout.
 bool ArchivioOccupato(const Errore& errore);
-// What the user is told of a busy archive, naming it (file name only) when the path is known.
+// What the user is told of a busy archive, naming it (file name only) when the path is known; while another
+// computer's restore holds it, the restore's words (GuardiaScritture::TestoArchivioDelRipristino).
 QString TestoArchivioOccupato(const QString& percorso = {});
 
 // --- The connections and paths of the run ------------------------------------------------------------------

@@ -250,6 +250,37 @@ QString TestoRipristinoInCorso(int codErog, const QString& computer)
            u"termine."_s.arg(codice(codErog), computer.isEmpty() ? u"?"_s : computer);
 }
 
+QString TestoArchivioDelRipristino(const QString& archivio)
+{
+    const QFileInfo info(archivio);
+    const QString cartella = info.absolutePath();
+    QList<int> codici;
+    if (const int cod = eroganteDi(archivio); cod != 0) {
+        codici << cod;
+    } else if (info.fileName().compare(u"ArchErog.mdb"_s, Qt::CaseInsensitive) == 0) {
+        // Any restore may be holding it, in its merge: those whose marker is there.
+        static const QRegularExpression segnale(u"^RipristinoInCorso-(\\d{3})\\.txt$"_s,
+                                                QRegularExpression::CaseInsensitiveOption);
+        for (const QString& nome : QDir(cartella).entryList(QDir::Files | QDir::Hidden, QDir::Name))
+            if (const auto m = segnale.match(nome); m.hasMatch())
+                codici << m.captured(1).toInt();
+    } else {
+        return {};
+    }
+    for (const int cod : std::as_const(codici)) {
+        {
+            QMutexLocker blocco(&mutex());
+            if (esenti().contains(chiaveEsenzione(cartella, cod)))
+                continue;
+        }
+        if (const BloccoRipristino::Titolare t = BloccoRipristino::Stato(cartella, cod);
+            t.vivo && !t.computer.isEmpty())
+            return u"Ripristino dell'erogante %1 in corso sul computer %2: l'archivio %3 è in uso fino al termine del "
+                   u"ripristino."_s.arg(codice(cod), t.computer, info.fileName());
+    }
+    return {};
+}
+
 QString TestoEroganteBloccato(int codErog)
 {
     return u"I dati dell'erogante %1 non possono essere modificati finché l'erogante non viene ripristinato da una "

@@ -39,6 +39,12 @@ bool RipristinoVivo(const QString& cartellaDati, int codErog);
 // restore from a backup set to be whole again.
 QString TestoRipristinoInCorso(int codErog, const QString& computer);
 QString TestoEroganteBloccato(int codErog);
+// The words for an archive held beyond the busy timeout when its holder is another process's restore: an
+// employer's archive (NNNARCnn.mdb) while that employer's restore lock has a live holder that names its computer,
+// the employers database while a restore's marker stands beside it with such a lock. They name the archive, the
+// restore and its computer, and promise no short wait: a restore whose computer froze holds it for as long as that
+// computer stays frozen. Empty for any other archive or holder, this process's own restores included.
+QString TestoArchivioDelRipristino(const QString& archivio);
 
 // Before a transaction begins: waits, at most the busy timeout, while a restore runs on an archive the
 // connection holds, so that a save beside a restore waits for it as for any busy archive.

@@ -10,6 +10,7 @@
 #include "data/Utilita.h"
 #include "masterdata/OperazioniErogante.h"
 #include "platform/LavoroInSospeso.h"
+#include "platform/MessaggiTrattenuti.h"
 #include "platform/Vb.h"
 #include "shell/KovFrmOptions.h"
 #include "shell/MenuLaterale.h"
@@ -288,9 +289,21 @@ void frmMain::Carica()
         ScegliCartellaDati(this, true);
     // What a deletion or duplication cut short left behind.
     OperazioniErogante::RimuoviArchiviAccantonati();
-    // A restore killed midway: the live archives back from its safety copies, before anything opens them.
+    // A restore killed midway: the live archives back from its safety copies, before anything opens them. What
+    // it says is kept, so that the load's pick refused for the same cause (a restore running on another computer)
+    // does not say it again.
     QList<int> completati;
-    AnnullaRipristiniInterrotti(DirDati, &completati);
+    QList<Servizi::Messaggio> detti;
+    {
+        Servizi::MessaggiTrattenuti trattenuti;
+        AnnullaRipristiniInterrotti(DirDati, &completati);
+        detti = trattenuti.prendi();
+    }
+    dettiAllAvvio_.clear();
+    for (const Servizi::Messaggio& m : std::as_const(detti)) {
+        dettiAllAvvio_ << m.testo;
+        Servizi::messaggi().mostra(m);
+    }
     ApriConnessioneErog(-1);
     // A restore killed after its merge is ended as a whole run ends.
     if (cnErog.aperta())
@@ -394,11 +407,12 @@ void frmMain::mnuF_Click(int indice)
 void frmMain::ImpostaErogante(const RigaComando& riga)
 {
     // The load's pick refused: said here, unless another employer is asked for (the clerk did not ask for that
-    // one), and the same one is not waited for twice.
+    // one) or the load has said it already, and the same one is not waited for twice.
     const QString rinviato = std::exchange(rifiutoRinviato_, QString());
     const int rifiutato = std::exchange(codiceRifiutato_, 0);
-    const auto diciRinviato = [&rinviato] {
-        if (!rinviato.isEmpty())
+    const QStringList detti = std::exchange(dettiAllAvvio_, {});
+    const auto diciRinviato = [&rinviato, &detti] {
+        if (!rinviato.isEmpty() && !detti.contains(rinviato))
             Servizi::messaggi().avviso(rinviato);
     };
     // Without the employers database there is no employer to open; its own message has been given.

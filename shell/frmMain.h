@@ -168,6 +168,8 @@ private:
     bool rinviaRifiuto_ = false;
     QString rifiutoRinviato_;
     int codiceRifiutato_ = 0;
+    // What the load's look at the restores' markers said: a refusal of its pick in the same words is not repeated.
+    QStringList dettiAllAvvio_;
     QLabel* pannelli_[4] = {};
     QLabel* bollino_ = nullptr;
     QLabel* logo_ = nullptr;

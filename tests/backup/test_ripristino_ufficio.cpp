@@ -19,13 +19,16 @@
 #include "shell/frmMain.h"
 #include "support/DiscoPiccolo.h"
 #include "support/FinestreProva.h"
+#include "support/PilotaOpzioni.h"
 #include "support/Tastiera.h"
 #include "support/Trova.h"
 
 #include <QComboBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStorageInfo>
+#include <QTest>
 #include <QThread>
 
 #include <sqlite3.h>
@@ -1614,4 +1617,94 @@ TEST_P(AnnulloCompleto, PutsBackEveryArchiveThatExistedOrSaysWhichIsNot)
     EXPECT_EQ(diverso(contenutiDati(dirDati()), prima), "");
     EXPECT_EQ(fileIn(dirDati()).filter(u"RipristinoInCorso"_s).join(u' ').toStdString(), "");
     ApriConnessioneErog(-1);
+}
+
+// --- What a start and the options say beside another computer's restore -------------------------------------------
+
+// A restore of another computer frozen with its heartbeat fresh: between two archives, inside an archive's write, or
+// inside the merge's commit, which holds the employers database. A start here (the archive check on, the load's pick
+// employer 1) says once where the restore runs, however many of its steps meet the restore; the archive its check
+// finds held is named in the restore's words, with its computer, and so is one held from readers in the Options'
+// check of that data folder: no step promises a short wait. Woken, the restore ends whole.
+struct CasoTenuto {
+    const char* nome;
+    const char* punto;
+    const char* archivio;   // the archive the start's check finds held
+    bool daiLettori;        // held from readers too: the Options' check finds it
+};
+
+class ArchivioDelRipristino : public RipristinoUfficioTest, public ::testing::WithParamInterface<CasoTenuto> {
+protected:
+    void TearDown() override
+    {
+        if (principale) {
+            Fake::messaggi().rispondi(Servizi::Risposta::Si);
+            principale->Esci();
+        }
+        principale.reset();
+        ApriConnessioniERO(0);
+        ApriConnessioniGEN(0);
+        RipristinoUfficioTest::TearDown();
+    }
+
+    std::unique_ptr<frmMain> principale;
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, ArchivioDelRipristino,
+    ::testing::Values(CasoTenuto{"betweenTwoArchives", "Ripristino:archivio:1", "001ARC05.mdb", false},
+                      CasoTenuto{"insideAnArchivesWrite", "ScritturaArchivio:sincronia:2", "001ARC04.mdb", true},
+                      CasoTenuto{"insideTheMergesCommit", "Ripristino:confermaUnione:1", "ArchErog.mdb", true}),
+    [](const ::testing::TestParamInfo<CasoTenuto>& i) { return std::string(i.param.nome); });
+
+TEST_P(ArchivioDelRipristino, IsSaidOnceAndInTheRestoresWords)
+{
+    const CasoTenuto& c = GetParam();
+    faiInsieme();
+    cambiaDopoInsieme();
+    ApriConnessioneErog(0);
+    const QString esito = percorso(u"esito"_s), fermo = percorso(u"fermo"_s);
+    QProcess altro;
+    avviaSuComputer(altro, AltroPc, u"FiglioUfficio.DISABLED_Ripristina"_s,
+                    variabili(esito, {{u"VARNEL_PROVA_SOSPENDI"_s, QString::fromLatin1(c.punto)},
+                                      {u"VARNEL_PROVA_FERMO"_s, fermo}}),
+                    radice());
+    ASSERT_TRUE(AttendiSegnale(fermo)) << altro.readAll().toStdString();
+    const QString inCorso = GuardiaScritture::TestoRipristinoInCorso(1, AltroPc.nome);
+    const QString tenuto = u"Ripristino dell'erogante 001 in corso sul computer %1: l'archivio %2 è in uso fino al "
+                           u"termine del ripristino."_s.arg(AltroPc.nome, QString::fromLatin1(c.archivio));
+
+    Fake::messaggi().mostrati.clear();
+    principale = AvviaFinestraPrincipale(AnalizzaRigaComando({u"varnel"_s}));
+    QApplication::processEvents();
+    const QStringList avvio = Fake::messaggi().testi();
+    EXPECT_EQ(avvio.count(inCorso), 1) << righe(avvio);
+    EXPECT_TRUE(avvio.contains(tenuto)) << righe(avvio);
+    EXPECT_EQ(righe(avvio).find("qualche istante"), std::string::npos) << righe(avvio);
+    EXPECT_EQ(principale->SelErog()->CodErogante(), 0);
+
+    if (c.daiLettori) {
+        // The Options' check of the same data folder: refused in the same words, the folder kept as it was.
+        const QString dati = DirDati;
+        Fake::messaggi().mostrati.clear();
+        {
+            PilotaOpzioni pilota({[this](KovFrmOptions& d) {
+                                      scegliCartella(d, dirDati());
+                                      for (const QString& nome : {u"cmdPercorsoDati"_s, u"cmdOK"_s}) {
+                                          auto* p = trova<QPushButton>(&d, nome);
+                                          p->setFocus();
+                                          QTest::keyClick(p, Qt::Key_Space);
+                                      }
+                                  },
+                                  [](KovFrmOptions&) {}});
+            trovaAzione(principale.get(), u"mnuF(3)"_s)->trigger();
+            EXPECT_EQ(pilota.mostrati, 2);
+        }
+        EXPECT_EQ(righe(Fake::messaggi().testi()), righe(QStringList{tenuto}));
+        EXPECT_EQ(DirDati, dati);
+    }
+
+    ::kill(static_cast<pid_t>(altro.processId()), SIGCONT);
+    ASSERT_TRUE(attendiFine(altro));
+    EXPECT_EQ(contenuto(esito).split('\n').value(0), "riuscito") << contenuto(esito).data();
 }

@@ -13,6 +13,7 @@
 #include "support/AmbienteProgramma.h"
 #include "support/DiscoPiccolo.h"
 #include "support/Figlio.h"
+#include "support/PilotaOpzioni.h"
 #include "support/Tastiera.h"
 #include "support/Trova.h"
 
@@ -80,16 +81,6 @@ void registraCartella(const QString& cartella)
     ASSERT_TRUE(cnSetup.esegui(u"UPDATE Opzioni SET DirDati = ? WHERE idutente = 1"_s, {cartella}));
 }
 
-// What the user does in the folder list: makes a folder current.
-void scegliCartella(KovFrmOptions& d, const QString& cartella)
-{
-    auto* dir1 = trova<QTreeView>(&d, u"Dir1"_s);
-    auto* modello = qobject_cast<QFileSystemModel*>(dir1->model());
-    ASSERT_NE(modello, nullptr);
-    dir1->setCurrentIndex(modello->index(cartella));
-    EXPECT_EQ(d.cartellaSelezionata(), QDir(cartella).absolutePath());
-}
-
 void clicca(KovFrmOptions& d, const QString& pulsante) { trova<QPushButton>(&d, pulsante)->click(); }
 
 QStringList voci(QListWidget* lista)
@@ -110,39 +101,7 @@ bool copiaFile(const QString& da, const QString& a)
     return true;
 }
 
-// Drives the modal options dialog: at each showing a zero-time (then polling) timer runs the next step inside
-// its event loop. A step that leaves the dialog open has it closed, so that no test waits for a person.
-class Pilota : public QObject {
-public:
-    using Passo = std::function<void(KovFrmOptions&)>;
-    explicit Pilota(QList<Passo> passi) : passi_(std::move(passi)) { programma(0); }
-    ~Pilota() override { EXPECT_TRUE(passi_.isEmpty()) << passi_.size() << " showing(s) of the dialog missing"; }
-    int mostrati = 0;
-
-private:
-    void programma(int ms)
-    {
-        QTimer::singleShot(ms, this, [this] { controlla(); });
-    }
-    void controlla()
-    {
-        KovFrmOptions* dialogo = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<KovFrmOptions*>(w); d && d->isVisible())
-                dialogo = d;
-        if (dialogo) {
-            ++mostrati;
-            if (passi_.isEmpty())
-                ADD_FAILURE() << "unexpected showing of the options dialog";
-            else
-                passi_.takeFirst()(*dialogo);
-            if (dialogo->isVisible())
-                dialogo->reject();
-        }
-        programma(10);
-    }
-    QList<Passo> passi_;
-};
+using Pilota = PilotaOpzioni;
 
 } // namespace
 
