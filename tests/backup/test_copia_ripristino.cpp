@@ -461,7 +461,7 @@ TEST_F(OperazioniArchiviMenu, AnEmployerIsNotTakenDuringAnOperationAndIsOpenAgai
         c.esegui();
         PuntiControllo::Installa({});
         ASSERT_GT(passaggi, 0);
-        EXPECT_EQ(contenuto(tentato), "rifiutato");
+        EXPECT_EQ(contenuto(tentato).toStdString(), "rifiutato");
         EXPECT_EQ(testi(), c.detto);
         EXPECT_EQ(codici->currentText(), u"001"_s);
         EXPECT_EQ(principale_->SelErog()->CodErogante(), 1);

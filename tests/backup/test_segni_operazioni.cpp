@@ -87,6 +87,9 @@ struct CasoSegno {
 // The clerk's program here, and another clerk's program (a process of its own) on the same data folder.
 void PrintTo(const CasoSegno& c, std::ostream* os) { *os << c.nome; }
 
+// Messages and rows compared as text, so that a failure shows them.
+std::string righe(const QStringList& testi) { return testi.join(u'\n').toStdString(); }
+
 class AltroUtente : public OperazioniArchiviMenu {
 protected:
     QString insieme(int cod) const { return percorso(u"insieme-%1"_s.arg(cod)); }
@@ -100,7 +103,7 @@ protected:
             QDir().mkpath(insieme(cod));
             percorsoOperazione(insieme(cod));
             premi(2);
-            ASSERT_EQ(testi(), QStringList{u"Operazioni eseguite."_s});
+            ASSERT_EQ(righe(testi()), "Operazioni eseguite.");
             premi(1);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             Fake::messaggi().mostrati.clear();
@@ -165,7 +168,6 @@ protected:
 
 class SegnoOperazione : public AltroUtente, public ::testing::WithParamInterface<CasoSegno> {
 protected:
-
     // The operation of the case through its menu item (or Init, or the archive check's hook), on the employer of
     // the case, into a destination of its own.
     void esegui(const CasoSegno& c)
@@ -189,9 +191,7 @@ protected:
             percorsoOperazione(destinazione);
             premi(2);
             break;
-        case Operazione::Controllo:
-            frmMain::ControlloIndici()(*principale_);
-            break;
+        case Operazione::Controllo: frmMain::ControlloIndici()(*principale_); break;
         }
     }
 
@@ -207,8 +207,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasoSegno{"backupOfAnEmployerOpenElsewhere", Operazione::Copia, 1, "PreparaCopia:copia:2", false, true},
         CasoSegno{"compactionOfAnEmployerOpenElsewhere", Operazione::Compattazione, 1, "CompattaArchivi:file:2", false,
                   true},
-        CasoSegno{"compactionOfAnotherEmployerItsDeletion", Operazione::Compattazione, 2, "CompattaArchivi:file:2", true,
-                  false},
+        CasoSegno{"compactionOfAnotherEmployerItsDeletion", Operazione::Compattazione, 2, "CompattaArchivi:file:2",
+                  true, false},
         CasoSegno{"exportOfTheAttendanceArchive", Operazione::Esportazione, 1, "PreparaCopia:copia:1", false, false},
         CasoSegno{"archiveCheck", Operazione::Controllo, 1, "ControlloIndici:erogante:1", false, false},
         CasoSegno{"archiveCheckOfAnEmployerOpenElsewhere", Operazione::Controllo, 1, "ControlloIndici:erogante:1",
@@ -230,8 +230,8 @@ TEST_P(SegnoOperazione, AnotherClerksRestoreOrDeletionIsRefusedAndTheOperationEn
     if (c.operazione == Operazione::Controllo) {
         // An employer of an earlier version: the check has steps to run over its archives.
         Connessione erog = ApriConnessione(dati(u"ArchErog.mdb"_s));
-        ASSERT_TRUE(erog.esegui(u"UPDATE AnaErog SET Sess = '', selr = '', s20 = '2.0204' WHERE Codice = ?"_s,
-                                {c.erogante}));
+        ASSERT_TRUE(
+            erog.esegui(u"UPDATE AnaErog SET Sess = '', selr = '', s20 = '2.0204' WHERE Codice = ?"_s, {c.erogante}));
         erog.chiudi();
     }
 
@@ -260,26 +260,27 @@ TEST_P(SegnoOperazione, AnotherClerksRestoreOrDeletionIsRefusedAndTheOperationEn
     // The other clerk was refused in the words for an employer in use.
     const QStringList dettoAltro = altroDetto();
     ASSERT_FALSE(dettoAltro.isEmpty()) << altro.readAll().toStdString();
-    EXPECT_EQ(dettoAltro.first(), u"fallito"_s) << dettoAltro.join(u'\n').toStdString();
+    EXPECT_EQ(dettoAltro.first().toStdString(), "fallito") << righe(dettoAltro);
     const QRegularExpression rifiuto(
         c.eliminazione ? u"^Erogante 0*%1 in uso da un altro utente: eliminazione non eseguita\\.$"_s.arg(c.erogante)
                        : u"^Erogante %1 in uso da un altro utente: ripristino non eseguito\\. "_s.arg(
-                             QString::number(c.erogante).rightJustified(3, u'0')));
-    EXPECT_FALSE(dettoAltro.filter(rifiuto).isEmpty()) << dettoAltro.join(u'\n').toStdString();
+                           QString::number(c.erogante).rightJustified(3, u'0')));
+    EXPECT_FALSE(dettoAltro.filter(rifiuto).isEmpty()) << righe(dettoAltro);
     Segnala(fine);
     EXPECT_TRUE(finito(altro));
 
     // The employer is as its clerks left it: their work since the set is there, the employer and its files too.
     const QString archivio09 = PercorsoArchivio(c.erogante, 9);
-    EXPECT_EQ(dopo(archivio09), u"40000"_s);
-    EXPECT_EQ(RigheQuery(dati(u"ArchErog.mdb"_s), u"SELECT count(*) FROM AnaErog WHERE Codice = %1"_s.arg(c.erogante)),
-              QStringList{u"1"_s});
+    EXPECT_EQ(dopo(archivio09).toStdString(), "40000");
+    EXPECT_EQ(
+        righe(RigheQuery(dati(u"ArchErog.mdb"_s), u"SELECT count(*) FROM AnaErog WHERE Codice = %1"_s.arg(c.erogante))),
+        "1");
 
     // The operation went through whole, on the archives as they are.
     switch (c.operazione) {
     case Operazione::Copia:
     case Operazione::Esportazione: {
-        EXPECT_EQ(detto, QStringList{u"Operazioni eseguite."_s});
+        EXPECT_EQ(righe(detto), "Operazioni eseguite.");
         const QString nnn = QString::number(c.erogante).rightJustified(3, u'0');
         const QStringList numeri =
             c.operazione == Operazione::Copia ? QStringList{u"04"_s, u"05"_s, u"07"_s, u"09"_s} : QStringList{u"09"_s};
@@ -290,17 +291,18 @@ TEST_P(SegnoOperazione, AnotherClerksRestoreOrDeletionIsRefusedAndTheOperationEn
             ASSERT_TRUE(DecomprimiFile(compresso, letto, stato)) << stato.toStdString();
             EXPECT_EQ(VerificaDatabase(letto), StatoDatabase::Sano) << nn.toStdString();
             if (nn == u"09"_s) {
-                EXPECT_EQ(dopo(letto), u"40000"_s);
+                EXPECT_EQ(dopo(letto).toStdString(), "40000");
             }
         }
         EXPECT_TRUE(FileCome(dirDati(), u".*\\.mdk"_s).isEmpty());
         break;
     }
-    case Operazione::Compattazione: EXPECT_EQ(detto, QStringList{u"Operazioni eseguite."_s}); break;
+    case Operazione::Compattazione: EXPECT_EQ(righe(detto), "Operazioni eseguite."); break;
     case Operazione::Controllo:
-        EXPECT_TRUE(detto.isEmpty()) << detto.join(u'\n').toStdString();
-        EXPECT_EQ(RigheQuery(dati(u"ArchErog.mdb"_s), u"SELECT s20 FROM AnaErog WHERE Codice = %1"_s.arg(c.erogante)),
-                  QStringList{GeneratoreModelli::EtichettaProgramma()});
+        EXPECT_EQ(righe(detto), "");
+        EXPECT_EQ(
+            righe(RigheQuery(dati(u"ArchErog.mdb"_s), u"SELECT s20 FROM AnaErog WHERE Codice = %1"_s.arg(c.erogante))),
+            GeneratoreModelli::EtichettaProgramma().toStdString());
         break;
     }
 
@@ -337,20 +339,20 @@ TEST_F(AltroUtente, AnImportOfTheAttendanceArchiveWaitsForTheEmployerToBeLeftEls
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return detto;
     };
-    EXPECT_EQ(importa(),
-              (QStringList{u"Si desidera veramente importare l'archivio presenze degli eroganti 001?\nI dati attuali "
-                           u"saranno sostituiti."_s,
-                           u"Erogante 001 in uso da un altro utente: ripristino non eseguito. Gli altri utenti devono "
-                           u"scegliere un altro erogante o chiudere il programma."_s,
-                           u"Errori durante il ripristino o ripristino non eseguito!\nEroganti non elaborati: 001"_s}));
-    EXPECT_EQ(dopo(PercorsoArchivio(1, 9)), u"40000"_s);
+    EXPECT_EQ(righe(importa()),
+              righe({u"Si desidera veramente importare l'archivio presenze degli eroganti 001?\nI dati attuali "
+                     u"saranno sostituiti."_s,
+                     u"Erogante 001 in uso da un altro utente: ripristino non eseguito. Gli altri utenti devono "
+                     u"scegliere un altro erogante o chiudere il programma."_s,
+                     u"Errori durante il ripristino o ripristino non eseguito!\nEroganti non elaborati: 001"_s}));
+    EXPECT_EQ(dopo(PercorsoArchivio(1, 9)).toStdString(), "40000");
     EXPECT_EQ(EroganteAperto(), 1);
 
     Segnala(via);
     Segnala(fine);
     ASSERT_TRUE(finito(altro));
-    EXPECT_EQ(importa().value(1), u"Operazioni eseguite."_s);
-    EXPECT_EQ(dopo(PercorsoArchivio(1, 9)), QString());
+    EXPECT_EQ(importa().value(1).toStdString(), "Operazioni eseguite.");
+    EXPECT_EQ(dopo(PercorsoArchivio(1, 9)).toStdString(), "");
     EXPECT_EQ(principale_->SelErog()->CodErogante(), 1);
     EXPECT_EQ(EroganteAperto(), 1);
 }
