@@ -357,13 +357,16 @@ private:
 };
 
 // The employer's mark before the run's first read of its archives. One that another clerk's restore, deletion or
-// initialization holds is left to it (a restore ends with its own check of the employer, an initialization leaves
-// current archives, a deletion none) and tried again at the next run.
+// initialization holds is left to it at once, without the wait of an opening (a restore ends with its own check of
+// the employer, an initialization leaves current archives, a deletion none), and checked again at the next run.
 bool Esecuzione::segna(int codice)
 {
     auto [voce, nuova] = segni_.try_emplace(codice);
-    if (nuova)
-        voce->second = PrendiSegnoErogante(static_cast<short>(codice), SegnoPresenza::Modo::Condiviso);
+    if (nuova) {
+        auto segno = std::make_unique<SegnoPresenza>(SegnoErogante(static_cast<short>(codice)));
+        if (segno->prendi(SegnoPresenza::Modo::Condiviso))
+            voce->second = std::move(segno);
+    }
     return voce->second != nullptr;
 }
 
