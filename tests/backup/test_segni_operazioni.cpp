@@ -15,7 +15,6 @@
 
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 
@@ -48,7 +47,6 @@ TEST(FiglioSegni, DISABLED_AltroUtente)
         if (!e)
             Fake::messaggi().avviso(e.descrizione());
     } else if (azione == u"ripristino"_s) {
-        Archivi::RegistraOperazioniCopia();
         StatoOperazioniArchivi stato;
         ProgressoFinto progresso;
         ContestoOperazione ctx{stato, progresso};
