@@ -6,6 +6,7 @@
 #include "backup/RipristinoArchivi.h"
 #include "data/Database.h"
 #include "data/Utilita.h"
+#include "platform/PuntiControllo.h"
 #include "platform/Servizi.h"
 #include "schema/ControlloIndici.h"
 
@@ -215,6 +216,15 @@ bool avviaSostituzione(ContestoOperazione& ctx, bool mensilita, const QString& d
     return true;
 }
 
+// An employer's steps that read its archives or write them in place, under its mark held shared as an open
+// employer's is: no other clerk's restore or deletion of it runs under them, and clerks who have it open go on.
+// False, after the box that says why, when another clerk's operation holds the employer.
+bool sottoSegno(const StatoOperazioniArchivi& s, const std::function<bool()>& passi)
+{
+    const auto segno = SegnoPerOperazione(s.CodErogElab, titolo(s));
+    return segno && passi();
+}
+
 // An employer's steps done: the work copies go when they went through.
 bool pulito(const StatoOperazioniArchivi& s, bool esito)
 {
@@ -260,8 +270,10 @@ Esito CopiaRiserva(ContestoOperazione& ctx)
                 return CreaEtichetta(ctx, false);
             if (!etichettaCopia(ctx, dischetto))
                 return false;
-            return pulito(s, PreparaFiles(ctx, 1) && CompattaFiles(ctx) && PreparaCopia(ctx, 1) && ComprimiFiles(ctx, 0)
-                                 && CopiaFiles(ctx, 1) && PreparaCopia(ctx, 2));
+            return sottoSegno(s, [&] {
+                return pulito(s, PreparaFiles(ctx, 1) && CompattaFiles(ctx) && PreparaCopia(ctx, 1)
+                                     && ComprimiFiles(ctx, 0) && CopiaFiles(ctx, 1) && PreparaCopia(ctx, 2));
+            });
         });
     return concludi(ctx, falliti, u"Errori durante la copia o copia non eseguita!"_s);
 }
@@ -298,19 +310,27 @@ Esito CompattaArchivi(ContestoOperazione& ctx)
     const auto falliti = perErogante(
         ctx, {}, {}, "CompattaArchivi",
         [&](const QString& nnn) {
-            bool esito = true;
-            for (const QString& f : FileCome(DirDati, QRegularExpression::escape(nnn) + u".*\\.mdb"_s)) {
-                ctx.progresso.statoOperazione(u"Compattazione files Erogante "_s + nnn + u" - "_s + f);
-                QCoreApplication::processEvents();
-                bool occupato = false;
-                if (!CompattaDatabase(DirDati, f.left(f.size() - 4), &occupato))
-                    esito = false;
-                ctx.progresso.AvanzaBarra();
-                // Another clerk is working on the employer: one message, and his other files wait for another run.
-                if (occupato)
-                    return false;
-            }
-            return esito;
+            const QStringList file = FileCome(DirDati, QRegularExpression::escape(nnn) + u".*\\.mdb"_s);
+            // In place, as other clerks who have the employer open may keep it: shared.
+            if (file.isEmpty())
+                return true;
+            return sottoSegno(s, [&] {
+                bool esito = true;
+                for (const QString& f : file) {
+                    ctx.progresso.statoOperazione(u"Compattazione files Erogante "_s + nnn + u" - "_s + f);
+                    QCoreApplication::processEvents();
+                    bool occupato = false;
+                    if (!CompattaDatabase(DirDati, f.left(f.size() - 4), &occupato))
+                        esito = false;
+                    ctx.progresso.AvanzaBarra();
+                    PuntiControllo::Passa(u"CompattaArchivi:file"_s);
+                    // Another clerk is working on the employer: one message, and his other files wait for another
+                    // run.
+                    if (occupato)
+                        return false;
+                }
+                return esito;
+            });
         },
         false);
     return concludi(ctx, falliti, u"Errori durante la compattazione."_s);
@@ -325,8 +345,10 @@ Esito EsportaPresenze(ContestoOperazione& ctx)
     const auto falliti = perErogante(ctx, s.Scelte.percorso[0], u"Inserire il disco di destinazione nell'unità A:"_s,
                                      "EsportaPresenze", [&](const QString& nnn) {
                                          s.ListaFile = QStringList{nnn + u"ARC09"_s};
-                                         return pulito(s, CompattaFiles(ctx) && PreparaCopia(ctx, 4)
-                                                              && ComprimiFiles(ctx, 0) && CopiaFiles(ctx, 4));
+                                         return sottoSegno(s, [&] {
+                                             return pulito(s, CompattaFiles(ctx) && PreparaCopia(ctx, 4)
+                                                                  && ComprimiFiles(ctx, 0) && CopiaFiles(ctx, 4));
+                                         });
                                      });
     return concludi(ctx, falliti, u"Errori durante la copia o copia non eseguita!"_s);
 }

@@ -7,6 +7,7 @@
 #include "backup/EtichettaDisco.h"
 #include "data/Database.h"
 #include "platform/Esito.h"
+#include "platform/SegnoPresenza.h"
 
 #include <QFile>
 #include <QList>
@@ -163,9 +164,20 @@ public:
 // The buttons around whose operation the current employer's archive connection is closed and reopened.
 bool PulsanteSuArchivi(int pulsante);
 
+// The mark of an employer whose archives an operation reads or writes in place, held shared as an open employer's
+// is, from the operation's first read of them to its last: a restore or a deletion asked elsewhere meanwhile is
+// refused as for an employer in use, and clerks who only have the employer open go on. Null, after a box titled
+// `titolo` that names the employer and says why, when another clerk's operation (a restore, a deletion) holds it:
+// the operation leaves that employer alone.
+std::unique_ptr<SegnoPresenza> SegnoPerOperazione(int codErog, const QString& titolo);
+// Why an employer that another clerk's operation holds was not worked on (a live restore names its computer).
+QString TestoEroganteNonElaborato(int codErog);
+
 // Runs one button press: cnARC04 closed before the buttons on whole archives and reopened after them in every
-// case, the entry run, an unhandled failure shown as the catch-all box titled `titolo` with the progress
-// hidden, the default pointer restored. A press while another runs is ignored; returns whether it ran.
+// case, the current employer's mark kept meanwhile (it stays the employer open here, and no restore or deletion of
+// it asked elsewhere runs under the operation), the entry run, an unhandled failure shown as the catch-all box
+// titled `titolo` with the progress hidden, the default pointer restored. A press while another runs is ignored;
+// returns whether it ran.
 class EsecutoreOperazioni {
 public:
     bool esegui(int pulsante, StatoOperazioniArchivi& stato, ProgressoOperazioni& progresso, const QString& titolo);

@@ -5,6 +5,7 @@
 #include "data/FileSicuri.h"
 #include "data/Utilita.h"
 #include "platform/Percorsi.h"
+#include "platform/PuntiControllo.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -209,6 +210,7 @@ bool PreparaCopia(ContestoOperazione& ctx, int modo)
                     MostraErrore(0, e.errore(), u"Aggiornamento Database"_s);
                     return false;
                 }
+            PuntiControllo::Passa(u"PreparaCopia:copia"_s);
         }
         ctx.progresso.AvanzaBarra();
     }

@@ -6,6 +6,7 @@
 
 #include "data/FileSicuri.h"
 #include "platform/Esito.h"
+#include "platform/SegnoPresenza.h"
 #include "platform/Valore.h"
 
 #include <QList>
@@ -222,6 +223,11 @@ bool RiapriConnessioniERO();
 // The mark in the data folder that says which clerks' programs have the employer open (platform/SegnoPresenza):
 // held shared by each of them, exclusive by its deletion.
 QString SegnoErogante(short codErog);
+// The employer's mark taken for an operation on its archives in the current data folder (shared to read them or
+// write in place, exclusive to replace or remove them), with the wait an opening allows and the busy pointer
+// meanwhile; null when another program holds it in a mode that excludes this one. Holders in this process never
+// exclude each other, so an employer open here is always had.
+std::unique_ptr<SegnoPresenza> PrendiSegnoErogante(short codErog, SegnoPresenza::Modo modo);
 
 // Compacts folder/name.mdb in place (VACUUM, under SQLite's locks, so that other processes holding it open lose
 // nothing); the file as it was is kept in the program folder's BakFiles, read through SQLite. A failure shows

@@ -163,6 +163,17 @@ QString SegnoErogante(short codErog)
     return nellaCartella(DirDati, u".Erogante-%1.lck"_s.arg(QString::number(codErog).rightJustified(3, u'0')));
 }
 
+std::unique_ptr<SegnoPresenza> PrendiSegnoErogante(short codErog, SegnoPresenza::Modo modo)
+{
+    auto segno = std::make_unique<SegnoPresenza>(SegnoErogante(codErog));
+    if (segno->prendi(modo))
+        return segno;
+    const Clessidra clessidra;
+    if (segno->prendi(modo, AttesaArchivi::Attesa))
+        return segno;
+    return nullptr;
+}
+
 namespace {
 
 // The employer whose mark is held, with its archives open.

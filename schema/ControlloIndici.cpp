@@ -20,6 +20,9 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <map>
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 namespace AggiornaVersioni {
@@ -337,6 +340,7 @@ private:
     }
     bool blocchiIniziali();
     bool blocchiFinali();
+    bool segna(int codice);
 
     int codErog_;
     bool forza_;
@@ -347,7 +351,24 @@ private:
     bool passoEseguito_[2] = {false, false};
     QString eroganteCorrente_;
     bool tuttiAggiornati_ = true;
+    // The marks of the employers whose archives the run has read, held shared to its end as an open employer's
+    // are (null: another clerk's operation held it, and the run left the employer alone).
+    std::map<int, std::unique_ptr<SegnoPresenza>> segni_;
 };
+
+// The employer's mark before the run's first read of its archives. One that another clerk's restore, deletion or
+// initialization holds is left to it at once, without the wait of an opening (a restore ends with its own check of
+// the employer, an initialization leaves current archives, a deletion none), and checked again at the next run.
+bool Esecuzione::segna(int codice)
+{
+    auto [voce, nuova] = segni_.try_emplace(codice);
+    if (nuova) {
+        auto segno = std::make_unique<SegnoPresenza>(SegnoErogante(static_cast<short>(codice)));
+        if (segno->prendi(SegnoPresenza::Modo::Condiviso))
+            voce->second = std::move(segno);
+    }
+    return voce->second != nullptr;
+}
 
 bool Esecuzione::blocchiIniziali()
 {
@@ -518,9 +539,16 @@ bool Esecuzione::verificaChiavi(Recordset& erogatori)
         return true;
     }
     bool erroriChiavi = false;
+    bool tutti = true;
     int primoErrato = 0;
     for (int i = 0; i < erogatori.conteggio(); ++i) {
         const int codice = erogatori.valore(i, 0).toInt();
+        if (!segna(codice)) {
+            tutti = false;
+            if (av_)
+                av_->incBar(u'E');
+            continue;
+        }
         if (VerificaChiaviErogante(codice)) {
             erroriChiavi = true;
             if (primoErrato == 0)
@@ -529,9 +557,12 @@ bool Esecuzione::verificaChiavi(Recordset& erogatori)
         if (av_)
             av_->incBar(u'E');
     }
-    if (Esito e = cnErog.esegui(u"UPDATE TestIndex SET Data = ?, Errori = ? WHERE rowid = ?"_s,
-                                {erroriChiavi ? QVariant() : QVariant(oggi.toString(Qt::ISODate)),
-                                 erroriChiavi ? -1 : 0, test->valore(0, 0).variant()});
+    // An employer left unchecked keeps the check due: only errors are written without it.
+    if (Esito e = erroriChiavi || tutti
+                      ? cnErog.esegui(u"UPDATE TestIndex SET Data = ?, Errori = ? WHERE rowid = ?"_s,
+                                      {erroriChiavi ? QVariant() : QVariant(oggi.toString(Qt::ISODate)),
+                                       erroriChiavi ? -1 : 0, test->valore(0, 0).variant()})
+                      : Esito::ok();
         !e)
         return errore(e);
     if (erroriChiavi && primoErrato != 0)
@@ -555,6 +586,9 @@ bool Esecuzione::aggiornaErogante(int codice, float versione)
     }
     if (passi.isEmpty())
         return true;
+    if (!segna(codice))
+        return false;
+    PuntiControllo::Passa(u"ControlloIndici:erogante"_s);
 
     QList<int> numeri;
     bool modello = false;
@@ -644,6 +678,11 @@ bool Esecuzione::esegui()
     Clessidra clessidra;
     // Open, or to be opened at its next use because its opening found it busy: reopened at the end either way.
     const bool arc04Aperta = cnARC04.aperta() || !cnARC04.percorso().isEmpty();
+    // Only the connection closes: the current employer stays held here until it is open again, so that no other
+    // clerk's restore or deletion of it runs under the check and the selector's employer is still open after it.
+    std::unique_ptr<SegnoPresenza> corrente;
+    if (EroganteAperto() > 0)
+        corrente = PrendiSegnoErogante(EroganteAperto(), SegnoPresenza::Modo::Condiviso);
     ApriConnessioniERO(0);
     struct Fine {
         bool riapri;

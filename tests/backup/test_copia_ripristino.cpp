@@ -367,24 +367,35 @@ TEST_F(OperazioniArchiviMenu, ARestoreKeepsTheCurrentEmployer)
 }
 
 // Another clerk's operation on employer 1 (his restore or deletion holds its mark exclusive): it starts when told
-// and keeps the employer until killed.
+// and keeps the employer until killed. With VARNEL_PROVA_TENTATO it first says there whether the employer was free
+// at once ("preso") or not ("rifiutato"), then waits for it.
 TEST(FiglioMenu, DISABLED_ImpegnaErogante1)
 {
     DirDati = qEnvironmentVariable("VARNEL_PROVA_DATI");
     ASSERT_TRUE(AttendiSegnale(qEnvironmentVariable("VARNEL_PROVA_VIA")));
     SegnoPresenza segno(SegnoErogante(1));
+    if (const QString tentato = qEnvironmentVariable("VARNEL_PROVA_TENTATO"); !tentato.isEmpty()) {
+        const bool subito = segno.prendi(SegnoPresenza::Modo::Esclusivo);
+        QFile f(tentato + u".tmp"_s);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(subito ? "preso" : "rifiutato");
+        f.close();
+        ASSERT_TRUE(QFile::rename(f.fileName(), tentato));
+    }
     ASSERT_TRUE(segno.prendi(SegnoPresenza::Modo::Esclusivo, 60000));
     Segnala(qEnvironmentVariable("VARNEL_PROVA_PRESO"));
     QThread::sleep(60);
 }
 
-void impegnaErogante1(QProcess& altro, const QString& dati, const QString& via, const QString& preso)
+void impegnaErogante1(QProcess& altro, const QString& dati, const QString& via, const QString& preso,
+                      const QString& tentato = {})
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
     env.insert(u"VARNEL_PROVA_DATI"_s, dati);
     env.insert(u"VARNEL_PROVA_VIA"_s, via);
     env.insert(u"VARNEL_PROVA_PRESO"_s, preso);
+    env.insert(u"VARNEL_PROVA_TENTATO"_s, tentato);
     altro.setProcessEnvironment(env);
     altro.setProcessChannelMode(QProcess::MergedChannels);
     altro.start(QCoreApplication::applicationFilePath(),
@@ -392,10 +403,12 @@ void impegnaErogante1(QProcess& altro, const QString& dati, const QString& via, 
     ASSERT_TRUE(altro.waitForStarted());
 }
 
-// An archive operation and the archive check close the current employer and open it again at their end. When
-// another clerk's operation has taken the employer meanwhile, it is not opened again: the clerk is told why, no
-// employer is current, what needs one waits for a pick, and any employer whose mark is free can be picked.
-TEST_F(OperazioniArchiviMenu, AnEmployerTakenDuringAnOperationIsNotOpenedAgain)
+// An archive operation and the archive check close the current employer's archives and open them again at their
+// end, but keep its mark meanwhile: another clerk's operation that asks for the employer in the middle of them (his
+// restore or deletion, which takes the mark exclusive) is refused, and the employer is open again at their end,
+// with nothing said. Once the clerk picks another employer the other clerk has employer 1; a pick of it is then
+// refused in words that say why, and once the other clerk is done, employer 1 opens again.
+TEST_F(OperazioniArchiviMenu, AnEmployerIsNotTakenDuringAnOperationAndIsOpenAgainAfterIt)
 {
     eroganti({{1, {9}}, {2, {4, 5, 7, 9}}});
     avvia();
@@ -403,7 +416,7 @@ TEST_F(OperazioniArchiviMenu, AnEmployerTakenDuringAnOperationIsNotOpenedAgain)
                             u"un'eliminazione) e non può essere aperto ora: riprovare più tardi."_s;
     const struct Caso {
         const char* nome;
-        const char* punto;   // passed while the employer is closed
+        const char* punto;   // passed while the employer's archives are closed
         std::function<void()> esegui;
         QStringList detto;
     } casi[] = {
@@ -415,7 +428,7 @@ TEST_F(OperazioniArchiviMenu, AnEmployerTakenDuringAnOperationIsNotOpenedAgain)
              percorsoOperazione(copie);
              premi(2);
          },
-         {u"Operazioni eseguite."_s, rifiuto}},
+         {u"Operazioni eseguite."_s}},
         {"archive check",
          "ControlloIndici:passo",
          [this] {
@@ -425,7 +438,7 @@ TEST_F(OperazioniArchiviMenu, AnEmployerTakenDuringAnOperationIsNotOpenedAgain)
              erog.chiudi();
              frmMain::ControlloIndici()(*principale_);
          },
-         {rifiuto}},
+         {}},
     };
     auto* codici = trova<QComboBox>(principale_->SelErog(), u"Cerca(0)"_s);
     for (const Caso& c : casi) {
@@ -433,47 +446,48 @@ TEST_F(OperazioniArchiviMenu, AnEmployerTakenDuringAnOperationIsNotOpenedAgain)
         ASSERT_EQ(EroganteAperto(), 1);
         const QString via = percorso(u"via-"_s + QString::fromLatin1(c.nome));
         const QString preso = percorso(u"preso-"_s + QString::fromLatin1(c.nome));
+        const QString tentato = percorso(u"tentato-"_s + QString::fromLatin1(c.nome));
         QProcess altro;
-        impegnaErogante1(altro, dirDati(), via, preso);
-        // While the employer is closed, the other clerk takes it.
+        impegnaErogante1(altro, dirDati(), via, preso, tentato);
+        // While the employer's archives are closed, the other clerk asks for it.
         int passaggi = 0;
         PuntiControllo::Installa([&](const QString& punto) {
             if (punto == QString::fromLatin1(c.punto) && ++passaggi == 1) {
                 Segnala(via);
-                EXPECT_TRUE(AttendiSegnale(preso));
+                EXPECT_TRUE(AttendiSegnale(tentato));
             }
         });
         Fake::messaggi().mostrati.clear();
         c.esegui();
         PuntiControllo::Installa({});
         ASSERT_GT(passaggi, 0);
+        EXPECT_EQ(contenuto(tentato).toStdString(), "rifiutato");
         EXPECT_EQ(testi(), c.detto);
-        EXPECT_EQ(codici->currentIndex(), -1);
-        EXPECT_EQ(principale_->SelErog()->CodErogante(), 0);
-        EXPECT_EQ(CodErogConnesso, 0);
-        EXPECT_EQ(EroganteAperto(), 0);
-        EXPECT_FALSE(cnARC04.aperta());
+        EXPECT_EQ(codici->currentText(), u"001"_s);
+        EXPECT_EQ(principale_->SelErog()->CodErogante(), 1);
+        EXPECT_EQ(CodErogConnesso, 1);
+        EXPECT_EQ(EroganteAperto(), 1);
+        EXPECT_EQ(QFileInfo(cnARC04.percorso()).fileName(), u"001ARC04.mdb"_s);
         if (KovFrmDuplica::aperta())
             premi(1);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-        // What needs an employer waits for a pick.
-        Fake::messaggi().mostrati.clear();
-        trovaAzione(principale_.get(), u"mnuAE(0)"_s)->trigger();
-        QApplication::processEvents();
-        EXPECT_EQ(testi(), QStringList{u"Nessun erogante è aperto: sceglierne uno nell'elenco EROGANTE e ripetere."_s});
-        EXPECT_TRUE(principale_->AreaFinestre()->subWindowList().isEmpty());
-
-        // A free employer is picked from the keyboard and opens.
+        // The clerk picks employer 2 from the keyboard: employer 1 is let go, and the other clerk has it.
         Fake::messaggi().mostrati.clear();
         codici->setFocus();
         Premi(codici, Qt::Key_End);
         EXPECT_EQ(codici->currentText(), u"002"_s);
-        EXPECT_EQ(CodErogConnesso, 2);
         EXPECT_EQ(EroganteAperto(), 2);
-        EXPECT_EQ(QFileInfo(cnARC04.percorso()).fileName(), u"002ARC04.mdb"_s);
+        ASSERT_TRUE(AttendiSegnale(preso)) << altro.readAll().toStdString();
+
+        // A pick of employer 1 is refused in words that say why; the program stays on employer 2.
+        Premi(codici, Qt::Key_Home);
+        EXPECT_EQ(testi(), QStringList{rifiuto});
+        EXPECT_EQ(codici->currentText(), u"002"_s);
+        EXPECT_EQ(EroganteAperto(), 2);
 
         // Once the other clerk is done, employer 1 opens again.
+        Fake::messaggi().mostrati.clear();
         altro.kill();
         ASSERT_TRUE(altro.waitForFinished());
         Premi(codici, Qt::Key_Home);
@@ -501,6 +515,13 @@ TEST_F(OperazioniArchiviMenu, AStartOnAnEmployerHeldElsewhereOpensNoneAndSaysSoO
     EXPECT_EQ(CodErogConnesso, 0);
     EXPECT_EQ(EroganteAperto(), 0);
     EXPECT_FALSE(cnARC04.aperta());
+
+    // What needs an employer waits for a pick.
+    Fake::messaggi().mostrati.clear();
+    trovaAzione(principale_.get(), u"mnuAE(0)"_s)->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(testi(), QStringList{u"Nessun erogante è aperto: sceglierne uno nell'elenco EROGANTE e ripetere."_s});
+    EXPECT_TRUE(principale_->AreaFinestre()->subWindowList().isEmpty());
 
     Fake::messaggi().mostrati.clear();
     codici->setFocus();

@@ -1,5 +1,6 @@
 #include "data/Database.h"
 #include "platform/Percorsi.h"
+#include "platform/SegnoPresenza.h"
 #include "schema/ControlloIndici.h"
 #include "schema/GeneratoreModelli.h"
 #include "schema/PassiRecenti.h"
@@ -469,6 +470,16 @@ TEST(FiglioAggiornamento, DISABLED_TieneOccupato)
     ASSERT_TRUE(cn.esegui(u"COMMIT"_s));
 }
 
+TEST(FiglioAggiornamento, DISABLED_TieneErogante)
+{
+    // Another clerk's restore, deletion or initialization of employer 1: its mark held exclusive until told.
+    DirDati = qEnvironmentVariable("VARNEL_PROVA_DATI");
+    SegnoPresenza segno(SegnoErogante(1));
+    ASSERT_TRUE(segno.prendi(SegnoPresenza::Modo::Esclusivo));
+    Segnala(qEnvironmentVariable("VARNEL_PROVA_PRONTO"));
+    AttendiSegnale(qEnvironmentVariable("VARNEL_PROVA_FINE"));
+}
+
 TEST(FiglioAggiornamento, DISABLED_Aggiorna)
 {
     FermaAlPunto();
@@ -548,6 +559,40 @@ const std::string Prima = "0 0 0 2.0003";
 const std::string Dopo = "1 1 1 2.0401";
 
 } // namespace
+
+// An employer that another clerk's operation holds (his restore, deletion or initialization takes its mark
+// exclusive) is left to it: neither its keys nor its steps are run over its archives, nothing is said, and the key
+// check stays due. The next run, once the operation is over, checks and upgrades it.
+TEST_F(AggiornamentoConcorrente, AnEmployerAnotherClerksOperationHoldsIsLeftToItAndCheckedAtTheNextRun)
+{
+    esegui(cnErog, u"UPDATE TestIndex SET Data = NULL, Errori = 0"_s);
+    const QString pronto = percorso(u"pronto"_s), fine = percorso(u"fine"_s);
+    QProcess figlio;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"VARNEL_PROVA_DATI"_s, dirDati());
+    env.insert(u"VARNEL_PROVA_PRONTO"_s, pronto);
+    env.insert(u"VARNEL_PROVA_FINE"_s, fine);
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    env.insert(u"TMPDIR"_s, radice());
+    figlio.setProcessEnvironment(env);
+    figlio.setProcessChannelMode(QProcess::MergedChannels);
+    figlio.start(
+        QCoreApplication::applicationFilePath(),
+        {u"--gtest_also_run_disabled_tests"_s, u"--gtest_filter=FiglioAggiornamento.DISABLED_TieneErogante"_s});
+    ASSERT_TRUE(AttendiSegnale(pronto)) << figlio.readAll().toStdString();
+
+    EXPECT_FALSE(ControlloIndici(0, false, false));
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().testi().join(u"\n"_s).toStdString();
+    EXPECT_EQ(stato(), Prima);
+    EXPECT_TRUE(valore(cnErog, u"SELECT Data FROM TestIndex"_s).isNull());
+
+    Segnala(fine);
+    ASSERT_TRUE(figlio.waitForFinished(30000));
+    EXPECT_TRUE(ControlloIndici(0, false, false));
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().testi().join(u"\n"_s).toStdString();
+    EXPECT_EQ(stato(), Dopo);
+    EXPECT_EQ(Valore(valore(cnErog, u"SELECT Data FROM TestIndex"_s)).toDate(), Fake::orologio().oggi());
+}
 
 // An archive left with a hot journal by a writer killed before its COMMIT: the upgrade reads it only after
 // SQLite has rolled that writer back, so the archive is sound, holds none of the uncommitted values, and is
