@@ -221,6 +221,31 @@ bool RiapriConnessioniERO();
 // The mark in the data folder that says which clerks' programs have the employer open (platform/SegnoPresenza):
 // held shared by each of them, exclusive by its deletion.
 QString SegnoErogante(short codErog);
+// The same mark in another data folder.
+QString SegnoErogante(short codErog, const QString& cartellaDati);
+
+// The employer's mark held exclusive by an operation that replaces, removes or rewrites its archives, for as long
+// as the object lives: no clerk has the employer open meanwhile and none opens it. Had at once or within the busy
+// timeout, with the busy pointer. When it cannot be had nothing is held and perche() says why in the clerk's words:
+// a live restore in the words its saves get, else another clerk or another clerk's operation. An employer whose
+// restore has not ended (its marker in the data folder) is refused too, in the words of what comes next.
+class SegnoPresenza;
+class EroganteEsclusivo {
+public:
+    explicit EroganteEsclusivo(short codErog);   // of the current data folder
+    EroganteEsclusivo(short codErog, const QString& cartellaDati);
+    ~EroganteEsclusivo();
+    EroganteEsclusivo(const EroganteEsclusivo&) = delete;
+    EroganteEsclusivo& operator=(const EroganteEsclusivo&) = delete;
+
+    [[nodiscard]] bool preso() const;
+    // Why it was not had: a sentence naming the employer (empty when had).
+    const QString& perche() const { return perche_; }
+
+private:
+    std::unique_ptr<SegnoPresenza> segno_;
+    QString perche_;
+};
 
 // Compacts folder/name.mdb in place (VACUUM, under SQLite's locks, so that other processes holding it open lose
 // nothing); the file as it was is kept in the program folder's BakFiles, read through SQLite. A failure shows

@@ -7,6 +7,7 @@
 #include "data/FileSicuri.h"
 #include "data/GuardiaScritture.h"
 #include "data/ScritturaArchivi.h"
+#include "data/SegnaleRipristino.h"
 #include "data/Utilita.h"
 #include "platform/Clessidra.h"
 #include "platform/Percorsi.h"
@@ -158,10 +159,12 @@ QString PercorsoArchivio(int codErog, int numero)
     return nellaCartella(DirDati, codice + u"ARC"_s + QString::number(numero).rightJustified(2, u'0') + u".mdb"_s);
 }
 
-QString SegnoErogante(short codErog)
+QString SegnoErogante(short codErog, const QString& cartellaDati)
 {
-    return nellaCartella(DirDati, u".Erogante-%1.lck"_s.arg(QString::number(codErog).rightJustified(3, u'0')));
+    return nellaCartella(cartellaDati, u".Erogante-%1.lck"_s.arg(QString::number(codErog).rightJustified(3, u'0')));
 }
+
+QString SegnoErogante(short codErog) { return SegnoErogante(codErog, DirDati); }
 
 namespace {
 
@@ -184,6 +187,52 @@ QString testoEroganteImpegnato(short codErog)
 }
 
 } // namespace
+
+EroganteEsclusivo::EroganteEsclusivo(short codErog) : EroganteEsclusivo(codErog, DirDati) {}
+
+EroganteEsclusivo::EroganteEsclusivo(short codErog, const QString& cartellaDati)
+    : segno_(std::make_unique<SegnoPresenza>(SegnoErogante(codErog, cartellaDati)))
+{
+    const QString nnn = QString::number(codErog).rightJustified(3, u'0');
+    bool preso = segno_->prendi(SegnoPresenza::Modo::Esclusivo);
+    if (!preso) {
+        const Clessidra clessidra;
+        preso = segno_->prendi(SegnoPresenza::Modo::Esclusivo, AttesaArchivi::Attesa);
+    }
+    const BloccoRipristino::Titolare ripristino = BloccoRipristino::Stato(cartellaDati, codErog);
+    if (!preso) {
+        perche_ =
+            ripristino.vivo
+                ? GuardiaScritture::TestoRipristinoInCorso(codErog, ripristino.computer)
+                : u"Erogante %1 in uso da un altro utente o da una sua operazione sugli archivi: gli altri utenti "
+                  u"devono scegliere un altro erogante o chiudere il programma, poi ripetere l'operazione."_s.arg(nnn);
+        segno_.reset();
+        return;
+    }
+    // A restore not ended yet puts the archives back or completes them, whoever holds the mark: what is written
+    // now would be undone, or would undo it. Its check after a whole run holds the lock without the mark.
+    if (!QFileInfo::exists(GuardiaScritture::PercorsoSegnale(cartellaDati, codErog)))
+        return;
+    if (ripristino.vivo)
+        perche_ = GuardiaScritture::TestoRipristinoInCorso(codErog, ripristino.computer);
+    else
+        switch (SegnaleRipristino::DestinoDi(cartellaDati, SegnaleRipristino::Leggi(cartellaDati, codErog))) {
+        case SegnaleRipristino::Destino::Completare:
+            perche_ = u"Il ripristino dell'erogante %1 si è interrotto: sarà completato al prossimo avvio del "
+                      u"programma."_s.arg(nnn);
+            break;
+        case SegnaleRipristino::Destino::Annullare:
+            perche_ = u"Il ripristino dell'erogante %1 si è interrotto: sarà annullato al prossimo avvio del "
+                      u"programma."_s.arg(nnn);
+            break;
+        case SegnaleRipristino::Destino::Bloccato: perche_ = GuardiaScritture::TestoEroganteBloccato(codErog); break;
+        }
+    segno_.reset();
+}
+
+EroganteEsclusivo::~EroganteEsclusivo() = default;
+
+bool EroganteEsclusivo::preso() const { return segno_ && segno_->preso(); }
 
 Esito ApriConnessioniERO(short modo)
 {
