@@ -130,7 +130,7 @@ Risultato<EsitoAzzeramento> AzzeraErogante(int codice, const QString& cartella, 
     Servizi::MessaggiTrattenuti trattenuti;
     const EroganteEsclusivo segno(static_cast<short>(codice), cartella);
     if (!segno.preso())
-        return Esito::errore(segno.perche(), ErroreEroganteImpegnato);
+        return Esito::errore(segno.perche(u"azzeramento non eseguito"_s), ErroreEroganteImpegnato);
     const QString p04 = fileArchivio(cartella, codice, 4);
     const QString p05 = fileArchivio(cartella, codice, 5);
     QString pErog = QDir(cartella).filePath(u"ArchErog.mdb"_s);
@@ -264,8 +264,8 @@ Esito AzzeramentoAnnoPrecedente(ContestoOperazione& contesto)
         {
             const EroganteEsclusivo segno(static_cast<short>(stato.ErogSel(i)));
             if (!segno.preso()) {
-                messaggi.mostra({segno.perche() + u"\nErogante "_s + codice + u": nessun dato modificato."_s, titolo,
-                                 Servizi::Pulsanti::Ok, Servizi::Icona::Avviso});
+                messaggi.mostra({segno.perche(u"azzeramento non eseguito"_s), titolo, Servizi::Pulsanti::Ok,
+                                 Servizi::Icona::Avviso});
                 return {};
             }
             anno = AnnoAzzeramento(stato.ErogSel(i), DirDati);
@@ -312,9 +312,10 @@ Esito AzzeramentoAnnoPrecedente(ContestoOperazione& contesto)
             // A second run must not reset an employer twice: those already done leave the choice.
             // Another clerk or operation holding the employer is said in its own words.
             const Errore errore = esito.esito().errore();
-            QString testo =
-                (errore.numero == ErroreEroganteImpegnato ? errore.descrizione : TestoOperazioneNonEseguita(errore))
-                + u"\nErogante "_s + codici.at(i) + u": nessun dato modificato."_s;
+            QString testo = errore.numero == ErroreEroganteImpegnato
+                                ? errore.descrizione
+                                : TestoOperazioneNonEseguita(errore) + u"\nErogante "_s + codici.at(i)
+                                      + u": nessun dato modificato."_s;
             if (i > 0) {
                 testo += u"\nEroganti già azzerati (tolti dalla selezione): "_s + codici.mid(0, i).join(u", "_s);
                 stato.NuovoElencoErog = codici.mid(i).join(QString());

@@ -279,7 +279,8 @@ bool CreaNuovaCartella(StatoOperazioniArchivi& stato, ProgressoOperazioni& progr
         for (const int codice : ErogantiDellaCartella(nuova)) {
             segni.push_back(std::make_unique<EroganteEsclusivo>(static_cast<short>(codice), nuova));
             if (!segni.back()->preso()) {
-                rifiuto = segni.back()->perche();
+                rifiuto = segni.back()->perche(
+                    u"copia nella cartella %1 non eseguita"_s.arg(QDir::toNativeSeparators(nuova)));
                 ++fallimenti;
                 break;
             }
@@ -307,7 +308,7 @@ bool CreaNuovaCartella(StatoOperazioniArchivi& stato, ProgressoOperazioni& progr
         annulla();
         segni.clear();
         if (!rifiuto.isEmpty())
-            messaggi.avviso(rifiuto + u"\nCartella %1: nessun file sostituito."_s.arg(QDir::toNativeSeparators(nuova)));
+            messaggi.avviso(rifiuto);
         return false;
     }
     for (const Posa& p : pose)

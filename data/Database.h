@@ -226,9 +226,8 @@ QString SegnoErogante(short codErog, const QString& cartellaDati);
 
 // The employer's mark held exclusive by an operation that replaces, removes or rewrites its archives, for as long
 // as the object lives: no clerk has the employer open meanwhile and none opens it. Had at once or within the busy
-// timeout, with the busy pointer. When it cannot be had nothing is held and perche() says why in the clerk's words:
-// a live restore in the words its saves get, else another clerk or another clerk's operation. An employer whose
-// restore has not ended (its marker in the data folder) is refused too, in the words of what comes next.
+// timeout, with the busy pointer. An employer whose restore has not ended (its marker in the data folder) is not
+// had either: what the operation wrote would be undone, or would undo it.
 class SegnoPresenza;
 class EroganteEsclusivo {
 public:
@@ -239,12 +238,15 @@ public:
     EroganteEsclusivo& operator=(const EroganteEsclusivo&) = delete;
 
     [[nodiscard]] bool preso() const;
-    // Why it was not had: a sentence naming the employer (empty when had).
-    const QString& perche() const { return perche_; }
+    // Why it was not had, naming the employer, with what was not done ("inizializzazione non eseguita"): another
+    // clerk has it open or another clerk's operation holds it, a live restore in the words its saves get, a restore
+    // not ended in the words of what comes next. Empty when had.
+    QString perche(const QString& nonEseguito) const;
 
 private:
     std::unique_ptr<SegnoPresenza> segno_;
-    QString perche_;
+    short codErog_ = 0;
+    QString ripristino_;   // the restore's words, when a restore keeps it
 };
 
 // Compacts folder/name.mdb in place (VACUUM, under SQLite's locks, so that other processes holding it open lose

@@ -191,48 +191,55 @@ QString testoEroganteImpegnato(short codErog)
 EroganteEsclusivo::EroganteEsclusivo(short codErog) : EroganteEsclusivo(codErog, DirDati) {}
 
 EroganteEsclusivo::EroganteEsclusivo(short codErog, const QString& cartellaDati)
-    : segno_(std::make_unique<SegnoPresenza>(SegnoErogante(codErog, cartellaDati)))
+    : segno_(std::make_unique<SegnoPresenza>(SegnoErogante(codErog, cartellaDati))), codErog_(codErog)
 {
-    const QString nnn = QString::number(codErog).rightJustified(3, u'0');
     bool preso = segno_->prendi(SegnoPresenza::Modo::Esclusivo);
     if (!preso) {
         const Clessidra clessidra;
         preso = segno_->prendi(SegnoPresenza::Modo::Esclusivo, AttesaArchivi::Attesa);
     }
     const BloccoRipristino::Titolare ripristino = BloccoRipristino::Stato(cartellaDati, codErog);
-    if (!preso) {
-        perche_ =
-            ripristino.vivo
-                ? GuardiaScritture::TestoRipristinoInCorso(codErog, ripristino.computer)
-                : u"Erogante %1 in uso da un altro utente o da una sua operazione sugli archivi: gli altri utenti "
-                  u"devono scegliere un altro erogante o chiudere il programma, poi ripetere l'operazione."_s.arg(nnn);
-        segno_.reset();
+    // A restore not ended yet puts the archives back or completes them whoever holds the mark; its check after a
+    // whole run holds its lock without the mark.
+    const bool segnale = QFileInfo::exists(GuardiaScritture::PercorsoSegnale(cartellaDati, codErog));
+    if (preso && !segnale)
+        return;
+    segno_.reset();
+    if (ripristino.vivo) {
+        ripristino_ = GuardiaScritture::TestoRipristinoInCorso(codErog, ripristino.computer);
         return;
     }
-    // A restore not ended yet puts the archives back or completes them, whoever holds the mark: what is written
-    // now would be undone, or would undo it. Its check after a whole run holds the lock without the mark.
-    if (!QFileInfo::exists(GuardiaScritture::PercorsoSegnale(cartellaDati, codErog)))
+    if (!segnale)
         return;
-    if (ripristino.vivo)
-        perche_ = GuardiaScritture::TestoRipristinoInCorso(codErog, ripristino.computer);
-    else
-        switch (SegnaleRipristino::DestinoDi(cartellaDati, SegnaleRipristino::Leggi(cartellaDati, codErog))) {
-        case SegnaleRipristino::Destino::Completare:
-            perche_ = u"Il ripristino dell'erogante %1 si è interrotto: sarà completato al prossimo avvio del "
-                      u"programma."_s.arg(nnn);
-            break;
-        case SegnaleRipristino::Destino::Annullare:
-            perche_ = u"Il ripristino dell'erogante %1 si è interrotto: sarà annullato al prossimo avvio del "
-                      u"programma."_s.arg(nnn);
-            break;
-        case SegnaleRipristino::Destino::Bloccato: perche_ = GuardiaScritture::TestoEroganteBloccato(codErog); break;
-        }
-    segno_.reset();
+    const QString nnn = QString::number(codErog).rightJustified(3, u'0');
+    switch (SegnaleRipristino::DestinoDi(cartellaDati, SegnaleRipristino::Leggi(cartellaDati, codErog))) {
+    case SegnaleRipristino::Destino::Completare:
+        ripristino_ =
+            u"Il ripristino dell'erogante %1 si è interrotto: sarà completato al prossimo avvio del programma."_s.arg(
+                nnn);
+        break;
+    case SegnaleRipristino::Destino::Annullare:
+        ripristino_ =
+            u"Il ripristino dell'erogante %1 si è interrotto: sarà annullato al prossimo avvio del programma."_s.arg(
+                nnn);
+        break;
+    case SegnaleRipristino::Destino::Bloccato: ripristino_ = GuardiaScritture::TestoEroganteBloccato(codErog); break;
+    }
 }
 
 EroganteEsclusivo::~EroganteEsclusivo() = default;
 
 bool EroganteEsclusivo::preso() const { return segno_ && segno_->preso(); }
+
+QString EroganteEsclusivo::perche(const QString& nonEseguito) const
+{
+    if (preso())
+        return {};
+    if (!ripristino_.isEmpty())
+        return ripristino_ + u'\n' + nonEseguito.left(1).toUpper() + nonEseguito.mid(1) + u'.';
+    return u"Erogante %1 in uso da un altro utente: %2. Gli altri utenti devono scegliere un altro erogante o chiudere "
+           u"il programma."_s.arg(QString::number(codErog_).rightJustified(3, u'0'), nonEseguito);
+}
 
 Esito ApriConnessioniERO(short modo)
 {

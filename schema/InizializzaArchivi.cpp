@@ -500,7 +500,7 @@ Esito InizializzazioneArchivi::RicreaArchivi(short codErog)
     // Held by the run already (a second holder in the same process); had here for a call of its own too.
     EroganteEsclusivo segno(codErog);
     if (!segno.preso())
-        return Esito::errore(segno.perche(), ErroreEroganteImpegnato);
+        return Esito::errore(segno.perche(u"inizializzazione non eseguita"_s), ErroreEroganteImpegnato);
     const QDir programma(Percorsi::CartellaProgramma());
     const QList<short> numeri = {4, 5, 7};
     for (short n : numeri)
@@ -668,8 +668,7 @@ Esito InizializzazioneArchivi::Esegui(Caselle caselle, const QString& elencoPerc
         Servizi::MessaggiTrattenuti trattenuti;
         EroganteEsclusivo segno(codice);
         if (!segno.preso()) {
-            Rifiuti << segno.perche()
-                           + u"\nErogante %1: inizializzazione non eseguita, archivi non modificati."_s.arg(nnn);
+            Rifiuti << segno.perche(u"inizializzazione non eseguita"_s);
             saltato();
             continue;
         }

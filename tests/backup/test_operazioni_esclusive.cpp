@@ -204,16 +204,19 @@ protected:
         return out;
     }
 
-    // Why employer 1 was left alone, as the operations say it.
-    QString perche() const
+    // Why employer 1 was left alone and what was not done, as the operations say it.
+    QString perche(const QString& nonEseguito) const
     {
+        const QString frase = nonEseguito.left(1).toUpper() + nonEseguito.mid(1) + u'.';
         switch (tipo_) {
-        case Altro::Ripristino: return GuardiaScritture::TestoRipristinoInCorso(1, AltroPc.nome);
+        case Altro::Ripristino: return GuardiaScritture::TestoRipristinoInCorso(1, AltroPc.nome) + u'\n' + frase;
         case Altro::RipristinoInterrotto:
-            return u"Il ripristino dell'erogante 001 si è interrotto: sarà annullato al prossimo avvio del programma."_s;
+            return u"Il ripristino dell'erogante 001 si è interrotto: sarà annullato al prossimo avvio del "
+                   u"programma.\n"_s
+                   + frase;
         case Altro::Aperto:
-            return u"Erogante 001 in uso da un altro utente o da una sua operazione sugli archivi: gli altri utenti "
-                   u"devono scegliere un altro erogante o chiudere il programma, poi ripetere l'operazione."_s;
+            return u"Erogante 001 in uso da un altro utente: %1. Gli altri utenti devono scegliere un altro erogante o "
+                   u"chiudere il programma."_s.arg(nonEseguito);
         case Altro::ArchivioInScrittura: break;
         }
         return {};
@@ -292,7 +295,7 @@ TEST_P(InizializzazioneEsclusiva, LeavesTheHeldEmployerAsItWasNamesItAndDoesTheO
         c.altro == Altro::ArchivioInScrittura
             ? u"Erogante 001: archivio 001ARC05.mdb in uso da un altro utente, inizializzazione non completata. "
               u"Riprovare tra qualche istante."_s
-            : perche() + u"\nErogante 001: inizializzazione non eseguita, archivi non modificati."_s;
+            : perche(u"inizializzazione non eseguita"_s);
     EXPECT_EQ(testo(Fake::messaggi().ultimo()), testo(u"Inizializzazione non eseguita correttamente!\n"_s + detto));
     EXPECT_EQ(differenti(erogante1(dirDati()), prima), "");
     // Employer 2 is done, and open again as before.
@@ -338,7 +341,7 @@ TEST_P(AzzeramentoEsclusivo, IsRefusedInClearWordsAndMovesNothing)
     Fake::messaggi().mostrati.clear();
     Fake::messaggi().rispondi(Servizi::Risposta::Si);
     ASSERT_TRUE(AzzeramentoAnnuale::AzzeramentoAnnoPrecedente(contesto));
-    EXPECT_EQ(testo(Fake::messaggi().ultimo()), testo(perche() + u"\nErogante 001: nessun dato modificato."_s));
+    EXPECT_EQ(testo(Fake::messaggi().ultimo()), testo(perche(u"azzeramento non eseguito"_s)));
     EXPECT_EQ(differenti(erogante1(dirDati()), prima), "");
     EXPECT_TRUE(QFileInfo::exists(dati(u"001ARC24.mdb"_s)));
 
@@ -364,7 +367,7 @@ TEST_F(OperazioniEsclusive, ANewYearsFolderIsNotWrittenOverOneInUse)
     Fake::messaggi().rispondi(Servizi::Risposta::Si);
     EXPECT_FALSE(CartelleAnno::CreaNuovaCartella(s, avanzamento, nuova, true));
     EXPECT_EQ(testo(Fake::messaggi().ultimo()),
-              testo(perche() + u"\nCartella %1: nessun file sostituito."_s.arg(QDir::toNativeSeparators(nuova))));
+              testo(perche(u"copia nella cartella %1 non eseguita"_s.arg(QDir::toNativeSeparators(nuova)))));
     EXPECT_EQ(differenti(contenutiDati(nuova), prima), "");
 
     concludiAltro(nuova);
