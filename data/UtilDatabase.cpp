@@ -213,17 +213,22 @@ EroganteEsclusivo::EroganteEsclusivo(short codErog, const QString& cartellaDati)
         return;
     const QString nnn = QString::number(codErog).rightJustified(3, u'0');
     switch (SegnaleRipristino::DestinoDi(cartellaDati, SegnaleRipristino::Leggi(cartellaDati, codErog))) {
-    case SegnaleRipristino::Destino::Completare:
-        ripristino_ =
-            u"Il ripristino dell'erogante %1 si è interrotto: sarà completato al prossimo avvio del programma."_s.arg(
-                nnn);
-        break;
     case SegnaleRipristino::Destino::Annullare:
         ripristino_ =
             u"Il ripristino dell'erogante %1 si è interrotto: sarà annullato al prossimo avvio del programma."_s.arg(
                 nnn);
         break;
+    case SegnaleRipristino::Destino::Completare:
+        ripristino_ =
+            u"Il ripristino dell'erogante %1 si è interrotto: sarà completato al prossimo avvio del programma."_s.arg(
+                nnn);
+        break;
     case SegnaleRipristino::Destino::Bloccato: ripristino_ = GuardiaScritture::TestoEroganteBloccato(codErog); break;
+    default:
+        // What comes next is not known yet: only that the restore has not ended.
+        ripristino_ = u"Il ripristino dell'erogante %1 non è concluso: i suoi dati non possono essere modificati "
+                      u"finché un avvio del programma non lo avrà annullato o completato."_s.arg(nnn);
+        break;
     }
 }
 
