@@ -2,6 +2,7 @@
 
 #include "data/Utilita.h"
 #include "platform/Clessidra.h"
+#include "platform/MessaggiTrattenuti.h"
 #include "platform/Percorsi.h"
 #include "platform/Servizi.h"
 #include "platform/Vb.h"
@@ -124,6 +125,12 @@ void SpostaDaParte(const QString& file, const QString& cartella)
 
 Risultato<EsitoAzzeramento> AzzeraErogante(int codice, const QString& cartella, const QString& cartellaBak, int anno)
 {
+    // Nobody has the employer open while its archives change and two of them are moved aside; boxes wait until the
+    // mark is let go.
+    Servizi::MessaggiTrattenuti trattenuti;
+    const EroganteEsclusivo segno(static_cast<short>(codice), cartella);
+    if (!segno.preso())
+        return Esito::errore(segno.perche(u"azzeramento non eseguito"_s), ErroreEroganteImpegnato);
     const QString p04 = fileArchivio(cartella, codice, 4);
     const QString p05 = fileArchivio(cartella, codice, 5);
     QString pErog = QDir(cartella).filePath(u"ArchErog.mdb"_s);
@@ -250,8 +257,21 @@ Esito AzzeramentoAnnoPrecedente(ContestoOperazione& contesto)
     QMap<int, QStringList> giaAzzerati;   // by year
     for (int i = 0; i < stato.NumeroErogSel(); ++i) {
         const QString codice = stato.ElencoErogSel().mid(i * 3, 3);
-        const int anno = AnnoAzzeramento(stato.ErogSel(i), DirDati);
-        if (GiaAzzerato(stato.ErogSel(i), DirDati, anno)) {
+        // Its year is read under the mark the reset takes: one that another clerk or operation holds is said now,
+        // before the question, and nothing is done.
+        int anno = 0;
+        bool gia = false;
+        {
+            const EroganteEsclusivo segno(static_cast<short>(stato.ErogSel(i)));
+            if (!segno.preso()) {
+                messaggi.mostra({segno.perche(u"azzeramento non eseguito"_s), titolo, Servizi::Pulsanti::Ok,
+                                 Servizi::Icona::Avviso});
+                return {};
+            }
+            anno = AnnoAzzeramento(stato.ErogSel(i), DirDati);
+            gia = GiaAzzerato(stato.ErogSel(i), DirDati, anno);
+        }
+        if (gia) {
             giaAzzerati[anno] << codice;
         } else {
             codici << codice;
@@ -290,8 +310,12 @@ Esito AzzeramentoAnnoPrecedente(ContestoOperazione& contesto)
         if (!esito) {
             progresso.nascondi();
             // A second run must not reset an employer twice: those already done leave the choice.
-            QString testo = TestoOperazioneNonEseguita(esito.esito().errore()) + u"\nErogante "_s + codici.at(i)
-                            + u": nessun dato modificato."_s;
+            // Another clerk or operation holding the employer is said in its own words.
+            const Errore errore = esito.esito().errore();
+            QString testo = errore.numero == ErroreEroganteImpegnato
+                                ? errore.descrizione
+                                : TestoOperazioneNonEseguita(errore) + u"\nErogante "_s + codici.at(i)
+                                      + u": nessun dato modificato."_s;
             if (i > 0) {
                 testo += u"\nEroganti già azzerati (tolti dalla selezione): "_s + codici.mid(0, i).join(u", "_s);
                 stato.NuovoElencoErog = codici.mid(i).join(QString());

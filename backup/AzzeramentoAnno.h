@@ -34,9 +34,10 @@ bool GiaAzzerato(int codice, const QString& cartella, int anno);
 
 enum class EsitoAzzeramento { Eseguito, GiaEseguito };
 
-// The reset of one employer of the data folder `cartella` for `anno`; `cartellaBak` receives its ARC24 and
-// ARC77 (made when needed). On failure, or when the archive was already reset for `anno`, nothing of the
-// employer has changed.
+// The reset of one employer of the data folder `cartella` for `anno`, under the employer's mark held exclusive;
+// `cartellaBak` receives its ARC24 and ARC77 (made when needed). On failure, or when the archive was already reset
+// for `anno`, nothing of the employer has changed; an employer another clerk or operation holds gives an error
+// numbered ErroreEroganteImpegnato that says why.
 Risultato<EsitoAzzeramento> AzzeraErogante(int codice, const QString& cartella, const QString& cartellaBak, int anno);
 
 } // namespace AzzeramentoAnnuale

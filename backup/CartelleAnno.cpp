@@ -10,8 +10,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
+#include <algorithm>
 #include <array>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -48,6 +51,22 @@ std::optional<int> ErogenteDelFile(const QString& nome)
         if (nome.at(i) < u'0' || nome.at(i) > u'9')
             return std::nullopt;
     return nome.left(3).toInt();
+}
+
+// The employers of a data folder, by their files and by their marks, in ascending order.
+QList<int> ErogantiDellaCartella(const QString& cartella)
+{
+    static const QRegularExpression segno(u"^\\.Erogante-(\\d{3})\\.lck$"_s);
+    QList<int> codici;
+    for (const QString& nome : QDir(cartella).entryList(QDir::Files | QDir::Hidden)) {
+        std::optional<int> codice = ErogenteDelFile(nome);
+        if (const auto m = segno.match(nome); m.hasMatch())
+            codice = m.captured(1).toInt();
+        if (codice && *codice >= 1 && *codice <= 999 && !codici.contains(*codice))
+            codici << *codice;
+    }
+    std::sort(codici.begin(), codici.end());
+    return codici;
 }
 
 // A file of the folder named without regard to case, "" when none.
@@ -251,6 +270,22 @@ bool CreaNuovaCartella(StatoOperazioniArchivi& stato, ProgressoOperazioni& progr
         }
     }
 
+    // A folder other clerks may work in keeps their archives: every employer of it (by its files or its mark) is
+    // held exclusive while the files go in, so that nothing is replaced under a program that has one open and
+    // none opens one meanwhile.
+    std::vector<std::unique_ptr<EroganteEsclusivo>> segni;
+    QString rifiuto;
+    if (fallimenti == 0 && esisteva)
+        for (const int codice : ErogantiDellaCartella(nuova)) {
+            segni.push_back(std::make_unique<EroganteEsclusivo>(static_cast<short>(codice), nuova));
+            if (!segni.back()->preso()) {
+                rifiuto = segni.back()->perche(
+                    u"copia nella cartella %1 non eseguita"_s.arg(QDir::toNativeSeparators(nuova)));
+                ++fallimenti;
+                break;
+            }
+        }
+
     // Every file in place, or none.
     if (fallimenti == 0)
         for (Posa& p : pose) {
@@ -271,6 +306,9 @@ bool CreaNuovaCartella(StatoOperazioniArchivi& stato, ProgressoOperazioni& progr
 
     if (fallimenti > 0) {
         annulla();
+        segni.clear();
+        if (!rifiuto.isEmpty())
+            messaggi.avviso(rifiuto);
         return false;
     }
     for (const Posa& p : pose)

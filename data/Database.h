@@ -228,6 +228,32 @@ QString SegnoErogante(short codErog);
 // meanwhile; null when another program holds it in a mode that excludes this one. Holders in this process never
 // exclude each other, so an employer open here is always had.
 std::unique_ptr<SegnoPresenza> PrendiSegnoErogante(short codErog, SegnoPresenza::Modo modo);
+// The same mark in another data folder.
+QString SegnoErogante(short codErog, const QString& cartellaDati);
+
+// The employer's mark held exclusive by an operation that replaces, removes or rewrites its archives, for as long
+// as the object lives: no clerk has the employer open meanwhile and none opens it. Had at once or within the busy
+// timeout, with the busy pointer. An employer whose restore has not ended (its marker in the data folder) is not
+// had either: what the operation wrote would be undone, or would undo it.
+class EroganteEsclusivo {
+public:
+    explicit EroganteEsclusivo(short codErog);   // of the current data folder
+    EroganteEsclusivo(short codErog, const QString& cartellaDati);
+    ~EroganteEsclusivo();
+    EroganteEsclusivo(const EroganteEsclusivo&) = delete;
+    EroganteEsclusivo& operator=(const EroganteEsclusivo&) = delete;
+
+    [[nodiscard]] bool preso() const;
+    // Why it was not had, naming the employer, with what was not done ("inizializzazione non eseguita"): another
+    // clerk has it open or another clerk's operation holds it, a live restore in the words its saves get, a restore
+    // not ended in the words of what comes next. Empty when had.
+    QString perche(const QString& nonEseguito) const;
+
+private:
+    std::unique_ptr<SegnoPresenza> segno_;
+    short codErog_ = 0;
+    QString ripristino_;   // the restore's words, when a restore keeps it
+};
 
 // Compacts folder/name.mdb in place (VACUUM, under SQLite's locks, so that other processes holding it open lose
 // nothing); the file as it was is kept in the program folder's BakFiles, read through SQLite. A failure shows

@@ -7,6 +7,7 @@
 #include "data/FileSicuri.h"
 #include "data/GuardiaScritture.h"
 #include "data/ScritturaArchivi.h"
+#include "data/SegnaleRipristino.h"
 #include "data/Utilita.h"
 #include "platform/Clessidra.h"
 #include "platform/Percorsi.h"
@@ -158,10 +159,12 @@ QString PercorsoArchivio(int codErog, int numero)
     return nellaCartella(DirDati, codice + u"ARC"_s + QString::number(numero).rightJustified(2, u'0') + u".mdb"_s);
 }
 
-QString SegnoErogante(short codErog)
+QString SegnoErogante(short codErog, const QString& cartellaDati)
 {
-    return nellaCartella(DirDati, u".Erogante-%1.lck"_s.arg(QString::number(codErog).rightJustified(3, u'0')));
+    return nellaCartella(cartellaDati, u".Erogante-%1.lck"_s.arg(QString::number(codErog).rightJustified(3, u'0')));
 }
+
+QString SegnoErogante(short codErog) { return SegnoErogante(codErog, DirDati); }
 
 std::unique_ptr<SegnoPresenza> PrendiSegnoErogante(short codErog, SegnoPresenza::Modo modo)
 {
@@ -195,6 +198,65 @@ QString testoEroganteImpegnato(short codErog)
 }
 
 } // namespace
+
+EroganteEsclusivo::EroganteEsclusivo(short codErog) : EroganteEsclusivo(codErog, DirDati) {}
+
+EroganteEsclusivo::EroganteEsclusivo(short codErog, const QString& cartellaDati)
+    : segno_(std::make_unique<SegnoPresenza>(SegnoErogante(codErog, cartellaDati))), codErog_(codErog)
+{
+    bool preso = segno_->prendi(SegnoPresenza::Modo::Esclusivo);
+    if (!preso) {
+        const Clessidra clessidra;
+        preso = segno_->prendi(SegnoPresenza::Modo::Esclusivo, AttesaArchivi::Attesa);
+    }
+    const BloccoRipristino::Titolare ripristino = BloccoRipristino::Stato(cartellaDati, codErog);
+    // A restore not ended yet puts the archives back or completes them whoever holds the mark; its check after a
+    // whole run holds its lock without the mark.
+    const bool segnale = QFileInfo::exists(GuardiaScritture::PercorsoSegnale(cartellaDati, codErog));
+    if (preso && !segnale)
+        return;
+    segno_.reset();
+    if (ripristino.vivo) {
+        ripristino_ = GuardiaScritture::TestoRipristinoInCorso(codErog, ripristino.computer);
+        return;
+    }
+    if (!segnale)
+        return;
+    const QString nnn = QString::number(codErog).rightJustified(3, u'0');
+    SegnaleRipristino::LetturaSigillo lettura;
+    switch (SegnaleRipristino::DestinoDi(cartellaDati, SegnaleRipristino::Leggi(cartellaDati, codErog), &lettura)) {
+    case SegnaleRipristino::Destino::Annullare:
+        ripristino_ =
+            u"Il ripristino dell'erogante %1 si è interrotto: sarà annullato al prossimo avvio del programma."_s.arg(
+                nnn);
+        break;
+    case SegnaleRipristino::Destino::Completare:
+        ripristino_ =
+            u"Il ripristino dell'erogante %1 si è interrotto: sarà completato al prossimo avvio del programma."_s.arg(
+                nnn);
+        break;
+    case SegnaleRipristino::Destino::Bloccato: ripristino_ = GuardiaScritture::TestoEroganteBloccato(codErog); break;
+    case SegnaleRipristino::Destino::Indeciso:
+        // Its seal could not be read: only that the restore has not ended is known.
+        ripristino_ = u"Il ripristino dell'erogante %1 si è interrotto: sarà annullato o completato a un prossimo avvio "
+                      u"del programma (ora %2)."_s.arg(nnn, SegnaleRipristino::TestoSigilloIlleggibile(lettura));
+        break;
+    }
+}
+
+EroganteEsclusivo::~EroganteEsclusivo() = default;
+
+bool EroganteEsclusivo::preso() const { return segno_ && segno_->preso(); }
+
+QString EroganteEsclusivo::perche(const QString& nonEseguito) const
+{
+    if (preso())
+        return {};
+    if (!ripristino_.isEmpty())
+        return ripristino_ + u'\n' + nonEseguito.left(1).toUpper() + nonEseguito.mid(1) + u'.';
+    return u"Erogante %1 in uso da un altro utente: %2. Gli altri utenti devono scegliere un altro erogante o chiudere "
+           u"il programma."_s.arg(QString::number(codErog_).rightJustified(3, u'0'), nonEseguito);
+}
 
 Esito ApriConnessioniERO(short modo)
 {

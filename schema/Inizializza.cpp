@@ -196,10 +196,13 @@ void Inizializza::Esegui()
         esito = op.Esegui(
             caselle, elencoPerc, [this](int valore) { PB1->setValue(valore); }, [this] { Form_Load(); });
     }
-    if (!esito) {
-        Servizi::messaggi().mostra({u"Inizializzazione non eseguita correttamente!"_s + u"\n"_s
-                                        + QString::number(esito.errore().numero) + u" - "_s + esito.descrizione(),
-                                    titolo, Pulsanti::Ok, Icona::Avviso});
+    // The employers left as they were are named with why, before what ended the run.
+    QStringList righe = op.Rifiuti;
+    if (!esito)
+        righe << QString::number(esito.errore().numero) + u" - "_s + esito.descrizione();
+    if (!righe.isEmpty()) {
+        Servizi::messaggi().mostra({u"Inizializzazione non eseguita correttamente!\n"_s + righe.join(u'\n'), titolo,
+                                    Pulsanti::Ok, Icona::Avviso});
         return;
     }
     Servizi::messaggi().mostra(

@@ -3,8 +3,10 @@
 #include "data/Database.h"
 #include "data/GestioneFiles.h"
 #include "data/Ordinamenti.h"
+#include "data/ScritturaArchivi.h"
 #include "data/Utilita.h"
 #include "platform/Clessidra.h"
+#include "platform/MessaggiTrattenuti.h"
 #include "platform/Percorsi.h"
 #include "platform/Servizi.h"
 
@@ -49,6 +51,36 @@ QString ordine(const Connessione& cn, const QString& tabella)
         c = nomeCampo(c);
     return k.isEmpty() ? u"rowid"_s : k.join(u", "_s);
 }
+
+// An archive made again from its template, written in place through SQLite under its write lock, had first. A file
+// that is no archive at all holds nobody's transaction: it goes, and the archive is made anew at its place.
+class RifattoDaModello {
+public:
+    RifattoDaModello(QString modello, QString archivio) : modello_(std::move(modello)), archivio_(std::move(archivio))
+    {}
+    Esito blocca()
+    {
+        scrittura_ = std::make_unique<ScritturaArchivio>(modello_, archivio_);
+        Esito e = scrittura_->blocca();
+        if (!e && !ArchivioOccupato(e.errore()) && QFileInfo::exists(archivio_)
+            && VerificaDatabase(archivio_) == StatoDatabase::Danneggiato) {
+            scrittura_ = std::make_unique<ScritturaArchivio>(modello_, archivio_);
+            QFile::remove(archivio_);
+            QFile::remove(archivio_ + u"-journal"_s);
+            e = scrittura_->blocca();
+        }
+        if (e)
+            return e;
+        Errore errore = e.errore();
+        errore.archivio = archivio_;
+        return Esito::errore(errore);
+    }
+    Esito scrivi() { return scrittura_->scrivi(); }
+
+private:
+    QString modello_, archivio_;
+    std::unique_ptr<ScritturaArchivio> scrittura_;
+};
 
 struct ConnessionePrincipaleChiusa {
     bool chiusa = false;
@@ -258,7 +290,8 @@ int InizializzazioneArchivi::IniziaTabella(const QString& tabella, int tipo, int
     }
     if (e)
         return 0;
-    Servizi::messaggi().semplice(e.descrizione());
+    if (!occupato(e))
+        Servizi::messaggi().semplice(e.descrizione());
     return 1;
 }
 
@@ -278,8 +311,17 @@ int InizializzazioneArchivi::IniziaTabelle(const QList<Passo>& passi, const QStr
     }
     if (e)
         return 0;
-    Servizi::messaggi().semplice(e.descrizione());
+    if (!occupato(e))
+        Servizi::messaggi().semplice(e.descrizione());
     return 1;
+}
+
+bool InizializzazioneArchivi::occupato(const Esito& e)
+{
+    if (e || !ArchivioOccupato(e.errore()))
+        return false;
+    occupato_ = e.errore();
+    return true;
 }
 
 int InizializzazioneArchivi::IniziaTabellaIRPEF()
@@ -295,12 +337,14 @@ int InizializzazioneArchivi::IniziaTabellaIRPEF()
         }))
         return 1;
     Transazione tr(cnArc04);
-    if (!cnArc04.esegui(u"DELETE FROM TabIRPEF"_s))
-        return 1;
-    if (!cnArc04.eseguiMolti(u"INSERT INTO TabIRPEF ("_s + campi.join(u", "_s) + u") VALUES (?, ?, ?, ?, ?, ?, ?)"_s,
-                             righe))
-        return 1;
-    return tr.commit() ? 0 : 1;
+    Esito e = cnArc04.esegui(u"DELETE FROM TabIRPEF"_s);
+    if (e)
+        e = cnArc04.eseguiMolti(u"INSERT INTO TabIRPEF ("_s + campi.join(u", "_s) + u") VALUES (?, ?, ?, ?, ?, ?, ?)"_s,
+                                righe);
+    if (e)
+        e = tr.commit();
+    occupato(e);
+    return e ? 0 : 1;
 }
 
 int InizializzazioneArchivi::IniziaTabellaGP()
@@ -310,8 +354,10 @@ int InizializzazioneArchivi::IniziaTabellaGP()
         return 0;
     Errore errore;
     Connessione cn = ApriConnessione(PathArc09, &errore);
-    if (!cn.aperta())
+    if (!cn.aperta()) {
+        occupato(Esito::errore(errore));
         return 1;
+    }
     // The value 0 closes the list: no worker has it.
     QVariantList valori;
     for (qint64 c : codici())
@@ -321,13 +367,26 @@ int InizializzazioneArchivi::IniziaTabellaGP()
         u"DELETE FROM GesPresenze WHERE CodDipendente IN ("_s + QStringList(valori.size(), u"?"_s).join(u", "_s) + u')';
     const Esito e = cn.esegui(sql, valori);
     cn.chiudi();
+    occupato(e);
     return e ? 0 : 1;
 }
 
 int InizializzazioneArchivi::IniziaTabellaF24(short codErog)
 {
     Clessidra clessidra;
-    return CopiaArchivioModello(codErog, 24) ? 0 : 1;
+    // Written in place through SQLite under its lock, as the other archives are.
+    const QString modello = QDir(Percorsi::CartellaProgramma()).filePath(u"TirvoGen24.mdb"_s);
+    const QString archivio = PercorsoArchivio(codErog, 24);
+    Esito e = Esiste(modello) ? Esito::ok() : Esito::errore(u"Impossibile trovare il file '%1'."_s.arg(modello), 53);
+    if (e && ConnessioniAperteSu(archivio) > 0)
+        e = Esito::errore(u"Il file '%1' è in uso."_s.arg(archivio), 70);
+    if (e)
+        e = CopiaArchivio(modello, archivio);
+    if (e)
+        return 0;
+    if (!occupato(e))
+        MostraErrore(0, e.errore());
+    return 1;
 }
 
 Esito InizializzazioneArchivi::azzera(const Connessione& cn, const QString& tabella)
@@ -436,57 +495,154 @@ Esito InizializzazioneArchivi::EliminaPercipiente()
     return esito;
 }
 
-bool InizializzazioneArchivi::RicreaArchivi(short codErog)
+Esito InizializzazioneArchivi::RicreaArchivi(short codErog)
 {
-    // The new set is made beside the old one; only a complete set replaces it.
+    // Held by the run already (a second holder in the same process); had here for a call of its own too.
+    EroganteEsclusivo segno(codErog);
+    if (!segno.preso())
+        return Esito::errore(segno.perche(u"inizializzazione non eseguita"_s), ErroreEroganteImpegnato);
     const QDir programma(Percorsi::CartellaProgramma());
     const QList<short> numeri = {4, 5, 7};
-    QStringList nuovi;
-    const auto pulisci = [&] {
-        for (const QString& p : nuovi)
-            QFile::remove(p);
-    };
-    for (short n : numeri) {
-        const QString nuovo = PercorsoArchivio(codErog, n) + u".nuovo"_s;
-        nuovi << nuovo;
-        if (!CopiaSicura(programma.filePath(u"TirvoGen%1.mdb"_s.arg(n)), nuovo)) {
-            pulisci();
-            return false;
-        }
-    }
     for (short n : numeri)
-        if (ConnessioniAperteSu(PercorsoArchivio(codErog, n)) > 0) {
-            pulisci();
-            return false;
-        }
-    // The other archives go (they are made again when first needed); then the new files are swapped in.
-    const QRegularExpression altro(u"^%1ARC(\\d\\d)\\.mdb(-journal|-wal|-shm)?$"_s.arg(codErog, 3, 10, QChar(u'0')),
-                                   QRegularExpression::CaseInsensitiveOption);
-    const QDir dati(DirDati);
-    bool riuscito = true;
-    for (qsizetype i = 0; i < numeri.size(); ++i)
-        if (!SostituisciFile(nuovi.at(i), PercorsoArchivio(codErog, numeri.at(i))))
-            riuscito = false;
-    for (const QString& nome : dati.entryList(QDir::Files | QDir::Hidden)) {
-        const auto m = altro.match(nome);
-        if (!m.hasMatch())
-            continue;
-        const int n = m.captured(1).toInt();
-        if (m.captured(2).isEmpty() && numeri.contains(static_cast<short>(n)))
-            continue;
-        const QString p = dati.filePath(nome);
-        if (ConnessioniAperteSu(p) > 0 || !QFile::remove(p))
-            riuscito = false;
+        if (const QString m = programma.filePath(u"TirvoGen%1.mdb"_s.arg(n)); !Esiste(m))
+            return Esito::errore(u"Impossibile trovare il file '%1'."_s.arg(m), 53);
+    const QStringList file = FileArchiviErogante(codErog);
+    for (const QString& p : file)
+        if (ConnessioniAperteSu(p) > 0)
+            return Esito::errore(u"Il file '%1' è in uso."_s.arg(p), 70);
+
+    // Every archive's write lock first: the set's three through their writes, the others held in a transaction of
+    // their own until they are gone. One that another program keeps busy refuses the whole before anything moves.
+    std::vector<std::unique_ptr<RifattoDaModello>> set;
+    for (short n : numeri) {
+        set.push_back(std::make_unique<RifattoDaModello>(programma.filePath(u"TirvoGen%1.mdb"_s.arg(n)),
+                                                         PercorsoArchivio(codErog, n)));
+        if (Esito e = set.back()->blocca(); !e)
+            return e;
     }
-    pulisci();
-    return riuscito;
+    const QRegularExpression nome(u"^%1ARC(\\d\\d)\\.mdb$"_s.arg(codErog, 3, 10, QChar(u'0')),
+                                  QRegularExpression::CaseInsensitiveOption);
+    QStringList daTogliere;
+    QList<Connessione> tenuti;
+    const auto lascia = [&tenuti] {
+        for (Connessione& cn : tenuti) {
+            (void)cn.esegui(u"ROLLBACK"_s);
+            cn.chiudi();
+        }
+    };
+    for (const QString& p : file) {
+        const auto m = nome.match(QFileInfo(p).fileName());
+        if (!m.hasMatch() || numeri.contains(static_cast<short>(m.captured(1).toInt())))
+            continue;
+        // Opening it rolls back a journal nobody holds; a file that is no archive holds nobody's transaction.
+        Errore errore;
+        Connessione cn = ApriConnessione(p, &errore);
+        Esito e = cn.aperta() ? cn.esegui(u"BEGIN EXCLUSIVE"_s) : Esito::errore(errore);
+        if (!e && ArchivioOccupato(e.errore())) {
+            cn.chiudi();
+            lascia();
+            Errore occupato = e.errore();
+            occupato.archivio = p;
+            return Esito::errore(occupato);
+        }
+        if (e)
+            tenuti << cn;
+        else
+            cn.chiudi();
+        daTogliere << p;
+    }
+
+    Esito esito;
+    for (const auto& r : set)
+        if (esito = r->scrivi(); !esito)
+            break;
+    if (esito) {
+        // The other archives go (they are made again when first needed), with what SQLite left beside them.
+        for (const QString& p : std::as_const(daTogliere))
+            if (!QFile::remove(p))
+                esito = Esito::errore(u"Impossibile eliminare il file '%1'."_s.arg(p), 75);
+        for (const QString& p : file)
+            for (const QString& accanto : {u"-journal"_s, u"-wal"_s, u"-shm"_s})
+                if (const QString base = p.chopped(accanto.size());
+                    p.endsWith(accanto, Qt::CaseInsensitive) && (daTogliere.contains(base) || !QFileInfo::exists(base)))
+                    QFile::remove(p);
+    }
+    lascia();
+    return esito;
 }
+
+Esito InizializzazioneArchivi::casella(int c, Caselle& caselle, short codice,
+                                       const std::function<void()>& dopoEliminazione)
+{
+    switch (c) {
+    case 1:
+        caselle[4] = true;
+        if (Esito e = EliminaPercipiente(); !e)
+            return e;
+        if (dopoEliminazione)
+            dopoEliminazione();
+        break;
+    case 2: Errori += IniziaTabella(u"CampiDP"_s, 0, 4); break;
+    case 3: Errori += IniziaTabella(u"CampiPer"_s, 0, 4); break;
+    case 4:
+        if (!caselle[1]) {
+            QStringList t;
+            for (int n = 1; n <= 10; ++n)
+                t << u"VarDP%1"_s.arg(n, 2, 10, QChar(u'0'));
+            if (Esito e = AzzeraTabelle(t, 7); !e)
+                return e;
+        }
+        break;
+    case 5: Errori += IniziaTabellaGP(); break;
+    case 6: Errori += IniziaTabella(u"TabO1M"_s, 2, 4); break;
+    case 7: Errori += IniziaTabellaIRPEF(); break;
+    case 8: Errori += IniziaTabella(u"TabIRPEFTFR"_s, 0, 4); break;
+    case 9: Errori += IniziaTabella(u"TabDate"_s, 0, 4); break;
+    case 10: Errori += IniziaTabelle({{u"TabSerRiga"_s, 0, 1}, {u"TabSerDati"_s, 0, 0}}); break;
+    case 11: Errori += IniziaTabella(u"TabDM10"_s, 3, 4); break;
+    case 12: Errori += IniziaTabelle({{u"TabCatDes"_s, 0, 0}, {u"TabCatDati"_s, 2, 0}}); break;
+    case 13: Errori += IniziaTabella(u"TabTrascodifica"_s, 0, 4); break;
+    case 14: Errori += IniziaTabella(u"TabCodTR"_s, 0, 4); break;
+    case 15: Errori += IniziaTabella(u"TabFiliali"_s, 2, 4); break;
+    case 16: Errori += IniziaTabella(u"TabMansioni"_s, 2, 4); break;
+    case 17: Errori += IniziaTabella(u"TabCentriCosto"_s, 2, 4); break;
+    case 18: Errori += IniziaTabella(u"TabINAIL"_s, 4, 4); break;
+    case 19: Errori += IniziaTabella(u"TabRegioni"_s, 0, 4); break;
+    case 20: Errori += IniziaTabella(u"TabOrdEla"_s, 0, 4); break;
+    case 21: Errori += IniziaTabella(u"TabCauPre"_s, 2, 4); break;
+    case 22:
+        Errori += IniziaTabelle({{u"Risca"_s, 2, 0}, {u"Tesca"_s, 2, 0}},
+                                u"INSERT INTO Tesca (Covo, Devo, Tipo) VALUES (1, 'Voce di default', 'I')"_s);
+        break;
+    case 23: Errori += IniziaTabelle({{u"TabPersonali"_s, 2, 0}, {u"TabPersonaliEx"_s, 2, 0}}); break;
+    case 24: break;   // "Comunicazione INAIL": no table of its own
+    case 25: Errori += IniziaTabelle({{u"AusmeseDes"_s, 0, 0}, {u"AusMeseTab"_s, 0, 0}}); break;
+    case 26: Errori += IniziaTabellaF24(codice); break;
+    case 27: Errori += IniziaTabella(u"CampiPerVM"_s, 0, 4); break;
+    case 28: Errori += IniziaTabella(u"TabQualifiche"_s, 0, 4); break;
+    case 29: Errori += IniziaTabella(u"TabMalattiaGen"_s, 4, 4); break;
+    default: break;
+    }
+    return {};
+}
+
+namespace {
+
+QString testoOccupato(const QString& nnn, const Errore& errore)
+{
+    const QString archivio = errore.archivio.isEmpty() ? QString() : u" "_s + QFileInfo(errore.archivio).fileName();
+    return u"Erogante %1: archivio%2 in uso da un altro utente, inizializzazione non completata. Riprovare tra "
+           u"qualche istante."_s.arg(nnn, archivio);
+}
+
+} // namespace
 
 Esito InizializzazioneArchivi::Esegui(Caselle caselle, const QString& elencoPercRun,
                                       const std::function<void(int)>& avanza,
                                       const std::function<void()>& dopoEliminazione)
 {
     Errori = 0;
+    Rifiuti.clear();
     int barra = 0;
     ConnessionePrincipaleChiusa principale;
     struct Chiusura {
@@ -495,74 +651,53 @@ Esito InizializzazioneArchivi::Esegui(Caselle caselle, const QString& elencoPerc
     } chiusura{*this};
 
     for (qsizetype i = 0; i + 3 <= ElencoErog.size(); i += 3) {
-        const auto codice = static_cast<short>(ElencoErog.mid(i, 3).toInt());
+        const QString nnn = ElencoErog.mid(i, 3);
+        const auto codice = static_cast<short>(nnn.toInt());
         if (codice == CodErogConnesso && !principale.chiusa)
             principale.chiudi();
+        // An employer left, or left halfway, takes the bar where its boxes would have.
+        const int inizio = barra;
+        const auto saltato = [&] {
+            if (caselle[0])
+                return;
+            barra = std::min(inizio + NumeroCaselle - 1, NumeroCaselle);
+            if (avanza)
+                avanza(barra);
+        };
+        // Its boxes wait until its mark is let go; nobody has it open while its archives are rewritten.
+        Servizi::MessaggiTrattenuti trattenuti;
+        EroganteEsclusivo segno(codice);
+        if (!segno.preso()) {
+            Rifiuti << segno.perche(u"inizializzazione non eseguita"_s);
+            saltato();
+            continue;
+        }
+        occupato_.reset();
         if (caselle[0]) {
-            if (!RicreaArchivi(codice))
+            if (const Esito e = RicreaArchivi(codice); occupato(e))
+                Rifiuti << testoOccupato(nnn, *occupato_);
+            else if (!e)
                 ++Errori;
             continue;
         }
-        if (Esito e = ApriErogante(codice, elencoPercRun); !e)
-            return e;
-        for (int c = 1; c < NumeroCaselle; ++c) {
-            if (caselle[c]) {
-                switch (c) {
-                case 1:
-                    caselle[4] = true;
-                    if (Esito e = EliminaPercipiente(); !e)
-                        return e;
-                    if (dopoEliminazione)
-                        dopoEliminazione();
-                    break;
-                case 2: Errori += IniziaTabella(u"CampiDP"_s, 0, 4); break;
-                case 3: Errori += IniziaTabella(u"CampiPer"_s, 0, 4); break;
-                case 4:
-                    if (!caselle[1]) {
-                        QStringList t;
-                        for (int n = 1; n <= 10; ++n)
-                            t << u"VarDP%1"_s.arg(n, 2, 10, QChar(u'0'));
-                        if (Esito e = AzzeraTabelle(t, 7); !e)
-                            return e;
-                    }
-                    break;
-                case 5: Errori += IniziaTabellaGP(); break;
-                case 6: Errori += IniziaTabella(u"TabO1M"_s, 2, 4); break;
-                case 7: Errori += IniziaTabellaIRPEF(); break;
-                case 8: Errori += IniziaTabella(u"TabIRPEFTFR"_s, 0, 4); break;
-                case 9: Errori += IniziaTabella(u"TabDate"_s, 0, 4); break;
-                case 10: Errori += IniziaTabelle({{u"TabSerRiga"_s, 0, 1}, {u"TabSerDati"_s, 0, 0}}); break;
-                case 11: Errori += IniziaTabella(u"TabDM10"_s, 3, 4); break;
-                case 12: Errori += IniziaTabelle({{u"TabCatDes"_s, 0, 0}, {u"TabCatDati"_s, 2, 0}}); break;
-                case 13: Errori += IniziaTabella(u"TabTrascodifica"_s, 0, 4); break;
-                case 14: Errori += IniziaTabella(u"TabCodTR"_s, 0, 4); break;
-                case 15: Errori += IniziaTabella(u"TabFiliali"_s, 2, 4); break;
-                case 16: Errori += IniziaTabella(u"TabMansioni"_s, 2, 4); break;
-                case 17: Errori += IniziaTabella(u"TabCentriCosto"_s, 2, 4); break;
-                case 18: Errori += IniziaTabella(u"TabINAIL"_s, 4, 4); break;
-                case 19: Errori += IniziaTabella(u"TabRegioni"_s, 0, 4); break;
-                case 20: Errori += IniziaTabella(u"TabOrdEla"_s, 0, 4); break;
-                case 21: Errori += IniziaTabella(u"TabCauPre"_s, 2, 4); break;
-                case 22:
-                    Errori +=
-                        IniziaTabelle({{u"Risca"_s, 2, 0}, {u"Tesca"_s, 2, 0}},
-                                      u"INSERT INTO Tesca (Covo, Devo, Tipo) VALUES (1, 'Voce di default', 'I')"_s);
-                    break;
-                case 23: Errori += IniziaTabelle({{u"TabPersonali"_s, 2, 0}, {u"TabPersonaliEx"_s, 2, 0}}); break;
-                case 24: break;   // "Comunicazione INAIL": no table of its own
-                case 25: Errori += IniziaTabelle({{u"AusmeseDes"_s, 0, 0}, {u"AusMeseTab"_s, 0, 0}}); break;
-                case 26: Errori += IniziaTabellaF24(codice); break;
-                case 27: Errori += IniziaTabella(u"CampiPerVM"_s, 0, 4); break;
-                case 28: Errori += IniziaTabella(u"TabQualifiche"_s, 0, 4); break;
-                case 29: Errori += IniziaTabella(u"TabMalattiaGen"_s, 4, 4); break;
-                default: break;
-                }
+        Esito e = ApriErogante(codice, elencoPercRun);
+        for (int c = 1; e && !occupato_ && c < NumeroCaselle; ++c) {
+            if (caselle[c])
+                e = casella(c, caselle, codice, dopoEliminazione);
+            if (e && !occupato_) {
+                barra = std::min(barra + 1, NumeroCaselle);
+                if (avanza)
+                    avanza(barra);
             }
-            barra = std::min(barra + 1, NumeroCaselle);
-            if (avanza)
-                avanza(barra);
         }
         ChiudiErogante();
+        if (occupato(e) || occupato_) {
+            Rifiuti << testoOccupato(nnn, *occupato_);
+            saltato();
+            continue;
+        }
+        if (!e)
+            return e;
     }
     return {};
 }

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 // The edition whose duplication and initialization leave out some tables: the product name in capitals is
 // "VOLDRA".
@@ -35,6 +36,9 @@ public:
     Connessione cnModello4, cnModello5, cnModello7;
     Connessione cnArc04, cnArc05, cnArc07;
     int Errori = 0;
+    // The employers of the last run left as they were or not completed, each in the clerk's words: another clerk or
+    // operation held it, or one of its archives was kept busy by another program.
+    QStringList Rifiuti;
 
     // Paths and the six connections of one employer; its worker list is the run's, or every worker of its
     // AnaDP when several employers are selected.
@@ -42,7 +46,8 @@ public:
     void ChiudiErogante();
 
     // Types: 0 template rows written over the existing ones, 1 delete and copy, 2 and 4 delete, 3 blank the
-    // DM10 descriptions. A failure shows its description and gives 1; the table stays as it was.
+    // DM10 descriptions. A failure shows its description and gives 1; the table stays as it was. An archive another
+    // program keeps busy shows nothing and is noted in Occupato() instead, as by the other operations that give 1.
     int IniziaTabella(const QString& tabella, int tipo, int archivio, int primaColonna = 0);
     // Several IniziaTabella steps on archive 04 in one transaction (one box).
     struct Passo {
@@ -61,17 +66,31 @@ public:
     // there afterwards.
     Esito EliminaPercipiente();
 
-    // The employer's archive set made again: the new files are made first and swapped in only when complete.
-    static bool RicreaArchivi(short codErog);
+    // The employer's archive set made again, under its mark held exclusive: archives 04, 05 and 07 written in place
+    // from their templates through SQLite, the others removed. Every archive's write lock is had before anything
+    // is written, so that an archive another program keeps busy refuses the whole (an error whose
+    // ArchivioOccupato() is true) and no journal of another program's transaction is ever removed.
+    static Esito RicreaArchivi(short codErog);
 
-    // The run over ElencoErog. avanza receives the bar's value; dopoEliminazione runs after box 1.
-    // Returns the ending error; Errori holds the count of failed operations.
+    // The run over ElencoErog, each employer under its mark held exclusive from its first write to its last, its
+    // boxes shown once the mark is let go. An employer whose mark cannot be had, or whose archive another program
+    // keeps busy, is left (or left uncompleted) and told in Rifiuti; the others are done. avanza receives the
+    // bar's value; dopoEliminazione runs after box 1. Returns the ending error; Errori holds the count of failed
+    // operations.
     Esito Esegui(Caselle caselle, const QString& elencoPercRun, const std::function<void(int)>& avanza,
                  const std::function<void()>& dopoEliminazione);
 
     static QStringList TabelleDipendente();   // the 23 per-worker tables, "a05."/"a07." prefixed when attached
 
+    // The busy archive that stopped the last table operation, if any.
+    const std::optional<Errore>& Occupato() const { return occupato_; }
+
 private:
+    // The action of box c for the employer; an error that ends the run.
+    Esito casella(int c, Caselle& caselle, short codice, const std::function<void()>& dopoEliminazione);
+    // True when the error is a busy archive, noted for the run.
+    bool occupato(const Esito& e);
+    std::optional<Errore> occupato_;
     Connessione archivio(int numero) const;
     Connessione modello(int numero) const;
     Esito passo(const Connessione& arc, const Connessione& mod, const QString& tabella, int tipo, int primaColonna);

@@ -200,12 +200,22 @@ TEST_F(Inizializzazione, TotaleMakesTheSetAgainFromTheTemplates)
     EXPECT_EQ(RigheQuery(arc(4), u"SELECT COUNT(*) FROM AnaDP"_s), QStringList{u"2"_s});
     EXPECT_TRUE(QFile::exists(arc(9)));
     ApriConnessioniERO(0);
+    // A damaged archive of the set is made anew; a journal nobody holds goes with its archive, or alone.
+    for (const auto& [file, byte] :
+         {std::pair{arc(7), QByteArray("rovinato")}, std::pair{arc(10) + u"-journal"_s, QByteArray("x")}}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(byte);
+    }
     EXPECT_TRUE(InizializzazioneArchivi::RicreaArchivi(1));
     EXPECT_EQ(RigheQuery(arc(4), u"SELECT COUNT(*) FROM AnaDP"_s),
               RigheQuery(modello(4), u"SELECT COUNT(*) FROM AnaDP"_s));
+    EXPECT_EQ(RigheQuery(arc(7), u"SELECT COUNT(*) FROM VarDP01"_s),
+              RigheQuery(modello(7), u"SELECT COUNT(*) FROM VarDP01"_s));
     EXPECT_FALSE(QFile::exists(arc(9)));
     EXPECT_TRUE(QFile::exists(arc(5)) && QFile::exists(arc(7)));
-    EXPECT_EQ(QDir(dirDati()).entryList({u"*.nuovo"_s}, QDir::Files), QStringList());
+    EXPECT_EQ(QDir(dirDati()).entryList({u"001*"_s}, QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{u"001ARC04.mdb"_s, u"001ARC05.mdb"_s, u"001ARC07.mdb"_s}));
 }
 
 // --- The window ---------------------------------------------------------------------------------------------
