@@ -1628,9 +1628,10 @@ TEST_P(AnnulloCompleto, PutsBackEveryArchiveThatExistedOrSaysWhichIsNot)
 
 // A restore of another computer frozen with its heartbeat fresh: between two archives, inside an archive's write, or
 // inside the merge's commit, which holds the employers database. A start here (the archive check on, the load's pick
-// employer 1) says once where the restore runs, however many of its steps meet the restore; the archive its check
-// finds held is named in the restore's words, with its computer, and so is one held from readers in the Options'
-// check of that data folder: no step promises a short wait. Woken, the restore ends whole.
+// employer 1) says once where the restore runs, however many of its steps meet the restore; its archive check leaves
+// the employer the restore holds alone, and the employers database it finds held is named in the restore's words,
+// with its computer, and so is an archive held from readers in the Options' check of that data folder: no step
+// promises a short wait. Woken, the restore ends whole.
 struct CasoTenuto {
     const char* nome;
     const char* punto;
@@ -1684,7 +1685,13 @@ TEST_P(ArchivioDelRipristino, IsSaidOnceAndInTheRestoresWords)
     QApplication::processEvents();
     const QStringList avvio = Fake::messaggi().testi();
     EXPECT_EQ(avvio.count(inCorso), 1) << righe(avvio);
-    EXPECT_TRUE(avvio.contains(tenuto)) << righe(avvio);
+    // The start's archive check leaves an employer another clerk's operation holds alone: only the employers
+    // database, which the start opens whatever employer is held, is met held.
+    if (QString::fromLatin1(c.archivio) == u"ArchErog.mdb"_s) {
+        EXPECT_TRUE(avvio.contains(tenuto)) << righe(avvio);
+    } else {
+        EXPECT_EQ(avvio.size(), 1) << righe(avvio);
+    }
     EXPECT_EQ(righe(avvio).find("qualche istante"), std::string::npos) << righe(avvio);
     EXPECT_EQ(principale->SelErog()->CodErogante(), 0);
 
