@@ -823,7 +823,8 @@ struct CasoImpegnato {
     const char* punto;
 };
 
-class EroganteImpegnato : public RipristinoUfficioTest, public ::testing::WithParamInterface<CasoImpegnato> {
+// A clerk's program started here, ended at the test's end as the clerk ends it.
+class ConProgramma : public RipristinoUfficioTest {
 protected:
     void TearDown() override
     {
@@ -837,6 +838,11 @@ protected:
         RipristinoUfficioTest::TearDown();
     }
 
+    std::unique_ptr<frmMain> principale;
+};
+
+class EroganteImpegnato : public ConProgramma, public ::testing::WithParamInterface<CasoImpegnato> {
+protected:
     // The clerk's program, started on the employer of the command line, without the archive check.
     void avviaProgramma(const QString& riga)
     {
@@ -854,8 +860,6 @@ protected:
         QApplication::processEvents();
     }
     QString codiceMostrato() const { return trova<QComboBox>(principale->SelErog(), u"Cerca(0)"_s)->currentText(); }
-
-    std::unique_ptr<frmMain> principale;
 };
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1639,22 +1643,7 @@ struct CasoTenuto {
     bool daiLettori;        // held from readers too: the Options' check finds it
 };
 
-class ArchivioDelRipristino : public RipristinoUfficioTest, public ::testing::WithParamInterface<CasoTenuto> {
-protected:
-    void TearDown() override
-    {
-        if (principale) {
-            Fake::messaggi().rispondi(Servizi::Risposta::Si);
-            principale->Esci();
-        }
-        principale.reset();
-        ApriConnessioniERO(0);
-        ApriConnessioniGEN(0);
-        RipristinoUfficioTest::TearDown();
-    }
-
-    std::unique_ptr<frmMain> principale;
-};
+class ArchivioDelRipristino : public ConProgramma, public ::testing::WithParamInterface<CasoTenuto> {};
 
 INSTANTIATE_TEST_SUITE_P(
     Casi, ArchivioDelRipristino,
