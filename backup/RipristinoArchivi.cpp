@@ -732,7 +732,7 @@ bool Corsa::prendi()
         if (destino == SegnaleRipristino::Destino::Indeciso) {
             ctx.progresso.mostraStatoCompressione(false);
             avviso(u"L'erogante %1 ha un ripristino interrotto che non può essere valutato ora: %2. Ripetere il "
-                   u"ripristino più tardi.\n"_s.arg(nnn, SegnaleRipristino::TestoSigilloIlleggibile(lettura))
+                   u"ripristino più tardi.\n"_s.arg(nnn, lettura.causa)
                    + StatoComePrima.arg(nnn));
             return false;
         }
@@ -1203,8 +1203,7 @@ QString Ripresa::nonAncora(const SegnaleRipristino::LetturaSigillo& lettura) con
 {
     return u"Il ripristino interrotto dell'erogante %1 non può essere concluso ora: %2, e senza leggerlo non si può "
            u"sapere se il ripristino era arrivato alla fine. Sarà annullato o completato a un prossimo avvio; fino ad "
-           u"allora i dati dell'erogante non possono essere modificati."_s.arg(
-               nnn, SegnaleRipristino::TestoSigilloIlleggibile(lettura));
+           u"allora i dati dell'erogante non possono essere modificati."_s.arg(nnn, lettura.causa);
 }
 
 QString Ripresa::annulla()

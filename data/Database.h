@@ -223,6 +223,8 @@ bool RiapriConnessioniERO();
 // The mark in the data folder that says which clerks' programs have the employer open (platform/SegnoPresenza):
 // held shared by each of them, exclusive by its deletion.
 QString SegnoErogante(short codErog);
+// Takes a mark at once or, while another program holds it, within the busy timeout with the busy pointer.
+bool PrendiSegnoConAttesa(SegnoPresenza& segno, SegnoPresenza::Modo modo);
 // The employer's mark taken for an operation on its archives in the current data folder (shared to read them or
 // write in place, exclusive to replace or remove them), with the wait an opening allows and the busy pointer
 // meanwhile; null when another program holds it in a mode that excludes this one. Holders in this process never

@@ -364,8 +364,6 @@ LetturaSigillo LeggiSigillo(const QString& cartellaDati, int codErog, bool perEr
     }
 }
 
-QString TestoSigilloIlleggibile(const LetturaSigillo& lettura) { return lettura.causa; }
-
 void SimulaErroreSigillo(int codice) { erroreProva.store(codice); }
 
 QString CopiaDi(const QString& sicurezza, const QString& nome)

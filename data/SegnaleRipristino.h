@@ -71,8 +71,6 @@ struct LetturaSigillo {
 // (which holds that lock from its first row to its commit's end) makes the seal unreadable rather than absent.
 // Every read waits as every connection of the program does.
 LetturaSigillo LeggiSigillo(const QString& cartellaDati, int codErog, bool perErogante, bool perDecidere = false);
-// The words for a seal that could not be read: why the employers database tells nothing now.
-QString TestoSigilloIlleggibile(const LetturaSigillo& lettura);
 // Tests: the next reads of the seal fail with this SQLite error (0: as the program reads).
 void SimulaErroreSigillo(int codice);
 

@@ -166,15 +166,18 @@ QString SegnoErogante(short codErog, const QString& cartellaDati)
 
 QString SegnoErogante(short codErog) { return SegnoErogante(codErog, DirDati); }
 
+bool PrendiSegnoConAttesa(SegnoPresenza& segno, SegnoPresenza::Modo modo)
+{
+    if (segno.prendi(modo))
+        return true;
+    const Clessidra clessidra;
+    return segno.prendi(modo, AttesaArchivi::Attesa);
+}
+
 std::unique_ptr<SegnoPresenza> PrendiSegnoErogante(short codErog, SegnoPresenza::Modo modo)
 {
     auto segno = std::make_unique<SegnoPresenza>(SegnoErogante(codErog));
-    if (segno->prendi(modo))
-        return segno;
-    const Clessidra clessidra;
-    if (segno->prendi(modo, AttesaArchivi::Attesa))
-        return segno;
-    return nullptr;
+    return PrendiSegnoConAttesa(*segno, modo) ? std::move(segno) : nullptr;
 }
 
 namespace {
@@ -204,11 +207,7 @@ EroganteEsclusivo::EroganteEsclusivo(short codErog) : EroganteEsclusivo(codErog,
 EroganteEsclusivo::EroganteEsclusivo(short codErog, const QString& cartellaDati)
     : segno_(std::make_unique<SegnoPresenza>(SegnoErogante(codErog, cartellaDati))), codErog_(codErog)
 {
-    bool preso = segno_->prendi(SegnoPresenza::Modo::Esclusivo);
-    if (!preso) {
-        const Clessidra clessidra;
-        preso = segno_->prendi(SegnoPresenza::Modo::Esclusivo, AttesaArchivi::Attesa);
-    }
+    const bool preso = PrendiSegnoConAttesa(*segno_, SegnoPresenza::Modo::Esclusivo);
     const BloccoRipristino::Titolare ripristino = BloccoRipristino::Stato(cartellaDati, codErog);
     // A restore not ended yet puts the archives back or completes them whoever holds the mark; its check after a
     // whole run holds its lock without the mark.
@@ -238,8 +237,9 @@ EroganteEsclusivo::EroganteEsclusivo(short codErog, const QString& cartellaDati)
     case SegnaleRipristino::Destino::Bloccato: ripristino_ = GuardiaScritture::TestoEroganteBloccato(codErog); break;
     case SegnaleRipristino::Destino::Indeciso:
         // Its seal could not be read: only that the restore has not ended is known.
-        ripristino_ = u"Il ripristino dell'erogante %1 si è interrotto: sarà annullato o completato a un prossimo avvio "
-                      u"del programma (ora %2)."_s.arg(nnn, SegnaleRipristino::TestoSigilloIlleggibile(lettura));
+        ripristino_ =
+            u"Il ripristino dell'erogante %1 si è interrotto: sarà annullato o completato a un prossimo avvio "
+            u"del programma (ora %2)."_s.arg(nnn, lettura.causa);
         break;
     }
 }
@@ -273,13 +273,7 @@ Esito ApriConnessioniERO(short modo)
     // or restore running now is waited for as a busy archive is, and then the employer is not opened. The mark
     // of the employer open until now is let go only once the new one is had (the same employer's never is).
     auto segno = std::make_unique<SegnoPresenza>(SegnoErogante(CodErogConnesso));
-    const auto prendi = [&segno] {
-        if (segno->prendi(SegnoPresenza::Modo::Condiviso))
-            return true;
-        const Clessidra clessidra;
-        return segno->prendi(SegnoPresenza::Modo::Condiviso, AttesaArchivi::Attesa);
-    };
-    if (!prendi()) {
+    if (!PrendiSegnoConAttesa(*segno, SegnoPresenza::Modo::Condiviso)) {
         const QString testo = testoEroganteImpegnato(CodErogConnesso);
         CodErogConnesso = codiceAperto();
         return Esito::errore(testo, ErroreEroganteImpegnato);

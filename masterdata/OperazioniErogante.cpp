@@ -1,6 +1,5 @@
 #include "masterdata/OperazioniErogante.h"
 
-#include "data/AttesaArchivi.h"
 #include "data/BloccoRipristino.h"
 #include "data/GuardiaScritture.h"
 #include "data/Utilita.h"
@@ -52,7 +51,7 @@ QString Citato(const QString& nome) { return u"\""_s + QString(nome).replace(u"\
 // live restore lock names its computer, else as the employer in use; operazione names what is not done.
 Esito PrendiSegno(SegnoPresenza& segno, int codice, SegnoPresenza::Modo modo, const QString& operazione)
 {
-    if (segno.prendi(modo, AttesaArchivi::Attesa))
+    if (PrendiSegnoConAttesa(segno, modo))
         return {};
     if (const BloccoRipristino::Titolare t = BloccoRipristino::Stato(DirDati, codice); t.vivo)
         return Esito::errore(GuardiaScritture::TestoRipristinoInCorso(codice, t.computer) + u"\n"_s
