@@ -263,4 +263,33 @@ TEST_F(VerificaInsiemeTest, AMemberSpoiltInTheSetFolderAfterTheCopyFailsTheBacku
     EXPECT_EQ(testi(), QStringList{u"Operazioni eseguite."_s});
 }
 
+// A live archive that is no sound archive of its kind fails the backup before the copy: the set in the folder stays
+// as it was, and no set is made that the restore would refuse.
+TEST_F(VerificaInsiemeTest, AnArchiveWithoutItsTablesFailsTheBackupAndTheSetInTheFolderStays)
+{
+    insiemeErogante1();
+    QMap<QString, QByteArray> insieme;
+    for (const QString& f : fileIn(copie))
+        insieme.insert(f, contenuto(QDir(copie).filePath(f)));
+    ASSERT_TRUE(QFile::copy(senzaTabelle(), dati(u"001ARC24.mdb"_s)));
+    {
+        Connessione cn = ApriConnessione(dati(u"001ARC24.mdb"_s));
+        ASSERT_TRUE(cn.esegui(u"CREATE TABLE Altro (x)"_s));
+    }
+    Fake::messaggi().mostrati.clear();
+    apri(u"mnuOA(4)"_s);
+    scegli({0});
+    percorsoOperazione(copie);
+    premi(2);
+    EXPECT_EQ(testi(),
+              (QStringList{u"Errore: 3049 - L'archivio 001ARC24.mdb non è un archivio integro: mancano le "
+                           "tabelle F24Erario, F24Gen. Copia dell'erogante 001 non eseguita.\nVerifica copia"_s,
+                           u"Errori durante la copia o copia non eseguita!\nEroganti non elaborati: 001"_s}));
+    QMap<QString, QByteArray> dopo;
+    for (const QString& f : fileIn(copie))
+        dopo.insert(f, contenuto(QDir(copie).filePath(f)));
+    EXPECT_EQ(dopo.keys(), insieme.keys());
+    EXPECT_TRUE(dopo == insieme);
+}
+
 }   // namespace
