@@ -4,6 +4,7 @@
 #include "backup/CopieRiserva.h"
 #include "backup/PreparazioneCopia.h"
 #include "backup/RipristinoArchivi.h"
+#include "backup/VerificaInsieme.h"
 #include "data/Database.h"
 #include "data/Utilita.h"
 #include "platform/PuntiControllo.h"
@@ -270,9 +271,12 @@ Esito CopiaRiserva(ContestoOperazione& ctx)
                 return CreaEtichetta(ctx, false);
             if (!etichettaCopia(ctx, dischetto))
                 return false;
+            // The set counts only once every member is read back from the folder as the work copy it was made from.
+            RegistroInsieme registro;
             return sottoSegno(s, [&] {
                 return pulito(s, PreparaFiles(ctx, 1) && CompattaFiles(ctx) && PreparaCopia(ctx, 1)
-                                     && ComprimiFiles(ctx, 0) && CopiaFiles(ctx, 1) && PreparaCopia(ctx, 2));
+                                     && RegistraCopieLavoro(ctx, registro) && ComprimiFiles(ctx, 0)
+                                     && CopiaFiles(ctx, 1) && RileggiInsieme(ctx, registro) && PreparaCopia(ctx, 2));
             });
         });
     return concludi(ctx, falliti, u"Errori durante la copia o copia non eseguita!"_s);

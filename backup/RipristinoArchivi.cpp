@@ -2,6 +2,7 @@
 
 #include "backup/Compressione.h"
 #include "backup/PreparazioneCopia.h"
+#include "backup/VerificaInsieme.h"
 #include "data/BloccoRipristino.h"
 #include "data/Database.h"
 #include "data/FileSicuri.h"
@@ -799,8 +800,8 @@ bool Corsa::preparaInsieme()
             ctx.progresso.statoCompressione(stato);
             if (!ok)
                 return fallisce(Errore{3049, stato});
-            if (VerificaDatabase(preparato) != StatoDatabase::Sano)
-                return fallisce(Errore{3049, u"Il file %1 non contiene un archivio integro."_s.arg(voce + u".zdt"_s)});
+            if (const QString difetto = DifettoArchivio(preparato, nn); !difetto.isEmpty())
+                return fallisce(Errore{3049, TestoMembroNonIntegro(voce + u".zdt"_s, nn, difetto)});
             // The live file keeps the spelling of its name.
             const QStringList vivo = FileCome(DirDati, QRegularExpression::escape(nome));
             const QString finale = dati.filePath(vivo.isEmpty() ? nome : vivo.first());

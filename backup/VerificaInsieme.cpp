@@ -1,0 +1,212 @@
+#include "backup/VerificaInsieme.h"
+
+#include "backup/Compressione.h"
+#include "backup/PreparazioneCopia.h"
+#include "data/ScritturaArchivi.h"
+#include "data/Utilita.h"
+#include "platform/Percorsi.h"
+#include "platform/PuntiControllo.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The kind of an archive as the messages name it; empty where the number has no name of its own.
+QString genere(const QString& nn)
+{
+    if (nn == u"01"_s)
+        return u"eroganti"_s;
+    if (nn == u"04"_s)
+        return u"percipienti"_s;
+    if (nn == u"09"_s)
+        return u"presenze"_s;
+    return {};
+}
+
+QString unArchivio(const QString& nn)
+{
+    const QString g = genere(nn);
+    return g.isEmpty() ? u"un archivio"_s : u"un archivio "_s + g;
+}
+
+// What SQLite said of a file it could not read, in the program's words.
+QString illeggibile(int rc, sqlite3* db)
+{
+    if ((rc & 0xFF) == SQLITE_NOTADB)
+        return u"non è un database"_s;
+    return u"non si può leggere (%1)"_s.arg(QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
+}
+
+// The rows of the first column of a statement; false with the SQLite code in `rc` when it fails.
+bool righe(sqlite3* db, const char* sql, QStringList& out, int& rc)
+{
+    sqlite3_stmt* st = nullptr;
+    rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    if (rc != SQLITE_OK)
+        return false;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE)
+        return false;
+    rc = SQLITE_OK;
+    return true;
+}
+
+}   // namespace
+
+QStringList TabelleArchivio(const QString& nn)
+{
+    // Tables the templates made, which no step has dropped since: an archive of any version holds them.
+    if (nn == u"01"_s)
+        return {u"AnaErog"_s};
+    if (nn == u"04"_s)
+        return {u"AnaDP"_s, u"AusMeseTab"_s, u"ControlloStato"_s};
+    if (nn == u"05"_s || nn == u"06"_s)
+        return {u"CodiciDP"_s, u"DateDP"_s, u"NumDP01"_s};
+    if (nn == u"07"_s)
+        return {u"VarDP01"_s};
+    if (nn == u"08"_s)
+        return {u"TabRisultati"_s};
+    // GesPresenzeLU came with 2.0321: a set made before it has not got it.
+    if (nn == u"09"_s)
+        return {u"GesPresenze"_s, u"ContPresenze"_s};
+    if (nn == u"10"_s)
+        return {u"ContPresenze"_s};
+    if (nn == u"24"_s)
+        return {u"F24Erario"_s, u"F24Gen"_s};
+    return {};
+}
+
+QString DifettoArchivio(const QString& percorso, const QString& nn, ControlloArchivio controllo)
+{
+    const QFileInfo info(percorso);
+    if (!info.isFile())
+        return u"il file non c'è"_s;
+    // SQLite takes an empty file for an empty database, and its check answers "ok".
+    if (info.size() == 0)
+        return u"il file è vuoto"_s;
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(percorso).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    struct Chiusura {
+        sqlite3* db;
+        ~Chiusura() { sqlite3_close_v2(db); }
+    } chiusura{db};
+    if (rc != SQLITE_OK)
+        return illeggibile(rc, db);
+    QStringList esito;
+    if (!righe(db, controllo == ControlloArchivio::Rapido ? "PRAGMA quick_check" : "PRAGMA integrity_check", esito, rc))
+        return illeggibile(rc, db);
+    if (esito != QStringList{u"ok"_s})
+        return u"il controllo di integrità ha trovato errori (%1)"_s.arg(esito.value(0).left(200));
+    QStringList tabelle;
+    if (!righe(db, "SELECT name FROM sqlite_schema WHERE type = 'table'", tabelle, rc))
+        return illeggibile(rc, db);
+    if (tabelle.isEmpty())
+        return u"non contiene alcuna tabella"_s;
+    QStringList mancano;
+    for (const QString& t : TabelleArchivio(nn))
+        if (!tabelle.contains(t, Qt::CaseInsensitive))
+            mancano << t;
+    if (mancano.size() == 1)
+        return u"manca la tabella %1"_s.arg(mancano.first());
+    if (!mancano.isEmpty())
+        return u"mancano le tabelle %1"_s.arg(mancano.join(u", "_s));
+    return {};
+}
+
+QString TestoMembroNonIntegro(const QString& membro, const QString& nn, const QString& difetto)
+{
+    return u"Il file %1 non contiene %2 integro: %3."_s.arg(membro, unArchivio(nn), difetto);
+}
+
+QString DifettoMembro(const QString& membro, const QString& nn, const ImprontaCopia& attesa, const QString& decompresso)
+{
+    const QString nome = QFileInfo(membro).fileName();
+    if (!QFileInfo(membro).isFile())
+        return u"Il file %1 manca nella cartella della copia."_s.arg(nome);
+    struct Via {
+        QString percorso;
+        ~Via() { QFile::remove(percorso); }
+    } via{decompresso};
+    QString stato;
+    if (!DecomprimiFile(membro, decompresso, stato))
+        return u"Il file %1 non si può decomprimere: %2"_s.arg(nome, stato);
+    QByteArray hash;
+    qint64 dimensione = -1;
+    if (!ImprontaFile(decompresso, &hash, &dimensione))
+        return u"Il file %1 decompresso non si può leggere."_s.arg(nome);
+    if (dimensione != attesa.dimensione)
+        return u"Il file %1 decompresso è di %2 byte invece dei %3 byte dell'archivio copiato."_s.arg(nome)
+            .arg(dimensione)
+            .arg(attesa.dimensione);
+    if (hash != attesa.hash)
+        return u"Il file %1 decompresso è diverso dall'archivio copiato."_s.arg(nome);
+    // The bytes are those of the work copy checked when it was recorded; its archive is opened all the same.
+    if (const QString difetto = DifettoArchivio(decompresso, nn, ControlloArchivio::Rapido); !difetto.isEmpty())
+        return TestoMembroNonIntegro(nome, nn, difetto);
+    return {};
+}
+
+bool RegistraCopieLavoro(ContestoOperazione& ctx, RegistroInsieme& registro)
+{
+    StatoOperazioniArchivi& s = ctx.stato;
+    registro.clear();
+    for (const QString& voce : std::as_const(s.ListaFile)) {
+        if (!EntraNellInsieme(voce, s.Scelte.copiaElaborati))
+            continue;
+        const QString nn = voce.right(2);
+        const QString copia = PercorsoCopiaLavoro(voce);
+        // The work copy stands for its live archive, whose name the clerk knows; the extract has none.
+        const QString nome = nn == u"01"_s ? QFileInfo(copia).fileName() : voce + u".mdb"_s;
+        // Made and checked whole just before (VACUUM INTO and its integrity check): the quick check suffices.
+        const QString difetto = DifettoArchivio(copia, nn, ControlloArchivio::Rapido);
+        ImprontaCopia impronta;
+        if (!difetto.isEmpty() || !ImprontaFile(copia, &impronta.hash, &impronta.dimensione)) {
+            const QString perche = difetto.isEmpty() ? u"non si può leggere"_s : difetto;
+            MostraErrore(0,
+                         Errore{3049, u"L'archivio %1 non è %2 integro: %3. Copia dell'erogante %4 non eseguita."_s.arg(
+                                          nome, unArchivio(nn), perche, CodiceTre(s.CodErogElab))},
+                         u"Verifica copia"_s);
+            return false;
+        }
+        registro.insert(voce, impronta);
+    }
+    return true;
+}
+
+bool RileggiInsieme(ContestoOperazione& ctx, const RegistroInsieme& registro)
+{
+    StatoOperazioniArchivi& s = ctx.stato;
+    const QString nnn = CodiceTre(s.CodErogElab);
+    const QString cartella = s.Scelte.percorso[0];
+    ctx.progresso.statoOperazione(u"Verifica files Erogante "_s + nnn);
+    QCoreApplication::processEvents();
+    PuntiControllo::Passa(u"CopiaRiserva:rilettura"_s);
+    for (auto it = registro.cbegin(); it != registro.cend(); ++it) {
+        const QString nome = it.key() + u".zdt"_s;
+        const QStringList trovato = FileCome(cartella, QRegularExpression::escape(nome));
+        const QString membro = QDir(cartella).filePath(trovato.isEmpty() ? nome : trovato.first());
+        // Into this process's own temporary folder: the decompressed file is nobody else's business, and the data
+        // folder, often a share, is spared writing and reading every archive once more.
+        const QString decompresso = QDir(Percorsi::CartellaTemporanea()).filePath(it.key() + u".verifica"_s);
+        if (const QString difetto = DifettoMembro(membro, it.key().right(2), it.value(), decompresso);
+            !difetto.isEmpty()) {
+            MostraErrore(0,
+                         Errore{3049, u"La copia dell'erogante %1 nella cartella '%2' non è valida.\n%3\nRipetere la "
+                                      u"copia."_s.arg(nnn, QDir::toNativeSeparators(cartella), difetto)},
+                         u"Verifica copia"_s);
+            return false;
+        }
+        ctx.progresso.AvanzaBarra();
+    }
+    return true;
+}
