@@ -307,7 +307,8 @@ bool RiapriConnessioniERO()
     const Esito e = ApriConnessioniERO(-1);
     if (e)
         return true;
-    ApriConnessioniERO(0);
+    // Closing cannot fail.
+    (void)ApriConnessioniERO(0);
     CodErogConnesso = 0;
     Servizi::finestraPrincipale().mostraNessunErogante();
     Servizi::messaggi().avviso(e.descrizione());

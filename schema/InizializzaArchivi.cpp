@@ -33,23 +33,28 @@ QStringList colonne(const Connessione& cn, const QString& tabella)
 }
 
 // The key columns in key order; empty when the table has none.
-QStringList chiave(const Connessione& cn, const QString& tabella)
+Risultato<QStringList> chiave(const Connessione& cn, const QString& tabella)
 {
     QStringList campi;
-    cn.leggi(u"SELECT name, pk FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk"_s, {tabella},
-             [&](const QVariantList& r) {
-                 campi << r.at(0).toString();
-                 return true;
-             });
+    if (Esito e = cn.leggi(u"SELECT name, pk FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk"_s, {tabella},
+                           [&](const QVariantList& r) {
+                               campi << r.at(0).toString();
+                               return true;
+                           });
+        !e)
+        return e;
     return campi;
 }
 
-QString ordine(const Connessione& cn, const QString& tabella)
+// A key that cannot be read is no reason to pair the rows by insertion order.
+Risultato<QString> ordine(const Connessione& cn, const QString& tabella)
 {
-    QStringList k = chiave(cn, tabella);
-    for (QString& c : k)
+    Risultato<QStringList> k = chiave(cn, tabella);
+    if (!k)
+        return k.esito();
+    for (QString& c : *k)
         c = nomeCampo(c);
-    return k.isEmpty() ? u"rowid"_s : k.join(u", "_s);
+    return k->isEmpty() ? u"rowid"_s : k->join(u", "_s);
 }
 
 // An archive made again from its template, written in place through SQLite under its write lock, had first. A file
@@ -86,7 +91,8 @@ struct ConnessionePrincipaleChiusa {
     bool chiusa = false;
     void chiudi()
     {
-        ApriConnessioniERO(0);
+        // Closing cannot fail.
+        (void)ApriConnessioniERO(0);
         chiusa = true;
     }
     ~ConnessionePrincipaleChiusa()
@@ -243,8 +249,11 @@ Esito InizializzazioneArchivi::passo(const Connessione& arc, const Connessione& 
     QStringList selMod;
     for (int i = primaColonna; i < campiMod.size(); ++i)
         selMod << nomeCampo(campiMod.at(i));
+    const Risultato<QString> ordineMod = ordine(mod, tabella);
+    if (!ordineMod)
+        return ordineMod.esito();
     if (Esito e = mod.leggi(
-            u"SELECT "_s + selMod.join(u", "_s) + u" FROM "_s + t + u" ORDER BY "_s + ordine(mod, tabella), {},
+            u"SELECT "_s + selMod.join(u", "_s) + u" FROM "_s + t + u" ORDER BY "_s + *ordineMod, {},
             [&](const QVariantList& r) {
                 righeMod << r;
                 return true;
@@ -259,7 +268,10 @@ Esito InizializzazioneArchivi::passo(const Connessione& arc, const Connessione& 
     }
 
     QList<qint64> righeArc;
-    if (Esito e = arc.leggi(u"SELECT rowid FROM "_s + t + u" ORDER BY "_s + ordine(arc, tabella), {},
+    const Risultato<QString> ordineArc = ordine(arc, tabella);
+    if (!ordineArc)
+        return ordineArc.esito();
+    if (Esito e = arc.leggi(u"SELECT rowid FROM "_s + t + u" ORDER BY "_s + *ordineArc, {},
                             [&](const QVariantList& r) {
                                 righeArc << r.at(0).toLongLong();
                                 return true;
@@ -409,12 +421,14 @@ Esito InizializzazioneArchivi::azzera(const Connessione& cn, const QString& tabe
                                     {codice}, &righe);
                 !e)
                 return e;
-        } else {
-            cn.leggi(u"SELECT COUNT(*) FROM "_s + t + u" WHERE CodDipendente = ?"_s, {codice},
-                     [&](const QVariantList& r) {
-                         righe = r.at(0).toLongLong();
-                         return false;
-                     });
+        } else if (Esito e = cn.leggi(u"SELECT COUNT(*) FROM "_s + t + u" WHERE CodDipendente = ?"_s, {codice},
+                                      [&](const QVariantList& r) {
+                                          righe = r.at(0).toLongLong();
+                                          return false;
+                                      });
+                   !e) {
+            // A count that failed is no count of 0: the row would be added twice.
+            return e;
         }
         if (righe == 0)
             if (Esito e = cn.esegui(u"INSERT INTO "_s + t + u" (CodDipendente) VALUES (?)"_s, {codice}); !e)
@@ -474,11 +488,11 @@ Esito InizializzazioneArchivi::EliminaPercipiente()
         // deleted or when no worker is left.
         if (esito) {
             bool vuota = false;
-            cnArc04.leggi(u"SELECT NOT EXISTS (SELECT 1 FROM AnaDP)"_s, {}, [&](const QVariantList& r) {
+            esito = cnArc04.leggi(u"SELECT NOT EXISTS (SELECT 1 FROM AnaDP)"_s, {}, [&](const QVariantList& r) {
                 vuota = r.at(0).toBool();
                 return false;
             });
-            if (vuota || elenco.contains(1))
+            if (esito && (vuota || elenco.contains(1)))
                 for (const QString& t : tabelle)
                     if (esito = cnArc04.esegui(u"INSERT INTO "_s + t
                                                + u" (CodDipendente) SELECT 1 WHERE NOT EXISTS "

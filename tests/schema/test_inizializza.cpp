@@ -33,7 +33,7 @@ protected:
         AmbienteProgramma::SetUp();
         CodErogConnesso = 1;
         ApriConnessioneErog(-1);
-        ApriConnessioniERO(-1);
+        EXPECT_TRUE(ApriConnessioniERO(-1));
     }
     void TearDown() override
     {
@@ -44,7 +44,7 @@ protected:
         }
         principale_.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ApriConnessioniERO(0);
+        (void)ApriConnessioniERO(0);
         ApriConnessioneErog(0);
         AmbienteProgramma::TearDown();
     }
@@ -162,6 +162,23 @@ TEST_F(Inizializzazione, AzzeraTabellaClearsOrAddsTheRows)
         EXPECT_EQ(RigheQuery(arc(7), u"SELECT COUNT(*) FROM "_s + t), QStringList{u"2"_s}) << t.toStdString();
 }
 
+// A count that fails is no count of 0: the clearing fails with the read's reason and adds no row. The table is a view
+// whose column cannot be computed (the count reads it), with rows added through its trigger.
+TEST_F(Inizializzazione, AFailedCountFailsTheClearingWithItsReason)
+{
+    sql(arc(4), u"CREATE TABLE Righe (c)"_s);
+    sql(arc(4), u"INSERT INTO Righe VALUES (1)"_s);
+    sql(arc(4), u"CREATE VIEW Prova AS SELECT CASE WHEN c IS NOT NULL THEN abs(-9223372036854775807 - 1) END "
+                u"AS CodDipendente FROM Righe"_s);
+    sql(arc(4), u"CREATE TRIGGER t INSTEAD OF INSERT ON Prova BEGIN INSERT INTO Righe VALUES (NEW.CodDipendente); END"_s);
+    apri(u"00001"_s);
+    const Esito e = op_.AzzeraTabella(u"Prova"_s, 4);
+    op_.ChiudiErogante();
+    EXPECT_FALSE(e);
+    EXPECT_EQ(e.descrizione(), u"integer overflow"_s);
+    EXPECT_EQ(RigheQuery(arc(4), u"SELECT c FROM Righe"_s), QStringList{u"1"_s});
+}
+
 TEST_F(Inizializzazione, DeletingEveryWorkerLeavesWorkerOne)
 {
     sql(arc(4), u"INSERT INTO AnaDP (CodDipendente) VALUES (2)"_s);
@@ -199,7 +216,7 @@ TEST_F(Inizializzazione, TotaleMakesTheSetAgainFromTheTemplates)
     EXPECT_FALSE(InizializzazioneArchivi::RicreaArchivi(1));
     EXPECT_EQ(RigheQuery(arc(4), u"SELECT COUNT(*) FROM AnaDP"_s), QStringList{u"2"_s});
     EXPECT_TRUE(QFile::exists(arc(9)));
-    ApriConnessioniERO(0);
+    (void)ApriConnessioniERO(0);
     // A damaged archive of the set is made anew; a journal nobody holds goes with its archive, or alone.
     for (const auto& [file, byte] :
          {std::pair{arc(7), QByteArray("rovinato")}, std::pair{arc(10) + u"-journal"_s, QByteArray("x")}}) {
