@@ -216,11 +216,23 @@ QList<qint64> InizializzazioneArchivi::codici() const
     return c;
 }
 
-Esito InizializzazioneArchivi::passo(const Connessione& arc, const Connessione& mod, const QString& tabella, int tipo,
-                                     int primaColonna)
+Esito InizializzazioneArchivi::chiusa(int numero, bool diModello) const
 {
+    const QString percorso = numero == 4   ? (diModello ? PathModello4 : PathArc04)
+                             : numero == 5 ? (diModello ? PathModello5 : PathArc05)
+                             : numero == 7 ? (diModello ? PathModello7 : PathArc07)
+                                           : QString();
+    if (!percorso.isEmpty() && !Esiste(percorso))
+        return Esito::errore(u"Impossibile trovare il file '%1'."_s.arg(percorso), 53);
+    return Esito::errore(u"Operazione non consentita se l'oggetto è chiuso."_s, 3704);
+}
+
+Esito InizializzazioneArchivi::passo(int numero, const QString& tabella, int tipo, int primaColonna)
+{
+    const Connessione arc = archivio(numero);
+    const Connessione mod = modello(numero);
     if (!arc.aperta())
-        return Esito::errore(u"Operazione non consentita se l'oggetto è chiuso."_s, 3704);
+        return chiusa(numero);
     const QString t = nomeCampo(tabella);
     if (tipo == 1 || tipo == 2 || tipo == 4)
         if (Esito e = arc.esegui(u"DELETE FROM "_s + t); !e)
@@ -230,7 +242,7 @@ Esito InizializzazioneArchivi::passo(const Connessione& arc, const Connessione& 
     if (tipo != 0 && tipo != 1)
         return {};
     if (!mod.aperta())
-        return Esito::errore(u"Operazione non consentita se l'oggetto è chiuso."_s, 3704);
+        return chiusa(numero, true);
 
     // Fields go by position, as in the template; rows pair in key order (else insertion order).
     const QStringList campiArc = colonne(arc, tabella);
@@ -296,14 +308,16 @@ int InizializzazioneArchivi::IniziaTabella(const QString& tabella, int tipo, int
     Esito e;
     {
         Transazione tr(arc);
-        e = passo(arc, modello(archivio), tabella, tipo, primaColonna);
+        e = passo(archivio, tabella, tipo, primaColonna);
         if (e)
             e = tr.commit();
     }
     if (e)
         return 0;
-    if (!occupato(e))
+    if (!occupato(e)) {
+        fallito(e);
         Servizi::messaggi().semplice(e.descrizione());
+    }
     return 1;
 }
 
@@ -314,7 +328,7 @@ int InizializzazioneArchivi::IniziaTabelle(const QList<Passo>& passi, const QStr
     {
         Transazione tr(cnArc04);
         for (const Passo& p : passi)
-            if (e = passo(cnArc04, cnModello4, p.tabella, p.tipo, p.primaColonna); !e)
+            if (e = passo(4, p.tabella, p.tipo, p.primaColonna); !e)
                 break;
         if (e && !sqlFinale.isEmpty())
             e = cnArc04.esegui(sqlFinale);
@@ -323,8 +337,10 @@ int InizializzazioneArchivi::IniziaTabelle(const QList<Passo>& passi, const QStr
     }
     if (e)
         return 0;
-    if (!occupato(e))
+    if (!occupato(e)) {
+        fallito(e);
         Servizi::messaggi().semplice(e.descrizione());
+    }
     return 1;
 }
 
@@ -336,18 +352,30 @@ bool InizializzazioneArchivi::occupato(const Esito& e)
     return true;
 }
 
+void InizializzazioneArchivi::fallito(const Esito& e)
+{
+    if (!e && !ArchivioOccupato(e.errore()) && !motivi_.contains(e.descrizione()))
+        motivi_ << e.descrizione();
+}
+
 int InizializzazioneArchivi::IniziaTabellaIRPEF()
 {
     Clessidra clessidra;
-    if (!cnArc04.aperta() || !cnModello4.aperta())
+    if (!cnArc04.aperta() || !cnModello4.aperta()) {
+        fallito(chiusa(4, cnArc04.aperta()));
         return 1;
+    }
     static const QStringList campi = {u"nuta"_s, u"nuri"_s, u"scan"_s, u"scme"_s, u"iman"_s, u"imme"_s, u"perc"_s};
     QList<QVariantList> righe;
-    if (!cnModello4.leggi(u"SELECT "_s + campi.join(u", "_s) + u" FROM TabIRPEF"_s, {}, [&](const QVariantList& r) {
-            righe << r;
-            return true;
-        }))
+    if (Esito e = cnModello4.leggi(u"SELECT "_s + campi.join(u", "_s) + u" FROM TabIRPEF"_s, {},
+                                   [&](const QVariantList& r) {
+                                       righe << r;
+                                       return true;
+                                   });
+        !e) {
+        fallito(e);
         return 1;
+    }
     Transazione tr(cnArc04);
     Esito e = cnArc04.esegui(u"DELETE FROM TabIRPEF"_s);
     if (e)
@@ -355,7 +383,8 @@ int InizializzazioneArchivi::IniziaTabellaIRPEF()
                                 righe);
     if (e)
         e = tr.commit();
-    occupato(e);
+    if (!occupato(e))
+        fallito(e);
     return e ? 0 : 1;
 }
 
@@ -367,7 +396,8 @@ int InizializzazioneArchivi::IniziaTabellaGP()
     Errore errore;
     Connessione cn = ApriConnessione(PathArc09, &errore);
     if (!cn.aperta()) {
-        occupato(Esito::errore(errore));
+        if (!occupato(Esito::errore(errore)))
+            fallito(Esito::errore(errore));
         return 1;
     }
     // The value 0 closes the list: no worker has it.
@@ -379,7 +409,8 @@ int InizializzazioneArchivi::IniziaTabellaGP()
         u"DELETE FROM GesPresenze WHERE CodDipendente IN ("_s + QStringList(valori.size(), u"?"_s).join(u", "_s) + u')';
     const Esito e = cn.esegui(sql, valori);
     cn.chiudi();
-    occupato(e);
+    if (!occupato(e))
+        fallito(e);
     return e ? 0 : 1;
 }
 
@@ -396,8 +427,10 @@ int InizializzazioneArchivi::IniziaTabellaF24(short codErog)
         e = CopiaArchivio(modello, archivio);
     if (e)
         return 0;
-    if (!occupato(e))
+    if (!occupato(e)) {
+        fallito(e);
         MostraErrore(0, e.errore());
+    }
     return 1;
 }
 
@@ -446,6 +479,8 @@ Esito InizializzazioneArchivi::AzzeraTabelle(const QStringList& tabelle, int arc
 {
     Clessidra clessidra;
     const Connessione cn = this->archivio(archivio);
+    if (!cn.aperta())
+        return chiusa(archivio);
     Transazione tr(cn);
     for (const QString& t : tabelle)
         if (Esito e = azzera(cn, t); !e)
@@ -457,7 +492,7 @@ Esito InizializzazioneArchivi::EliminaPercipiente()
 {
     Clessidra clessidra;
     if (!cnArc04.aperta())
-        return Esito::errore(u"Operazione non consentita se l'oggetto è chiuso."_s, 3704);
+        return chiusa(4);
     if (Esito e = cnArc04.attacca(PathArc05, u"a05"_s); !e)
         return e;
     if (Esito e = cnArc04.attacca(PathArc07, u"a07"_s); !e) {
@@ -649,6 +684,11 @@ QString testoOccupato(const QString& nnn, const Errore& errore)
            u"qualche istante."_s.arg(nnn, archivio);
 }
 
+QString testoFallito(const QString& nnn, const QStringList& motivi)
+{
+    return u"Erogante %1: %2"_s.arg(nnn, motivi.join(u" "_s));
+}
+
 } // namespace
 
 Esito InizializzazioneArchivi::Esegui(Caselle caselle, const QString& elencoPercRun,
@@ -657,6 +697,7 @@ Esito InizializzazioneArchivi::Esegui(Caselle caselle, const QString& elencoPerc
 {
     Errori = 0;
     Rifiuti.clear();
+    Falliti.clear();
     int barra = 0;
     ConnessionePrincipaleChiusa principale;
     struct Chiusura {
@@ -687,11 +728,14 @@ Esito InizializzazioneArchivi::Esegui(Caselle caselle, const QString& elencoPerc
             continue;
         }
         occupato_.reset();
+        motivi_.clear();
         if (caselle[0]) {
-            if (const Esito e = RicreaArchivi(codice); occupato(e))
+            if (const Esito e = RicreaArchivi(codice); occupato(e)) {
                 Rifiuti << testoOccupato(nnn, *occupato_);
-            else if (!e)
+            } else if (!e) {
                 ++Errori;
+                Falliti << testoFallito(nnn, {e.descrizione()});
+            }
             continue;
         }
         Esito e = ApriErogante(codice, elencoPercRun);
@@ -710,6 +754,9 @@ Esito InizializzazioneArchivi::Esegui(Caselle caselle, const QString& elencoPerc
             saltato();
             continue;
         }
+        fallito(e);
+        if (!motivi_.isEmpty())
+            Falliti << testoFallito(nnn, motivi_);
         if (!e)
             return e;
     }

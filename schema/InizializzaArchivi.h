@@ -39,6 +39,9 @@ public:
     // The employers of the last run left as they were or not completed, each in the clerk's words: another clerk or
     // operation held it, or one of its archives was kept busy by another program.
     QStringList Rifiuti;
+    // The employers of the last run where an operation failed, one line each: "Erogante NNN: " and the reasons its
+    // results carried.
+    QStringList Falliti;
 
     // Paths and the six connections of one employer; its worker list is the run's, or every worker of its
     // AnaDP when several employers are selected.
@@ -91,9 +94,14 @@ private:
     // True when the error is a busy archive, noted for the run.
     bool occupato(const Esito& e);
     std::optional<Errore> occupato_;
+    // A failure that is no busy archive: its reason noted for the employer being processed.
+    void fallito(const Esito& e);
+    QStringList motivi_;
     Connessione archivio(int numero) const;
     Connessione modello(int numero) const;
-    Esito passo(const Connessione& arc, const Connessione& mod, const QString& tabella, int tipo, int primaColonna);
+    // Why the connection of archive (or template) `numero` is not open: its file missing, or closed.
+    Esito chiusa(int numero, bool diModello = false) const;
+    Esito passo(int numero, const QString& tabella, int tipo, int primaColonna);
     Esito azzera(const Connessione& cn, const QString& tabella);
     QList<qint64> codici() const;
 };

@@ -354,16 +354,37 @@ TEST_F(FinestraInizializza, BoxesOneFourAndFive)
     EXPECT_TRUE(cnARC04.aperta());
 }
 
-TEST_F(FinestraInizializza, MainArchiveOpenAfterFailures)
+// A failed initialization names the employer and the reason its result carried; the main archive is open again.
+TEST_F(FinestraInizializza, AFailureNamesTheEmployerAndWhy)
 {
-    ASSERT_TRUE(apriFinestra());
-    QFile::rename(modello(4), modello(4) + u".via"_s);
-    clicca(2);
-    clicca(3);
-    inizializza();
-    EXPECT_EQ(Fake::messaggi().ultimo(), u"Inizializzazione non eseguita correttamente!"_s);
-    EXPECT_TRUE(cnARC04.aperta());
-    QFile::rename(modello(4) + u".via"_s, modello(4));
+    const struct {
+        const char* caso;
+        QList<int> caselle;
+        int modelloMancante;
+    } casi[] = {
+        {"two table boxes", {2, 3}, 4},
+        {"Totale", {0}, 5},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.caso);
+        ASSERT_TRUE(apriFinestra());
+        ASSERT_TRUE(QFile::rename(modello(c.modelloMancante), modello(c.modelloMancante) + u".via"_s));
+        for (int i : c.caselle)
+            clicca(i);
+        if (c.caselle.contains(0))
+            inizializza({Servizi::Risposta::Si, Servizi::Risposta::Si});
+        else
+            inizializza();
+        EXPECT_EQ(Fake::messaggi().ultimo(),
+                  u"Inizializzazione non eseguita correttamente!\nErogante 001: Impossibile trovare il file '%1'."_s.arg(
+                      modello(c.modelloMancante)));
+        EXPECT_TRUE(cnARC04.aperta());
+        ASSERT_TRUE(QFile::rename(modello(c.modelloMancante) + u".via"_s, modello(c.modelloMancante)));
+        Fake::messaggi().rispondi(Servizi::Risposta::Si);
+        principale_->Esci();
+        principale_.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 } // namespace
