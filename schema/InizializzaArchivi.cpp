@@ -544,12 +544,39 @@ Esito InizializzazioneArchivi::EliminaPercipiente()
     return esito;
 }
 
+Risultato<bool> InizializzazioneArchivi::ErogantePresente(short codErog)
+{
+    Errore errore;
+    Connessione cn = ApriConnessione(QDir(DirDati).filePath(u"ArchErog.mdb"_s), &errore);
+    if (!cn.aperta())
+        return Esito::errore(errore);
+    bool presente = false;
+    const Esito e = cn.leggi(u"SELECT 1 FROM AnaErog WHERE Codice = ?"_s, {codErog}, [&](const QVariantList&) {
+        presente = true;
+        return false;
+    });
+    cn.chiudi();
+    if (!e)
+        return e;
+    return presente;
+}
+
+QString InizializzazioneArchivi::TestoEroganteAssente(short codErog)
+{
+    return u"L'erogante %1 non è più presente nell'archivio degli eroganti: inizializzazione non eseguita."_s.arg(
+        QString::number(codErog).rightJustified(3, u'0'));
+}
+
 Esito InizializzazioneArchivi::RicreaArchivi(short codErog)
 {
     // Held by the run already (a second holder in the same process); had here for a call of its own too.
     EroganteEsclusivo segno(codErog);
     if (!segno.preso())
         return Esito::errore(segno.perche(u"inizializzazione non eseguita"_s), ErroreEroganteImpegnato);
+    if (const Risultato<bool> presente = ErogantePresente(codErog); !presente)
+        return presente.esito();
+    else if (!*presente)
+        return Esito::errore(TestoEroganteAssente(codErog), ErroreEroganteAssente);
     const QDir programma(Percorsi::CartellaProgramma());
     const QList<short> numeri = {4, 5, 7};
     for (short n : numeri)
@@ -729,6 +756,15 @@ Esito InizializzazioneArchivi::Esegui(Caselle caselle, const QString& elencoPerc
         }
         occupato_.reset();
         motivi_.clear();
+        // Deleted by another clerk while this run waited for its mark: nothing of it is written.
+        if (const Risultato<bool> presente = ErogantePresente(codice); !presente || !*presente) {
+            if (presente)
+                Rifiuti << TestoEroganteAssente(codice);
+            else
+                Falliti << testoFallito(nnn, {presente.descrizione()});
+            saltato();
+            continue;
+        }
         if (caselle[0]) {
             if (const Esito e = RicreaArchivi(codice); occupato(e)) {
                 Rifiuti << testoOccupato(nnn, *occupato_);

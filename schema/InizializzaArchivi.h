@@ -74,6 +74,11 @@ public:
     // is written, so that an archive another program keeps busy refuses the whole (an error whose
     // ArchivioOccupato() is true) and no journal of another program's transaction is ever removed.
     static Esito RicreaArchivi(short codErog);
+    // Whether the employer's row is still in the employers database of the data folder; an error when it cannot be
+    // read. Asked once its mark is held: a deletion that ran while the run waited for it leaves no row.
+    static Risultato<bool> ErogantePresente(short codErog);
+    static QString TestoEroganteAssente(short codErog);
+    static constexpr long ErroreEroganteAssente = 3047;
 
     // The run over ElencoErog, each employer under its mark held exclusive from its first write to its last, its
     // boxes shown once the mark is let go. An employer whose mark cannot be had, or whose archive another program
