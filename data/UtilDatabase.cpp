@@ -7,6 +7,7 @@
 #include "data/FileSicuri.h"
 #include "data/GuardiaScritture.h"
 #include "data/ScritturaArchivi.h"
+#include "data/SegnaleInizializzazione.h"
 #include "data/SegnaleRipristino.h"
 #include "data/Utilita.h"
 #include "platform/Clessidra.h"
@@ -275,6 +276,11 @@ Esito ApriConnessioniERO(short modo)
     auto segno = std::make_unique<SegnoPresenza>(SegnoErogante(CodErogConnesso));
     if (!PrendiSegnoConAttesa(*segno, SegnoPresenza::Modo::Condiviso)) {
         const QString testo = testoEroganteImpegnato(CodErogConnesso);
+        CodErogConnesso = codiceAperto();
+        return Esito::errore(testo, ErroreEroganteImpegnato);
+    }
+    // An initialization cut short: its archives are neither the old set nor the new one until it is completed.
+    if (const QString testo = SegnaleInizializzazione::TestoInterrotta(DirDati, CodErogConnesso); !testo.isEmpty()) {
         CodErogConnesso = codiceAperto();
         return Esito::errore(testo, ErroreEroganteImpegnato);
     }

@@ -4,16 +4,21 @@
 #include "data/GestioneFiles.h"
 #include "data/Ordinamenti.h"
 #include "data/ScritturaArchivi.h"
+#include "data/SegnaleInizializzazione.h"
 #include "data/Utilita.h"
 #include "platform/Clessidra.h"
 #include "platform/MessaggiTrattenuti.h"
 #include "platform/Percorsi.h"
+#include "platform/PuntiControllo.h"
 #include "platform/Servizi.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlRecord>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -567,6 +572,77 @@ QString InizializzazioneArchivi::TestoEroganteAssente(short codErog)
         QString::number(codErog).rightJustified(3, u'0'));
 }
 
+namespace {
+
+QString codiceTre(int codErog) { return QString::number(codErog).rightJustified(3, u'0'); }
+
+// The landing of a "Totale": every archive held first, the set's through their writes and the others in an
+// exclusive transaction of their own until they are gone, so that one another program keeps busy refuses the whole
+// before anything moves and no journal of another program's transaction is ever removed; then `prima` (the marker),
+// the set written in place from the copies, the others removed with what SQLite left beside them.
+Esito atterra(const QString& cartellaDati, const QString& cartellaCopie, const SegnaleInizializzazione::Segnale& s,
+              const std::function<Esito()>& prima)
+{
+    const QDir dati(cartellaDati);
+    std::vector<std::unique_ptr<RifattoDaModello>> set;
+    for (const SegnaleInizializzazione::Copia& c : s.copie) {
+        set.push_back(
+            std::make_unique<RifattoDaModello>(QDir(cartellaCopie).filePath(c.nome), dati.filePath(c.nome)));
+        if (Esito e = set.back()->blocca(); !e)
+            return e;
+    }
+    QList<Connessione> tenuti;
+    const auto lascia = [&tenuti] {
+        for (Connessione& cn : tenuti) {
+            // Nothing was written under it: its file is gone, or stays as it was.
+            (void)cn.esegui(u"ROLLBACK"_s);
+            cn.chiudi();
+        }
+    };
+    for (const QString& nome : s.tolti) {
+        const QString p = dati.filePath(nome);
+        if (!QFileInfo::exists(p))
+            continue;
+        // Opening it rolls back a journal nobody holds; a file that is no archive holds nobody's transaction.
+        Errore errore;
+        Connessione cn = ApriConnessione(p, &errore);
+        Esito e = cn.aperta() ? cn.esegui(u"BEGIN EXCLUSIVE"_s) : Esito::errore(errore);
+        if (!e && ArchivioOccupato(e.errore())) {
+            cn.chiudi();
+            lascia();
+            Errore occupato = e.errore();
+            occupato.archivio = p;
+            return Esito::errore(occupato);
+        }
+        if (e)
+            tenuti << cn;
+        else
+            cn.chiudi();
+    }
+
+    Esito esito = prima ? prima() : Esito::ok();
+    for (const auto& r : set) {
+        if (!esito)
+            break;
+        if (esito = r->scrivi(); esito)
+            PuntiControllo::Passa(u"Inizializzazione:scritto"_s);
+    }
+    for (const QString& nome : esito ? s.tolti : QStringList()) {
+        const QString p = dati.filePath(nome);
+        if (QFileInfo::exists(p) && !QFile::remove(p)) {
+            esito = Esito::errore(u"Impossibile eliminare il file '%1'."_s.arg(p), 75);
+            break;
+        }
+        for (const QString& accanto : {u"-journal"_s, u"-wal"_s, u"-shm"_s})
+            QFile::remove(p + accanto);
+        PuntiControllo::Passa(u"Inizializzazione:tolto"_s);
+    }
+    lascia();
+    return esito;
+}
+
+} // namespace
+
 Esito InizializzazioneArchivi::RicreaArchivi(short codErog)
 {
     // Held by the run already (a second holder in the same process); had here for a call of its own too.
@@ -587,64 +663,126 @@ Esito InizializzazioneArchivi::RicreaArchivi(short codErog)
         if (ConnessioniAperteSu(p) > 0)
             return Esito::errore(u"Il file '%1' è in uso."_s.arg(p), 70);
 
-    // Every archive's write lock first: the set's three through their writes, the others held in a transaction of
-    // their own until they are gone. One that another program keeps busy refuses the whole before anything moves.
-    std::vector<std::unique_ptr<RifattoDaModello>> set;
-    for (short n : numeri) {
-        set.push_back(std::make_unique<RifattoDaModello>(programma.filePath(u"TirvoGen%1.mdb"_s.arg(n)),
-                                                         PercorsoArchivio(codErog, n)));
-        if (Esito e = set.back()->blocca(); !e)
-            return e;
-    }
-    const QRegularExpression nome(u"^%1ARC(\\d\\d)\\.mdb$"_s.arg(codErog, 3, 10, QChar(u'0')),
-                                  QRegularExpression::CaseInsensitiveOption);
-    QStringList daTogliere;
-    QList<Connessione> tenuti;
-    const auto lascia = [&tenuti] {
-        for (Connessione& cn : tenuti) {
-            (void)cn.esegui(u"ROLLBACK"_s);
-            cn.chiudi();
+    // The templates go first into a folder of the run in the data folder, which the marker names with their
+    // fingerprints: from the marker on, a run cut short is landed whole by the next start from these copies.
+    const QDir dati(DirDati);
+    const QString nomeCartella = SegnaleInizializzazione::PrefissoCartella(codErog)
+                                 + QString::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, u'0');
+    const QString cartella = dati.filePath(nomeCartella);
+    if (!dati.mkdir(nomeCartella))
+        return Esito::errore(u"Impossibile creare la cartella '%1'."_s.arg(QDir::toNativeSeparators(cartella)), 75);
+    struct Pulizia {
+        QString cartella;
+        bool tieni = false;
+        ~Pulizia()
+        {
+            if (!tieni)
+                QDir(cartella).removeRecursively();
         }
-    };
+    } pulizia{cartella};
+    SegnaleInizializzazione::Segnale s;
+    s.cartella = nomeCartella;
+    for (short n : numeri) {
+        const QString nome = QFileInfo(PercorsoArchivio(codErog, n)).fileName();
+        const QString copia = QDir(cartella).filePath(nome);
+        QString perche;
+        if (!CopiaSicura(programma.filePath(u"TirvoGen%1.mdb"_s.arg(n)), copia, &perche))
+            return Esito::errore(perche, 75);
+        SegnaleInizializzazione::Copia c{nome, 0, {}};
+        if (!ImprontaFile(copia, &c.hash, &c.dimensione))
+            return Esito::errore(u"Impossibile leggere il file '%1'."_s.arg(copia), 75);
+        s.copie << c;
+        PuntiControllo::Passa(u"Inizializzazione:copia"_s);
+    }
+    if (!ScriviCartellaSuDisco(cartella))
+        return Esito::errore(u"Impossibile scrivere la cartella '%1'."_s.arg(QDir::toNativeSeparators(cartella)), 75);
+    // Every other archive of the employer goes, and the journals left without their archive.
+    const QRegularExpression nome(u"^(%1ARC\\d\\d\\.mdb)(-journal|-wal|-shm)?$"_s.arg(codiceTre(codErog)),
+                                  QRegularExpression::CaseInsensitiveOption);
     for (const QString& p : file) {
         const auto m = nome.match(QFileInfo(p).fileName());
-        if (!m.hasMatch() || numeri.contains(static_cast<short>(m.captured(1).toInt())))
+        if (!m.hasMatch())
             continue;
-        // Opening it rolls back a journal nobody holds; a file that is no archive holds nobody's transaction.
-        Errore errore;
-        Connessione cn = ApriConnessione(p, &errore);
-        Esito e = cn.aperta() ? cn.esegui(u"BEGIN EXCLUSIVE"_s) : Esito::errore(errore);
-        if (!e && ArchivioOccupato(e.errore())) {
-            cn.chiudi();
-            lascia();
-            Errore occupato = e.errore();
-            occupato.archivio = p;
-            return Esito::errore(occupato);
-        }
-        if (e)
-            tenuti << cn;
-        else
-            cn.chiudi();
-        daTogliere << p;
+        const QString base = m.captured(1);
+        const bool nelSet = std::any_of(s.copie.cbegin(), s.copie.cend(), [&](const SegnaleInizializzazione::Copia& c) {
+            return c.nome.compare(base, Qt::CaseInsensitive) == 0;
+        });
+        if (!nelSet && !s.tolti.contains(base, Qt::CaseInsensitive))
+            s.tolti << base;
     }
 
-    Esito esito;
-    for (const auto& r : set)
-        if (esito = r->scrivi(); !esito)
-            break;
-    if (esito) {
-        // The other archives go (they are made again when first needed), with what SQLite left beside them.
-        for (const QString& p : std::as_const(daTogliere))
-            if (!QFile::remove(p))
-                esito = Esito::errore(u"Impossibile eliminare il file '%1'."_s.arg(p), 75);
-        for (const QString& p : file)
-            for (const QString& accanto : {u"-journal"_s, u"-wal"_s, u"-shm"_s})
-                if (const QString base = p.chopped(accanto.size());
-                    p.endsWith(accanto, Qt::CaseInsensitive) && (daTogliere.contains(base) || !QFileInfo::exists(base)))
-                    QFile::remove(p);
-    }
-    lascia();
+    // A marker an earlier run left is replaced by this run's; its folder goes at the end.
+    const SegnaleInizializzazione::Lettura precedente = SegnaleInizializzazione::Leggi(DirDati, codErog);
+    const QString segnale = SegnaleInizializzazione::Percorso(DirDati, codErog);
+    bool segnato = false;
+    Esito esito = atterra(DirDati, cartella, s, [&] {
+        if (!SegnaleInizializzazione::Scrivi(DirDati, codErog, s))
+            return Esito::errore(u"Impossibile scrivere il file '%1'."_s.arg(segnale), 75);
+        segnato = true;
+        PuntiControllo::Passa(u"Inizializzazione:segnale"_s);
+        return Esito::ok();
+    });
+    // Once the marker is there, what is not landed yet is landed by the next start.
+    pulizia.tieni = !esito && segnato;
+    if (esito && !QFile::remove(segnale))
+        esito = Esito::errore(u"Impossibile eliminare il file '%1'."_s.arg(segnale), 75);
+    if (!esito)
+        return esito;
+    PuntiControllo::Passa(u"Inizializzazione:concluso"_s);
+    if (precedente.presente && precedente.segnale.cartella.startsWith(SegnaleInizializzazione::PrefissoCartella(codErog))
+        && !precedente.segnale.cartella.contains(u'/') && !precedente.segnale.cartella.contains(u'\\'))
+        QDir(dati.filePath(precedente.segnale.cartella)).removeRecursively();
     return esito;
+}
+
+int InizializzazioneArchivi::ConcludiInterrotte(const QString& cartellaDati)
+{
+    const QDir dati(cartellaDati);
+    const QRegularExpression segnali(u"^InizializzazioneInCorso-(\\d{3})\\.txt$"_s);
+    const QRegularExpression cartelle(u"^Inizializzazione-(\\d{3})-[0-9a-f]+$"_s);
+    QList<int> codici;
+    for (const QString& n : dati.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+        for (const QRegularExpression* re : {&segnali, &cartelle})
+            if (const auto m = re->match(n); m.hasMatch() && !codici.contains(m.captured(1).toInt()))
+                codici << m.captured(1).toInt();
+    std::sort(codici.begin(), codici.end());
+    int conclusi = 0;
+    for (const int cod : std::as_const(codici)) {
+        if (cod <= 0)
+            continue;
+        // Held by a run that is alive, or by another start at the same work: left to it.
+        EroganteEsclusivo segno(static_cast<short>(cod), cartellaDati);
+        if (!segno.preso())
+            continue;
+        const QString nnn = codiceTre(cod);
+        const SegnaleInizializzazione::Lettura l = SegnaleInizializzazione::Leggi(cartellaDati, cod);
+        if (l.presente && !l.valido) {
+            Servizi::messaggi().avviso(SegnaleInizializzazione::TestoInterrotta(cartellaDati, cod));
+            continue;
+        }
+        if (l.presente) {
+            const QString segnale = SegnaleInizializzazione::Percorso(cartellaDati, cod);
+            Esito e = atterra(cartellaDati, dati.filePath(l.segnale.cartella), l.segnale, {});
+            if (e && !QFile::remove(segnale))
+                e = Esito::errore(u"Impossibile eliminare il file '%1'."_s.arg(segnale), 75);
+            if (!e) {
+                Servizi::messaggi().avviso(
+                    u"L'inizializzazione dell'erogante %1 si è interrotta e ora non può essere completata (%2): sarà "
+                    u"ritentata al prossimo avvio del programma, oppure eseguire di nuovo l'inizializzazione Totale "
+                    u"dell'erogante. Fino ad allora l'erogante non può essere aperto."_s.arg(nnn, e.descrizione()));
+                continue;
+            }
+            ++conclusi;
+            Servizi::messaggi().avviso(
+                u"L'inizializzazione dell'erogante %1 si era interrotta ed è stata completata."_s.arg(nnn));
+        }
+        // The folders no marker names any longer: a run cut short before its marker, or after it was removed.
+        for (const QString& n :
+             dati.entryList({SegnaleInizializzazione::PrefissoCartella(cod) + u'*'}, QDir::Dirs | QDir::NoDotAndDotDot))
+            if (cartelle.match(n).hasMatch())
+                QDir(dati.filePath(n)).removeRecursively();
+    }
+    return conclusi;
 }
 
 Esito InizializzazioneArchivi::casella(int c, Caselle& caselle, short codice,

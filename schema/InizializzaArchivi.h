@@ -73,7 +73,14 @@ public:
     // from their templates through SQLite, the others removed. Every archive's write lock is had before anything
     // is written, so that an archive another program keeps busy refuses the whole (an error whose
     // ArchivioOccupato() is true) and no journal of another program's transaction is ever removed.
+    // The templates are copied first into a folder of the run in the data folder, and the marker
+    // (data/SegnaleInizializzazione.h) written before anything lands: a run cut short from then on is landed whole by
+    // the next start. A failure after the marker keeps it and the copies for that start.
     static Esito RicreaArchivi(short codErog);
+    // At the start: each employer whose "Totale" was cut short after its marker is landed from its copies, under
+    // its mark; one that cannot be is named, and stays refused at its opening until it is, or until a "Totale"
+    // of it ends. The run folders no marker names are removed. Returns how many were completed.
+    static int ConcludiInterrotte(const QString& cartellaDati);
     // Whether the employer's row is still in the employers database of the data folder; an error when it cannot be
     // read. Asked once its mark is held: a deletion that ran while the run waited for it leaves no row.
     static Risultato<bool> ErogantePresente(short codErog);

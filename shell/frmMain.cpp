@@ -12,6 +12,7 @@
 #include "platform/LavoroInSospeso.h"
 #include "platform/MessaggiTrattenuti.h"
 #include "platform/Vb.h"
+#include "schema/InizializzaArchivi.h"
 #include "shell/KovFrmOptions.h"
 #include "shell/MenuLaterale.h"
 #include "shell/TabellaMenu.h"
@@ -297,6 +298,8 @@ void frmMain::Carica()
     {
         Servizi::MessaggiTrattenuti trattenuti;
         AnnullaRipristiniInterrotti(DirDati, &completati);
+        // An initialization "Totale" cut short after it decided: landed whole before anything opens the employer.
+        InizializzazioneArchivi::ConcludiInterrotte(DirDati);
         detti = trattenuti.prendi();
     }
     dettiAllAvvio_.clear();
