@@ -20,6 +20,9 @@ inline QByteArray contenuto(const QString& percorso)
 inline QString impronta(const QString& percorso, const QStringList& escluse = {})
 {
     using namespace Qt::StringLiterals;
+    // A file that is not there reads as such; one that is there is read whole or the test fails.
+    if (!QFile::exists(percorso))
+        return u"<manca>"_s;
     Connessione cn = ApriConnessione(percorso);
     QString out;
     QStringList tabelle;
@@ -51,6 +54,8 @@ inline QString impronta(const QString& percorso, const QStringList& escluse = {}
 inline QStringList forma(const QString& percorso)
 {
     using namespace Qt::StringLiterals;
+    if (!QFile::exists(percorso))
+        return {u"<manca>"_s};
     Connessione cn = ApriConnessione(percorso);
     QStringList out, tabelle;
     // A read that fails would read as an archive without the rows it could not read.
