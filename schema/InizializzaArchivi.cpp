@@ -776,6 +776,8 @@ int InizializzazioneArchivi::ConcludiInterrotte(const QString& cartellaDati)
             Servizi::messaggi().avviso(
                 u"L'inizializzazione dell'erogante %1 si era interrotta ed è stata completata."_s.arg(nnn));
         }
+        // What a run cut short while it wrote its marker left beside it.
+        QFile::remove(SegnaleInizializzazione::Percorso(cartellaDati, cod) + u".tmp"_s);
         // The folders no marker names any longer: a run cut short before its marker, or after it was removed.
         for (const QString& n :
              dati.entryList({SegnaleInizializzazione::PrefissoCartella(cod) + u'*'}, QDir::Dirs | QDir::NoDotAndDotDot))
