@@ -187,14 +187,15 @@ bool GrigliaENPALS::CaricaDatiPercipienti(const QString& percorso04, const QStri
                              "FROM AnaDP AS a INNER JOIN a09.ContPresenze AS c ON a.CodDipendente = c.CodDipendente "
                              "ORDER BY cono COLLATE NOCASE, c.CodDipendente"_s,
                              cn);
+    // Only read through it, and the connection closes on return: detached or not changes nothing.
     if (!rs) {
-        cn.stacca(Alias09);
+        (void)cn.stacca(Alias09);
         return impossibile();
     }
     const auto campi = PosizioniCampi(*rs, QStringList{u"CodDipendente"_s, u"Codi"_s, u"tvmor"_s, u"tvmgg"_s,
                                                        u"cono"_s} + CampiGiorni());
     if (!campi) {
-        cn.stacca(Alias09);
+        (void)cn.stacca(Alias09);
         MostraErrore(0, campi.esito().errore());
         return false;
     }
@@ -210,7 +211,7 @@ bool GrigliaENPALS::CaricaDatiPercipienti(const QString& percorso04, const QStri
             ScriviCella(griglia_, riga, PrimoGiorno + g - 1, TestoLetto(rs->valore(r, campi->at(4 + g))));
         periodo_ = ValoreNonNullo(rs->valore(r, campi->at(1))).toString();
     }
-    cn.stacca(Alias09);
+    (void)cn.stacca(Alias09);
     return true;
 }
 
@@ -240,7 +241,8 @@ bool GrigliaENPALS::SalvaDatiPercipienti(const QString& percorso04, const QStrin
                                  "OR CodDipendente NOT IN (SELECT CodDipendente FROM a04.AnaDP "
                                  "WHERE CodDipendente IS NOT NULL)"_s,
                                  cn, nullptr, {periodo});
-        cn.stacca(Alias04);
+        // Only read: left attached, nothing the save writes reaches it.
+        (void)cn.stacca(Alias04);
         if (!rs) {
             MostraErrore(0, rs.esito().errore());
             return false;

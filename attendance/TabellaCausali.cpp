@@ -201,8 +201,9 @@ Esito ScriviTabCauPre(const QString& percorso04, const QString& percorso09, cons
         }
         return transazione.commit();
     }();
+    // The connection closes on return, which detaches it as well.
     if (purga)
-        cn.stacca(Alias09);
+        (void)cn.stacca(Alias09);
     return esito;
 }
 

@@ -197,8 +197,9 @@ Risultato<EsitoAzzeramento> AzzeraErogante(int codice, const QString& cartella, 
                 esito = transazione.commit();
         }
     }
-    cn.stacca(u"a05"_s);
-    cn.stacca(u"erog"_s);
+    // Closing the connection detaches them as well.
+    (void)cn.stacca(u"a05"_s);
+    (void)cn.stacca(u"erog"_s);
     cn.chiudi();
     if (giaEseguito)
         return EsitoAzzeramento::GiaEseguito;

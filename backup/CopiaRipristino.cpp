@@ -190,12 +190,13 @@ bool avvia(ContestoOperazione& ctx, bool mensilita)
 {
     const StatoOperazioniArchivi& s = ctx.stato;
     ctx.progresso.mostraAvanzamento(true);
+    // The refusal is its box; the driver ends on false.
     if (s.ElencoErogSel().isEmpty()) {
-        rifiuta(ctx, u"Nessun erogante selezionato!"_s);
+        (void)rifiuta(ctx, u"Nessun erogante selezionato!"_s);
         return false;
     }
     if (mensilita && s.Scelte.genereCopia == 3 && s.Scelte.mensilita.isEmpty()) {
-        rifiuta(ctx, u"Parametro obbligatorio."_s, u"M1"_s);
+        (void)rifiuta(ctx, u"Parametro obbligatorio."_s, u"M1"_s);
         return false;
     }
     return true;

@@ -162,7 +162,7 @@ bool EsecutoreOperazioni::esegui(int pulsante, StatoOperazioniArchivi& stato, Pr
     if (suArchivi && EroganteAperto() > 0)
         corrente = PrendiSegnoErogante(EroganteAperto(), SegnoPresenza::Modo::Condiviso);
     if (suArchivi)
-        ApriConnessioniERO(0);
+        (void)ApriConnessioniERO(0);
 
     std::optional<Errore> errore;
     if (const VoceOperazione voce = TabellaOperazioni::voce(pulsante, stato.TipoOperazione)) {

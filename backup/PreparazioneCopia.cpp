@@ -80,13 +80,16 @@ QString identificatore(const QString& nome) { return u'"' + QString(nome).replac
 
 } // namespace
 
-QStringList ColonneTabella(const Connessione& cn, const QString& tabella)
+Risultato<QStringList> ColonneTabella(const Connessione& cn, const QString& tabella)
 {
     QStringList nomi;
-    cn.leggi(u"SELECT name FROM pragma_table_info(?)"_s, {tabella}, [&](const QVariantList& r) {
-        nomi << r.value(0).toString();
-        return true;
-    });
+    if (Esito e = cn.leggi(u"SELECT name FROM pragma_table_info(?)"_s, {tabella},
+                           [&](const QVariantList& r) {
+                               nomi << r.value(0).toString();
+                               return true;
+                           });
+        !e)
+        return e;
     return nomi;
 }
 
@@ -133,11 +136,13 @@ Risultato<bool> costruisciEstratto(int codErog, const QString& percorso)
         auto rs = GetADOrs(u"SELECT * FROM %1 WHERE Codice = ?"_s.arg(tabella), cnErog, &ok, {codErog});
         if (!ok)
             return rs.esito();
-        const QStringList nomi = ColonneTabella(cn, tabella);
-        if (nomi.isEmpty())
+        const Risultato<QStringList> nomi = ColonneTabella(cn, tabella);
+        if (!nomi)
+            return nomi.esito();
+        if (nomi->isEmpty())
             return Esito::errore(u"Tabella '%1' non trovata."_s.arg(tabella), 3078);
         const qint64 aggiunte = rs->conteggio();
-        if (const Esito e = InserisciPerNome(cn, tabella, nomi, *rs); !e)
+        if (const Esito e = InserisciPerNome(cn, tabella, *nomi, *rs); !e)
             return e;
         if (tabella == u"AnaErog"_s)
             copiato = aggiunte > 0;

@@ -20,8 +20,8 @@ bool PreparaCopia(ContestoOperazione& ctx, int modo);
 // The files of the folder whose whole name matches the expression, case aside, in name order.
 QStringList FileCome(const QString& cartella, const QString& espressione);
 
-// The columns of a table in the file's order; empty when there is no such table.
-QStringList ColonneTabella(const Connessione& cn, const QString& tabella);
+// The columns of a table in the file's order; empty when there is no such table, an error when they cannot be read.
+Risultato<QStringList> ColonneTabella(const Connessione& cn, const QString& tabella);
 // Adds every row of `righe` to the table, writing the columns `nomi` from the row's fields of the same names
 // (values bound). A name the rows lack is an error.
 Esito InserisciPerNome(const Connessione& cn, const QString& tabella, const QStringList& nomi, const Recordset& righe);

@@ -218,8 +218,9 @@ bool occupatoInScrittura(const QString& archivio)
         return false;
     const Esito e = cn.esegui(u"BEGIN IMMEDIATE"_s);
     const bool occupato = !e && ArchivioOccupato(e.errore());
+    // Only a probe: closing ends the transaction as well.
     if (e)
-        cn.esegui(u"ROLLBACK"_s);
+        (void)cn.esegui(u"ROLLBACK"_s);
     cn.chiudi();
     return occupato;
 }
@@ -1504,13 +1505,18 @@ Esito sostituisciRiepINAIL(const QString& estratto, int codErog)
     Connessione ex = ApriConnessione(estratto, &errore);
     if (!ex.aperta())
         return Esito::errore(errore);
-    // An extract without the table, or without rows of the employer, changes nothing.
-    if (ColonneTabella(ex, u"RiepINAIL"_s).isEmpty())
+    // An extract without the table, or without rows of the employer, changes nothing; one that cannot be read fails.
+    const Risultato<QStringList> colonneEstratto = ColonneTabella(ex, u"RiepINAIL"_s);
+    if (!colonneEstratto)
+        return colonneEstratto.esito();
+    if (colonneEstratto->isEmpty())
         return Esito::ok();
     bool ok = false;
     auto righe = GetADOrs(u"SELECT * FROM RiepINAIL WHERE codice = ?"_s, ex, &ok, {codErog});
     ex.chiudi();
-    if (!ok || righe->vuoto())
+    if (!ok)
+        return righe.esito();
+    if (righe->vuoto())
         return Esito::ok();
 
     Transazione t(cnErog);
@@ -1523,8 +1529,11 @@ Esito sostituisciRiepINAIL(const QString& estratto, int codErog)
         return massimo.esito();
     qint64 m = massimo->valore(0, 0).toLongLong();
     // The columns both tables have, by name; Nuri numbered anew.
+    const Risultato<QStringList> colonne = ColonneTabella(cnErog, u"RiepINAIL"_s);
+    if (!colonne)
+        return colonne.esito();
     QStringList nomi;
-    for (const QString& c : ColonneTabella(cnErog, u"RiepINAIL"_s))
+    for (const QString& c : *colonne)
         if (c.compare(u"Nuri"_s, Qt::CaseInsensitive) == 0 || righe->indiceCampo(c) >= 0)
             nomi << c;
     Recordset nuove;

@@ -329,8 +329,9 @@ Esito MotoreSelezione::CaricaPercipienti(const QString& codice)
     const auto rs = cn.aperta() ? QuoridMod::GetADOrs(sql, cn) : Risultato<Recordset>(Esito::errore(QString()));
     cn.chiudi();
     if (!rs) {
+        // The read's failure is the one returned.
         if (dopoPercipienti)
-            dopoPercipienti(codice);
+            (void)dopoPercipienti(codice);
         return Esito::errore(u"Impossibile leggere i percipienti dall'archivio %1."_s.arg(QDir::toNativeSeparators(file)));
     }
 

@@ -7,6 +7,7 @@
 #include "data/FileSicuri.h"
 #include "data/GuardiaScritture.h"
 #include "data/ScritturaArchivi.h"
+#include "data/SegnaleInizializzazione.h"
 #include "data/SegnaleRipristino.h"
 #include "data/Utilita.h"
 #include "platform/Clessidra.h"
@@ -278,6 +279,11 @@ Esito ApriConnessioniERO(short modo)
         CodErogConnesso = codiceAperto();
         return Esito::errore(testo, ErroreEroganteImpegnato);
     }
+    // An initialization cut short: its archives are neither the old set nor the new one until it is completed.
+    if (const QString testo = SegnaleInizializzazione::TestoInterrotta(DirDati, CodErogConnesso); !testo.isEmpty()) {
+        CodErogConnesso = codiceAperto();
+        return Esito::errore(testo, ErroreEroganteImpegnato);
+    }
     PathARC04 = PercorsoArchivio(CodErogConnesso, 4);
     PathARC05 = PercorsoArchivio(CodErogConnesso, 5);
     PathARC06 = PercorsoArchivio(CodErogConnesso, 6);
@@ -307,7 +313,8 @@ bool RiapriConnessioniERO()
     const Esito e = ApriConnessioniERO(-1);
     if (e)
         return true;
-    ApriConnessioniERO(0);
+    // Closing cannot fail.
+    (void)ApriConnessioniERO(0);
     CodErogConnesso = 0;
     Servizi::finestraPrincipale().mostraNessunErogante();
     Servizi::messaggi().avviso(e.descrizione());

@@ -223,9 +223,10 @@ Esito MotoreDuplicazione::duplica(int codice, const QString& percorso, const QLi
         else
             transazione.rollback();
     }
-    destinazione.stacca(u"origine"_s);
+    // The connection is closed next, which detaches them as well.
+    (void)destinazione.stacca(u"origine"_s);
     if (!percorsoEroganti.isEmpty())
-        destinazione.stacca(u"eroganti"_s);
+        (void)destinazione.stacca(u"eroganti"_s);
     return chiudi(esito);
 }
 

@@ -669,7 +669,7 @@ void KovfrmAnagErogantiGP::EliminazioneErogante()
     // that it does not hold what it deletes, and shows no employer meanwhile.
     int ripreso = 0;
     if (EroganteAperto() == c || CodErogConnesso == c) {
-        ApriConnessioniERO(0);
+        (void)ApriConnessioniERO(0);
         principale.mostraNessunErogante();
         ripreso = c;
     }

@@ -284,7 +284,8 @@ void RimuoviArchiviAccantonati()
                 QFile::rename(percorso, originale);
         }
     }
-    cn.esegui(u"ROLLBACK"_s);
+    // Only read under it: closing ends it as well.
+    (void)cn.esegui(u"ROLLBACK"_s);
     cn.chiudi();
 }
 

@@ -14,7 +14,7 @@ struct Errore {
     QString archivio = {};   // the database file the error came from, when the data layer knows it
 };
 
-class Esito {
+class [[nodiscard]] Esito {
 public:
     Esito() = default;   // success
     static Esito ok() { return {}; }
@@ -42,7 +42,7 @@ private:
 
 // A value or an error.
 template <typename T>
-class Risultato {
+class [[nodiscard]] Risultato {
 public:
     Risultato(T valore) : valore_(std::move(valore)) {}
     Risultato(const Esito& esito) : esito_(esito) {}

@@ -288,10 +288,12 @@ QString fileOccupato(const QStringList& percorsi)
                 return p;
             continue;
         }
-        cn.esegui(u"PRAGMA busy_timeout = 0"_s);
+        // Without it the probe only waits longer.
+        (void)cn.esegui(u"PRAGMA busy_timeout = 0"_s);
         const Esito e = cn.esegui(u"BEGIN EXCLUSIVE"_s);
         if (e)
-            cn.esegui(u"ROLLBACK"_s);
+            // Only a probe: closing ends it as well.
+            (void)cn.esegui(u"ROLLBACK"_s);
         cn.chiudi();
         if (!e && ArchivioOccupato(e.errore()))
             return p;
@@ -610,7 +612,8 @@ bool Esecuzione::aggiornaErogante(int codice, float versione)
         ~Chiusura()
         {
             if (inCorso)
-                cn.esegui(u"ROLLBACK"_s);
+                // Closing the connection rolls back as well.
+                (void)cn.esegui(u"ROLLBACK"_s);
             cn.chiudi();
         }
     } chiusura{cn};
@@ -683,7 +686,8 @@ bool Esecuzione::esegui()
     std::unique_ptr<SegnoPresenza> corrente;
     if (EroganteAperto() > 0)
         corrente = PrendiSegnoErogante(EroganteAperto(), SegnoPresenza::Modo::Condiviso);
-    ApriConnessioniERO(0);
+    // Closing cannot fail.
+    (void)ApriConnessioniERO(0);
     struct Fine {
         bool riapri;
         Avanzamento* av;

@@ -196,9 +196,9 @@ void Inizializza::Esegui()
         esito = op.Esegui(
             caselle, elencoPerc, [this](int valore) { PB1->setValue(valore); }, [this] { Form_Load(); });
     }
-    // The employers left as they were are named with why, before what ended the run.
-    QStringList righe = op.Rifiuti;
-    if (!esito)
+    // The employers left as they were, then those where something failed, each named with why.
+    QStringList righe = op.Rifiuti + op.Falliti;
+    if (!esito && op.Falliti.isEmpty())
         righe << QString::number(esito.errore().numero) + u" - "_s + esito.descrizione();
     if (!righe.isEmpty()) {
         Servizi::messaggi().mostra({u"Inizializzazione non eseguita correttamente!\n"_s + righe.join(u'\n'), titolo,

@@ -4,16 +4,21 @@
 #include "data/GestioneFiles.h"
 #include "data/Ordinamenti.h"
 #include "data/ScritturaArchivi.h"
+#include "data/SegnaleInizializzazione.h"
 #include "data/Utilita.h"
 #include "platform/Clessidra.h"
 #include "platform/MessaggiTrattenuti.h"
 #include "platform/Percorsi.h"
+#include "platform/PuntiControllo.h"
 #include "platform/Servizi.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlRecord>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -33,23 +38,28 @@ QStringList colonne(const Connessione& cn, const QString& tabella)
 }
 
 // The key columns in key order; empty when the table has none.
-QStringList chiave(const Connessione& cn, const QString& tabella)
+Risultato<QStringList> chiave(const Connessione& cn, const QString& tabella)
 {
     QStringList campi;
-    cn.leggi(u"SELECT name, pk FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk"_s, {tabella},
-             [&](const QVariantList& r) {
-                 campi << r.at(0).toString();
-                 return true;
-             });
+    if (Esito e = cn.leggi(u"SELECT name, pk FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk"_s, {tabella},
+                           [&](const QVariantList& r) {
+                               campi << r.at(0).toString();
+                               return true;
+                           });
+        !e)
+        return e;
     return campi;
 }
 
-QString ordine(const Connessione& cn, const QString& tabella)
+// A key that cannot be read is no reason to pair the rows by insertion order.
+Risultato<QString> ordine(const Connessione& cn, const QString& tabella)
 {
-    QStringList k = chiave(cn, tabella);
-    for (QString& c : k)
+    Risultato<QStringList> k = chiave(cn, tabella);
+    if (!k)
+        return k.esito();
+    for (QString& c : *k)
         c = nomeCampo(c);
-    return k.isEmpty() ? u"rowid"_s : k.join(u", "_s);
+    return k->isEmpty() ? u"rowid"_s : k->join(u", "_s);
 }
 
 // An archive made again from its template, written in place through SQLite under its write lock, had first. A file
@@ -86,7 +96,8 @@ struct ConnessionePrincipaleChiusa {
     bool chiusa = false;
     void chiudi()
     {
-        ApriConnessioniERO(0);
+        // Closing cannot fail.
+        (void)ApriConnessioniERO(0);
         chiusa = true;
     }
     ~ConnessionePrincipaleChiusa()
@@ -210,11 +221,23 @@ QList<qint64> InizializzazioneArchivi::codici() const
     return c;
 }
 
-Esito InizializzazioneArchivi::passo(const Connessione& arc, const Connessione& mod, const QString& tabella, int tipo,
-                                     int primaColonna)
+Esito InizializzazioneArchivi::chiusa(int numero, bool diModello) const
 {
+    const QString percorso = numero == 4   ? (diModello ? PathModello4 : PathArc04)
+                             : numero == 5 ? (diModello ? PathModello5 : PathArc05)
+                             : numero == 7 ? (diModello ? PathModello7 : PathArc07)
+                                           : QString();
+    if (!percorso.isEmpty() && !Esiste(percorso))
+        return Esito::errore(u"Impossibile trovare il file '%1'."_s.arg(percorso), 53);
+    return Esito::errore(u"Operazione non consentita se l'oggetto è chiuso."_s, 3704);
+}
+
+Esito InizializzazioneArchivi::passo(int numero, const QString& tabella, int tipo, int primaColonna)
+{
+    const Connessione arc = archivio(numero);
+    const Connessione mod = modello(numero);
     if (!arc.aperta())
-        return Esito::errore(u"Operazione non consentita se l'oggetto è chiuso."_s, 3704);
+        return chiusa(numero);
     const QString t = nomeCampo(tabella);
     if (tipo == 1 || tipo == 2 || tipo == 4)
         if (Esito e = arc.esegui(u"DELETE FROM "_s + t); !e)
@@ -224,7 +247,7 @@ Esito InizializzazioneArchivi::passo(const Connessione& arc, const Connessione& 
     if (tipo != 0 && tipo != 1)
         return {};
     if (!mod.aperta())
-        return Esito::errore(u"Operazione non consentita se l'oggetto è chiuso."_s, 3704);
+        return chiusa(numero, true);
 
     // Fields go by position, as in the template; rows pair in key order (else insertion order).
     const QStringList campiArc = colonne(arc, tabella);
@@ -243,8 +266,11 @@ Esito InizializzazioneArchivi::passo(const Connessione& arc, const Connessione& 
     QStringList selMod;
     for (int i = primaColonna; i < campiMod.size(); ++i)
         selMod << nomeCampo(campiMod.at(i));
+    const Risultato<QString> ordineMod = ordine(mod, tabella);
+    if (!ordineMod)
+        return ordineMod.esito();
     if (Esito e = mod.leggi(
-            u"SELECT "_s + selMod.join(u", "_s) + u" FROM "_s + t + u" ORDER BY "_s + ordine(mod, tabella), {},
+            u"SELECT "_s + selMod.join(u", "_s) + u" FROM "_s + t + u" ORDER BY "_s + *ordineMod, {},
             [&](const QVariantList& r) {
                 righeMod << r;
                 return true;
@@ -259,7 +285,10 @@ Esito InizializzazioneArchivi::passo(const Connessione& arc, const Connessione& 
     }
 
     QList<qint64> righeArc;
-    if (Esito e = arc.leggi(u"SELECT rowid FROM "_s + t + u" ORDER BY "_s + ordine(arc, tabella), {},
+    const Risultato<QString> ordineArc = ordine(arc, tabella);
+    if (!ordineArc)
+        return ordineArc.esito();
+    if (Esito e = arc.leggi(u"SELECT rowid FROM "_s + t + u" ORDER BY "_s + *ordineArc, {},
                             [&](const QVariantList& r) {
                                 righeArc << r.at(0).toLongLong();
                                 return true;
@@ -284,14 +313,16 @@ int InizializzazioneArchivi::IniziaTabella(const QString& tabella, int tipo, int
     Esito e;
     {
         Transazione tr(arc);
-        e = passo(arc, modello(archivio), tabella, tipo, primaColonna);
+        e = passo(archivio, tabella, tipo, primaColonna);
         if (e)
             e = tr.commit();
     }
     if (e)
         return 0;
-    if (!occupato(e))
+    if (!occupato(e)) {
+        fallito(e);
         Servizi::messaggi().semplice(e.descrizione());
+    }
     return 1;
 }
 
@@ -302,7 +333,7 @@ int InizializzazioneArchivi::IniziaTabelle(const QList<Passo>& passi, const QStr
     {
         Transazione tr(cnArc04);
         for (const Passo& p : passi)
-            if (e = passo(cnArc04, cnModello4, p.tabella, p.tipo, p.primaColonna); !e)
+            if (e = passo(4, p.tabella, p.tipo, p.primaColonna); !e)
                 break;
         if (e && !sqlFinale.isEmpty())
             e = cnArc04.esegui(sqlFinale);
@@ -311,8 +342,10 @@ int InizializzazioneArchivi::IniziaTabelle(const QList<Passo>& passi, const QStr
     }
     if (e)
         return 0;
-    if (!occupato(e))
+    if (!occupato(e)) {
+        fallito(e);
         Servizi::messaggi().semplice(e.descrizione());
+    }
     return 1;
 }
 
@@ -324,18 +357,30 @@ bool InizializzazioneArchivi::occupato(const Esito& e)
     return true;
 }
 
+void InizializzazioneArchivi::fallito(const Esito& e)
+{
+    if (!e && !ArchivioOccupato(e.errore()) && !motivi_.contains(e.descrizione()))
+        motivi_ << e.descrizione();
+}
+
 int InizializzazioneArchivi::IniziaTabellaIRPEF()
 {
     Clessidra clessidra;
-    if (!cnArc04.aperta() || !cnModello4.aperta())
+    if (!cnArc04.aperta() || !cnModello4.aperta()) {
+        fallito(chiusa(4, cnArc04.aperta()));
         return 1;
+    }
     static const QStringList campi = {u"nuta"_s, u"nuri"_s, u"scan"_s, u"scme"_s, u"iman"_s, u"imme"_s, u"perc"_s};
     QList<QVariantList> righe;
-    if (!cnModello4.leggi(u"SELECT "_s + campi.join(u", "_s) + u" FROM TabIRPEF"_s, {}, [&](const QVariantList& r) {
-            righe << r;
-            return true;
-        }))
+    if (Esito e = cnModello4.leggi(u"SELECT "_s + campi.join(u", "_s) + u" FROM TabIRPEF"_s, {},
+                                   [&](const QVariantList& r) {
+                                       righe << r;
+                                       return true;
+                                   });
+        !e) {
+        fallito(e);
         return 1;
+    }
     Transazione tr(cnArc04);
     Esito e = cnArc04.esegui(u"DELETE FROM TabIRPEF"_s);
     if (e)
@@ -343,7 +388,8 @@ int InizializzazioneArchivi::IniziaTabellaIRPEF()
                                 righe);
     if (e)
         e = tr.commit();
-    occupato(e);
+    if (!occupato(e))
+        fallito(e);
     return e ? 0 : 1;
 }
 
@@ -355,7 +401,8 @@ int InizializzazioneArchivi::IniziaTabellaGP()
     Errore errore;
     Connessione cn = ApriConnessione(PathArc09, &errore);
     if (!cn.aperta()) {
-        occupato(Esito::errore(errore));
+        if (!occupato(Esito::errore(errore)))
+            fallito(Esito::errore(errore));
         return 1;
     }
     // The value 0 closes the list: no worker has it.
@@ -367,7 +414,8 @@ int InizializzazioneArchivi::IniziaTabellaGP()
         u"DELETE FROM GesPresenze WHERE CodDipendente IN ("_s + QStringList(valori.size(), u"?"_s).join(u", "_s) + u')';
     const Esito e = cn.esegui(sql, valori);
     cn.chiudi();
-    occupato(e);
+    if (!occupato(e))
+        fallito(e);
     return e ? 0 : 1;
 }
 
@@ -384,8 +432,10 @@ int InizializzazioneArchivi::IniziaTabellaF24(short codErog)
         e = CopiaArchivio(modello, archivio);
     if (e)
         return 0;
-    if (!occupato(e))
+    if (!occupato(e)) {
+        fallito(e);
         MostraErrore(0, e.errore());
+    }
     return 1;
 }
 
@@ -409,12 +459,14 @@ Esito InizializzazioneArchivi::azzera(const Connessione& cn, const QString& tabe
                                     {codice}, &righe);
                 !e)
                 return e;
-        } else {
-            cn.leggi(u"SELECT COUNT(*) FROM "_s + t + u" WHERE CodDipendente = ?"_s, {codice},
-                     [&](const QVariantList& r) {
-                         righe = r.at(0).toLongLong();
-                         return false;
-                     });
+        } else if (Esito e = cn.leggi(u"SELECT COUNT(*) FROM "_s + t + u" WHERE CodDipendente = ?"_s, {codice},
+                                      [&](const QVariantList& r) {
+                                          righe = r.at(0).toLongLong();
+                                          return false;
+                                      });
+                   !e) {
+            // A count that failed is no count of 0: the row would be added twice.
+            return e;
         }
         if (righe == 0)
             if (Esito e = cn.esegui(u"INSERT INTO "_s + t + u" (CodDipendente) VALUES (?)"_s, {codice}); !e)
@@ -432,6 +484,8 @@ Esito InizializzazioneArchivi::AzzeraTabelle(const QStringList& tabelle, int arc
 {
     Clessidra clessidra;
     const Connessione cn = this->archivio(archivio);
+    if (!cn.aperta())
+        return chiusa(archivio);
     Transazione tr(cn);
     for (const QString& t : tabelle)
         if (Esito e = azzera(cn, t); !e)
@@ -443,7 +497,7 @@ Esito InizializzazioneArchivi::EliminaPercipiente()
 {
     Clessidra clessidra;
     if (!cnArc04.aperta())
-        return Esito::errore(u"Operazione non consentita se l'oggetto è chiuso."_s, 3704);
+        return chiusa(4);
     if (Esito e = cnArc04.attacca(PathArc05, u"a05"_s); !e)
         return e;
     if (Esito e = cnArc04.attacca(PathArc07, u"a07"_s); !e) {
@@ -474,11 +528,11 @@ Esito InizializzazioneArchivi::EliminaPercipiente()
         // deleted or when no worker is left.
         if (esito) {
             bool vuota = false;
-            cnArc04.leggi(u"SELECT NOT EXISTS (SELECT 1 FROM AnaDP)"_s, {}, [&](const QVariantList& r) {
+            esito = cnArc04.leggi(u"SELECT NOT EXISTS (SELECT 1 FROM AnaDP)"_s, {}, [&](const QVariantList& r) {
                 vuota = r.at(0).toBool();
                 return false;
             });
-            if (vuota || elenco.contains(1))
+            if (esito && (vuota || elenco.contains(1)))
                 for (const QString& t : tabelle)
                     if (esito = cnArc04.esegui(u"INSERT INTO "_s + t
                                                + u" (CodDipendente) SELECT 1 WHERE NOT EXISTS "
@@ -495,44 +549,59 @@ Esito InizializzazioneArchivi::EliminaPercipiente()
     return esito;
 }
 
-Esito InizializzazioneArchivi::RicreaArchivi(short codErog)
+Risultato<bool> InizializzazioneArchivi::ErogantePresente(short codErog)
 {
-    // Held by the run already (a second holder in the same process); had here for a call of its own too.
-    EroganteEsclusivo segno(codErog);
-    if (!segno.preso())
-        return Esito::errore(segno.perche(u"inizializzazione non eseguita"_s), ErroreEroganteImpegnato);
-    const QDir programma(Percorsi::CartellaProgramma());
-    const QList<short> numeri = {4, 5, 7};
-    for (short n : numeri)
-        if (const QString m = programma.filePath(u"TirvoGen%1.mdb"_s.arg(n)); !Esiste(m))
-            return Esito::errore(u"Impossibile trovare il file '%1'."_s.arg(m), 53);
-    const QStringList file = FileArchiviErogante(codErog);
-    for (const QString& p : file)
-        if (ConnessioniAperteSu(p) > 0)
-            return Esito::errore(u"Il file '%1' è in uso."_s.arg(p), 70);
+    Errore errore;
+    Connessione cn = ApriConnessione(QDir(DirDati).filePath(u"ArchErog.mdb"_s), &errore);
+    if (!cn.aperta())
+        return Esito::errore(errore);
+    bool presente = false;
+    const Esito e = cn.leggi(u"SELECT 1 FROM AnaErog WHERE Codice = ?"_s, {codErog}, [&](const QVariantList&) {
+        presente = true;
+        return false;
+    });
+    cn.chiudi();
+    if (!e)
+        return e;
+    return presente;
+}
 
-    // Every archive's write lock first: the set's three through their writes, the others held in a transaction of
-    // their own until they are gone. One that another program keeps busy refuses the whole before anything moves.
+QString InizializzazioneArchivi::TestoEroganteAssente(short codErog)
+{
+    return u"L'erogante %1 non è più presente nell'archivio degli eroganti: inizializzazione non eseguita."_s.arg(
+        QString::number(codErog).rightJustified(3, u'0'));
+}
+
+namespace {
+
+QString codiceTre(int codErog) { return QString::number(codErog).rightJustified(3, u'0'); }
+
+// The landing of a "Totale": every archive held first, the set's through their writes and the others in an
+// exclusive transaction of their own until they are gone, so that one another program keeps busy refuses the whole
+// before anything moves and no journal of another program's transaction is ever removed; then `prima` (the marker),
+// the set written in place from the copies, the others removed with what SQLite left beside them.
+Esito atterra(const QString& cartellaDati, const QString& cartellaCopie, const SegnaleInizializzazione::Segnale& s,
+              const std::function<Esito()>& prima)
+{
+    const QDir dati(cartellaDati);
     std::vector<std::unique_ptr<RifattoDaModello>> set;
-    for (short n : numeri) {
-        set.push_back(std::make_unique<RifattoDaModello>(programma.filePath(u"TirvoGen%1.mdb"_s.arg(n)),
-                                                         PercorsoArchivio(codErog, n)));
+    for (const SegnaleInizializzazione::Copia& c : s.copie) {
+        set.push_back(
+            std::make_unique<RifattoDaModello>(QDir(cartellaCopie).filePath(c.nome), dati.filePath(c.nome)));
         if (Esito e = set.back()->blocca(); !e)
             return e;
     }
-    const QRegularExpression nome(u"^%1ARC(\\d\\d)\\.mdb$"_s.arg(codErog, 3, 10, QChar(u'0')),
-                                  QRegularExpression::CaseInsensitiveOption);
-    QStringList daTogliere;
     QList<Connessione> tenuti;
     const auto lascia = [&tenuti] {
         for (Connessione& cn : tenuti) {
+            // Nothing was written under it: its file is gone, or stays as it was.
             (void)cn.esegui(u"ROLLBACK"_s);
             cn.chiudi();
         }
     };
-    for (const QString& p : file) {
-        const auto m = nome.match(QFileInfo(p).fileName());
-        if (!m.hasMatch() || numeri.contains(static_cast<short>(m.captured(1).toInt())))
+    for (const QString& nome : s.tolti) {
+        const QString p = dati.filePath(nome);
+        if (!QFileInfo::exists(p))
             continue;
         // Opening it rolls back a journal nobody holds; a file that is no archive holds nobody's transaction.
         Errore errore;
@@ -549,26 +618,173 @@ Esito InizializzazioneArchivi::RicreaArchivi(short codErog)
             tenuti << cn;
         else
             cn.chiudi();
-        daTogliere << p;
     }
 
-    Esito esito;
-    for (const auto& r : set)
-        if (esito = r->scrivi(); !esito)
+    Esito esito = prima ? prima() : Esito::ok();
+    for (const auto& r : set) {
+        if (!esito)
             break;
-    if (esito) {
-        // The other archives go (they are made again when first needed), with what SQLite left beside them.
-        for (const QString& p : std::as_const(daTogliere))
-            if (!QFile::remove(p))
-                esito = Esito::errore(u"Impossibile eliminare il file '%1'."_s.arg(p), 75);
-        for (const QString& p : file)
-            for (const QString& accanto : {u"-journal"_s, u"-wal"_s, u"-shm"_s})
-                if (const QString base = p.chopped(accanto.size());
-                    p.endsWith(accanto, Qt::CaseInsensitive) && (daTogliere.contains(base) || !QFileInfo::exists(base)))
-                    QFile::remove(p);
+        if (esito = r->scrivi(); esito)
+            PuntiControllo::Passa(u"Inizializzazione:scritto"_s);
+    }
+    for (const QString& nome : esito ? s.tolti : QStringList()) {
+        const QString p = dati.filePath(nome);
+        if (QFileInfo::exists(p) && !QFile::remove(p)) {
+            esito = Esito::errore(u"Impossibile eliminare il file '%1'."_s.arg(p), 75);
+            break;
+        }
+        for (const QString& accanto : {u"-journal"_s, u"-wal"_s, u"-shm"_s})
+            QFile::remove(p + accanto);
+        PuntiControllo::Passa(u"Inizializzazione:tolto"_s);
     }
     lascia();
     return esito;
+}
+
+} // namespace
+
+Esito InizializzazioneArchivi::RicreaArchivi(short codErog)
+{
+    // Held by the run already (a second holder in the same process); had here for a call of its own too.
+    EroganteEsclusivo segno(codErog);
+    if (!segno.preso())
+        return Esito::errore(segno.perche(u"inizializzazione non eseguita"_s), ErroreEroganteImpegnato);
+    if (const Risultato<bool> presente = ErogantePresente(codErog); !presente)
+        return presente.esito();
+    else if (!*presente)
+        return Esito::errore(TestoEroganteAssente(codErog), ErroreEroganteAssente);
+    const QDir programma(Percorsi::CartellaProgramma());
+    const QList<short> numeri = {4, 5, 7};
+    for (short n : numeri)
+        if (const QString m = programma.filePath(u"TirvoGen%1.mdb"_s.arg(n)); !Esiste(m))
+            return Esito::errore(u"Impossibile trovare il file '%1'."_s.arg(m), 53);
+    const QStringList file = FileArchiviErogante(codErog);
+    for (const QString& p : file)
+        if (ConnessioniAperteSu(p) > 0)
+            return Esito::errore(u"Il file '%1' è in uso."_s.arg(p), 70);
+
+    // The templates go first into a folder of the run in the data folder, which the marker names with their
+    // fingerprints: from the marker on, a run cut short is landed whole by the next start from these copies.
+    const QDir dati(DirDati);
+    const QString nomeCartella = SegnaleInizializzazione::PrefissoCartella(codErog)
+                                 + QString::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, u'0');
+    const QString cartella = dati.filePath(nomeCartella);
+    if (!dati.mkdir(nomeCartella))
+        return Esito::errore(u"Impossibile creare la cartella '%1'."_s.arg(QDir::toNativeSeparators(cartella)), 75);
+    struct Pulizia {
+        QString cartella;
+        bool tieni = false;
+        ~Pulizia()
+        {
+            if (!tieni)
+                QDir(cartella).removeRecursively();
+        }
+    } pulizia{cartella};
+    SegnaleInizializzazione::Segnale s;
+    s.cartella = nomeCartella;
+    for (short n : numeri) {
+        const QString nome = QFileInfo(PercorsoArchivio(codErog, n)).fileName();
+        const QString copia = QDir(cartella).filePath(nome);
+        QString perche;
+        if (!CopiaSicura(programma.filePath(u"TirvoGen%1.mdb"_s.arg(n)), copia, &perche))
+            return Esito::errore(perche, 75);
+        SegnaleInizializzazione::Copia c{nome, 0, {}};
+        if (!ImprontaFile(copia, &c.hash, &c.dimensione))
+            return Esito::errore(u"Impossibile leggere il file '%1'."_s.arg(copia), 75);
+        s.copie << c;
+        PuntiControllo::Passa(u"Inizializzazione:copia"_s);
+    }
+    if (!ScriviCartellaSuDisco(cartella))
+        return Esito::errore(u"Impossibile scrivere la cartella '%1'."_s.arg(QDir::toNativeSeparators(cartella)), 75);
+    // Every other archive of the employer goes, and the journals left without their archive.
+    const QRegularExpression nome(u"^(%1ARC\\d\\d\\.mdb)(-journal|-wal|-shm)?$"_s.arg(codiceTre(codErog)),
+                                  QRegularExpression::CaseInsensitiveOption);
+    for (const QString& p : file) {
+        const auto m = nome.match(QFileInfo(p).fileName());
+        if (!m.hasMatch())
+            continue;
+        const QString base = m.captured(1);
+        const bool nelSet = std::any_of(s.copie.cbegin(), s.copie.cend(), [&](const SegnaleInizializzazione::Copia& c) {
+            return c.nome.compare(base, Qt::CaseInsensitive) == 0;
+        });
+        if (!nelSet && !s.tolti.contains(base, Qt::CaseInsensitive))
+            s.tolti << base;
+    }
+
+    // A marker an earlier run left is replaced by this run's; its folder goes at the end.
+    const SegnaleInizializzazione::Lettura precedente = SegnaleInizializzazione::Leggi(DirDati, codErog);
+    const QString segnale = SegnaleInizializzazione::Percorso(DirDati, codErog);
+    bool segnato = false;
+    Esito esito = atterra(DirDati, cartella, s, [&] {
+        if (!SegnaleInizializzazione::Scrivi(DirDati, codErog, s))
+            return Esito::errore(u"Impossibile scrivere il file '%1'."_s.arg(segnale), 75);
+        segnato = true;
+        PuntiControllo::Passa(u"Inizializzazione:segnale"_s);
+        return Esito::ok();
+    });
+    // Once the marker is there, what is not landed yet is landed by the next start.
+    pulizia.tieni = !esito && segnato;
+    if (esito && !QFile::remove(segnale))
+        esito = Esito::errore(u"Impossibile eliminare il file '%1'."_s.arg(segnale), 75);
+    if (!esito)
+        return esito;
+    PuntiControllo::Passa(u"Inizializzazione:concluso"_s);
+    if (precedente.presente && precedente.segnale.cartella.startsWith(SegnaleInizializzazione::PrefissoCartella(codErog))
+        && !precedente.segnale.cartella.contains(u'/') && !precedente.segnale.cartella.contains(u'\\'))
+        QDir(dati.filePath(precedente.segnale.cartella)).removeRecursively();
+    return esito;
+}
+
+int InizializzazioneArchivi::ConcludiInterrotte(const QString& cartellaDati)
+{
+    const QDir dati(cartellaDati);
+    const QRegularExpression segnali(u"^InizializzazioneInCorso-(\\d{3})\\.txt$"_s);
+    const QRegularExpression cartelle(u"^Inizializzazione-(\\d{3})-[0-9a-f]+$"_s);
+    QList<int> codici;
+    for (const QString& n : dati.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+        for (const QRegularExpression* re : {&segnali, &cartelle})
+            if (const auto m = re->match(n); m.hasMatch() && !codici.contains(m.captured(1).toInt()))
+                codici << m.captured(1).toInt();
+    std::sort(codici.begin(), codici.end());
+    int conclusi = 0;
+    for (const int cod : std::as_const(codici)) {
+        if (cod <= 0)
+            continue;
+        // Held by a run that is alive, or by another start at the same work: left to it.
+        EroganteEsclusivo segno(static_cast<short>(cod), cartellaDati);
+        if (!segno.preso())
+            continue;
+        const QString nnn = codiceTre(cod);
+        const SegnaleInizializzazione::Lettura l = SegnaleInizializzazione::Leggi(cartellaDati, cod);
+        if (l.presente && !l.valido) {
+            Servizi::messaggi().avviso(SegnaleInizializzazione::TestoInterrotta(cartellaDati, cod));
+            continue;
+        }
+        if (l.presente) {
+            const QString segnale = SegnaleInizializzazione::Percorso(cartellaDati, cod);
+            Esito e = atterra(cartellaDati, dati.filePath(l.segnale.cartella), l.segnale, {});
+            if (e && !QFile::remove(segnale))
+                e = Esito::errore(u"Impossibile eliminare il file '%1'."_s.arg(segnale), 75);
+            if (!e) {
+                Servizi::messaggi().avviso(
+                    u"L'inizializzazione dell'erogante %1 si è interrotta e ora non può essere completata (%2): sarà "
+                    u"ritentata al prossimo avvio del programma, oppure eseguire di nuovo l'inizializzazione Totale "
+                    u"dell'erogante. Fino ad allora l'erogante non può essere aperto."_s.arg(nnn, e.descrizione()));
+                continue;
+            }
+            ++conclusi;
+            Servizi::messaggi().avviso(
+                u"L'inizializzazione dell'erogante %1 si era interrotta ed è stata completata."_s.arg(nnn));
+        }
+        // What a run cut short while it wrote its marker left beside it.
+        QFile::remove(SegnaleInizializzazione::Percorso(cartellaDati, cod) + u".tmp"_s);
+        // The folders no marker names any longer: a run cut short before its marker, or after it was removed.
+        for (const QString& n :
+             dati.entryList({SegnaleInizializzazione::PrefissoCartella(cod) + u'*'}, QDir::Dirs | QDir::NoDotAndDotDot))
+            if (cartelle.match(n).hasMatch())
+                QDir(dati.filePath(n)).removeRecursively();
+    }
+    return conclusi;
 }
 
 Esito InizializzazioneArchivi::casella(int c, Caselle& caselle, short codice,
@@ -635,6 +851,11 @@ QString testoOccupato(const QString& nnn, const Errore& errore)
            u"qualche istante."_s.arg(nnn, archivio);
 }
 
+QString testoFallito(const QString& nnn, const QStringList& motivi)
+{
+    return u"Erogante %1: %2"_s.arg(nnn, motivi.join(u" "_s));
+}
+
 } // namespace
 
 Esito InizializzazioneArchivi::Esegui(Caselle caselle, const QString& elencoPercRun,
@@ -643,6 +864,7 @@ Esito InizializzazioneArchivi::Esegui(Caselle caselle, const QString& elencoPerc
 {
     Errori = 0;
     Rifiuti.clear();
+    Falliti.clear();
     int barra = 0;
     ConnessionePrincipaleChiusa principale;
     struct Chiusura {
@@ -673,11 +895,23 @@ Esito InizializzazioneArchivi::Esegui(Caselle caselle, const QString& elencoPerc
             continue;
         }
         occupato_.reset();
+        motivi_.clear();
+        // Deleted by another clerk while this run waited for its mark: nothing of it is written.
+        if (const Risultato<bool> presente = ErogantePresente(codice); !presente || !*presente) {
+            if (presente)
+                Rifiuti << TestoEroganteAssente(codice);
+            else
+                Falliti << testoFallito(nnn, {presente.descrizione()});
+            saltato();
+            continue;
+        }
         if (caselle[0]) {
-            if (const Esito e = RicreaArchivi(codice); occupato(e))
+            if (const Esito e = RicreaArchivi(codice); occupato(e)) {
                 Rifiuti << testoOccupato(nnn, *occupato_);
-            else if (!e)
+            } else if (!e) {
                 ++Errori;
+                Falliti << testoFallito(nnn, {e.descrizione()});
+            }
             continue;
         }
         Esito e = ApriErogante(codice, elencoPercRun);
@@ -696,6 +930,9 @@ Esito InizializzazioneArchivi::Esegui(Caselle caselle, const QString& elencoPerc
             saltato();
             continue;
         }
+        fallito(e);
+        if (!motivi_.isEmpty())
+            Falliti << testoFallito(nnn, motivi_);
         if (!e)
             return e;
     }

@@ -39,6 +39,9 @@ public:
     // The employers of the last run left as they were or not completed, each in the clerk's words: another clerk or
     // operation held it, or one of its archives was kept busy by another program.
     QStringList Rifiuti;
+    // The employers of the last run where an operation failed, one line each: "Erogante NNN: " and the reasons its
+    // results carried.
+    QStringList Falliti;
 
     // Paths and the six connections of one employer; its worker list is the run's, or every worker of its
     // AnaDP when several employers are selected.
@@ -70,7 +73,19 @@ public:
     // from their templates through SQLite, the others removed. Every archive's write lock is had before anything
     // is written, so that an archive another program keeps busy refuses the whole (an error whose
     // ArchivioOccupato() is true) and no journal of another program's transaction is ever removed.
+    // The templates are copied first into a folder of the run in the data folder, and the marker
+    // (data/SegnaleInizializzazione.h) written before anything lands: a run cut short from then on is landed whole by
+    // the next start. A failure after the marker keeps it and the copies for that start.
     static Esito RicreaArchivi(short codErog);
+    // At the start: each employer whose "Totale" was cut short after its marker is landed from its copies, under
+    // its mark; one that cannot be is named, and stays refused at its opening until it is, or until a "Totale"
+    // of it ends. The run folders no marker names are removed. Returns how many were completed.
+    static int ConcludiInterrotte(const QString& cartellaDati);
+    // Whether the employer's row is still in the employers database of the data folder; an error when it cannot be
+    // read. Asked once its mark is held: a deletion that ran while the run waited for it leaves no row.
+    static Risultato<bool> ErogantePresente(short codErog);
+    static QString TestoEroganteAssente(short codErog);
+    static constexpr long ErroreEroganteAssente = 3047;
 
     // The run over ElencoErog, each employer under its mark held exclusive from its first write to its last, its
     // boxes shown once the mark is let go. An employer whose mark cannot be had, or whose archive another program
@@ -91,9 +106,14 @@ private:
     // True when the error is a busy archive, noted for the run.
     bool occupato(const Esito& e);
     std::optional<Errore> occupato_;
+    // A failure that is no busy archive: its reason noted for the employer being processed.
+    void fallito(const Esito& e);
+    QStringList motivi_;
     Connessione archivio(int numero) const;
     Connessione modello(int numero) const;
-    Esito passo(const Connessione& arc, const Connessione& mod, const QString& tabella, int tipo, int primaColonna);
+    // Why the connection of archive (or template) `numero` is not open: its file missing, or closed.
+    Esito chiusa(int numero, bool diModello = false) const;
+    Esito passo(int numero, const QString& tabella, int tipo, int primaColonna);
     Esito azzera(const Connessione& cn, const QString& tabella);
     QList<qint64> codici() const;
 };

@@ -58,7 +58,8 @@ public:
         auto rs = GetADOrs(u"PRAGMA legacy_alter_table"_s, cn_);
         prima_ = rs && !rs->vuoto() && rs->valore(0, 0).toInt() != 0;
     }
-    ~AlterLegacy() { imposta(prima_); }
+    // Only the setting as it was is put back: the steps' result stands either way.
+    ~AlterLegacy() { (void)imposta(prima_); }
     AlterLegacy(const AlterLegacy&) = delete;
     AlterLegacy& operator=(const AlterLegacy&) = delete;
 
@@ -227,7 +228,8 @@ Esito ricostruisciConVerifica(const Connessione& cn, const TabellaFile& nuova, c
         return e;
     Esito esito = ricostruisci(cn, vecchia, nuova, verifica);
     if (!esito)
-        cn.esegui(u"ROLLBACK TO "_s + savepoint);
+        // The error returned rolls back the enclosing transaction.
+        (void)cn.esegui(u"ROLLBACK TO "_s + savepoint);
     if (Esito e = cn.esegui(u"RELEASE "_s + savepoint); !e && esito)
         esito = e;
     return esito;

@@ -443,7 +443,8 @@ void PercorsoOpzioni(frmMain& finestra)
     if (cnErog.aperta()) {
         finestra.Form_Requery();
     } else {
-        ApriConnessioniERO(0);
+        // Closing cannot fail.
+        (void)ApriConnessioniERO(0);
         finestra.mostraNessunErogante();
     }
 }

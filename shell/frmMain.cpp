@@ -12,6 +12,7 @@
 #include "platform/LavoroInSospeso.h"
 #include "platform/MessaggiTrattenuti.h"
 #include "platform/Vb.h"
+#include "schema/InizializzaArchivi.h"
 #include "shell/KovFrmOptions.h"
 #include "shell/MenuLaterale.h"
 #include "shell/TabellaMenu.h"
@@ -297,6 +298,8 @@ void frmMain::Carica()
     {
         Servizi::MessaggiTrattenuti trattenuti;
         AnnullaRipristiniInterrotti(DirDati, &completati);
+        // An initialization "Totale" cut short after it decided: landed whole before anything opens the employer.
+        InizializzazioneArchivi::ConcludiInterrotte(DirDati);
         detti = trattenuti.prendi();
     }
     dettiAllAvvio_.clear();
@@ -445,7 +448,7 @@ void frmMain::Form_Requery()
     // Nothing shown (an employer that could not be opened): nothing is open either.
     const int scelto = selErog_->CodErogante();
     if (scelto <= 0) {
-        ApriConnessioniERO(0);
+        (void)ApriConnessioniERO(0);
         CodErogConnesso = 0;
         return;
     }
@@ -471,7 +474,8 @@ void frmMain::eroganteRifiutato(const QString& testo, int codice)
     if (const short aperto = EroganteAperto(); aperto > 0 && selErog_->MostraErogante(aperto)) {
         CodErogConnesso = aperto;
     } else {
-        ApriConnessioniERO(0);
+        // Closing cannot fail.
+        (void)ApriConnessioniERO(0);
         mostraNessunErogante();
     }
     if (rinviaRifiuto_) {
@@ -622,7 +626,7 @@ bool frmMain::Esci()
         imp.scrivi(u"VARNEL"_s, u"Settings"_s, u"MainHeight"_s, QString::number(qRound(g.height() * twips)));
     }
     // The employer's archive goes with the others: no global connection is left for static destruction.
-    ApriConnessioniERO(0);
+    (void)ApriConnessioniERO(0);
     ApriConnessioneErog(0);
     ApriConnessioniGEN(0);
     uscito_ = true;

@@ -207,7 +207,8 @@ inline qint64 differenze(const QString& a, const QString& b, const QString& colo
     if (!rs)
         fallisce(rs.descrizione());
     const qint64 n = rs->valore(0, 0).toLongLong();
-    cn.stacca(u"altro"_s);
+    // Only read, and the connection closes on return.
+    (void)cn.stacca(u"altro"_s);
     return n;
 }
 

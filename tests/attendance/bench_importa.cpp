@@ -102,7 +102,8 @@ void meseMemorizzato(const QString& percorso, int lavoratori)
     Transazione tr(cn);
     for (int d = 1; d <= lavoratori; ++d)
         ArchiviProva::inserisciRiga(cn, u"04/2024"_s, d, 1, {{1, u"8"_s}});
-    tr.commit();
+    if (const Esito e = tr.commit(); !e)
+        fallisce(e.descrizione());
 }
 
 } // namespace

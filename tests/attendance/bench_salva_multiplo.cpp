@@ -173,7 +173,8 @@ int main(int argc, char* argv[])
             tutti << d;
             ArchiviDP::campo(cn05, d, 128, u"S"_s);
         }
-        tr.commit();
+        if (const Esito e = tr.commit(); !e)
+            fallisce(e.descrizione());
     }
 
     Bench::Confronto completa{u"SalvaPresenzeMese, full replace into an empty month"_s,

@@ -55,7 +55,7 @@ protected:
             principale_->Esci();
         }
         principale_.reset();
-        ApriConnessioniERO(0);
+        (void)ApriConnessioniERO(0);
         AmbienteProgramma::TearDown();
     }
 
@@ -545,7 +545,7 @@ TEST_F(FinestraCausali, ClosingBesideTheMonthlyWindowKeepsTheSelectorAndSideMenu
 TEST_F(FinestraCausali, WithoutAnAttendanceArchiveTheWindowClosesAtOnce)
 {
     frmMain& f = avvia();
-    ApriConnessioniERO(0);
+    (void)ApriConnessioniERO(0);
     ASSERT_TRUE(QFile::remove(archivio(9)));
     ASSERT_TRUE(QFile::remove(QDir(cartellaProgramma()).filePath(u"TirvoGen9.mdb"_s)));
     EXPECT_EQ(apri(), nullptr);

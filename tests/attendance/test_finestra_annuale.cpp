@@ -60,7 +60,7 @@ protected:
         if (principale_)
             principale_->Esci();
         principale_.reset();
-        ApriConnessioniERO(0);
+        (void)ApriConnessioniERO(0);
         AmbienteProgramma::TearDown();
     }
 

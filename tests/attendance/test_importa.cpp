@@ -416,7 +416,8 @@ TEST_F(Importazione, AFailureMidwayOrInTheRecalculationLeavesTheArchiveAsItWas)
     Fake::messaggi().alMostrare = [&](const Servizi::Messaggio&) {
         Connessione altro = ApriConnessione(PathARC09);
         altroSalvataggio = altro.esegui(u"BEGIN IMMEDIATE"_s);
-        altro.esegui(u"ROLLBACK"_s);
+        // Only a probe: closing ends it as well.
+        (void)altro.esegui(u"ROLLBACK"_s);
     };
     EXPECT_EQ(ImportaPresenzeLU(7, file_, u"202404"_s).stato, Stato::Fallita);
     Fake::messaggi().alMostrare = {};

@@ -40,7 +40,7 @@ void apriErogante1(const QString& dati)
 {
     DirDati = dati;
     CodErogConnesso = 1;
-    ApriConnessioniERO(-1);
+    EXPECT_TRUE(ApriConnessioniERO(-1));
     PathARC09 = PercorsoArchivio(1, 9);
 }
 
@@ -126,7 +126,7 @@ protected:
     }
     void TearDown() override
     {
-        ApriConnessioniERO(0);
+        (void)ApriConnessioniERO(0);
         AmbienteTest::TearDown();
     }
 
@@ -177,7 +177,7 @@ TEST_F(SecondoUtente, DISABLED_TieneArchivio)
     ASSERT_TRUE(cn.esegui(u"BEGIN EXCLUSIVE"_s));
     Segnala(QDir(segnali_).filePath(u"tenuto"_s));
     EXPECT_TRUE(AttendiSegnale(QDir(segnali_).filePath(u"basta"_s)));
-    cn.esegui(u"ROLLBACK"_s);
+    EXPECT_TRUE(cn.esegui(u"ROLLBACK"_s));
 }
 
 // --- The first clerk --------------------------------------------------------------------------------------------
@@ -199,7 +199,7 @@ protected:
             secondo_.kill();
             secondo_.waitForFinished();
         }
-        ApriConnessioniERO(0);
+        (void)ApriConnessioniERO(0);
         AmbienteProgramma::TearDown();
     }
 

@@ -94,7 +94,7 @@ protected:
     void TearDown() override
     {
         fermaFiglio(false);
-        ApriConnessioniERO(0);
+        (void)ApriConnessioniERO(0);
         AmbienteProgramma::TearDown();
     }
 
@@ -175,7 +175,7 @@ protected:
     {
         DirDati = dirDati();
         CodErogConnesso = 1;
-        ApriConnessioniERO(-1);
+        EXPECT_TRUE(ApriConnessioniERO(-1));
         EXPECT_TRUE(CopiaArchivioModello(1, 9));
         return PercorsoArchivio(1, 9);
     }

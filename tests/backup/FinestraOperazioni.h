@@ -62,7 +62,7 @@ protected:
         principale_.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         FinestreDatiAperte = 0;
-        ApriConnessioniERO(0);
+        (void)ApriConnessioniERO(0);
         ApriConnessioneErog(0);
         ApriConnessioniGEN(0);
         AmbienteProgramma::TearDown();

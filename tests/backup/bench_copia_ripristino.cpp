@@ -256,10 +256,12 @@ qint64 righeRiempimento(short codice)
 {
     Connessione cn = ApriConnessione(PercorsoArchivio(codice, 9));
     qint64 n = -1;
-    cn.leggi(u"SELECT COUNT(*) FROM Riempimento"_s, {}, [&](const QVariantList& r) {
-        n = r.value(0).toLongLong();
-        return false;
-    });
+    if (const Esito e = cn.leggi(u"SELECT COUNT(*) FROM Riempimento"_s, {}, [&](const QVariantList& r) {
+            n = r.value(0).toLongLong();
+            return false;
+        });
+        !e)
+        fallisce(e.descrizione());
     cn.chiudi();
     return n;
 }
@@ -312,14 +314,17 @@ int main(int argc, char* argv[])
     for (short codice = 1; codice <= Eroganti; ++codice) {
         if (codice > 1) {
             // At the program's version, as a new employer is: the upgrade check after the restore has no step to run.
-            cnErog.esegui(
-                u"INSERT INTO AnaErog (Codice, Rags, Debr, s20, Euro) VALUES (?, ?, ?, ?, -1)"_s,
-                {codice, u"Erogante %1"_s.arg(codice), u"E%1"_s.arg(codice), GeneratoreModelli::EtichettaProgramma()});
+            if (const Esito e = cnErog.esegui(
+                    u"INSERT INTO AnaErog (Codice, Rags, Debr, s20, Euro) VALUES (?, ?, ?, ?, -1)"_s,
+                    {codice, u"Erogante %1"_s.arg(codice), u"E%1"_s.arg(codice), GeneratoreModelli::EtichettaProgramma()});
+                !e)
+                fallisce(e.descrizione());
             CreaArchiviErogante(codice);
         }
         CopiaArchivioModello(codice, 9);
         Connessione cn = ApriConnessione(PercorsoArchivio(codice, 9));
-        cn.esegui(u"CREATE TABLE Riempimento (id INTEGER PRIMARY KEY, testo TEXT)"_s);
+        if (const Esito e = cn.esegui(u"CREATE TABLE Riempimento (id INTEGER PRIMARY KEY, testo TEXT)"_s); !e)
+            fallisce(e.descrizione());
         Transazione t(cn);
         QList<QVariantList> righe;
         for (int i = 0; i < 200000; ++i) {
@@ -330,11 +335,13 @@ int main(int argc, char* argv[])
             testo += QString(120 - testo.size() % 120, u' ');
             righe << QVariantList{i, testo.left(240)};
             if (righe.size() == 10000) {
-                cn.eseguiMolti(u"INSERT INTO Riempimento (id, testo) VALUES (?, ?)"_s, righe);
+                if (const Esito e = cn.eseguiMolti(u"INSERT INTO Riempimento (id, testo) VALUES (?, ?)"_s, righe); !e)
+                    fallisce(e.descrizione());
                 righe.clear();
             }
         }
-        t.commit();
+        if (const Esito e = t.commit(); !e)
+            fallisce(e.descrizione());
         cn.chiudi();
     }
     const double mb = static_cast<double>(byteArchivi()) / (1024.0 * 1024.0);
@@ -363,12 +370,14 @@ int main(int argc, char* argv[])
     const auto copia = [&] {
         stato.TipoOperazione = CopiaRiservaArchivi;
         stato.Scelte.tipoCopia = 1;
-        Archivi::CopiaRiserva(ctx);
+        if (const Esito e = Archivi::CopiaRiserva(ctx); !e)
+            fallisce(e.descrizione());
     };
     const auto ripristino = [&] {
         stato.TipoOperazione = RipristinoArchivi;
         stato.Scelte.tipoCopia = 5;
-        Archivi::RipristinoArchivi(ctx);
+        if (const Esito e = Archivi::RipristinoArchivi(ctx); !e)
+            fallisce(e.descrizione());
     };
 
     Serie copiaSerie, ripristinoSerie;

@@ -84,7 +84,7 @@ protected:
         principale_.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         FinestreDatiAperte = 0;
-        ApriConnessioniERO(0);
+        (void)ApriConnessioniERO(0);
         ApriConnessioneErog(0);
         ApriConnessioniGEN(0);
         AmbienteProgramma::TearDown();
@@ -103,10 +103,10 @@ protected:
     {
         QList<int> codici;
         Connessione cn = ApriConnessione(QDir(cartella).filePath(u"ArchErog.mdb"_s));
-        cn.leggi(u"SELECT Codice FROM AnaErog ORDER BY Codice"_s, {}, [&](const QVariantList& r) {
+        EXPECT_TRUE(cn.leggi(u"SELECT Codice FROM AnaErog ORDER BY Codice"_s, {}, [&](const QVariantList& r) {
             codici << r.value(0).toInt();
             return true;
-        });
+        }));
         cn.chiudi();
         return codici;
     }
@@ -217,7 +217,7 @@ protected:
         TabellaOperazioni::registra(6, AzzeramentoAnno, AzzeramentoAnnuale::AzzeramentoAnnoPrecedente);
         TabellaOperazioni::registra(8, CartellaMese, CartelleAnno::CreaCartellaMese);
         CodErogConnesso = 1;
-        ApriConnessioniERO(-1);
+        EXPECT_TRUE(ApriConnessioniERO(-1));
     }
     KovFrmDuplica* apri(int tipo)
     {
@@ -348,10 +348,10 @@ protected:
     {
         Connessione cn = ApriConnessione(percorso);
         QVariantList valori;
-        cn.leggi(sql, {}, [&](const QVariantList& r) {
+        EXPECT_TRUE(cn.leggi(sql, {}, [&](const QVariantList& r) {
             valori = r;
             return false;
-        });
+        }));
         cn.chiudi();
         return valori;
     }

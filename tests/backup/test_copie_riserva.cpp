@@ -228,7 +228,7 @@ TEST_F(CopieRiservaTest, ARestoreIsNotRefusedBecauseTheLiveArchiveIsDamaged)
     scrivi(in(copie, u"001copia.txt"_s), etichetta("0003"));
     stato.Scelte.genereCopia = 3;
     stato.Scelte.mensilita = u"3"_s;
-    ApriConnessioniERO(0);
+    (void)ApriConnessioniERO(0);
     scrivi(PercorsoArchivio(1, 4), QByteArray(4096, 'x'));
 
     EXPECT_EQ(TestEtichetta(ctx, true, 0, true), 1);

@@ -137,7 +137,7 @@ protected:
         AmbienteProgramma::SetUp();
         CodErogConnesso = 1;
         ApriConnessioneErog(-1);
-        ApriConnessioniERO(-1);
+        EXPECT_TRUE(ApriConnessioniERO(-1));
     }
     void TearDown() override
     {
@@ -151,7 +151,7 @@ protected:
         principale_.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         FinestreDatiAperte = 0;
-        ApriConnessioniERO(0);
+        (void)ApriConnessioniERO(0);
         ApriConnessioneErog(0);
         ApriConnessioniGEN(0);
         AmbienteProgramma::TearDown();

@@ -459,7 +459,7 @@ TEST_F(RipristinoTest, AnyFailureLeavesEverythingAsItWas)
         if (std::string(c.nome) == "kept busy by another connection") {
             EXPECT_EQ(Fake::messaggi().ultimo(),
                       TestoArchivioOccupato(dati(u"001ARC05.mdb"_s)) + u"\nErogante 001: archivi come prima."_s);
-            tenuta.esegui(u"ROLLBACK"_s);
+            EXPECT_TRUE(tenuta.esegui(u"ROLLBACK"_s));
         } else if (std::string(c.nome) != "without 04" && std::string(c.nome) != "without 07") {
             EXPECT_TRUE(Fake::messaggi().ultimo().contains(u"Decompressione Database"_s)) << c.nome;
         }
@@ -467,7 +467,7 @@ TEST_F(RipristinoTest, AnyFailureLeavesEverythingAsItWas)
         EXPECT_EQ(fotografia(), guasta) << c.nome;
         EXPECT_EQ(fileIn(dirDati()).filter(u"Ripristino"_s), QStringList()) << c.nome;
         // Put right for the next case.
-        cnErog.esegui(u"DROP TRIGGER IF EXISTS blocca"_s);
+        ASSERT_TRUE(cnErog.esegui(u"DROP TRIGGER IF EXISTS blocca"_s));
         if (std::string(c.nome) == "employer missing") {
             ASSERT_TRUE(cnErog.esegui(u"INSERT INTO AnaErog (Codice, Rags) VALUES (1, 'Alfa')"_s));
         }
@@ -1189,7 +1189,7 @@ TEST_F(RipristinoTest, NoCommitGoesWhereARestoreMayStillPutTheArchiveBack)
         }
         // Reads go on as ever.
         bool letto = false;
-        GetADOrs(u"SELECT * FROM AnaDP"_s, cn, &letto);
+        EXPECT_TRUE(GetADOrs(u"SELECT * FROM AnaDP"_s, cn, &letto));
         EXPECT_TRUE(letto);
         esenzione.reset();
         inCorso.reset();
@@ -1273,10 +1273,10 @@ QSet<qint64> segniPresenti(const QString& archivio, qint64 da, qint64 a)
 {
     QSet<qint64> presenti;
     Connessione cn = ApriConnessione(archivio);
-    cn.leggi(u"SELECT n FROM Segni WHERE n >= ? AND n < ?"_s, {da, a}, [&](const QVariantList& r) {
+    EXPECT_TRUE(cn.leggi(u"SELECT n FROM Segni WHERE n >= ? AND n < ?"_s, {da, a}, [&](const QVariantList& r) {
         presenti.insert(r.value(0).toLongLong());
         return true;
-    });
+    }));
     cn.chiudi();
     return presenti;
 }

@@ -194,6 +194,28 @@ TEST_F(RecuperoINAIL, RefusalsAndNo)
     EXPECT_EQ(righe(), prima);
 }
 
+// An extract whose RiepINAIL cannot be read is no extract without the table: the employer is not done and the box
+// gives the read's reason. The table is a view over a table gone from the file.
+TEST_F(RecuperoINAIL, AnExtractThatCannotBeReadFailsWithItsReason)
+{
+    const QString estratto = percorso(u"001ARC01.mdb"_s);
+    ASSERT_TRUE(QFile::remove(estratto));
+    scrivi(estratto, {});
+    Connessione ex = ApriConnessione(estratto);
+    ASSERT_TRUE(ex.esegui(u"CREATE TABLE Via (Codice integer, Nuri integer)"_s));
+    ASSERT_TRUE(ex.esegui(u"CREATE VIEW RiepINAIL AS SELECT * FROM Via"_s));
+    ASSERT_TRUE(ex.esegui(u"DROP TABLE Via"_s));
+    ex.chiudi();
+    QString st;
+    ASSERT_TRUE(ComprimiFile(estratto, QDir(origine).filePath(u"001ARC01.zdt"_s), st));
+    const QStringList prima = righe();
+
+    avviaRecupero({0}, origine, true);
+    EXPECT_EQ(Fake::messaggi().ultimo(), u"Operazioni non eseguite correttamente!\nEroganti non elaborati: 001"_s);
+    EXPECT_TRUE(testi().join(u'\n').contains(u"no such table: main.Via"_s)) << testi().join(u'\n').toStdString();
+    EXPECT_EQ(righe(), prima);
+}
+
 TEST_F(RecuperoINAIL, AMissingExtractAndAFailingInsert)
 {
     avviaRecupero({0, 1}, origine, true);

@@ -201,8 +201,9 @@ TEST(FiglioUfficio, DISABLED_Ripristina)
         ApriConnessioniGEN(-1);
         riuscito = ControllaRipristino(1);
     }
+    // Closing ends it as well.
     if (erog.aperta()) {
-        erog.esegui(u"ROLLBACK"_s);
+        (void)erog.esegui(u"ROLLBACK"_s);
         erog.chiudi();
     }
     scriviEsito(riuscito);
@@ -240,7 +241,8 @@ TEST(FiglioUfficio, DISABLED_TieneArchivio)
     ASSERT_TRUE(cn.esegui(qEnvironmentVariable("VARNEL_PROVA_INIZIO")));
     Segnala(qEnvironmentVariable("VARNEL_PROVA_FERMO"));
     AttendiSegnale(qEnvironmentVariable("VARNEL_PROVA_RIPRENDI"));
-    cn.esegui(u"ROLLBACK"_s);
+    // Closing ends it as well.
+    (void)cn.esegui(u"ROLLBACK"_s);
     cn.chiudi();
 }
 
@@ -249,11 +251,11 @@ TEST(FiglioUfficio, DISABLED_ApreErogante)
 {
     preparaFiglio();
     CodErogConnesso = 1;
-    ApriConnessioniERO(-1);
+    EXPECT_TRUE(ApriConnessioniERO(-1));
     ASSERT_TRUE(cnARC04.aperta());
     Segnala(qEnvironmentVariable("VARNEL_PROVA_FERMO"));
     AttendiSegnale(qEnvironmentVariable("VARNEL_PROVA_RIPRENDI"));
-    ApriConnessioniERO(0);
+    (void)ApriConnessioniERO(0);
 }
 
 class RipristinoUfficioTest : public RipristinoTest {
@@ -833,7 +835,7 @@ protected:
             principale->Esci();
         }
         principale.reset();
-        ApriConnessioniERO(0);
+        (void)ApriConnessioniERO(0);
         ApriConnessioniGEN(0);
         RipristinoUfficioTest::TearDown();
     }
@@ -1121,8 +1123,9 @@ TEST_P(BoxDelRipristino, IsShownOnlyOnceTheRunHasLetGo)
     QProcess altro;
     avviaSuComputer(altro, AltroPc, u"FiglioUfficio.DISABLED_Ripristina"_s, variabili(esito, altre), radice());
     ASSERT_TRUE(AttendiSegnale(box)) << altro.readAll().toStdString();
+    // Closing ends it as well.
     if (erog.aperta()) {
-        erog.esegui(u"ROLLBACK"_s);
+        (void)erog.esegui(u"ROLLBACK"_s);
         erog.chiudi();
     }
     // While the box is up: the restore lock, the employer's mark and the archives are free.
@@ -1135,8 +1138,9 @@ TEST_P(BoxDelRipristino, IsShownOnlyOnceTheRunHasLetGo)
         Connessione cn = ApriConnessione(dati(nome));
         const Esito e = cn.esegui(u"BEGIN IMMEDIATE"_s);
         EXPECT_TRUE(e) << nome.toStdString() << ": " << e.descrizione().toStdString();
-        if (e)
-            cn.esegui(u"ROLLBACK"_s);
+        if (e) {
+            EXPECT_TRUE(cn.esegui(u"ROLLBACK"_s));
+        }
         cn.chiudi();
     }
     Segnala(riprendi);
@@ -1729,7 +1733,7 @@ TEST(FiglioEsclusivo, DISABLED_ApreESalva)
     const Esito e = cnARC04.esegui(u"UPDATE AnaDP SET cogd = 'Salvato dopo' WHERE CodDipendente = 101"_s);
     if (!e)
         Servizi::messaggi().avviso(e.descrizione());
-    ApriConnessioniERO(0);
+    (void)ApriConnessioniERO(0);
     scriviEsito(e.riuscito());
 }
 
@@ -1777,7 +1781,7 @@ protected:
         }
         principale_.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ApriConnessioniERO(0);
+        (void)ApriConnessioniERO(0);
         ApriConnessioniGEN(0);
         RipristinoUfficioTest::TearDown();
     }

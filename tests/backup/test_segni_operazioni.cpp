@@ -68,7 +68,7 @@ TEST(FiglioSegni, DISABLED_AltroUtente)
     Segnala(qEnvironmentVariable("VARNEL_PROVA_FATTO"));
     if (!qEnvironmentVariableIsEmpty("VARNEL_PROVA_APERTO"))
         AttendiSegnale(qEnvironmentVariable("VARNEL_PROVA_FINE"));
-    ApriConnessioniERO(0);
+    (void)ApriConnessioniERO(0);
 }
 
 enum class Operazione { Copia, Compattazione, Esportazione, Controllo };

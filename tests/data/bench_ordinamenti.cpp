@@ -50,8 +50,11 @@ int main(int argc, char* argv[])
             ArchiviDP::esegui(cn05, u"UPDATE NumDP01 SET DP470 = ? WHERE CodDipendente = ?"_s, {(c % 37) - 18.5, c});
             ArchiviDP::esegui(cn05, u"UPDATE NumDP10 SET DP2000 = ? WHERE CodDipendente = ?"_s, {c % 3, c});
         }
-        tr04.commit();
-        tr05.commit();
+        for (Transazione* tr : {&tr04, &tr05})
+            if (const Esito e = tr->commit(); !e) {
+                out << "workers not written: " << e.descrizione() << "\n";
+                return 1;
+            }
     }
 
     QElapsedTimer t;

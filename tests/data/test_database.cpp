@@ -122,7 +122,7 @@ protected:
     }
     void TearDown() override
     {
-        ApriConnessioniERO(0);
+        (void)ApriConnessioniERO(0);
         ApriConnessioneErog(0);
         ApriConnessioniGEN(0);
         AmbienteTest::TearDown();
@@ -451,7 +451,7 @@ TEST_F(Database_, GeneralAndEmployerConnections)
 
     CodErogConnesso = 7;
     PathARC10 = u"invariato"_s;
-    ApriConnessioniERO(-1);
+    EXPECT_TRUE(ApriConnessioniERO(-1));
     EXPECT_EQ(PathARC04, dati(u"007ARC04.mdb"_s));
     EXPECT_EQ(PathARC24, dati(u"007ARC24.mdb"_s));
     EXPECT_EQ(PathARC10, u"invariato"_s);
@@ -459,10 +459,10 @@ TEST_F(Database_, GeneralAndEmployerConnections)
     EXPECT_EQ(Fake::messaggi().mostrati.size(), 1);
 
     CodErogConnesso = 1;
-    ApriConnessioniERO(-1);
+    EXPECT_TRUE(ApriConnessioniERO(-1));
     EXPECT_TRUE(cnARC04.aperta());
     EXPECT_EQ(ConnessioniAperteSu(dati(u"001ARC04.mdb"_s)), 1);
-    ApriConnessioniERO(0);
+    (void)ApriConnessioniERO(0);
     EXPECT_EQ(ConnessioniAperteSu(dati(u"001ARC04.mdb"_s)), 0);
 
     ApriConnessioniGEN(0);
@@ -842,10 +842,10 @@ TEST_F(Database_, TheRepairOfTheEmployersDatabaseLosesNoCommitOfAClerkSavingMean
     EXPECT_EQ(VerificaDatabase(archErog), StatoDatabase::Sano);
     EXPECT_EQ(VerificaDatabase(dati(u"ArchErog.mdx"_s)), StatoDatabase::Danneggiato);   // the file as it was
     QSet<qint64> presenti;
-    cnErog.leggi(u"SELECT n FROM Registrazioni"_s, {}, [&presenti](const QVariantList& r) {
+    EXPECT_TRUE(cnErog.leggi(u"SELECT n FROM Registrazioni"_s, {}, [&presenti](const QVariantList& r) {
         presenti.insert(r.value(0).toLongLong());
         return true;
-    });
+    }));
     const QList<qint64> detti = riusciti();
     QList<qint64> persi;
     for (const qint64 n : detti)
@@ -900,7 +900,7 @@ TEST_F(Database_, AnArchiveBusyAtItsOpeningIsOpenedAgainAtItsNextUse)
     Connessione altro = ApriConnessione(dati(u"001ARC04.mdb"_s));
     ASSERT_TRUE(altro.esegui(u"BEGIN EXCLUSIVE"_s));
     CodErogConnesso = 1;
-    ApriConnessioniERO(-1);
+    EXPECT_TRUE(ApriConnessioniERO(-1));
     const QString occupato = TestoArchivioOccupato(dati(u"001ARC04.mdb"_s));
     ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
     EXPECT_EQ(Fake::messaggi().ultimo(), occupato);

@@ -73,7 +73,7 @@ protected:
                                       {codice, u"Erogante %1"_s.arg(codice)}));
             ASSERT_TRUE(CreaArchiviErogante(static_cast<short>(codice)));
         }
-        ApriConnessioniERO(-1);
+        EXPECT_TRUE(ApriConnessioniERO(-1));
     }
     void TearDown() override
     {
@@ -85,7 +85,7 @@ protected:
         KovFrmDuplica::ImpostaLimiti() = {};
         KovFrmDuplica::RicaricaSchemi() = {};
         FinestreDatiAperte = 0;
-        ApriConnessioniERO(0);
+        (void)ApriConnessioniERO(0);
         ApriConnessioneErog(0);
         AmbienteProgramma::TearDown();
     }
@@ -503,13 +503,13 @@ TEST_F(DuplicaAMano, FailingTargetIsRolledBackAndEndsTheRun)
 
 TEST_F(DuplicaAMano, DataFolderNameWithBracketAndApostrophe)
 {
-    ApriConnessioniERO(0);
+    (void)ApriConnessioniERO(0);
     ApriConnessioneErog(0);
     const QString strana = QDir(cartellaProgramma()).filePath(u"Da]t'i"_s);
     ASSERT_TRUE(QDir().rename(dirDati(), strana));
     DirDati = strana;
     ApriConnessioneErog(-1);
-    ApriConnessioniERO(-1);
+    EXPECT_TRUE(ApriConnessioniERO(-1));
     ASSERT_TRUE(cnARC04.aperta());
     esegui(cnARC04, {u"DELETE FROM TabOrdEla"_s, u"INSERT INTO TabOrdEla (Nuri, Dett) VALUES (5, 'S')"_s});
     Fake::messaggi().rispondi(Servizi::Risposta::Si);

@@ -61,7 +61,7 @@ protected:
         Anteprima::installaMostra({});
         Anteprima::installaInizioLavoro({});
         FinestreDatiAperte = 0;
-        ApriConnessioniERO(0);
+        (void)ApriConnessioniERO(0);
         ApriConnessioneErog(0);
         ApriConnessioniGEN(0);
         AmbienteProgramma::TearDown();

@@ -743,7 +743,7 @@ TEST_F(ImportaPercipientiTest, TheWindowImportsThroughItsButton)
     RegistraAzioniMenu();
     CodErogConnesso = 1;
     ApriConnessioneErog(-1);
-    ApriConnessioniERO(-1);
+    EXPECT_TRUE(ApriConnessioniERO(-1));
     KovFrmDuplica* f = KovFrmDuplica::finestra();
     f->Init(ImportaPercipienti);
     QApplication::processEvents();
@@ -763,7 +763,7 @@ TEST_F(ImportaPercipientiTest, TheWindowImportsThroughItsButton)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     FinestreDatiAperte = 0;
     TabellaOperazioni::registra(7, ImportaPercipienti, {});
-    ApriConnessioniERO(0);
+    (void)ApriConnessioniERO(0);
     ApriConnessioneErog(0);
 }
 
@@ -778,7 +778,7 @@ TEST_F(ImportaPercipientiTest, TheWindowShowsTheReadingWhileTheXlsReaderHangs)
     RegistraAzioniMenu();
     CodErogConnesso = 1;
     ApriConnessioneErog(-1);
-    ApriConnessioniERO(-1);
+    EXPECT_TRUE(ApriConnessioniERO(-1));
     KovFrmDuplica* f = KovFrmDuplica::finestra();
     f->Init(ImportaPercipienti);
     f->show();
@@ -810,7 +810,7 @@ TEST_F(ImportaPercipientiTest, TheWindowShowsTheReadingWhileTheXlsReaderHangs)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     FinestreDatiAperte = 0;
     TabellaOperazioni::registra(7, ImportaPercipienti, {});
-    ApriConnessioniERO(0);
+    (void)ApriConnessioniERO(0);
     ApriConnessioneErog(0);
 }
 

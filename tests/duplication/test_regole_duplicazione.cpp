@@ -214,10 +214,10 @@ protected:
     std::multiset<Cella> celle(const Connessione& cn)
     {
         std::multiset<Cella> out;
-        cn.leggi(u"SELECT idri, idco FROM TabSerDati"_s, {}, [&](const QVariantList& r) {
+        EXPECT_TRUE(cn.leggi(u"SELECT idri, idco FROM TabSerDati"_s, {}, [&](const QVariantList& r) {
             out.insert({r.at(0).toInt(), r.at(1).toInt()});
             return true;
-        });
+        }));
         return out;
     }
     QStringList descrizioni(const Connessione& cn)

@@ -10,7 +10,7 @@ void FixtureAnagrafica::SetUp()
 {
     AmbienteProgramma::SetUp();
     CodErogConnesso = 1;
-    ApriConnessioniERO(-1);
+    EXPECT_TRUE(ApriConnessioniERO(-1));
     ASSERT_TRUE(cnARC04.aperta());
     PathARC10 = PercorsoArchivio(1, 10);
     for (short numero : {6, 8, 9, 10})
@@ -21,7 +21,7 @@ void FixtureAnagrafica::SetUp()
 
 void FixtureAnagrafica::TearDown()
 {
-    ApriConnessioniERO(0);
+    (void)ApriConnessioniERO(0);
     cnErog.chiudi();
     cnErog = Connessione();
     AmbienteProgramma::TearDown();

@@ -65,7 +65,7 @@ protected:
             principale_->Esci();
         }
         principale_.reset();
-        ApriConnessioniERO(0);
+        (void)ApriConnessioniERO(0);
         AmbienteProgramma::TearDown();
     }
 

@@ -38,7 +38,7 @@ protected:
             principale_->Esci();
         }
         principale_.reset();
-        ApriConnessioniERO(0);
+        (void)ApriConnessioniERO(0);
         AmbienteProgramma::TearDown();
     }
 

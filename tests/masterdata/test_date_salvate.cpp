@@ -66,7 +66,7 @@ protected:
     void TearDown() override
     {
         chiudiProgramma();
-        ApriConnessioniERO(0);
+        (void)ApriConnessioniERO(0);
         ProgrammaProva::TearDown();
     }
 

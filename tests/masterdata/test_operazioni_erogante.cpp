@@ -67,7 +67,7 @@ protected:
             principale_->Esci();
         }
         principale_.reset();
-        ApriConnessioniERO(0);
+        (void)ApriConnessioniERO(0);
         AmbienteProgramma::TearDown();
     }
 
@@ -350,7 +350,7 @@ TEST(FiglioEliminazione, DISABLED_TieneErogante5)
 {
     DirDati = qEnvironmentVariable("VARNEL_PROVA_DATI");
     CodErogConnesso = 5;
-    ApriConnessioniERO(-1);
+    EXPECT_TRUE(ApriConnessioniERO(-1));
     ASSERT_TRUE(cnARC04.aperta());
     { QFile(QDir(DirDati).filePath(u"../aperto"_s)).open(QIODevice::WriteOnly); }
     QThread::sleep(60);

@@ -10,6 +10,8 @@
 
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
 // The value of an origin on the step scale; what the template or the key check made counts as 0, the
 // general blocks never reach an employer archive.
 inline double livello(const QString& origine)
@@ -68,9 +70,9 @@ inline QStringList formaFile(const Connessione& cn, const QString& tabella)
 inline qint64 conta(const Connessione& cn, const QString& sql)
 {
     qint64 n = -1;
-    cn.leggi(sql, {}, [&](const QVariantList& r) {
+    EXPECT_TRUE(cn.leggi(sql, {}, [&](const QVariantList& r) {
         n = r.value(0).toLongLong();
         return false;
-    });
+    }));
     return n;
 }

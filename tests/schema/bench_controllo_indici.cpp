@@ -45,11 +45,18 @@ int main(int argc, char* argv[])
     ApriConnessioneErog(-1);
     {
         Transazione t(cnErog);
-        for (int codice = 2; codice <= eroganti; ++codice)
-            cnErog.esegui(u"INSERT INTO AnaErog (Codice, Rags) VALUES (?, ?)"_s,
-                          {codice, u"Erogante %1"_s.arg(codice)});
-        cnErog.esegui(u"UPDATE AnaErog SET s20 = '2.0003'"_s);
-        t.commit();
+        Esito e;
+        for (int codice = 2; e && codice <= eroganti; ++codice)
+            e = cnErog.esegui(u"INSERT INTO AnaErog (Codice, Rags) VALUES (?, ?)"_s,
+                              {codice, u"Erogante %1"_s.arg(codice)});
+        if (e)
+            e = cnErog.esegui(u"UPDATE AnaErog SET s20 = '2.0003'"_s);
+        if (e)
+            e = t.commit();
+        if (!e) {
+            out << "employers not written: " << e.descrizione() << "\n";
+            return 1;
+        }
     }
     if (!AggiornaVersioni::PassiCompleti()) {
         out << "upgrade steps missing\n";

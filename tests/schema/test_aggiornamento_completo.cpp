@@ -100,10 +100,10 @@ QStringList confronto(const QString& percorso)
 QString testo(const Connessione& cn, const QString& sql)
 {
     QString out = u"<none>"_s;
-    cn.leggi(sql, {}, [&](const QVariantList& r) {
+    EXPECT_TRUE(cn.leggi(sql, {}, [&](const QVariantList& r) {
         out = r.value(0).isNull() ? u"<null>"_s : r.value(0).toString();
         return false;
-    });
+    }));
     return out;
 }
 
@@ -129,7 +129,7 @@ protected:
     {
         ApriConnessioneErog(0);
         ApriConnessioniGEN(0);
-        ApriConnessioniERO(0);
+        (void)ApriConnessioniERO(0);
     }
     QString nelProgramma(const QString& relativo) const { return QDir(cartellaProgramma()).filePath(relativo); }
 

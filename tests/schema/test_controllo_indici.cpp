@@ -41,7 +41,7 @@ protected:
         TabellaPassi() = salvata_;
         ApriConnessioneErog(0);
         ApriConnessioniGEN(0);
-        ApriConnessioniERO(0);
+        (void)ApriConnessioniERO(0);
         AmbienteProgramma::TearDown();
     }
 

@@ -33,7 +33,7 @@ protected:
         AmbienteProgramma::SetUp();
         CodErogConnesso = 1;
         ApriConnessioneErog(-1);
-        ApriConnessioniERO(-1);
+        EXPECT_TRUE(ApriConnessioniERO(-1));
     }
     void TearDown() override
     {
@@ -44,7 +44,7 @@ protected:
         }
         principale_.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ApriConnessioniERO(0);
+        (void)ApriConnessioniERO(0);
         ApriConnessioneErog(0);
         AmbienteProgramma::TearDown();
     }
@@ -162,6 +162,23 @@ TEST_F(Inizializzazione, AzzeraTabellaClearsOrAddsTheRows)
         EXPECT_EQ(RigheQuery(arc(7), u"SELECT COUNT(*) FROM "_s + t), QStringList{u"2"_s}) << t.toStdString();
 }
 
+// A count that fails is no count of 0: the clearing fails with the read's reason and adds no row. The table is a view
+// whose column cannot be computed (the count reads it), with rows added through its trigger.
+TEST_F(Inizializzazione, AFailedCountFailsTheClearingWithItsReason)
+{
+    sql(arc(4), u"CREATE TABLE Righe (c)"_s);
+    sql(arc(4), u"INSERT INTO Righe VALUES (1)"_s);
+    sql(arc(4), u"CREATE VIEW Prova AS SELECT CASE WHEN c IS NOT NULL THEN abs(-9223372036854775807 - 1) END "
+                u"AS CodDipendente FROM Righe"_s);
+    sql(arc(4), u"CREATE TRIGGER t INSTEAD OF INSERT ON Prova BEGIN INSERT INTO Righe VALUES (NEW.CodDipendente); END"_s);
+    apri(u"00001"_s);
+    const Esito e = op_.AzzeraTabella(u"Prova"_s, 4);
+    op_.ChiudiErogante();
+    EXPECT_FALSE(e);
+    EXPECT_EQ(e.descrizione(), u"integer overflow"_s);
+    EXPECT_EQ(RigheQuery(arc(4), u"SELECT c FROM Righe"_s), QStringList{u"1"_s});
+}
+
 TEST_F(Inizializzazione, DeletingEveryWorkerLeavesWorkerOne)
 {
     sql(arc(4), u"INSERT INTO AnaDP (CodDipendente) VALUES (2)"_s);
@@ -199,7 +216,7 @@ TEST_F(Inizializzazione, TotaleMakesTheSetAgainFromTheTemplates)
     EXPECT_FALSE(InizializzazioneArchivi::RicreaArchivi(1));
     EXPECT_EQ(RigheQuery(arc(4), u"SELECT COUNT(*) FROM AnaDP"_s), QStringList{u"2"_s});
     EXPECT_TRUE(QFile::exists(arc(9)));
-    ApriConnessioniERO(0);
+    (void)ApriConnessioniERO(0);
     // A damaged archive of the set is made anew; a journal nobody holds goes with its archive, or alone.
     for (const auto& [file, byte] :
          {std::pair{arc(7), QByteArray("rovinato")}, std::pair{arc(10) + u"-journal"_s, QByteArray("x")}}) {
@@ -337,16 +354,37 @@ TEST_F(FinestraInizializza, BoxesOneFourAndFive)
     EXPECT_TRUE(cnARC04.aperta());
 }
 
-TEST_F(FinestraInizializza, MainArchiveOpenAfterFailures)
+// A failed initialization names the employer and the reason its result carried; the main archive is open again.
+TEST_F(FinestraInizializza, AFailureNamesTheEmployerAndWhy)
 {
-    ASSERT_TRUE(apriFinestra());
-    QFile::rename(modello(4), modello(4) + u".via"_s);
-    clicca(2);
-    clicca(3);
-    inizializza();
-    EXPECT_EQ(Fake::messaggi().ultimo(), u"Inizializzazione non eseguita correttamente!"_s);
-    EXPECT_TRUE(cnARC04.aperta());
-    QFile::rename(modello(4) + u".via"_s, modello(4));
+    const struct {
+        const char* caso;
+        QList<int> caselle;
+        int modelloMancante;
+    } casi[] = {
+        {"two table boxes", {2, 3}, 4},
+        {"Totale", {0}, 5},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.caso);
+        ASSERT_TRUE(apriFinestra());
+        ASSERT_TRUE(QFile::rename(modello(c.modelloMancante), modello(c.modelloMancante) + u".via"_s));
+        for (int i : c.caselle)
+            clicca(i);
+        if (c.caselle.contains(0))
+            inizializza({Servizi::Risposta::Si, Servizi::Risposta::Si});
+        else
+            inizializza();
+        EXPECT_EQ(Fake::messaggi().ultimo(),
+                  u"Inizializzazione non eseguita correttamente!\nErogante 001: Impossibile trovare il file '%1'."_s.arg(
+                      modello(c.modelloMancante)));
+        EXPECT_TRUE(cnARC04.aperta());
+        ASSERT_TRUE(QFile::rename(modello(c.modelloMancante) + u".via"_s, modello(c.modelloMancante)));
+        Fake::messaggi().rispondi(Servizi::Risposta::Si);
+        principale_->Esci();
+        principale_.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 } // namespace

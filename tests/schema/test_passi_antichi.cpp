@@ -200,10 +200,10 @@ TEST_F(PassiAntichiTest, Step1_8KeepsNumaValuesAnd1_804EmptiesOnlyTheSecondAddre
                                                       u"Pev2 text(2)"_s, u"Pcf2 text(4)"_s, u"Pca2 text(4)"_s,
                                                       u"Nome text(30)"_s, u"Numa text(15)"_s, u"key CodDipendente"_s}));
     QStringList numa;
-    cn.leggi(u"SELECT Numa FROM AnaDP ORDER BY CodDipendente"_s, {}, [&](const QVariantList& r) {
+    EXPECT_TRUE(cn.leggi(u"SELECT Numa FROM AnaDP ORDER BY CodDipendente"_s, {}, [&](const QVariantList& r) {
         numa << (r.value(0).isNull() ? u"<null>"_s : r.value(0).toString());
         return true;
-    });
+    }));
     EXPECT_EQ(numa, (QStringList{u"A-17"_s, u"123456789012345"_s, u"<null>"_s}));
     cn.chiudi();
     const QString dopo = impronta(arc(4));

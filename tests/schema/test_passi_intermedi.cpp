@@ -68,10 +68,10 @@ protected:
     QVariant valore(int n, const QString& query)
     {
         QVariant v;
-        apri(n).leggi(query, {}, [&](const QVariantList& r) {
+        EXPECT_TRUE(apri(n).leggi(query, {}, [&](const QVariantList& r) {
             v = r.value(0);
             return false;
-        });
+        }));
         cn_.chiudi();
         return v;
     }
@@ -92,10 +92,10 @@ protected:
 QList<QVariantList> righe(const Connessione& cn, const QString& query)
 {
     QList<QVariantList> out;
-    cn.leggi(query, {}, [&](const QVariantList& r) {
+    EXPECT_TRUE(cn.leggi(query, {}, [&](const QVariantList& r) {
         out << r;
         return true;
-    });
+    }));
     return out;
 }
 
@@ -428,17 +428,17 @@ protected:
         TabellaPassi() = salvata_;
         ApriConnessioneErog(0);
         ApriConnessioniGEN(0);
-        ApriConnessioniERO(0);
+        (void)ApriConnessioniERO(0);
         AmbienteProgramma::TearDown();
     }
     static void esegui(const QString& sql) { ASSERT_TRUE(cnErog.esegui(sql)) << sql.toStdString(); }
     static QString s20(int codice)
     {
         QString v;
-        cnErog.leggi(u"SELECT s20 FROM AnaErog WHERE Codice = ?"_s, {codice}, [&](const QVariantList& r) {
+        EXPECT_TRUE(cnErog.leggi(u"SELECT s20 FROM AnaErog WHERE Codice = ?"_s, {codice}, [&](const QVariantList& r) {
             v = r.value(0).toString();
             return false;
-        });
+        }));
         return v;
     }
     QString erog() const { return QDir(dirDati()).filePath(u"ArchErog.mdb"_s); }

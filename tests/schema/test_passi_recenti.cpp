@@ -33,13 +33,13 @@ protected:
     {
         QStringList out;
         Connessione cn = ApriConnessione(file);
-        cn.leggi(select, {}, [&](const QVariantList& r) {
+        EXPECT_TRUE(cn.leggi(select, {}, [&](const QVariantList& r) {
             QStringList campi;
             for (const QVariant& v : r)
                 campi << (v.isNull() ? u"<null>"_s : v.toString());
             out << campi.join(u'|');
             return true;
-        });
+        }));
         cn.chiudi();
         return out;
     }

@@ -36,17 +36,25 @@ int main(int argc, char** argv)
     }
     {
         Connessione cn = ApriConnessione(erog);
-        cn.esegui(u"DELETE FROM AnaErog"_s);
-        cn.esegui(u"INSERT INTO AnaErog (Codice, Debr) VALUES (1, 'EROGANTE DI PROVA')"_s);
+        if (!cn.esegui(u"DELETE FROM AnaErog"_s)
+            || !cn.esegui(u"INSERT INTO AnaErog (Codice, Debr) VALUES (1, 'EROGANTE DI PROVA')"_s)) {
+            std::fprintf(stderr, "cannot write the employer\n");
+            return 1;
+        }
         cn.chiudi();
     }
     {
         Connessione cn = ApriConnessione(arc04);
         Transazione t(cn);
-        cn.esegui(u"DELETE FROM AnaDP"_s);
-        for (int i = 1; i <= lavoratori; ++i)
-            cn.esegui(u"INSERT INTO AnaDP (CodDipendente, Cogd, Nomd, Flst) VALUES (?, ?, ?, -1)"_s,
-                      {i, u"COGNOME%1"_s.arg(i * 7919 % lavoratori), u"NOME"_s});
+        bool scritti = cn.esegui(u"DELETE FROM AnaDP"_s).riuscito();
+        for (int i = 1; scritti && i <= lavoratori; ++i)
+            scritti = cn.esegui(u"INSERT INTO AnaDP (CodDipendente, Cogd, Nomd, Flst) VALUES (?, ?, ?, -1)"_s,
+                                {i, u"COGNOME%1"_s.arg(i * 7919 % lavoratori), u"NOME"_s})
+                          .riuscito();
+        if (!scritti) {
+            std::fprintf(stderr, "cannot write the workers\n");
+            return 1;
+        }
         if (!t.commit()) {
             std::fprintf(stderr, "cannot write the workers\n");
             return 1;

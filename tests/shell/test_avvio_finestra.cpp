@@ -48,7 +48,7 @@ protected:
         if (finestra_)
             finestra_->Esci();
         finestra_.reset();
-        ApriConnessioniERO(0);
+        (void)ApriConnessioniERO(0);
         AmbienteProgramma::TearDown();
     }
     frmMain& avvia(const QStringList& argomenti)

@@ -359,7 +359,7 @@ protected:
         if (finestra_ && !finestra_->Uscito())
             finestra_->Esci();
         finestra_.reset();
-        ApriConnessioniERO(0);
+        (void)ApriConnessioniERO(0);
         frmMain::ControlloIndici() = nullptr;
         VersioneImpostata().clear();
         AmbienteProgramma::TearDown();

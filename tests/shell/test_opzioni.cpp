@@ -362,7 +362,7 @@ protected:
         finestra_.reset();
         frmMain::ControlloIndici() = {};
         frmMain::VerificaArchSet() = {};
-        ApriConnessioniERO(0);
+        (void)ApriConnessioniERO(0);
         AmbienteProgramma::TearDown();
     }
     frmMain& avvia(const QStringList& argomenti)

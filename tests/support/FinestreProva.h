@@ -117,7 +117,7 @@ protected:
         }
         principale_.reset();
         // Whatever the exit left open (a window that kept the program running) is closed here.
-        ApriConnessioniERO(0);
+        (void)ApriConnessioniERO(0);
         ApriConnessioneErog(0);
         ApriConnessioniGEN(0);
         AmbienteProgramma::TearDown();
@@ -139,7 +139,7 @@ protected:
             principale_.reset();
             Fake::messaggi().risposte.clear();
         }
-        ApriConnessioniERO(0);
+        (void)ApriConnessioniERO(0);
     }
     // A file of the data folder, a statement run on it, the first row a query reads from it.
     QString archivio(const QString& nome) const { return QDir(dirDati()).filePath(nome); }

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
 inline QByteArray contenuto(const QString& percorso)
 {
     QFile f(percorso);
@@ -18,22 +20,28 @@ inline QByteArray contenuto(const QString& percorso)
 inline QString impronta(const QString& percorso, const QStringList& escluse = {})
 {
     using namespace Qt::StringLiterals;
+    // A file that is not there reads as such; one that is there is read whole or the test fails.
+    if (!QFile::exists(percorso))
+        return u"<manca>"_s;
     Connessione cn = ApriConnessione(percorso);
     QString out;
     QStringList tabelle;
-    cn.leggi(u"SELECT type, name, sql FROM sqlite_master ORDER BY type, name"_s, {}, [&](const QVariantList& r) {
-        out += r.value(2).toString() + u'\n';
-        if (r.value(0).toString() == u"table"_s && !escluse.contains(r.value(1).toString()))
-            tabelle << r.value(1).toString();
-        return true;
-    });
+    EXPECT_TRUE(cn.leggi(u"SELECT type, name, sql FROM sqlite_master ORDER BY type, name"_s, {},
+                         [&](const QVariantList& r) {
+                             out += r.value(2).toString() + u'\n';
+                             if (r.value(0).toString() == u"table"_s && !escluse.contains(r.value(1).toString()))
+                                 tabelle << r.value(1).toString();
+                             return true;
+                         }));
     for (const QString& t : tabelle) {
         QCryptographicHash h(QCryptographicHash::Sha1);
-        cn.leggi(u"SELECT * FROM \"%1\""_s.arg(t), {}, [&](const QVariantList& r) {
-            for (const QVariant& v : r)
-                h.addData((v.isNull() ? u"<null>"_s : v.toString()).toUtf8() + '|');
-            return true;
-        });
+        EXPECT_TRUE(cn.leggi(u"SELECT * FROM \"%1\""_s.arg(t), {},
+                             [&](const QVariantList& r) {
+                                 for (const QVariant& v : r)
+                                     h.addData((v.isNull() ? u"<null>"_s : v.toString()).toUtf8() + '|');
+                                 return true;
+                             }))
+            << t.toStdString();
         out += t + u' ' + QString::fromLatin1(h.result().toHex()) + u'\n';
     }
     cn.chiudi();
@@ -46,34 +54,42 @@ inline QString impronta(const QString& percorso, const QStringList& escluse = {}
 inline QStringList forma(const QString& percorso)
 {
     using namespace Qt::StringLiterals;
+    if (!QFile::exists(percorso))
+        return {u"<manca>"_s};
     Connessione cn = ApriConnessione(percorso);
     QStringList out, tabelle;
-    cn.leggi(u"SELECT type, name, sql FROM sqlite_master WHERE type IN ('table', 'view') ORDER BY lower(name)"_s, {},
-             [&](const QVariantList& r) {
-                 if (r.value(0).toString() == u"view"_s)
-                     out << u"view "_s + r.value(1).toString() + u' ' + r.value(2).toString();
-                 else
-                     tabelle << r.value(1).toString();
-                 return true;
-             });
+    // A read that fails would read as an archive without the rows it could not read.
+    EXPECT_TRUE(cn.leggi(
+        u"SELECT type, name, sql FROM sqlite_master WHERE type IN ('table', 'view') ORDER BY lower(name)"_s, {},
+        [&](const QVariantList& r) {
+            if (r.value(0).toString() == u"view"_s)
+                out << u"view "_s + r.value(1).toString() + u' ' + r.value(2).toString();
+            else
+                tabelle << r.value(1).toString();
+            return true;
+        }));
     for (const QString& t : tabelle) {
         int i = 0;
-        cn.leggi(u"SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?)"_s, {t},
-                 [&](const QVariantList& r) {
-                     out << u"%1 #%2 %3 %4%5%6%7"_s.arg(t).arg(++i).arg(
-                         r.value(0).toString(), r.value(1).toString(), r.value(2).toInt() ? u" NOT NULL"_s : QString(),
-                         r.value(3).isNull() ? QString() : u" DEFAULT "_s + r.value(3).toString(),
-                         r.value(4).toInt() ? u" key %1"_s.arg(r.value(4).toInt()) : QString());
-                     return true;
-                 });
+        EXPECT_TRUE(cn.leggi(u"SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?)"_s, {t},
+                             [&](const QVariantList& r) {
+                                 out << u"%1 #%2 %3 %4%5%6%7"_s.arg(t).arg(++i).arg(
+                                     r.value(0).toString(), r.value(1).toString(),
+                                     r.value(2).toInt() ? u" NOT NULL"_s : QString(),
+                                     r.value(3).isNull() ? QString() : u" DEFAULT "_s + r.value(3).toString(),
+                                     r.value(4).toInt() ? u" key %1"_s.arg(r.value(4).toInt()) : QString());
+                                 return true;
+                             }))
+            << t.toStdString();
         QStringList righe;
-        cn.leggi(u"SELECT * FROM \"%1\""_s.arg(t), {}, [&](const QVariantList& r) {
-            QString riga;
-            for (const QVariant& v : r)
-                riga += (v.isNull() ? u"<null>"_s : v.toString()) + u'|';
-            righe << riga;
-            return true;
-        });
+        EXPECT_TRUE(cn.leggi(u"SELECT * FROM \"%1\""_s.arg(t), {},
+                             [&](const QVariantList& r) {
+                                 QString riga;
+                                 for (const QVariant& v : r)
+                                     riga += (v.isNull() ? u"<null>"_s : v.toString()) + u'|';
+                                 righe << riga;
+                                 return true;
+                             }))
+            << t.toStdString();
         righe.sort();
         QCryptographicHash h(QCryptographicHash::Sha1);
         for (const QString& riga : righe)
