@@ -3,6 +3,7 @@
 #include "data/Database.h"
 #include "data/GestioneFiles.h"
 #include "data/Ordinamenti.h"
+#include "data/PresaErogante.h"
 #include "data/ScritturaArchivi.h"
 #include "data/Utilita.h"
 #include "platform/Clessidra.h"
@@ -498,8 +499,8 @@ Esito InizializzazioneArchivi::EliminaPercipiente()
 Esito InizializzazioneArchivi::RicreaArchivi(short codErog)
 {
     // Held by the run already (a second holder in the same process); had here for a call of its own too.
-    EroganteEsclusivo segno(codErog);
-    if (!segno.preso())
+    const auto segno = PresaErogante::Esclusiva(codErog);
+    if (!segno.presa())
         return Esito::errore(segno.perche(u"inizializzazione non eseguita"_s), ErroreEroganteImpegnato);
     const QDir programma(Percorsi::CartellaProgramma());
     const QList<short> numeri = {4, 5, 7};
@@ -666,8 +667,8 @@ Esito InizializzazioneArchivi::Esegui(Caselle caselle, const QString& elencoPerc
         };
         // Its boxes wait until its mark is let go; nobody has it open while its archives are rewritten.
         Servizi::MessaggiTrattenuti trattenuti;
-        EroganteEsclusivo segno(codice);
-        if (!segno.preso()) {
+        const auto segno = PresaErogante::Esclusiva(codice);
+        if (!segno.presa()) {
             Rifiuti << segno.perche(u"inizializzazione non eseguita"_s);
             saltato();
             continue;

@@ -2033,4 +2033,58 @@ TEST_F(OperazioniEsclusive, ANewYearsFolderIsNotWrittenOverOneInUse)
     concludiAltro(nuova);
 }
 
+// --- The employer deletion and duplication --------------------------------------------------------------------
+
+// An operation of the employer window on employer 1 whose restore on another computer was killed, or beside a clerk
+// who has it open: refused in the words the initialization gives, employer 1 as it was. The next start then puts
+// back the archives of an employer that is still listed, and nothing of an unlisted one is ever in the folder.
+struct CasoOperazioneErogante {
+    const char* nome;
+    Altro altro;
+    bool duplicazione;   // of 1 into 3, else the deletion of 1
+};
+
+class OperazioneEroganteEsclusiva : public OperazioniEsclusive,
+                                    public ::testing::WithParamInterface<CasoOperazioneErogante> {
+protected:
+    // The archives of the data folder whose employer the employers database does not list.
+    QStringList senzaErogante() const
+    {
+        const QStringList elencati = RigheQuery(dati(u"ArchErog.mdb"_s), u"SELECT Codice FROM AnaErog"_s);
+        QStringList orfani;
+        for (const QString& f : QDir(dirDati()).entryList({u"???ARC*.mdb"_s}, QDir::Files))
+            if (!elencati.contains(QString::number(f.left(3).toInt())))
+                orfani << f;
+        return orfani;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, OperazioneEroganteEsclusiva,
+    ::testing::Values(CasoOperazioneErogante{"deletionAfterAKilledRestore", Altro::RipristinoInterrotto, false},
+                      CasoOperazioneErogante{"duplicationAfterAKilledRestore", Altro::RipristinoInterrotto, true},
+                      CasoOperazioneErogante{"deletionBesideAClerk", Altro::Aperto, false}),
+    [](const ::testing::TestParamInfo<CasoOperazioneErogante>& i) { return std::string(i.param.nome); });
+
+TEST_P(OperazioneEroganteEsclusiva, IsRefusedAndTheNextStartBringsBackNothingOfAnUnlistedEmployer)
+{
+    const CasoOperazioneErogante& c = GetParam();
+    avviaAltro(c.altro);
+    const QMap<QString, QString> prima = erogante1(dirDati());
+
+    const Esito e = c.duplicazione ? OperazioniErogante::DuplicaErogante(cnErog, 1, 3, u"prova"_s, QDate(2026, 12, 14))
+                                   : OperazioniErogante::EliminaErogante(cnErog, 1);
+    EXPECT_FALSE(e);
+    if (!e) {
+        EXPECT_EQ(e.errore().numero, OperazioniErogante::ErroreInUso);
+    }
+    EXPECT_EQ(righe(e.descrizione()),
+              righe(perche(c.duplicazione ? u"duplicazione non eseguita"_s : u"eliminazione non eseguita"_s)));
+    EXPECT_EQ(diverso(erogante1(dirDati()), prima), "");
+    EXPECT_EQ(RigheQuery(dati(u"ArchErog.mdb"_s), u"SELECT Codice FROM AnaErog WHERE Codice = 3"_s), QStringList());
+
+    concludiAltro(dirDati());
+    EXPECT_EQ(senzaErogante(), QStringList());
+}
+
 } // namespace
