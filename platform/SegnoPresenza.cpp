@@ -180,6 +180,7 @@ QString causaSistema(int errore)
         return u"disco pieno"_s;
     case EIO: return u"errore di lettura o scrittura sul disco"_s;
     case ENOENT: return u"la cartella non esiste"_s;
+    case EISDIR: return u"al suo posto c'è una cartella"_s;
     case ENOLCK: return u"il file system non concede blocchi"_s;
     default: break;
     }

@@ -18,6 +18,7 @@
 #include "platform/SegnoPresenza.h"
 #include "schema/ControlloIndici.h"
 #include "schema/Inizializza.h"
+#include "schema/InizializzaArchivi.h"
 #include "shell/Avvio.h"
 #include "shell/Programma.h"
 #include "shell/frmMain.h"
@@ -2085,6 +2086,59 @@ TEST_P(OperazioneEroganteEsclusiva, IsRefusedAndTheNextStartBringsBackNothingOfA
 
     concludiAltro(dirDati());
     EXPECT_EQ(senzaErogante(), QStringList());
+}
+
+// A mark that cannot be asked (a folder in its place, which no account can lock) is nobody's hold: every place that
+// holds employer 1 says so, naming the file and why, never another user, and nothing of employer 1 changes.
+TEST_F(OperazioniEsclusive, AMarkThatCannotBeAskedIsSaidAsSuchEverywhere)
+{
+    faiInsieme();
+    ApriConnessioniGEN(-1);
+    ASSERT_TRUE(QDir().mkdir(SegnoErogante(1)));
+    const QMap<QString, QString> prima = erogante1(dirDati());
+    const QString causa = u"Impossibile usare il file di segnalazione %1 dell'erogante 001: al suo posto c'è una "
+                          u"cartella. Controllare i permessi della cartella dei dati (ogni utente deve poter scrivere "
+                          u"i file che contiene) e riprovare.\n"_s.arg(QDir::toNativeSeparators(SegnoErogante(1)));
+    const struct Caso {
+        const char* nome;
+        std::function<QString()> esegui;   // the words said
+        QString detto;
+    } casi[] = {
+        {"opening",
+         [] {
+             CodErogConnesso = 1;
+             return ApriConnessioniERO(-1).descrizione();
+         },
+         u"L'erogante 001 non può essere aperto ora."_s},
+        {"deletion", [] { return OperazioniErogante::EliminaErogante(cnErog, 1).descrizione(); },
+         u"Eliminazione non eseguita."_s},
+        {"initialization", [] { return InizializzazioneArchivi::RicreaArchivi(1).descrizione(); },
+         u"Inizializzazione non eseguita."_s},
+        {"archiveOperation",
+         [] {
+             EXPECT_EQ(SegnoPerOperazione(1, u"Titolo"_s), nullptr);
+             return Fake::messaggi().ultimo();
+         },
+         u"L'erogante 001 non è stato elaborato."_s},
+        {"archiveCheck",
+         [] {
+             AggiornaVersioni::ControlloIndici(0, true, false);
+             return Fake::messaggi().testi().value(0);
+         },
+         u"L'erogante 001 non è stato controllato."_s},
+        {"restore",
+         [this] {
+             ripristina();
+             return Fake::messaggi().testi().value(0);
+         },
+         u"Ripristino non eseguito."_s},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        Fake::messaggi().mostrati.clear();
+        EXPECT_EQ(righe(c.esegui()), righe(causa + c.detto));
+        EXPECT_EQ(diverso(erogante1(dirDati()), prima), "");
+    }
 }
 
 } // namespace
