@@ -65,8 +65,8 @@ PresaErogante::PresaErogante(short codErog, Modo modo, Attesa attesa, Interrotto
     }
     // A restore not ended yet puts the archives back or completes them whoever holds the mark; its check after a
     // whole run holds its lock without the mark.
-    const bool segnale = interrotto == Interrotto::Rifiutato
-                         && QFileInfo::exists(GuardiaScritture::PercorsoSegnale(cartella_, codErog));
+    const bool segnale =
+        interrotto == Interrotto::Rifiutato && QFileInfo::exists(GuardiaScritture::PercorsoSegnale(cartella_, codErog));
     if (r == SegnoPresenza::Risposta::Preso && !segnale) {
         risposta_ = Risposta::Presa;
         PuntiControllo::Passa(u"PresaErogante:presa"_s);
@@ -185,18 +185,16 @@ PreseEroganti::PreseEroganti(QList<Voce> voci, PresaErogante::Attesa attesa, Pre
 }
 
 PreseEroganti::PreseEroganti(const QList<short>& codici, PresaErogante::Modo modo, PresaErogante::Attesa attesa,
-                             PresaErogante::Interrotto interrotto, SeRifiutata seRifiutata,
-                             const QString& cartellaDati)
+                             PresaErogante::Interrotto interrotto, SeRifiutata seRifiutata, const QString& cartellaDati)
     : PreseEroganti(
-          [&] {
-              QList<Voce> voci;
-              for (const short c : codici)
-                  voci.append(Voce{c, modo});
-              return voci;
-          }(),
-          attesa, interrotto, seRifiutata, cartellaDati)
-{
-}
+        [&] {
+            QList<Voce> voci;
+            for (const short c : codici)
+                voci.append(Voce{c, modo});
+            return voci;
+        }(),
+        attesa, interrotto, seRifiutata, cartellaDati)
+{}
 
 const PresaErogante* PreseEroganti::presa(short codice) const
 {

@@ -34,8 +34,8 @@ public:
     enum class Risposta { Presa, Tenuta, Impossibile };
 
     // In the current data folder when cartellaDati is empty.
-    PresaErogante(short codErog, Modo modo, Attesa attesa = Attesa::Usuale,
-                  Interrotto interrotto = Interrotto::Ammesso, const QString& cartellaDati = {});
+    PresaErogante(short codErog, Modo modo, Attesa attesa = Attesa::Usuale, Interrotto interrotto = Interrotto::Ammesso,
+                  const QString& cartellaDati = {});
     // To replace, create or remove its files: exclusive, within the usual wait, refused over an interrupted restore.
     static PresaErogante Esclusiva(short codErog, const QString& cartellaDati = {})
     {
@@ -73,8 +73,8 @@ private:
     Risposta risposta_ = Risposta::Tenuta;
     bool rimuovi_ = false;
     QString cartella_;
-    QString ripristino_;   // held by a restore: its words
-    QString causa_;        // not asked: the system's reason
+    QString ripristino_;        // held by a restore: its words
+    QString causa_;             // not asked: the system's reason
     bool interrotto_ = false;   // ripristino_ is an interrupted restore's
 
     // The cause a refusal names before what is not done; empty for another clerk's plain hold.
