@@ -4,6 +4,7 @@
 #include "data/GuardiaScritture.h"
 #include "data/PresaErogante.h"
 #include "data/Utilita.h"
+#include "platform/MessaggiTrattenuti.h"
 #include "platform/PuntiControllo.h"
 #include "platform/Servizi.h"
 #include "schema/GeneratoreModelli.h"
@@ -68,6 +69,8 @@ bool ConfermaArchiviPresenti(int codice, const QString& titolo)
 Esito CreaErogante(const Connessione& cn, int codice, const QString& utente, const QDate& giorno)
 {
     // Its archives are written from templates over any left under the code: nobody may have them open meanwhile.
+    // Boxes of the steps wait until the employer is let go.
+    const Servizi::MessaggiTrattenuti trattenuti;
     auto presenza = PresaErogante::Esclusiva(static_cast<short>(codice));
     if (!presenza.presa())
         return Rifiuto(presenza, u"creazione"_s);
@@ -100,6 +103,7 @@ Esito EliminaErogante(const Connessione& cn, int codice)
 {
     // Another clerk with the employer open, even idle (he holds no lock of the archives), keeps its mark shared:
     // nothing is deleted under him. Held exclusive to the end, it also keeps others from opening it meanwhile.
+    const Servizi::MessaggiTrattenuti trattenuti;
     auto presenza = PresaErogante::Esclusiva(static_cast<short>(codice));
     if (!presenza.presa())
         return Rifiuto(presenza, u"eliminazione"_s);
@@ -157,6 +161,7 @@ Esito DuplicaErogante(const Connessione& cn, int sorgente, int destinazione, con
 {
     // The source is read as an open employer is; the target's archives, any left under its code included, are
     // replaced, which nobody may have open meanwhile.
+    const Servizi::MessaggiTrattenuti trattenuti;
     // Both in ascending code order, so that another operation over the two never waits for this one past the
     // usual wait, nor this one for it.
     PreseEroganti prese({{static_cast<short>(sorgente), PresaErogante::Modo::Condivisa},
