@@ -1,5 +1,6 @@
 #include "backup/AzzeramentoAnno.h"
 
+#include "data/PresaErogante.h"
 #include "data/Utilita.h"
 #include "platform/Clessidra.h"
 #include "platform/MessaggiTrattenuti.h"
@@ -128,8 +129,8 @@ Risultato<EsitoAzzeramento> AzzeraErogante(int codice, const QString& cartella, 
     // Nobody has the employer open while its archives change and two of them are moved aside; boxes wait until the
     // mark is let go.
     Servizi::MessaggiTrattenuti trattenuti;
-    const EroganteEsclusivo segno(static_cast<short>(codice), cartella);
-    if (!segno.preso())
+    const auto segno = PresaErogante::Esclusiva(static_cast<short>(codice), cartella);
+    if (!segno.presa())
         return Esito::errore(segno.perche(u"azzeramento non eseguito"_s), ErroreEroganteImpegnato);
     const QString p04 = fileArchivio(cartella, codice, 4);
     const QString p05 = fileArchivio(cartella, codice, 5);
@@ -263,8 +264,8 @@ Esito AzzeramentoAnnoPrecedente(ContestoOperazione& contesto)
         int anno = 0;
         bool gia = false;
         {
-            const EroganteEsclusivo segno(static_cast<short>(stato.ErogSel(i)));
-            if (!segno.preso()) {
+            const auto segno = PresaErogante::Esclusiva(static_cast<short>(stato.ErogSel(i)));
+            if (!segno.presa()) {
                 messaggi.mostra({segno.perche(u"azzeramento non eseguito"_s), titolo, Servizi::Pulsanti::Ok,
                                  Servizi::Icona::Avviso});
                 return {};

@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 #include "data/FileSicuri.h"
+#include "data/PresaErogante.h"
 #include "data/Utilita.h"
 #include "platform/Servizi.h"
 #include "platform/Vb.h"
@@ -273,18 +274,19 @@ bool CreaNuovaCartella(StatoOperazioniArchivi& stato, ProgressoOperazioni& progr
     // A folder other clerks may work in keeps their archives: every employer of it (by its files or its mark) is
     // held exclusive while the files go in, so that nothing is replaced under a program that has one open and
     // none opens one meanwhile.
-    std::vector<std::unique_ptr<EroganteEsclusivo>> segni;
+    std::optional<PreseEroganti> segni;
     QString rifiuto;
-    if (fallimenti == 0 && esisteva)
-        for (const int codice : ErogantiDellaCartella(nuova)) {
-            segni.push_back(std::make_unique<EroganteEsclusivo>(static_cast<short>(codice), nuova));
-            if (!segni.back()->preso()) {
-                rifiuto = segni.back()->perche(
-                    u"copia nella cartella %1 non eseguita"_s.arg(QDir::toNativeSeparators(nuova)));
-                ++fallimenti;
-                break;
-            }
+    if (fallimenti == 0 && esisteva) {
+        QList<short> codici;
+        for (const int codice : ErogantiDellaCartella(nuova))
+            codici << static_cast<short>(codice);
+        segni.emplace(codici, PresaErogante::Modo::Esclusiva, PresaErogante::Attesa::Usuale,
+                      PresaErogante::Interrotto::Rifiutato, PreseEroganti::SeRifiutata::LasciaTutte, nuova);
+        if (!segni->tutte()) {
+            rifiuto = segni->perche(u"copia nella cartella %1 non eseguita"_s.arg(QDir::toNativeSeparators(nuova)));
+            ++fallimenti;
         }
+    }
 
     // Every file in place, or none.
     if (fallimenti == 0)
@@ -306,7 +308,7 @@ bool CreaNuovaCartella(StatoOperazioniArchivi& stato, ProgressoOperazioni& progr
 
     if (fallimenti > 0) {
         annulla();
-        segni.clear();
+        segni.reset();
         if (!rifiuto.isEmpty())
             messaggi.avviso(rifiuto);
         return false;

@@ -111,23 +111,14 @@ VoceOperazione TabellaOperazioni::voce(int pulsante, int tipo)
 
 bool PulsanteSuArchivi(int pulsante) { return pulsante >= 2 && pulsante <= 6; }
 
-QString TestoEroganteNonElaborato(int codErog)
+std::unique_ptr<PresaErogante> SegnoPerOperazione(int codErog, const QString& titolo)
 {
-    const QString nnn = QString::number(codErog).rightJustified(3, u'0');
-    if (const BloccoRipristino::Titolare t = BloccoRipristino::Stato(DirDati, codErog); t.vivo)
-        return u"Ripristino dell'erogante %1 in corso sul computer %2: l'erogante non è stato elaborato, riprovare al "
-               u"termine del ripristino."_s.arg(nnn, t.computer.isEmpty() ? u"?"_s : t.computer);
-    return u"L'erogante %1 è impegnato in un'operazione di un altro utente (ad esempio un ripristino o "
-           u"un'eliminazione) e non è stato elaborato: riprovare più tardi."_s.arg(nnn);
-}
-
-std::unique_ptr<SegnoPresenza> SegnoPerOperazione(int codErog, const QString& titolo)
-{
-    auto segno = PrendiSegnoErogante(static_cast<short>(codErog), SegnoPresenza::Modo::Condiviso);
-    if (!segno)
-        Servizi::messaggi().mostra(
-            {TestoEroganteNonElaborato(codErog), titolo, Servizi::Pulsanti::Ok, Servizi::Icona::Avviso});
-    return segno;
+    auto presa = std::make_unique<PresaErogante>(static_cast<short>(codErog), PresaErogante::Modo::Condivisa);
+    if (presa->presa())
+        return presa;
+    Servizi::messaggi().mostra(
+        {presa->percheErogante(u"non è stato elaborato"_s), titolo, Servizi::Pulsanti::Ok, Servizi::Icona::Avviso});
+    return nullptr;
 }
 
 void PuntatorePredefinito()
@@ -158,9 +149,10 @@ bool EsecutoreOperazioni::esegui(int pulsante, StatoOperazioniArchivi& stato, Pr
     // Only the connection closes: the employer stays held here (a second holder of its mark, had at once in this
     // process) until it is open again, so that it is still the employer the selector shows and no other clerk's
     // restore or deletion of it runs under the operation. Released after the reopening, which it lets through.
-    std::unique_ptr<SegnoPresenza> corrente;
+    std::unique_ptr<PresaErogante> corrente;
     if (suArchivi && EroganteAperto() > 0)
-        corrente = PrendiSegnoErogante(EroganteAperto(), SegnoPresenza::Modo::Condiviso);
+        corrente = std::make_unique<PresaErogante>(EroganteAperto(), PresaErogante::Modo::Condivisa,
+                                                   PresaErogante::Attesa::Subito);
     if (suArchivi)
         (void)ApriConnessioniERO(0);
 

@@ -7,7 +7,7 @@
 #include "backup/EtichettaDisco.h"
 #include "data/Database.h"
 #include "platform/Esito.h"
-#include "platform/SegnoPresenza.h"
+#include "data/PresaErogante.h"
 
 #include <QFile>
 #include <QList>
@@ -164,14 +164,12 @@ public:
 // The buttons around whose operation the current employer's archive connection is closed and reopened.
 bool PulsanteSuArchivi(int pulsante);
 
-// The mark of an employer whose archives an operation reads or writes in place, held shared as an open employer's
-// is, from the operation's first read of them to its last: a restore or a deletion asked elsewhere meanwhile is
-// refused as for an employer in use, and clerks who only have the employer open go on. Null, after a box titled
-// `titolo` that names the employer and says why, when another clerk's operation (a restore, a deletion) holds it:
-// the operation leaves that employer alone.
-std::unique_ptr<SegnoPresenza> SegnoPerOperazione(int codErog, const QString& titolo);
-// Why an employer that another clerk's operation holds was not worked on (a live restore names its computer).
-QString TestoEroganteNonElaborato(int codErog);
+// The hold of an employer whose archives an operation reads or writes in place, shared as an open employer's, from
+// the operation's first read of them to its last, within the usual wait: a restore or a deletion asked elsewhere
+// meanwhile is refused as for an employer in use, and clerks who only have the employer open go on. Null, after a
+// box titled `titolo` that names the employer and says why (another clerk's operation holds it, or its mark could
+// not be asked), and the operation leaves that employer alone.
+std::unique_ptr<PresaErogante> SegnoPerOperazione(int codErog, const QString& titolo);
 
 // Runs one button press: cnARC04 closed before the buttons on whole archives and reopened after them in every
 // case, the current employer's mark kept meanwhile (it stays the employer open here, and no restore or deletion of

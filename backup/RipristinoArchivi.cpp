@@ -7,13 +7,13 @@
 #include "data/Database.h"
 #include "data/FileSicuri.h"
 #include "data/GuardiaScritture.h"
+#include "data/PresaErogante.h"
 #include "data/ScritturaArchivi.h"
 #include "data/SegnaleRipristino.h"
 #include "data/Utilita.h"
 #include "platform/MessaggiTrattenuti.h"
 #include "platform/Percorsi.h"
 #include "platform/PuntiControllo.h"
-#include "platform/SegnoPresenza.h"
 #include "platform/Servizi.h"
 #include "schema/ControlloIndici.h"
 
@@ -300,16 +300,8 @@ Esito unisciEstratto(const QString& estratto, int codErog)
     return Esito::ok();
 }
 
-// The employer's mark, held exclusive by a restore: once let go nothing of it stays in the data folder.
-struct RimuoviSegno {
-    void operator()(SegnoPresenza* segno) const
-    {
-        if (segno->preso())
-            segno->rilasciaERimuovi();
-        delete segno;
-    }
-};
-using SegnoEsclusivo = std::unique_ptr<SegnoPresenza, RimuoviSegno>;
+// The employer's hold, exclusive by a restore: once let go nothing of it stays in the data folder.
+using SegnoEsclusivo = std::unique_ptr<PresaErogante>;
 
 // The staging folder of a run: removed (a link only unlinked, never followed).
 void eliminaPreparazione(const QString& percorso)
@@ -717,13 +709,16 @@ bool Corsa::prendi()
         return false;
     }
     // Nobody may have the employer open while its archives are replaced, and nobody opens it meanwhile.
-    presenza.reset(new SegnoPresenza(SegnoErogante(static_cast<short>(cod))));
-    if (!presenza->prendi(SegnoPresenza::Modo::Esclusivo)) {
+    presenza = std::make_unique<PresaErogante>(static_cast<short>(cod), PresaErogante::Modo::Esclusiva,
+                                               PresaErogante::Attesa::Subito, PresaErogante::Interrotto::DelRipristino);
+    if (!presenza->presa()) {
         ctx.progresso.mostraStatoCompressione(false);
-        avviso(u"Erogante %1 in uso da un altro utente: ripristino non eseguito. Gli altri utenti devono scegliere "
-               u"un altro erogante o chiudere il programma."_s.arg(nnn));
+        const QString perche = presenza->perche(u"ripristino non eseguito"_s);
+        presenza.reset();
+        avviso(perche);
         return false;
     }
+    presenza->rimuoviAlRilascio();
     if (QFile precedente(segnale); QFileInfo(segnale).isFile() && precedente.open(QIODevice::ReadOnly))
         segnalePrecedente = precedente.read(1024 * 1024);
     if (!segnalePrecedente.isEmpty()) {

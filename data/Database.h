@@ -6,7 +6,6 @@
 
 #include "data/FileSicuri.h"
 #include "platform/Esito.h"
-#include "platform/SegnoPresenza.h"
 #include "platform/Valore.h"
 
 #include <QList>
@@ -220,42 +219,11 @@ short EroganteAperto();
 // After an operation that closed the current employer's archives: opens them again. When its mark cannot be had
 // the clerk is told why and the main window shows no employer until he picks one.
 bool RiapriConnessioniERO();
-// The mark in the data folder that says which clerks' programs have the employer open (platform/SegnoPresenza):
-// held shared by each of them, exclusive by its deletion.
+// The mark in the data folder that says which clerks' programs hold the employer (platform/SegnoPresenza), had only
+// through PresaErogante (data/PresaErogante.h).
 QString SegnoErogante(short codErog);
-// Takes a mark at once or, while another program holds it, within the busy timeout with the busy pointer.
-bool PrendiSegnoConAttesa(SegnoPresenza& segno, SegnoPresenza::Modo modo);
-// The employer's mark taken for an operation on its archives in the current data folder (shared to read them or
-// write in place, exclusive to replace or remove them), with the wait an opening allows and the busy pointer
-// meanwhile; null when another program holds it in a mode that excludes this one. Holders in this process never
-// exclude each other, so an employer open here is always had.
-std::unique_ptr<SegnoPresenza> PrendiSegnoErogante(short codErog, SegnoPresenza::Modo modo);
 // The same mark in another data folder.
 QString SegnoErogante(short codErog, const QString& cartellaDati);
-
-// The employer's mark held exclusive by an operation that replaces, removes or rewrites its archives, for as long
-// as the object lives: no clerk has the employer open meanwhile and none opens it. Had at once or within the busy
-// timeout, with the busy pointer. An employer whose restore has not ended (its marker in the data folder) is not
-// had either: what the operation wrote would be undone, or would undo it.
-class EroganteEsclusivo {
-public:
-    explicit EroganteEsclusivo(short codErog);   // of the current data folder
-    EroganteEsclusivo(short codErog, const QString& cartellaDati);
-    ~EroganteEsclusivo();
-    EroganteEsclusivo(const EroganteEsclusivo&) = delete;
-    EroganteEsclusivo& operator=(const EroganteEsclusivo&) = delete;
-
-    [[nodiscard]] bool preso() const;
-    // Why it was not had, naming the employer, with what was not done ("inizializzazione non eseguita"): another
-    // clerk has it open or another clerk's operation holds it, a live restore in the words its saves get, a restore
-    // not ended in the words of what comes next. Empty when had.
-    QString perche(const QString& nonEseguito) const;
-
-private:
-    std::unique_ptr<SegnoPresenza> segno_;
-    short codErog_ = 0;
-    QString ripristino_;   // the restore's words, when a restore keeps it
-};
 
 // Compacts folder/name.mdb in place (VACUUM, under SQLite's locks, so that other processes holding it open lose
 // nothing); the file as it was is kept in the program folder's BakFiles, read through SQLite. A failure shows

@@ -6,6 +6,7 @@
 #include "data/BloccoRipristino.h"
 #include "data/FileSicuri.h"
 #include "data/GuardiaScritture.h"
+#include "data/PresaErogante.h"
 #include "data/ScritturaArchivi.h"
 #include "data/SegnaleInizializzazione.h"
 #include "data/SegnaleRipristino.h"
@@ -52,10 +53,10 @@ QString nelProgramma(const QString& file) { return QDir(Percorsi::CartellaProgra
 
 QString nellaCartella(const QString& cartella, const QString& file) { return QDir(cartella).filePath(file); }
 
-// The current employer's mark, held shared while its archives are open here.
-std::unique_ptr<SegnoPresenza>& presenzaErogante()
+// The current employer's hold, shared while its archives are open here.
+std::unique_ptr<PresaErogante>& presenzaErogante()
 {
-    static auto* segno = new std::unique_ptr<SegnoPresenza>;
+    static auto* segno = new std::unique_ptr<PresaErogante>;
     return *segno;
 }
 
@@ -167,20 +168,6 @@ QString SegnoErogante(short codErog, const QString& cartellaDati)
 
 QString SegnoErogante(short codErog) { return SegnoErogante(codErog, DirDati); }
 
-bool PrendiSegnoConAttesa(SegnoPresenza& segno, SegnoPresenza::Modo modo)
-{
-    if (segno.prendi(modo))
-        return true;
-    const Clessidra clessidra;
-    return segno.prendi(modo, AttesaArchivi::Attesa);
-}
-
-std::unique_ptr<SegnoPresenza> PrendiSegnoErogante(short codErog, SegnoPresenza::Modo modo)
-{
-    auto segno = std::make_unique<SegnoPresenza>(SegnoErogante(codErog));
-    return PrendiSegnoConAttesa(*segno, modo) ? std::move(segno) : nullptr;
-}
-
 namespace {
 
 // The employer whose mark is held, with its archives open.
@@ -190,74 +177,7 @@ short& codiceAperto()
     return codice;
 }
 
-// Why the employer cannot be opened while another process holds its mark: a live restore in the words a save
-// gets, anything else (a deletion, a restore frozen past its limit, the start that undoes one) as another clerk's
-// operation.
-QString testoEroganteImpegnato(short codErog)
-{
-    if (const BloccoRipristino::Titolare t = BloccoRipristino::Stato(DirDati, codErog); t.vivo)
-        return GuardiaScritture::TestoRipristinoInCorso(codErog, t.computer);
-    return u"L'erogante %1 è impegnato in un'operazione di un altro utente (un ripristino o un'eliminazione) e non può "
-           u"essere aperto ora: riprovare più tardi."_s.arg(QString::number(codErog).rightJustified(3, u'0'));
-}
-
 } // namespace
-
-EroganteEsclusivo::EroganteEsclusivo(short codErog) : EroganteEsclusivo(codErog, DirDati) {}
-
-EroganteEsclusivo::EroganteEsclusivo(short codErog, const QString& cartellaDati)
-    : segno_(std::make_unique<SegnoPresenza>(SegnoErogante(codErog, cartellaDati))), codErog_(codErog)
-{
-    const bool preso = PrendiSegnoConAttesa(*segno_, SegnoPresenza::Modo::Esclusivo);
-    const BloccoRipristino::Titolare ripristino = BloccoRipristino::Stato(cartellaDati, codErog);
-    // A restore not ended yet puts the archives back or completes them whoever holds the mark; its check after a
-    // whole run holds its lock without the mark.
-    const bool segnale = QFileInfo::exists(GuardiaScritture::PercorsoSegnale(cartellaDati, codErog));
-    if (preso && !segnale)
-        return;
-    segno_.reset();
-    if (ripristino.vivo) {
-        ripristino_ = GuardiaScritture::TestoRipristinoInCorso(codErog, ripristino.computer);
-        return;
-    }
-    if (!segnale)
-        return;
-    const QString nnn = QString::number(codErog).rightJustified(3, u'0');
-    SegnaleRipristino::LetturaSigillo lettura;
-    switch (SegnaleRipristino::DestinoDi(cartellaDati, SegnaleRipristino::Leggi(cartellaDati, codErog), &lettura)) {
-    case SegnaleRipristino::Destino::Annullare:
-        ripristino_ =
-            u"Il ripristino dell'erogante %1 si è interrotto: sarà annullato al prossimo avvio del programma."_s.arg(
-                nnn);
-        break;
-    case SegnaleRipristino::Destino::Completare:
-        ripristino_ =
-            u"Il ripristino dell'erogante %1 si è interrotto: sarà completato al prossimo avvio del programma."_s.arg(
-                nnn);
-        break;
-    case SegnaleRipristino::Destino::Bloccato: ripristino_ = GuardiaScritture::TestoEroganteBloccato(codErog); break;
-    case SegnaleRipristino::Destino::Indeciso:
-        // Its seal could not be read: only that the restore has not ended is known.
-        ripristino_ =
-            u"Il ripristino dell'erogante %1 si è interrotto: sarà annullato o completato a un prossimo avvio "
-            u"del programma (ora %2)."_s.arg(nnn, lettura.causa);
-        break;
-    }
-}
-
-EroganteEsclusivo::~EroganteEsclusivo() = default;
-
-bool EroganteEsclusivo::preso() const { return segno_ && segno_->preso(); }
-
-QString EroganteEsclusivo::perche(const QString& nonEseguito) const
-{
-    if (preso())
-        return {};
-    if (!ripristino_.isEmpty())
-        return ripristino_ + u'\n' + nonEseguito.left(1).toUpper() + nonEseguito.mid(1) + u'.';
-    return u"Erogante %1 in uso da un altro utente: %2. Gli altri utenti devono scegliere un altro erogante o chiudere "
-           u"il programma."_s.arg(QString::number(codErog_).rightJustified(3, u'0'), nonEseguito);
-}
 
 Esito ApriConnessioniERO(short modo)
 {
@@ -273,9 +193,9 @@ Esito ApriConnessioniERO(short modo)
     // Other clerks see that the employer is open here, so that none deletes or restores it meanwhile; a deletion
     // or restore running now is waited for as a busy archive is, and then the employer is not opened. The mark
     // of the employer open until now is let go only once the new one is had (the same employer's never is).
-    auto segno = std::make_unique<SegnoPresenza>(SegnoErogante(CodErogConnesso));
-    if (!PrendiSegnoConAttesa(*segno, SegnoPresenza::Modo::Condiviso)) {
-        const QString testo = testoEroganteImpegnato(CodErogConnesso);
+    auto segno = std::make_unique<PresaErogante>(CodErogConnesso, PresaErogante::Modo::Condivisa);
+    if (!segno->presa()) {
+        const QString testo = segno->percheErogante(u"non può essere aperto ora"_s);
         CodErogConnesso = codiceAperto();
         return Esito::errore(testo, ErroreEroganteImpegnato);
     }
@@ -303,7 +223,7 @@ short EroganteAperto()
 {
     const auto& segno = presenzaErogante();
     // A mark of the data folder used before the options changed it holds nothing of this one.
-    return segno && segno->preso() && codiceAperto() > 0 && segno->percorso() == SegnoErogante(codiceAperto())
+    return segno && segno->presa() && codiceAperto() > 0 && segno->percorso() == SegnoErogante(codiceAperto())
                ? codiceAperto()
                : 0;
 }

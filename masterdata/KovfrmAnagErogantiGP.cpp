@@ -6,6 +6,7 @@
 #include "data/CodiceFiscale.h"
 #include "data/Database.h"
 #include "data/GestGriglie.h"
+#include "data/PresaErogante.h"
 #include "data/TrovaComune.h"
 #include "data/Utilita.h"
 #include "masterdata/AnagraficaErogante.h"
@@ -13,7 +14,6 @@
 #include "masterdata/OperazioniErogante.h"
 #include "masterdata/frmCerca.h"
 #include "platform/Clessidra.h"
-#include "platform/SegnoPresenza.h"
 #include "platform/Servizi.h"
 
 #include <QButtonGroup>
@@ -585,8 +585,9 @@ void KovfrmAnagErogantiGP::ConcludiOperazione(const std::function<Esito()>& oper
         // Taken back only while its mark can be had now, so that its opening says nothing more: the refusal
         // above has said why it cannot.
         if (ripreso > 0) {
-            SegnoPresenza segno(SegnoErogante(static_cast<short>(ripreso)));
-            if (segno.prendi(SegnoPresenza::Modo::Condiviso))
+            const PresaErogante presa(static_cast<short>(ripreso), PresaErogante::Modo::Condivisa,
+                                      PresaErogante::Attesa::Subito);
+            if (presa.presa())
                 principale.impostaErogante(ripreso);
         }
         return;

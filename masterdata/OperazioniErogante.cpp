@@ -2,9 +2,10 @@
 
 #include "data/BloccoRipristino.h"
 #include "data/GuardiaScritture.h"
+#include "data/PresaErogante.h"
 #include "data/Utilita.h"
+#include "platform/MessaggiTrattenuti.h"
 #include "platform/PuntiControllo.h"
-#include "platform/SegnoPresenza.h"
 #include "platform/Servizi.h"
 #include "schema/GeneratoreModelli.h"
 
@@ -46,19 +47,11 @@ void Rimuovi(const QStringList& file)
 
 QString Citato(const QString& nome) { return u"\""_s + QString(nome).replace(u"\""_s, u"\"\""_s) + u"\""_s; }
 
-// The employer's mark in the mode asked, with the busy timeout's wait. Refused while another clerk has the
-// employer open (for an exclusive mark) or a restore or deletion of it runs: said in the restore's words while a
-// live restore lock names its computer, else as the employer in use; operazione names what is not done.
-Esito PrendiSegno(SegnoPresenza& segno, int codice, SegnoPresenza::Modo modo, const QString& operazione)
+// The employer's hold for an operation on its files, refused also while an interrupted restore of it stands (the
+// next start would write its archives back over what the operation did, or over an employer deleted meanwhile).
+Esito Rifiuto(const PresaErogante& presa, const QString& operazione)
 {
-    if (PrendiSegnoConAttesa(segno, modo))
-        return {};
-    if (const BloccoRipristino::Titolare t = BloccoRipristino::Stato(DirDati, codice); t.vivo)
-        return Esito::errore(GuardiaScritture::TestoRipristinoInCorso(codice, t.computer) + u"\n"_s
-                                 + operazione.at(0).toUpper() + operazione.mid(1) + u" non eseguita."_s,
-                             ErroreInUso);
-    return Esito::errore(u"Erogante %1 in uso da un altro utente: %2 non eseguita."_s.arg(TreCifre(codice), operazione),
-                         ErroreInUso);
+    return Esito::errore(presa.perche(operazione + u" non eseguita"_s), ErroreInUso);
 }
 
 } // namespace
@@ -76,10 +69,12 @@ bool ConfermaArchiviPresenti(int codice, const QString& titolo)
 Esito CreaErogante(const Connessione& cn, int codice, const QString& utente, const QDate& giorno)
 {
     // Its archives are written from templates over any left under the code: nobody may have them open meanwhile.
-    SegnoPresenza presenza(SegnoErogante(static_cast<short>(codice)));
-    if (Esito e = PrendiSegno(presenza, codice, SegnoPresenza::Modo::Esclusivo, u"creazione"_s); !e)
-        return e;
-    const auto fine = qScopeGuard([&presenza] { presenza.rilasciaERimuovi(); });
+    // Boxes of the steps wait until the employer is let go.
+    const Servizi::MessaggiTrattenuti trattenuti;
+    auto presenza = PresaErogante::Esclusiva(static_cast<short>(codice));
+    if (!presenza.presa())
+        return Rifiuto(presenza, u"creazione"_s);
+    presenza.rimuoviAlRilascio();
     Transazione transazione(cn);
     if (!transazione.iniziata())
         return Esito::errore(u"Impossibile iniziare una transazione sull'archivio degli eroganti."_s);
@@ -108,9 +103,10 @@ Esito EliminaErogante(const Connessione& cn, int codice)
 {
     // Another clerk with the employer open, even idle (he holds no lock of the archives), keeps its mark shared:
     // nothing is deleted under him. Held exclusive to the end, it also keeps others from opening it meanwhile.
-    SegnoPresenza presenza(SegnoErogante(static_cast<short>(codice)));
-    if (Esito e = PrendiSegno(presenza, codice, SegnoPresenza::Modo::Esclusivo, u"eliminazione"_s); !e)
-        return e;
+    const Servizi::MessaggiTrattenuti trattenuti;
+    auto presenza = PresaErogante::Esclusiva(static_cast<short>(codice));
+    if (!presenza.presa())
+        return Rifiuto(presenza, u"eliminazione"_s);
     RimuoviArchiviAccantonati();
     const QStringList file = FileArchiviErogante(static_cast<short>(codice));
     for (const QString& p : file)
@@ -157,7 +153,7 @@ Esito EliminaErogante(const Connessione& cn, int codice)
         QFile::remove(a);
         PuntiControllo::Passa(u"EliminaErogante:rimosso"_s);
     }
-    presenza.rilasciaERimuovi();
+    presenza.rimuoviAlRilascio();
     return {};
 }
 
@@ -165,13 +161,16 @@ Esito DuplicaErogante(const Connessione& cn, int sorgente, int destinazione, con
 {
     // The source is read as an open employer is; the target's archives, any left under its code included, are
     // replaced, which nobody may have open meanwhile.
-    SegnoPresenza letto(SegnoErogante(static_cast<short>(sorgente)));
-    if (Esito e = PrendiSegno(letto, sorgente, SegnoPresenza::Modo::Condiviso, u"duplicazione"_s); !e)
-        return e;
-    SegnoPresenza scritto(SegnoErogante(static_cast<short>(destinazione)));
-    if (Esito e = PrendiSegno(scritto, destinazione, SegnoPresenza::Modo::Esclusivo, u"duplicazione"_s); !e)
-        return e;
-    const auto fine = qScopeGuard([&scritto] { scritto.rilasciaERimuovi(); });
+    const Servizi::MessaggiTrattenuti trattenuti;
+    // Both in ascending code order, so that another operation over the two never waits for this one past the
+    // usual wait, nor this one for it.
+    PreseEroganti prese({{static_cast<short>(sorgente), PresaErogante::Modo::Condivisa},
+                         {static_cast<short>(destinazione), PresaErogante::Modo::Esclusiva}},
+                        PresaErogante::Attesa::Usuale, PresaErogante::Interrotto::Rifiutato,
+                        PreseEroganti::SeRifiutata::LasciaTutte);
+    if (!prese.tutte())
+        return Rifiuto(prese.rifiutate().front(), u"duplicazione"_s);
+    prese.presa(static_cast<short>(destinazione))->rimuoviAlRilascio();
     RimuoviArchiviAccantonati();
     // Every column of the table, Codice first, by the names the table has now.
     const QSqlRecord campi = cn.db().record(u"AnaErog"_s);

@@ -16,13 +16,14 @@ namespace OperazioniErogante {
 // deleted only when the user says so: false when there are some and the answer is No.
 bool ConfermaArchiviPresenti(int codice, const QString& titolo);
 
-// The error of an employer whose mark cannot be had: another clerk's program has it open, or a restore or a
-// deletion of it runs (its text says so, in the restore's words while a live restore names its computer).
+// The error of an employer whose hold cannot be had: another clerk's program has it open, a restore or a deletion
+// of it runs, an interrupted restore of it waits for the next start, or its mark could not be asked (the text says
+// which, in PresaErogante's words).
 constexpr long ErroreInUso = 3045;
 
-// Each operation holds the mark of the employer whose archives it writes or removes exclusive (SegnoErogante),
-// from before its first change to its end, and refuses with ErroreInUso, touching nothing, when it cannot have
-// it within the busy timeout.
+// Each operation holds the employer whose archives it writes or removes exclusive (PresaErogante, refused over an
+// interrupted restore), from before its first change to its end, and refuses with ErroreInUso, touching nothing,
+// when it cannot have it within the busy timeout.
 
 // Row n with the values a new employer gets (the program's version label in s20), and its archives 04, 05
 // and 07 from their templates, in place of any left under the code.

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QThread>
 
+#include <cstring>
 #include <mutex>
 
 #ifdef Q_OS_WIN
@@ -17,6 +18,8 @@
 #include <unistd.h>
 #endif
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 enum Stato { Libero, Condiviso, Esclusivo };
@@ -25,30 +28,51 @@ enum Stato { Libero, Condiviso, Esclusivo };
 using Maniglia = HANDLE;
 const Maniglia Nessuna = INVALID_HANDLE_VALUE;
 
-Maniglia apri(const QString& percorso, bool crea)
+// The file opened (made when crea) for reading and writing, else for reading only (a mark another account made
+// that this one may only read: enough for a shared mark); *errore says why it could not, *scrittura why only to read.
+Maniglia apri(const QString& percorso, bool crea, int* errore, int* scrittura)
 {
-    return CreateFileW(reinterpret_cast<const wchar_t*>(percorso.utf16()), GENERIC_READ | (crea ? GENERIC_WRITE : 0),
-                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                       crea ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const auto nome = reinterpret_cast<const wchar_t*>(percorso.utf16());
+    const DWORD condivisione = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    *scrittura = 0;
+    Maniglia m = Nessuna;
+    if (crea) {
+        m = CreateFileW(nome, GENERIC_READ | GENERIC_WRITE, condivisione, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                        nullptr);
+        if (m != Nessuna)
+            return m;
+        *scrittura = static_cast<int>(GetLastError());
+        if (*scrittura != ERROR_ACCESS_DENIED) {
+            *errore = *scrittura;
+            return Nessuna;
+        }
+    }
+    m = CreateFileW(nome, GENERIC_READ, condivisione, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (m == Nessuna)
+        *errore = static_cast<int>(GetLastError());
+    return m;
 }
 void chiudi(Maniglia m) { CloseHandle(m); }
-bool blocca(Maniglia m, Stato da, Stato a)
+bool occupato(int errore) { return errore == ERROR_LOCK_VIOLATION || errore == ERROR_SHARING_VIOLATION; }
+// 0, or the system's error (occupato(): another process's lock).
+int blocca(Maniglia m, Stato da, Stato a)
 {
     OVERLAPPED ov{};
     // Windows changes no lock in place: the old one goes first.
     if (da != Libero)
         UnlockFileEx(m, 0, 1, 0, &ov);
     if (a == Libero)
-        return true;
+        return 0;
     ov = OVERLAPPED{};
     const DWORD modo = LOCKFILE_FAIL_IMMEDIATELY | (a == Esclusivo ? LOCKFILE_EXCLUSIVE_LOCK : 0);
     if (LockFileEx(m, modo, 0, 1, 0, &ov))
-        return true;
+        return 0;
+    const int errore = static_cast<int>(GetLastError());
     if (da != Libero) {
         ov = OVERLAPPED{};
         LockFileEx(m, LOCKFILE_FAIL_IMMEDIATELY | (da == Esclusivo ? LOCKFILE_EXCLUSIVE_LOCK : 0), 0, 1, 0, &ov);
     }
-    return false;
+    return errore == 0 ? ERROR_LOCK_VIOLATION : errore;
 }
 bool stessoFile(Maniglia, const QString&) { return true; }   // an open file is not removed under Windows
 bool altriTengono(Maniglia m)
@@ -60,28 +84,72 @@ bool altriTengono(Maniglia m)
     UnlockFileEx(m, 0, 1, 0, &ov);
     return false;
 }
+QString causaSistema(int errore)
+{
+    switch (errore) {
+    case ERROR_ACCESS_DENIED: return u"accesso negato"_s;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return u"disco pieno"_s;
+    default: break;
+    }
+    return u"errore %1 del sistema"_s.arg(errore);
+}
 #else
 using Maniglia = int;
 const Maniglia Nessuna = -1;
 
-Maniglia apri(const QString& percorso, bool crea)
+// The file opened (made when crea) for reading and writing, else for reading only (a mark another account made
+// that this one may only read: enough for a shared mark); *errore says why it could not, *scrittura why only to read.
+Maniglia apri(const QString& percorso, bool crea, int* errore, int* scrittura)
 {
     const QByteArray nome = QFile::encodeName(percorso);
-    if (!crea)
-        return ::open(nome.constData(), O_RDONLY | O_CLOEXEC);
-    int fd = ::open(nome.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    // A mark made by another user that this one may only read: enough for a shared mark.
-    if (fd < 0 && errno == EACCES)
+    *scrittura = 0;
+    if (!crea) {
+        const int fd = ::open(nome.constData(), O_RDONLY | O_CLOEXEC);
+        *errore = fd < 0 ? errno : 0;
+        return fd;
+    }
+    // A file made here is opened to every account whatever the umask (see the header); one that is there is taken
+    // as it is. Removed by its holder between the two opens: made again.
+    for (int volta = 0; volta < 5; ++volta) {
+        int fd = ::open(nome.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::fchmod(fd, 0666);
+            return fd;
+        }
+        if (errno != EEXIST) {
+            *errore = errno;
+            return Nessuna;
+        }
+        fd = ::open(nome.constData(), O_RDWR | O_CLOEXEC);
+        if (fd >= 0)
+            return fd;
+        if (errno == ENOENT)
+            continue;
+        *scrittura = errno;
+        if (errno != EACCES && errno != EPERM && errno != EROFS) {
+            *errore = errno;
+            return Nessuna;
+        }
         fd = ::open(nome.constData(), O_RDONLY | O_CLOEXEC);
-    return fd;
+        if (fd >= 0)
+            return fd;
+        *errore = errno;
+        if (errno != ENOENT)
+            return Nessuna;
+    }
+    return Nessuna;
 }
 void chiudi(Maniglia fd) { ::close(fd); }
-bool blocca(Maniglia fd, Stato, Stato a)
+// F_SETLK refuses a lock another process holds with EAGAIN or EACCES, and nothing else with them.
+bool occupato(int errore) { return errore == EAGAIN || errore == EACCES; }
+// 0, or the system's error (occupato(): another process's lock).
+int blocca(Maniglia fd, Stato, Stato a)
 {
     struct flock fl = {};
     fl.l_type = a == Esclusivo ? F_WRLCK : a == Condiviso ? F_RDLCK : F_UNLCK;
     fl.l_whence = SEEK_SET;
-    return ::fcntl(fd, F_SETLK, &fl) == 0;
+    return ::fcntl(fd, F_SETLK, &fl) == 0 ? 0 : errno;
 }
 // The file at the path is still the one locked: a holder that removed it leaves its successor to the next one.
 bool stessoFile(Maniglia fd, const QString& percorso)
@@ -99,11 +167,31 @@ bool altriTengono(Maniglia fd)
     fl.l_whence = SEEK_SET;
     return ::fcntl(fd, F_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
 }
+QString causaSistema(int errore)
+{
+    switch (errore) {
+    case EACCES:
+    case EPERM: return u"accesso negato"_s;
+    case EROFS: return u"la cartella è di sola lettura"_s;
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+        return u"disco pieno"_s;
+    case EIO: return u"errore di lettura o scrittura sul disco"_s;
+    case ENOENT: return u"la cartella non esiste"_s;
+    case EISDIR: return u"al suo posto c'è una cartella"_s;
+    case ENOLCK: return u"il file system non concede blocchi"_s;
+    default: break;
+    }
+    return u"errore %1 del sistema (%2)"_s.arg(errore).arg(QString::fromLocal8Bit(std::strerror(errore)));
+}
 #endif
 
 // The marks this process holds: one open file each, whatever the number of holders in it.
 struct Voce {
     Maniglia maniglia = Nessuna;
+    int scrittura = 0;   // why the file is open only to read: it cannot be held exclusive
     Stato stato = Libero;
     int condivisi = 0;
     int esclusivi = 0;
@@ -123,16 +211,19 @@ QHash<QString, Voce>& registro()
 
 QString chiave(const QString& percorso) { return QFileInfo(percorso).absoluteFilePath(); }
 
-// Sets the lock to what the holders in this process need; false when another process prevents it.
-bool adegua(Voce& v)
+// Sets the lock to what the holders in this process need: 0, or why not (occupato(): another process).
+int adegua(Voce& v)
 {
     const Stato voluto = v.esclusivi > 0 ? Esclusivo : v.condivisi > 0 ? Condiviso : Libero;
     if (voluto == v.stato)
-        return true;
-    if (!blocca(v.maniglia, v.stato, voluto))
-        return false;
+        return 0;
+    // A file this account may only read takes no exclusive lock, whoever else holds it.
+    if (voluto == Esclusivo && v.scrittura != 0)
+        return v.scrittura;
+    if (const int errore = blocca(v.maniglia, v.stato, voluto); errore != 0)
+        return errore;
     v.stato = voluto;
-    return true;
+    return 0;
 }
 
 } // namespace
@@ -141,29 +232,39 @@ SegnoPresenza::SegnoPresenza(QString percorso) : percorso_(chiave(percorso)) {}
 
 SegnoPresenza::~SegnoPresenza() { rilascia(); }
 
-bool SegnoPresenza::prendi(Modo modo, int attesaMs)
+SegnoPresenza::Risposta SegnoPresenza::prova(Modo modo, int attesaMs)
 {
+    causa_.clear();
     if (preso_)
-        return modo == modo_;
+        return modo == modo_ ? Risposta::Preso : Risposta::Tenuto;
     const QDeadlineTimer scadenza(attesaMs);
+    const auto impossibile = [this](int errore) {
+        causa_ = causaSistema(errore);
+        return Risposta::Impossibile;
+    };
     for (;;) {
         {
             const std::lock_guard<std::mutex> lock(guardia());
             auto it = registro().find(percorso_);
             if (it == registro().end()) {
-                const Maniglia m = apri(percorso_, true);
+                int errore = 0;
+                int scrittura = 0;
+                const Maniglia m = apri(percorso_, true, &errore, &scrittura);
                 if (m == Nessuna)
-                    return false;
-                it = registro().insert(percorso_, Voce{m});
+                    return impossibile(errore);
+                it = registro().insert(percorso_, Voce{m, scrittura});
             }
             Voce& v = *it;
             const bool nuovo = v.stato == Libero;
             (modo == Modo::Esclusivo ? v.esclusivi : v.condivisi) += 1;
-            if (adegua(v)) {
+            const int errore = adegua(v);
+            // An exclusive lock this account may not take is nobody's hold.
+            const bool tenuto = occupato(errore) && !(modo == Modo::Esclusivo && v.scrittura != 0);
+            if (errore == 0) {
                 if (!nuovo || stessoFile(v.maniglia, percorso_)) {
                     modo_ = modo;
                     preso_ = true;
-                    return true;
+                    return Risposta::Preso;
                 }
                 // Removed by the holder before: the mark is the file now at the path.
                 (modo == Modo::Esclusivo ? v.esclusivi : v.condivisi) -= 1;
@@ -172,16 +273,18 @@ bool SegnoPresenza::prendi(Modo modo, int attesaMs)
                 registro().erase(it);
                 if (!scadenza.hasExpired())
                     continue;
-                return false;
+                return Risposta::Tenuto;
             }
             (modo == Modo::Esclusivo ? v.esclusivi : v.condivisi) -= 1;
             if (v.condivisi + v.esclusivi == 0) {
                 chiudi(v.maniglia);
                 registro().erase(it);
             }
+            if (!tenuto)
+                return impossibile(errore);
         }
         if (scadenza.hasExpired())
-            return false;
+            return Risposta::Tenuto;
         QThread::msleep(20);
     }
 }
@@ -231,7 +334,9 @@ bool SegnoPresenza::TenutoDaAltri(const QString& percorso)
 #endif
     }
     // Not held here, so a descriptor of our own closes without dropping anything.
-    const Maniglia m = apri(k, false);
+    int errore = 0;
+    int scrittura = 0;
+    const Maniglia m = apri(k, false, &errore, &scrittura);
     if (m == Nessuna)
         return false;
     const bool tenuto = altriTengono(m);

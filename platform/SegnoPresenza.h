@@ -8,6 +8,10 @@
 // Never on a database file: the locks of a process on a file are dropped when any of its descriptors of that
 // file closes, SQLite's own included. For the same reason this process keeps one descriptor per mark file, shared
 // by every holder in it, and never opens a second one while it holds the first.
+//
+// The file it makes can be locked by every account that may write in the folder (read and write for all, whatever
+// the creating account's umask): it holds nothing, the folder's own permissions decide who reaches it, and an
+// account that cannot lock it would be kept out of the employer by nobody.
 
 #include <QString>
 
@@ -20,9 +24,18 @@ public:
     SegnoPresenza(const SegnoPresenza&) = delete;
     SegnoPresenza& operator=(const SegnoPresenza&) = delete;
 
-    // Takes the mark (creating its file), trying again for at most attesaMs while another process holds it in
-    // a mode that excludes this one; false when it could not. Holders in this process never exclude each other.
-    bool prendi(Modo modo, int attesaMs = 0);
+    // Taken; held by another process in a mode that excludes this one; or not asked at all, since the mark file
+    // could not be opened, made or locked for another reason (permissions, an I/O error, a full disk): that is
+    // nobody's hold, and causa() says why.
+    enum class Risposta { Preso, Tenuto, Impossibile };
+
+    // Takes the mark (creating its file), trying again for at most attesaMs (-1: for as long as it takes) while
+    // another process holds it in a mode that excludes this one. Holders in this process never exclude each other.
+    Risposta prova(Modo modo, int attesaMs = 0);
+    // The same, true only when taken.
+    bool prendi(Modo modo, int attesaMs = 0) { return prova(modo, attesaMs) == Risposta::Preso; }
+    // Why the last prova() could not ask, in words (empty after any other answer).
+    const QString& causa() const { return causa_; }
     void rilascia();
     // Releases an exclusive mark and removes its file, so that nothing of it stays in the folder.
     void rilasciaERimuovi();
@@ -36,4 +49,5 @@ private:
     QString percorso_;
     Modo modo_ = Modo::Condiviso;
     bool preso_ = false;
+    QString causa_;
 };

@@ -1,5 +1,6 @@
 #include "schema/ControlloIndici.h"
 
+#include "data/PresaErogante.h"
 #include "data/Utilita.h"
 #include "platform/Avanzamento.h"
 #include "platform/Clessidra.h"
@@ -353,21 +354,25 @@ private:
     bool passoEseguito_[2] = {false, false};
     QString eroganteCorrente_;
     bool tuttiAggiornati_ = true;
-    // The marks of the employers whose archives the run has read, held shared to its end as an open employer's
-    // are (null: another clerk's operation held it, and the run left the employer alone).
-    std::map<int, std::unique_ptr<SegnoPresenza>> segni_;
+    // The holds of the employers whose archives the run has read, shared to its end as an open employer's are
+    // (null: the run left the employer alone).
+    std::map<int, std::unique_ptr<PresaErogante>> segni_;
 };
 
-// The employer's mark before the run's first read of its archives. One that another clerk's restore, deletion or
+// The employer's hold before the run's first read of its archives. One that another clerk's restore, deletion or
 // initialization holds is left to it at once, without the wait of an opening (a restore ends with its own check of
 // the employer, an initialization leaves current archives, a deletion none), and checked again at the next run.
+// A mark that could not be asked is nobody's: the clerk is told, since the check cannot run until it is mended.
 bool Esecuzione::segna(int codice)
 {
     auto [voce, nuova] = segni_.try_emplace(codice);
     if (nuova) {
-        auto segno = std::make_unique<SegnoPresenza>(SegnoErogante(static_cast<short>(codice)));
-        if (segno->prendi(SegnoPresenza::Modo::Condiviso))
-            voce->second = std::move(segno);
+        auto presa = std::make_unique<PresaErogante>(static_cast<short>(codice), PresaErogante::Modo::Condivisa,
+                                                     PresaErogante::Attesa::Subito);
+        if (presa->presa())
+            voce->second = std::move(presa);
+        else if (presa->risposta() == PresaErogante::Risposta::Impossibile)
+            Servizi::messaggi().avviso(presa->percheErogante(u"non è stato controllato"_s));
     }
     return voce->second != nullptr;
 }
@@ -683,9 +688,10 @@ bool Esecuzione::esegui()
     const bool arc04Aperta = cnARC04.aperta() || !cnARC04.percorso().isEmpty();
     // Only the connection closes: the current employer stays held here until it is open again, so that no other
     // clerk's restore or deletion of it runs under the check and the selector's employer is still open after it.
-    std::unique_ptr<SegnoPresenza> corrente;
+    std::unique_ptr<PresaErogante> corrente;
     if (EroganteAperto() > 0)
-        corrente = PrendiSegnoErogante(EroganteAperto(), SegnoPresenza::Modo::Condiviso);
+        corrente = std::make_unique<PresaErogante>(EroganteAperto(), PresaErogante::Modo::Condivisa,
+                                                   PresaErogante::Attesa::Subito);
     // Closing cannot fail.
     (void)ApriConnessioniERO(0);
     struct Fine {

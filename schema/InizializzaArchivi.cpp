@@ -3,6 +3,7 @@
 #include "data/Database.h"
 #include "data/GestioneFiles.h"
 #include "data/Ordinamenti.h"
+#include "data/PresaErogante.h"
 #include "data/ScritturaArchivi.h"
 #include "data/SegnaleInizializzazione.h"
 #include "data/Utilita.h"
@@ -646,8 +647,8 @@ Esito atterra(const QString& cartellaDati, const QString& cartellaCopie, const S
 Esito InizializzazioneArchivi::RicreaArchivi(short codErog)
 {
     // Held by the run already (a second holder in the same process); had here for a call of its own too.
-    EroganteEsclusivo segno(codErog);
-    if (!segno.preso())
+    const auto segno = PresaErogante::Esclusiva(codErog);
+    if (!segno.presa())
         return Esito::errore(segno.perche(u"inizializzazione non eseguita"_s), ErroreEroganteImpegnato);
     if (const Risultato<bool> presente = ErogantePresente(codErog); !presente)
         return presente.esito();
@@ -751,8 +752,10 @@ int InizializzazioneArchivi::ConcludiInterrotte(const QString& cartellaDati)
         if (cod <= 0)
             continue;
         // Held by a run that is alive, or by another start at the same work: left to it.
-        EroganteEsclusivo segno(static_cast<short>(cod), cartellaDati);
-        if (!segno.preso())
+        const auto segno = PresaErogante::Esclusiva(static_cast<short>(cod), cartellaDati);
+        if (segno.risposta() == PresaErogante::Risposta::Impossibile)
+            Servizi::messaggi().avviso(segno.perche(u"inizializzazione interrotta non conclusa"_s));
+        if (!segno.presa())
             continue;
         const QString nnn = codiceTre(cod);
         const SegnaleInizializzazione::Lettura l = SegnaleInizializzazione::Leggi(cartellaDati, cod);
@@ -888,8 +891,8 @@ Esito InizializzazioneArchivi::Esegui(Caselle caselle, const QString& elencoPerc
         };
         // Its boxes wait until its mark is let go; nobody has it open while its archives are rewritten.
         Servizi::MessaggiTrattenuti trattenuti;
-        EroganteEsclusivo segno(codice);
-        if (!segno.preso()) {
+        const auto segno = PresaErogante::Esclusiva(codice);
+        if (!segno.presa()) {
             Rifiuti << segno.perche(u"inizializzazione non eseguita"_s);
             saltato();
             continue;

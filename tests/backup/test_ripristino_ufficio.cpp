@@ -18,6 +18,7 @@
 #include "platform/SegnoPresenza.h"
 #include "schema/ControlloIndici.h"
 #include "schema/Inizializza.h"
+#include "schema/InizializzaArchivi.h"
 #include "shell/Avvio.h"
 #include "shell/Programma.h"
 #include "shell/frmMain.h"
@@ -2035,6 +2036,113 @@ TEST_F(OperazioniEsclusive, ANewYearsFolderIsNotWrittenOverOneInUse)
     EXPECT_EQ(diverso(contenutiDati(nuova), prima), "");
 
     concludiAltro(nuova);
+}
+
+// --- The employer deletion and duplication --------------------------------------------------------------------
+
+// An operation of the employer window on employer 1 whose restore on another computer was killed, or beside a clerk
+// who has it open: refused in the words the initialization gives, employer 1 as it was. The next start then puts
+// back the archives of an employer that is still listed, and nothing of an unlisted one is ever in the folder.
+struct CasoOperazioneErogante {
+    const char* nome;
+    Altro altro;
+    bool duplicazione;   // of 1 into 3, else the deletion of 1
+};
+
+class OperazioneEroganteEsclusiva : public OperazioniEsclusive,
+                                    public ::testing::WithParamInterface<CasoOperazioneErogante> {
+protected:
+    // The archives of the data folder whose employer the employers database does not list.
+    QStringList senzaErogante() const
+    {
+        const QStringList elencati = RigheQuery(dati(u"ArchErog.mdb"_s), u"SELECT Codice FROM AnaErog"_s);
+        QStringList orfani;
+        for (const QString& f : QDir(dirDati()).entryList({u"???ARC*.mdb"_s}, QDir::Files))
+            if (!elencati.contains(QString::number(f.left(3).toInt())))
+                orfani << f;
+        return orfani;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, OperazioneEroganteEsclusiva,
+    ::testing::Values(CasoOperazioneErogante{"deletionAfterAKilledRestore", Altro::RipristinoInterrotto, false},
+                      CasoOperazioneErogante{"duplicationAfterAKilledRestore", Altro::RipristinoInterrotto, true},
+                      CasoOperazioneErogante{"deletionBesideAClerk", Altro::Aperto, false}),
+    [](const ::testing::TestParamInfo<CasoOperazioneErogante>& i) { return std::string(i.param.nome); });
+
+TEST_P(OperazioneEroganteEsclusiva, IsRefusedAndTheNextStartBringsBackNothingOfAnUnlistedEmployer)
+{
+    const CasoOperazioneErogante& c = GetParam();
+    avviaAltro(c.altro);
+    const QMap<QString, QString> prima = erogante1(dirDati());
+
+    const Esito e = c.duplicazione ? OperazioniErogante::DuplicaErogante(cnErog, 1, 3, u"prova"_s, QDate(2026, 12, 14))
+                                   : OperazioniErogante::EliminaErogante(cnErog, 1);
+    EXPECT_FALSE(e);
+    if (!e) {
+        EXPECT_EQ(e.errore().numero, OperazioniErogante::ErroreInUso);
+    }
+    EXPECT_EQ(righe(e.descrizione()),
+              righe(perche(c.duplicazione ? u"duplicazione non eseguita"_s : u"eliminazione non eseguita"_s)));
+    EXPECT_EQ(diverso(erogante1(dirDati()), prima), "");
+    EXPECT_EQ(RigheQuery(dati(u"ArchErog.mdb"_s), u"SELECT Codice FROM AnaErog WHERE Codice = 3"_s), QStringList());
+
+    concludiAltro(dirDati());
+    EXPECT_EQ(senzaErogante(), QStringList());
+}
+
+// A mark that cannot be asked (a folder in its place, which no account can lock) is nobody's hold: every place that
+// holds employer 1 says so, naming the file and why, never another user, and nothing of employer 1 changes.
+TEST_F(OperazioniEsclusive, AMarkThatCannotBeAskedIsSaidAsSuchEverywhere)
+{
+    faiInsieme();
+    ApriConnessioniGEN(-1);
+    ASSERT_TRUE(QDir().mkdir(SegnoErogante(1)));
+    const QMap<QString, QString> prima = erogante1(dirDati());
+    const QString causa = u"Impossibile usare il file di segnalazione %1 dell'erogante 001: al suo posto c'è una "
+                          u"cartella. Controllare i permessi della cartella dei dati (ogni utente deve poter scrivere "
+                          u"i file che contiene) e riprovare.\n"_s.arg(QDir::toNativeSeparators(SegnoErogante(1)));
+    const struct Caso {
+        const char* nome;
+        std::function<QString()> esegui;   // the words said
+        QString detto;
+    } casi[] = {
+        {"opening",
+         [] {
+             CodErogConnesso = 1;
+             return ApriConnessioniERO(-1).descrizione();
+         },
+         u"L'erogante 001 non può essere aperto ora."_s},
+        {"deletion", [] { return OperazioniErogante::EliminaErogante(cnErog, 1).descrizione(); },
+         u"Eliminazione non eseguita."_s},
+        {"initialization", [] { return InizializzazioneArchivi::RicreaArchivi(1).descrizione(); },
+         u"Inizializzazione non eseguita."_s},
+        {"archiveOperation",
+         [] {
+             EXPECT_EQ(SegnoPerOperazione(1, u"Titolo"_s), nullptr);
+             return Fake::messaggi().ultimo();
+         },
+         u"L'erogante 001 non è stato elaborato."_s},
+        {"archiveCheck",
+         [] {
+             AggiornaVersioni::ControlloIndici(0, true, false);
+             return Fake::messaggi().testi().value(0);
+         },
+         u"L'erogante 001 non è stato controllato."_s},
+        {"restore",
+         [this] {
+             ripristina();
+             return Fake::messaggi().testi().value(0);
+         },
+         u"Ripristino non eseguito."_s},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        Fake::messaggi().mostrati.clear();
+        EXPECT_EQ(righe(c.esegui()), righe(causa + c.detto));
+        EXPECT_EQ(diverso(erogante1(dirDati()), prima), "");
+    }
 }
 
 } // namespace

@@ -260,7 +260,7 @@ TEST_P(SegnoOperazione, AnotherClerksRestoreOrDeletionIsRefusedAndTheOperationEn
     ASSERT_FALSE(dettoAltro.isEmpty()) << altro.readAll().toStdString();
     EXPECT_EQ(dettoAltro.first().toStdString(), "fallito") << righe(dettoAltro);
     const QRegularExpression rifiuto(
-        c.eliminazione ? u"^Erogante 0*%1 in uso da un altro utente: eliminazione non eseguita\\.$"_s.arg(c.erogante)
+        c.eliminazione ? u"^Erogante 0*%1 in uso da un altro utente: eliminazione non eseguita\\. "_s.arg(c.erogante)
                        : u"^Erogante %1 in uso da un altro utente: ripristino non eseguito\\. "_s.arg(
                            QString::number(c.erogante).rightJustified(3, u'0')));
     EXPECT_FALSE(dettoAltro.filter(rifiuto).isEmpty()) << righe(dettoAltro);

@@ -6,6 +6,7 @@
 #include "controls/CasellaIO.h"
 #include "controls/ColoriValidazione.h"
 #include "controls/IOSelErog.h"
+#include "data/AttesaArchivi.h"
 #include "data/BloccoRipristino.h"
 #include "data/Database.h"
 #include "data/GuardiaScritture.h"
@@ -25,13 +26,20 @@
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QThread>
 
+#include <cstdio>
+#include <memory>
 #include <optional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using Servizi::Risposta;
@@ -379,7 +387,8 @@ TEST_F(OperazioniErogante, AnEmployerOpenInAnotherClerksProgramIsNotDeleted)
     Fake::messaggi().rispondi(Risposta::Si);
     premi(3);
     ASSERT_EQ(Fake::messaggi().mostrati.size(), 2);
-    EXPECT_EQ(Fake::messaggi().ultimo(), u"Erogante 005 in uso da un altro utente: eliminazione non eseguita."_s);
+    EXPECT_EQ(Fake::messaggi().ultimo(), u"Erogante 005 in uso da un altro utente: eliminazione non eseguita. Gli altri "
+                                         u"utenti devono scegliere un altro erogante o chiudere il programma."_s);
     EXPECT_EQ(Fake::messaggi().mostrati.last().icona, Servizi::Icona::Avviso);
     EXPECT_EQ(stato(), prima);
 
@@ -640,7 +649,8 @@ TEST_P(OperazioniEroganteTenuto, IsRefusedAndNamedAndTouchesNothing)
     const QString rifiuto = c.ripristino
                                 ? GuardiaScritture::TestoRipristinoInCorso(tenuto, u"altro-pc"_s) + u"\n"_s
                                       + operazione.at(0).toUpper() + operazione.mid(1) + u" non eseguita."_s
-                                : u"Erogante %1 in uso da un altro utente: %2 non eseguita."_s.arg(codice, operazione);
+                                : u"Erogante %1 in uso da un altro utente: %2 non eseguita. Gli altri utenti devono "
+                                  u"scegliere un altro erogante o chiudere il programma."_s.arg(codice, operazione);
     QStringList detto = Fake::messaggi().testi();
     ASSERT_FALSE(detto.isEmpty());
     detto.removeFirst();   // the question: the deletion's, or that of the archives already under 012
@@ -722,4 +732,129 @@ TEST_F(OperazioniErogante, ADeletionKilledAnywhereLeavesTheEmployerWholeOrGone)
             EXPECT_TRUE(contenuto().isEmpty()) << punto.toStdString();
         }
     }
+}
+
+// A duplication in a process of its own (sorgente into destinazione of the data folder given): once it holds its
+// first employer it tells the other process and gives it a moment to take its own first one; says its result and
+// how long it took.
+TEST(FiglioDuplicazione, DISABLED_Duplica)
+{
+    DirDati = qEnvironmentVariable("VARNEL_PROVA_DATI");
+    const QString mio = qEnvironmentVariable("VARNEL_PROVA_PRESO");
+    const QString altro = qEnvironmentVariable("VARNEL_PROVA_ALTRO");
+    auto primo = std::make_shared<bool>(true);
+    PuntiControllo::Installa([mio, altro, primo](const QString& punto) {
+        if (punto != u"PresaErogante:presa"_s || !*primo)
+            return;
+        *primo = false;
+        Segnala(mio);
+        const QDeadlineTimer scadenza(1000);
+        while (!QFile::exists(altro) && !scadenza.hasExpired())
+            QThread::msleep(2);
+    });
+    const Connessione cn = ApriConnessione(QDir(DirDati).filePath(u"ArchErog.mdb"_s));
+    ASSERT_TRUE(cn.aperta());
+    QElapsedTimer tempo;
+    tempo.start();
+    const Esito e = OpErog::DuplicaErogante(cn, qEnvironmentVariableIntValue("VARNEL_PROVA_SORGENTE"),
+                                            qEnvironmentVariableIntValue("VARNEL_PROVA_DESTINAZIONE"), u"prova"_s,
+                                            QDate(2026, 3, 9));
+    std::printf("esito:%d:%ld:%lld\n", e ? 1 : 0, e ? 0L : e.errore().numero, static_cast<long long>(tempo.elapsed()));
+}
+
+// Two duplications over employers 5 and 7 in the opposite order, at the same moment in two processes, each holding
+// its first employer before the other asks for its own: the holds are taken in ascending code order, so neither
+// waits for the other past the usual wait. 5 into 7 is done; 7 into 5 finds no employer 7, or 5 already there, and
+// fails on its rows, never on a hold.
+TEST_F(OperazioniErogante, TwoOperationsOverTheSameEmployersInOppositeOrderDoNotWaitForEachOther)
+{
+    struct Figlio {
+        int sorgente, destinazione;
+        QString preso;
+        QProcess processo;
+    } figli[2];
+    figli[0].sorgente = figli[1].destinazione = 5;
+    figli[0].destinazione = figli[1].sorgente = 7;
+    for (int i = 0; i < 2; ++i) {
+        figli[i].preso = QDir(radice()).filePath(u"preso-%1"_s.arg(figli[i].sorgente));
+    }
+    for (int i = 0; i < 2; ++i) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        env.insert(u"VARNEL_PROVA_DATI"_s, dirDati());
+        env.insert(u"VARNEL_PROVA_SORGENTE"_s, QString::number(figli[i].sorgente));
+        env.insert(u"VARNEL_PROVA_DESTINAZIONE"_s, QString::number(figli[i].destinazione));
+        env.insert(u"VARNEL_PROVA_PRESO"_s, figli[i].preso);
+        env.insert(u"VARNEL_PROVA_ALTRO"_s, figli[1 - i].preso);
+        figli[i].processo.setProcessEnvironment(env);
+        figli[i].processo.setProcessChannelMode(QProcess::MergedChannels);
+    }
+    for (Figlio& f : figli)
+        f.processo.start(QCoreApplication::applicationFilePath(),
+                         {u"--gtest_also_run_disabled_tests"_s, u"--gtest_filter=FiglioDuplicazione.DISABLED_Duplica"_s});
+    QStringList esiti;
+    for (Figlio& f : figli) {
+        EXPECT_TRUE(f.processo.waitForFinished(60000));
+        const QString uscita = QString::fromLocal8Bit(f.processo.readAll());
+        const qsizetype i = uscita.indexOf(u"esito:"_s);
+        esiti << (i < 0 ? uscita : uscita.mid(i + 6).section(u'\n', 0, 0));
+    }
+    ASSERT_EQ(esiti.size(), 2);
+    const QStringList a = esiti[0].split(u':');
+    const QStringList b = esiti[1].split(u':');
+    ASSERT_EQ(a.size(), 3) << T(esiti[0]);
+    ASSERT_EQ(b.size(), 3) << T(esiti[1]);
+    EXPECT_EQ(a[0], u"1"_s) << T(esiti[0]);
+    EXPECT_EQ(b[0], u"0"_s) << T(esiti[1]);
+    EXPECT_NE(b[1].toLong(), OpErog::ErroreInUso) << T(esiti[1]);
+    EXPECT_LT(a[2].toLongLong(), AttesaArchivi::Attesa) << T(esiti[0]);
+    EXPECT_LT(b[2].toLongLong(), AttesaArchivi::Attesa) << T(esiti[1]);
+    EXPECT_EQ(riga(7).isEmpty(), false);
+    EXPECT_EQ(QDir(dirDati()).entryList({u"007ARC*.mdb"_s}).size(), QDir(dirDati()).entryList({u"005ARC*.mdb"_s}).size());
+}
+
+// Deletes employer 5 of the data folder given and says how it went.
+TEST(FiglioEliminazione, DISABLED_DiceEliminazione5)
+{
+    DirDati = qEnvironmentVariable("VARNEL_PROVA_DATI");
+    const Connessione cn = ApriConnessione(QDir(DirDati).filePath(u"ArchErog.mdb"_s));
+    ASSERT_TRUE(cn.aperta());
+    const Esito e = OpErog::EliminaErogante(cn, 5);
+    std::printf("esito:%s\n", e ? "eseguita" : qPrintable(e.descrizione()));
+}
+
+// Employer 5's mark left by a clerk's earlier program with his umask (0644), nobody holding it; another clerk, who
+// may write everything else of the data folder, deletes employer 5: refused in words that name the mark file and
+// the reason, not another user, and done once the office has made the file writable.
+TEST_F(OperazioniErogante, AMarkAnotherAccountCannotLockIsNotSaidAsAnotherUsersHold)
+{
+    const QString setpriv = QStandardPaths::findExecutable(u"setpriv"_s);
+    if (::geteuid() != 0 || setpriv.isEmpty())
+        GTEST_SKIP() << "servono root e setpriv per un processo di un altro utente";
+    const QString segno = SegnoErogante(5);
+    QFile vecchio(segno);
+    ASSERT_TRUE(vecchio.open(QIODevice::WriteOnly));
+    vecchio.close();
+    for (const QString& p : {radice(), dirDati()})
+        ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0777), 0);
+    for (const QString& f : QDir(dirDati()).entryList(QDir::Files | QDir::Hidden))
+        ASSERT_EQ(::chmod(QFile::encodeName(QDir(dirDati()).filePath(f)).constData(), 0666), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(segno).constData(), 0644), 0);
+    const auto eliminaComeAltro = [&] {
+        const EsitoFiglio figlio =
+            EseguiFiglio(u"FiglioEliminazione.DISABLED_DiceEliminazione5"_s, {{u"VARNEL_PROVA_DATI"_s, dirDati()}},
+                         {setpriv, u"--reuid=nobody"_s, u"--regid=nogroup"_s, u"--clear-groups"_s});
+        const qsizetype i = figlio.uscita.indexOf(u"esito:"_s);
+        return i < 0 ? figlio.uscita : figlio.uscita.mid(i + 6).section(u"\n["_s, 0, 0).trimmed();
+    };
+
+    EXPECT_EQ(T(eliminaComeAltro()),
+              T(u"Impossibile usare il file di segnalazione %1 dell'erogante 005: accesso negato. Controllare i "
+                u"permessi della cartella dei dati (ogni utente deve poter scrivere i file che contiene) e riprovare.\n"
+                u"Eliminazione non eseguita."_s.arg(QDir::toNativeSeparators(segno))));
+    EXPECT_FALSE(riga(5).isEmpty());
+
+    ASSERT_EQ(::chmod(QFile::encodeName(segno).constData(), 0666), 0);
+    EXPECT_EQ(T(eliminaComeAltro()), "eseguita");
+    EXPECT_EQ(riga(5), QString());
 }

@@ -6,8 +6,12 @@
 #include "support/Figlio.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 #include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -22,6 +26,17 @@ TEST(AltroProcessoSegno, DISABLED_Guarda)
     const bool esclusivo = segno.prendi(SegnoPresenza::Modo::Esclusivo);
     segno.rilascia();
     std::printf("visto:%d%d%d\n", tenuto, condiviso, esclusivo);
+}
+
+// The other process, under another account: the answer of a take in the mode asked, with its reason; kept in
+// the folder (let go without removing its file).
+TEST(AltroProcessoSegno, DISABLED_Prova)
+{
+    SegnoPresenza segno(qEnvironmentVariable("VARNEL_PROVA_SEGNO"));
+    const bool esclusivo = qEnvironmentVariable("VARNEL_PROVA_MODO") == u"esclusivo"_s;
+    const SegnoPresenza::Risposta r =
+        segno.prova(esclusivo ? SegnoPresenza::Modo::Esclusivo : SegnoPresenza::Modo::Condiviso);
+    std::printf("risposta:%d:%s\n", static_cast<int>(r), qPrintable(segno.causa()));
 }
 
 class SegnoPresenza_ : public AmbienteTest {
@@ -64,4 +79,51 @@ TEST_F(SegnoPresenza_, OtherProcessesSeeTheMarkAsLongAsOneHolderHereKeepsIt)
     esclusivo.rilasciaERimuovi();
     EXPECT_FALSE(QFile::exists(segno_));
     EXPECT_FALSE(SegnoPresenza::TenutoDaAltri(segno_));
+}
+
+// A mark file one account made with its usual umask, that nobody holds: another account that may write the folder
+// is kept out of it by nobody. Its exclusive take says it could not ask, and why, never that another holds it; once
+// the file is writable it is had. A mark this program makes is writable by every account whatever the umask.
+TEST_F(SegnoPresenza_, AMarkAnotherAccountCannotLockIsNobodysHold)
+{
+    const QString setpriv = QStandardPaths::findExecutable(u"setpriv"_s);
+    if (::geteuid() != 0 || setpriv.isEmpty())
+        GTEST_SKIP() << "servono root e setpriv per un processo di un altro utente";
+    ASSERT_EQ(::chmod(QFile::encodeName(radice()).constData(), 0777), 0);
+    const auto comeUtente = [&](const char* utente, const char* modo) {
+        const EsitoFiglio figlio = EseguiFiglio(
+            u"AltroProcessoSegno.DISABLED_Prova"_s, {{u"VARNEL_PROVA_SEGNO"_s, segno_}, {u"VARNEL_PROVA_MODO"_s, QString::fromLatin1(modo)}},
+            {setpriv, u"--reuid=%1"_s.arg(QString::fromLatin1(utente)), u"--regid=nogroup"_s, u"--clear-groups"_s,
+             u"/bin/sh"_s, u"-c"_s, u"umask 077; exec \"$@\""_s, u"sh"_s});
+        const qsizetype i = figlio.uscita.indexOf(u"risposta:"_s);
+        return i < 0 ? figlio.uscita : figlio.uscita.mid(i + 9).section(u'\n', 0, 0);
+    };
+    const QString preso = QString::number(static_cast<int>(SegnoPresenza::Risposta::Preso)) + u':';
+    const QString impossibile = QString::number(static_cast<int>(SegnoPresenza::Risposta::Impossibile)) + u':';
+
+    QFile vecchio(segno_);
+    ASSERT_TRUE(vecchio.open(QIODevice::WriteOnly));
+    vecchio.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(segno_).constData(), 0644), 0);
+    EXPECT_EQ(comeUtente("nobody", "esclusivo"), impossibile + u"accesso negato"_s);
+    EXPECT_EQ(comeUtente("nobody", "condiviso"), preso);
+    ASSERT_EQ(::chmod(QFile::encodeName(segno_).constData(), 0666), 0);
+    EXPECT_EQ(comeUtente("nobody", "esclusivo"), preso);
+
+    // Made by one account under umask 077, then taken exclusive by another.
+    ASSERT_TRUE(QFile::remove(segno_));
+    EXPECT_EQ(comeUtente("nobody", "esclusivo"), preso);
+    struct stat st = {};
+    ASSERT_EQ(::stat(QFile::encodeName(segno_).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666u);
+    EXPECT_EQ(comeUtente("daemon", "esclusivo"), preso);
+}
+
+// A mark that cannot be made (its folder missing) is not another's either.
+TEST_F(SegnoPresenza_, AMarkThatCannotBeMadeIsNotHeld)
+{
+    SegnoPresenza segno(percorso(u"manca/.Erogante-005.lck"_s));
+    EXPECT_EQ(segno.prova(SegnoPresenza::Modo::Esclusivo, 200), SegnoPresenza::Risposta::Impossibile);
+    EXPECT_EQ(segno.causa(), u"la cartella non esiste"_s);
+    EXPECT_FALSE(segno.preso());
 }
