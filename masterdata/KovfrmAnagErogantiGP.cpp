@@ -675,7 +675,7 @@ void KovfrmAnagErogantiGP::EliminazioneErogante()
     }
     ConcludiOperazione([c] { return OperazioniErogante::EliminaErogante(cnErog, c); },
                        u"Errore nella cancellazione dell'erogante!"_s, uno == EroganteUno::Corrente ? 1 : 0,
-                       u"Eliminazione codice %1 eseguita"_s.arg(c), ripreso);
+                       u"Eliminazione codice %1 eseguita"_s.arg(c, 3, 10, QChar(u'0')), ripreso);
 }
 
 void KovfrmAnagErogantiGP::DuplicazioneErogante()
