@@ -292,7 +292,8 @@ KovfrmAnagErogantiGP::~KovfrmAnagErogantiGP() { Form_Unload(); }
 void KovfrmAnagErogantiGP::Form_Load()
 {
     caricata_ = true;
-    Servizi::finestraPrincipale().mostraMenuLaterale(false);
+    // It follows the picker: only the side menu is kept from the clerk.
+    ApriFinestraDati(BloccoFinestra{.erogante = false, .selettori = false, .menu = true, .conta = false});
     sstab1_->setCurrentIndex(0);
 }
 
@@ -310,8 +311,7 @@ void KovfrmAnagErogantiGP::Form_Unload()
     if (!caricata_ || scaricata_)
         return;
     scaricata_ = true;
-    if (FinestreDatiAperte <= 0)
-        Servizi::finestraPrincipale().mostraMenuLaterale(true);
+    ChiudiFinestraDati(BloccoFinestra{.erogante = false, .selettori = false, .menu = true, .conta = false});
 }
 
 void KovfrmAnagErogantiGP::closeEvent(QCloseEvent* evento)
