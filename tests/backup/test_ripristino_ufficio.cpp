@@ -1973,8 +1973,8 @@ TEST_P(InizializzazioneEsclusiva, LeavesTheHeldEmployerAsItWasNamesItAndDoesTheO
 
 // --- The year-end reset ---------------------------------------------------------------------------------------
 
-// The reset of employer 1 while the other program holds it: refused in words that say why, nothing of it changed
-// and its archive 24 not moved aside.
+// The reset of employers 1 and 2 while the other program holds employer 1: refused as a whole in words that say why,
+// nothing of either changed and neither archive 24 moved aside, employer 2's no more than the held one's.
 struct CasoAzzeramento {
     const char* nome;
     Altro altro;
@@ -1990,12 +1990,14 @@ INSTANTIATE_TEST_SUITE_P(Casi, AzzeramentoEsclusivo,
 TEST_P(AzzeramentoEsclusivo, IsRefusedInClearWordsAndMovesNothing)
 {
     ASSERT_TRUE(CopiaArchivioModello(1, 24));
+    ASSERT_TRUE(CopiaArchivioModello(2, 24));
     avviaAltro(GetParam().altro);
     const QMap<QString, QString> prima = erogante1(dirDati());
+    const QMap<QString, QString> prima2 = contenutiDati(dirDati());
 
     StatoOperazioniArchivi s;
     s.TipoOperazione = AzzeramentoAnno;
-    s.LeggiElencoErog(u"001"_s);
+    s.LeggiElencoErog(u"001002"_s);
     ProgressoFinto avanzamento;
     ContestoOperazione contesto{s, avanzamento};
     Fake::messaggi().mostrati.clear();
@@ -2004,14 +2006,20 @@ TEST_P(AzzeramentoEsclusivo, IsRefusedInClearWordsAndMovesNothing)
     EXPECT_EQ(righe(Fake::messaggi().ultimo()), righe(perche(u"azzeramento non eseguito"_s)));
     EXPECT_EQ(diverso(erogante1(dirDati()), prima), "");
     EXPECT_TRUE(QFileInfo::exists(dati(u"001ARC24.mdb"_s)));
+    QMap<QString, QString> dopo2 = contenutiDati(dirDati()), attesi2 = prima2;
+    for (QMap<QString, QString>* m : {&dopo2, &attesi2})
+        m->removeIf([](const auto& voce) { return !voce.key().startsWith(u"002"_s); });
+    EXPECT_EQ(diverso(dopo2, attesi2), "");
+    EXPECT_TRUE(QFileInfo::exists(dati(u"002ARC24.mdb"_s)));
 
     concludiAltro(dirDati());
 }
 
 // --- The new year's folder ------------------------------------------------------------------------------------
 
-// The new year's folder made again over one where a clerk already works on employer 1: nothing of it is replaced,
-// and the clerk's later save is in his archive.
+// The new year's folder made again over one where a clerk already works on employer 1: refused as a whole, nothing
+// of it is replaced, employer 2's files (changed in the source since) no more than the held one's, and the clerk's
+// later save is in his archive.
 TEST_F(OperazioniEsclusive, ANewYearsFolderIsNotWrittenOverOneInUse)
 {
     StatoOperazioniArchivi s;
@@ -2022,6 +2030,12 @@ TEST_F(OperazioniEsclusive, ANewYearsFolderIsNotWrittenOverOneInUse)
     ASSERT_TRUE(CartelleAnno::CreaNuovaCartella(s, avanzamento, nuova, true));
     avviaAltro(Altro::Aperto, nuova);
     const QMap<QString, QString> prima = contenutiDati(nuova);
+    {
+        Connessione cn = ApriConnessione(PercorsoArchivio(2, 4));
+        ASSERT_TRUE(cn.esegui(u"INSERT INTO AnaDP (CodDipendente, cogd, Flst) VALUES (150, 'Nuovo', -1)"_s));
+        cn.chiudi();
+    }
+    ASSERT_NE(impronta(PercorsoArchivio(2, 4)), impronta(QDir(nuova).filePath(u"002ARC04.mdb"_s)));
 
     Fake::messaggi().mostrati.clear();
     Fake::messaggi().rispondi(Servizi::Risposta::Si);
