@@ -43,16 +43,7 @@ bool FinestraDatiPresenze::caricaUnaVolta()
 void FinestraDatiPresenze::iniziaCaricamento(const QString& titolo, Blocco blocco)
 {
     blocco_ = blocco;
-    Incrementa(FinestreDatiAperte);
-    const Servizi::FinestraPrincipale& principale = Servizi::finestraPrincipale();
-    if (blocco == Blocco::Barre) {
-        if (QWidget* selettori = principale.barraSelettori())
-            selettori->setEnabled(false);
-        if (QWidget* laterale = principale.barraLaterale())
-            laterale->setVisible(false);
-    } else {
-        Servizi::finestraPrincipale().abilitaSelettoreErogante(false);
-    }
+    ApriFinestraDati(bloccoPrincipale());
     setWindowTitle(titolo);
 }
 
@@ -104,16 +95,16 @@ void FinestraDatiPresenze::Form_Unload()
         return;
     scaricata_ = true;
     scarica();
-    ChiudiFinestraDati();
-    if (blocco_ == Blocco::Barre && FinestreDatiAperte < 1) {
-        const Servizi::FinestraPrincipale& principale = Servizi::finestraPrincipale();
-        if (QWidget* selettori = principale.barraSelettori())
-            selettori->setEnabled(true);
-        if (QWidget* laterale = principale.barraLaterale())
-            laterale->setVisible(true);
-    }
+    ChiudiFinestraDati(bloccoPrincipale());
     cursoreNormale();
     attivata_ = false;
+}
+
+BloccoFinestra FinestraDatiPresenze::bloccoPrincipale() const
+{
+    // The windows of a month keep the employer and the period as they are, and the side menu hidden.
+    return blocco_ == Blocco::Barre ? BloccoFinestra{.erogante = true, .selettori = true, .menu = true}
+                                    : BloccoFinestra{};
 }
 
 void FinestraDatiPresenze::cursoreNormale()

@@ -8,6 +8,7 @@
 
 #include "data/EditorGriglia.h"
 #include "data/EditorGrigliaVista.h"
+#include "data/Utilita.h"
 #include "platform/LavoroInSospeso.h"
 
 #include <QPointer>
@@ -101,6 +102,8 @@ protected:
     void closeEvent(QCloseEvent* evento) override;
 
 private:
+    BloccoFinestra bloccoPrincipale() const;
+
     QVBoxLayout* corpo_ = nullptr;
     Blocco blocco_ = Blocco::Erogante;
     bool attivata_ = false;

@@ -100,10 +100,8 @@ bool KovFrmCauPre::ApriEditor() const { return editor_->apriEditor(); }
 bool KovFrmCauPre::Form_Load()
 {
     caricata_ = true;
-    Incrementa(FinestreDatiAperte);
-    Servizi::finestraPrincipale().abilitaSelettoreErogante(false);
+    ApriFinestraDati(BloccoFinestra{.erogante = true, .selettori = false, .menu = true});
     Servizi::FinestraPrincipale& principale = Servizi::finestraPrincipale();
-    principale.mostraMenuLaterale(false);
     setWindowTitle(u"Tabella Causali Presenze"_s);
 
     if (const std::optional<int> erogante = principale.erogante())
@@ -128,9 +126,7 @@ void KovFrmCauPre::Form_Unload()
     if (!caricata_ || scaricata_)
         return;
     scaricata_ = true;
-    ChiudiFinestraDati();
-    if (FinestreDatiAperte <= 0)
-        Servizi::finestraPrincipale().mostraMenuLaterale(true);
+    ChiudiFinestraDati(BloccoFinestra{.erogante = true, .selettori = false, .menu = true});
 }
 
 void KovFrmCauPre::closeEvent(QCloseEvent* evento)

@@ -288,8 +288,7 @@ KovFrmDuplica::KovFrmDuplica()
 
 void KovFrmDuplica::Form_Load()
 {
-    Incrementa(FinestreDatiAperte);
-    Servizi::finestraPrincipale().abilitaSelettoreErogante(false);
+    ApriFinestraDati(BloccoFinestra{});
     CopyEla->setVisible(true);
 }
 

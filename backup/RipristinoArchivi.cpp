@@ -939,6 +939,8 @@ bool Corsa::scriviSegnale()
     }
     seg.precedente = segnalePrecedente;
     seg.toccati = 0;
+    // Named to the clerks of the other computers while the run, interrupted, may still hold the employers database.
+    seg.computer = BloccoRipristino::NomeComputer();
     if (perso())
         return rinuncia(Errore{});
     if (!SegnaleRipristino::Scrivi(segnale, SegnaleRipristino::Testo(seg)))
@@ -1138,6 +1140,10 @@ struct Ripresa {
     int& annullati;
     Segnale seg;
     QString nnn;
+    // The other computer whose restore held the lock before this start took it over, if any.
+    QString computerPrecedente;
+    // Where the archives this start met held or unreadable go, when asked.
+    QStringList* nonDisponibili = nullptr;
 
 private:
     QString completa();
@@ -1147,12 +1153,18 @@ private:
     std::optional<QString> rimettiArchivi();
     QString concludiAnnullo();
 
+    // A frozen restore is guessed at only where a restore's lock named another computer: any program may hold an
+    // archive.
     QString daTenere(const QString& vivo) const
     {
+        if (nonDisponibili)
+            nonDisponibili->append(vivo);
+        const QString forse = computerPrecedente.isEmpty()
+                                  ? QString()
+                                  : u" (un ripristino fermo sul computer %1?)"_s.arg(computerPrecedente);
         return u"Il ripristino interrotto dell'erogante %1 non può ancora essere annullato: l'archivio %2 è in uso da "
-               u"un altro programma (un ripristino fermo su un altro computer?). Sarà annullato a un prossimo avvio; "
-               u"fino ad allora i dati dell'erogante non possono essere modificati."_s.arg(nnn,
-                                                                                           QFileInfo(vivo).fileName());
+               u"un altro programma%3. Sarà annullato a un prossimo avvio; fino ad allora i dati dell'erogante non "
+               u"possono essere modificati."_s.arg(nnn, QFileInfo(vivo).fileName(), forse);
     }
     QString daRitentare() const
     {
@@ -1198,6 +1210,8 @@ QString Ripresa::completa()
 // the employer, until a start reads the seal.
 QString Ripresa::nonAncora(const SegnaleRipristino::LetturaSigillo& lettura) const
 {
+    if (nonDisponibili)
+        nonDisponibili->append(QDir(cartellaDati).filePath(u"ArchErog.mdb"_s));
     return u"Il ripristino interrotto dell'erogante %1 non può essere concluso ora: %2, e senza leggerlo non si può "
            u"sapere se il ripristino era arrivato alla fine. Sarà annullato o completato a un prossimo avvio; fino ad "
            u"allora i dati dell'erogante non possono essere modificati."_s.arg(nnn, lettura.causa);
@@ -1374,7 +1388,7 @@ void sottoBlocco(const QString& cartellaDati, int cod, F fai)
 
 } // namespace
 
-int AnnullaRipristiniInterrotti(const QString& cartellaDati, QList<int>* completati)
+int AnnullaRipristiniInterrotti(const QString& cartellaDati, QList<int>* completati, QStringList* nonDisponibili)
 {
     int annullati = 0;
     const QDir dati(cartellaDati);
@@ -1404,6 +1418,9 @@ int AnnullaRipristiniInterrotti(const QString& cartellaDati, QList<int>* complet
         // at work on it. One whose holder is dead (killed, its computer crashed or frozen past the limit) is
         // taken over.
         auto blocco = std::make_unique<BloccoRipristino>(cartellaDati, cod);
+        QString precedente = BloccoRipristino::Stato(cartellaDati, cod).computer;
+        if (precedente == BloccoRipristino::NomeComputer())
+            precedente.clear();
         switch (blocco->prendi()) {
         case BloccoRipristino::Presa::Presa: break;
         case BloccoRipristino::Presa::Occupato:
@@ -1413,8 +1430,10 @@ int AnnullaRipristiniInterrotti(const QString& cartellaDati, QList<int>* complet
             Servizi::messaggi().avviso(testoBloccoImpossibile(cod, *blocco));
             continue;
         }
-        if (const QString testo = Ripresa(cartellaDati, cod, std::move(blocco), completati, annullati).tratta();
-            !testo.isEmpty())
+        Ripresa ripresa(cartellaDati, cod, std::move(blocco), completati, annullati);
+        ripresa.computerPrecedente = precedente;
+        ripresa.nonDisponibili = nonDisponibili;
+        if (const QString testo = ripresa.tratta(); !testo.isEmpty())
             Servizi::messaggi().avviso(testo);
     }
     // A marker half written belongs to a run killed before it wrote anything.

@@ -17,6 +17,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -65,7 +66,25 @@ int chiudi(sqlite3_file* f)
     sqlite3_free(r(f));
     return rc;
 }
-int leggi(sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return m(f)->xRead(r(f), b, n, o); }
+// Tests: the name of a file whose every read fails as a disk's or a share's would.
+std::atomic<bool> letturaGuasta{false};
+std::mutex mutexLetturaGuasta;
+QByteArray nomeLetturaGuasta;
+
+bool letturaGuastaDi(const char* nome)
+{
+    if (!letturaGuasta.load() || !nome)
+        return false;
+    const std::lock_guard<std::mutex> blocco(mutexLetturaGuasta);
+    return QByteArray(nome).endsWith(nomeLetturaGuasta);
+}
+
+int leggi(sqlite3_file* f, void* b, int n, sqlite3_int64 o)
+{
+    if (letturaGuastaDi(di(f)->nome))
+        return SQLITE_IOERR_READ;
+    return m(f)->xRead(r(f), b, n, o);
+}
 int scrivi(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) { return m(f)->xWrite(r(f), b, n, o); }
 int tronca(sqlite3_file* f, sqlite3_int64 n) { return m(f)->xTruncate(r(f), n); }
 int sincronizza(sqlite3_file* f, int flag) { return m(f)->xSync(r(f), flag); }
@@ -207,6 +226,13 @@ int eliminaFile(sqlite3_vfs* vfs, const char* nome, int sinc)
 }
 
 } // namespace
+
+void SimulaErroreLettura(const QString& nome)
+{
+    const std::lock_guard<std::mutex> blocco(mutexLetturaGuasta);
+    nomeLetturaGuasta = '/' + QFile::encodeName(nome);
+    letturaGuasta.store(!nome.isEmpty());
+}
 
 void Prepara()
 {

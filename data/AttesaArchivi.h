@@ -28,6 +28,9 @@ void Installa(sqlite3* db);
 void Azzera();
 QString UltimoOccupato();
 
+// Tests: every read of a file of that name (in any folder) fails with SQLite's I/O error; empty: none.
+void SimulaErroreLettura(const QString& nome);
+
 // The mark of a compaction of the archive, beside it.
 QString SegnoCompattazione(const QString& archivio);
 // The notice of a wait for another clerk's compaction of the archive.

@@ -204,9 +204,12 @@ extern QString PathARC04, PathARC05, PathARC06, PathARC07, PathARC08, PathARC09,
 // -1 opens, 0 closes.
 void ApriConnessioniGEN(short modo);
 // -1 on a damaged ArchErog.mdb repairs it first; one that cannot be repaired is kept as it is and left unopened,
-// with one message, which ArchivioErogantiGuasto() then gives (empty while the file is usable or closed).
+// with one message, which ArchivioErogantiGuasto() then gives (empty while the file is usable or closed). One the
+// system cannot read (an I/O error) is neither repaired nor opened, and said as an error of reading
+// (ArchivioErogantiIlleggibile() true).
 void ApriConnessioneErog(short modo);
 QString ArchivioErogantiGuasto();
+bool ArchivioErogantiIlleggibile();
 // -1 opens the archives of employer CodErogConnesso, holding its mark (SegnoErogante) shared while they are open;
 // the mark is had, within the busy timeout, before the one of the employer open until then is let go. When another
 // clerk's operation holds it (a restore, a deletion) nothing changes: the employer open before, if any, stays open

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sqlite3.h>
+
 #include <filesystem>
 #include <system_error>
 
@@ -65,15 +67,35 @@ bool CopiaSicura(const QString& sorgente, const QString& destinazione, QString* 
     return true;
 }
 
-StatoDatabase VerificaDatabase(const QString& percorso)
+namespace {
+
+// SQLite's I/O errors, also as extended codes, say nothing of the file's content.
+bool erroreDiLettura(const Errore& errore)
+{
+    return (errore.numero & 0xFF) == SQLITE_IOERR || errore.descrizione.contains(u"disk I/O error"_s);
+}
+
+} // namespace
+
+StatoDatabase VerificaDatabase(const QString& percorso, QString* causa)
 {
     Errore err;
     Connessione cn = ApriConnessione(percorso, &err);
-    if (!cn.aperta())
+    const auto illeggibile = [&](const Errore& e) {
+        if (causa)
+            *causa = e.descrizione;
+        return StatoDatabase::Illeggibile;
+    };
+    if (!cn.aperta()) {
+        if (erroreDiLettura(err))
+            return illeggibile(err);
         return err.descrizione.contains(u"locked"_s) ? StatoDatabase::Occupato : StatoDatabase::Danneggiato;
+    }
     bool ok = false;
     auto rs = GetADOrs(u"PRAGMA integrity_check"_s, cn, &ok);
     if (!ok) {
+        if (erroreDiLettura(rs.esito().errore()))
+            return illeggibile(rs.esito().errore());
         const QString testo = rs.descrizione();
         return testo.contains(u"locked"_s) || testo.contains(u"busy"_s) ? StatoDatabase::Occupato
                                                                            : StatoDatabase::Danneggiato;

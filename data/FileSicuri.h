@@ -18,9 +18,10 @@ bool ScriviSuDisco(const QString& percorso);
 // Flushes a folder's entries to disk, so that the files just made in it are found after a power cut.
 bool ScriviCartellaSuDisco(const QString& cartella);
 
-// A database is sound when it opens and its integrity check answers "ok". A busy file is not damaged.
-enum class StatoDatabase { Sano, Danneggiato, Occupato };
-StatoDatabase VerificaDatabase(const QString& percorso);
+// A database is sound when it opens and its integrity check answers "ok". A busy file is not damaged, nor is one
+// the system could not read (an I/O error of the disk or the share: Illeggibile, its reason in `causa`).
+enum class StatoDatabase { Sano, Danneggiato, Occupato, Illeggibile };
+StatoDatabase VerificaDatabase(const QString& percorso, QString* causa = nullptr);
 
 // VACUUM INTO a new file, then checks the copy. The source is only read; a copy that is not sound is removed.
 Esito CompattaIn(const QString& sorgente, const QString& destinazione);

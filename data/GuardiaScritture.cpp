@@ -265,18 +265,38 @@ QString TestoArchivioDelRipristino(const QString& archivio)
     } else {
         return {};
     }
+    const bool archivioEroganti = eroganteDi(archivio) == 0;
+    QString interrotto;
     for (const int cod : std::as_const(codici)) {
         {
             QMutexLocker blocco(&mutex());
             if (esenti().contains(chiaveEsenzione(cartella, cod)))
                 continue;
         }
-        if (const BloccoRipristino::Titolare t = BloccoRipristino::Stato(cartella, cod);
-            t.vivo && !t.computer.isEmpty())
+        const BloccoRipristino::Titolare t = BloccoRipristino::Stato(cartella, cod);
+        if (t.vivo && !t.computer.isEmpty())
             return u"Ripristino dell'erogante %1 in corso sul computer %2: l'archivio %3 è in uso fino al termine del "
                    u"ripristino."_s.arg(codice(cod), t.computer, info.fileName());
+        // A whole run interrupted inside its merge (frozen, and taken over or past its limit) may still hold the
+        // employers database for as long as its computer stays frozen: no short wait is promised.
+        if (!archivioEroganti || t.vivo || !interrotto.isEmpty())
+            continue;
+        if (const SegnaleRipristino::Segnale seg = SegnaleRipristino::Leggi(cartella, cod);
+            seg.valido && !seg.sigillo.isEmpty())
+            interrotto = TestoArchivioErogantiInterrotto(cod, t.computer.isEmpty() ? seg.computer : t.computer);
     }
-    return {};
+    return interrotto;
+}
+
+QString TestoArchivioErogantiInterrotto(int codErog, const QString& computer)
+{
+    if (computer.isEmpty())
+        return u"Il ripristino dell'erogante %1 interrotto su un altro computer non è concluso e potrebbe tenere "
+               u"occupato l'archivio degli eroganti (ArchErog.mdb): chiudere il programma su quel computer o "
+               u"riavviarlo, poi avviare di nuovo il programma."_s.arg(codice(codErog));
+    return u"Il ripristino dell'erogante %1 interrotto sul computer %2 non è concluso e potrebbe tenere occupato "
+           u"l'archivio degli eroganti (ArchErog.mdb): chiudere il programma sul computer %2 o riavviare quel "
+           u"computer, poi avviare di nuovo il programma."_s.arg(codice(codErog), computer);
 }
 
 QString TestoEroganteBloccato(int codErog)

@@ -44,7 +44,12 @@ QString TestoEroganteBloccato(int codErog);
 // the employers database while a restore's marker stands beside it with such a lock. They name the archive, the
 // restore and its computer, and promise no short wait: a restore whose computer froze holds it for as long as that
 // computer stays frozen. Empty for any other archive or holder, this process's own restores included.
+// The employers database held while a whole restore's marker stands without a live lock (a run frozen in its merge
+// and taken over, or past its limit) gets TestoArchivioErogantiInterrotto: it may be that run that holds it.
 QString TestoArchivioDelRipristino(const QString& archivio);
+// The restore of the employer interrupted on that computer (empty: not known) may hold the employers database: what
+// the clerk can do.
+QString TestoArchivioErogantiInterrotto(int codErog, const QString& computer);
 
 // Before a transaction begins: waits, at most the busy timeout, while a restore runs on an archive the
 // connection holds, so that a save beside a restore waits for it as for any busy archive.

@@ -140,6 +140,8 @@ Segnale Analizza(const QString& cartellaDati, const QString& nnn, const QByteArr
                 return seg;
         } else if (chiave == u"controlliFalliti"_s) {
             seg.controlliFalliti = valore.toInt();
+        } else if (chiave == u"computer"_s) {
+            seg.computer = valore;
         } else
             return seg;
     }
@@ -253,6 +255,8 @@ QByteArray Testo(const Segnale& s)
         righe << u"danneggiata="_s + s.danneggiata;
     if (s.controlliFalliti > 0)
         righe << u"controlliFalliti="_s + QString::number(s.controlliFalliti);
+    if (!s.computer.isEmpty())
+        righe << u"computer="_s + s.computer;
     const QByteArray corpo = righe.join(u'\n').toUtf8() + '\n';
     return ChiaveImpronta + improntaDi(corpo) + '\n' + corpo;
 }

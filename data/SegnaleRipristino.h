@@ -41,6 +41,7 @@ struct Segnale {
         precedente;        // the marker this restore found (an employer not whole before it), written back by its undo
     QString danneggiata;   // a safety copy a start found damaged: the undo cannot run
     int controlliFalliti = 0;   // archive checks of a completion that failed
+    QString computer;           // the computer the restore ran on, as its lock named it (none in an older marker)
     bool valido = false;
 };
 

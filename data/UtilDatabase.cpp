@@ -67,6 +67,12 @@ QString& archivioErogantiGuasto()
     return *testo;
 }
 
+bool& archivioErogantiIlleggibile()
+{
+    static bool illeggibile = false;
+    return illeggibile;
+}
+
 // A repair refused for lack of room, with its figures in MB: the need rounded up and the room free rounded down,
 // and a need that was not met never shown as no more than the room free.
 QString testoSpazioRiparazione(const QString& archivio, const SpazioRiparazione& spazio)
@@ -109,6 +115,7 @@ void ApriConnessioneErog(short modo)
         cnErog.chiudi();
         cnErog = Connessione();
         archivioErogantiGuasto().clear();
+        archivioErogantiIlleggibile() = false;
         return;
     }
     if (modo != -1)
@@ -116,9 +123,30 @@ void ApriConnessioneErog(short modo)
     PathArchErog = nellaCartella(DirDati, u"ArchErog.mdb"_s);
     PathTab = nelProgramma(u"TirvoTab.mdb"_s);
     archivioErogantiGuasto().clear();
+    archivioErogantiIlleggibile() = false;
 
-    // Repair only a file that is there and really damaged; a busy one is left alone.
-    if (Esiste(PathArchErog) && VerificaDatabase(PathArchErog) == StatoDatabase::Danneggiato) {
+    if (!Esiste(PathArchErog)) {
+        // The check of the data folder has named the folder and the file; a command that needs an employer says it
+        // again, never as a raw error of the connection.
+        archivioErogantiGuasto() =
+            u"Il file %1 non esiste o non è disponibile: nessun erogante può essere aperto.\n\nScegliere la cartella "
+            "dei dati in File > Opzioni, oppure verificare la corretta connessione alla rete."_s.arg(PathArchErog);
+        return;
+    }
+    // Repair only a file that is really damaged; a busy one is left alone, and so is one the system could not read:
+    // nothing was found damaged in it.
+    QString causa;
+    const StatoDatabase stato = VerificaDatabase(PathArchErog, &causa);
+    if (stato == StatoDatabase::Illeggibile) {
+        archivioErogantiGuasto() =
+            u"Impossibile leggere l'archivio degli eroganti %1 (%2): il file non è stato modificato.\n\nVerificare "
+            "la connessione alla cartella condivisa o il disco che la contiene, poi avviare di nuovo il "
+            "programma."_s.arg(PathArchErog, causa);
+        archivioErogantiIlleggibile() = true;
+        Servizi::messaggi().errore(archivioErogantiGuasto());
+        return;
+    }
+    if (stato == StatoDatabase::Danneggiato) {
         Clessidra clessidra;
         Servizi::finestraPrincipale().messaggioStato(u"Ripristino database in corso. Attendere ..."_s);
         const QString copia = PathArchErog.left(PathArchErog.size() - 1) + u'x';
@@ -152,6 +180,8 @@ void ApriConnessioneErog(short modo)
 }
 
 QString ArchivioErogantiGuasto() { return archivioErogantiGuasto(); }
+
+bool ArchivioErogantiIlleggibile() { return archivioErogantiIlleggibile(); }
 
 QString PercorsoArchivio(int codErog, int numero)
 {
@@ -377,8 +407,16 @@ QString ControllaDirDati(const QString& registrata, bool& valido)
     } else {
         valido = false;
         DirDatiDefault = false;
-        Servizi::messaggi().errore(
-            u"La cartella %1 non contiene dati validi!\n\nVerrà avviata la funzione di impostazione."_s.arg(ripiego));
+        // The clerk chose the recorded folder, never the fallback: both are named, with the file that is missing.
+        if (!cartella.isEmpty() && QFileInfo(mancante).fileName() == u"ArchErog.mdb"_s)
+            Servizi::messaggi().errore(
+                u"La cartella %1 non contiene dati validi!\nIl file %2 non esiste o non è disponibile.\nNemmeno la "
+                "cartella %3 contiene dati validi.\n\nVerrà avviata la funzione di impostazione."_s.arg(
+                    cartella, mancante, ripiego));
+        else
+            Servizi::messaggi().errore(
+                u"La cartella %1 non contiene dati validi!\n\nVerrà avviata la funzione di impostazione."_s.arg(
+                    ripiego));
     }
     return ripiego;
 }

@@ -8,9 +8,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
+#include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -261,13 +264,75 @@ void MostraErrore(short modo, const Errore& errore, const std::optional<QString>
 
 // --- Open data windows ---------------------------------------------------------------------------------------
 
-void ChiudiFinestraDati()
+namespace {
+
+// What the counted data windows open now have locked, given back when the last of them closes; and how many
+// windows that are not counted (they follow the picker) keep the side menu hidden.
+bool selettoriBloccati = false;
+bool menuNascosto = false;
+int menuNascostoFuoriConto = 0;
+
+void bloccaSelettori(bool bloccati)
 {
+    if (QWidget* barra = Servizi::finestraPrincipale().barraSelettori())
+        barra->setEnabled(!bloccati);
+}
+
+} // namespace
+
+void ApriFinestraDati(const BloccoFinestra& blocco)
+{
+    Servizi::FinestraPrincipale& principale = Servizi::finestraPrincipale();
+    if (blocco.conta) {
+        // None counted is open: nothing is locked on their behalf (a count a test set by hand included).
+        if (FinestreDatiAperte <= 0) {
+            FinestreDatiAperte = 0;
+            selettoriBloccati = menuNascosto = false;
+        }
+        Incrementa(FinestreDatiAperte);
+        selettoriBloccati = selettoriBloccati || blocco.selettori;
+        menuNascosto = menuNascosto || blocco.menu;
+    } else if (blocco.menu) {
+        ++menuNascostoFuoriConto;
+    }
+    if (blocco.erogante)
+        principale.abilitaSelettoreErogante(false);
+    if (blocco.selettori)
+        bloccaSelettori(true);
+    if (blocco.menu)
+        principale.mostraMenuLaterale(false);
+}
+
+void ChiudiFinestraDati(const BloccoFinestra& blocco)
+{
+    Servizi::FinestraPrincipale& principale = Servizi::finestraPrincipale();
+    if (!blocco.conta) {
+        if (blocco.menu) {
+            menuNascostoFuoriConto = std::max(menuNascostoFuoriConto - 1, 0);
+            if (FinestreDatiAperte <= 0 && menuNascostoFuoriConto == 0)
+                principale.mostraMenuLaterale(true);
+        }
+        return;
+    }
     Decrementa(FinestreDatiAperte);
     if (FinestreDatiAperte > 0)
         return;
-    Servizi::finestraPrincipale().abilitaSelettoreErogante(true);
+    // The last one: whichever of them locked what, and in whatever order they closed, all of it comes back.
     FinestreDatiAperte = 0;
+    principale.abilitaSelettoreErogante(true);
+    if (std::exchange(selettoriBloccati, false))
+        bloccaSelettori(false);
+    if (std::exchange(menuNascosto, false) && menuNascostoFuoriConto == 0)
+        principale.mostraMenuLaterale(true);
+}
+
+void ChiudiFinestraDati() { ChiudiFinestraDati(BloccoFinestra{}); }
+
+void AzzeraFinestreDati()
+{
+    FinestreDatiAperte = 0;
+    selettoriBloccati = menuNascosto = false;
+    menuNascostoFuoriConto = 0;
 }
 
 bool ConsentiAbbandono(const QString& titolo, const std::function<bool()>& salva)

@@ -98,8 +98,24 @@ QString TestoMostraErrore(short modo, const Errore& errore, const std::optional<
 
 // Data windows that lock the employer choice add one when they load.
 extern short FinestreDatiAperte;
+// What a window open over the main window keeps from the clerk there while it is open: the employer picker, the
+// whole bar of the pickers (employer and period), the side menu. `conta`: counted among the open data windows.
+struct BloccoFinestra {
+    bool erogante = true;
+    bool selettori = false;
+    bool menu = false;
+    bool conta = true;
+};
+// The one place that decides what the main window locks: a window calls ApriFinestraDati as it loads and
+// ChiudiFinestraDati with the same lock as it unloads, whatever the order beside the others. What the counted
+// windows lock stays locked while any of them is open and comes back, all of it, when the last one closes; the side
+// menu stays hidden while a window that is not counted still asks for it.
+void ApriFinestraDati(const BloccoFinestra& blocco);
+void ChiudiFinestraDati(const BloccoFinestra& blocco);
 // One data window closes: at 0 or below the main window's employer selector is enabled again.
 void ChiudiFinestraDati();
+// Tests: no window open, nothing locked.
+void AzzeraFinestreDati();
 // Before a data window drops unsaved work (closing, showing another record): "I dati sono stati modificati."
 // and "Salvare le modifiche?" with Yes, No and Cancel, titled with the window's caption. Yes runs the window's
 // own save; true when the window may go on: No, or Yes with a save that succeeded.

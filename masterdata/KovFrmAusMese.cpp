@@ -80,8 +80,7 @@ void KovFrmAusMese::Form_Load()
 {
     caricata_ = true;
     // The employer cannot change while the window is open: it offers no requery.
-    Incrementa(FinestreDatiAperte);
-    Servizi::finestraPrincipale().abilitaSelettoreErogante(false);
+    ApriFinestraDati(BloccoFinestra{});
     CaricaAusMese();
     setWindowTitle(u"Ausiliaria Mese "_s + Servizi::finestraPrincipale().titoloErogante());
     stato_->giornoZeroAmmesso = false;

@@ -147,8 +147,7 @@ void KovFrmCampiDP::Form_Load()
 {
     caricata_ = true;
     // The employer cannot change under the window.
-    Incrementa(FinestreDatiAperte);
-    Servizi::finestraPrincipale().abilitaSelettoreErogante(false);
+    ApriFinestraDati(BloccoFinestra{});
     for (QTableWidget* griglia : Grid_) {
         const QSignalBlocker blocco(griglia);
         for (int r = 0; r < griglia->rowCount(); ++r)

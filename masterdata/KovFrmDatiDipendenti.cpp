@@ -280,9 +280,7 @@ void KovFrmDatiDipendenti::Init(qint32 codice)
 
 void KovFrmDatiDipendenti::carica()
 {
-    Incrementa(FinestreDatiAperte);
-    Servizi::finestraPrincipale().abilitaSelettoreErogante(false);
-    Servizi::finestraPrincipale().mostraMenuLaterale(false);
+    ApriFinestraDati(BloccoFinestra{.erogante = true, .selettori = false, .menu = true});
     // The first pick calls Form_Requery, which waits for the activation.
     if (const Esito e = SelDip->Init(cnARC04, this, false); !e)
         MostraErrore(0, e.errore());
@@ -414,9 +412,7 @@ void KovFrmDatiDipendenti::scarica()
     scaricata_ = true;
     if (istanza_ == this)
         istanza_ = nullptr;
-    ChiudiFinestraDati();
-    if (FinestreDatiAperte <= 0)
-        Servizi::finestraPrincipale().mostraMenuLaterale(true);
+    ChiudiFinestraDati(BloccoFinestra{.erogante = true, .selettori = false, .menu = true});
     cn05_.chiudi();
     cn05_ = Connessione();
     Attivata = false;

@@ -162,8 +162,7 @@ void KovFrmMultiIns::Init(short Tipo, bool Elaborazione)
     }
     caricata_ = true;
     dati_ = InsPersonalizzato(Tipo);
-    Incrementa(FinestreDatiAperte);
-    Servizi::finestraPrincipale().abilitaSelettoreErogante(false);
+    ApriFinestraDati(BloccoFinestra{});
     if (principale.areaFinestre()) {
         principale.mostraFiglia(this, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint)->showMaximized();
     } else {

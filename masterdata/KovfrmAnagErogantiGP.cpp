@@ -292,7 +292,8 @@ KovfrmAnagErogantiGP::~KovfrmAnagErogantiGP() { Form_Unload(); }
 void KovfrmAnagErogantiGP::Form_Load()
 {
     caricata_ = true;
-    Servizi::finestraPrincipale().mostraMenuLaterale(false);
+    // It follows the picker: only the side menu is kept from the clerk.
+    ApriFinestraDati(BloccoFinestra{.erogante = false, .selettori = false, .menu = true, .conta = false});
     sstab1_->setCurrentIndex(0);
 }
 
@@ -310,8 +311,7 @@ void KovfrmAnagErogantiGP::Form_Unload()
     if (!caricata_ || scaricata_)
         return;
     scaricata_ = true;
-    if (FinestreDatiAperte <= 0)
-        Servizi::finestraPrincipale().mostraMenuLaterale(true);
+    ChiudiFinestraDati(BloccoFinestra{.erogante = false, .selettori = false, .menu = true, .conta = false});
 }
 
 void KovfrmAnagErogantiGP::closeEvent(QCloseEvent* evento)
@@ -676,7 +676,7 @@ void KovfrmAnagErogantiGP::EliminazioneErogante()
     }
     ConcludiOperazione([c] { return OperazioniErogante::EliminaErogante(cnErog, c); },
                        u"Errore nella cancellazione dell'erogante!"_s, uno == EroganteUno::Corrente ? 1 : 0,
-                       u"Eliminazione codice %1 eseguita"_s.arg(c), ripreso);
+                       u"Eliminazione codice %1 eseguita"_s.arg(c, 3, 10, QChar(u'0')), ripreso);
 }
 
 void KovfrmAnagErogantiGP::DuplicazioneErogante()

@@ -7,6 +7,7 @@
 
 #include <QList>
 
+#include <functional>
 #include <memory>
 
 namespace Servizi {
@@ -25,6 +26,20 @@ public:
 private:
     class Raccolta;
     std::unique_ptr<Raccolta> raccolta_;
+};
+
+// While one lives, the plain boxes `scarta` answers true for are not shown: what the program has already told the
+// clerk in other words. Questions are always asked.
+class MessaggiFiltrati {
+public:
+    explicit MessaggiFiltrati(std::function<bool(const Messaggio&)> scarta);
+    ~MessaggiFiltrati();
+    MessaggiFiltrati(const MessaggiFiltrati&) = delete;
+    MessaggiFiltrati& operator=(const MessaggiFiltrati&) = delete;
+
+private:
+    class Filtro;
+    std::unique_ptr<Filtro> filtro_;
 };
 
 } // namespace Servizi

@@ -96,6 +96,33 @@ QList<Messaggio> MessaggiTrattenuti::prendi()
     raccolta_->attiva = false;
     return std::exchange(raccolta_->tenuti, {});
 }
+class MessaggiFiltrati::Filtro final : public Messaggi {
+public:
+    Risposta mostra(const Messaggio& messaggio) override
+    {
+        if (messaggio.pulsanti == Pulsanti::Ok && scarta && scarta(messaggio))
+            return Risposta::Ok;
+        return precedente ? precedente->mostra(messaggio)
+                          : servizio<Messaggi, MessaggiQt>(registro().messaggi).mostra(messaggio);
+    }
+
+    Messaggi* precedente = nullptr;
+    std::function<bool(const Messaggio&)> scarta;
+};
+
+MessaggiFiltrati::MessaggiFiltrati(std::function<bool(const Messaggio&)> scarta) : filtro_(std::make_unique<Filtro>())
+{
+    filtro_->scarta = std::move(scarta);
+    filtro_->precedente = registro().trattenuti;
+    registro().trattenuti = filtro_.get();
+}
+
+MessaggiFiltrati::~MessaggiFiltrati()
+{
+    if (registro().trattenuti == filtro_.get())
+        registro().trattenuti = filtro_->precedente;
+}
+
 AttesaAltrui& attesaAltrui() { return servizio<AttesaAltrui, AttesaAltruiQt>(registro().attesaAltrui); }
 Dialoghi& dialoghi() { return servizio<Dialoghi, DialoghiQt>(registro().dialoghi); }
 Impostazioni& impostazioni()

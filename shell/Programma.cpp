@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 #include "data/Opzioni.h"
+#include "platform/MessaggiTrattenuti.h"
 #include "platform/Percorsi.h"
 #include "platform/Servizi.h"
 #include "platform/ServiziQt.h"
@@ -24,6 +25,10 @@ std::unique_ptr<frmMain> AvviaFinestraPrincipale(const RigaComando& riga)
     RegistraAzioniMenu();
     InstallaAnteprima();
     auto finestra = std::make_unique<frmMain>();
+    // What the look at the restores has said of an archive held or unreadable is not said again by the rest of the
+    // start.
+    const Servizi::MessaggiFiltrati giaDetti(
+        [&finestra](const Servizi::Messaggio& m) { return finestra->giaDettoAllAvvio(m); });
     finestra->Carica();
     finestra->RipristinaPosizione();
     finestra->showMaximized();

@@ -23,6 +23,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDir>
+#include <QFileInfo>
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
@@ -297,7 +298,8 @@ void frmMain::Carica()
     QList<Servizi::Messaggio> detti;
     {
         Servizi::MessaggiTrattenuti trattenuti;
-        AnnullaRipristiniInterrotti(DirDati, &completati);
+        nonDisponibiliAllAvvio_.clear();
+        AnnullaRipristiniInterrotti(DirDati, &completati, &nonDisponibiliAllAvvio_);
         // An initialization "Totale" cut short after it decided: landed whole before anything opens the employer.
         InizializzazioneArchivi::ConcludiInterrotte(DirDati);
         detti = trattenuti.prendi();
@@ -317,6 +319,18 @@ void frmMain::Carica()
     rinviaRifiuto_ = false;
     selPeriodo_->Init();
     MostraPercorsoDati();
+}
+
+bool frmMain::giaDettoAllAvvio(const Servizi::Messaggio& messaggio) const
+{
+    for (const QString& archivio : nonDisponibiliAllAvvio_) {
+        if (messaggio.testo == TestoArchivioOccupato(archivio))
+            return true;
+        if (QFileInfo(archivio).fileName().compare(u"ArchErog.mdb"_s, Qt::CaseInsensitive) == 0
+            && ArchivioErogantiIlleggibile() && messaggio.testo == ArchivioErogantiGuasto())
+            return true;
+    }
+    return false;
 }
 
 void frmMain::CaricaEroganti(bool cartellaCambiata)
@@ -414,8 +428,15 @@ void frmMain::ImpostaErogante(const RigaComando& riga)
     const QString rinviato = std::exchange(rifiutoRinviato_, QString());
     const int rifiutato = std::exchange(codiceRifiutato_, 0);
     const QStringList detti = std::exchange(dettiAllAvvio_, {});
-    const auto diciRinviato = [&rinviato, &detti] {
-        if (!rinviato.isEmpty() && !detti.contains(rinviato))
+    // An employer whose interrupted restore the look has said it cannot undo yet, for an archive held: the same
+    // cause keeps it from being opened.
+    bool dettoDallaRipresa = false;
+    for (const QString& archivio : std::as_const(nonDisponibiliAllAvvio_))
+        dettoDallaRipresa = dettoDallaRipresa
+                            || QFileInfo(archivio).fileName().startsWith(
+                                u"%1ARC"_s.arg(rifiutato, 3, 10, QChar(u'0')), Qt::CaseInsensitive);
+    const auto diciRinviato = [&rinviato, &detti, dettoDallaRipresa] {
+        if (!rinviato.isEmpty() && !detti.contains(rinviato) && !dettoDallaRipresa)
             Servizi::messaggi().avviso(rinviato);
     };
     // Without the employers database there is no employer to open; its own message has been given.
@@ -661,7 +682,7 @@ void frmMain::esegui(const QString& array, int indice)
     const auto a = azioni().value(chiave(array, indice));
     if (!a)
         return;
-    // An employers database left damaged: what needs an employer says why there is none.
+    // An employers database left damaged, unreadable or missing: what needs an employer says why there is none.
     if (const QString guasto = ArchivioErogantiGuasto(); !guasto.isEmpty() && !senzaErogante(array, indice)) {
         Servizi::messaggi().errore(guasto);
         return;

@@ -58,6 +58,9 @@ public:
     // The load: side menu, connections, data folder (the options dialog when the search rejects it),
     // employers database, selectors, status bar.
     void Carica();
+    // A box of the start that says again what the load's look at the restores' markers has said of an archive it
+    // met held or unreadable: one box for one cause.
+    bool giaDettoAllAvvio(const Servizi::Messaggio& messaggio) const;
     // Status panel 3 from DirDati, and the red warning while DirDati is the default folder.
     void MostraPercorsoDati();
     // Loads the employer selector from the employers connection. Its first load, and a reload after the data
@@ -170,6 +173,8 @@ private:
     int codiceRifiutato_ = 0;
     // What the load's look at the restores' markers said: a refusal of its pick in the same words is not repeated.
     QStringList dettiAllAvvio_;
+    // The archives that look met held or could not read.
+    QStringList nonDisponibiliAllAvvio_;
     QLabel* pannelli_[4] = {};
     QLabel* bollino_ = nullptr;
     QLabel* logo_ = nullptr;

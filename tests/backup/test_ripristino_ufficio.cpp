@@ -8,6 +8,7 @@
 #include "backup/CartelleAnno.h"
 #include "controls/IOSelErog.h"
 #include "controls/IOSelezione.h"
+#include "data/AttesaArchivi.h"
 #include "data/BloccoRipristino.h"
 #include "data/GuardiaScritture.h"
 #include "data/ScritturaArchivi.h"
@@ -1590,9 +1591,9 @@ TEST_P(AnnulloCompleto, PutsBackEveryArchiveThatExistedOrSaysWhichIsNot)
         if (c.tenuto) {
             EXPECT_EQ(righe(detti),
                       righe(QStringList{u"Il ripristino interrotto dell'erogante 001 non può ancora essere annullato: "
-                                        u"l'archivio 001ARC07.mdb è in uso da un altro programma (un ripristino fermo "
-                                        u"su un altro computer?). Sarà annullato a un prossimo avvio; fino ad allora i "
-                                        u"dati dell'erogante non possono essere modificati."_s}));
+                                        u"l'archivio 001ARC07.mdb è in uso da un altro programma. Sarà annullato a un "
+                                        u"prossimo avvio; fino ad allora i dati dell'erogante non possono essere "
+                                        u"modificati."_s}));
         } else {
             EXPECT_EQ(righe(detti), righe(QStringList{annullato}));
         }
@@ -1713,6 +1714,137 @@ TEST_P(ArchivioDelRipristino, IsSaidOnceAndInTheRestoresWords)
     ::kill(static_cast<pid_t>(altro.processId()), SIGCONT);
     ASSERT_TRUE(attendiFine(altro));
     EXPECT_EQ(contenuto(esito).split('\n').value(0), "riuscito") << contenuto(esito).data();
+}
+
+// A start beside an interrupted restore that it cannot conclude now says so in one box, naming the cause once: the
+// rest of the start does not say again that the archive is busy, nor call an unreadable employers database damaged.
+// A frozen restore is guessed at only where a restore's lock named another computer. While the restore frozen in its
+// merge may still hold the employers database, a save into it names that restore, its computer and what to do,
+// with no promise of a short wait. A data folder that has lost its employers database is named with the file.
+struct CasoUnaCausa {
+    const char* nome;
+    enum Tipo {
+        UnioneFerma,                // frozen inside its merge's commit on another computer, taken over by a start here
+        ScritturaFerma,             // frozen inside an archive's write on another computer, past its limit
+        ErogantiIlleggibile,        // killed after its merge here; every read of the employers database fails
+        SenzaErogantiIlleggibile,   // no restore; every read of the employers database fails
+        ErogantiMancante            // killed at its second archive here; the employers database renamed away
+    } tipo;
+};
+
+class UnaCausa : public ConProgramma, public ::testing::WithParamInterface<CasoUnaCausa> {
+protected:
+    void TearDown() override
+    {
+        AttesaArchivi::SimulaErroreLettura({});
+        if (altro_.state() != QProcess::NotRunning) {
+            ::kill(static_cast<pid_t>(altro_.processId()), SIGCONT);
+            attendiFine(altro_);
+        }
+        ConProgramma::TearDown();
+    }
+    QProcess altro_;
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, UnaCausa,
+    ::testing::Values(CasoUnaCausa{"employersDatabaseHeldByARestoreFrozenInItsMerge", CasoUnaCausa::UnioneFerma},
+                      CasoUnaCausa{"anArchiveHeldByARestoreFrozenInItsWrite", CasoUnaCausa::ScritturaFerma},
+                      CasoUnaCausa{"anUnreadableEmployersDatabase", CasoUnaCausa::ErogantiIlleggibile},
+                      CasoUnaCausa{"anUnreadableEmployersDatabaseWithoutARestore",
+                                   CasoUnaCausa::SenzaErogantiIlleggibile},
+                      CasoUnaCausa{"aDataFolderThatLostItsEmployersDatabase", CasoUnaCausa::ErogantiMancante}),
+    [](const ::testing::TestParamInfo<CasoUnaCausa>& i) { return std::string(i.param.nome); });
+
+TEST_P(UnaCausa, IsSaidInOneBoxInWordsTheClerkCanActOn)
+{
+    const CasoUnaCausa& c = GetParam();
+    faiInsieme();
+    cambiaDopoInsieme();
+    ApriConnessioneErog(0);
+    const QString erog = dati(u"ArchErog.mdb"_s);
+    const QString fermo = percorso(u"fermo"_s);
+    const auto sospeso = [&](const char* punto) {
+        avviaSuComputer(altro_, AltroPc, u"FiglioUfficio.DISABLED_Ripristina"_s,
+                        variabili(percorso(u"esito"_s), {{u"VARNEL_PROVA_SOSPENDI"_s, QString::fromLatin1(punto)},
+                                                         {u"VARNEL_PROVA_FERMO"_s, fermo}}),
+                        radice());
+        ASSERT_TRUE(AttendiSegnale(fermo)) << altro_.readAll().toStdString();
+        oltreIlLimite();
+    };
+    QStringList attesi;
+    switch (c.tipo) {
+    case CasoUnaCausa::UnioneFerma:
+        sospeso("Ripristino:confermaUnione:1");
+        attesi << testoNonConcluso(u"l'archivio eroganti (ArchErog.mdb) è in uso da un altro programma"_s);
+        // The start that takes it over says why it cannot conclude it, rightly.
+        ASSERT_EQ(righe(avvio()), righe(attesi));
+        break;
+    case CasoUnaCausa::ScritturaFerma:
+        sospeso("ScritturaArchivio:sincronia:2");
+        attesi << u"Il ripristino interrotto dell'erogante 001 non può ancora essere annullato: l'archivio "
+                  u"001ARC04.mdb è in uso da un altro programma (un ripristino fermo sul computer %1?). Sarà annullato "
+                  u"a un prossimo avvio; fino ad allora i dati dell'erogante non possono essere modificati."_s.arg(
+                      AltroPc.nome);
+        break;
+    case CasoUnaCausa::ErogantiIlleggibile: {
+        const EsitoFiglio figlio = ripristinoUcciso(u"Ripristino:unito:1"_s);
+        ASSERT_TRUE(figlio.ucciso) << figlio.uscita.toStdString();
+        AttesaArchivi::SimulaErroreLettura(u"ArchErog.mdb"_s);
+        attesi << testoNonConcluso(u"l'archivio eroganti (ArchErog.mdb) non è leggibile (disk I/O error)"_s);
+        break;
+    }
+    case CasoUnaCausa::SenzaErogantiIlleggibile: AttesaArchivi::SimulaErroreLettura(u"ArchErog.mdb"_s); break;
+    case CasoUnaCausa::ErogantiMancante: {
+        const EsitoFiglio figlio = ripristinoUcciso(u"Ripristino:archivio:2"_s);
+        ASSERT_TRUE(figlio.ucciso) << figlio.uscita.toStdString();
+        ASSERT_TRUE(QFile::rename(erog, percorso(u"ArchErog-altrove.mdb"_s)));
+        attesi << u"La cartella %1 non contiene dati validi!\nIl file %2 non esiste o non è disponibile.\nNemmeno la "
+                  u"cartella %3 contiene dati validi.\n\nVerrà avviata la funzione di impostazione."_s.arg(
+                      dirDati(), erog, QDir(cartellaProgramma()).filePath(u"2026"_s));
+        break;
+    }
+    }
+    const QByteArray segnale = contenuto(dati(u"RipristinoInCorso-001.txt"_s));
+
+    Fake::messaggi().mostrati.clear();
+    {
+        // The set-up function the start opens for a folder without data: closed unchanged.
+        std::optional<PilotaOpzioni> pilota;
+        if (c.tipo == CasoUnaCausa::ErogantiMancante)
+            pilota.emplace(QList<PilotaOpzioni::Passo>{[](KovFrmOptions& d) {
+                auto* ok = trova<QPushButton>(&d, u"cmdOK"_s);
+                ok->setFocus();
+                QTest::keyClick(ok, Qt::Key_Space);
+            }});
+        principale = AvviaFinestraPrincipale(AnalizzaRigaComando({u"varnel"_s}));
+        QApplication::processEvents();
+    }
+    const QStringList detti = Fake::messaggi().testi();
+    if (c.tipo == CasoUnaCausa::SenzaErogantiIlleggibile) {
+        ASSERT_EQ(detti.size(), 1) << righe(detti);
+        EXPECT_TRUE(detti.first().startsWith(u"Impossibile leggere l'archivio degli eroganti %1 ("_s.arg(erog))
+                    && detti.first().contains(u"disk I/O error"_s)
+                    && detti.first().contains(u"Verificare la connessione alla cartella condivisa o il disco"_s))
+            << righe(detti);
+    } else {
+        EXPECT_EQ(righe(detti), righe(attesi));
+    }
+    EXPECT_EQ(righe(detti).find("qualche istante"), std::string::npos) << righe(detti);
+    EXPECT_EQ(righe(detti).find("danneggiato"), std::string::npos) << righe(detti);
+    EXPECT_EQ(righe(detti).find("GetADOcn"), std::string::npos) << righe(detti);
+    // Nothing of the restore was decided.
+    EXPECT_EQ(contenuto(dati(u"RipristinoInCorso-001.txt"_s)), segnale);
+
+    if (c.tipo == CasoUnaCausa::UnioneFerma) {
+        // A save into the employers database meanwhile names the restore that may hold it.
+        const Esito e = cnErog.esegui(u"INSERT INTO MemoEMENS (Codice) VALUES (2)"_s);
+        ASSERT_FALSE(e);
+        EXPECT_EQ(righe(TestoMostraErrore(0, e.errore())),
+                  righe(u"Il ripristino dell'erogante 001 interrotto sul computer %1 non è concluso e potrebbe tenere "
+                        u"occupato l'archivio degli eroganti (ArchErog.mdb): chiudere il programma sul computer %1 o "
+                        u"riavviare quel computer, poi avviare di nuovo il programma."_s.arg(AltroPc.nome)));
+    }
 }
 
 // --- Operations that rewrite an employer's archives beside another computer -----------------------------------
@@ -1978,8 +2110,8 @@ TEST_P(InizializzazioneEsclusiva, LeavesTheHeldEmployerAsItWasNamesItAndDoesTheO
 
 // --- The year-end reset ---------------------------------------------------------------------------------------
 
-// The reset of employer 1 while the other program holds it: refused in words that say why, nothing of it changed
-// and its archive 24 not moved aside.
+// The reset of employers 1 and 2 while the other program holds employer 1: refused as a whole in words that say why,
+// nothing of either changed and neither archive 24 moved aside, employer 2's no more than the held one's.
 struct CasoAzzeramento {
     const char* nome;
     Altro altro;
@@ -1995,12 +2127,14 @@ INSTANTIATE_TEST_SUITE_P(Casi, AzzeramentoEsclusivo,
 TEST_P(AzzeramentoEsclusivo, IsRefusedInClearWordsAndMovesNothing)
 {
     ASSERT_TRUE(CopiaArchivioModello(1, 24));
+    ASSERT_TRUE(CopiaArchivioModello(2, 24));
     avviaAltro(GetParam().altro);
     const QMap<QString, QString> prima = erogante1(dirDati());
+    const QMap<QString, QString> prima2 = contenutiDati(dirDati());
 
     StatoOperazioniArchivi s;
     s.TipoOperazione = AzzeramentoAnno;
-    s.LeggiElencoErog(u"001"_s);
+    s.LeggiElencoErog(u"001002"_s);
     ProgressoFinto avanzamento;
     ContestoOperazione contesto{s, avanzamento};
     Fake::messaggi().mostrati.clear();
@@ -2009,14 +2143,20 @@ TEST_P(AzzeramentoEsclusivo, IsRefusedInClearWordsAndMovesNothing)
     EXPECT_EQ(righe(Fake::messaggi().ultimo()), righe(perche(u"azzeramento non eseguito"_s)));
     EXPECT_EQ(diverso(erogante1(dirDati()), prima), "");
     EXPECT_TRUE(QFileInfo::exists(dati(u"001ARC24.mdb"_s)));
+    QMap<QString, QString> dopo2 = contenutiDati(dirDati()), attesi2 = prima2;
+    for (QMap<QString, QString>* m : {&dopo2, &attesi2})
+        m->removeIf([](const auto& voce) { return !voce.key().startsWith(u"002"_s); });
+    EXPECT_EQ(diverso(dopo2, attesi2), "");
+    EXPECT_TRUE(QFileInfo::exists(dati(u"002ARC24.mdb"_s)));
 
     concludiAltro(dirDati());
 }
 
 // --- The new year's folder ------------------------------------------------------------------------------------
 
-// The new year's folder made again over one where a clerk already works on employer 1: nothing of it is replaced,
-// and the clerk's later save is in his archive.
+// The new year's folder made again over one where a clerk already works on employer 1: refused as a whole, nothing
+// of it is replaced, employer 2's files (changed in the source since) no more than the held one's, and the clerk's
+// later save is in his archive.
 TEST_F(OperazioniEsclusive, ANewYearsFolderIsNotWrittenOverOneInUse)
 {
     StatoOperazioniArchivi s;
@@ -2027,6 +2167,12 @@ TEST_F(OperazioniEsclusive, ANewYearsFolderIsNotWrittenOverOneInUse)
     ASSERT_TRUE(CartelleAnno::CreaNuovaCartella(s, avanzamento, nuova, true));
     avviaAltro(Altro::Aperto, nuova);
     const QMap<QString, QString> prima = contenutiDati(nuova);
+    {
+        Connessione cn = ApriConnessione(PercorsoArchivio(2, 4));
+        ASSERT_TRUE(cn.esegui(u"INSERT INTO AnaDP (CodDipendente, cogd, Flst) VALUES (150, 'Nuovo', -1)"_s));
+        cn.chiudi();
+    }
+    ASSERT_NE(impronta(PercorsoArchivio(2, 4)), impronta(QDir(nuova).filePath(u"002ARC04.mdb"_s)));
 
     Fake::messaggi().mostrati.clear();
     Fake::messaggi().rispondi(Servizi::Risposta::Si);

@@ -1088,8 +1088,11 @@ TEST_F(Database_, CercaDirDati)
     EXPECT_EQ(CercaDirDati(1, valido), ripiego);
     EXPECT_FALSE(valido);
     EXPECT_FALSE(DirDatiDefault);
-    EXPECT_EQ(Fake::messaggi().ultimo(), u"La cartella "_s + ripiego
-                                             + u" non contiene dati validi!\n\nVerrà avviata la funzione di impostazione."_s);
+    // The recorded folder is named with the file it lacks, beside the fallback.
+    EXPECT_EQ(Fake::messaggi().ultimo(),
+              u"La cartella %1 non contiene dati validi!\nIl file %2 non esiste o non è disponibile.\nNemmeno la "
+              u"cartella %3 contiene dati validi.\n\nVerrà avviata la funzione di impostazione."_s.arg(
+                  registrata, QDir(registrata).filePath(u"ArchErog.mdb"_s), ripiego));
 }
 
 TEST_F(Database_, ArchiveSetCreationAndDeletion)

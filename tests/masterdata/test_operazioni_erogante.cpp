@@ -226,7 +226,7 @@ TEST_F(OperazioniErogante, DeletionAskedNoChangesNothingYesRemovesTheWholeEmploy
     EXPECT_EQ(principale_->SelErog()->CodErogante(), 1);
     EXPECT_EQ(codiceMostrato(), u"1"_s);
     EXPECT_FALSE(trova<QPushButton>(finestra_, u"cmdPulsanti(3)"_s)->isEnabled());
-    EXPECT_EQ(testoStato(), u"Eliminazione codice 12 eseguita"_s);
+    EXPECT_EQ(testoStato(), u"Eliminazione codice 012 eseguita"_s);
     EXPECT_EQ(Fake::messaggi().mostrati.size(), 2);
 }
 
@@ -400,7 +400,7 @@ TEST_F(OperazioniErogante, AnEmployerOpenInAnotherClerksProgramIsNotDeleted)
     premi(3);
     EXPECT_EQ(riga(5), QString());
     EXPECT_EQ(QDir(dirDati()).entryList({u"005*"_s}), QStringList());
-    EXPECT_EQ(testoStato(), u"Eliminazione codice 5 eseguita"_s);
+    EXPECT_EQ(testoStato(), u"Eliminazione codice 005 eseguita"_s);
 }
 
 // Another clerk's operation on employer 1 (a restore or a deletion holds its mark exclusive) until it is killed.
@@ -470,7 +470,7 @@ TEST_F(OperazioniErogante, CreationAndDeletionDoNotGoOnWhileEmployerOneIsHeldEls
     Fake::messaggi().rispondi(Risposta::Si);
     premi(3);
     EXPECT_EQ(riga(5), QString());
-    EXPECT_EQ(testoStato(), u"Eliminazione codice 5 eseguita"_s);
+    EXPECT_EQ(testoStato(), u"Eliminazione codice 005 eseguita"_s);
     EXPECT_EQ(EroganteAperto(), 1);
 }
 
@@ -530,7 +530,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasoSenzaUno{"Creation", 2, u"003"_s, {}, u"Creazione codice 3 eseguita"_s, 3},
         // Its archives are there (a data folder holds them): the clerk agrees to their replacement.
         CasoSenzaUno{"CreationOfEmployerOne", 2, u"001"_s, {Risposta::Si}, u"Creazione codice 1 eseguita"_s, 1},
-        CasoSenzaUno{"DeletionOfTheCurrentEmployer", 3, {}, {Risposta::Si}, u"Eliminazione codice 2 eseguita"_s, -1}),
+        CasoSenzaUno{"DeletionOfTheCurrentEmployer", 3, {}, {Risposta::Si}, u"Eliminazione codice 002 eseguita"_s, -1}),
     [](const ::testing::TestParamInfo<CasoSenzaUno>& i) { return std::string(i.param.nome); });
 
 // Another program on the same data folder, which it reaches through a link from a program folder of its own, holds

@@ -50,7 +50,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString Rifiuto = u" non contiene dati validi!\n\nVerrà avviata la funzione di impostazione."_s;
+// A start on a recorded folder without its employers database: that folder and the file are named, beside the
+// fallback that has no data either.
+QString RifiutoAvvio(const QString& registrata, const QString& ripiego)
+{
+    return u"La cartella %1 non contiene dati validi!\nIl file %2 non esiste o non è disponibile.\nNemmeno la "
+           u"cartella %3"_s.arg(registrata, QDir(registrata).filePath(u"ArchErog.mdb"_s), ripiego)
+           + u" contiene dati validi.\n\nVerrà avviata la funzione di impostazione."_s;
+}
 
 // The refusal of a folder picked in the dialog: it names that folder and the first file it lacks.
 QString RifiutoScelta(const QString& cartella, const QString& file)
@@ -900,7 +907,8 @@ TEST_F(PercorsoOpzioni_, AtStartUpTheDefaultFolderShowsTheRedWarningToo)
 {
     ASSERT_TRUE(copiaFile(dirDati(), QDir(cartellaProgramma()).filePath(u"2026"_s)));
     ApriConnessioniGEN(-1);
-    registraCartella(percorso(u"manca"_s));
+    const QString manca = percorso(u"manca"_s);
+    registraCartella(manca);
     ApriConnessioniGEN(0);
     avvia({u"varnel"_s});
     EXPECT_TRUE(avvisoDefault());
@@ -1041,7 +1049,7 @@ TEST_F(PercorsoOpzioni_, AStartOnAnEmptyFolderOpensTheDialogAndGoesOnWithTheAppl
     ASSERT_TRUE(QDir().mkpath(vuota));
     registraCartella(vuota);
     ApriConnessioniGEN(0);
-    const QString rifiuto = u"La cartella "_s + QDir(cartellaProgramma()).filePath(u"2026"_s) + Rifiuto;
+    const QString rifiuto = RifiutoAvvio(vuota, QDir(cartellaProgramma()).filePath(u"2026"_s));
     {
         Pilota pilota({[&](KovFrmOptions& d) {
             EXPECT_EQ(Fake::messaggi().testi(), QStringList{rifiuto});
@@ -1067,14 +1075,18 @@ TEST_F(PercorsoOpzioni_, AStartOnAnEmptyFolderOpensTheDialogAndGoesOnWithTheAppl
 TEST_F(PercorsoOpzioni_, AStartWhoseDialogIsClosedUnchangedGoesOnWithoutEmployers)
 {
     ApriConnessioniGEN(-1);
-    registraCartella(percorso(u"manca"_s));
+    const QString manca = percorso(u"manca"_s);
+    registraCartella(manca);
     ApriConnessioniGEN(0);
     {
         Pilota pilota({[](KovFrmOptions& d) { clicca(d, u"cmdOK"_s); }});
         avvia({u"varnel"_s});
         EXPECT_EQ(pilota.mostrati, 1);
     }
-    EXPECT_TRUE(Fake::messaggi().testi().first().endsWith(Rifiuto));
+    // The folder and the file named: no error of the connection to a file that is not there follows.
+    EXPECT_EQ(Fake::messaggi().testi().value(0), RifiutoAvvio(manca, QDir(cartellaProgramma()).filePath(u"2026"_s)));
+    EXPECT_FALSE(Fake::messaggi().testi().join(u'\n').contains(u"GetADOcn"_s))
+        << Fake::messaggi().testi().join(u'\n').toStdString();
     EXPECT_FALSE(cnErog.aperta());
     EXPECT_TRUE(finestra_->SelErog()->scelta().codici().isEmpty());
     EXPECT_TRUE(finestra_->isVisible());

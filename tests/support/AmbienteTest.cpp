@@ -15,7 +15,7 @@ void AmbienteTest::SetUp()
     QDir(dir_.path()).mkpath(u"programma"_s);
     Percorsi::ImpostaCartellaProgramma(cartellaProgramma());
     Fake::installaTutti(percorso(u"impostazioni"_s));
-    FinestreDatiAperte = 0;
+    AzzeraFinestreDati();
 }
 
 void AmbienteTest::TearDown() {}
