@@ -1,4 +1,5 @@
 #include "data/Database.h"
+#include "data/FileSicuri.h"
 #include "data/IstruzioneSqlite.h"
 #include "data/Utilita.h"
 #include "platform/Percorsi.h"
@@ -1090,6 +1091,48 @@ TEST_F(Database_, CercaDirDati)
     EXPECT_FALSE(DirDatiDefault);
     EXPECT_EQ(Fake::messaggi().ultimo(), u"La cartella "_s + ripiego
                                              + u" non contiene dati validi!\n\nVerrà avviata la funzione di impostazione."_s);
+}
+
+// A missing archive made from its template lands only where no file is: one another program made between this
+// program's copy and its landing is kept byte for byte and opened instead, by every way of landing (a share without
+// hard links, and one without a rename that never replaces, too). Nothing of the copy stays in the data folder.
+TEST_F(Database_, AMissingArchiveNeverLandsOverAFileMadeMeanwhile)
+{
+    const auto cartella = [&] {
+        return QDir(dati_).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    const auto ripristina = qScopeGuard([] {
+        SimulaPosaDa(ModoPosa::Collegamento);
+        PuntiControllo::Installa({});
+    });
+    const QString archivio = dati(u"012ARC09.mdb"_s);
+    for (const ModoPosa modo : {ModoPosa::Collegamento, ModoPosa::RinominaEsclusiva, ModoPosa::CreazioneEsclusiva}) {
+        SCOPED_TRACE(static_cast<int>(modo));
+        SimulaPosaDa(modo);
+        Fake::messaggi().mostrati.clear();
+        for (const bool altro : {false, true}) {
+            SCOPED_TRACE(altro);
+            QFile::remove(archivio);
+            const QByteArray suo = "l'archivio di un altro programma";
+            PuntiControllo::Installa([&](const QString& punto) {
+                if (altro && punto == u"ArchivioMancante:copiato"_s)
+                    scriviFile(archivio, suo);
+            });
+            EXPECT_TRUE(CreaArchivioMancante(12, 9));
+            EXPECT_EQ(cartella(), QStringList{u"012ARC09.mdb"_s});
+            if (altro) {
+                QFile f(archivio);
+                ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+                EXPECT_EQ(f.readAll(), suo);
+            } else {
+                Connessione cn = ApriConnessione(archivio);
+                EXPECT_TRUE(GetADOrs(u"SELECT COUNT(*) FROM Prova"_s, cn));
+            }
+            // Already there: left alone.
+            EXPECT_TRUE(CreaArchivioMancante(12, 9));
+        }
+        EXPECT_EQ(Fake::messaggi().testi(), QStringList{});
+    }
 }
 
 TEST_F(Database_, ArchiveSetCreationAndDeletion)
