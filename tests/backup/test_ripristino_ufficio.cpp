@@ -1547,6 +1547,62 @@ TEST_P(ArchErogGuasto, IsNoAnswerAndTheRestoreIsNeitherCompletedNorUndone)
     EXPECT_EQ(diversi(fileDaTenere(dirDati()), lasciati), c.svuotato ? "" : "ArchErog.mdx");
 }
 
+// What a restore lock file says, as its holder (whose file another text has replaced) and as a start read it: an
+// earlier version's lock only when the whole file is as that version wrote it (its process id alone on the first line,
+// the program and the computer on the next), this version's by its heading; any other text is unreadable, as a
+// damaged lock is, and names no holder, alive or not.
+struct CasoTestoBlocco {
+    const char* nome;
+    QByteArray testo;
+    BloccoRipristino::Possesso possesso;
+    bool vivo;
+    const char* computer;
+};
+
+class TestoBlocco : public AmbienteTest, public ::testing::WithParamInterface<CasoTestoBlocco> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, TestoBlocco,
+    ::testing::Values(CasoTestoBlocco{"digitsThenGarbage", "6 \n\x01\x02garbage\n",
+                                      BloccoRipristino::Possesso::Illeggibile, false, ""},
+                      CasoTestoBlocco{"digitsThenGarbageOnTheirLine", "6garbage\nvarnel\nPC-ALTRO\n",
+                                      BloccoRipristino::Possesso::Illeggibile, false, ""},
+                      CasoTestoBlocco{"digitsAlone", "6\n", BloccoRipristino::Possesso::Illeggibile, false, ""},
+                      CasoTestoBlocco{"anEarlierLockAndMore", "6\nvarnel\nPC-ALTRO\naltro\n",
+                                      BloccoRipristino::Possesso::Illeggibile, false, ""},
+                      CasoTestoBlocco{"aWholeEarlierLock", "@PID\nvarnel\n@COMPUTER\n",
+                                      BloccoRipristino::Possesso::Altro, true, "@COMPUTER"},
+                      CasoTestoBlocco{"aWholeEarlierLockWithoutTheLastNewline", "@PID\nvarnel\n@COMPUTER",
+                                      BloccoRipristino::Possesso::Altro, true, "@COMPUTER"},
+                      CasoTestoBlocco{
+                          "thisVersionsLock",
+                          "varnel-ripristino 1\ntitolare=0123456789abcdef\ncomputer=PC-ALTRO\nmacchina=m\navvio=a\n"
+                          "pid=4242\n",
+                          BloccoRipristino::Possesso::Altro, true, "PC-ALTRO"},
+                      CasoTestoBlocco{"empty", "", BloccoRipristino::Possesso::Illeggibile, false, ""}),
+    [](const ::testing::TestParamInfo<CasoTestoBlocco>& i) { return std::string(i.param.nome); });
+
+TEST_P(TestoBlocco, IsAnEarlierVersionsLockOnlyWhenWhole)
+{
+    const CasoTestoBlocco& c = GetParam();
+    // The earlier version's lock of a live process of this computer: this very one.
+    const QString computer = QString::fromUtf8(c.computer).replace(u"@COMPUTER"_s, BloccoRipristino::NomeComputer());
+    QByteArray testo = c.testo;
+    testo.replace("@PID", QByteArray::number(QCoreApplication::applicationPid()))
+        .replace("@COMPUTER", BloccoRipristino::NomeComputer().toUtf8());
+    const QString dati = percorso(u"Dati"_s);
+    ASSERT_TRUE(QDir().mkpath(dati));
+    BloccoRipristino blocco(dati, 1);
+    ASSERT_EQ(blocco.prendi(), BloccoRipristino::Presa::Presa);
+    // Replaced whole, as another program's lock would be.
+    scrivi(dati + u"/altro.tmp"_s, testo);
+    ASSERT_TRUE(SostituisciFile(dati + u"/altro.tmp"_s, blocco.percorso()));
+    const BloccoRipristino::Titolare t = BloccoRipristino::Stato(dati, 1);
+    EXPECT_EQ(t.vivo, c.vivo);
+    EXPECT_EQ(t.computer, computer);
+    EXPECT_EQ(blocco.possesso(), c.possesso);
+}
+
 // The lock file of a running restore read as its holder asks whether it is still its own, inside an archive's write:
 // unreadable once, the run goes on to its end; unreadable for longer than a moment, the run stops as a run taken
 // over does (nothing more written, its marker left) and says that its lock file could not be read. The next start
