@@ -1106,6 +1106,7 @@ TEST_F(Database_, AMissingArchiveNeverLandsOverAFileMadeMeanwhile)
         PuntiControllo::Installa({});
     });
     const QString archivio = dati(u"012ARC09.mdb"_s);
+    const QByteArray suo = "l'archivio di un altro programma";
     for (const ModoPosa modo : {ModoPosa::Collegamento, ModoPosa::RinominaEsclusiva, ModoPosa::CreazioneEsclusiva}) {
         SCOPED_TRACE(static_cast<int>(modo));
         SimulaPosaDa(modo);
@@ -1113,7 +1114,6 @@ TEST_F(Database_, AMissingArchiveNeverLandsOverAFileMadeMeanwhile)
         for (const bool altro : {false, true}) {
             SCOPED_TRACE(altro);
             QFile::remove(archivio);
-            const QByteArray suo = "l'archivio di un altro programma";
             PuntiControllo::Installa([&](const QString& punto) {
                 if (altro && punto == u"ArchivioMancante:copiato"_s)
                     scriviFile(archivio, suo);
@@ -1132,6 +1132,14 @@ TEST_F(Database_, AMissingArchiveNeverLandsOverAFileMadeMeanwhile)
             EXPECT_TRUE(CreaArchivioMancante(12, 9));
         }
         EXPECT_EQ(Fake::messaggi().testi(), QStringList{});
+        // The landing alone: its new file goes whatever the outcome.
+        const QString nuovo = percorso(u"nuovo.mdb"_s);
+        scriviFile(nuovo, "nuovo");
+        EXPECT_EQ(PosaSeAssente(nuovo, archivio), EsitoPosa::Esistente);
+        EXPECT_FALSE(QFileInfo::exists(nuovo));
+        QFile f(archivio);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), suo);
     }
 }
 
