@@ -151,7 +151,7 @@ bool VerificaArchivio(short codErog, const QString& percorsoArchivio, short nume
 {
     if (Esiste(percorsoArchivio))
         return true;
-    return CopiaArchivioModello(codErog, numeroArchivio);
+    return CreaArchivioMancante(codErog, numeroArchivio);
 }
 
 bool LeggiPeriodo(short modo, ChiavePeriodo& periodo, const QString& mese)

@@ -12,8 +12,10 @@
 #include <QHash>
 #include <QMutex>
 #include <QRandomGenerator>
+#include <QStringDecoder>
 #include <QSysInfo>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -110,11 +112,32 @@ Contenuto analizza(const QByteArray& testo)
         c.valido = !c.titolare.isEmpty() && c.pid > 0;
         return c;
     }
-    // The lock of an earlier version (its process id, the program, the computer).
-    bool numero = false;
-    c.pid = QString::fromLatin1(righe.value(0)).toLongLong(&numero);
-    c.nome = QString::fromUtf8(righe.value(2));
-    c.valido = numero && c.pid > 0;
+    // The lock of an earlier version, only when the whole file is as that version wrote it: its process id alone on
+    // the first line, the program and the computer on the next two, nothing after. Anything else is damaged, not
+    // another holder's.
+    QList<QByteArray> vecchie = righe;
+    if (vecchie.size() == 4 && vecchie.last().isEmpty())
+        vecchie.removeLast();
+    if (vecchie.size() != 3)
+        return c;
+    const QByteArray& pid = vecchie.at(0);
+    const auto cifra = [](char x) { return x >= '0' && x <= '9'; };
+    if (pid.isEmpty() || pid.size() > 18 || !std::all_of(pid.cbegin(), pid.cend(), cifra))
+        return c;
+    QStringList testi;
+    for (const QByteArray& riga : vecchie.mid(1)) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString testo = utf8(riga);
+        if (utf8.hasError() || testo.trimmed().isEmpty()
+            || std::any_of(testo.cbegin(), testo.cend(), [](QChar x) { return x.category() == QChar::Other_Control; }))
+            return c;
+        testi << testo;
+    }
+    if (pid.toLongLong() <= 0)
+        return c;
+    c.pid = pid.toLongLong();
+    c.nome = testi.at(1);
+    c.valido = true;
     return c;
 }
 

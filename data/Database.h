@@ -252,7 +252,11 @@ QString CercaDirDati(short utente, bool& valido);
 QString ControllaDirDati(const QString& cartella, bool& valido);
 // The first file of the data set that the folder lacks (its path), empty when it holds them all.
 QString FileMancanteDirDati(const QString& cartella);
+// The archive made from its template, replacing the file there (the employer's creation, under its exclusive mark).
 bool CopiaArchivioModello(short codErog, short numero);
+// A missing archive made from its template beside other programs opening the same employer: never lands over a
+// file another program made meanwhile, which is kept and opened instead. True when the archive is there.
+bool CreaArchivioMancante(short codErog, short numero);
 bool CreaArchiviErogante(short codErog);
 bool EliminaArchiviErogante(short codErog);
 // Paths of the employer's archive files in the data folder (001ARC04.mdb, with SQLite's journal files).

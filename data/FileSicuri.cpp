@@ -1,6 +1,7 @@
 #include "data/FileSicuri.h"
 
 #include "data/Database.h"
+#include "data/ScritturaArchivi.h"
 #include "data/Utilita.h"
 
 #include <QFile>
@@ -8,11 +9,19 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #include <fcntl.h>
 #include <unistd.h>
+
+#ifdef _WIN32
+#include <QDir>
+#include <windows.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -75,7 +84,134 @@ bool erroreDiLettura(const Errore& errore)
     return (errore.numero & 0xFF) == SQLITE_IOERR || errore.descrizione.contains(u"disk I/O error"_s);
 }
 
+std::atomic<int> primoModoPosa{0};
+
+// What one way of landing a file answered.
+enum class Risposta { Fatto, Esiste, Manca, Errore };
+
+#ifdef _WIN32
+std::wstring nativo(const QString& percorso) { return QDir::toNativeSeparators(percorso).toStdWString(); }
+
+Risposta risposta(DWORD e)
+{
+    if (e == ERROR_ALREADY_EXISTS || e == ERROR_FILE_EXISTS)
+        return Risposta::Esiste;
+    if (e == ERROR_INVALID_FUNCTION || e == ERROR_NOT_SUPPORTED || e == ERROR_NOT_SAME_DEVICE
+        || e == ERROR_CALL_NOT_IMPLEMENTED)
+        return Risposta::Manca;
+    return Risposta::Errore;
+}
+#else
+Risposta risposta(int e)
+{
+    if (e == EEXIST)
+        return Risposta::Esiste;
+    // The file system or the share has no such operation (vfat, some network shares, older kernels).
+    if (e == EPERM || e == ENOTSUP || e == EOPNOTSUPP || e == EXDEV || e == ENOSYS || e == EINVAL)
+        return Risposta::Manca;
+    return Risposta::Errore;
+}
+#endif
+
+Risposta collega(const QString& nuovo, const QString& destinazione)
+{
+#ifdef _WIN32
+    if (::CreateHardLinkW(nativo(destinazione).c_str(), nativo(nuovo).c_str(), nullptr))
+        return Risposta::Fatto;
+    return risposta(::GetLastError());
+#else
+    if (::link(QFile::encodeName(nuovo).constData(), QFile::encodeName(destinazione).constData()) == 0)
+        return Risposta::Fatto;
+    return risposta(errno);
+#endif
+}
+
+Risposta rinominaSenzaSostituire(const QString& nuovo, const QString& destinazione)
+{
+#ifdef _WIN32
+    // Without MOVEFILE_REPLACE_EXISTING an existing destination refuses the move.
+    if (::MoveFileExW(nativo(nuovo).c_str(), nativo(destinazione).c_str(), MOVEFILE_WRITE_THROUGH))
+        return Risposta::Fatto;
+    return risposta(::GetLastError());
+#elif defined(Q_OS_LINUX)
+    if (::renameat2(AT_FDCWD, QFile::encodeName(nuovo).constData(), AT_FDCWD,
+                    QFile::encodeName(destinazione).constData(), RENAME_NOREPLACE)
+        == 0)
+        return Risposta::Fatto;
+    return risposta(errno);
+#else
+    return Risposta::Manca;
+#endif
+}
+
+Risposta creaEsclusivo(const QString& destinazione)
+{
+#ifdef _WIN32
+    const HANDLE h = ::CreateFileW(nativo(destinazione).c_str(), GENERIC_WRITE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return risposta(::GetLastError());
+    ::CloseHandle(h);
+    return Risposta::Fatto;
+#else
+    const int fd = ::open(QFile::encodeName(destinazione).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return risposta(errno);
+    ::close(fd);
+    return Risposta::Fatto;
+#endif
+}
+
+// The archive written into the empty file this run has just made. One that fails leaves no empty file behind for
+// others to open, unless a journal of its write stands beside it (then the next opener rolls it back).
+bool scriviNelNuovo(const QString& nuovo, const QString& destinazione)
+{
+    {
+        ScritturaArchivio scrittura(nuovo, destinazione);
+        if (scrittura.blocca() && scrittura.scrivi())
+            return true;
+    }
+    if (QFileInfo(destinazione).size() == 0 && !QFileInfo::exists(destinazione + u"-journal"_s))
+        QFile::remove(destinazione);
+    return false;
+}
+
 } // namespace
+
+EsitoPosa PosaSeAssente(const QString& nuovo, const QString& destinazione)
+{
+    const auto esito = [&](EsitoPosa e) {
+        QFile::remove(nuovo);
+        if (e == EsitoPosa::Posato)
+            ScriviCartellaSuDisco(QFileInfo(destinazione).absolutePath());
+        return e;
+    };
+    const auto lascia = [](ModoPosa modo) { return static_cast<int>(modo) < primoModoPosa.load(); };
+    for (const ModoPosa modo : {ModoPosa::Collegamento, ModoPosa::RinominaEsclusiva, ModoPosa::CreazioneEsclusiva}) {
+        if (lascia(modo))
+            continue;
+        Risposta r = Risposta::Manca;
+        switch (modo) {
+        case ModoPosa::Collegamento: r = collega(nuovo, destinazione); break;
+        case ModoPosa::RinominaEsclusiva: r = rinominaSenzaSostituire(nuovo, destinazione); break;
+        case ModoPosa::CreazioneEsclusiva:
+            r = creaEsclusivo(destinazione);
+            if (r == Risposta::Fatto && !scriviNelNuovo(nuovo, destinazione))
+                r = Risposta::Errore;
+            break;
+        }
+        switch (r) {
+        case Risposta::Fatto: return esito(EsitoPosa::Posato);
+        case Risposta::Esiste: return esito(EsitoPosa::Esistente);
+        case Risposta::Errore: return esito(EsitoPosa::Fallito);
+        case Risposta::Manca: break;
+        }
+    }
+    return esito(EsitoPosa::Fallito);
+}
+
+void SimulaPosaDa(ModoPosa primo) { primoModoPosa.store(static_cast<int>(primo)); }
 
 StatoDatabase VerificaDatabase(const QString& percorso, QString* causa)
 {

@@ -13,6 +13,19 @@ bool SostituisciFile(const QString& sorgente, const QString& destinazione, QStri
 // Copies a file through a temporary file beside the target, flushed to disk, then replaces the target in
 // one rename: the target is never left half written. errore (when given) receives the reason of a failure.
 bool CopiaSicura(const QString& sorgente, const QString& destinazione, QString* errore = nullptr);
+
+// How a new archive takes a name that another program may have just given a file of its own: never by a rename over
+// it. The ways in the order they are tried; a share that lacks one goes on to the next.
+enum class ModoPosa { Collegamento, RinominaEsclusiva, CreazioneEsclusiva };
+enum class EsitoPosa { Posato, Esistente, Fallito };
+// Lands `nuovo` (an archive already written whole and flushed) under `destinazione` only while nothing has that
+// name: a hard link, else a rename that never replaces, else the destination created exclusively and `nuovo`
+// written into it through SQLite under its write lock (another program opening it meanwhile waits as for a busy
+// archive). Esistente: a file was there and is left as it is. `nuovo` is gone afterwards whatever the outcome.
+EsitoPosa PosaSeAssente(const QString& nuovo, const QString& destinazione);
+// Tests: the ways before `primo` answer as on a share that lacks them.
+void SimulaPosaDa(ModoPosa primo);
+
 // Flushes a written file to disk; false when it cannot be opened or flushed.
 bool ScriviSuDisco(const QString& percorso);
 // Flushes a folder's entries to disk, so that the files just made in it are found after a power cut.

@@ -280,8 +280,39 @@ namespace {
 
 std::atomic<int> erroreProva{0};
 
-// One reading of the seal: SQLITE_OK with `valore` set, or the error that kept it from being read.
-int leggiUnaVolta(const QString& percorso, int codErog, bool perErogante, bool perDecidere, QString* valore)
+// Why the employers database, though it opens, cannot say whether a restore sealed: empty, damaged (its quick check
+// does not answer "ok": a file cut short loses pages of the seals' table too), or without its employers' table. A
+// database that passes and has no seals' table has had no sealed restore.
+using Passo = std::function<int(const char* sql, const std::function<void(sqlite3_stmt*)>& riga)>;
+
+QString danno(const QString& nome, const Passo& passo, int* rc)
+{
+    QStringList risposte;
+    *rc = passo("PRAGMA quick_check", [&](sqlite3_stmt* st) {
+        risposte << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    });
+    if (*rc != SQLITE_OK)
+        return {};
+    qint64 pagine = 0;
+    *rc = passo("PRAGMA page_count", [&](sqlite3_stmt* st) { pagine = sqlite3_column_int64(st, 0); });
+    if (*rc != SQLITE_OK)
+        return {};
+    if (pagine == 0)
+        return u"l'archivio eroganti (%1) è vuoto"_s.arg(nome);
+    if (risposte != QStringList{u"ok"_s})
+        return u"l'archivio eroganti (%1) è danneggiato"_s.arg(nome);
+    bool eroganti = false;
+    *rc = passo("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'AnaErog' COLLATE NOCASE",
+                [&](sqlite3_stmt*) { eroganti = true; });
+    if (*rc == SQLITE_OK && !eroganti)
+        return u"l'archivio eroganti (%1) è danneggiato: non contiene la tabella degli eroganti"_s.arg(nome);
+    return {};
+}
+
+// One reading of the seal: SQLITE_OK with `valore` set, or with `guasto` saying why the database that opened cannot
+// answer; else the error that kept it from being read.
+int leggiUnaVolta(const QString& percorso, int codErog, bool perErogante, bool perDecidere, QString* valore,
+                  QString* guasto)
 {
     if (const int prova = erroreProva.load(); prova != 0)
         return prova;
@@ -311,7 +342,9 @@ int leggiUnaVolta(const QString& percorso, int codErog, bool perErogante, bool p
         return r;
     };
     QString letto;
-    if (rc == SQLITE_OK) {
+    if (rc == SQLITE_OK)
+        *guasto = danno(QFileInfo(percorso).fileName(), passo, &rc);
+    if (rc == SQLITE_OK && guasto->isEmpty()) {
         if (perErogante) {
             // An employers database that never had a sealed restore has no table of seals: no seal.
             bool tabella = false;
@@ -350,7 +383,15 @@ LetturaSigillo LeggiSigillo(const QString& cartellaDati, int codErog, bool perEr
     // A busy database has had the program's whole wait; an error of another kind (a share that drops a read) is
     // asked again a few times before it counts.
     for (int tentativo = 1;; ++tentativo) {
-        const int rc = leggiUnaVolta(QDir(cartellaDati).filePath(nome), codErog, perErogante, perDecidere, &l.valore);
+        QString guasto;
+        const int rc =
+            leggiUnaVolta(QDir(cartellaDati).filePath(nome), codErog, perErogante, perDecidere, &l.valore, &guasto);
+        // A damaged database answers nothing about the seal, not even that there is none.
+        if (rc == SQLITE_OK && !guasto.isEmpty()) {
+            l.valore.clear();
+            l.causa = guasto;
+            return l;
+        }
         if (rc == SQLITE_OK) {
             l.letto = true;
             return l;

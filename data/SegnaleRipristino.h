@@ -61,7 +61,8 @@ bool Scrivi(const QString& percorso, const QByteArray& testo);
 
 // The seal of a restore as read in the employers database: read (the employer's seal of its last complete
 // restore when `perErogante`, else the folder's older one; empty when none), or not read at all, which tells
-// nothing either way: the database in use past the wait, missing, or not readable.
+// nothing either way: the database in use past the wait, missing, not readable, or open but damaged (empty, its quick
+// check not "ok", its employers' table missing).
 struct LetturaSigillo {
     bool letto = false;
     QString valore;          // when read

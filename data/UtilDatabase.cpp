@@ -4,6 +4,7 @@
 
 #include "data/AttesaArchivi.h"
 #include "data/BloccoRipristino.h"
+#include "data/CartellaOperazione.h"
 #include "data/FileSicuri.h"
 #include "data/GuardiaScritture.h"
 #include "data/PresaErogante.h"
@@ -421,9 +422,11 @@ QString ControllaDirDati(const QString& registrata, bool& valido)
     return ripiego;
 }
 
-bool CopiaArchivioModello(short codErog, short numero)
+namespace {
+
+// The template of an archive in the program folder; empty for an archive that has none.
+QString modelloArchivio(short numero)
 {
-    QString modello;
     switch (numero) {
     case 4:
     case 5:
@@ -431,13 +434,19 @@ bool CopiaArchivioModello(short codErog, short numero)
     case 8:
     case 9:
     case 10:
-    case 24: modello = u"TirvoGen%1.mdb"_s.arg(numero); break;
+    case 24: return nelProgramma(u"TirvoGen%1.mdb"_s.arg(numero));
     case 6:
-    case 66: modello = u"TirvoGen5.mdb"_s; break;
-    default: return false;
+    case 66: return nelProgramma(u"TirvoGen5.mdb"_s);
+    default: return {};
     }
-    const QString sorgente = nelProgramma(modello);
-    if (!Esiste(sorgente))
+}
+
+} // namespace
+
+bool CopiaArchivioModello(short codErog, short numero)
+{
+    const QString sorgente = modelloArchivio(numero);
+    if (sorgente.isEmpty() || !Esiste(sorgente))
         return false;
     const QString destinazione = PercorsoArchivio(codErog, numero);
     if (ConnessioniAperteSu(destinazione) > 0) {
@@ -447,6 +456,35 @@ bool CopiaArchivioModello(short codErog, short numero)
     QString errore;
     if (!CopiaSicura(sorgente, destinazione, &errore)) {
         MostraErrore(0, Errore{75, errore});
+        return false;
+    }
+    return true;
+}
+
+bool CreaArchivioMancante(short codErog, short numero)
+{
+    const QString sorgente = modelloArchivio(numero);
+    if (sorgente.isEmpty() || !Esiste(sorgente))
+        return false;
+    const QString destinazione = PercorsoArchivio(codErog, numero);
+    if (Esiste(destinazione))
+        return true;
+    // Another program opening the employer may be making the same archive: each copies under a name of its own
+    // run, and only the first to land keeps its copy; the others open that one, whose saves are then kept.
+    CartellaOperazione cartella;
+    if (!cartella.valida()) {
+        MostraErrore(0, cartella.errore());
+        return false;
+    }
+    const QString copia = cartella.file(QFileInfo(destinazione).fileName());
+    QString errore;
+    if (!CopiaSicura(sorgente, copia, &errore)) {
+        MostraErrore(0, Errore{75, errore});
+        return false;
+    }
+    PuntiControllo::Passa(u"ArchivioMancante:copiato"_s);
+    if (PosaSeAssente(copia, destinazione) == EsitoPosa::Fallito) {
+        MostraErrore(0, Errore{75, u"Impossibile copiare '%1' in '%2'."_s.arg(sorgente, destinazione)});
         return false;
     }
     return true;

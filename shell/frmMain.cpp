@@ -479,7 +479,7 @@ void frmMain::Form_Requery()
         return;
     }
     TitoloErogante = u" - Erogante: "_s + selErog_->Erogante();
-    if (!Esiste(PathARC09) && !CopiaArchivioModello(CodErogConnesso, 9))
+    if (!CreaArchivioMancante(CodErogConnesso, 9))
         Servizi::messaggi().avviso(u"Impossibile creare l'archivio delle presenze %1."_s.arg(PathARC09));
     // The active child is refreshed when it has a Form_Requery; others are passed over.
     if (QMdiSubWindow* attiva = mdi_->activeSubWindow();

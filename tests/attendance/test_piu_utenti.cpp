@@ -2,12 +2,14 @@
 // (one of the disabled tests below, by name) on the same data folder, as a second clerk's program would, and
 // both call what the windows call.
 
+#include "attendance/MainGesPre.h"
 #include "attendance/SalvaPresenze.h"
 #include "data/AttesaArchivi.h"
 #include "data/Database.h"
 #include "data/Utilita.h"
 #include "masterdata/CodiciLiberi.h"
 #include "masterdata/SchedaPercipiente.h"
+#include "platform/Percorsi.h"
 #include "platform/PuntiControllo.h"
 #include "support/AmbienteProgramma.h"
 #include "support/Figlio.h"
@@ -180,6 +182,25 @@ TEST_F(SecondoUtente, DISABLED_TieneArchivio)
     EXPECT_TRUE(cn.esegui(u"ROLLBACK"_s));
 }
 
+// Opens employer 1's attendance archive, missing, as an attendance window does, stopped between its copy of the
+// template and its landing until the first clerk has saved into the archive he made; then saves of its own.
+TEST_F(SecondoUtente, DISABLED_ApreLePresenzeMancanti)
+{
+    // The templates of the first clerk's program folder.
+    Percorsi::ImpostaCartellaProgramma(qEnvironmentVariable("VARNEL_PROVA_PROGRAMMA"));
+    PuntiControllo::Installa([&](const QString& punto) {
+        if (punto != u"ArchivioMancante:copiato"_s)
+            return;
+        Segnala(QDir(segnali_).filePath(u"copiato"_s));
+        EXPECT_TRUE(AttendiSegnale(QDir(segnali_).filePath(u"salvati"_s)));
+    });
+    EXPECT_TRUE(VerificaArchivio(1, PathARC09, 9)) << Fake::messaggi().ultimo().toStdString();
+    PuntiControllo::Installa({});
+    for (int n = 11; n <= 20; ++n)
+        EXPECT_TRUE(SalvaPresenzeMese(PathARC09, Mese, {1000 + n}, 1000 + n, righeSalvataggio(n), nullptr))
+            << n << " " << Fake::messaggi().ultimo().toStdString();
+}
+
 // --- The first clerk --------------------------------------------------------------------------------------------
 
 class PiuUtenti : public AmbienteProgramma {
@@ -294,6 +315,35 @@ TEST_F(PiuUtenti, CompactionBesideSavesLosesNoSaveReportedDone)
     RecordProperty("compattazioniOccupate", occupate);
     RecordProperty("salvataggi", static_cast<int>(rapporto.size()));
     RecordProperty("salvataggiFatti", fatti);
+}
+
+// Two clerks open employer 1 at once, its attendance archive missing: both make it from its template. The first
+// lands his copy and saves into it before the second lands his: the second keeps the first's archive and opens it,
+// so both work on one archive and every save reported done is in it.
+TEST_F(PiuUtenti, AMissingArchiveMadeByTwoProgramsAtOnceKeepsEverySave)
+{
+    ASSERT_TRUE(QFile::remove(PathARC09));
+    avviaSecondo(u"ApreLePresenzeMancanti"_s, {{u"VARNEL_PROVA_PROGRAMMA"_s, cartellaProgramma()}});
+    ASSERT_TRUE(AttendiSegnale(segnale(u"copiato"_s)));
+    ASSERT_TRUE(VerificaArchivio(1, PathARC09, 9)) << Fake::messaggi().ultimo().toStdString();
+    for (int n = 1; n <= 10; ++n)
+        EXPECT_TRUE(SalvaPresenzeMese(PathARC09, Mese, {1000 + n}, 1000 + n, righeSalvataggio(n), nullptr))
+            << n << " " << Fake::messaggi().ultimo().toStdString();
+    Segnala(segnale(u"salvati"_s));
+    attendiSecondo();
+
+    const QStringList archivi = QDir(dirDati())
+                                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                                    .filter(QRegularExpression(u"ARC09|^Lavoro-"_s));
+    EXPECT_EQ(archivi, QStringList{u"001ARC09.mdb"_s});
+    Connessione cn = ApriConnessione(PathARC09);
+    for (int n = 1; n <= 20; ++n) {
+        const auto rs = GetADOrs(u"SELECT g01 FROM GesPresenzeLU WHERE Peri = ? AND CodDipendente = ? ORDER BY Codi"_s,
+                                 cn, nullptr, {Mese, 1000 + n});
+        ASSERT_TRUE(rs);
+        ASSERT_EQ(rs->conteggio(), 3) << n;
+        EXPECT_EQ(rs->valore(0, 0).toString(), QString::number(n));
+    }
 }
 
 // Both clerks create a worker at the same time from the same free code, round after round: every creation gets

@@ -1484,6 +1484,131 @@ TEST_P(SigilloIlleggibile, IsNoAnswerAndALaterStartConcludesTheRestore)
     ApriConnessioneErog(-1);
 }
 
+// The same restore killed after its merge, its employers database then cut short (the page of the seals' table
+// incomplete) or emptied: a database that opens but is damaged tells nothing about the seal, not even that there is
+// none. The start neither completes nor undoes the restore, leaves every file as it is and says why, before it opens
+// the employers database (and tries to repair it); saves into the employer stay refused in the same words.
+struct CasoGuasto {
+    const char* nome;
+    bool svuotato;
+    const char* perche;
+    const char* poi;   // what the program's start says next
+};
+
+class ArchErogGuasto : public ConProgramma, public ::testing::WithParamInterface<CasoGuasto> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, ArchErogGuasto,
+    ::testing::Values(
+        CasoGuasto{"cutShort", false, "l'archivio eroganti (ArchErog.mdb) è danneggiato",
+                   "L'archivio degli eroganti %1 è danneggiato e non è stato possibile ripararlo: il file è stato "
+                   "lasciato com'è.\n\nPer continuare:\n- rimettere al suo posto il file da una copia della cartella "
+                   "dati fatta fuori dal programma (le copie di backup del programma non contengono questo file);\n- "
+                   "oppure scegliere un'altra cartella dati in File > Opzioni."},
+        CasoGuasto{"emptied", true, "l'archivio eroganti (ArchErog.mdb) è vuoto",
+                   "Errore: 1 - no such table: AnaErog\nCaricamento eroganti"}),
+    [](const ::testing::TestParamInfo<CasoGuasto>& i) { return std::string(i.param.nome); });
+
+TEST_P(ArchErogGuasto, IsNoAnswerAndTheRestoreIsNeitherCompletedNorUndone)
+{
+    const CasoGuasto& c = GetParam();
+    faiInsieme();
+    cambiaDopoInsieme();
+    ApriConnessioneErog(0);
+    const EsitoFiglio figlio = ripristinoUcciso(u"Ripristino:unito:1"_s);
+    ASSERT_TRUE(figlio.ucciso) << figlio.uscita.toStdString();
+    const QString erog = dati(u"ArchErog.mdb"_s);
+    ASSERT_EQ(SegnaleRipristino::LeggiSigillo(dirDati(), 1, true).valore,
+              SegnaleRipristino::Leggi(dirDati(), 1).sigillo);
+    qint64 taglio = 0;
+    if (!c.svuotato) {
+        // Cut in the middle of the seals' table's page.
+        Connessione cn = ApriConnessione(erog);
+        const auto radice = GetADOrs(u"SELECT rootpage FROM sqlite_master WHERE name = 'SigilliRipristino'"_s, cn);
+        const auto pagina = GetADOrs(u"PRAGMA page_size"_s, cn);
+        ASSERT_TRUE(radice && pagina && radice->conteggio() == 1);
+        const qint64 dimensione = pagina->valore(0, 0).toLongLong();
+        taglio = (radice->valore(0, 0).toLongLong() - 1) * dimensione + dimensione / 2;
+        cn.chiudi();
+    }
+    ASSERT_TRUE(QFile::resize(erog, taglio));
+    const QMap<QString, QByteArray> lasciati = fileDaTenere(dirDati());
+    const QString perche = QString::fromUtf8(c.perche);
+    EXPECT_EQ(righe(avvio()), righe(QStringList{testoNonConcluso(perche)}));
+    EXPECT_EQ(diversi(fileDaTenere(dirDati()), lasciati), "");
+    EXPECT_EQ(righe(salva()),
+              righe(u"Errore: 19 - Il ripristino dell'erogante 001 si è interrotto: sarà annullato o completato a un "
+                    u"prossimo avvio del programma (ora %1). Dati non registrati (001ARC04.mdb)."_s.arg(perche)));
+    EXPECT_EQ(diversi(fileDaTenere(dirDati()), lasciati), "");
+
+    // The program's own start says the same, then opens the employers database: the file cut short is left as it is
+    // (its repair keeps the file as it was in ArchErog.mdx, and fails), the empty one has no employers to show.
+    // The restore stays as the kill left it, for a start that finds the database put back.
+    Fake::messaggi().mostrati.clear();
+    ASSERT_TRUE(Servizi::impostazioni().scrivi(u"TIRVO"_s, u"Settings"_s, u"DisabilitaControlloIndici"_s, u"1"_s));
+    principale = AvviaFinestraPrincipale(AnalizzaRigaComando({u"varnel"_s}));
+    QApplication::processEvents();
+    EXPECT_EQ(righe(Fake::messaggi().testi()),
+              righe(QStringList{testoNonConcluso(perche), QString::fromUtf8(c.poi).replace(u"%1"_s, erog)}));
+    EXPECT_EQ(diversi(fileDaTenere(dirDati()), lasciati), c.svuotato ? "" : "ArchErog.mdx");
+}
+
+// What a restore lock file says, as its holder (whose file another text has replaced) and as a start read it: an
+// earlier version's lock only when the whole file is as that version wrote it (its process id alone on the first line,
+// the program and the computer on the next), this version's by its heading; any other text is unreadable, as a
+// damaged lock is, and names no holder, alive or not.
+struct CasoTestoBlocco {
+    const char* nome;
+    QByteArray testo;
+    BloccoRipristino::Possesso possesso;
+    bool vivo;
+    const char* computer;
+};
+
+class TestoBlocco : public AmbienteTest, public ::testing::WithParamInterface<CasoTestoBlocco> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, TestoBlocco,
+    ::testing::Values(CasoTestoBlocco{"digitsThenGarbage", "6 \n\x01\x02garbage\n",
+                                      BloccoRipristino::Possesso::Illeggibile, false, ""},
+                      CasoTestoBlocco{"digitsThenGarbageOnTheirLine", "6garbage\nvarnel\nPC-ALTRO\n",
+                                      BloccoRipristino::Possesso::Illeggibile, false, ""},
+                      CasoTestoBlocco{"digitsAlone", "6\n", BloccoRipristino::Possesso::Illeggibile, false, ""},
+                      CasoTestoBlocco{"anEarlierLockAndMore", "6\nvarnel\nPC-ALTRO\naltro\n",
+                                      BloccoRipristino::Possesso::Illeggibile, false, ""},
+                      CasoTestoBlocco{"aWholeEarlierLock", "@PID\nvarnel\n@COMPUTER\n",
+                                      BloccoRipristino::Possesso::Altro, true, "@COMPUTER"},
+                      CasoTestoBlocco{"aWholeEarlierLockWithoutTheLastNewline", "@PID\nvarnel\n@COMPUTER",
+                                      BloccoRipristino::Possesso::Altro, true, "@COMPUTER"},
+                      CasoTestoBlocco{
+                          "thisVersionsLock",
+                          "varnel-ripristino 1\ntitolare=0123456789abcdef\ncomputer=PC-ALTRO\nmacchina=m\navvio=a\n"
+                          "pid=4242\n",
+                          BloccoRipristino::Possesso::Altro, true, "PC-ALTRO"},
+                      CasoTestoBlocco{"empty", "", BloccoRipristino::Possesso::Illeggibile, false, ""}),
+    [](const ::testing::TestParamInfo<CasoTestoBlocco>& i) { return std::string(i.param.nome); });
+
+TEST_P(TestoBlocco, IsAnEarlierVersionsLockOnlyWhenWhole)
+{
+    const CasoTestoBlocco& c = GetParam();
+    // The earlier version's lock of a live process of this computer: this very one.
+    const QString computer = QString::fromUtf8(c.computer).replace(u"@COMPUTER"_s, BloccoRipristino::NomeComputer());
+    QByteArray testo = c.testo;
+    testo.replace("@PID", QByteArray::number(QCoreApplication::applicationPid()))
+        .replace("@COMPUTER", BloccoRipristino::NomeComputer().toUtf8());
+    const QString dati = percorso(u"Dati"_s);
+    ASSERT_TRUE(QDir().mkpath(dati));
+    BloccoRipristino blocco(dati, 1);
+    ASSERT_EQ(blocco.prendi(), BloccoRipristino::Presa::Presa);
+    // Replaced whole, as another program's lock would be.
+    scrivi(dati + u"/altro.tmp"_s, testo);
+    ASSERT_TRUE(SostituisciFile(dati + u"/altro.tmp"_s, blocco.percorso()));
+    const BloccoRipristino::Titolare t = BloccoRipristino::Stato(dati, 1);
+    EXPECT_EQ(t.vivo, c.vivo);
+    EXPECT_EQ(t.computer, computer);
+    EXPECT_EQ(blocco.possesso(), c.possesso);
+}
+
 // The lock file of a running restore read as its holder asks whether it is still its own, inside an archive's write:
 // unreadable once, the run goes on to its end; unreadable for longer than a moment, the run stops as a run taken
 // over does (nothing more written, its marker left) and says that its lock file could not be read. The next start

@@ -1,4 +1,5 @@
 #include "data/Database.h"
+#include "data/FileSicuri.h"
 #include "data/IstruzioneSqlite.h"
 #include "data/Utilita.h"
 #include "platform/Percorsi.h"
@@ -1093,6 +1094,56 @@ TEST_F(Database_, CercaDirDati)
               u"La cartella %1 non contiene dati validi!\nIl file %2 non esiste o non è disponibile.\nNemmeno la "
               u"cartella %3 contiene dati validi.\n\nVerrà avviata la funzione di impostazione."_s.arg(
                   registrata, QDir(registrata).filePath(u"ArchErog.mdb"_s), ripiego));
+}
+
+// A missing archive made from its template lands only where no file is: one another program made between this
+// program's copy and its landing is kept byte for byte and opened instead, by every way of landing (a share without
+// hard links, and one without a rename that never replaces, too). Nothing of the copy stays in the data folder.
+TEST_F(Database_, AMissingArchiveNeverLandsOverAFileMadeMeanwhile)
+{
+    const auto cartella = [&] {
+        return QDir(dati_).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    const auto ripristina = qScopeGuard([] {
+        SimulaPosaDa(ModoPosa::Collegamento);
+        PuntiControllo::Installa({});
+    });
+    const QString archivio = dati(u"012ARC09.mdb"_s);
+    const QByteArray suo = "l'archivio di un altro programma";
+    for (const ModoPosa modo : {ModoPosa::Collegamento, ModoPosa::RinominaEsclusiva, ModoPosa::CreazioneEsclusiva}) {
+        SCOPED_TRACE(static_cast<int>(modo));
+        SimulaPosaDa(modo);
+        Fake::messaggi().mostrati.clear();
+        for (const bool altro : {false, true}) {
+            SCOPED_TRACE(altro);
+            QFile::remove(archivio);
+            PuntiControllo::Installa([&](const QString& punto) {
+                if (altro && punto == u"ArchivioMancante:copiato"_s)
+                    scriviFile(archivio, suo);
+            });
+            EXPECT_TRUE(CreaArchivioMancante(12, 9));
+            EXPECT_EQ(cartella(), QStringList{u"012ARC09.mdb"_s});
+            if (altro) {
+                QFile f(archivio);
+                ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+                EXPECT_EQ(f.readAll(), suo);
+            } else {
+                Connessione cn = ApriConnessione(archivio);
+                EXPECT_TRUE(GetADOrs(u"SELECT COUNT(*) FROM Prova"_s, cn));
+            }
+            // Already there: left alone.
+            EXPECT_TRUE(CreaArchivioMancante(12, 9));
+        }
+        EXPECT_EQ(Fake::messaggi().testi(), QStringList{});
+        // The landing alone: its new file goes whatever the outcome.
+        const QString nuovo = percorso(u"nuovo.mdb"_s);
+        scriviFile(nuovo, "nuovo");
+        EXPECT_EQ(PosaSeAssente(nuovo, archivio), EsitoPosa::Esistente);
+        EXPECT_FALSE(QFileInfo::exists(nuovo));
+        QFile f(archivio);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), suo);
+    }
 }
 
 TEST_F(Database_, ArchiveSetCreationAndDeletion)
