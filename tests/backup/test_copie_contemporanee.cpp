@@ -19,6 +19,7 @@
 #include "support/Figlio.h"
 #include "support/ImprontaArchivio.h"
 #include "support/ProgressoFinto.h"
+#include "ProvaRipristino.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -409,7 +410,7 @@ TEST_F(CopieContemporanee, ABackupIntoAFolderAnotherBackupWritesIsRefusedAfterTh
     prima.tieni = u"PreparaCopia:copia:1"_s;
     avvia(a, prima, u"a"_s);
     ASSERT_TRUE(AttendiSegnale(percorso(u"a-fermo"_s))) << a.readAll().toStdString();
-    EXPECT_TRUE(SegnoPresenza::TenutoDaAltri(QDir(cartella).filePath(u".CopiaInCorso.lck"_s)));
+    EXPECT_TRUE(SegnoPresenza::TenutoDaAltri(SegnoCartellaCopia(cartella)));
 
     QElapsedTimer tempo;
     tempo.start();
@@ -423,7 +424,7 @@ TEST_F(CopieContemporanee, ABackupIntoAFolderAnotherBackupWritesIsRefusedAfterTh
     ASSERT_TRUE(attendi(a));
     EXPECT_EQ(righe(detto(u"a"_s).mid(1)), righe({Eseguite}));
     EXPECT_EQ(diversi(righeInsieme(cartella, 1, u"a"_s), attese), "");
-    EXPECT_FALSE(QFile::exists(QDir(cartella).filePath(u".CopiaInCorso.lck"_s)));
+    EXPECT_FALSE(QFile::exists(SegnoCartellaCopia(cartella)));
     nienteDiLavoro();
 }
 
@@ -565,4 +566,33 @@ TEST(CartellaOperazioneStessoProgramma, AFolderOfALiveRunOfThisProcessIsNoLeftov
     EXPECT_TRUE(QFileInfo::exists(prima.file(u"001ARC04.mdk"_s)));
     EXPECT_TRUE(prima.elimina());
     EXPECT_EQ(QDir(dati.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+// The question on the room of the disk waits for the clerk with the set folder let go (no other clerk's copy waits on
+// it); after his Yes the folder is taken again and the set written, after his No it stays free.
+TEST_F(InsiemeCopiaTest, TheQuestionOnTheRoomIsAskedWithTheSetFolderLetGo)
+{
+    ASSERT_TRUE(preparaEComprimi());
+    ASSERT_TRUE(CreaEtichetta(ctx, true));
+    const QString segno = SegnoCartellaCopia(copie);
+    for (const bool si : {false, true}) {
+        SCOPED_TRACE(si ? "Si" : "No");
+        ASSERT_TRUE(PrendiCartellaCopia(ctx));
+        ASSERT_TRUE(QFile::exists(segno));
+        // More than any disk has free.
+        stato.TotaleByteCompressi = 1e15;
+        std::optional<bool> tenuta;
+        Fake::messaggi().alMostrare = [&](const Servizi::Messaggio&) {
+            tenuta = QFile::exists(segno) || stato.SegnoCartellaCopia != nullptr;
+        };
+        Fake::messaggi().rispondi(si ? Servizi::Risposta::Si : Servizi::Risposta::No);
+        EXPECT_EQ(CopiaFiles(ctx, 1), si);
+        Fake::messaggi().alMostrare = {};
+        EXPECT_EQ(tenuta, std::optional<bool>(false));
+        EXPECT_EQ(stato.SegnoCartellaCopia != nullptr, si);
+        EXPECT_EQ(QFile::exists(segno), si);
+        EXPECT_EQ(QFile::exists(QDir(copie).filePath(u"001ARC04.zdt"_s)), si);
+        LasciaCartellaCopia(stato);
+    }
+    EXPECT_FALSE(QFile::exists(segno));
 }
