@@ -130,10 +130,9 @@ const QString Eseguite = u"Operazioni eseguite."_s;
 // path of the data folder.
 struct Figlio {
     Figlio(QString azione_, int erogante_, QString copie_, bool altraPostazione_ = false, int ritardo_ = 0)
-        : azione(std::move(azione_)), erogante(erogante_), copie(std::move(copie_)),
-          altraPostazione(altraPostazione_), ritardo(ritardo_)
-    {
-    }
+        : azione(std::move(azione_)), erogante(erogante_), copie(std::move(copie_)), altraPostazione(altraPostazione_),
+          ritardo(ritardo_)
+    {}
     QString azione;
     int erogante = 1;
     QString copie;
@@ -150,7 +149,8 @@ protected:
         Fake::orologio().ora = QDateTime(QDate(2026, 12, 14), QTime(9, 0, 0));
         // Employers 1 and 2, each with archives large enough that two copies at once overlap in every step.
         Connessione erog = ApriConnessione(dati(u"ArchErog.mdb"_s));
-        ASSERT_TRUE(erog.esegui(u"INSERT INTO AnaErog (Codice, Rags, Debr, Euro) VALUES (2, 'Erogante 2', 'E2', -1)"_s));
+        ASSERT_TRUE(
+            erog.esegui(u"INSERT INTO AnaErog (Codice, Rags, Debr, Euro) VALUES (2, 'Erogante 2', 'E2', -1)"_s));
         erog.chiudi();
         QRandomGenerator caso(7);
         for (const int cod : {1, 2}) {
@@ -374,7 +374,9 @@ TEST_P(CoppiaDiCopie, EachSetSaidDoneIsWholeAndSound)
             if (altra == u"copia"_s)
                 EXPECT_EQ(diversi(insiemeB, attese), "");
             else
-                EXPECT_EQ(diversi(insiemeB, QMap<QString, QString>{{u"001ARC09.zdt"_s, attese.value(u"001ARC09.zdt"_s)}}), "");
+                EXPECT_EQ(
+                    diversi(insiemeB, QMap<QString, QString>{{u"001ARC09.zdt"_s, attese.value(u"001ARC09.zdt"_s)}}),
+                    "");
         } else {
             const QString rifiuto = u"La cartella %1 è in uso da un'altra copia degli archivi: copia dell'erogante 001 "
                                     u"non eseguita. Riprovare al termine dell'altra copia."_s.arg(cartellaA);
@@ -385,10 +387,7 @@ TEST_P(CoppiaDiCopie, EachSetSaidDoneIsWholeAndSound)
             EXPECT_TRUE(dettoA == QStringList{Eseguite} || dettoB == QStringList{Eseguite});
             EXPECT_EQ(diversi(insiemeA, attese), "");
             // Nothing else of either: no member half swapped, no mark.
-            EXPECT_EQ(QDir(cartellaA)
-                          .entryList(QDir::Files | QDir::Hidden, QDir::Name)
-                          .join(u' ')
-                          .toStdString(),
+            EXPECT_EQ(QDir(cartellaA).entryList(QDir::Files | QDir::Hidden, QDir::Name).join(u' ').toStdString(),
                       "001ARC01.zdt 001ARC04.zdt 001ARC05.zdt 001ARC07.zdt 001ARC09.zdt 001copia.txt");
         }
         nienteDiLavoro();
