@@ -427,6 +427,28 @@ TEST_F(CopieContemporanee, ABackupIntoAFolderAnotherBackupWritesIsRefusedAfterTh
     nienteDiLavoro();
 }
 
+// An export of the attendance archive run whole while a backup of the employer holds after its work copies: the
+// export's end leaves the backup's copy of that archive alone, and both are done.
+TEST_F(CopieContemporanee, AnExportWhileABackupHoldsItsWorkCopiesLeavesThemAlone)
+{
+    const auto attese = insiemeDaSola(1);
+    const QString cartellaA = cartellaVuota(u"insieme-a"_s), cartellaB = cartellaVuota(u"insieme-b"_s);
+    QProcess a;
+    Figlio copia{u"copia"_s, 1, cartellaA};
+    copia.tieni = u"PreparaCopia:copia:4"_s;
+    avvia(a, copia, u"a"_s);
+    ASSERT_TRUE(AttendiSegnale(percorso(u"a-fermo"_s))) << a.readAll().toStdString();
+    EXPECT_EQ(righe(esegui({u"esportazione"_s, 1, cartellaB, true}, u"b"_s)), righe({Eseguite}));
+    EXPECT_EQ(diversi(righeInsieme(cartellaB, 1, u"b"_s),
+                      QMap<QString, QString>{{u"001ARC09.zdt"_s, attese.value(u"001ARC09.zdt"_s)}}),
+              "");
+    Segnala(percorso(u"a-riprendi"_s));
+    ASSERT_TRUE(attendi(a));
+    EXPECT_EQ(righe(detto(u"a"_s).mid(1)), righe({Eseguite}));
+    EXPECT_EQ(diversi(righeInsieme(cartellaA, 1, u"a"_s), attese), "");
+    nienteDiLavoro();
+}
+
 struct CasoAvvio {
     const char* nome;
     int ripristinato;   // the employer whose interrupted restore the start completes; the backup is employer 1's
