@@ -253,10 +253,34 @@ bool EntraNellInsieme(const QString& voce, bool copiaElaborati)
     return copiaElaborati || (nn != u"06"_s && nn != u"08"_s);
 }
 
-QString PercorsoCopiaLavoro(const QString& voce)
+CartellaOperazione* CartellaLavoro(StatoOperazioniArchivi& s, const QString& titolo)
+{
+    if (s.Lavoro)
+        return s.Lavoro.get();
+    auto cartella = std::make_unique<CartellaOperazione>(DirDati);
+    if (!cartella->valida()) {
+        MostraErrore(0, cartella->errore(), titolo);
+        return nullptr;
+    }
+    s.Lavoro = std::move(cartella);
+    return s.Lavoro.get();
+}
+
+CartellaOperazione* NuovaCartellaLavoro(StatoOperazioniArchivi& s, const QString& titolo)
+{
+    s.Lavoro.reset();
+    return CartellaLavoro(s, titolo);
+}
+
+QString NomeCopiaLavoro(const QString& voce)
 {
     // The extension of the database with its last letter turned into "k".
-    return QDir(DirDati).filePath(voce + QString::fromUtf16(Percorsi::EstensioneDatabase).left(3) + u"k"_s);
+    return voce + QString::fromUtf16(Percorsi::EstensioneDatabase).left(3) + u"k"_s;
+}
+
+QString PercorsoCopiaLavoro(const StatoOperazioniArchivi& s, const QString& voce)
+{
+    return s.Lavoro ? s.Lavoro->file(NomeCopiaLavoro(voce)) : QString();
 }
 
 QString PercorsoCompresso(const QString& voce) { return QDir(CartellaZipFiles()).filePath(voce + u".zdt"_s); }
@@ -273,8 +297,14 @@ bool comprimiInsieme(ContestoOperazione& ctx)
     qint64 totale = 0;
     for (const QString& voce : std::as_const(s.ListaFile)) {
         if (EntraNellInsieme(voce, s.Scelte.copiaElaborati)) {
-            const QString origine = PercorsoCopiaLavoro(voce);
+            const QString origine = PercorsoCopiaLavoro(s, voce);
             const QString compresso = PercorsoCompresso(voce);
+            if (origine.isEmpty()) {
+                ctx.progresso.mostraStatoCompressione(false);
+                MostraErrore(0, Errore{75, u"Impossibile leggere il file %1."_s.arg(NomeCopiaLavoro(voce))},
+                             u"Compressione Database"_s);
+                return false;
+            }
             if (Esiste(compresso) && !EliminaFile(compresso)) {
                 ctx.progresso.mostraStatoCompressione(false);
                 MostraErrore(0, Errore{75, u"Impossibile eliminare il file '%1'."_s.arg(compresso)},

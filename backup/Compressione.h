@@ -33,8 +33,16 @@ inline constexpr qint64 MargineDisco = qint64(64) * 1024 * 1024;
 bool NumeroInsieme(const QString& nn);
 bool EntraNellInsieme(const QString& voce, bool copiaElaborati);
 
-// The work copy of an entry in the data folder: NNNARCnn.mdk.
-QString PercorsoCopiaLavoro(const QString& voce);
+// The folder of the run's own for the employer in hand (StatoOperazioniArchivi::Lavoro), made at the first call:
+// two programs that back up one employer at once never meet on a work file. Null, after the box titled `titolo`
+// that says why, when it cannot be made.
+CartellaOperazione* CartellaLavoro(StatoOperazioniArchivi& s, const QString& titolo);
+// A new, empty one in place of the folder the state holds (removed with its files).
+CartellaOperazione* NuovaCartellaLavoro(StatoOperazioniArchivi& s, const QString& titolo);
+// The name of an entry's work copy: NNNARCnn.mdk.
+QString NomeCopiaLavoro(const QString& voce);
+// The work copy of an entry in the run's folder; empty while the state holds none.
+QString PercorsoCopiaLavoro(const StatoOperazioniArchivi& s, const QString& voce);
 // The compressed file of an entry in "ZipFiles".
 QString PercorsoCompresso(const QString& voce);
 

@@ -13,12 +13,14 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDir>
 #include <QGuiApplication>
 #include <QRegularExpression>
 
 #include <exception>
 #include <functional>
 #include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -71,13 +73,6 @@ void erroreProcedura(const std::exception& e, const char* procedura)
         QString::fromLocal8Bit(e.what()), QString::fromLatin1(procedura)));
 }
 
-void eliminaCopieLavoro(const StatoOperazioniArchivi& s)
-{
-    for (const QString& voce : s.ListaFile)
-        if (const QString copia = PercorsoCopiaLavoro(voce); Esiste(copia))
-            EliminaFile(copia);
-}
-
 QString elencoCodici(const StatoOperazioniArchivi& s)
 {
     QStringList codici;
@@ -86,34 +81,62 @@ QString elencoCodici(const StatoOperazioniArchivi& s)
     return codici.join(u", "_s);
 }
 
-// The label of a backup, as the floppy rule and the test's answer decide: true when the set may be written.
+// The label of a backup, as the floppy rule and the test's answer decide: true when the set may be written, with
+// the backup folder held from the test on (PrendiCartellaCopia). The folder is let go while a box waits for the
+// clerk; after his Yes it is taken and the label tested again, and the answer stands only for the label it was
+// given for.
 bool etichettaCopia(ContestoOperazione& ctx, bool dischetto)
 {
     StatoOperazioniArchivi& s = ctx.stato;
     const QString nnn = CodiceTre(s.CodErogElab);
-    switch (TestEtichetta(ctx, true, 0)) {
-    case EtichettaAssente:
-        if (dischetto
-            && !chiedi(u"Etichetta disco non presente!\nSi desidera crearla ora?"_s, {}, Servizi::Icona::Avviso))
+    std::optional<std::pair<int, QString>> risposto;
+    for (;;) {
+        if (!PrendiCartellaCopia(ctx))
             return false;
-        return CreaEtichetta(ctx, true);
-    case EtichettaPropria: return true;
-    case EtichettaAltroErogante:
-        if (dischetto
-            && !chiedi(u"Etichetta disco non presente!\nE' presente un'etichetta per l'erogante "_s + s.ErogEtichetta
-                           + u"\nSi desidera crearne una per l'erogante prescelto ora?"_s,
-                       {}, Servizi::Icona::Avviso))
+        const int esito = TestEtichetta(ctx, true, 0);
+        QString domanda;
+        switch (esito) {
+        case EtichettaPropria: return true;
+        case EtichettaAssente: domanda = u"Etichetta disco non presente!\nSi desidera crearla ora?"_s; break;
+        case EtichettaAltroErogante:
+            domanda = u"Etichetta disco non presente!\nE' presente un'etichetta per l'erogante "_s + s.ErogEtichetta
+                      + u"\nSi desidera crearne una per l'erogante prescelto ora?"_s;
+            break;
+        case EtichettaNonConforme:
+            LasciaCartellaCopia(s);
+            mostra(u"Etichetta su disco non conforme!\nErogante "_s + nnn, {}, Servizi::Icona::Critico);
             return false;
-        return CreaEtichetta(ctx, true);
-    case EtichettaNonConforme:
-        mostra(u"Etichetta su disco non conforme!\nErogante "_s + nnn, {}, Servizi::Icona::Critico);
-        return false;
-    case MeseIncongruente:
-        mostra(u"Incongruenza con periododo in ausiliaria mese!"_s, {}, Servizi::Icona::Critico);
-        return false;
-    default: return false;
+        case MeseIncongruente:
+            LasciaCartellaCopia(s);
+            mostra(u"Incongruenza con periododo in ausiliaria mese!"_s, {}, Servizi::Icona::Critico);
+            return false;
+        default: return false;
+        }
+        if (!dischetto || risposto == std::pair{esito, s.ErogEtichetta})
+            return CreaEtichetta(ctx, true);
+        LasciaCartellaCopia(s);
+        if (!chiedi(domanda, {}, Servizi::Icona::Avviso))
+            return false;
+        risposto = std::pair{esito, s.ErogEtichetta};
     }
 }
+
+// What an employer's steps hold, let go however they end (an exception included): the run's folder with its work
+// files, the backup folder.
+class PassiErogante {
+public:
+    explicit PassiErogante(StatoOperazioniArchivi& s) : s_(s) {}
+    ~PassiErogante()
+    {
+        LasciaCartellaCopia(s_);
+        s_.Lavoro.reset();
+    }
+    PassiErogante(const PassiErogante&) = delete;
+    PassiErogante& operator=(const PassiErogante&) = delete;
+
+private:
+    StatoOperazioniArchivi& s_;
+};
 
 // The loop of a driver: for each chosen employer, CodErogElab set, the floppy prompt when the folder is on "A:"
 // and `richiesta` is given, the bar at 0 (unless the run keeps one bar over all), then its steps. Returns the
@@ -127,6 +150,7 @@ std::optional<QStringList> perErogante(ContestoOperazione& ctx, const QString& c
     QStringList falliti;
     try {
         for (int k = 0; k < s.NumeroErogSel(); ++k) {
+            const PassiErogante passiErogante(s);
             s.CodErogElab = s.ErogSel(k);
             const QString nnn = CodiceTre(s.CodErogElab);
             if (!richiesta.isEmpty() && SuDischetto(cartella))
@@ -227,22 +251,17 @@ bool sottoSegno(const StatoOperazioniArchivi& s, const std::function<bool()>& pa
     return segno && passi();
 }
 
-// An employer's steps done: the work copies go when they went through.
-bool pulito(const StatoOperazioniArchivi& s, bool esito)
-{
-    if (esito)
-        eliminaCopieLavoro(s);
-    return esito;
-}
-
-// An employer's archives put back by its steps: noted, the work copies gone, then the upgrade check of the
-// restored archives, whose failure fails the employer.
+// An employer's archives put back by its steps: noted, the extract the restore left in the data folder gone (by
+// its own name: nothing else there is this run's), then the upgrade check of the restored archives, whose failure
+// fails the employer.
 bool riportato(const StatoOperazioniArchivi& s, bool passi, bool& riportati)
 {
     if (!passi)
         return false;
     riportati = true;
-    eliminaCopieLavoro(s);
+    const QString estratto = NomeCopiaLavoro(CodiceTre(s.CodErogElab) + u"ARC01"_s);
+    for (const QString& f : FileCome(DirDati, QRegularExpression::escape(estratto)))
+        EliminaFile(QDir(DirDati).filePath(f));
     return ControllaRipristino(s.CodErogElab);
 }
 
@@ -275,9 +294,9 @@ Esito CopiaRiserva(ContestoOperazione& ctx)
             // The set counts only once every member is read back from the folder as the work copy it was made from.
             RegistroInsieme registro;
             return sottoSegno(s, [&] {
-                return pulito(s, PreparaFiles(ctx, 1) && CompattaFiles(ctx) && PreparaCopia(ctx, 1)
-                                     && RegistraCopieLavoro(ctx, registro) && ComprimiFiles(ctx, 0)
-                                     && CopiaFiles(ctx, 1) && RileggiInsieme(ctx, registro) && PreparaCopia(ctx, 2));
+                return PreparaFiles(ctx, 1) && CompattaFiles(ctx) && PreparaCopia(ctx, 1)
+                       && RegistraCopieLavoro(ctx, registro) && ComprimiFiles(ctx, 0) && CopiaFiles(ctx, 1)
+                       && RileggiInsieme(ctx, registro) && PreparaCopia(ctx, 2);
             });
         });
     return concludi(ctx, falliti, u"Errori durante la copia o copia non eseguita!"_s);
@@ -350,9 +369,10 @@ Esito EsportaPresenze(ContestoOperazione& ctx)
     const auto falliti = perErogante(ctx, s.Scelte.percorso[0], u"Inserire il disco di destinazione nell'unità A:"_s,
                                      "EsportaPresenze", [&](const QString& nnn) {
                                          s.ListaFile = QStringList{nnn + u"ARC09"_s};
+                                         // Its member goes into a set folder, which one copy at a time writes.
                                          return sottoSegno(s, [&] {
-                                             return pulito(s, CompattaFiles(ctx) && PreparaCopia(ctx, 4)
-                                                                  && ComprimiFiles(ctx, 0) && CopiaFiles(ctx, 4));
+                                             return CompattaFiles(ctx) && PreparaCopia(ctx, 4) && ComprimiFiles(ctx, 0)
+                                                    && PrendiCartellaCopia(ctx) && CopiaFiles(ctx, 4);
                                          });
                                      });
     return concludi(ctx, falliti, u"Errori durante la copia o copia non eseguita!"_s);
@@ -393,7 +413,7 @@ Esito RecuperoNumerazioniINAIL(ContestoOperazione& ctx)
         ctx, origine, u"Inserire il disco origine nell'unità A:"_s, "RecuperoNumerazioniINAIL",
         [&](const QString& nnn) {
             s.ListaFile = QStringList{nnn + u"ARC01"_s};
-            return pulito(s, CopiaFiles(ctx, 3) && ComprimiFiles(ctx, 2));   // nothing reads the extract afterwards
+            return CopiaFiles(ctx, 3) && ComprimiFiles(ctx, 2);
         });
     if (!falliti)
         return Esito::ok();

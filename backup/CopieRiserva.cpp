@@ -2,9 +2,11 @@
 
 #include "Versione.h"
 #include "backup/PreparazioneCopia.h"
+#include "data/AttesaArchivi.h"
 #include "data/Database.h"
 #include "data/FileSicuri.h"
 #include "data/Utilita.h"
+#include "platform/Clessidra.h"
 #include "platform/Percorsi.h"
 #include "platform/Servizi.h"
 #include "platform/Vb.h"
@@ -180,7 +182,8 @@ int copiaInsieme(ContestoOperazione& ctx, const QString& destinazione, const QSt
     const QString vecchio = QString::fromUtf16(suffissoVecchio);
     const QDir p(destinazione);
 
-    // Leftovers of a backup of this employer that was stopped midway.
+    // Leftovers of a backup of this employer that was stopped midway: no other copy writes here while the driver
+    // holds the folder.
     for (const QString& f :
          fileCome(destinazione, QRegularExpression::escape(nnn) + u".*\\.zdt(\\.nuovo|\\.vecchio)"_s))
         QFile::remove(f);
@@ -245,6 +248,59 @@ int copiaInsieme(ContestoOperazione& ctx, const QString& destinazione, const QSt
 }
 
 } // namespace
+
+QString SegnoCartellaCopia(const QString& cartella) { return QDir(cartella).filePath(u".CopiaInCorso.lck"_s); }
+
+bool PrendiCartellaCopia(ContestoOperazione& ctx)
+{
+    StatoOperazioniArchivi& s = ctx.stato;
+    if (s.SegnoCartellaCopia)
+        return true;
+    const QString cartella = s.Scelte.percorso[0];
+    // No folder: nobody writes a set there, and the copy says why it cannot.
+    if (!QFileInfo(cartella).isDir())
+        return true;
+    auto segno = std::make_unique<SegnoPresenza>(SegnoCartellaCopia(cartella));
+    SegnoPresenza::Risposta r = segno->prova(SegnoPresenza::Modo::Esclusivo);
+    if (r == SegnoPresenza::Risposta::Tenuto) {
+        const Clessidra clessidra;
+        r = segno->prova(SegnoPresenza::Modo::Esclusivo, AttesaArchivi::Attesa);
+    }
+    if (r == SegnoPresenza::Risposta::Preso) {
+        s.SegnoCartellaCopia = std::move(segno);
+        return true;
+    }
+    if (r == SegnoPresenza::Risposta::Impossibile) {
+        MostraErrore(0,
+                     Errore{75, u"Impossibile usare il file '%1' (%2): controllare i permessi della cartella e "
+                                u"riprovare."_s.arg(QDir::toNativeSeparators(segno->percorso()), segno->causa())},
+                     u"Copia files"_s);
+        return false;
+    }
+    const auto assetto = AssettoPerTipo(s.TipoOperazione);
+    const QString operazione = s.TipoOperazione == EsportaFilePresenze ? u"esportazione"_s : u"copia"_s;
+    Servizi::messaggi().mostra({u"La cartella %1 è in uso da un'altra copia degli archivi: %2 dell'erogante %3 non "
+                                u"eseguita. Riprovare al termine dell'altra copia."_s.arg(
+                                    QDir::toNativeSeparators(cartella), operazione, tre(s.CodErogElab)),
+                                assetto ? assetto->titolo : QString(), Servizi::Pulsanti::Ok, Servizi::Icona::Avviso});
+    return false;
+}
+
+void LasciaCartellaCopia(StatoOperazioniArchivi& s)
+{
+    if (s.SegnoCartellaCopia)
+        s.SegnoCartellaCopia->rilasciaERimuovi();
+    s.SegnoCartellaCopia.reset();
+}
+
+bool ChiediSenzaCartella(ContestoOperazione& ctx, const std::function<bool()>& domanda)
+{
+    const bool teneva = ctx.stato.SegnoCartellaCopia != nullptr;
+    LasciaCartellaCopia(ctx.stato);
+    if (!domanda())
+        return false;
+    return !teneva || PrendiCartellaCopia(ctx);
+}
 
 QString CartellaZipFiles() { return QDir(Percorsi::CartellaProgramma()).filePath(u"ZipFiles"_s); }
 
@@ -391,10 +447,14 @@ bool CopiaFiles(ContestoOperazione& ctx, int modo)
     int errori = 0;
     try {
         if (modo == 1 || modo == 4) {
-            if (modo == 1 && trovaFile(p, nomeEtichetta(s.CodErogElab)).isEmpty()) {
+            const auto senzaEtichetta = [&] {
+                if (modo != 1 || !trovaFile(p, nomeEtichetta(s.CodErogElab)).isEmpty())
+                    return false;
                 Servizi::messaggi().errore(u"Etichetta disco non presente!"_s);
+                return true;
+            };
+            if (senzaEtichetta())
                 return false;
-            }
             qint64 blocco = 0;
             const qint64 liberi = SpazioLiberoDisco(p, &blocco);
             if (blocco <= 0) {
@@ -403,12 +463,18 @@ bool CopiaFiles(ContestoOperazione& ctx, int modo)
                 return false;
             }
             const qint64 totale = static_cast<qint64>(s.TotaleByteCompressi);
-            if (SpazioForseInsufficiente(liberi, blocco, totale, s.UltimoFile())
-                && Servizi::messaggi().domanda(u"Lo spazio su disco potrebbe essere insufficiente!\n"
-                                               "Tentare ugualmente la copia?"_s,
-                                               Servizi::Pulsanti::SiNo, {}, Servizi::Icona::Avviso)
-                       != Servizi::Risposta::Si)
-                return false;
+            if (SpazioForseInsufficiente(liberi, blocco, totale, s.UltimoFile())) {
+                if (!ChiediSenzaCartella(ctx, [] {
+                        return Servizi::messaggi().domanda(u"Lo spazio su disco potrebbe essere insufficiente!\n"
+                                                           "Tentare ugualmente la copia?"_s,
+                                                           Servizi::Pulsanti::SiNo, {}, Servizi::Icona::Avviso)
+                               == Servizi::Risposta::Si;
+                    }))
+                    return false;
+                // The folder taken again: another copy may have written there meanwhile.
+                if (senzaEtichetta())
+                    return false;
+            }
             if (modo == 1) {
                 errori = copiaInsieme(ctx, p, zip);
             } else {

@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // The result of TestEtichetta.
 enum EsitoEtichetta : int {
     EtichettaAssente = 0,         // none, of no known kind (with the kind compared), or an error
@@ -25,6 +27,19 @@ int TestEtichetta(ContestoOperazione& ctx, bool controllaTipo, int casella, bool
 bool CreaEtichetta(ContestoOperazione& ctx, bool silenzioso);
 // Rewrites date and version of the employer's label in the folder of txtPercorso(0).
 bool AggiornaEtichetta(ContestoOperazione& ctx);
+
+// The backup folder of txtPercorso(0) held for the backup or the export of the employer in hand, so that one of
+// them at a time writes a set there: the mark ".CopiaInCorso.lck" in the folder, exclusive, taken with the busy wait.
+// False, after the box that names the folder, when another program's copy keeps it beyond the wait (or the mark
+// cannot be made there). True when the state already holds it.
+bool PrendiCartellaCopia(ContestoOperazione& ctx);
+// Lets the folder go (the mark's file removed).
+void LasciaCartellaCopia(StatoOperazioniArchivi& s);
+// A question to the clerk with the backup folder let go while the box waits, and taken again after it: another
+// clerk's copy never waits on a box here. False when `domanda` gives false, or when the folder cannot be had again.
+bool ChiediSenzaCartella(ContestoOperazione& ctx, const std::function<bool()>& domanda);
+// The mark's file in a backup folder.
+QString SegnoCartellaCopia(const QString& cartella);
 
 // Copies the employer's compressed archives: 1 backup, 2 restore, 3 INAIL recovery, 4 export. Any other
 // mode does nothing and gives true.

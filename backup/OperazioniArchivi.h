@@ -5,6 +5,7 @@
 // of the button table; the window only shows what they say.
 
 #include "backup/EtichettaDisco.h"
+#include "data/CartellaOperazione.h"
 #include "data/Database.h"
 #include "platform/Esito.h"
 #include "data/PresaErogante.h"
@@ -106,6 +107,14 @@ public:
     int UltimoFile() const { return static_cast<int>(ListaFile.size()) - 1; }
 
     double TotaleByteCompressi = 0;
+
+    // The folder of this run's own in the data folder for the work files of the employer in hand (work copies,
+    // the extract): made by the step that needs it, removed when the driver ends the employer's steps, however
+    // they end (backup/Compressione.h).
+    std::unique_ptr<CartellaOperazione> Lavoro;
+    // The backup folder held while a backup or an export of the employer in hand writes into it
+    // (backup/CopieRiserva.h).
+    std::unique_ptr<SegnoPresenza> SegnoCartellaCopia;
 
     // Per duplicable table (minimum, maximum) of its default copy range.
     QList<QPair<QString, QString>> Limiti;

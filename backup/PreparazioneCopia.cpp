@@ -194,15 +194,17 @@ bool PreparaCopia(ContestoOperazione& ctx, int modo)
     if (modo != 1 && modo != 4)
         return false;
 
+    // Every copy and the extract in a new folder of this run's own: another backup of the employer, in this
+    // program or another, has its own, so nothing here removes or reads a file of his.
+    if (!NuovaCartellaLavoro(s, u"Aggiornamento Database"_s))
+        return false;
     bool esito = false;
     for (const QString& voce : QStringList(s.ListaFile)) {
         if (EntraNellInsieme(voce, s.Scelte.copiaElaborati) && voce.right(2) != u"01"_s) {
             const QString archivio = QDir(DirDati).filePath(voce + QString::fromUtf16(Percorsi::EstensioneDatabase));
-            const QString copia = PercorsoCopiaLavoro(voce);
+            const QString copia = PercorsoCopiaLavoro(s, voce);
             // Read through SQLite under its lock, so that another clerk's save is either wholly in the copy or not
             // at all; a plain file copy of an archive being written is not a copy.
-            if (Esiste(copia) && !EliminaFile(copia))
-                return false;
             if (const Esito e = CompattaIn(archivio, copia); !e) {
                 if (ArchivioOccupato(e.errore()))
                     MostraErrore(0, e.errore(), u"Aggiornamento Database"_s);
@@ -223,9 +225,9 @@ bool PreparaCopia(ContestoOperazione& ctx, int modo)
         return esito;
 
     const QString voce01 = CodiceTre(s.CodErogElab) + u"ARC01"_s;
-    const QString percorso01 = PercorsoCopiaLavoro(voce01);
+    const QString percorso01 = PercorsoCopiaLavoro(s, voce01);
     const QString modello = QDir(Percorsi::CartellaProgramma()).filePath(u"TirvoGen1.mdb"_s);
-    if ((Esiste(percorso01) && !EliminaFile(percorso01)) || !CopiaSicura(modello, percorso01))
+    if (!CopiaSicura(modello, percorso01))
         return false;
     const Risultato<bool> estratto = costruisciEstratto(s.CodErogElab, percorso01);
     if (!estratto) {

@@ -1480,11 +1480,12 @@ int AnnullaRipristiniInterrotti(const QString& cartellaDati, QList<int>* complet
 
 bool ConcludiRipristinoCompletato(int codErog)
 {
-    // What the driver does after a whole run: the work copies go, then the archives are verified and upgraded;
-    // the restore is over once that has run to its end without error.
-    for (const QString& copia :
-         FileCome(DirDati, QRegularExpression::escape(CodiceTre(codErog) + u"ARC"_s) + u"\\d\\d\\.mdk"_s))
-        EliminaFile(QDir(DirDati).filePath(copia));
+    // What the driver does after a whole run: the extract the run left in the data folder goes (by its name alone:
+    // the work files of other runs are in folders of their own), then the archives are verified and upgraded; the
+    // restore is over once that has run to its end without error.
+    for (const QString& estratto :
+         FileCome(DirDati, QRegularExpression::escape(NomeCopiaLavoro(CodiceTre(codErog) + u"ARC01"_s))))
+        EliminaFile(QDir(DirDati).filePath(estratto));
     // The check's boxes wait until the lock and the employer's mark are let go.
     Servizi::MessaggiTrattenuti trattenuti;
     const bool ok = AggiornaVersioni::ControlloIndici(codErog, false, true);
@@ -1578,13 +1579,12 @@ bool RecuperaNumerazioneINAIL(ContestoOperazione& ctx)
         return false;
     };
     const QString voce = s.ListaFile.value(0);
-    const QString compresso = PercorsoCompresso(voce), estratto = PercorsoCopiaLavoro(voce);
-    CreaCartelleBackup();
-    const QString copia = QDir(QDir(Percorsi::CartellaProgramma()).filePath(u"BakFiles"_s)).filePath(voce + u".bak"_s);
-    if (Esiste(copia))
-        EliminaFile(copia);
-    if (Esiste(estratto) && !copiaControllata(estratto, copia))
-        return fallisce(Errore{75, u"Impossibile salvare una copia di sicurezza di '%1'."_s.arg(estratto)});
+    // Decompressed into a new folder of the run's own: no other run's file is in its way.
+    if (!NuovaCartellaLavoro(s, u"Decompressione Database"_s)) {
+        ctx.progresso.mostraStatoCompressione(false);
+        return false;
+    }
+    const QString compresso = PercorsoCompresso(voce), estratto = PercorsoCopiaLavoro(s, voce);
     ctx.progresso.statoCompressione(u"Compressione file:"_s + compresso.toUpper());
     QString stato;
     const bool decompresso = DecomprimiFile(compresso, estratto, stato);

@@ -164,7 +164,7 @@ bool RegistraCopieLavoro(ContestoOperazione& ctx, RegistroInsieme& registro)
         if (!EntraNellInsieme(voce, s.Scelte.copiaElaborati))
             continue;
         const QString nn = voce.right(2);
-        const QString copia = PercorsoCopiaLavoro(voce);
+        const QString copia = PercorsoCopiaLavoro(s, voce);
         // The work copy stands for its live archive, whose name the clerk knows; the extract has none.
         const QString nome = nn == u"01"_s ? QFileInfo(copia).fileName() : voce + u".mdb"_s;
         // Made and checked whole just before (VACUUM INTO and its integrity check): the quick check suffices.

@@ -6,12 +6,38 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
+
+#include <mutex>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 QString nomeBlocco() { return QString::fromUtf16(CartellaOperazione::FileBlocco); }
+
+// The folders of this process's live runs: its own locks never exclude each other (platform/SegnoPresenza), so a
+// cleaning here would take them for its own and remove them. By their real path, whatever path reached them.
+std::mutex& guardiaVive()
+{
+    static auto* m = new std::mutex;
+    return *m;
+}
+QSet<QString>& vive()
+{
+    static auto* v = new QSet<QString>;
+    return *v;
+}
+QString reale(const QString& cartella)
+{
+    const QString r = QFileInfo(cartella).canonicalFilePath();
+    return r.isEmpty() ? QFileInfo(cartella).absoluteFilePath() : r;
+}
+bool viva(const QString& cartella)
+{
+    const std::lock_guard<std::mutex> lock(guardiaVive());
+    return vive().contains(reale(cartella));
+}
 
 // Everything in the folder but its lock file: links go as links, folders with their content (not followed).
 bool svuota(const QString& cartella)
@@ -67,15 +93,21 @@ CartellaOperazione::CartellaOperazione(const QString& cartellaDati)
             continue;
         }
         auto segno = std::make_unique<SegnoPresenza>(QDir(percorso).filePath(nomeBlocco()));
-        if (segno->prendi(SegnoPresenza::Modo::Esclusivo)) {
+        if (segno->prova(SegnoPresenza::Modo::Esclusivo) == SegnoPresenza::Risposta::Preso) {
+            {
+                const std::lock_guard<std::mutex> lock(guardiaVive());
+                vive().insert(reale(percorso));
+            }
             percorso_ = percorso;
             segno_ = std::move(segno);
             errore_ = {};
             return;
         }
+        const QString causa = segno->causa();
         segno.reset();
         QDir().rmdir(percorso);
-        errore_ = Errore{75, u"Impossibile bloccare la cartella di lavoro '%1'."_s.arg(QDir::toNativeSeparators(percorso))};
+        errore_ = Errore{75, u"Impossibile bloccare la cartella di lavoro '%1'%2."_s.arg(
+                                 QDir::toNativeSeparators(percorso), causa.isEmpty() ? QString() : u" ("_s + causa + u')')};
     }
 }
 
@@ -87,7 +119,11 @@ bool CartellaOperazione::elimina()
 {
     if (!segno_)
         return true;
-    return eliminaSottoBlocco(percorso_, segno_);
+    const QString r = reale(percorso_);
+    const bool eliminata = eliminaSottoBlocco(percorso_, segno_);
+    const std::lock_guard<std::mutex> lock(guardiaVive());
+    vive().remove(r);
+    return eliminata;
 }
 
 void CartellaOperazione::EliminaAbbandonate(const QString& cartellaDati)
@@ -100,6 +136,8 @@ void CartellaOperazione::EliminaAbbandonate(const QString& cartellaDati)
         if (f.isSymLink() || !NomeDiCartella(f.fileName()))
             continue;
         const QString cartella = f.absoluteFilePath();
+        if (viva(cartella))
+            continue;   // a run of this process
         const QString blocco = QDir(cartella).filePath(nomeBlocco());
         if (!QFileInfo::exists(blocco)) {
             // Being made or being removed by its owner, or left empty: only an empty folder goes.

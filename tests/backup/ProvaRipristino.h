@@ -63,6 +63,8 @@ protected:
     }
 
     QString dati(const QString& nome) const { return QDir(dirDati()).filePath(nome); }
+    // An entry's work copy in the run's folder.
+    QString lavoro(const QString& voce) const { return PercorsoCopiaLavoro(stato, voce); }
 
     void aggiungiArchivi(std::initializer_list<short> numeri)
     {
@@ -186,13 +188,13 @@ protected:
         for (const QString& v : std::as_const(stato.ListaFile)) {
             if (v.endsWith(u"01"_s))
                 continue;
-            if (QFile::exists(dati(v + u".mdk"_s)))
-                attesi.insert(v + u".mdb"_s, contenuto(dati(v + u".mdk"_s)));
+            if (QFile::exists(lavoro(v)))
+                attesi.insert(v + u".mdb"_s, contenuto(lavoro(v)));
         }
         for (const QString& f : FileCome(CartellaZipFiles(), u"001ARC.*\\.zdt"_s))
             ASSERT_TRUE(CopiaSicura(QDir(CartellaZipFiles()).filePath(f), QDir(copie).filePath(f)));
-        for (const QString& f : FileCome(dirDati(), u"001ARC.*\\.mdk"_s))
-            QFile::remove(dati(f));
+        // The run's folder goes, as the driver lets it go after the employer's steps.
+        stato.Lavoro.reset();
         stato.Scelte.tipoCopia = 5;
     }
 

@@ -122,6 +122,7 @@ TEST_F(OperazioniArchiviMenu, RoundTrip)
                                           u"001ARC09.zdt"_s, u"001copia.txt"_s}));
     EXPECT_EQ(QFileInfo(QDir(copie).filePath(u"001copia.txt"_s)).size(), 41);
     EXPECT_TRUE(FileCome(dirDati(), u".*\\.mdk"_s).isEmpty());
+    EXPECT_TRUE(QDir(dirDati()).entryList({u"Lavoro-*"_s}, QDir::Dirs | QDir::Hidden).isEmpty());
     premi(1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 

@@ -178,15 +178,17 @@ TEST_F(InsiemeCopiaTest, WithoutCopyElaTheWorkCopiesLeaveOutProcessedDataAndClea
     ASSERT_TRUE(PreparaCopia(ctx, 1));
     EXPECT_TRUE(contenuto(dati(u"001ARC04.mdb"_s)) == vivo);
     EXPECT_EQ(stato.ListaFile.last(), u"001ARC01"_s);
-    for (const char* n : {"001ARC04.mdk", "001ARC05.mdk", "001ARC07.mdk", "001ARC09.mdk", "001ARC01.mdk"})
-        EXPECT_TRUE(QFile::exists(dati(QString::fromLatin1(n)))) << n;
-    for (const char* n : {"001ARC06.mdk", "001ARC11.mdk"})
-        EXPECT_FALSE(QFile::exists(dati(QString::fromLatin1(n)))) << n;
-    Connessione copia = ApriConnessione(dati(u"001ARC04.mdk"_s));
+    for (const char* n : {"001ARC04", "001ARC05", "001ARC07", "001ARC09", "001ARC01"})
+        EXPECT_TRUE(QFile::exists(lavoro(QString::fromLatin1(n)))) << n;
+    for (const char* n : {"001ARC06", "001ARC11"})
+        EXPECT_FALSE(QFile::exists(lavoro(QString::fromLatin1(n)))) << n;
+    // In a folder of the run's own, nothing of them in the data folder itself.
+    EXPECT_TRUE(FileCome(dirDati(), u".*\\.mdk"_s).isEmpty());
+    Connessione copia = ApriConnessione(lavoro(u"001ARC04"_s));
     EXPECT_EQ(conta(copia, u"SELECT count(*) FROM AnaDP WHERE Flst <> 0"_s), 0);
     EXPECT_EQ(conta(copia, u"SELECT count(*) FROM AnaDP WHERE CodDipendente > 100"_s), 3);
     copia.chiudi();
-    EXPECT_EQ(controllo(dati(u"001ARC04.mdk"_s)), (QVariantList{-1, 0, 0, 0}));
+    EXPECT_EQ(controllo(lavoro(u"001ARC04"_s)), (QVariantList{-1, 0, 0, 0}));
     // After the set: the live archive marked as a monthly history copy.
     ASSERT_TRUE(PreparaCopia(ctx, 2));
     EXPECT_EQ(controllo(dati(u"001ARC04.mdb"_s)), (QVariantList{0, -1, -1, 0}));
@@ -204,9 +206,9 @@ TEST_F(InsiemeCopiaTest, WithCopyElaTheArchive04WorkCopyIsTheCompactedArchive)
     ASSERT_TRUE(PreparaFiles(ctx, 1));
     ASSERT_TRUE(CompattaFiles(ctx));
     ASSERT_TRUE(PreparaCopia(ctx, 1));
-    EXPECT_EQ(impronta(dati(u"001ARC04.mdk"_s)), impronta(dati(u"001ARC04.mdb"_s)));
-    EXPECT_TRUE(QFile::exists(dati(u"001ARC06.mdk"_s)));
-    EXPECT_TRUE(QFile::exists(dati(u"001ARC08.mdk"_s)));
+    EXPECT_EQ(impronta(lavoro(u"001ARC04"_s)), impronta(dati(u"001ARC04.mdb"_s)));
+    EXPECT_TRUE(QFile::exists(lavoro(u"001ARC06"_s)));
+    EXPECT_TRUE(QFile::exists(lavoro(u"001ARC08"_s)));
     // An empty status table: nothing to mark.
     Connessione cn = ApriConnessione(dati(u"001ARC04.mdb"_s));
     ASSERT_TRUE(cn.esegui(u"DELETE FROM ControlloStato"_s));
@@ -235,7 +237,7 @@ TEST_F(InsiemeCopiaTest, AnArchiveBusyBeyondTheTimeoutStopsTheCompactionAndTheWo
     Fake::messaggi().mostrati.clear();
     EXPECT_FALSE(PreparaCopia(ctx, 1));
     EXPECT_EQ(Fake::messaggi().testi(), QStringList{occupato + u"Aggiornamento Database"_s});
-    EXPECT_FALSE(QFile::exists(dati(u"001ARC05.mdk"_s)));
+    EXPECT_FALSE(QFile::exists(lavoro(u"001ARC05"_s)));
     ASSERT_TRUE(altro.esegui(u"ROLLBACK"_s));
     altro.chiudi();
 
@@ -245,7 +247,7 @@ TEST_F(InsiemeCopiaTest, AnArchiveBusyBeyondTheTimeoutStopsTheCompactionAndTheWo
     EXPECT_TRUE(CompattaFiles(ctx));
     EXPECT_TRUE(PreparaCopia(ctx, 1));
     EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
-    EXPECT_EQ(impronta(dati(u"001ARC05.mdk"_s)), impronta(dati(u"001ARC05.mdb"_s)));
+    EXPECT_EQ(impronta(lavoro(u"001ARC05"_s)), impronta(dati(u"001ARC05.mdb"_s)));
 }
 
 TEST_F(InsiemeCopiaTest, TheExtractCascade)
@@ -272,7 +274,7 @@ TEST_F(InsiemeCopiaTest, TheExtractCascade)
         ASSERT_TRUE(PreparaFiles(ctx, 1)) << c.nome;
         EXPECT_EQ(PreparaCopia(ctx, 1), c.esito) << c.nome;
         EXPECT_EQ(stato.ListaFile.last(), u"001ARC01"_s) << c.nome;
-        Connessione ex = ApriConnessione(dati(u"001ARC01.mdk"_s));
+        Connessione ex = ApriConnessione(lavoro(u"001ARC01"_s));
         EXPECT_EQ(conta(ex, u"SELECT count(*) FROM AnaErog WHERE Codice = 1"_s), c.anagrafica ? 1 : 0) << c.nome;
         EXPECT_EQ(conta(ex, u"SELECT count(*) FROM RiepINAILnew"_s), c.attesiRiep) << c.nome;
         EXPECT_EQ(conta(ex, u"SELECT count(*) FROM NumeriLibroUnico"_s), c.attesiNumeri) << c.nome;
@@ -297,8 +299,9 @@ TEST_F(InsiemeCopiaTest, ComprimiFilesWritesTheSetMembersAndTheirTotal)
 {
     aggiungiArchivi({6, 9});
     stato.ListaFile = QStringList{u"001ARC04"_s, u"001ARC05"_s, u"001ARC06"_s, u"001ARC07"_s, u"001ARC09"_s};
+    ASSERT_TRUE(CartellaLavoro(stato, {}));
     for (const QString& v : std::as_const(stato.ListaFile))
-        ASSERT_TRUE(QFile::copy(dati(v + u".mdb"_s), dati(v + u".mdk"_s)));
+        ASSERT_TRUE(QFile::copy(dati(v + u".mdb"_s), lavoro(v)));
     scrivi(PercorsoCompresso(u"001ARC04"_s), "vecchio");
     progresso.impostaBarra(100);
     ASSERT_TRUE(ComprimiFiles(ctx, 0));
@@ -312,12 +315,12 @@ TEST_F(InsiemeCopiaTest, ComprimiFilesWritesTheSetMembersAndTheirTotal)
             totale += QFileInfo(PercorsoCompresso(v)).size();
             QString st;
             ASSERT_TRUE(DecomprimiFile(PercorsoCompresso(v), percorso(u"prova"_s), st));
-            EXPECT_EQ(contenuto(percorso(u"prova"_s)), contenuto(dati(v + u".mdk"_s))) << v.toStdString();
+            EXPECT_EQ(contenuto(percorso(u"prova"_s)), contenuto(lavoro(v))) << v.toStdString();
         }
     }
     EXPECT_EQ(static_cast<qint64>(stato.TotaleByteCompressi), totale);
     // A missing work copy fails with the step's box; above 3 nothing is done.
-    QFile::remove(dati(u"001ARC05.mdk"_s));
+    QFile::remove(lavoro(u"001ARC05"_s));
     EXPECT_FALSE(ComprimiFiles(ctx, 0));
     EXPECT_TRUE(Fake::messaggi().ultimo().contains(u"Compressione Database"_s));
     EXPECT_TRUE(ComprimiFiles(ctx, 4));
@@ -1397,8 +1400,9 @@ TEST_F(RipristinoTest, AClerkSavingThroughAKilledRestoreLosesNoReportedCommit)
     ApriConnessioneErog(-1);
 }
 
-// A restore killed after its merge is complete: the next start ends it as a whole run ends, with the work copies
-// gone and the archives verified and upgraded (which gives an employer row of an older set its blanks). So does
+// A restore killed after its merge is complete: the next start ends it as a whole run ends, with the extract it
+// left in the data folder gone (a file of a work copy's name, which may be another run's, stays) and the archives
+// verified and upgraded (which gives an employer row of an older set its blanks). So does
 // one killed after it let go of the staging folder but before the archive check, during the check, and after the
 // check but before the restore was over.
 TEST_F(RipristinoTest, ARestoreFoundCompleteAtTheStartEndsAsAWholeRunEnds)
@@ -1426,7 +1430,7 @@ TEST_F(RipristinoTest, ARestoreFoundCompleteAtTheStartEndsAsAWholeRunEnds)
         const auto riga = GetADOrs(u"SELECT Sess, selr FROM AnaErog WHERE Codice = 1"_s, cnErog);
         EXPECT_EQ(riga->valore(0, 0).toString(), u" "_s);
         EXPECT_EQ(riga->valore(0, 1).toString(), u" "_s);
-        EXPECT_EQ(FileCome(dirDati(), u"001ARC.*\\.mdk"_s), QStringList());
+        EXPECT_EQ(FileCome(dirDati(), u"001ARC.*\\.mdk"_s), QStringList{u"001ARC04.mdk"_s});
         EXPECT_EQ(fileIn(dirDati()).filter(u"Ripristino"_s).join(u' ').toStdString(), "");
         ApriConnessioneErog(0);
     }

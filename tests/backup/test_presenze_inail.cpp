@@ -58,6 +58,7 @@ TEST_F(OperazioniArchiviMenu, ExportAndImportOfTheAttendanceArchive)
     EXPECT_EQ(testi(), QStringList{u"Operazioni eseguite."_s});
     EXPECT_EQ(fileIn(copie), (QStringList{u"001ARC09.zdt"_s, u"002ARC09.zdt"_s}));
     EXPECT_TRUE(FileCome(dirDati(), u".*\\.mdk"_s).isEmpty());
+    EXPECT_TRUE(QDir(dirDati()).entryList({u"Lavoro-*"_s}, QDir::Dirs | QDir::Hidden).isEmpty());
     premi(1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
@@ -176,6 +177,7 @@ TEST_F(RecuperoINAIL, RowsRenumberedAfterTheHighestLeft)
     EXPECT_EQ(Fake::messaggi().ultimo(), u"Operazioni eseguite."_s);
     EXPECT_EQ(righe(), (QStringList{u"1|121"_s, u"1|122"_s, u"1|123"_s, u"2|7"_s, u"2|120"_s}));
     EXPECT_FALSE(QFile::exists(dati(u"001ARC01.mdk"_s)));
+    EXPECT_TRUE(QDir(dirDati()).entryList({u"Lavoro-*"_s}, QDir::Dirs | QDir::Hidden).isEmpty());
 }
 
 TEST_F(RecuperoINAIL, RefusalsAndNo)

@@ -293,6 +293,7 @@ TEST_P(SegnoOperazione, AnotherClerksRestoreOrDeletionIsRefusedAndTheOperationEn
             }
         }
         EXPECT_TRUE(FileCome(dirDati(), u".*\\.mdk"_s).isEmpty());
+        EXPECT_TRUE(QDir(dirDati()).entryList({u"Lavoro-*"_s}, QDir::Dirs | QDir::Hidden).isEmpty());
         break;
     }
     case Operazione::Compattazione: EXPECT_EQ(righe(detto), "Operazioni eseguite."); break;

@@ -1,0 +1,619 @@
+// Two clerks copy the archives of one employer at the same time, each from his own program folder on the shared data
+// folder (one reaching it through a link): every work file of a run is in a folder of that run's own, and a set
+// folder is written by one copy at a time. A set said done is whole and sound; a copy that could not be done says
+// so. Every clerk's program is a process of this binary.
+
+#include "backup/Compressione.h"
+#include "backup/CopiaRipristino.h"
+#include "backup/CopieRiserva.h"
+#include "backup/PreparazioneCopia.h"
+#include "backup/RipristinoArchivi.h"
+#include "data/CartellaOperazione.h"
+#include "data/Database.h"
+#include "data/FileSicuri.h"
+#include "data/Utilita.h"
+#include "platform/Percorsi.h"
+#include "platform/PuntiControllo.h"
+#include "support/AmbienteProgramma.h"
+#include "support/Fakes.h"
+#include "support/Figlio.h"
+#include "support/ImprontaArchivio.h"
+#include "support/ProgressoFinto.h"
+#include "ProvaRipristino.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+#include <memory>
+#include <optional>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// At the n-th pass of a point ("name:n"): killed with VARNEL_PROVA_PUNTO, held with VARNEL_PROVA_TIENI (it writes
+// VARNEL_PROVA_FERMO and waits for VARNEL_PROVA_RIPRENDI).
+void puntiDelFiglio()
+{
+    const QString uccidi = qEnvironmentVariable("VARNEL_PROVA_PUNTO");
+    const QString tieni = qEnvironmentVariable("VARNEL_PROVA_TIENI");
+    if (uccidi.isEmpty() && tieni.isEmpty())
+        return;
+    PuntiControllo::Installa([uccidi, tieni, contati = std::make_shared<QMap<QString, int>>()](const QString& punto) {
+        const int volta = ++(*contati)[punto];
+        const auto e = [&](const QString& richiesta) {
+            return !richiesta.isEmpty() && richiesta.section(u':', 0, -2) == punto
+                   && richiesta.section(u':', -1).toInt() == volta;
+        };
+        if (e(uccidi))
+            std::raise(SIGKILL);
+        if (e(tieni)) {
+            Segnala(qEnvironmentVariable("VARNEL_PROVA_FERMO"));
+            AttendiSegnale(qEnvironmentVariable("VARNEL_PROVA_RIPRENDI"));
+        }
+    });
+}
+
+void scriviEsito(bool riuscito)
+{
+    QFile f(qEnvironmentVariable("VARNEL_PROVA_ESITO"));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    f.write(riuscito ? "riuscito\n" : "fallito\n");
+    for (const QString& t : Fake::messaggi().testi())
+        f.write(t.toUtf8() + "\n\x1e\n");
+}
+
+} // namespace
+
+// A clerk's program (VARNEL_PROVA_PROGRAMMA, the data folder by VARNEL_PROVA_DATI) runs VARNEL_PROVA_AZIONE on
+// employer VARNEL_PROVA_EROGANTE: "copia" (the window's backup into VARNEL_PROVA_COPIE), "esportazione" (its export of
+// the attendance archive there), "ripristino" (the restore of the set there, up to the end of its decompression step)
+// or "avvio" (what a start does with the interrupted restores). With VARNEL_PROVA_PRONTO it says it is ready and waits
+// for VARNEL_PROVA_VIA, then VARNEL_PROVA_RITARDO ms. What it was told goes into VARNEL_PROVA_ESITO.
+TEST(FiglioCopie, DISABLED_Esegui)
+{
+    Percorsi::ImpostaCartellaProgramma(qEnvironmentVariable("VARNEL_PROVA_PROGRAMMA"));
+    DirDati = qEnvironmentVariable("VARNEL_PROVA_DATI");
+    puntiDelFiglio();
+    const QString azione = qEnvironmentVariable("VARNEL_PROVA_AZIONE");
+    const int cod = qEnvironmentVariableIntValue("VARNEL_PROVA_EROGANTE");
+    ApriConnessioniGEN(-1);
+    ApriConnessioneErog(-1);
+    ASSERT_TRUE(cnErog.aperta());
+    StatoOperazioniArchivi stato;
+    ProgressoFinto progresso;
+    ContestoOperazione ctx{stato, progresso};
+    stato.CodErogElab = cod;
+    stato.LeggiElencoErog(CodiceTre(cod));
+    stato.Scelte.percorso[0] = qEnvironmentVariable("VARNEL_PROVA_COPIE");
+    stato.Scelte.tipoCopia = azione == u"ripristino"_s ? 5 : 1;
+    stato.Scelte.genereCopia = 2;
+    if (const QString pronto = qEnvironmentVariable("VARNEL_PROVA_PRONTO"); !pronto.isEmpty()) {
+        Segnala(pronto);
+        ASSERT_TRUE(AttendiSegnale(qEnvironmentVariable("VARNEL_PROVA_VIA")));
+    }
+    QThread::msleep(static_cast<unsigned long>(qEnvironmentVariableIntValue("VARNEL_PROVA_RITARDO")));
+
+    bool riuscito = false;
+    if (azione == u"copia"_s || azione == u"esportazione"_s) {
+        stato.TipoOperazione = azione == u"copia"_s ? CopiaRiservaArchivi : EsportaFilePresenze;
+        ASSERT_TRUE(azione == u"copia"_s ? Archivi::CopiaRiserva(ctx) : Archivi::EsportaPresenze(ctx));
+        riuscito = Fake::messaggi().ultimo() == u"Operazioni eseguite."_s;
+    } else if (azione == u"ripristino"_s) {
+        riuscito = PreparaFiles(ctx, 2) && CopiaFiles(ctx, 2) && ComprimiFiles(ctx, 1);
+    } else if (azione == u"avvio"_s) {
+        QList<int> completati;
+        AnnullaRipristiniInterrotti(DirDati, &completati);
+        riuscito = !completati.isEmpty();
+        for (const int c : std::as_const(completati))
+            riuscito = ConcludiRipristinoCompletato(c) && riuscito;
+    }
+    scriviEsito(riuscito);
+    ApriConnessioneErog(0);
+    ApriConnessioniGEN(0);
+}
+
+namespace {
+
+const QString Eseguite = u"Operazioni eseguite."_s;
+
+// A clerk's program to start: what it does, on which employer, into which folder, from which program folder and
+// path of the data folder.
+struct Figlio {
+    Figlio(QString azione_, int erogante_, QString copie_, bool altraPostazione_ = false, int ritardo_ = 0)
+        : azione(std::move(azione_)), erogante(erogante_), copie(std::move(copie_)), altraPostazione(altraPostazione_),
+          ritardo(ritardo_)
+    {}
+    QString azione;
+    int erogante = 1;
+    QString copie;
+    bool altraPostazione = false;   // the second program folder, which reaches the data folder through a link
+    int ritardo = 0;
+    QString tieni, uccidi;
+};
+
+class CopieContemporanee : public AmbienteProgramma {
+protected:
+    void SetUp() override
+    {
+        AmbienteProgramma::SetUp();
+        Fake::orologio().ora = QDateTime(QDate(2026, 12, 14), QTime(9, 0, 0));
+        // Employers 1 and 2, each with archives large enough that two copies at once overlap in every step.
+        Connessione erog = ApriConnessione(dati(u"ArchErog.mdb"_s));
+        ASSERT_TRUE(
+            erog.esegui(u"INSERT INTO AnaErog (Codice, Rags, Debr, Euro) VALUES (2, 'Erogante 2', 'E2', -1)"_s));
+        erog.chiudi();
+        QRandomGenerator caso(7);
+        for (const int cod : {1, 2}) {
+            for (const short n : {4, 5, 7, 9})
+                if (!QFile::exists(PercorsoArchivio(cod, n))) {
+                    ASSERT_TRUE(CopiaArchivioModello(cod, n)) << cod << " " << n;
+                }
+            for (const short n : {4, 9}) {
+                Connessione cn = ApriConnessione(PercorsoArchivio(cod, n));
+                ASSERT_TRUE(cn.esegui(u"CREATE TABLE Zavorra (n INTEGER, x BLOB)"_s));
+                for (int i = 0; i < 12; ++i) {
+                    QByteArray blocco(128 * 1024, Qt::Uninitialized);
+                    caso.fillRange(reinterpret_cast<quint32*>(blocco.data()), blocco.size() / 4);
+                    ASSERT_TRUE(cn.esegui(u"INSERT INTO Zavorra VALUES (?, ?)"_s, {i, blocco}));
+                }
+                cn.chiudi();
+            }
+        }
+        postazione2 = altraCartellaProgramma(u"postazione2"_s);
+        ASSERT_TRUE(QFile::link(dirDati(), condivisa));
+    }
+
+    QString dati(const QString& nome) const { return QDir(dirDati()).filePath(nome); }
+
+    // A folder made empty for a set.
+    QString cartellaVuota(const QString& nome) const
+    {
+        const QString c = percorso(nome);
+        QDir(c).removeRecursively();
+        EXPECT_TRUE(QDir().mkpath(c));
+        return c;
+    }
+
+    void avvia(QProcess& p, const Figlio& f, const QString& nome)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        env.insert(u"ASAN_OPTIONS"_s, env.value(u"ASAN_OPTIONS"_s) + u":detect_leaks=0"_s);
+        env.insert(u"TMPDIR"_s, radice());
+        const QMap<QString, QString> v{
+            {u"VARNEL_PROVA_PROGRAMMA"_s, f.altraPostazione ? postazione2 : cartellaProgramma()},
+            {u"VARNEL_PROVA_DATI"_s, f.altraPostazione ? condivisa : dirDati()},
+            {u"VARNEL_PROVA_AZIONE"_s, f.azione},
+            {u"VARNEL_PROVA_EROGANTE"_s, QString::number(f.erogante)},
+            {u"VARNEL_PROVA_COPIE"_s, f.copie},
+            {u"VARNEL_PROVA_RITARDO"_s, QString::number(f.ritardo)},
+            {u"VARNEL_PROVA_PUNTO"_s, f.uccidi},
+            {u"VARNEL_PROVA_TIENI"_s, f.tieni},
+            {u"VARNEL_PROVA_FERMO"_s, percorso(nome + u"-fermo"_s)},
+            {u"VARNEL_PROVA_RIPRENDI"_s, percorso(nome + u"-riprendi"_s)},
+            {u"VARNEL_PROVA_PRONTO"_s, coppia_ ? percorso(nome + u"-pronto"_s) : QString()},
+            {u"VARNEL_PROVA_VIA"_s, percorso(u"via"_s)},
+            {u"VARNEL_PROVA_ESITO"_s, percorso(nome + u"-esito"_s)}};
+        for (auto it = v.cbegin(); it != v.cend(); ++it)
+            env.insert(it.key(), it.value());
+        for (const QString& segnale : {u"-fermo"_s, u"-riprendi"_s, u"-pronto"_s, u"-esito"_s})
+            QFile::remove(percorso(nome + segnale));
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QCoreApplication::applicationFilePath(),
+                {u"--gtest_also_run_disabled_tests"_s, u"--gtest_filter=FiglioCopie.DISABLED_Esegui"_s});
+        ASSERT_TRUE(p.waitForStarted());
+    }
+
+    static bool attendi(QProcess& p)
+    {
+        if (p.waitForFinished(120000))
+            return true;
+        p.kill();
+        p.waitForFinished();
+        return false;
+    }
+
+    // What the program of `nome` was told: its messages, after whether it succeeded ("riuscito" or "fallito").
+    QStringList detto(const QString& nome) const
+    {
+        QStringList righe = QString::fromUtf8(contenuto(percorso(nome + u"-esito"_s))).split(u"\n\x1e\n"_s);
+        if (righe.isEmpty())
+            return {};
+        const QString prima = righe.takeFirst();
+        const qsizetype a = prima.indexOf(u'\n');
+        QStringList out{prima.left(a)};
+        if (a >= 0)
+            out << prima.mid(a + 1);
+        out << righe;
+        out.removeAll(QString());
+        return out;
+    }
+
+    // One program run to its end by itself; its messages.
+    QStringList esegui(const Figlio& f, const QString& nome)
+    {
+        QProcess p;
+        avvia(p, f, nome);
+        EXPECT_TRUE(attendi(p));
+        const QStringList d = detto(nome);
+        EXPECT_FALSE(d.isEmpty()) << p.readAll().toStdString();
+        return d.mid(1);
+    }
+
+    // The members of the employer's set in a folder, decompressed, by their rows; "" for one that does not
+    // decompress to a sound archive.
+    QMap<QString, QString> righeInsieme(const QString& cartella, int cod, const QString& nome) const
+    {
+        QMap<QString, QString> out;
+        const QString nnn = CodiceTre(cod);
+        for (const QString& f : FileCome(cartella, QRegularExpression::escape(nnn) + u"ARC\\d\\d\\.zdt"_s)) {
+            const QString letto = percorso(nome + u"-"_s + f + u".mdb"_s);
+            QString stato;
+            const bool ok = DecomprimiFile(QDir(cartella).filePath(f), letto, stato)
+                            && VerificaDatabase(letto) == StatoDatabase::Sano;
+            out.insert(f, ok ? impronta(letto) : QString());
+            QFile::remove(letto);
+        }
+        return out;
+    }
+
+    // Nothing of a run left in the data folder: no work copy, no folder of a run.
+    void nienteDiLavoro() const
+    {
+        EXPECT_EQ(FileCome(dirDati(), u".*\\.mdk"_s).join(u' ').toStdString(), "");
+        EXPECT_EQ(QDir(dirDati()).entryList({u"Lavoro-*"_s}, QDir::Dirs | QDir::Hidden).join(u' ').toStdString(), "");
+    }
+
+    // The set of a backup of the employer alone.
+    QMap<QString, QString> insiemeDaSola(int cod)
+    {
+        const QString sola = cartellaVuota(u"sola-%1"_s.arg(cod));
+        EXPECT_EQ(esegui({u"copia"_s, cod, sola}, u"sola"_s), QStringList{Eseguite});
+        const auto righe = righeInsieme(sola, cod, u"sola"_s);
+        EXPECT_EQ(righe.keys(),
+                  (QStringList{u"00%1ARC01.zdt"_s.arg(cod), u"00%1ARC04.zdt"_s.arg(cod), u"00%1ARC05.zdt"_s.arg(cod),
+                               u"00%1ARC07.zdt"_s.arg(cod), u"00%1ARC09.zdt"_s.arg(cod)}));
+        for (auto it = righe.cbegin(); it != righe.cend(); ++it)
+            EXPECT_FALSE(it.value().isEmpty()) << it.key().toStdString();
+        return righe;
+    }
+
+    QString postazione2;
+    QString condivisa = percorso(u"condivisa"_s);
+    bool coppia_ = false;
+};
+
+std::string righe(const QStringList& testi) { return testi.join(u"\n--\n"_s).toStdString(); }
+
+// The members in which two sets differ ("" for none), so that a failure names them.
+std::string diversi(const QMap<QString, QString>& insieme, const QMap<QString, QString>& atteso)
+{
+    QStringList nomi, visti;
+    for (const QString& n : insieme.keys() + atteso.keys()) {
+        if (visti.contains(n) || insieme.value(n, u"-"_s) == atteso.value(n, u"-"_s))
+            continue;
+        visti << n;
+        if (!insieme.contains(n) || insieme.value(n).isEmpty()) {
+            nomi << n + (insieme.contains(n) ? u" (guasto)"_s : u" (manca)"_s);
+            continue;
+        }
+        // The tables whose rows differ.
+        QStringList righe;
+        const QStringList attese = atteso.value(n).split(u'\n');
+        for (const QString& r : insieme.value(n).split(u'\n'))
+            if (!attese.contains(r))
+                righe << r.section(u' ', 0, 0);
+        nomi << n + u" ("_s + righe.join(u", "_s) + u')';
+    }
+    return nomi.join(u' ').toStdString();
+}
+
+struct CasoCoppia {
+    const char* nome;
+    const char* altra;   // what the second clerk does: "copia" or "esportazione"
+    bool stessaCartella;
+    int giri;
+};
+
+void PrintTo(const CasoCoppia& c, std::ostream* os) { *os << c.nome; }
+
+class CoppiaDiCopie : public CopieContemporanee, public ::testing::WithParamInterface<CasoCoppia> {};
+
+INSTANTIATE_TEST_SUITE_P(Casi, CoppiaDiCopie,
+                         ::testing::Values(CasoCoppia{"twoBackupsIntoTwoFolders", "copia", false, 8},
+                                           CasoCoppia{"twoBackupsIntoOneFolder", "copia", true, 5},
+                                           CasoCoppia{"aBackupBesideTheExportOfTheAttendanceArchive", "esportazione",
+                                                      false, 5}),
+                         [](const ::testing::TestParamInfo<CasoCoppia>& i) { return std::string(i.param.nome); });
+
+// Two clerks start at once, the second within a fraction of a second of the first (seeded): into folders of their own
+// both are done and each set is a lone backup's; into one folder the set left is one backup's whole set, and a
+// backup that could not write there says so in words that name the folder.
+TEST_P(CoppiaDiCopie, EachSetSaidDoneIsWholeAndSound)
+{
+    const CasoCoppia& c = GetParam();
+    const auto attese = insiemeDaSola(1);
+    ASSERT_FALSE(HasFailure());
+    coppia_ = true;
+    QRandomGenerator caso(20261216);
+    const QString altra = QString::fromLatin1(c.altra);
+    for (int giro = 0; giro < c.giri; ++giro) {
+        SCOPED_TRACE("giro " + std::to_string(giro));
+        QFile::remove(percorso(u"via"_s));
+        const QString cartellaA = cartellaVuota(u"insieme-a"_s);
+        const QString cartellaB = c.stessaCartella ? cartellaA : cartellaVuota(u"insieme-b"_s);
+        const bool primaA = caso.bounded(2) == 0;
+        const int ritardo = caso.bounded(300);
+        QProcess a, b;
+        avvia(a, {u"copia"_s, 1, cartellaA, false, primaA ? 0 : ritardo}, u"a"_s);
+        avvia(b, {altra, 1, cartellaB, true, primaA ? ritardo : 0}, u"b"_s);
+        ASSERT_TRUE(AttendiSegnale(percorso(u"a-pronto"_s))) << a.readAll().toStdString();
+        ASSERT_TRUE(AttendiSegnale(percorso(u"b-pronto"_s))) << b.readAll().toStdString();
+        Segnala(percorso(u"via"_s));
+        ASSERT_TRUE(attendi(a));
+        ASSERT_TRUE(attendi(b));
+        const QStringList dettoA = detto(u"a"_s).mid(1), dettoB = detto(u"b"_s).mid(1);
+        const QMap<QString, QString> insiemeA = righeInsieme(cartellaA, 1, u"a"_s);
+
+        if (!c.stessaCartella) {
+            EXPECT_EQ(righe(dettoA), righe({Eseguite}));
+            EXPECT_EQ(righe(dettoB), righe({Eseguite}));
+            EXPECT_EQ(diversi(insiemeA, attese), "");
+            const QMap<QString, QString> insiemeB = righeInsieme(cartellaB, 1, u"b"_s);
+            if (altra == u"copia"_s)
+                EXPECT_EQ(diversi(insiemeB, attese), "");
+            else
+                EXPECT_EQ(
+                    diversi(insiemeB, QMap<QString, QString>{{u"001ARC09.zdt"_s, attese.value(u"001ARC09.zdt"_s)}}),
+                    "");
+        } else {
+            const QString rifiuto = u"La cartella %1 è in uso da un'altra copia degli archivi: copia dell'erogante 001 "
+                                    u"non eseguita. Riprovare al termine dell'altra copia."_s.arg(cartellaA);
+            const QStringList rifiutata{rifiuto, u"Errori durante la copia o copia non eseguita!\nEroganti non "
+                                                 u"elaborati: 001"_s};
+            for (const QStringList& d : {dettoA, dettoB})
+                EXPECT_TRUE(d == QStringList{Eseguite} || d == rifiutata) << righe(d);
+            EXPECT_TRUE(dettoA == QStringList{Eseguite} || dettoB == QStringList{Eseguite});
+            EXPECT_EQ(diversi(insiemeA, attese), "");
+            // Nothing else of either: no member half swapped, no mark.
+            EXPECT_EQ(QDir(cartellaA).entryList(QDir::Files | QDir::Hidden, QDir::Name).join(u' ').toStdString(),
+                      "001ARC01.zdt 001ARC04.zdt 001ARC05.zdt 001ARC07.zdt 001ARC09.zdt 001copia.txt");
+        }
+        nienteDiLavoro();
+        if (HasFailure()) {
+            ADD_FAILURE() << "a:\n" << a.readAll().toStdString() << "\nb:\n" << b.readAll().toStdString();
+            break;
+        }
+    }
+}
+
+// A backup waits for another that writes into its folder, and is refused once the wait is over, naming the folder;
+// the set there is the other's, whole. Neither holds the folder while a box asks its clerk.
+TEST_F(CopieContemporanee, ABackupIntoAFolderAnotherBackupWritesIsRefusedAfterTheWait)
+{
+    const auto attese = insiemeDaSola(1);
+    const QString cartella = cartellaVuota(u"insieme"_s);
+    QProcess a;
+    Figlio prima{u"copia"_s, 1, cartella};
+    prima.tieni = u"PreparaCopia:copia:1"_s;
+    avvia(a, prima, u"a"_s);
+    ASSERT_TRUE(AttendiSegnale(percorso(u"a-fermo"_s))) << a.readAll().toStdString();
+    EXPECT_TRUE(SegnoPresenza::TenutoDaAltri(SegnoCartellaCopia(cartella)));
+
+    QElapsedTimer tempo;
+    tempo.start();
+    const QStringList seconda = esegui({u"copia"_s, 1, cartella, true}, u"b"_s);
+    EXPECT_GE(tempo.elapsed(), 4500);
+    EXPECT_EQ(righe(seconda),
+              righe({u"La cartella %1 è in uso da un'altra copia degli archivi: copia dell'erogante 001 non eseguita. "
+                     u"Riprovare al termine dell'altra copia."_s.arg(cartella),
+                     u"Errori durante la copia o copia non eseguita!\nEroganti non elaborati: 001"_s}));
+    Segnala(percorso(u"a-riprendi"_s));
+    ASSERT_TRUE(attendi(a));
+    EXPECT_EQ(righe(detto(u"a"_s).mid(1)), righe({Eseguite}));
+    EXPECT_EQ(diversi(righeInsieme(cartella, 1, u"a"_s), attese), "");
+    EXPECT_FALSE(QFile::exists(SegnoCartellaCopia(cartella)));
+    nienteDiLavoro();
+}
+
+// An export of the attendance archive run whole while a backup of the employer holds after its work copies: the
+// export's end leaves the backup's copy of that archive alone, and both are done.
+TEST_F(CopieContemporanee, AnExportWhileABackupHoldsItsWorkCopiesLeavesThemAlone)
+{
+    const auto attese = insiemeDaSola(1);
+    const QString cartellaA = cartellaVuota(u"insieme-a"_s), cartellaB = cartellaVuota(u"insieme-b"_s);
+    QProcess a;
+    Figlio copia{u"copia"_s, 1, cartellaA};
+    copia.tieni = u"PreparaCopia:copia:4"_s;
+    avvia(a, copia, u"a"_s);
+    ASSERT_TRUE(AttendiSegnale(percorso(u"a-fermo"_s))) << a.readAll().toStdString();
+    EXPECT_EQ(righe(esegui({u"esportazione"_s, 1, cartellaB, true}, u"b"_s)), righe({Eseguite}));
+    EXPECT_EQ(diversi(righeInsieme(cartellaB, 1, u"b"_s),
+                      QMap<QString, QString>{{u"001ARC09.zdt"_s, attese.value(u"001ARC09.zdt"_s)}}),
+              "");
+    Segnala(percorso(u"a-riprendi"_s));
+    ASSERT_TRUE(attendi(a));
+    EXPECT_EQ(righe(detto(u"a"_s).mid(1)), righe({Eseguite}));
+    EXPECT_EQ(diversi(righeInsieme(cartellaA, 1, u"a"_s), attese), "");
+    nienteDiLavoro();
+}
+
+struct CasoAvvio {
+    const char* nome;
+    int ripristinato;   // the employer whose interrupted restore the start completes; the backup is employer 1's
+};
+
+void PrintTo(const CasoAvvio& c, std::ostream* os) { *os << c.nome; }
+
+class CopiaEAvvio : public CopieContemporanee, public ::testing::WithParamInterface<CasoAvvio> {};
+
+INSTANTIATE_TEST_SUITE_P(Casi, CopiaEAvvio,
+                         ::testing::Values(CasoAvvio{"ofTheSameEmployer", 1}, CasoAvvio{"ofAnotherEmployer", 2}),
+                         [](const ::testing::TestParamInfo<CasoAvvio>& i) { return std::string(i.param.nome); });
+
+// Another clerk's start completes a restore killed after its merge while a backup is midway through its work copies:
+// it removes the restore's extract, none of the backup's files, and the backup's set is whole (a lone backup's after
+// the start, whose archive check gives the employers' rows their blanks).
+TEST_P(CopiaEAvvio, AStartThatCompletesARestoreLeavesALiveBackupsWorkFilesAlone)
+{
+    const CasoAvvio& c = GetParam();
+    const QString insieme = percorso(u"sola-%1"_s.arg(c.ripristinato));
+    insiemeDaSola(c.ripristinato);
+    ASSERT_FALSE(HasFailure());
+
+    Figlio ripristino{u"ripristino"_s, c.ripristinato, insieme, true};
+    ripristino.uccidi = u"Ripristino:concluso:1"_s;
+    {
+        QProcess r;
+        avvia(r, ripristino, u"r"_s);
+        ASSERT_TRUE(attendi(r));
+        ASSERT_EQ(r.exitStatus(), QProcess::CrashExit) << r.readAll().toStdString();
+    }
+    const QString nnn = CodiceTre(c.ripristinato);
+    ASSERT_TRUE(QFile::exists(dati(u"RipristinoInCorso-%1.txt"_s.arg(nnn))));
+    ASSERT_TRUE(QFile::exists(dati(nnn + u"ARC01.mdk"_s)));
+
+    const QString cartella = cartellaVuota(u"insieme"_s);
+    QProcess a;
+    Figlio copia{u"copia"_s, 1, cartella};
+    copia.tieni = u"PreparaCopia:copia:2"_s;
+    avvia(a, copia, u"a"_s);
+    ASSERT_TRUE(AttendiSegnale(percorso(u"a-fermo"_s))) << a.readAll().toStdString();
+    EXPECT_EQ(righe(esegui({u"avvio"_s, 1, {}, true}, u"avvio"_s)),
+              righe({u"Il ripristino dell'erogante %1 si era interrotto ed è stato completato."_s.arg(nnn)}));
+    EXPECT_FALSE(QFile::exists(dati(u"RipristinoInCorso-%1.txt"_s.arg(nnn))));
+    EXPECT_FALSE(QFile::exists(dati(nnn + u"ARC01.mdk"_s)));
+    Segnala(percorso(u"a-riprendi"_s));
+    ASSERT_TRUE(attendi(a));
+    EXPECT_EQ(righe(detto(u"a"_s).mid(1)), righe({Eseguite})) << a.readAll().toStdString();
+    const auto fatto = righeInsieme(cartella, 1, u"a"_s);
+    EXPECT_EQ(diversi(fatto, insiemeDaSola(1)), "");
+    nienteDiLavoro();
+}
+
+struct CasoAvanzo {
+    const char* nome;
+    bool vivo;   // the earlier run is alive (held midway) rather than killed
+};
+
+void PrintTo(const CasoAvanzo& c, std::ostream* os) { *os << c.nome; }
+
+class AvanzoDiCopia : public CopieContemporanee, public ::testing::WithParamInterface<CasoAvanzo> {};
+
+INSTANTIATE_TEST_SUITE_P(Casi, AvanzoDiCopia,
+                         ::testing::Values(CasoAvanzo{"ofAKilledBackup", false}, CasoAvanzo{"ofALiveBackup", true}),
+                         [](const ::testing::TestParamInfo<CasoAvanzo>& i) { return std::string(i.param.nome); });
+
+// The folder of a backup killed midway is removed by the next run, whatever is in it (a link's target outside stays);
+// that of a backup alive in another program stays with its work copies, and both backups are done.
+TEST_P(AvanzoDiCopia, TheNextRunRemovesOnlyTheFolderOfARunThatIsGone)
+{
+    const CasoAvanzo& c = GetParam();
+    const auto attese = insiemeDaSola(1);
+    const QString cartellaA = cartellaVuota(u"insieme-a"_s);
+    QProcess a;
+    Figlio prima{u"copia"_s, 1, cartellaA, true};
+    (c.vivo ? prima.tieni : prima.uccidi) = u"PreparaCopia:copia:2"_s;
+    avvia(a, prima, u"a"_s);
+    if (c.vivo) {
+        ASSERT_TRUE(AttendiSegnale(percorso(u"a-fermo"_s))) << a.readAll().toStdString();
+    } else {
+        ASSERT_TRUE(attendi(a));
+        ASSERT_EQ(a.exitStatus(), QProcess::CrashExit) << a.readAll().toStdString();
+    }
+    const QStringList avanzi = QDir(dirDati()).entryList({u"Lavoro-*"_s}, QDir::Dirs | QDir::Hidden);
+    ASSERT_EQ(avanzi.size(), 1);
+    const QString avanzo = dati(avanzi.first());
+    EXPECT_TRUE(CartellaOperazione::NomeDiCartella(avanzi.first()));
+    const QStringList copie = QDir(avanzo).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    EXPECT_EQ(copie.join(u' ').toStdString(), ".Lavoro.lck 001ARC04.mdk 001ARC05.mdk");
+    const QString fuori = percorso(u"fuori"_s);
+    QDir().mkpath(fuori);
+    {
+        QFile f(QDir(fuori).filePath(u"resta"_s));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("resta");
+    }
+    if (!c.vivo) {
+        ASSERT_TRUE(QFile::link(fuori, QDir(avanzo).filePath(u"collegamento"_s)));
+    }
+
+    const QString cartellaB = cartellaVuota(u"insieme-b"_s);
+    EXPECT_EQ(righe(esegui({u"copia"_s, 1, cartellaB}, u"b"_s)), righe({Eseguite}));
+    EXPECT_EQ(diversi(righeInsieme(cartellaB, 1, u"b"_s), attese), "");
+    EXPECT_EQ(QFileInfo::exists(avanzo), c.vivo);
+    EXPECT_EQ(contenuto(QDir(fuori).filePath(u"resta"_s)), QByteArray("resta"));
+    if (c.vivo) {
+        EXPECT_EQ(QDir(avanzo).entryList(QDir::Files | QDir::Hidden, QDir::Name), copie);
+        Segnala(percorso(u"a-riprendi"_s));
+        ASSERT_TRUE(attendi(a));
+        EXPECT_EQ(righe(detto(u"a"_s).mid(1)), righe({Eseguite}));
+        EXPECT_EQ(diversi(righeInsieme(cartellaA, 1, u"a"_s), attese), "");
+    }
+    nienteDiLavoro();
+}
+
+} // namespace
+
+// Two runs of one program at once (two drivers, or a driver and a step that makes its own folder): the second's
+// cleaning of leftovers leaves the first's folder alone, as it does another program's.
+TEST(CartellaOperazioneStessoProgramma, AFolderOfALiveRunOfThisProcessIsNoLeftover)
+{
+    QTemporaryDir dati;
+    ASSERT_TRUE(dati.isValid());
+    CartellaOperazione prima(dati.path());
+    ASSERT_TRUE(prima.valida());
+    {
+        QFile f(prima.file(u"001ARC04.mdk"_s));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    {
+        CartellaOperazione seconda(dati.path());
+        ASSERT_TRUE(seconda.valida());
+        EXPECT_TRUE(QFileInfo::exists(prima.file(u"001ARC04.mdk"_s)));
+    }
+    CartellaOperazione::EliminaAbbandonate(dati.path());
+    EXPECT_TRUE(QFileInfo::exists(prima.file(u"001ARC04.mdk"_s)));
+    EXPECT_TRUE(prima.elimina());
+    EXPECT_EQ(QDir(dati.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+// The question on the room of the disk waits for the clerk with the set folder let go (no other clerk's copy waits on
+// it); after his Yes the folder is taken again and the set written, after his No it stays free.
+TEST_F(InsiemeCopiaTest, TheQuestionOnTheRoomIsAskedWithTheSetFolderLetGo)
+{
+    ASSERT_TRUE(preparaEComprimi());
+    ASSERT_TRUE(CreaEtichetta(ctx, true));
+    const QString segno = SegnoCartellaCopia(copie);
+    for (const bool si : {false, true}) {
+        SCOPED_TRACE(si ? "Si" : "No");
+        ASSERT_TRUE(PrendiCartellaCopia(ctx));
+        ASSERT_TRUE(QFile::exists(segno));
+        // More than any disk has free.
+        stato.TotaleByteCompressi = 1e15;
+        std::optional<bool> tenuta;
+        Fake::messaggi().alMostrare = [&](const Servizi::Messaggio&) {
+            tenuta = QFile::exists(segno) || stato.SegnoCartellaCopia != nullptr;
+        };
+        Fake::messaggi().rispondi(si ? Servizi::Risposta::Si : Servizi::Risposta::No);
+        EXPECT_EQ(CopiaFiles(ctx, 1), si);
+        Fake::messaggi().alMostrare = {};
+        EXPECT_EQ(tenuta, std::optional<bool>(false));
+        EXPECT_EQ(stato.SegnoCartellaCopia != nullptr, si);
+        EXPECT_EQ(QFile::exists(segno), si);
+        EXPECT_EQ(QFile::exists(QDir(copie).filePath(u"001ARC04.zdt"_s)), si);
+        LasciaCartellaCopia(stato);
+    }
+    EXPECT_FALSE(QFile::exists(segno));
+}
