@@ -124,10 +124,13 @@ protected:
 
 // Every file of the data folder by its schema and rows (the archives) or its bytes (the rest), without the
 // restore's markers and SQLite's journals (a writer killed before its first sync leaves one that is not hot).
-inline QMap<QString, QString> contenutiDati(const QString& cartella)
+// Only the files whose name starts with `prefisso`, when given: another program may hold the others.
+inline QMap<QString, QString> contenutiDati(const QString& cartella, const QString& prefisso = {})
 {
     QMap<QString, QString> out;
     for (const QString& f : QDir(cartella).entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+        if (!f.startsWith(prefisso))
+            continue;
         // The employers' marks (.Erogante-NNN.lck) stay in the folder as every program leaves them.
         if (f.startsWith(u"RipristinoInCorso"_s) || f.endsWith(u"-journal"_s)
             || (f.startsWith(u'.') && f.endsWith(u".lck"_s))

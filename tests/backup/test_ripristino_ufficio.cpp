@@ -2255,7 +2255,8 @@ TEST_P(AzzeramentoEsclusivo, IsRefusedInClearWordsAndMovesNothing)
     ASSERT_TRUE(CopiaArchivioModello(2, 24));
     avviaAltro(GetParam().altro);
     const QMap<QString, QString> prima = erogante1(dirDati());
-    const QMap<QString, QString> prima2 = contenutiDati(dirDati());
+    // Employer 1's archives are held by the other program (a restore holds them locked): only employer 2's are read.
+    const QMap<QString, QString> prima2 = contenutiDati(dirDati(), u"002"_s);
 
     StatoOperazioniArchivi s;
     s.TipoOperazione = AzzeramentoAnno;
@@ -2268,10 +2269,7 @@ TEST_P(AzzeramentoEsclusivo, IsRefusedInClearWordsAndMovesNothing)
     EXPECT_EQ(righe(Fake::messaggi().ultimo()), righe(perche(u"azzeramento non eseguito"_s)));
     EXPECT_EQ(diverso(erogante1(dirDati()), prima), "");
     EXPECT_TRUE(QFileInfo::exists(dati(u"001ARC24.mdb"_s)));
-    QMap<QString, QString> dopo2 = contenutiDati(dirDati()), attesi2 = prima2;
-    for (QMap<QString, QString>* m : {&dopo2, &attesi2})
-        m->removeIf([](const auto& voce) { return !voce.key().startsWith(u"002"_s); });
-    EXPECT_EQ(diverso(dopo2, attesi2), "");
+    EXPECT_EQ(diverso(contenutiDati(dirDati(), u"002"_s), prima2), "");
     EXPECT_TRUE(QFileInfo::exists(dati(u"002ARC24.mdb"_s)));
 
     concludiAltro(dirDati());
