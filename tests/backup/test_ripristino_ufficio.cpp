@@ -2044,6 +2044,8 @@ struct CasoNuovoAnno {
     bool congelato;   // the restore is under way (frozen) when the folder is asked for, else it starts midway
 };
 
+void PrintTo(const CasoNuovoAnno& c, std::ostream* os) { *os << c.nome; }
+
 class NuovoAnnoRipristino : public OperazioniEsclusive, public ::testing::WithParamInterface<CasoNuovoAnno> {};
 
 INSTANTIATE_TEST_SUITE_P(Casi, NuovoAnnoRipristino,

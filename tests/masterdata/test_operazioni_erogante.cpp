@@ -907,13 +907,12 @@ TEST_F(OperazioniErogante, AnEmployerDeletedElsewhereIsNotOpened)
             principale_->SelErog()->setCodErogante(5);
         QApplication::processEvents();
 
-        EXPECT_EQ(Fake::messaggi().testi(), QStringList{c.detto}) << T(Fake::messaggi().testi());
+        EXPECT_EQ(T(Fake::messaggi().testi()), T(c.detto));
         EXPECT_EQ(trova<QComboBox>(principale_->SelErog(), u"Cerca(0)"_s)->findText(u"005"_s), -1);
         EXPECT_EQ(principale_->SelErog()->CodErogante(), c.corrente);
         EXPECT_EQ(EroganteAperto(), c.corrente);
         EXPECT_EQ(CodErogConnesso, c.corrente);
-        EXPECT_EQ(QDir(dirDati()).entryList({u"005*"_s, u".Erogante-005*"_s}, QDir::Files | QDir::Hidden),
-                  QStringList());
+        EXPECT_EQ(T(QDir(dirDati()).entryList({u"005*"_s, u".Erogante-005*"_s}, QDir::Files | QDir::Hidden)), "");
 
         Fake::messaggi().rispondi(Risposta::Si);
         principale_->Esci();
