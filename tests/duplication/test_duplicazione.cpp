@@ -1101,3 +1101,36 @@ TEST_F(DuplicaAMano, BesideAnotherProgramOnATarget)
             EXPECT_EQ(righe(archivio(codice), u"SELECT Dett FROM TabOrdEla"_s), QStringList{c.dett}) << codice;
     }
 }
+
+// The same run by schema: beside the restore of target 2 begun elsewhere, refused in the same words, no target
+// written nor stamped; beside a clerk with employer 2 open, done and stamped.
+TEST_F(Automatica, BesideAnotherProgramOnATarget)
+{
+    const struct Caso {
+        const char* nome;
+        bool ripristino;
+        QString detto;
+        QStringList timbri;
+        QString dett;   // the targets' row afterwards
+    } casi[] = {
+        {"a restore begun", true, AltroUtente::Ripristino(2, u"duplicazione non eseguita"_s),
+         {u"1||"_s, u"2||"_s, u"3||"_s}, u"5|T"_s},
+        {"a clerk with it open", false, u"Duplicazione eseguita."_s,
+         {u"1||"_s, u"2|2026-01-15|001L'Uno"_s, u"3|2026-01-15|001L'Uno"_s}, u"5|S"_s},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        for (int codice : {2, 3})
+            esegui(archivio(codice),
+                   {u"DELETE FROM TabOrdEla"_s, u"INSERT INTO TabOrdEla (Nuri, Dett) VALUES (5, 'T')"_s});
+        const AltroUtente altro(DirDati, radice(), 2, c.ripristino);
+        ASSERT_TRUE(altro.pronto);
+        Fake::messaggi().mostrati.clear();
+        Fake::messaggi().rispondi(Servizi::Risposta::Si);
+        corsa(u"002003"_s, u"L'Uno"_s);
+        EXPECT_EQ(Fake::messaggi().ultimo(), c.detto);
+        EXPECT_EQ(timbri(), c.timbri);
+        for (int codice : {2, 3})
+            EXPECT_EQ(righe(archivio(codice), u"SELECT Nuri, Dett FROM TabOrdEla"_s), QStringList{c.dett}) << codice;
+    }
+}
