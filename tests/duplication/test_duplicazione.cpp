@@ -1113,10 +1113,16 @@ TEST_F(Automatica, BesideAnotherProgramOnATarget)
         QStringList timbri;
         QString dett;   // the targets' row afterwards
     } casi[] = {
-        {"a restore begun", true, AltroUtente::Ripristino(2, u"duplicazione non eseguita"_s),
-         {u"1||"_s, u"2||"_s, u"3||"_s}, u"5|T"_s},
-        {"a clerk with it open", false, u"Duplicazione eseguita."_s,
-         {u"1||"_s, u"2|2026-01-15|001L'Uno"_s, u"3|2026-01-15|001L'Uno"_s}, u"5|S"_s},
+        {"a restore begun",
+         true,
+         AltroUtente::Ripristino(2, u"duplicazione non eseguita"_s),
+         {u"1||"_s, u"2||"_s, u"3||"_s},
+         u"5|T"_s},
+        {"a clerk with it open",
+         false,
+         u"Duplicazione eseguita."_s,
+         {u"1||"_s, u"2|2026-01-15|001L'Uno"_s, u"3|2026-01-15|001L'Uno"_s},
+         u"5|S"_s},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
