@@ -4,6 +4,7 @@
 #include "data/FileSicuri.h"
 #include "data/PresaErogante.h"
 #include "data/Utilita.h"
+#include "platform/PuntiControllo.h"
 #include "platform/Servizi.h"
 #include "platform/Vb.h"
 
@@ -185,7 +186,29 @@ bool CreaNuovaCartella(StatoOperazioniArchivi& stato, ProgressoOperazioni& progr
         if (risposta != Servizi::Risposta::Si)
             return false;
     }
+    // Every employer copied (employer 1 always) is held shared from before the first copy to the last, the
+    // employers database's included: a restore of one of them runs wholly before or wholly after, so that the new
+    // folder never has half of it. One that cannot be had refuses the whole operation before anything is made.
+    std::optional<PreseEroganti> origini;
+    {
+        QList<short> codici{1};
+        for (const QString& nome : std::as_const(stato.ListaFile))
+            if (const std::optional<int> erogante = ErogenteDelFile(nome);
+                erogante && *erogante >= 1 && *erogante <= 999 && scelti[static_cast<size_t>(*erogante)]
+                && !codici.contains(static_cast<short>(*erogante)))
+                codici << static_cast<short>(*erogante);
+        origini.emplace(codici, PresaErogante::Modo::Condivisa, PresaErogante::Attesa::Usuale,
+                        PresaErogante::Interrotto::Rifiutato, PreseEroganti::SeRifiutata::LasciaTutte, origine);
+        if (!origini->tutte()) {
+            const QString perche = origini->perche(u"creazione della nuova cartella non eseguita"_s);
+            origini.reset();
+            messaggi.avviso(perche);
+            return false;
+        }
+    }
+
     if (!QFileInfo(nuova).isDir() && !CreaCartellaSeManca(nuova)) {
+        origini.reset();
         messaggi.avviso(nonValida);
         return false;
     }
@@ -206,6 +229,7 @@ bool CreaNuovaCartella(StatoOperazioniArchivi& stato, ProgressoOperazioni& progr
         const std::optional<int> erogante = ErogenteDelFile(nome);
         if (erogante && (*erogante < 1 || *erogante > 999)) {
             annulla();
+            origini.reset();
             MostraErrore(0, Errore{9, u"Indice non incluso nell'intervallo"_s},
                          u"CreaNuovaCartella of KovFrmDuplica"_s);
             return false;
@@ -221,9 +245,11 @@ bool CreaNuovaCartella(StatoOperazioniArchivi& stato, ProgressoOperazioni& progr
                 ++fallimenti;
             else
                 pose.push_back(posa);
+            PuntiControllo::Passa(u"CreaNuovaCartella:copiato"_s);
         }
         progresso.AvanzaBarra();
     }
+    origini.reset();
 
     const auto copiato = [&](const QString& nome) -> const Posa* {
         for (const Posa& p : pose)

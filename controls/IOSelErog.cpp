@@ -411,6 +411,17 @@ Risultato<bool> IOSelErog::RicaricaLista(const Connessione& GlobDB, int Cod)
     return false;
 }
 
+Risultato<bool> IOSelErog::RicaricaMostrando(const Connessione& GlobDB, int Cod)
+{
+    ope_ = 0;
+    cod_ = 0;
+    const Esito esito = carica(GlobDB);
+    if (Cod > 0 && MostraErogante(Cod))
+        return esito ? Risultato<bool>(true) : Risultato<bool>(esito);
+    AzzeraScelta();
+    return esito ? Risultato<bool>(false) : Risultato<bool>(esito);
+}
+
 bool IOSelErog::MostraErogante(int Cod)
 {
     if (!scelta_.mostraCodice(Cod))

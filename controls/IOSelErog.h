@@ -140,6 +140,9 @@ public:
     // The employer of that code shown as current again, without a pick: the host has refused to open the one
     // just picked. False when it is not listed.
     bool MostraErogante(int Cod);
+    // Reloads and shows the employer of code Cod as current without a pick (none when it is not listed): the
+    // host has refused to open an employer no longer listed. True when Cod is shown.
+    Risultato<bool> RicaricaMostrando(const Connessione& GlobDB, int Cod);
     // No employer shown as current, until the next pick.
     void AzzeraScelta();
     void DelErog(int Cod);

@@ -217,6 +217,9 @@ bool ArchivioErogantiIlleggibile();
 // words (ErroreEroganteImpegnato). 0 closes and lets the mark go; CodErogConnesso stays the employer to reopen.
 Esito ApriConnessioniERO(short modo);
 constexpr long ErroreEroganteImpegnato = 3046;
+// The employer is no longer in the employers database (another clerk deleted it): nothing is opened, its archive
+// 09 is not made, and the mark file the take made is removed.
+constexpr long ErroreEroganteAssente = 3047;
 // The employer whose archives are open here under its mark in the current data folder; 0 when none is.
 short EroganteAperto();
 // After an operation that closed the current employer's archives: opens them again. When its mark cannot be had

@@ -208,6 +208,26 @@ short& codiceAperto()
     return codice;
 }
 
+// Whether the employers database still lists the employer: ErroreEroganteAssente when it does not, another error
+// when it could not be read. Without the employers database open there is no list to hold it to.
+Esito EroganteElencato(short codErog)
+{
+    if (!cnErog.aperta())
+        return {};
+    bool ok = false;
+    const auto rs = GetADOrs(u"SELECT Codice FROM AnaErog WHERE Codice = ?"_s, cnErog, &ok, {codErog});
+    const QString nnn = QString::number(codErog).rightJustified(3, u'0');
+    if (!ok)
+        return Esito::errore(u"L'erogante %1 non può essere aperto ora: impossibile leggere l'archivio degli eroganti "
+                             "(%2)."_s.arg(nnn, rs.esito().descrizione()),
+                             ErroreEroganteImpegnato);
+    if (rs->conteggio() == 0)
+        return Esito::errore(u"L'erogante %1 non è più presente (eliminato da un altro utente?): non può essere "
+                             "aperto."_s.arg(nnn),
+                             ErroreEroganteAssente);
+    return {};
+}
+
 } // namespace
 
 Esito ApriConnessioniERO(short modo)
@@ -224,6 +244,7 @@ Esito ApriConnessioniERO(short modo)
     // Other clerks see that the employer is open here, so that none deletes or restores it meanwhile; a deletion
     // or restore running now is waited for as a busy archive is, and then the employer is not opened. The mark
     // of the employer open until now is let go only once the new one is had (the same employer's never is).
+    const bool segnoPresente = QFileInfo::exists(SegnoErogante(CodErogConnesso));
     auto segno = std::make_unique<PresaErogante>(CodErogConnesso, PresaErogante::Modo::Condivisa);
     if (!segno->presa()) {
         const QString testo = segno->percheErogante(u"non può essere aperto ora"_s);
@@ -234,6 +255,18 @@ Esito ApriConnessioniERO(short modo)
     if (const QString testo = SegnaleInizializzazione::TestoInterrotta(DirDati, CodErogConnesso); !testo.isEmpty()) {
         CodErogConnesso = codiceAperto();
         return Esito::errore(testo, ErroreEroganteImpegnato);
+    }
+    // Read under the hold, so that a deletion that another clerk ends now is seen: an employer no longer listed
+    // is not opened, and the mark file its take made goes.
+    if (const Esito e = EroganteElencato(CodErogConnesso); !e) {
+        segno.reset();
+        if (!segnoPresente && e.errore().numero == ErroreEroganteAssente) {
+            PresaErogante vuoto(CodErogConnesso, PresaErogante::Modo::Esclusiva, PresaErogante::Attesa::Subito);
+            if (vuoto.presa())
+                vuoto.rimuoviAlRilascio();
+        }
+        CodErogConnesso = codiceAperto();
+        return e;
     }
     PathARC04 = PercorsoArchivio(CodErogConnesso, 4);
     PathARC05 = PercorsoArchivio(CodErogConnesso, 5);
@@ -268,6 +301,8 @@ bool RiapriConnessioniERO()
     (void)ApriConnessioniERO(0);
     CodErogConnesso = 0;
     Servizi::finestraPrincipale().mostraNessunErogante();
+    if (e.errore().numero == ErroreEroganteAssente)
+        Servizi::finestraPrincipale().ricaricaElencoEroganti();
     Servizi::messaggi().avviso(e.descrizione());
     return false;
 }

@@ -252,6 +252,24 @@ bool SceltaDuplicazione::nessuna() const
     return true;
 }
 
+std::unique_ptr<PreseEroganti> PreseDuplicazione(const StatoOperazioniArchivi& stato, int codiceCorrente,
+                                                 const QString& titolo)
+{
+    QList<short> codici{static_cast<short>(codiceCorrente)};
+    for (int j = 0; j < stato.NumeroErogSel(); ++j)
+        if (const auto codice = static_cast<short>(stato.ErogSel(j)); !codici.contains(codice))
+            codici << codice;
+    auto prese =
+        std::make_unique<PreseEroganti>(codici, PresaErogante::Modo::Condivisa, PresaErogante::Attesa::Usuale,
+                                        PresaErogante::Interrotto::Rifiutato, PreseEroganti::SeRifiutata::LasciaTutte);
+    if (prese->tutte())
+        return prese;
+    const QString perche = prese->perche(u"duplicazione non eseguita"_s);
+    prese.reset();
+    Servizi::messaggi().avviso(perche, titolo);
+    return nullptr;
+}
+
 Esito DuplicazioneAMano(ContestoOperazione& contesto, const SceltaDuplicazione& scelta, int codiceCorrente,
                         const QString& titolo, bool& pulisci)
 {
@@ -269,6 +287,11 @@ Esito DuplicazioneAMano(ContestoOperazione& contesto, const SceltaDuplicazione& 
     pulisci = true;
     if (!Servizi::messaggi().domandaSiNo(u"Si desidera eseguire la duplicazione degli archivi selezionati?"_s))
         return Esito::ok();
+    std::unique_ptr<PreseEroganti> prese = PreseDuplicazione(stato, codiceCorrente, titolo);
+    if (!prese) {
+        pulisci = false;
+        return Esito::ok();
+    }
 
     progresso.mostraAvanzamento(true);
     // One step per table and chosen employer; the current employer is counted although it is skipped.
@@ -298,6 +321,7 @@ Esito DuplicazioneAMano(ContestoOperazione& contesto, const SceltaDuplicazione& 
             }
         }
     }
+    prese.reset();
     progresso.mostraAvanzamento(false);
     QString testo = u"Duplicazione eseguita."_s;
     if (const QString riga = RigaNonDuplicate(motore.nonDuplicate()); !riga.isEmpty())

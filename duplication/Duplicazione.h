@@ -12,10 +12,13 @@
 #include "duplication/RegoleDuplicazione.h"
 #include "duplication/TabellaDuplicazione.h"
 
+#include "data/PresaErogante.h"
+
 #include <QList>
 #include <QVariantList>
 
 #include <array>
+#include <memory>
 
 namespace Duplicazione {
 
@@ -95,6 +98,13 @@ private:
 
 // "Tabelle non duplicate (intervallo non valido): " and the captions; empty for none.
 QString RigaNonDuplicate(const QList<int>& tabelle);
+
+// The source employer and every chosen target held shared, in ascending order, within the usual wait and refused
+// over an interrupted restore, from before a run's first write to its last: a restore of any of them runs wholly
+// before or after the run, while a clerk who only has one open goes on. Null, once the clerk has been told which
+// employer could not be had and why, when one cannot be.
+std::unique_ptr<PreseEroganti> PreseDuplicazione(const StatoOperazioniArchivi& stato, int codiceCorrente,
+                                                 const QString& titolo);
 
 // What the panel holds when "&Duplica" is pressed.
 struct SceltaDuplicazione {

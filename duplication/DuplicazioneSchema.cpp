@@ -55,6 +55,9 @@ void DuplicazioneAutomatica(StatoOperazioniArchivi& stato, const QString& testoC
     }
     if (!Servizi::messaggi().domandaSiNo(u"Si desidera eseguire la duplicazione secondo lo schema selezionato?"_s))
         return;
+    std::unique_ptr<PreseEroganti> prese = PreseDuplicazione(stato, codiceCorrente, titolo);
+    if (!prese)
+        return;
 
     ChiusuraAvanzamento chiusura(avanzamento);
     if (avanzamento)
@@ -92,10 +95,13 @@ void DuplicazioneAutomatica(StatoOperazioniArchivi& stato, const QString& testoC
             return destinazione.esegui(u"UPDATE eroganti.AnaErog SET d07 = ?, s07 = ? WHERE Codice = ?"_s,
                                        {oggi, firma, codice});
         };
-        if (const Esito e = motore.duplica(codice, stato.PercorsoDestinazione, passi, timbro); !e)
+        if (const Esito e = motore.duplica(codice, stato.PercorsoDestinazione, passi, timbro); !e) {
+            prese.reset();
             return ErroreDuplicazioneAutomatica(e.errore());
+        }
     }
 
+    prese.reset();
     clessidra.reset();
     if (voci.isEmpty()) {
         Servizi::messaggi().informazione(u"Duplicazione eseguita."_s, titolo);

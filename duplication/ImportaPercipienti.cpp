@@ -3,6 +3,7 @@
 #include "data/CodiceFiscale.h"
 #include "data/Database.h"
 #include "data/IstruzioneSqlite.h"
+#include "data/PresaErogante.h"
 #include "data/TrovaComune.h"
 #include "data/Utilita.h"
 #include "platform/Clessidra.h"
@@ -648,6 +649,19 @@ std::optional<RiepilogoImportazione> ImportazionePercipienti::Esegui(int codErog
     RiepilogoImportazione riepilogo;
     riepilogo.percorso = percorso;
 
+    // Held shared from before the first write to the last, as a save holds it: a restore of the employer runs
+    // wholly before or after the run.
+    auto prese = std::make_unique<PreseEroganti>(
+        QList<short>{static_cast<short>(codErog)}, PresaErogante::Modo::Condivisa, PresaErogante::Attesa::Usuale,
+        PresaErogante::Interrotto::Rifiutato, PreseEroganti::SeRifiutata::LasciaTutte);
+    if (!prese->tutte()) {
+        const QString perche = prese->perche(u"importazione non eseguita"_s);
+        prese.reset();
+        if (progresso)
+            progresso->mostraAvanzamento(false);
+        Servizi::messaggi().avviso(perche);
+        return std::nullopt;
+    }
     Connessione cn = apriArchivi(codErog);
     const QMap<int, EsitoRecuperato> recuperati = recuperaEsiti(percorso, foglio, cn);
     ScritturaPercipienti scrittura(cn, foglio.tracciato());
@@ -697,6 +711,7 @@ std::optional<RiepilogoImportazione> ImportazionePercipienti::Esegui(int codErog
     if (lotto.aperto())
         lotto.chiudi(foglio, riepilogo);
     cn.chiudi();
+    prese.reset();
     lato.close();
     riepilogo.analizzati = riepilogo.importati + riepilogo.nonImportati;
 

@@ -14,6 +14,7 @@
 #include "masterdata/OperazioniErogante.h"
 #include "masterdata/frmCerca.h"
 #include "platform/Clessidra.h"
+#include "platform/MessaggiTrattenuti.h"
 #include "platform/Servizi.h"
 
 #include <QButtonGroup>
@@ -658,10 +659,27 @@ void KovfrmAnagErogantiGP::EliminazioneErogante()
     domanda.predefinita = Servizi::Risposta::No;
     if (Servizi::messaggi().mostra(domanda) != Servizi::Risposta::Si)
         return;
+    // Held before the switch to employer 1, so that a deletion refused because another clerk has it leaves this
+    // clerk on it; the switch's boxes wait until it is let go.
+    const QString nonEseguita = u"eliminazione dell'erogante %1 non eseguita"_s.arg(c, 3, 10, QChar(u'0'));
+    auto presa = std::make_shared<PresaErogante>(PresaErogante::Esclusiva(static_cast<short>(c)));
+    if (!presa->presa()) {
+        Servizi::messaggi().avviso(presa->perche(u"eliminazione non eseguita"_s));
+        return;
+    }
     // The employer's edits go with it; employer 1 is current before anything is removed.
     const QHash<QString, QString> letti = std::exchange(letti_, {});
-    const EroganteUno uno =
-        EroganteUnoCorrente(u"eliminazione dell'erogante %1 non eseguita."_s.arg(c, 3, 10, QChar(u'0')));
+    EroganteUno uno = EroganteUno::Rifiutato;
+    QList<Servizi::Messaggio> detti;
+    {
+        Servizi::MessaggiTrattenuti trattenuti;
+        uno = EroganteUnoCorrente(nonEseguita + u'.');
+        if (uno == EroganteUno::Rifiutato)
+            presa->rilascia();
+        detti = trattenuti.prendi();
+    }
+    for (const Servizi::Messaggio& m : std::as_const(detti))
+        Servizi::messaggi().mostra(m);
     if (uno == EroganteUno::Rifiutato) {
         letti_ = letti;
         return;
@@ -674,9 +692,17 @@ void KovfrmAnagErogantiGP::EliminazioneErogante()
         principale.mostraNessunErogante();
         ripreso = c;
     }
-    ConcludiOperazione([c] { return OperazioniErogante::EliminaErogante(cnErog, c); },
-                       u"Errore nella cancellazione dell'erogante!"_s, uno == EroganteUno::Corrente ? 1 : 0,
-                       u"Eliminazione codice %1 eseguita"_s.arg(c, 3, 10, QChar(u'0')), ripreso);
+    ConcludiOperazione(
+        [c, presa] {
+            const Esito esito = OperazioniErogante::EliminaErogante(cnErog, c);
+            // Let go before any box; nothing of a deleted employer stays in the folder.
+            if (esito)
+                presa->rimuoviAlRilascio();
+            presa->rilascia();
+            return esito;
+        },
+        u"Errore nella cancellazione dell'erogante!"_s, uno == EroganteUno::Corrente ? 1 : 0,
+        u"Eliminazione codice %1 eseguita"_s.arg(c, 3, 10, QChar(u'0')), ripreso);
 }
 
 void KovfrmAnagErogantiGP::DuplicazioneErogante()

@@ -172,6 +172,9 @@ public:
     virtual void impostaErogante(int /*codice*/) {}
     // No employer shown as current until the clerk picks one: the current one could not be opened again.
     virtual void mostraNessunErogante() {}
+    // The employer list again without a pick: the employer open here shown as current, or none (an employer just
+    // picked or reopened is no longer listed).
+    virtual void ricaricaElencoEroganti() {}
     // The period selector's month; none without a main window.
     virtual std::optional<QString> periodo() const { return std::nullopt; }
 

@@ -475,7 +475,10 @@ void frmMain::Form_Requery()
     }
     CodErogConnesso = static_cast<short>(scelto);
     if (const Esito e = ApriConnessioniERO(-1); !e) {
-        eroganteRifiutato(e.descrizione(), scelto);
+        if (e.errore().numero == ErroreEroganteAssente)
+            eroganteAssente(scelto);
+        else
+            eroganteRifiutato(e.descrizione(), scelto);
         return;
     }
     TitoloErogante = u" - Erogante: "_s + selErog_->Erogante();
@@ -499,12 +502,47 @@ void frmMain::eroganteRifiutato(const QString& testo, int codice)
         (void)ApriConnessioniERO(0);
         mostraNessunErogante();
     }
+    avvisaRifiuto(testo, codice);
+}
+
+void frmMain::eroganteAssente(int codice)
+{
+    // Another clerk deleted it after this list was read: the list as it is now, on the employer still open.
+    ricaricaElencoEroganti();
+    const QString nnn = Vb::Format(codice, u"000"_s);
+    avvisaRifiuto(
+        CodErogConnesso > 0
+            ? u"L'erogante %1 non è più presente (eliminato da un altro utente?): erogante corrente %2."_s.arg(
+                nnn, Vb::Format(CodErogConnesso, u"000"_s))
+            : u"L'erogante %1 non è più presente (eliminato da un altro utente?): scegliere un erogante "
+              "dall'elenco."_s.arg(nnn),
+        codice);
+}
+
+void frmMain::avvisaRifiuto(const QString& testo, int codice)
+{
     if (rinviaRifiuto_) {
         rifiutoRinviato_ = testo;
         codiceRifiutato_ = codice;
         return;
     }
     Servizi::messaggi().avviso(testo);
+}
+
+void frmMain::ricaricaElencoEroganti()
+{
+    const short aperto = EroganteAperto();
+    if (cnErog.aperta())
+        if (const auto tenuto = selErog_->RicaricaMostrando(cnErog, aperto); !tenuto)
+            MostraErrore(0, tenuto.esito().errore(), u"Caricamento eroganti"_s);
+    if (aperto > 0 && selErog_->CodErogante() == aperto) {
+        CodErogConnesso = aperto;
+        TitoloErogante = u" - Erogante: "_s + selErog_->Erogante();
+    } else {
+        // Closing cannot fail.
+        (void)ApriConnessioniERO(0);
+        mostraNessunErogante();
+    }
 }
 
 void frmMain::mostraNessunErogante()

@@ -131,6 +131,7 @@ public:
     QString titoloErogante() const override { return TitoloErogante; }
     void impostaErogante(int codice) override;
     void mostraNessunErogante() override;
+    void ricaricaElencoEroganti() override;
     std::optional<QString> periodo() const override;
     void ricaricaEroganti() override { CaricaEroganti(); }
     Esito aggiornaEroganti() override;
@@ -156,6 +157,10 @@ private:
     void aggiornaVociLaterali();
     void aggiornaDataPannello();
     void eroganteRifiutato(const QString& testo, int codice);
+    // The picked employer is no longer in the employers database: the list reloaded, the clerk told.
+    void eroganteAssente(int codice);
+    // A refused opening's words, kept for the load's pick or said now.
+    void avvisaRifiuto(const QString& testo, int codice);
 
     QMdiArea* mdi_ = nullptr;
     QToolBar* toolbar1_ = nullptr;

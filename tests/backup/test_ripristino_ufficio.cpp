@@ -16,6 +16,7 @@
 #include "data/Utilita.h"
 #include "masterdata/OperazioniErogante.h"
 #include "platform/Percorsi.h"
+#include "platform/PuntiControllo.h"
 #include "platform/SegnoPresenza.h"
 #include "schema/ControlloIndici.h"
 #include "schema/Inizializza.h"
@@ -34,6 +35,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStorageInfo>
 #include <QTest>
 #include <QThread>
@@ -2305,6 +2307,93 @@ TEST_F(OperazioniEsclusive, ANewYearsFolderIsNotWrittenOverOneInUse)
     EXPECT_EQ(diverso(contenutiDati(nuova), prima), "");
 
     concludiAltro(nuova);
+}
+
+// A new year's folder beside another computer's restore of employer 1, which it copies: made while the restore is
+// frozen before its last archive, it is refused as a whole in words that name employer 1 and the restore, nothing
+// of it made and the data folder the old one; begun just before the restore, it has employer 1 whole as before the
+// restore (its archives and its row), the restore being refused meanwhile and done once the folder is made.
+struct CasoNuovoAnno {
+    const char* nome;
+    bool congelato;   // the restore is under way (frozen) when the folder is asked for, else it starts midway
+};
+
+void PrintTo(const CasoNuovoAnno& c, std::ostream* os) { *os << c.nome; }
+
+class NuovoAnnoRipristino : public OperazioniEsclusive, public ::testing::WithParamInterface<CasoNuovoAnno> {};
+
+INSTANTIATE_TEST_SUITE_P(Casi, NuovoAnnoRipristino,
+                         ::testing::Values(CasoNuovoAnno{"whileARestoreRuns", true},
+                                           CasoNuovoAnno{"justBeforeARestore", false}),
+                         [](const ::testing::TestParamInfo<CasoNuovoAnno>& i) { return std::string(i.param.nome); });
+
+TEST_P(NuovoAnnoRipristino, HasEachEmployerWholeOrIsRefusedAsAWhole)
+{
+    const CasoNuovoAnno& c = GetParam();
+    ApriConnessioniGEN(-1);
+    const QString nuova = percorso(u"2027"_s);
+    // The other computer's restore run to its end; its first line.
+    const auto ripristino = [this](const QString& esito) {
+        QProcess p;
+        avviaSuComputer(p, AltroPc, u"FiglioUfficio.DISABLED_Ripristina"_s, variabili(esito), radice());
+        EXPECT_TRUE(attendiFine(p));
+        return contenuto(esito).split('\n').value(0);
+    };
+    QByteArray primo;
+    if (c.congelato) {
+        avviaAltro(Altro::Ripristino);
+    } else {
+        faiInsieme();
+        cambiaDopoInsieme();
+        // The restore is asked for once the first file is copied, and has ended before the next is.
+        PuntiControllo::Installa([&, avviato = false](const QString& punto) mutable {
+            if (punto != u"CreaNuovaCartella:copiato"_s || std::exchange(avviato, true))
+                return;
+            primo = ripristino(percorso(u"esito-durante"_s));
+        });
+    }
+    const auto toglie = qScopeGuard([] { PuntiControllo::Installa({}); });
+    const QString dirPrima = DirDati;
+
+    StatoOperazioniArchivi s;
+    s.TipoOperazione = NuovoAnno;
+    s.NumUtente = 1;
+    s.CartellaOrigine = DirDati;
+    s.ListaFile = CartelleAnno::CalcolaParametri(NuovoAnno, DirDati, 1, {}).file;
+    s.Scelte.percorso[3] = nuova;
+    ProgressoFinto avanzamento;
+    ContestoOperazione contesto{s, avanzamento};
+    Fake::messaggi().mostrati.clear();
+    Fake::messaggi().risposte = {Servizi::Risposta::Si, Servizi::Risposta::No};
+    EXPECT_TRUE(CartelleAnno::CreaNuovoAnno(contesto));
+    PuntiControllo::Installa({});
+    QStringList detti = Fake::messaggi().testi();
+    if (!detti.isEmpty())
+        detti.removeFirst();   // the question
+
+    if (c.congelato) {
+        EXPECT_EQ(righe(detti), righe(QStringList{perche(u"creazione della nuova cartella non eseguita"_s),
+                                                  u"Errori durante la copia o copia non eseguita!"_s}));
+        EXPECT_FALSE(QFileInfo::exists(nuova));
+        EXPECT_EQ(DirDati, dirPrima);
+        concludiAltro(dirDati());
+        return;
+    }
+    EXPECT_EQ(detti.value(0).section(u'\n', 0, 0), u"Operazioni eseguite."_s) << righe(detti);
+    DirDati = dirPrima;
+    ApriConnessioneErog(0);
+    ApriConnessioneErog(-1);
+    EXPECT_EQ(primo, "fallito");
+    EXPECT_EQ(righe(RigheQuery(QDir(nuova).filePath(u"001ARC04.mdb"_s),
+                               u"SELECT cogd FROM AnaDP WHERE CodDipendente = 101"_s)),
+              "Cambiato");
+    EXPECT_EQ(righe(RigheQuery(QDir(nuova).filePath(u"001ARC09.mdb"_s),
+                               u"SELECT count(*) FROM sqlite_master WHERE name = 'Dopo'"_s)),
+              "1");
+    EXPECT_EQ(rags(QDir(nuova).filePath(u"ArchErog.mdb"_s)), u"Beta"_s);
+    // Let go, the restore runs.
+    EXPECT_EQ(ripristino(percorso(u"esito-dopo"_s)), "riuscito");
+    EXPECT_EQ(rags(dati(u"ArchErog.mdb"_s)), u"Alfa"_s);
 }
 
 // --- The employer deletion and duplication --------------------------------------------------------------------

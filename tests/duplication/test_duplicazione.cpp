@@ -7,8 +7,10 @@
 #include "controls/ColoriValidazione.h"
 #include "data/Database.h"
 #include "data/KovFrmAvanzamento.h"
+#include "data/PresaErogante.h"
 #include "data/TirvoDE.h"
 #include "data/Utilita.h"
+#include "duplication/AltroUtente.h"
 #include "duplication/Duplicazione.h"
 #include "duplication/DuplicazioneSchema.h"
 #include "duplication/PannelloDuplicazione.h"
@@ -1040,3 +1042,101 @@ TEST_F(Automatica, ManyItemsGiveSeveralNumberedPages)
 }
 
 } // namespace
+
+// --- Beside another clerk's program ---------------------------------------------------------------------------
+
+// The other program of AltroUtente.h: a restore of the employer begun (its restore lock and the employer's hold
+// exclusive, as another computer), or the employer open.
+TEST(FiglioAltroUtente, DISABLED_TieneErogante)
+{
+    DirDati = qEnvironmentVariable("VARNEL_PROVA_DATI");
+    const auto codice = static_cast<short>(qEnvironmentVariableIntValue("VARNEL_PROVA_EROGANTE"));
+    std::unique_ptr<BloccoRipristino> blocco;
+    std::unique_ptr<PresaErogante> presa;
+    if (!qEnvironmentVariableIsEmpty("VARNEL_PROVA_RIPRISTINO")) {
+        BloccoRipristino::ImpostaComputer(QString::fromLatin1(AltroUtente::Computer), u"macchina-altra"_s,
+                                          u"avvio-altro"_s);
+        blocco = std::make_unique<BloccoRipristino>(DirDati, codice);
+        ASSERT_EQ(blocco->prendi(), BloccoRipristino::Presa::Presa) << blocco->causa().toStdString();
+        presa = std::make_unique<PresaErogante>(codice, PresaErogante::Modo::Esclusiva, PresaErogante::Attesa::Subito,
+                                                PresaErogante::Interrotto::DelRipristino);
+        ASSERT_TRUE(presa->presa());
+    } else {
+        CodErogConnesso = codice;
+        ASSERT_TRUE(ApriConnessioniERO(-1));
+    }
+    Segnala(qEnvironmentVariable("VARNEL_PROVA_PRONTO"));
+    EXPECT_TRUE(AttendiSegnale(qEnvironmentVariable("VARNEL_PROVA_FINE")));
+    (void)ApriConnessioniERO(0);
+}
+
+// A duplication by hand from employer 1 into 2 and 3, beside another clerk's program on employer 2: while a
+// restore of employer 2 has begun there, the run is refused in words that name employer 2 and the restore, and
+// nothing is written into either target; beside a clerk who only has employer 2 open, it is done, as a save is.
+TEST_F(DuplicaAMano, BesideAnotherProgramOnATarget)
+{
+    esegui(cnARC04, {u"DELETE FROM TabOrdEla"_s, u"INSERT INTO TabOrdEla (Nuri, Dett) VALUES (1, 'S')"_s});
+    const struct Caso {
+        const char* nome;
+        bool ripristino;
+        QString detto;
+        QString dett;   // the targets' row afterwards
+    } casi[] = {
+        {"a restore begun", true, AltroUtente::Ripristino(2, u"duplicazione non eseguita"_s), u"T"_s},
+        {"a clerk with it open", false, u"Duplicazione eseguita."_s, u"S"_s},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        for (int codice : {2, 3})
+            esegui(archivio(codice),
+                   {u"DELETE FROM TabOrdEla"_s, u"INSERT INTO TabOrdEla (Nuri, Dett) VALUES (1, 'T')"_s});
+        const AltroUtente altro(DirDati, radice(), 2, c.ripristino);
+        ASSERT_TRUE(altro.pronto);
+        Fake::messaggi().mostrati.clear();
+        Fake::messaggi().rispondi(Servizi::Risposta::Si);
+        bool pulisci = true;
+        EXPECT_TRUE(corsa(u"002003"_s, tabelle({{10, u"1"_s, u"1"_s}}), pulisci));
+        EXPECT_EQ(Fake::messaggi().ultimo(), c.detto);
+        for (int codice : {2, 3})
+            EXPECT_EQ(righe(archivio(codice), u"SELECT Dett FROM TabOrdEla"_s), QStringList{c.dett}) << codice;
+    }
+}
+
+// The same run by schema: beside the restore of target 2 begun elsewhere, refused in the same words, no target
+// written nor stamped; beside a clerk with employer 2 open, done and stamped.
+TEST_F(Automatica, BesideAnotherProgramOnATarget)
+{
+    const struct Caso {
+        const char* nome;
+        bool ripristino;
+        QString detto;
+        QStringList timbri;
+        QString dett;   // the targets' row afterwards
+    } casi[] = {
+        {"a restore begun",
+         true,
+         AltroUtente::Ripristino(2, u"duplicazione non eseguita"_s),
+         {u"1||"_s, u"2||"_s, u"3||"_s},
+         u"5|T"_s},
+        {"a clerk with it open",
+         false,
+         u"Duplicazione eseguita."_s,
+         {u"1||"_s, u"2|2026-01-15|001L'Uno"_s, u"3|2026-01-15|001L'Uno"_s},
+         u"5|S"_s},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        for (int codice : {2, 3})
+            esegui(archivio(codice),
+                   {u"DELETE FROM TabOrdEla"_s, u"INSERT INTO TabOrdEla (Nuri, Dett) VALUES (5, 'T')"_s});
+        const AltroUtente altro(DirDati, radice(), 2, c.ripristino);
+        ASSERT_TRUE(altro.pronto);
+        Fake::messaggi().mostrati.clear();
+        Fake::messaggi().rispondi(Servizi::Risposta::Si);
+        corsa(u"002003"_s, u"L'Uno"_s);
+        EXPECT_EQ(Fake::messaggi().ultimo(), c.detto);
+        EXPECT_EQ(timbri(), c.timbri);
+        for (int codice : {2, 3})
+            EXPECT_EQ(righe(archivio(codice), u"SELECT Nuri, Dett FROM TabOrdEla"_s), QStringList{c.dett}) << codice;
+    }
+}

@@ -7,6 +7,7 @@
 #include "data/CartellaLavoro.h"
 #include "data/Database.h"
 #include "data/Utilita.h"
+#include "duplication/AltroUtente.h"
 #include "duplication/FoglioPercipienti.h"
 #include "duplication/ImportaPercipienti.h"
 #include "shell/frmMain.h"
@@ -812,6 +813,38 @@ TEST_F(ImportaPercipientiTest, TheWindowShowsTheReadingWhileTheXlsReaderHangs)
     TabellaOperazioni::registra(7, ImportaPercipienti, {});
     (void)ApriConnessioniERO(0);
     ApriConnessioneErog(0);
+}
+
+// A worker import into employer 1 beside another clerk's program on it: while a restore of employer 1 has begun
+// there, it is refused in words that name employer 1 and the restore, no worker written and the workbook as it was;
+// beside a clerk who only has employer 1 open, it is done, as a save is.
+TEST_F(ImportaPercipientiTest, BesideAnotherProgramOnTheEmployer)
+{
+    dodiciPercipienti();
+    const struct Caso {
+        const char* nome;
+        bool ripristino;
+    } casi[] = {{"a restore begun", true}, {"a clerk with it open", false}};
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        CreaLibro(libro(), {RigaCompleta(u"ROSSI"_s, u"RSSMRA80A01G224W"_s)});
+        const AltroUtente altro(DirDati, radice(), 1, c.ripristino);
+        ASSERT_TRUE(altro.pronto);
+        Fake::messaggi().mostrati.clear();
+        const auto r = ImportazionePercipienti::Esegui(1, libro(), nullptr);
+        if (c.ripristino) {
+            EXPECT_FALSE(r);
+            EXPECT_EQ(Fake::messaggi().testi(),
+                      QStringList{AltroUtente::Ripristino(1, u"importazione non eseguita"_s)});
+            EXPECT_EQ(righeScheda(13), 0);
+            EXPECT_EQ(esiti(3), (QStringList{QString(), QString(), QString()}));
+        } else {
+            ASSERT_TRUE(r);
+            EXPECT_EQ(r->importati, 1);
+            EXPECT_EQ(righeScheda(13), 23);
+            EXPECT_EQ(esiti(3), (QStringList{u"SI"_s, u"13"_s, QString()}));
+        }
+    }
 }
 
 // --- A run killed for real --------------------------------------------------------------------------------------

@@ -364,8 +364,8 @@ TEST(FiglioEliminazione, DISABLED_TieneErogante5)
     QThread::sleep(60);
 }
 
-// While another clerk's program has the employer open, its deletion is refused and says so, nothing deleted; the
-// mark goes with his process, and the deletion then runs.
+// While another clerk's program has the employer open, its deletion is refused and says so, nothing deleted, and
+// the clerk stays on it; the mark goes with his process, and the deletion then runs.
 TEST_F(OperazioniErogante, AnEmployerOpenInAnotherClerksProgramIsNotDeleted)
 {
     ASSERT_NE(apri(5), nullptr);
@@ -391,6 +391,11 @@ TEST_F(OperazioniErogante, AnEmployerOpenInAnotherClerksProgramIsNotDeleted)
                                          u"utenti devono scegliere un altro erogante o chiudere il programma."_s);
     EXPECT_EQ(Fake::messaggi().mostrati.last().icona, Servizi::Icona::Avviso);
     EXPECT_EQ(stato(), prima);
+    // The clerk stays on the employer he was on, open under its mark.
+    EXPECT_EQ(principale_->SelErog()->CodErogante(), 5);
+    EXPECT_EQ(CodErogConnesso, 5);
+    EXPECT_EQ(EroganteAperto(), 5);
+    EXPECT_EQ(QFileInfo(cnARC04.percorso()).fileName(), u"005ARC04.mdb"_s);
 
     altro.kill();
     ASSERT_TRUE(altro.waitForFinished());
@@ -667,7 +672,7 @@ INSTANTIATE_TEST_SUITE_P(Casi, OperazioniEroganteTenuto,
                                            CasoTenuto{"CreationWithoutOneOverRestoredArchives", 2, true, true, 5},
                                            CasoTenuto{"DuplicationOverOpenArchives", 4, false, false, 5},
                                            CasoTenuto{"DuplicationOverRestoredArchives", 4, false, true, 5},
-                                           CasoTenuto{"DeletionOfAnOpenEmployer", 3, false, false, 1},
+                                           CasoTenuto{"DeletionOfAnOpenEmployer", 3, false, false, 2},
                                            CasoTenuto{"DeletionWithoutOneOfAnOpenEmployer", 3, true, false, 2}),
                          [](const ::testing::TestParamInfo<CasoTenuto>& i) { return std::string(i.param.nome); });
 
@@ -857,4 +862,60 @@ TEST_F(OperazioniErogante, AMarkAnotherAccountCannotLockIsNotSaidAsAnotherUsersH
     ASSERT_EQ(::chmod(QFile::encodeName(segno).constData(), 0666), 0);
     EXPECT_EQ(T(eliminaComeAltro()), "eseguita");
     EXPECT_EQ(riga(5), QString());
+}
+
+// Employer 5 deleted by another clerk's program while this program's list still shows it: neither a pick of it
+// from the list nor the reopening of it after an operation opens it. The clerk is told, the list no longer has it,
+// the program stays on the employer it had open (or on none), and nothing of employer 5 is made in the data folder:
+// no archive from its template, no mark file.
+TEST_F(OperazioniErogante, AnEmployerDeletedElsewhereIsNotOpened)
+{
+    const struct Caso {
+        const char* nome;
+        bool riapertura;   // the reopening after an operation, rather than a pick from the list
+        int corrente;      // the employer the program ends on, 0 for none
+        QString detto;
+    } casi[] = {
+        {"pick", false, 1,
+         u"L'erogante 005 non è più presente (eliminato da un altro utente?): erogante corrente 001."_s},
+        {"reopening", true, 0,
+         u"L'erogante 005 non è più presente (eliminato da un altro utente?): non può essere aperto."_s},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        if (riga(5).isEmpty())
+            esegui(u"INSERT INTO AnaErog (Codice, Rags, s20) VALUES (5, 'BIANCHI SRL', '2.0401')"_s);
+        if (!esiste(u"005ARC04.mdb"_s)) {
+            ASSERT_TRUE(CreaArchiviErogante(5));
+        }
+        principale_ = AvviaProgrammaProva();
+        if (c.riapertura) {
+            principale_->SelErog()->setCodErogante(5);
+            ASSERT_EQ(EroganteAperto(), 5);
+            (void)ApriConnessioniERO(0);   // as an operation on the current employer does
+        }
+        ASSERT_TRUE(trova<QComboBox>(principale_->SelErog(), u"Cerca(0)"_s)->findText(u"005"_s) >= 0);
+
+        const EsitoFiglio figlio = EseguiFiglio(u"FiglioEliminazione.DISABLED_DiceEliminazione5"_s,
+                                                {{u"VARNEL_PROVA_DATI"_s, dirDati()}, {u"TMPDIR"_s, radice()}});
+        ASSERT_TRUE(figlio.uscita.contains(u"esito:eseguita"_s)) << T(figlio.uscita);
+
+        Fake::messaggi().mostrati.clear();
+        if (c.riapertura)
+            EXPECT_FALSE(RiapriConnessioniERO());
+        else
+            principale_->SelErog()->setCodErogante(5);
+        QApplication::processEvents();
+
+        EXPECT_EQ(T(Fake::messaggi().testi()), T(c.detto));
+        EXPECT_EQ(trova<QComboBox>(principale_->SelErog(), u"Cerca(0)"_s)->findText(u"005"_s), -1);
+        EXPECT_EQ(principale_->SelErog()->CodErogante(), c.corrente);
+        EXPECT_EQ(EroganteAperto(), c.corrente);
+        EXPECT_EQ(CodErogConnesso, c.corrente);
+        EXPECT_EQ(T(QDir(dirDati()).entryList({u"005*"_s, u".Erogante-005*"_s}, QDir::Files | QDir::Hidden)), "");
+
+        Fake::messaggi().rispondi(Risposta::Si);
+        principale_->Esci();
+        principale_.reset();
+    }
 }
