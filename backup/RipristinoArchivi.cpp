@@ -729,7 +729,7 @@ bool Corsa::prendi()
         if (destino == SegnaleRipristino::Destino::Indeciso) {
             ctx.progresso.mostraStatoCompressione(false);
             avviso(u"L'erogante %1 ha un ripristino interrotto che non può essere valutato ora: %2. Ripetere il "
-                   u"ripristino più tardi.\n"_s.arg(nnn, lettura.causa)
+                   u"ripristino più tardi.\n"_s.arg(nnn, lettura.causa())
                    + StatoComePrima.arg(nnn));
             return false;
         }
@@ -1186,9 +1186,9 @@ QString Ripresa::tratta()
         for (const bool sottoBlocco : {false, true}) {
             const SegnaleRipristino::LetturaSigillo lettura =
                 SegnaleRipristino::LeggiSigillo(cartellaDati, cod, seg.sigilloErogante, sottoBlocco);
-            if (!lettura.letto)
+            if (!lettura.letto())
                 return nonAncora(lettura);
-            if (lettura.valore == seg.sigillo)
+            if (lettura.valore() == seg.sigillo)
                 return completa();
         }
     }
@@ -1214,7 +1214,7 @@ QString Ripresa::nonAncora(const SegnaleRipristino::LetturaSigillo& lettura) con
         nonDisponibili->append(QDir(cartellaDati).filePath(u"ArchErog.mdb"_s));
     return u"Il ripristino interrotto dell'erogante %1 non può essere concluso ora: %2, e senza leggerlo non si può "
            u"sapere se il ripristino era arrivato alla fine. Sarà annullato o completato a un prossimo avvio; fino ad "
-           u"allora i dati dell'erogante non possono essere modificati."_s.arg(nnn, lettura.causa);
+           u"allora i dati dell'erogante non possono essere modificati."_s.arg(nnn, lettura.causa());
 }
 
 QString Ripresa::annulla()

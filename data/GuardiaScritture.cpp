@@ -110,7 +110,7 @@ Rifiuto giudica(const QString& percorso, int* codErog, QString* computer, QStrin
     switch (SegnaleRipristino::DestinoDi(cartella, SegnaleRipristino::Leggi(cartella, cod), &lettura)) {
     case SegnaleRipristino::Destino::Completare: return Rifiuto::RipristinoDaCompletare;
     case SegnaleRipristino::Destino::Bloccato: return Rifiuto::RipristinoBloccato;
-    case SegnaleRipristino::Destino::Indeciso: *causa = lettura.causa; return Rifiuto::RipristinoDaConcludere;
+    case SegnaleRipristino::Destino::Indeciso: *causa = lettura.causa(); return Rifiuto::RipristinoDaConcludere;
     case SegnaleRipristino::Destino::Annullare: break;
     }
     return Rifiuto::RipristinoDaAnnullare;

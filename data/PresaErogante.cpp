@@ -36,7 +36,7 @@ QString testoInterrotto(const QString& cartella, short codErog)
     }
     // Its seal could not be read: only that the restore has not ended is known.
     return u"Il ripristino dell'erogante %1 si è interrotto: sarà annullato o completato a un prossimo avvio del "
-           u"programma (ora %2)."_s.arg(nnn, lettura.causa);
+           u"programma (ora %2)."_s.arg(nnn, lettura.causa());
 }
 
 QString riga(const QString& nonFatto)

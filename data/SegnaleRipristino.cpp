@@ -374,37 +374,28 @@ int leggiUnaVolta(const QString& percorso, int codErog, bool perErogante, bool p
 
 LetturaSigillo LeggiSigillo(const QString& cartellaDati, int codErog, bool perErogante, bool perDecidere)
 {
-    LetturaSigillo l;
     const QString nome = nomeNellaCartella(cartellaDati, u"ArchErog.mdb"_s);
-    if (nome.isEmpty() || !QFileInfo(QDir(cartellaDati).filePath(nome)).isFile()) {
-        l.causa = u"l'archivio eroganti (ArchErog.mdb) non si trova nella cartella dei dati"_s;
-        return l;
-    }
+    if (nome.isEmpty() || !QFileInfo(QDir(cartellaDati).filePath(nome)).isFile())
+        return LetturaSigillo::NonLetto(u"l'archivio eroganti (ArchErog.mdb) non si trova nella cartella dei dati"_s);
     // A busy database has had the program's whole wait; an error of another kind (a share that drops a read) is
     // asked again a few times before it counts.
     for (int tentativo = 1;; ++tentativo) {
-        QString guasto;
+        QString guasto, valore;
         const int rc =
-            leggiUnaVolta(QDir(cartellaDati).filePath(nome), codErog, perErogante, perDecidere, &l.valore, &guasto);
+            leggiUnaVolta(QDir(cartellaDati).filePath(nome), codErog, perErogante, perDecidere, &valore, &guasto);
         // A damaged database answers nothing about the seal, not even that there is none.
-        if (rc == SQLITE_OK && !guasto.isEmpty()) {
-            l.valore.clear();
-            l.causa = guasto;
-            return l;
-        }
-        if (rc == SQLITE_OK) {
-            l.letto = true;
-            return l;
-        }
+        if (rc == SQLITE_OK && !guasto.isEmpty())
+            return LetturaSigillo::NonLetto(guasto);
+        if (rc == SQLITE_OK)
+            return LetturaSigillo::Letto(valore);
         const int primario = rc & 0xFF;
-        l.occupato = primario == SQLITE_BUSY || primario == SQLITE_LOCKED;
-        if (l.occupato || tentativo >= 3) {
-            l.valore.clear();
-            l.causa = l.occupato ? u"l'archivio eroganti (%1) è in uso da un altro programma"_s.arg(nome)
-                                 : u"l'archivio eroganti (%1) non è leggibile (%2)"_s.arg(
-                                     nome, QString::fromUtf8(sqlite3_errstr(rc)));
-            return l;
-        }
+        const bool occupato = primario == SQLITE_BUSY || primario == SQLITE_LOCKED;
+        if (occupato)
+            return LetturaSigillo::NonLetto(u"l'archivio eroganti (%1) è in uso da un altro programma"_s.arg(nome),
+                                            true);
+        if (tentativo >= 3)
+            return LetturaSigillo::NonLetto(u"l'archivio eroganti (%1) non è leggibile (%2)"_s.arg(
+                nome, QString::fromUtf8(sqlite3_errstr(rc))));
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
 }
@@ -430,9 +421,9 @@ Destino DestinoDi(const QString& cartellaDati, const Segnale& s, LetturaSigillo*
         const LetturaSigillo l = LeggiSigillo(cartellaDati, s.codice.toInt(), s.sigilloErogante);
         if (lettura)
             *lettura = l;
-        if (!l.letto)
+        if (!l.letto())
             return Destino::Indeciso;
-        if (l.valore == s.sigillo)
+        if (l.valore() == s.sigillo)
             return Destino::Completare;
     }
     // A restore asked over an employer that was not whole: its undo gives back that employer, and that marker.

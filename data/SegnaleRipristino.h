@@ -13,6 +13,8 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+
+#include <optional>
 #include <QStringList>
 
 namespace SegnaleRipristino {
@@ -63,11 +65,36 @@ bool Scrivi(const QString& percorso, const QByteArray& testo);
 // restore when `perErogante`, else the folder's older one; empty when none), or not read at all, which tells
 // nothing either way: the database in use past the wait, missing, not readable, or open but damaged (empty, its quick
 // check not "ok", its employers' table missing).
-struct LetturaSigillo {
-    bool letto = false;
-    QString valore;          // when read
-    bool occupato = false;   // not read: another program holds the employers database
-    QString causa;           // not read: why, for the clerk
+// The seal as read, or why it could not be read: a seal not read is no value, so that nothing compares it with the
+// one a marker keeps. Read: valore() holds it (empty when the employers database has none).
+class LetturaSigillo {
+public:
+    LetturaSigillo() = default;   // not read, no reason yet
+    static LetturaSigillo Letto(QString valore)
+    {
+        LetturaSigillo l;
+        l.valore_ = std::move(valore);
+        return l;
+    }
+    static LetturaSigillo NonLetto(QString causa, bool occupato = false)
+    {
+        LetturaSigillo l;
+        l.causa_ = std::move(causa);
+        l.occupato_ = occupato;
+        return l;
+    }
+
+    bool letto() const { return valore_.has_value(); }
+    const std::optional<QString>& valore() const { return valore_; }
+    // Not read: another program holds the employers database.
+    bool occupato() const { return occupato_; }
+    // Not read: why, for the clerk.
+    const QString& causa() const { return causa_; }
+
+private:
+    std::optional<QString> valore_;
+    QString causa_;
+    bool occupato_ = false;
 };
 // `perDecidere`: read under the database's write lock, so that a restore still inside the transaction of its merge
 // (which holds that lock from its first row to its commit's end) makes the seal unreadable rather than absent.

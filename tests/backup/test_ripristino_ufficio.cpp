@@ -1520,7 +1520,7 @@ TEST_P(ArchErogGuasto, IsNoAnswerAndTheRestoreIsNeitherCompletedNorUndone)
     const EsitoFiglio figlio = ripristinoUcciso(u"Ripristino:unito:1"_s);
     ASSERT_TRUE(figlio.ucciso) << figlio.uscita.toStdString();
     const QString erog = dati(u"ArchErog.mdb"_s);
-    ASSERT_EQ(SegnaleRipristino::LeggiSigillo(dirDati(), 1, true).valore,
+    ASSERT_EQ(SegnaleRipristino::LeggiSigillo(dirDati(), 1, true).valore(),
               SegnaleRipristino::Leggi(dirDati(), 1).sigillo);
     qint64 taglio = 0;
     if (!c.svuotato) {
