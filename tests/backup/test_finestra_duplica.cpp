@@ -141,11 +141,13 @@ protected:
     }
     void TearDown() override
     {
-        for (int pulsante = 0; pulsante < 10; ++pulsante)
-            for (const std::optional<int> tipo :
-                 {std::optional<int>(), std::optional<int>(0), std::optional<int>(1), std::optional<int>(2),
-                  std::optional<int>(3), std::optional<int>(4), std::optional<int>(5)})
+        // Every entry a test put in goes, also those of the other types, so that the program's own entries are
+        // registered again by the tests that follow in this process.
+        for (int pulsante = 0; pulsante < 10; ++pulsante) {
+            TabellaOperazioni::registra(pulsante, std::nullopt, {});
+            for (int tipo = 0; tipo <= 12; ++tipo)
                 TabellaOperazioni::registra(pulsante, tipo, {});
+        }
         if (KovFrmDuplica* f = KovFrmDuplica::aperta())
             f->close();
         principale_.reset();
