@@ -4,6 +4,7 @@
 #include "data/BloccoRipristino.h"
 #include "data/Database.h"
 #include "data/GuardiaScritture.h"
+#include "data/SegnaleInizializzazione.h"
 #include "data/SegnaleRipristino.h"
 #include "platform/Clessidra.h"
 #include "platform/PuntiControllo.h"
@@ -65,9 +66,13 @@ PresaErogante::PresaErogante(short codErog, Modo modo, Attesa attesa, Interrotto
     }
     // A restore not ended yet puts the archives back or completes them whoever holds the mark; its check after a
     // whole run holds its lock without the mark.
-    const bool segnale =
-        interrotto == Interrotto::Rifiutato && QFileInfo::exists(GuardiaScritture::PercorsoSegnale(cartella_, codErog));
-    if (r == SegnoPresenza::Risposta::Preso && !segnale) {
+    const bool segnale = (interrotto == Interrotto::Rifiutato || interrotto == Interrotto::Inizializzazione)
+                         && QFileInfo::exists(GuardiaScritture::PercorsoSegnale(cartella_, codErog));
+    const QString inizializzazione =
+        interrotto == Interrotto::Rifiutato || interrotto == Interrotto::DelRipristino
+            ? SegnaleInizializzazione::TestoInterrotta(cartella_, codErog)
+            : QString();
+    if (r == SegnoPresenza::Risposta::Preso && !segnale && inizializzazione.isEmpty()) {
         risposta_ = Risposta::Presa;
         PuntiControllo::Passa(u"PresaErogante:presa"_s);
         return;
@@ -82,6 +87,9 @@ PresaErogante::PresaErogante(short codErog, Modo modo, Attesa attesa, Interrotto
     }
     if (segnale) {
         ripristino_ = testoInterrotto(cartella_, codErog);
+        interrotto_ = true;
+    } else if (!inizializzazione.isEmpty() && r == SegnoPresenza::Risposta::Preso) {
+        ripristino_ = inizializzazione;
         interrotto_ = true;
     }
 }

@@ -30,7 +30,10 @@ class PresaErogante {
 public:
     enum class Modo { Condivisa, Esclusiva };
     enum class Attesa { Subito, Usuale };
-    enum class Interrotto { Ammesso, Rifiutato, DelRipristino };
+    // Rifiutato and DelRipristino are also refused while an interrupted initialization's marker stands (the next
+    // start lands that initialization over what the operation wrote); Inizializzazione is Rifiutato for the
+    // initialization itself, which replaces that marker with its own.
+    enum class Interrotto { Ammesso, Rifiutato, DelRipristino, Inizializzazione };
     enum class Risposta { Presa, Tenuta, Impossibile };
 
     // In the current data folder when cartellaDati is empty.

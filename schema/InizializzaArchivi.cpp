@@ -647,7 +647,8 @@ Esito atterra(const QString& cartellaDati, const QString& cartellaCopie, const S
 Esito InizializzazioneArchivi::RicreaArchivi(short codErog)
 {
     // Held by the run already (a second holder in the same process); had here for a call of its own too.
-    const auto segno = PresaErogante::Esclusiva(codErog);
+    const PresaErogante segno(codErog, PresaErogante::Modo::Esclusiva, PresaErogante::Attesa::Usuale,
+                              PresaErogante::Interrotto::Inizializzazione);
     if (!segno.presa())
         return Esito::errore(segno.perche(u"inizializzazione non eseguita"_s), ErroreEroganteImpegnato);
     if (const Risultato<bool> presente = ErogantePresente(codErog); !presente)
@@ -752,7 +753,8 @@ int InizializzazioneArchivi::ConcludiInterrotte(const QString& cartellaDati)
         if (cod <= 0)
             continue;
         // Held by a run that is alive, or by another start at the same work: left to it.
-        const auto segno = PresaErogante::Esclusiva(static_cast<short>(cod), cartellaDati);
+        const PresaErogante segno(static_cast<short>(cod), PresaErogante::Modo::Esclusiva, PresaErogante::Attesa::Usuale,
+                                  PresaErogante::Interrotto::Inizializzazione, cartellaDati);
         if (segno.risposta() == PresaErogante::Risposta::Impossibile)
             Servizi::messaggi().avviso(segno.perche(u"inizializzazione interrotta non conclusa"_s));
         if (!segno.presa())
@@ -891,7 +893,8 @@ Esito InizializzazioneArchivi::Esegui(Caselle caselle, const QString& elencoPerc
         };
         // Its boxes wait until its mark is let go; nobody has it open while its archives are rewritten.
         Servizi::MessaggiTrattenuti trattenuti;
-        const auto segno = PresaErogante::Esclusiva(codice);
+        const PresaErogante segno(codice, PresaErogante::Modo::Esclusiva, PresaErogante::Attesa::Usuale,
+                                  PresaErogante::Interrotto::Inizializzazione);
         if (!segno.presa()) {
             Rifiuti << segno.perche(u"inizializzazione non eseguita"_s);
             saltato();

@@ -10,6 +10,8 @@
 #include "data/BloccoRipristino.h"
 #include "data/Database.h"
 #include "data/GuardiaScritture.h"
+#include "data/PresaErogante.h"
+#include "data/SegnaleInizializzazione.h"
 #include "masterdata/KovfrmAnagErogantiGP.h"
 #include "masterdata/OperazioniErogante.h"
 #include "masterdata/frmCerca.h"
@@ -918,4 +920,44 @@ TEST_F(OperazioniErogante, AnEmployerDeletedElsewhereIsNotOpened)
         principale_->Esci();
         principale_.reset();
     }
+}
+
+// An initialization cut short leaves its marker for the next start, which lands it over the archives: no operation
+// that writes the employer's files (a deletion, a restore) goes under it, while the initialization itself, which
+// replaces that marker with its own, and a plain reader do.
+TEST_F(OperazioniErogante, AnInterruptedInitializationsMarkerRefusesEveryOtherWriterOfTheEmployer)
+{
+    ApriConnessioneErog(-1);
+    // A marker that is not whole: the next start cannot land it either, and says the initialization must run again.
+    {
+        QFile segnale(SegnaleInizializzazione::Percorso(dirDati(), 5));
+        ASSERT_TRUE(segnale.open(QIODevice::WriteOnly));
+        segnale.write("guasto\n");
+    }
+    const struct {
+        PresaErogante::Modo modo;
+        PresaErogante::Interrotto interrotto;
+        bool presa;
+    } casi[] = {
+        {PresaErogante::Modo::Esclusiva, PresaErogante::Interrotto::Rifiutato, false},
+        {PresaErogante::Modo::Esclusiva, PresaErogante::Interrotto::DelRipristino, false},
+        {PresaErogante::Modo::Esclusiva, PresaErogante::Interrotto::Inizializzazione, true},
+        {PresaErogante::Modo::Condivisa, PresaErogante::Interrotto::Ammesso, true},
+    };
+    const QString parole = SegnaleInizializzazione::TestoInterrotta(dirDati(), 5);
+    ASSERT_FALSE(parole.isEmpty());
+    for (const auto& c : casi) {
+        SCOPED_TRACE(static_cast<int>(c.interrotto));
+        const PresaErogante presa(5, c.modo, PresaErogante::Attesa::Subito, c.interrotto);
+        EXPECT_EQ(presa.presa(), c.presa);
+        if (!c.presa) {
+            EXPECT_EQ(presa.perche(u"eliminazione non eseguita"_s), parole + u"\nEliminazione non eseguita."_s);
+        }
+    }
+
+    const Esito e = ::OperazioniErogante::EliminaErogante(cnErog, 5);
+    EXPECT_FALSE(e);
+    EXPECT_TRUE(e.descrizione().startsWith(parole)) << e.descrizione().toStdString();
+    EXPECT_FALSE(riga(5).isEmpty());
+    EXPECT_TRUE(esiste(u"005ARC04.mdb"_s));
 }
