@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include <sodium.h>
 
 using namespace Qt::StringLiterals;
 
@@ -19,16 +18,6 @@ namespace {
 constexpr auto ChiaveImpronta = "impronta=";
 
 QString codice(int codErog) { return QString::number(codErog).rightJustified(3, u'0'); }
-
-QByteArray improntaDi(const QByteArray& testo)
-{
-    static const bool pronta = sodium_init() >= 0;
-    Q_UNUSED(pronta);
-    unsigned char risultato[32];
-    crypto_generichash(risultato, sizeof risultato, reinterpret_cast<const unsigned char*>(testo.constData()),
-                       static_cast<unsigned long long>(testo.size()), nullptr, 0);
-    return QByteArray(reinterpret_cast<const char*>(risultato), sizeof risultato).toHex();
-}
 
 // An archive of the employer by its bare file name: nothing outside the data folder is ever named.
 bool nomeArchivio(const QString& nome, int codErog)
@@ -54,7 +43,7 @@ QByteArray Testo(const Segnale& s)
     for (const QString& t : s.tolti)
         righe << u"tolto="_s + t;
     const QByteArray corpo = righe.join(u'\n').toUtf8() + '\n';
-    return ChiaveImpronta + improntaDi(corpo) + '\n' + corpo;
+    return ChiaveImpronta + SegnaleRipristino::ImprontaTesto(corpo) + '\n' + corpo;
 }
 
 bool Scrivi(const QString& cartellaDati, int codErog, const Segnale& segnale)
@@ -77,7 +66,7 @@ Lettura Leggi(const QString& cartellaDati, int codErog)
     const qsizetype fine = testo.indexOf('\n');
     const qsizetype inizio = qsizetype(qstrlen(ChiaveImpronta));
     if (!testo.startsWith(ChiaveImpronta) || fine < 0
-        || testo.mid(inizio, fine - inizio) != improntaDi(testo.mid(fine + 1))) {
+        || testo.mid(inizio, fine - inizio) != SegnaleRipristino::ImprontaTesto(testo.mid(fine + 1))) {
         l.motivo = u"il segnale dell'inizializzazione è danneggiato"_s;
         return l;
     }

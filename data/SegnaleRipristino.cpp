@@ -53,7 +53,9 @@ QString nomeNellaCartella(const QString& cartella, const QString& nome)
 // marker cut anywhere, or spoilt, no longer matches it.
 constexpr auto ChiaveImpronta = "impronta=";
 
-QByteArray improntaDi(const QByteArray& testo)
+} // namespace
+
+QByteArray ImprontaTesto(const QByteArray& testo)
 {
     static const bool pronta = sodium_init() >= 0;
     Q_UNUSED(pronta);
@@ -62,8 +64,6 @@ QByteArray improntaDi(const QByteArray& testo)
                        static_cast<unsigned long long>(testo.size()), nullptr, 0);
     return QByteArray(reinterpret_cast<const char*>(risultato), sizeof risultato).toHex();
 }
-
-} // namespace
 
 QString Percorso(const QString& cartellaDati, int codErog)
 {
@@ -95,7 +95,7 @@ Segnale Analizza(const QString& cartellaDati, const QString& nnn, const QByteArr
         const qsizetype fine = testo.indexOf('\n');
         if (fine < 0
             || testo.mid(qsizetype(qstrlen(ChiaveImpronta)), fine - qsizetype(qstrlen(ChiaveImpronta)))
-                   != improntaDi(testo.mid(fine + 1)))
+                   != ImprontaTesto(testo.mid(fine + 1)))
             return seg;
         corpo = testo.mid(fine + 1);
     }
@@ -258,7 +258,7 @@ QByteArray Testo(const Segnale& s)
     if (!s.computer.isEmpty())
         righe << u"computer="_s + s.computer;
     const QByteArray corpo = righe.join(u'\n').toUtf8() + '\n';
-    return ChiaveImpronta + improntaDi(corpo) + '\n' + corpo;
+    return ChiaveImpronta + ImprontaTesto(corpo) + '\n' + corpo;
 }
 
 bool Scrivi(const QString& percorso, const QByteArray& testo)

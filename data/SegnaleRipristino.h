@@ -60,6 +60,8 @@ Segnale Analizza(const QString& cartellaDati, const QString& nnn, const QByteArr
 QByteArray Testo(const Segnale& segnale);
 // Written whole under another name, flushed, then renamed into place.
 bool Scrivi(const QString& percorso, const QByteArray& testo);
+// The BLAKE2b-256 fingerprint (hex) of a text: the first line of a marker that proves it whole.
+QByteArray ImprontaTesto(const QByteArray& testo);
 
 // The seal of a restore as read in the employers database: read (the employer's seal of its last complete
 // restore when `perErogante`, else the folder's older one; empty when none), or not read at all, which tells
