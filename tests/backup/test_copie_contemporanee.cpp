@@ -617,3 +617,24 @@ TEST_F(InsiemeCopiaTest, TheQuestionOnTheRoomIsAskedWithTheSetFolderLetGo)
     }
     EXPECT_FALSE(QFile::exists(segno));
 }
+
+// A mark of the set folder that cannot be made (here a folder stands in its place) is nobody's backup: said with its
+// file and why, at once, never as another backup writing there.
+TEST_F(InsiemeCopiaTest, ASetFolderMarkThatCannotBeMadeIsNotAnotherBackup)
+{
+    const QString segno = SegnoCartellaCopia(copie);
+    ASSERT_TRUE(QDir().mkpath(segno));
+    Fake::messaggi().mostrati.clear();
+    QElapsedTimer tempo;
+    tempo.start();
+    EXPECT_FALSE(PrendiCartellaCopia(ctx));
+    EXPECT_LT(tempo.elapsed(), 2000);
+    EXPECT_EQ(stato.SegnoCartellaCopia, nullptr);
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
+    const QString testo = Fake::messaggi().ultimo();
+    EXPECT_TRUE(testo.contains(QDir::toNativeSeparators(segno))) << testo.toStdString();
+    EXPECT_FALSE(testo.contains(u"in uso da un'altra copia"_s)) << testo.toStdString();
+    QDir(segno).removeRecursively();
+    EXPECT_TRUE(PrendiCartellaCopia(ctx));
+    LasciaCartellaCopia(stato);
+}
