@@ -18,6 +18,7 @@
 #include "platform/Percorsi.h"
 #include "platform/SegnoPresenza.h"
 #include "shell/frmMain.h"
+#include "support/AltroUtente.h"
 #include "support/AmbienteProgramma.h"
 #include "support/Fakes.h"
 #include "support/Figlio.h"
@@ -835,9 +836,10 @@ TEST(FiglioEliminazione, DISABLED_DiceEliminazione5)
 // the reason, not another user, and done once the office has made the file writable.
 TEST_F(OperazioniErogante, AMarkAnotherAccountCannotLockIsNotSaidAsAnotherUsersHold)
 {
-    const QString setpriv = QStandardPaths::findExecutable(u"setpriv"_s);
-    if (::geteuid() != 0 || setpriv.isEmpty())
-        GTEST_SKIP() << "servono root e setpriv per un processo di un altro utente";
+    QString perche;
+    const AltroUtente altro = AltroUtente::prepara(&perche);
+    if (!altro)
+        GTEST_SKIP() << perche.toStdString();
     const QString segno = SegnoErogante(5);
     QFile vecchio(segno);
     ASSERT_TRUE(vecchio.open(QIODevice::WriteOnly));
@@ -850,7 +852,8 @@ TEST_F(OperazioniErogante, AMarkAnotherAccountCannotLockIsNotSaidAsAnotherUsersH
     const auto eliminaComeAltro = [&] {
         const EsitoFiglio figlio =
             EseguiFiglio(u"FiglioEliminazione.DISABLED_DiceEliminazione5"_s, {{u"VARNEL_PROVA_DATI"_s, dirDati()}},
-                         {setpriv, u"--reuid=nobody"_s, u"--regid=nogroup"_s, u"--clear-groups"_s});
+                         altro.lanciatore({u"--reuid=nobody"_s, u"--regid=nogroup"_s, u"--clear-groups"_s}),
+                         altro.programma());
         const qsizetype i = figlio.uscita.indexOf(u"esito:"_s);
         return i < 0 ? figlio.uscita : figlio.uscita.mid(i + 6).section(u"\n["_s, 0, 0).trimmed();
     };

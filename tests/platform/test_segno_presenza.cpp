@@ -3,6 +3,7 @@
 
 #include "platform/SegnoPresenza.h"
 #include "support/AmbienteTest.h"
+#include "support/AltroUtente.h"
 #include "support/Figlio.h"
 
 #include <QFile>
@@ -86,15 +87,17 @@ TEST_F(SegnoPresenza_, OtherProcessesSeeTheMarkAsLongAsOneHolderHereKeepsIt)
 // the file is writable it is had. A mark this program makes is writable by every account whatever the umask.
 TEST_F(SegnoPresenza_, AMarkAnotherAccountCannotLockIsNobodysHold)
 {
-    const QString setpriv = QStandardPaths::findExecutable(u"setpriv"_s);
-    if (::geteuid() != 0 || setpriv.isEmpty())
-        GTEST_SKIP() << "servono root e setpriv per un processo di un altro utente";
+    QString perche;
+    const AltroUtente altro = AltroUtente::prepara(&perche);
+    if (!altro)
+        GTEST_SKIP() << perche.toStdString();
     ASSERT_EQ(::chmod(QFile::encodeName(radice()).constData(), 0777), 0);
     const auto comeUtente = [&](const char* utente, const char* modo) {
         const EsitoFiglio figlio = EseguiFiglio(
             u"AltroProcessoSegno.DISABLED_Prova"_s, {{u"VARNEL_PROVA_SEGNO"_s, segno_}, {u"VARNEL_PROVA_MODO"_s, QString::fromLatin1(modo)}},
-            {setpriv, u"--reuid=%1"_s.arg(QString::fromLatin1(utente)), u"--regid=nogroup"_s, u"--clear-groups"_s,
-             u"/bin/sh"_s, u"-c"_s, u"umask 077; exec \"$@\""_s, u"sh"_s});
+            altro.lanciatoreConUmask(
+                {u"--reuid=%1"_s.arg(QString::fromLatin1(utente)), u"--regid=nogroup"_s, u"--clear-groups"_s}, u"077"_s),
+            altro.programma());
         const qsizetype i = figlio.uscita.indexOf(u"risposta:"_s);
         return i < 0 ? figlio.uscita : figlio.uscita.mid(i + 9).section(u'\n', 0, 0);
     };

@@ -29,8 +29,9 @@ struct EsitoFiglio {
 
 // Runs DISABLED_<test> of this binary with the extra variables; waits at most a minute. `lanciatore`, when given,
 // is a program and its arguments that end by running what follows them (this binary and its own arguments).
+// `programma`, when given, is a copy of this binary to run instead (see AltroUtente.h); it runs from "/".
 inline EsitoFiglio EseguiFiglio(const QString& test, const QMap<QString, QString>& variabili,
-                                const QStringList& lanciatore = {})
+                                const QStringList& lanciatore = {}, const QString& programma = {})
 {
     QProcess figlio;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -42,10 +43,13 @@ inline EsitoFiglio EseguiFiglio(const QString& test, const QMap<QString, QString
     figlio.setProcessEnvironment(env);
     figlio.setProcessChannelMode(QProcess::MergedChannels);
     QStringList argomenti{QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=") + test};
+    const QString binario = programma.isEmpty() ? QCoreApplication::applicationFilePath() : programma;
+    if (!programma.isEmpty())
+        figlio.setWorkingDirectory(QStringLiteral("/"));
     if (lanciatore.isEmpty())
-        figlio.start(QCoreApplication::applicationFilePath(), argomenti);
+        figlio.start(binario, argomenti);
     else
-        figlio.start(lanciatore.first(), lanciatore.mid(1) << QCoreApplication::applicationFilePath() << argomenti);
+        figlio.start(lanciatore.first(), lanciatore.mid(1) << binario << argomenti);
     EsitoFiglio esito;
     if (!figlio.waitForFinished(60000)) {
         figlio.kill();
