@@ -424,7 +424,7 @@ bool chiudiConcluso(const QString& cartellaDati, int codErog, bool controlloRius
 // Why a start could not look at a restore whose lock it cannot take.
 QString testoBloccoImpossibile(int cod, const BloccoRipristino& blocco)
 {
-    return u"Impossibile verificare il ripristino dell'erogante %1: il file %2 non può essere usato (%3). L'erogante "
+    return u"Impossibile verificare il ripristino dell'erogante %1: il file %2 non può essere creato (%3). L'erogante "
            u"non è ancora integro: il ripristino interrotto sarà annullato o completato a un prossimo avvio, e fino "
            u"ad allora i suoi dati non possono essere modificati."_s.arg(
                CodiceTre(cod), QFileInfo(blocco.percorso()).fileName(), blocco.causa());
@@ -1449,7 +1449,10 @@ int AnnullaRipristiniInterrotti(const QString& cartellaDati, QList<int>* complet
             Servizi::messaggi().avviso(GuardiaScritture::TestoRipristinoInCorso(cod, blocco->computerTitolare()));
             continue;
         case BloccoRipristino::Presa::Errore:
-            Servizi::messaggi().avviso(testoBloccoImpossibile(cod, *blocco));
+            // A lock closed to this account may be a live holder's: never taken over, and said as such.
+            Servizi::messaggi().avviso(PermessiCondivisi::LetturaNegata(blocco->percorso())
+                                           ? testoNegato(cod, blocco->percorso())
+                                           : testoBloccoImpossibile(cod, *blocco));
             continue;
         }
         Ripresa ripresa(cartellaDati, cod, std::move(blocco), completati, annullati);

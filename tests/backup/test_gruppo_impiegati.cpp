@@ -291,6 +291,7 @@ class FileNegato : public GruppoImpiegati, public ::testing::WithParamInterface<
 
 INSTANTIATE_TEST_SUITE_P(Casi, FileNegato,
                          ::testing::Values(CasoNegato{"marker", "dati/RipristinoInCorso-001.txt", true},
+                                           CasoNegato{"lock", "dati/Ripristino-001.lock", true},
                                            CasoNegato{"label", "copie/001copia.txt", false},
                                            CasoNegato{"member", "copie/001ARC04.zdt", false}),
                          [](const auto& info) { return std::string(info.param.nome); });
