@@ -5,6 +5,7 @@
 #include "platform/Clessidra.h"
 #include "platform/MessaggiTrattenuti.h"
 #include "platform/Percorsi.h"
+#include "platform/PermessiCondivisi.h"
 #include "platform/Servizi.h"
 #include "platform/Vb.h"
 #include "schema/Catalogo.h"
@@ -114,8 +115,11 @@ void SpostaDaParte(const QString& file, const QString& cartella)
 {
     if (!QFileInfo(file).isFile())
         return;
+    const bool nuova = !QFileInfo::exists(cartella);
     if (!QDir().mkpath(cartella))
         return;
+    if (nuova)
+        PermessiCondivisi::AdattaAllaCartella(cartella);
     const QString destinazione = QDir(cartella).filePath(QFileInfo(file).fileName());
     QFile::remove(destinazione);
     if (!QFile::rename(file, destinazione) && QFile::copy(file, destinazione))

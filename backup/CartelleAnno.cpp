@@ -4,6 +4,7 @@
 #include "data/FileSicuri.h"
 #include "data/PresaErogante.h"
 #include "data/Utilita.h"
+#include "platform/PermessiCondivisi.h"
 #include "platform/PuntiControllo.h"
 #include "platform/Servizi.h"
 #include "platform/Vb.h"
@@ -241,10 +242,12 @@ bool CreaNuovaCartella(StatoOperazioniArchivi& stato, ProgressoOperazioni& progr
             posa.precedente = posa.finale + u".prec~"_s;
             QFile::remove(posa.temporaneo);
             // A database in use is copied through SQLite, which reads it consistently; the copy is checked.
-            if (QFileInfo(posa.finale).isDir() || !CompattaIn(QDir(origine).filePath(nome), posa.temporaneo))
+            if (QFileInfo(posa.finale).isDir() || !CompattaIn(QDir(origine).filePath(nome), posa.temporaneo)) {
                 ++fallimenti;
-            else
+            } else {
+                PermessiCondivisi::AccessoPerDestinazione(posa.temporaneo, posa.finale);
                 pose.push_back(posa);
+            }
             PuntiControllo::Passa(u"CreaNuovaCartella:copiato"_s);
         }
         progresso.AvanzaBarra();

@@ -7,6 +7,7 @@
 #include "data/FileSicuri.h"
 #include "data/Utilita.h"
 #include "platform/Percorsi.h"
+#include "platform/PermessiCondivisi.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -46,6 +47,7 @@ public:
         if (!file_.flush())
             return false;
         file_.close();
+        PermessiCondivisi::AccessoPerDestinazione(file_.fileName(), destinazione_);
         if (file_.error() != QFileDevice::NoError || !SostituisciFile(file_.fileName(), destinazione_))
             return false;
         tenuta_ = true;
@@ -65,7 +67,9 @@ QString nomeFile(const QString& percorso) { return QFileInfo(percorso).fileName(
 bool apri(QFile& in, Uscita& out, QString& stato)
 {
     if (!in.open(QIODevice::ReadOnly)) {
-        stato = u"Impossibile leggere il file %1."_s.arg(nomeFile(in.fileName()));
+        stato = PermessiCondivisi::LetturaNegata(in.fileName())
+                    ? PermessiCondivisi::TestoAccessoNegato(in.fileName())
+                    : u"Impossibile leggere il file %1."_s.arg(nomeFile(in.fileName()));
         return false;
     }
     if (!out.apri()) {
@@ -167,8 +171,7 @@ bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QStrin
     return DecomprimiFile(sorgente, destinazione, stato, massimo, liberi);
 }
 
-bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QString& stato, qint64 massimo,
-                    qint64 liberi)
+bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QString& stato, qint64 massimo, qint64 liberi)
 {
     QFile in(sorgente);
     Uscita out(destinazione);

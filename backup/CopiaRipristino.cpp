@@ -314,6 +314,7 @@ Esito RipristinoArchivi(ContestoOperazione& ctx)
         case EtichettaNonConforme:
             mostra(u"Etichetta su disco non conforme!\nErogante "_s + nnn, {}, Servizi::Icona::Critico);
             return false;
+        case EtichettaNegata: return false;
         default:
             mostra(u"Etichetta disco non presente!\nImpossibile eseguire l'operazione"_s, {}, Servizi::Icona::Critico);
             return false;
@@ -409,12 +410,11 @@ Esito RecuperoNumerazioniINAIL(ContestoOperazione& ctx)
         return Esito::ok();
     ctx.progresso.mostraAvanzamento(true);
     inizia();
-    const auto falliti = perErogante(
-        ctx, origine, u"Inserire il disco origine nell'unità A:"_s, "RecuperoNumerazioniINAIL",
-        [&](const QString& nnn) {
-            s.ListaFile = QStringList{nnn + u"ARC01"_s};
-            return CopiaFiles(ctx, 3) && ComprimiFiles(ctx, 2);
-        });
+    const auto falliti = perErogante(ctx, origine, u"Inserire il disco origine nell'unità A:"_s,
+                                     "RecuperoNumerazioniINAIL", [&](const QString& nnn) {
+                                         s.ListaFile = QStringList{nnn + u"ARC01"_s};
+                                         return CopiaFiles(ctx, 3) && ComprimiFiles(ctx, 2);
+                                     });
     if (!falliti)
         return Esito::ok();
     ctx.progresso.impostaValoreBarra(0);

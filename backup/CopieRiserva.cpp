@@ -8,6 +8,7 @@
 #include "data/Utilita.h"
 #include "platform/Clessidra.h"
 #include "platform/Percorsi.h"
+#include "platform/PermessiCondivisi.h"
 #include "platform/Servizi.h"
 #include "platform/Vb.h"
 
@@ -73,6 +74,16 @@ bool leggiEtichetta(const QString& percorso, EtichettaDisco& etichetta)
     return true;
 }
 
+// A file of the set folder that is there but closed to this account: said as such (never as missing), with what
+// the office must do. False for any other file.
+bool accessoNegato(const QString& percorso)
+{
+    if (!PermessiCondivisi::LetturaNegata(percorso))
+        return false;
+    Servizi::messaggi().errore(PermessiCondivisi::TestoAccessoNegato(percorso));
+    return true;
+}
+
 // The label is written whole through a temporary file and a rename: never a short label under its name.
 bool scriviEtichetta(const QString& percorso, const EtichettaDisco& etichetta, QString& errore)
 {
@@ -85,6 +96,7 @@ bool scriviEtichetta(const QString& percorso, const EtichettaDisco& etichetta, Q
     const QByteArray record = etichetta.record();
     const bool scritto = f.write(record) == record.size() && f.flush();
     f.close();
+    PermessiCondivisi::AccessoPerDestinazione(temporaneo, percorso);
     if (!scritto || !ScriviSuDisco(temporaneo) || !SostituisciFile(temporaneo, percorso, &errore)) {
         if (errore.isEmpty())
             errore = u"Impossibile scrivere il file '%1'."_s.arg(percorso);
@@ -194,10 +206,13 @@ int copiaInsieme(ContestoOperazione& ctx, const QString& destinazione, const QSt
         if (insiemeCopia(voce, s.Scelte.copiaElaborati)) {
             const QString finale = p.filePath(voce + u".zdt"_s);
             const QString sorgente = trovaFile(zip, voce + u".zdt"_s);
-            if (!sorgente.isEmpty() && copiaVerificata(sorgente, finale + nuovo))
+            if (!sorgente.isEmpty() && copiaVerificata(sorgente, finale + nuovo)) {
+                // For the clerks' group, as the member it replaces was.
+                PermessiCondivisi::AccessoPerDestinazione(finale + nuovo, finale);
                 nuovi << finale;
-            else
+            } else {
                 ++errori;
+            }
         }
         ctx.progresso.AvanzaBarra();
     }
@@ -332,8 +347,11 @@ int TestEtichetta(ContestoOperazione& ctx, bool controllaTipo, int casella, bool
         }
         const QString propria = trovaFile(cartella, nomeEtichetta(s.CodErogElab));
         if (!propria.isEmpty()) {
-            if (!leggiEtichetta(propria, s.Etichetta))
+            if (!leggiEtichetta(propria, s.Etichetta)) {
+                if (accessoNegato(propria))
+                    return EtichettaNegata;
                 throw std::runtime_error("lettura");
+            }
             s.ErogEtichetta = tre(s.CodErogElab);
             if (!controllaTipo)
                 return EtichettaPropria;
@@ -352,8 +370,11 @@ int TestEtichetta(ContestoOperazione& ctx, bool controllaTipo, int casella, bool
         const QStringList altre = fileCome(cartella, u"...copia\\.txt"_s);
         if (altre.isEmpty())
             return EtichettaAssente;
-        if (!leggiEtichetta(altre.first(), s.Etichetta))
+        if (!leggiEtichetta(altre.first(), s.Etichetta)) {
+            if (accessoNegato(altre.first()))
+                return EtichettaNegata;
             throw std::runtime_error("lettura");
+        }
         s.ErogEtichetta = QFileInfo(altre.first()).fileName().left(3);
         return EtichettaAltroErogante;
     } catch (const std::exception&) {
@@ -420,6 +441,8 @@ bool AggiornaEtichetta(ContestoOperazione& ctx)
     const QString percorso = trovaFile(s.Scelte.percorso[0], nomeEtichetta(s.CodErogElab));
     EtichettaDisco e;
     if (percorso.isEmpty() || !leggiEtichetta(percorso, e)) {
+        if (!percorso.isEmpty() && accessoNegato(percorso))
+            return false;
         MostraErrore(0, Errore{53, u"Impossibile trovare il file '%1'."_s.arg(
                                        QDir(s.Scelte.percorso[0]).filePath(nomeEtichetta(s.CodErogElab)))});
         return false;
@@ -503,9 +526,11 @@ bool CopiaFiles(ContestoOperazione& ctx, int modo)
                 const QString sorgente = trovaFile(p, voce + u".zdt"_s);
                 // A work file, read back and checked before anything is written from it: not flushed to disk
                 // (writable, as a copy from read-only media would not be).
-                if (sorgente.isEmpty() || !QFile::copy(sorgente, destinazione))
+                if (sorgente.isEmpty() || !QFile::copy(sorgente, destinazione)) {
+                    if (!sorgente.isEmpty() && accessoNegato(sorgente))
+                        return false;
                     ++errori;
-                else
+                } else
                     QFile::setPermissions(destinazione, QFile::permissions(destinazione) | QFileDevice::WriteOwner
                                                             | QFileDevice::WriteUser);
                 ctx.progresso.AvanzaBarra();

@@ -17,6 +17,7 @@ enum EsitoEtichetta : int {
     EtichettaAltroErogante = 2,   // only another employer's; ErogEtichetta holds its code
     EtichettaNonConforme = 3,     // the employer's own, of another kind or month
     MeseIncongruente = 4,         // backup only: monthly copy of a month other than the auxiliary table's
+    EtichettaNegata = 5,          // there, but closed to this account (its box shown)
 };
 
 // Tests the label of CodErogElab in the folder of path box `casella` (0 the operation's, 1 the origin). A

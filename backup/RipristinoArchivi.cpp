@@ -13,6 +13,7 @@
 #include "data/Utilita.h"
 #include "platform/MessaggiTrattenuti.h"
 #include "platform/Percorsi.h"
+#include "platform/PermessiCondivisi.h"
 #include "platform/PuntiControllo.h"
 #include "platform/Servizi.h"
 #include "schema/ControlloIndici.h"
@@ -779,6 +780,8 @@ bool Corsa::preparaInsieme()
     if (QFileInfo(staging).isSymLink() || QFileInfo::exists(staging) || !QDir().mkpath(staging)
         || !cartellaPropria(staging))
         return fallisce(Errore{75, u"Impossibile creare la cartella '%1'."_s.arg(staging)});
+    // Another clerk's start removes it after a kill.
+    PermessiCondivisi::AdattaAllaCartella(staging);
     const QDir dati(DirDati);
     const QString estensione = QString::fromUtf16(Percorsi::EstensioneDatabase);
     QSet<QString> numeri;
@@ -891,6 +894,8 @@ bool Corsa::copieSicurezza()
                        nominate);
     if (!QDir().mkpath(cartellaSicurezza) || !cartellaPropria(cartellaSicurezza))
         return rinuncia(Errore{75, u"Impossibile creare la cartella '%1'."_s.arg(cartellaSicurezza)});
+    // Another clerk's start undoes the restore from it and moves it away.
+    PermessiCondivisi::AdattaAllaCartella(cartellaSicurezza);
     sicurezza = cartellaSicurezza;
     for (const auto& scrittura : scritture) {
         const QString nome = QFileInfo(scrittura->destinazione()).fileName();
@@ -1047,6 +1052,7 @@ bool Corsa::concludi()
     if (!finaleEstratto.isEmpty()) {
         QString errore;
         // The extract was decompressed as a work file: on disk before it takes its place in the data folder.
+        PermessiCondivisi::AccessoPerDestinazione(estratto, finaleEstratto);
         if (!ScriviSuDisco(estratto) || !SostituisciFile(estratto, finaleEstratto, &errore))
             this->errore(Errore{75, u"Impossibile scrivere '%1'. %2"_s.arg(finaleEstratto, errore)},
                          u"Decompressione Database"_s);
@@ -1108,6 +1114,14 @@ QString testoSegnaleDanneggiato(const QString& cartellaDati, int cod)
     return u"Il file %1 della cartella dei dati è danneggiato (incompleto o incoerente): il ripristino interrotto "
            u"dell'erogante %2 non può essere né annullato né completato, e nessun file è stato modificato.\n%3"_s.arg(
                QFileInfo(SegnaleRipristino::Percorso(cartellaDati, cod)).fileName(), nnn, testoViaDUscita(nnn));
+}
+
+// A marker (or a file it relies on) closed to this account: nothing is known of the restore, and nothing is done.
+QString testoNegato(int cod, const QString& file)
+{
+    return u"Il ripristino interrotto dell'erogante %1 non può essere concluso ora: %2. Poi avviare di nuovo il "
+           u"programma; fino ad allora i dati dell'erogante non possono essere modificati."_s.arg(
+               CodiceTre(cod), PermessiCondivisi::CausaAccessoNegato(file));
 }
 
 // Sets a marker aside that names no employer: never obeyed, kept for the support service.
@@ -1176,6 +1190,8 @@ private:
 QString Ripresa::tratta()
 {
     seg = SegnaleRipristino::Leggi(cartellaDati, cod);
+    if (seg.negato)
+        return testoNegato(cod, percorso);
     if (!seg.valido)
         return testoSegnaleDanneggiato(cartellaDati, cod);
     nnn = seg.codice;
@@ -1237,6 +1253,8 @@ std::optional<QString> Ripresa::controllaCopie()
     if (!cartellaPropria(seg.sicurezza))
         return u"Il ripristino interrotto dell'erogante %1 non può essere annullato: manca la cartella delle copie di "
                u"sicurezza\n%2\n%3"_s.arg(nnn, seg.sicurezza, testoViaDUscita(nnn));
+    if (PermessiCondivisi::LetturaNegata(seg.sicurezza))
+        return testoNegato(cod, seg.sicurezza);
     QString danneggiata = seg.danneggiata;
     for (const QString& nome : std::as_const(seg.esistenti)) {
         if (!danneggiata.isEmpty())
@@ -1259,7 +1277,9 @@ std::optional<QString> Ripresa::controllaCopie()
         if (figure != seg.copie.cend()) {
             QByteArray hash;
             qint64 dimensione = -1;
-            if (!ImprontaFile(copia, &hash, &dimensione) || dimensione != figure->dimensione || hash != figure->hash)
+            if (!ImprontaFile(copia, &hash, &dimensione) && PermessiCondivisi::LetturaNegata(copia))
+                return testoNegato(cod, copia);
+            if (dimensione != figure->dimensione || hash != figure->hash)
                 danneggiata = nome;
         } else if (QFileInfo(copia).size() == 0 || VerificaDatabase(copia) != StatoDatabase::Sano) {
             // A marker of an earlier version has no figures: an empty copy, or one that is no sound archive, is
@@ -1409,9 +1429,11 @@ int AnnullaRipristiniInterrotti(const QString& cartellaDati, QList<int>* complet
         trattati << m.captured(1);
         // A damaged marker is not acted on, nor is anything of its restore touched (its lock included), unless a
         // live restore is rewriting it.
-        if (!SegnaleRipristino::Leggi(cartellaDati, cod).valido && !BloccoRipristino::Stato(cartellaDati, cod).vivo) {
+        if (const Segnale seg = SegnaleRipristino::Leggi(cartellaDati, cod);
+            !seg.valido && !BloccoRipristino::Stato(cartellaDati, cod).vivo) {
             danneggiati << m.captured(1);
-            Servizi::messaggi().avviso(testoSegnaleDanneggiato(cartellaDati, cod));
+            Servizi::messaggi().avviso(seg.negato ? testoNegato(cod, SegnaleRipristino::Percorso(cartellaDati, cod))
+                                                  : testoSegnaleDanneggiato(cartellaDati, cod));
             continue;
         }
         // A marker of a restore whose holder is alive, on whichever computer, is not even read: that restore is
@@ -1427,7 +1449,10 @@ int AnnullaRipristiniInterrotti(const QString& cartellaDati, QList<int>* complet
             Servizi::messaggi().avviso(GuardiaScritture::TestoRipristinoInCorso(cod, blocco->computerTitolare()));
             continue;
         case BloccoRipristino::Presa::Errore:
-            Servizi::messaggi().avviso(testoBloccoImpossibile(cod, *blocco));
+            // A lock closed to this account may be a live holder's: never taken over, and said as such.
+            Servizi::messaggi().avviso(PermessiCondivisi::LetturaNegata(blocco->percorso())
+                                           ? testoNegato(cod, blocco->percorso())
+                                           : testoBloccoImpossibile(cod, *blocco));
             continue;
         }
         Ripresa ripresa(cartellaDati, cod, std::move(blocco), completati, annullati);

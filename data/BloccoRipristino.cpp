@@ -1,6 +1,7 @@
 #include "data/BloccoRipristino.h"
 
 #include "data/FileSicuri.h"
+#include "platform/PermessiCondivisi.h"
 #include "platform/SegnoPresenza.h"
 
 #include <QCoreApplication>
@@ -144,6 +145,7 @@ Contenuto analizza(const QByteArray& testo)
 // The lock file's bytes and time; an empty text for a file that cannot be read (or is no file).
 struct Lettura {
     bool esiste = false;
+    bool negato = false;   // there, but closed to this account: nothing is known of its holder
     QByteArray testo;
     qint64 ora = 0;   // modification time, ms since the epoch, as the share keeps it
 };
@@ -158,6 +160,8 @@ Lettura leggi(const QString& percorso)
     QFile f(percorso);
     if (f.open(QIODevice::ReadOnly))
         l.testo = f.read(4096);
+    else
+        l.negato = PermessiCondivisi::LetturaNegata(percorso);
     l.ora = info.lastModified().toMSecsSinceEpoch();
     return l;
 }
@@ -402,6 +406,8 @@ BloccoRipristino::Presa BloccoRipristino::prendi()
             return errore(e);
         }
         f.close();
+        // Read by every clerk's program, which must tell a live holder from a dead one.
+        PermessiCondivisi::AdattaAllaCartella(temporaneo);
         if (!ScriviSuDisco(temporaneo))
             return errore(errno ? errno : EIO);
     }
@@ -415,6 +421,13 @@ BloccoRipristino::Presa BloccoRipristino::prendi()
             return Presa::Occupato;
         }
         const Lettura l = leggi(d_->percorso);
+        if (l.negato) {
+            // Its holder may be alive: never taken over unread.
+            presa.rilasciaERimuovi();
+            QFile::remove(temporaneo);
+            d_->causa = PermessiCondivisi::CausaAccessoNegato(d_->percorso);
+            return Presa::Errore;
+        }
         if (l.esiste && vivo(l, d_->cartella)) {
             QFile::remove(temporaneo);
             d_->computerTitolare = analizza(l.testo).nome;

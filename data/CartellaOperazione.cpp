@@ -1,6 +1,7 @@
 #include "data/CartellaOperazione.h"
 
 #include "data/Database.h"
+#include "platform/PermessiCondivisi.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -89,9 +90,12 @@ CartellaOperazione::CartellaOperazione(const QString& cartellaDati)
                 errore_ = Errore{76, u"Impossibile trovare la cartella dei dati '%1'."_s.arg(dati)};
                 return;
             }
-            errore_ = Errore{75, u"Impossibile creare la cartella di lavoro '%1'."_s.arg(QDir::toNativeSeparators(percorso))};
+            errore_ =
+                Errore{75, u"Impossibile creare la cartella di lavoro '%1'."_s.arg(QDir::toNativeSeparators(percorso))};
             continue;
         }
+        // Another clerk's program removes it once its run is gone.
+        PermessiCondivisi::AdattaAllaCartella(percorso);
         auto segno = std::make_unique<SegnoPresenza>(QDir(percorso).filePath(nomeBlocco()));
         if (segno->prova(SegnoPresenza::Modo::Esclusivo) == SegnoPresenza::Risposta::Preso) {
             {
@@ -106,8 +110,9 @@ CartellaOperazione::CartellaOperazione(const QString& cartellaDati)
         const QString causa = segno->causa();
         segno.reset();
         QDir().rmdir(percorso);
-        errore_ = Errore{75, u"Impossibile bloccare la cartella di lavoro '%1'%2."_s.arg(
-                                 QDir::toNativeSeparators(percorso), causa.isEmpty() ? QString() : u" ("_s + causa + u')')};
+        errore_ =
+            Errore{75, u"Impossibile bloccare la cartella di lavoro '%1'%2."_s.arg(
+                           QDir::toNativeSeparators(percorso), causa.isEmpty() ? QString() : u" ("_s + causa + u')')};
     }
 }
 
@@ -131,7 +136,8 @@ void CartellaOperazione::EliminaAbbandonate(const QString& cartellaDati)
     if (cartellaDati.isEmpty())
         return;
     const QDir dati(cartellaDati);
-    const auto voci = dati.entryInfoList({QString::fromUtf16(Prefisso) + u'*'}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    const auto voci =
+        dati.entryInfoList({QString::fromUtf16(Prefisso) + u'*'}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
     for (const QFileInfo& f : voci) {
         if (f.isSymLink() || !NomeDiCartella(f.fileName()))
             continue;

@@ -3,6 +3,7 @@
 #include "data/Database.h"
 #include "data/ScritturaArchivi.h"
 #include "data/Utilita.h"
+#include "platform/PermessiCondivisi.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -65,7 +66,10 @@ bool CopiaSicura(const QString& sorgente, const QString& destinazione, QString* 
     };
     if (!QFile::copy(sorgente, temporaneo))
         return fallisce();
-    QFile::setPermissions(temporaneo, QFile::permissions(temporaneo) | QFileDevice::WriteOwner | QFileDevice::WriteUser);
+    QFile::setPermissions(temporaneo,
+                          QFile::permissions(temporaneo) | QFileDevice::WriteOwner | QFileDevice::WriteUser);
+    // For the clerks' group, as the file it replaces was.
+    PermessiCondivisi::AccessoPerDestinazione(temporaneo, destinazione);
     // Flushed before the rename, so that a power cut cannot leave an empty file under the real name.
     if (!ScriviSuDisco(temporaneo))
         return fallisce();
@@ -183,8 +187,11 @@ EsitoPosa PosaSeAssente(const QString& nuovo, const QString& destinazione)
 {
     const auto esito = [&](EsitoPosa e) {
         QFile::remove(nuovo);
-        if (e == EsitoPosa::Posato)
+        if (e == EsitoPosa::Posato) {
+            // Made in a run's folder: the data folder's group and access.
+            PermessiCondivisi::AdattaAllaCartella(destinazione);
             ScriviCartellaSuDisco(QFileInfo(destinazione).absolutePath());
+        }
         return e;
     };
     const auto lascia = [](ModoPosa modo) { return static_cast<int>(modo) < primoModoPosa.load(); };
@@ -234,10 +241,10 @@ StatoDatabase VerificaDatabase(const QString& percorso, QString* causa)
             return illeggibile(rs.esito().errore());
         const QString testo = rs.descrizione();
         return testo.contains(u"locked"_s) || testo.contains(u"busy"_s) ? StatoDatabase::Occupato
-                                                                           : StatoDatabase::Danneggiato;
+                                                                        : StatoDatabase::Danneggiato;
     }
     return rs->conteggio() == 1 && rs->valore(0, 0).toString() == u"ok"_s ? StatoDatabase::Sano
-                                                                            : StatoDatabase::Danneggiato;
+                                                                          : StatoDatabase::Danneggiato;
 }
 
 Esito CompattaIn(const QString& sorgente, const QString& destinazione)
@@ -254,6 +261,7 @@ Esito CompattaIn(const QString& sorgente, const QString& destinazione)
         QFile::remove(destinazione);
         return e;
     }
+    PermessiCondivisi::AdattaAllaCartella(destinazione);
     if (VerificaDatabase(destinazione) != StatoDatabase::Sano) {
         QFile::remove(destinazione);
         return Esito::errore(u"La copia compattata di '%1' non è integra."_s.arg(sorgente));

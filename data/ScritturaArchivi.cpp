@@ -3,6 +3,7 @@
 #include "data/AttesaArchivi.h"
 #include "data/FileSicuri.h"
 #include "data/VfsSopra.h"
+#include "platform/PermessiCondivisi.h"
 #include "platform/PuntiControllo.h"
 
 #include <QDir>
@@ -449,6 +450,8 @@ Esito copiaBlocchi(sqlite3_file* file, sqlite3_int64 dimensione, const QString& 
     const Errore scrittura{75, u"Impossibile scrivere il file '%1'."_s.arg(destinazione)};
     if (!uscita.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return fallisce(scrittura);
+    // A safety copy: another clerk's start may have to put it back.
+    PermessiCondivisi::AdattaAllaCartella(destinazione);
     std::vector<char> blocco(static_cast<size_t>(std::min<sqlite3_int64>(dimensione, BloccoLettura)));
     for (sqlite3_int64 posizione = 0; posizione < dimensione;) {
         const auto n = static_cast<int>(std::min<sqlite3_int64>(BloccoLettura, dimensione - posizione));

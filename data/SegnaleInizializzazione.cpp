@@ -2,12 +2,12 @@
 
 #include "data/ScritturaArchivi.h"
 #include "data/SegnaleRipristino.h"
+#include "platform/PermessiCondivisi.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-
 
 using namespace Qt::StringLiterals;
 
@@ -22,7 +22,8 @@ QString codice(int codErog) { return QString::number(codErog).rightJustified(3, 
 // An archive of the employer by its bare file name: nothing outside the data folder is ever named.
 bool nomeArchivio(const QString& nome, int codErog)
 {
-    const QRegularExpression re(u"^%1ARC\\d\\d\\.mdb$"_s.arg(codice(codErog)), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression re(u"^%1ARC\\d\\d\\.mdb$"_s.arg(codice(codErog)),
+                                QRegularExpression::CaseInsensitiveOption);
     return re.match(nome).hasMatch();
 }
 
@@ -59,6 +60,8 @@ Lettura Leggi(const QString& cartellaDati, int codErog)
         return l;
     l.presente = true;
     if (!QFileInfo(f.fileName()).isFile() || f.size() > 1024 * 1024 || !f.open(QIODevice::ReadOnly)) {
+        if (PermessiCondivisi::LetturaNegata(f.fileName()))
+            l.negato = f.fileName();
         l.motivo = u"il segnale dell'inizializzazione non può essere letto"_s;
         return l;
     }
@@ -104,6 +107,8 @@ Lettura Leggi(const QString& cartellaDati, int codErog)
         qint64 dimensione = -1;
         if (QFileInfo(copia).isSymLink() || !QFileInfo(copia).isFile() || !ImprontaFile(copia, &hash, &dimensione)
             || dimensione != c.dimensione || hash != c.hash) {
+            if (PermessiCondivisi::LetturaNegata(copia))
+                l.negato = copia;
             l.motivo = u"la copia %1 preparata dall'inizializzazione manca o è danneggiata"_s.arg(c.nome);
             return l;
         }
@@ -120,6 +125,10 @@ QString TestoInterrotta(const QString& cartellaDati, int codErog)
     if (l.valido)
         return u"L'inizializzazione dell'erogante %1 si è interrotta: sarà completata al prossimo avvio del "
                u"programma. Fino ad allora l'erogante non può essere aperto."_s.arg(codice(codErog));
+    if (!l.negato.isEmpty())
+        return u"L'inizializzazione dell'erogante %1 si è interrotta e sarà completata a un prossimo avvio del "
+               u"programma. %2 Fino ad allora l'erogante non può essere aperto."_s.arg(
+                   codice(codErog), PermessiCondivisi::TestoAccessoNegato(l.negato));
     return u"L'inizializzazione dell'erogante %1 si è interrotta e non può essere completata (%2): eseguire di "
            u"nuovo l'inizializzazione Totale dell'erogante. Fino ad allora l'erogante non può essere aperto."_s.arg(
                codice(codErog), l.motivo);

@@ -43,6 +43,7 @@ struct Lettura {
     bool presente = false;   // a marker is there
     bool valido = false;     // whole, consistent, its folder and every copy there with its size and fingerprint
     QString motivo;          // why it is not valid
+    QString negato;          // a file of it closed to this account: not damaged, only the office can open it
     Segnale segnale;
 };
 Lettura Leggi(const QString& cartellaDati, int codErog);

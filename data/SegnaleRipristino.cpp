@@ -2,6 +2,7 @@
 
 #include "data/AttesaArchivi.h"
 #include "data/FileSicuri.h"
+#include "platform/PermessiCondivisi.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,6 +79,7 @@ Segnale Leggi(const QString& cartellaDati, int codErog)
     if (!QFileInfo(f.fileName()).isFile() || f.size() > 1024 * 1024 || !f.open(QIODevice::ReadOnly)) {
         Segnale seg;
         seg.codice = codice(codErog);
+        seg.negato = PermessiCondivisi::LetturaNegata(f.fileName());
         return seg;
     }
     return Analizza(cartellaDati, codice(codErog), f.readAll());
@@ -269,6 +271,8 @@ bool Scrivi(const QString& percorso, const QByteArray& testo)
         return false;
     const bool scritto = f.write(testo) == testo.size() && f.flush();
     f.close();
+    // Read by every clerk's start.
+    PermessiCondivisi::AdattaAllaCartella(temporaneo);
     if (!scritto || !ScriviSuDisco(temporaneo) || !SostituisciFile(temporaneo, percorso)) {
         QFile::remove(temporaneo);
         return false;
@@ -394,8 +398,8 @@ LetturaSigillo LeggiSigillo(const QString& cartellaDati, int codErog, bool perEr
             return LetturaSigillo::NonLetto(u"l'archivio eroganti (%1) è in uso da un altro programma"_s.arg(nome),
                                             true);
         if (tentativo >= 3)
-            return LetturaSigillo::NonLetto(u"l'archivio eroganti (%1) non è leggibile (%2)"_s.arg(
-                nome, QString::fromUtf8(sqlite3_errstr(rc))));
+            return LetturaSigillo::NonLetto(
+                u"l'archivio eroganti (%1) non è leggibile (%2)"_s.arg(nome, QString::fromUtf8(sqlite3_errstr(rc))));
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
 }
@@ -413,7 +417,13 @@ QString CopiaDi(const QString& sicurezza, const QString& nome)
 
 Destino DestinoDi(const QString& cartellaDati, const Segnale& s, LetturaSigillo* lettura)
 {
-    // A damaged marker is obeyed by nobody.
+    // A marker closed to this account tells nothing; a damaged one is obeyed by nobody.
+    if (!s.valido && s.negato) {
+        if (lettura)
+            *lettura = LetturaSigillo::NonLetto(
+                PermessiCondivisi::CausaAccessoNegato(Percorso(cartellaDati, s.codice.toInt())));
+        return Destino::Indeciso;
+    }
     if (!s.valido)
         return Destino::Bloccato;
     if (!s.sigillo.isEmpty()) {

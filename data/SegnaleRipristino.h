@@ -14,8 +14,8 @@
 #include <QList>
 #include <QString>
 
-#include <optional>
 #include <QStringList>
+#include <optional>
 
 namespace SegnaleRipristino {
 
@@ -45,6 +45,8 @@ struct Segnale {
     int controlliFalliti = 0;   // archive checks of a completion that failed
     QString computer;           // the computer the restore ran on, as its lock named it (none in an older marker)
     bool valido = false;
+    // Not read at all: the file is there but closed to this account. Nothing is known of it, and it is not damaged.
+    bool negato = false;
 };
 
 QString Percorso(const QString& cartellaDati, int codErog);

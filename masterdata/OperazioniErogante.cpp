@@ -5,6 +5,7 @@
 #include "data/PresaErogante.h"
 #include "data/Utilita.h"
 #include "platform/MessaggiTrattenuti.h"
+#include "platform/PermessiCondivisi.h"
 #include "platform/PuntiControllo.h"
 #include "platform/Servizi.h"
 #include "schema/GeneratoreModelli.h"
@@ -224,6 +225,7 @@ Esito DuplicaErogante(const Connessione& cn, int sorgente, int destinazione, con
             origine.chiudi();
             if (!esito)
                 break;
+            PermessiCondivisi::AdattaAllaCartella(temporaneo);
             fatti << temporaneo;
             copie << qMakePair(temporaneo, finale);
         }

@@ -10,6 +10,7 @@
 #include "platform/Clessidra.h"
 #include "platform/MessaggiTrattenuti.h"
 #include "platform/Percorsi.h"
+#include "platform/PermessiCondivisi.h"
 #include "platform/PuntiControllo.h"
 #include "platform/Servizi.h"
 
@@ -270,12 +271,11 @@ Esito InizializzazioneArchivi::passo(int numero, const QString& tabella, int tip
     const Risultato<QString> ordineMod = ordine(mod, tabella);
     if (!ordineMod)
         return ordineMod.esito();
-    if (Esito e = mod.leggi(
-            u"SELECT "_s + selMod.join(u", "_s) + u" FROM "_s + t + u" ORDER BY "_s + *ordineMod, {},
-            [&](const QVariantList& r) {
-                righeMod << r;
-                return true;
-            });
+    if (Esito e = mod.leggi(u"SELECT "_s + selMod.join(u", "_s) + u" FROM "_s + t + u" ORDER BY "_s + *ordineMod, {},
+                            [&](const QVariantList& r) {
+                                righeMod << r;
+                                return true;
+                            });
         !e)
         return e;
 
@@ -587,8 +587,7 @@ Esito atterra(const QString& cartellaDati, const QString& cartellaCopie, const S
     const QDir dati(cartellaDati);
     std::vector<std::unique_ptr<RifattoDaModello>> set;
     for (const SegnaleInizializzazione::Copia& c : s.copie) {
-        set.push_back(
-            std::make_unique<RifattoDaModello>(QDir(cartellaCopie).filePath(c.nome), dati.filePath(c.nome)));
+        set.push_back(std::make_unique<RifattoDaModello>(QDir(cartellaCopie).filePath(c.nome), dati.filePath(c.nome)));
         if (Esito e = set.back()->blocca(); !e)
             return e;
     }
@@ -668,11 +667,14 @@ Esito InizializzazioneArchivi::RicreaArchivi(short codErog)
     // The templates go first into a folder of the run in the data folder, which the marker names with their
     // fingerprints: from the marker on, a run cut short is landed whole by the next start from these copies.
     const QDir dati(DirDati);
-    const QString nomeCartella = SegnaleInizializzazione::PrefissoCartella(codErog)
-                                 + QString::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, u'0');
+    const QString nomeCartella =
+        SegnaleInizializzazione::PrefissoCartella(codErog)
+        + QString::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, u'0');
     const QString cartella = dati.filePath(nomeCartella);
     if (!dati.mkdir(nomeCartella))
         return Esito::errore(u"Impossibile creare la cartella '%1'."_s.arg(QDir::toNativeSeparators(cartella)), 75);
+    // Another clerk's start lands a run cut short from it.
+    PermessiCondivisi::AdattaAllaCartella(cartella);
     struct Pulizia {
         QString cartella;
         bool tieni = false;
@@ -731,7 +733,8 @@ Esito InizializzazioneArchivi::RicreaArchivi(short codErog)
     if (!esito)
         return esito;
     PuntiControllo::Passa(u"Inizializzazione:concluso"_s);
-    if (precedente.presente && precedente.segnale.cartella.startsWith(SegnaleInizializzazione::PrefissoCartella(codErog))
+    if (precedente.presente
+        && precedente.segnale.cartella.startsWith(SegnaleInizializzazione::PrefissoCartella(codErog))
         && !precedente.segnale.cartella.contains(u'/') && !precedente.segnale.cartella.contains(u'\\'))
         QDir(dati.filePath(precedente.segnale.cartella)).removeRecursively();
     return esito;
@@ -753,8 +756,9 @@ int InizializzazioneArchivi::ConcludiInterrotte(const QString& cartellaDati)
         if (cod <= 0)
             continue;
         // Held by a run that is alive, or by another start at the same work: left to it.
-        const PresaErogante segno(static_cast<short>(cod), PresaErogante::Modo::Esclusiva, PresaErogante::Attesa::Usuale,
-                                  PresaErogante::Interrotto::Inizializzazione, cartellaDati);
+        const PresaErogante segno(static_cast<short>(cod), PresaErogante::Modo::Esclusiva,
+                                  PresaErogante::Attesa::Usuale, PresaErogante::Interrotto::Inizializzazione,
+                                  cartellaDati);
         if (segno.risposta() == PresaErogante::Risposta::Impossibile)
             Servizi::messaggi().avviso(segno.perche(u"inizializzazione interrotta non conclusa"_s));
         if (!segno.presa())
