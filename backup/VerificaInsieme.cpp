@@ -97,11 +97,14 @@ QString DifettoArchivio(const QString& percorso, const QString& nn, ControlloArc
     } chiusura{db};
     if (rc != SQLITE_OK)
         return illeggibile(rc, db);
-    QStringList esito;
-    if (!righe(db, controllo == ControlloArchivio::Rapido ? "PRAGMA quick_check" : "PRAGMA integrity_check", esito, rc))
-        return illeggibile(rc, db);
-    if (esito != QStringList{u"ok"_s})
-        return u"il controllo di integrità ha trovato errori (%1)"_s.arg(esito.value(0).left(200));
+    if (controllo != ControlloArchivio::Tabelle) {
+        QStringList esito;
+        if (!righe(db, controllo == ControlloArchivio::Rapido ? "PRAGMA quick_check" : "PRAGMA integrity_check", esito,
+                   rc))
+            return illeggibile(rc, db);
+        if (esito != QStringList{u"ok"_s})
+            return u"il controllo di integrità ha trovato errori (%1)"_s.arg(esito.value(0).left(200));
+    }
     QStringList tabelle;
     if (!righe(db, "SELECT name FROM sqlite_schema WHERE type = 'table'", tabelle, rc))
         return illeggibile(rc, db);
@@ -152,8 +155,10 @@ bool RegistraCopieLavoro(ContestoOperazione& ctx)
         const QString copia = PercorsoCopiaLavoro(s, voce);
         // The work copy stands for its live archive, whose name the clerk knows; the extract has none.
         const QString nome = nn == u"01"_s ? QFileInfo(copia).fileName() : voce + u".mdb"_s;
-        // Made and checked whole just before (VACUUM INTO and its integrity check): the quick check suffices.
-        if (const QString difetto = DifettoArchivio(copia, nn, ControlloArchivio::Rapido); !difetto.isEmpty()) {
+        // An archive's copy was made and checked whole just before (VACUUM INTO and its integrity check): its tables
+        // are what is left to see. The extract, written row by row, gets the quick check.
+        const auto controllo = nn == u"01"_s ? ControlloArchivio::Rapido : ControlloArchivio::Tabelle;
+        if (const QString difetto = DifettoArchivio(copia, nn, controllo); !difetto.isEmpty()) {
             MostraErrore(0,
                          Errore{3049, u"L'archivio %1 non è %2 integro: %3. Copia dell'erogante %4 non eseguita."_s.arg(
                                           nome, unArchivio(nn), difetto, CodiceTre(s.CodErogElab))},

@@ -15,9 +15,9 @@
 // for a number of no known kind.
 QStringList TabelleArchivio(const QString& nn);
 
-// How thorough the database check is: the full integrity check (indexes against their tables too) or the quick
-// one (pages and records).
-enum class ControlloArchivio { Rapido, Completo };
+// How thorough the database check is: the full integrity check (indexes against their tables too), the quick one
+// (pages and records), or none beyond opening it and reading its tables (a file checked whole as it was made).
+enum class ControlloArchivio { Tabelle, Rapido, Completo };
 
 // Why the file is not a sound archive of number `nn`, in words that follow a colon ("il file è vuoto"); empty
 // when it is one.
