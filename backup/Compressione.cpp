@@ -266,8 +266,7 @@ bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QStrin
     return DecomprimiFile(sorgente, destinazione, stato, MassimoDecompresso, liberi);
 }
 
-bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QString& stato, qint64 massimo,
-                    qint64 liberi)
+bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QString& stato, qint64 massimo, qint64 liberi)
 {
     QFile in(sorgente);
     if (!in.open(QIODevice::ReadOnly)) {
@@ -282,11 +281,11 @@ bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QStrin
     if (const qint64 dichiarata = DimensioneDecompressa(sorgente);
         liberi >= 0 && dichiarata >= 0 && dichiarata + MargineDisco > liberi) {
         constexpr qint64 MiB = 1024 * 1024;
-        stato = u"Spazio insufficiente sul disco della cartella '%1' per decomprimere il file %2: servono %3 MB, "
-                u"liberi %4 MB."_s.arg(QDir::toNativeSeparators(QFileInfo(destinazione).absolutePath()),
-                                       nomeFile(sorgente))
-                    .arg((dichiarata + MargineDisco + MiB - 1) / MiB)
-                    .arg(liberi / MiB);
+        stato =
+            u"Spazio insufficiente sul disco della cartella '%1' per decomprimere il file %2: servono %3 MB, "
+            u"liberi %4 MB."_s.arg(QDir::toNativeSeparators(QFileInfo(destinazione).absolutePath()), nomeFile(sorgente))
+                .arg((dichiarata + MargineDisco + MiB - 1) / MiB)
+                .arg(liberi / MiB);
         return false;
     }
     Uscita out(destinazione);

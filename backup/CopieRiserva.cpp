@@ -174,14 +174,15 @@ bool copiaMembro(const QString& sorgente, const QString& destinazione, const QSt
         return false;
     }
     // As a copy of the system's would have it.
-    QFile::setPermissions(destinazione, QFile::permissions(sorgente) | QFileDevice::WriteOwner | QFileDevice::WriteUser);
+    QFile::setPermissions(destinazione,
+                          QFile::permissions(sorgente) | QFileDevice::WriteOwner | QFileDevice::WriteUser);
     return true;
 }
 
 // The box of a backup that left the employer's set in the folder as it was: that the copy failed, why, and, when
 // the folder held a set of the employer, that it is still there.
-void copiaNonRiuscita(const StatoOperazioniArchivi& s, const QString& cartella, const Errore& perche,
-                      bool precedente, const QString& rimedio, const QString& titolo)
+void copiaNonRiuscita(const StatoOperazioniArchivi& s, const QString& cartella, const Errore& perche, bool precedente,
+                      const QString& rimedio, const QString& titolo)
 {
     QString testo = u"La copia dell'erogante %1 nella cartella '%2' non è riuscita.\n%3"_s.arg(
         tre(s.CodErogElab), QDir::toNativeSeparators(cartella), perche.descrizione);
@@ -204,8 +205,7 @@ int copiaInsieme(ContestoOperazione& ctx, const QString& destinazione, const QSt
     const QString nuovo = QString::fromUtf16(suffissoNuovo);
     const QString vecchio = QString::fromUtf16(suffissoVecchio);
     const QDir p(destinazione);
-    const bool precedente =
-        !fileCome(destinazione, QRegularExpression::escape(nnn) + u".*\\.zdt"_s).isEmpty();
+    const bool precedente = !fileCome(destinazione, QRegularExpression::escape(nnn) + u".*\\.zdt"_s).isEmpty();
 
     // Leftovers of a backup of this employer that was stopped midway: no other copy writes here while the driver
     // holds the folder.

@@ -7,8 +7,8 @@
 #include "backup/EtichettaDisco.h"
 #include "data/CartellaOperazione.h"
 #include "data/Database.h"
-#include "platform/Esito.h"
 #include "data/PresaErogante.h"
+#include "platform/Esito.h"
 #include "platform/MessaggiTrattenuti.h"
 
 #include <QByteArray>

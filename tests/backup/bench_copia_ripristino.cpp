@@ -452,9 +452,9 @@ int main(int argc, char* argv[])
                    .arg(Bench::carico());
         out.flush();
     }
-    copiaSerie.stampa(out, u"backup"_s,
-                      u"VACUUM INTO + integrity_check + fsync + VACUUM + zlib level 9 + streamed read-back per archive"_s,
-                      1.2, mb);
+    copiaSerie.stampa(
+        out, u"backup"_s,
+        u"VACUUM INTO + integrity_check + fsync + VACUUM + zlib level 9 + streamed read-back per archive"_s, 1.2, mb);
     ripristinoSerie.stampa(out, u"restore"_s, u"gunzip + safety copy with fsync + copy with fsync + integrity_check per file"_s, 1.5, mb);
     pulisci(limite);
     ApriConnessioneErog(0);

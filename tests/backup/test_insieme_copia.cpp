@@ -12,6 +12,7 @@
 #include "data/SegnaleRipristino.h"
 #include "data/Utilita.h"
 // After the backup's headers on purpose: the workbook class keeps its name beside the run folder's function.
+#include "ProvaRipristino.h"
 #include "duplication/FoglioPercipienti.h"
 #include "platform/Percorsi.h"
 #include "schema/ControlloIndici.h"
@@ -20,7 +21,6 @@
 #include "support/Figlio.h"
 #include "support/ImprontaArchivio.h"
 #include "support/ProgressoFinto.h"
-#include "ProvaRipristino.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -128,7 +128,8 @@ TEST_F(CodecTest, AFileInflatingBeyondItsBoundIsRefused)
         const char* nome;
         QByteArray byte;
         qint64 massimo;
-    } casi[] = {{"trailer above the bound", intero, 1024 * 1024}, {"output beyond its trailer", bomba, MassimoDecompresso}};
+    } casi[] = {{"trailer above the bound", intero, 1024 * 1024},
+                {"output beyond its trailer", bomba, MassimoDecompresso}};
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
         scrivi(zdt, c.byte);

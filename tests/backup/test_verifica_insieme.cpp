@@ -334,8 +334,8 @@ TEST_F(VerificaInsiemeTest, NoSetFolderMarkIsKeptWhileABoxWaits)
     Fake::messaggi().alMostrare = [&](const Servizi::Messaggio& m) {
         const EsitoFiglio e =
             EseguiFiglio(u"FiglioCopia.DISABLED_PrendeCartella"_s, {{u"VARNEL_PROVA_COPIE"_s, copie}});
-        presa << (e.codice == 0 && e.uscita.contains(u"[  PASSED  ] 1 test"_s) ? u"libera"_s : e.uscita)
-                     + u": "_s + m.testo.left(40);
+        presa << (e.codice == 0 && e.uscita.contains(u"[  PASSED  ] 1 test"_s) ? u"libera"_s : e.uscita) + u": "_s
+                     + m.testo.left(40);
     };
     Fake::messaggi().mostrati.clear();
     apri(u"mnuOA(4)"_s);
