@@ -5,6 +5,7 @@
 #include "backup/RipristinoArchivi.h"
 #include "data/Database.h"
 #include "data/FileSicuri.h"
+#include "data/ScritturaArchivi.h"
 #include "data/Utilita.h"
 #include "platform/Percorsi.h"
 #include "platform/PermessiCondivisi.h"
@@ -18,6 +19,9 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <functional>
+#include <limits>
+#include <optional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -103,7 +107,8 @@ bool concludi(Uscita& out, bool ok, const QString& riuscito, QString& stato)
 
 } // namespace
 
-bool ComprimiFile(const QString& sorgente, const QString& destinazione, QString& stato)
+bool ComprimiFile(const QString& sorgente, const QString& destinazione, QString& stato, QByteArray* hash,
+                  qint64* dimensione)
 {
     QFile in(sorgente);
     Uscita out(destinazione);
@@ -114,6 +119,11 @@ bool ComprimiFile(const QString& sorgente, const QString& destinazione, QString&
         stato = u"Errore di inizializzazione della compressione."_s;
         return false;
     }
+    // The fingerprint of the bytes as they are read for the compression: no second reading of the file.
+    std::optional<ImprontaFlusso> impronta;
+    if (hash)
+        impronta.emplace();
+    qint64 totale = 0;
     std::vector<char> bufIn(Blocco), bufOut(Blocco);
     bool ok = true;
     int flush = Z_NO_FLUSH;
@@ -124,6 +134,9 @@ bool ComprimiFile(const QString& sorgente, const QString& destinazione, QString&
             ok = false;
             break;
         }
+        if (impronta)
+            impronta->aggiungi(bufIn.data(), letti);
+        totale += letti;
         flush = in.atEnd() || letti == 0 ? Z_FINISH : Z_NO_FLUSH;
         z.next_in = reinterpret_cast<Bytef*>(bufIn.data());
         z.avail_in = static_cast<uInt>(letti);
@@ -143,7 +156,13 @@ bool ComprimiFile(const QString& sorgente, const QString& destinazione, QString&
         } while (z.avail_out == 0);
     } while (ok && flush != Z_FINISH);
     deflateEnd(&z);
-    return concludi(out, ok, u"Compressione completata."_s, stato);
+    if (!concludi(out, ok, u"Compressione completata."_s, stato))
+        return false;
+    if (hash)
+        *hash = impronta->esadecimale();
+    if (dimensione)
+        *dimensione = totale;
+    return true;
 }
 
 qint64 DimensioneDecompressa(const QString& compresso)
@@ -160,23 +179,33 @@ qint64 DimensioneDecompressa(const QString& compresso)
     return n;
 }
 
-bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QString& stato)
+namespace {
+
+// The refusal of a file that decompresses past its bound or past what its trailer declares.
+QString oltreArchivio(const QString& sorgente)
 {
-    qint64 massimo = MassimoDecompresso, liberi = -1;
-    const QStorageInfo disco(QFileInfo(destinazione).absolutePath());
-    if (disco.isValid() && disco.bytesAvailable() >= 0 && disco.bytesAvailable() - MargineDisco < massimo) {
-        massimo = std::max<qint64>(disco.bytesAvailable() - MargineDisco, 1);
-        liberi = disco.bytesAvailable();
-    }
-    return DecomprimiFile(sorgente, destinazione, stato, massimo, liberi);
+    return u"File compresso %1 non valido: decompresso sarebbe più grande di qualsiasi archivio."_s.arg(
+        nomeFile(sorgente));
 }
 
-bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QString& stato, qint64 massimo, qint64 liberi)
+// What the output of a gzip file may reach: the size its trailer declares, within `massimo` (0 or less: no bound);
+// -1, with the status text, when the trailer declares more than the bound.
+qint64 limiteUscita(const QString& sorgente, qint64 massimo, QString& stato)
 {
-    QFile in(sorgente);
-    Uscita out(destinazione);
-    if (!apri(in, out, stato))
-        return false;
+    const qint64 dichiarata = DimensioneDecompressa(sorgente);
+    const qint64 limite = massimo > 0 ? massimo : std::numeric_limits<qint64>::max();
+    if (dichiarata > limite) {
+        stato = oltreArchivio(sorgente);
+        return -1;
+    }
+    return dichiarata >= 0 ? dichiarata : limite;
+}
+
+// The gzip file `in` inflated block by block into `scrivi`, its output never past `limite` (limiteUscita: a crafted
+// file is stopped at once, not after filling a disk). False with the status text.
+bool decomprimi(QFile& in, qint64 limite, const std::function<bool(const char*, qint64)>& scrivi, QString& stato)
+{
+    const QString sorgente = in.fileName();
     z_stream z{};
     // 15 + 16: the gzip wrapper only, so that its CRC-32 and length are checked.
     if (inflateInit2(&z, 15 + 16) != Z_OK) {
@@ -205,22 +234,13 @@ bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QStrin
                 ok = false;
                 break;
             }
-            // A file that inflates beyond any archive (a crafted one) is refused; its output goes with it.
             scritti += Blocco - z.avail_out;
-            if (massimo > 0 && scritti > massimo) {
-                // The room it needs (the whole file as its trailer gives it, and what stays free) rounded up, the
-                // room free rounded down: a shortfall never reads as two equal figures.
-                constexpr qint64 MiB = 1024 * 1024;
-                const qint64 servono = std::max(scritti, DimensioneDecompressa(sorgente)) + MargineDisco;
-                stato = liberi >= 0 ? u"Spazio insufficiente sul disco per decomprimere il file %1: servono %2 MB, "
-                                      u"liberi %3 MB."_s.arg(nomeFile(sorgente))
-                                          .arg((servono + MiB - 1) / MiB)
-                                          .arg(liberi / MiB)
-                                    : u"File compresso %1 non valido."_s.arg(nomeFile(sorgente));
+            if (scritti > limite) {
+                stato = oltreArchivio(sorgente);
                 ok = false;
                 break;
             }
-            if (!scriviBlocco(out, bufOut.data(), Blocco - z.avail_out, stato)) {
+            if (!scrivi(bufOut.data(), Blocco - z.avail_out)) {
                 ok = false;
                 break;
             }
@@ -238,7 +258,76 @@ bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QStrin
         ok = false;
     }
     inflateEnd(&z);
+    return ok;
+}
+
+} // namespace
+
+bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QString& stato)
+{
+    const QStorageInfo disco(QFileInfo(destinazione).absolutePath());
+    const qint64 liberi = disco.isValid() ? std::max<qint64>(disco.bytesAvailable(), -1) : -1;
+    return DecomprimiFile(sorgente, destinazione, stato, MassimoDecompresso, liberi);
+}
+
+bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QString& stato, qint64 massimo, qint64 liberi)
+{
+    QFile in(sorgente);
+    if (!in.open(QIODevice::ReadOnly)) {
+        stato = u"Impossibile leggere il file %1."_s.arg(nomeFile(sorgente));
+        return false;
+    }
+    const qint64 limite = limiteUscita(sorgente, massimo, stato);
+    if (limite < 0)
+        return false;
+    // The room asked before anything is written: the whole file as its trailer gives it and what stays free, rounded
+    // up; the room free rounded down, so that a shortfall never reads as two equal figures.
+    if (const qint64 dichiarata = DimensioneDecompressa(sorgente);
+        liberi >= 0 && dichiarata >= 0 && dichiarata + MargineDisco > liberi) {
+        constexpr qint64 MiB = 1024 * 1024;
+        stato =
+            u"Spazio insufficiente sul disco della cartella '%1' per decomprimere il file %2: servono %3 MB, "
+            u"liberi %4 MB."_s.arg(QDir::toNativeSeparators(QFileInfo(destinazione).absolutePath()), nomeFile(sorgente))
+                .arg((dichiarata + MargineDisco + MiB - 1) / MiB)
+                .arg(liberi / MiB);
+        return false;
+    }
+    Uscita out(destinazione);
+    if (!out.apri()) {
+        stato = u"Impossibile scrivere il file %1."_s.arg(nomeFile(destinazione));
+        return false;
+    }
+    const bool ok = decomprimi(
+        in, limite, [&](const char* dati, qint64 n) { return scriviBlocco(out, dati, n, stato); }, stato);
     return concludi(out, ok, u"Decompressione completata."_s, stato);
+}
+
+bool LeggiDecompresso(const QString& sorgente, QString& stato, QByteArray* hash, qint64* dimensione, qint64 massimo)
+{
+    QFile in(sorgente);
+    if (!in.open(QIODevice::ReadOnly)) {
+        stato = u"Impossibile leggere il file %1."_s.arg(nomeFile(sorgente));
+        return false;
+    }
+    const qint64 limite = limiteUscita(sorgente, massimo, stato);
+    if (limite < 0)
+        return false;
+    ImprontaFlusso impronta;
+    qint64 totale = 0;
+    const bool ok = decomprimi(
+        in, limite,
+        [&](const char* dati, qint64 n) {
+            impronta.aggiungi(dati, n);
+            totale += n;
+            return true;
+        },
+        stato);
+    if (!ok)
+        return false;
+    stato = u"Decompressione completata."_s;
+    *hash = impronta.esadecimale();
+    *dimensione = totale;
+    return true;
 }
 
 bool NumeroInsieme(const QString& nn)
@@ -256,7 +345,7 @@ bool EntraNellInsieme(const QString& voce, bool copiaElaborati)
     return copiaElaborati || (nn != u"06"_s && nn != u"08"_s);
 }
 
-CartellaOperazione* CartellaLavoro(StatoOperazioniArchivi& s, const QString& titolo)
+CartellaOperazione* CartellaDiLavoro(StatoOperazioniArchivi& s, const QString& titolo)
 {
     if (s.Lavoro)
         return s.Lavoro.get();
@@ -272,7 +361,7 @@ CartellaOperazione* CartellaLavoro(StatoOperazioniArchivi& s, const QString& tit
 CartellaOperazione* NuovaCartellaLavoro(StatoOperazioniArchivi& s, const QString& titolo)
 {
     s.Lavoro.reset();
-    return CartellaLavoro(s, titolo);
+    return CartellaDiLavoro(s, titolo);
 }
 
 QString NomeCopiaLavoro(const QString& voce)
@@ -296,6 +385,7 @@ bool comprimiInsieme(ContestoOperazione& ctx)
     ctx.progresso.statoOperazione(u"Compressione files Erogante "_s + CodiceTre(s.CodErogElab));
     QCoreApplication::processEvents();
     s.TotaleByteCompressi = 0;
+    s.ImpronteCopie.clear();
     ctx.progresso.mostraStatoCompressione(true);
     qint64 totale = 0;
     for (const QString& voce : std::as_const(s.ListaFile)) {
@@ -316,13 +406,15 @@ bool comprimiInsieme(ContestoOperazione& ctx)
             }
             ctx.progresso.statoCompressione(u"Compressione file:"_s + origine.toUpper());
             QString stato;
-            const bool ok = ComprimiFile(origine, compresso, stato);
+            ImprontaCopia impronta;
+            const bool ok = ComprimiFile(origine, compresso, stato, &impronta.hash, &impronta.dimensione);
             ctx.progresso.statoCompressione(stato);
             if (!ok) {
                 ctx.progresso.mostraStatoCompressione(false);
                 MostraErrore(0, Errore{75, stato}, u"Compressione Database"_s);
                 return false;
             }
+            s.ImpronteCopie.insert(voce, impronta);
             totale += QFileInfo(compresso).size();
             s.TotaleByteCompressi = static_cast<double>(totale);
         }

@@ -5,29 +5,37 @@
 
 #include "backup/OperazioniArchivi.h"
 
+#include <QByteArray>
 #include <QString>
+
+// No archive of a set decompresses to more than this: below 4 GiB, so that the gzip trailer states its size whole.
+inline constexpr qint64 MassimoDecompresso = qint64(4) * 1024 * 1024 * 1024 - 1;
+// What a decompression leaves free on its disk.
+inline constexpr qint64 MargineDisco = qint64(64) * 1024 * 1024;
 
 // One file into one gzip file (level 9), streamed through fixed buffers, written under a temporary name and
 // renamed when complete: no partial output is ever left under `destinazione`. Outputs are work files, not
 // flushed to disk here (the copy that keeps them does). `stato` receives a
-// short Italian text for ZipStatus, of success or of what failed.
-bool ComprimiFile(const QString& sorgente, const QString& destinazione, QString& stato);
-// The reverse: the gzip CRC-32 and length are checked and trailing data is refused. The output of one file
-// stops at MassimoDecompresso, or at the free space of its disk less MargineDisco when that is smaller: past
-// it the file is refused, as not valid or as short of room on the disk, and nothing of it is left.
+// short Italian text for ZipStatus, of success or of what failed. Given `hash` and `dimensione`, the BLAKE2b-256
+// fingerprint (as ImprontaFile's) and size of the bytes compressed, taken as they are read.
+bool ComprimiFile(const QString& sorgente, const QString& destinazione, QString& stato, QByteArray* hash = nullptr,
+                  qint64* dimensione = nullptr);
+// The reverse: the gzip CRC-32 and length are checked and trailing data is refused. A file whose trailer declares
+// more than MassimoDecompresso is refused before anything is written, one whose output passes what its trailer
+// declares as soon as it does; one that would not leave MargineDisco free on the disk of `destinazione` is refused
+// before anything is written, in words naming that disk's folder. Nothing of a refused file is left.
 bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QString& stato);
-// The same with an explicit bound on the output (the tests'); 0 or less: no bound. `liberi` >= 0: the bound is
-// the room of the disk, which held that many bytes free.
+// The same with an explicit bound on the output (the tests'); 0 or less: no bound. `liberi` >= 0: the room of the
+// disk, which held that many bytes free.
 bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QString& stato, qint64 massimo,
                     qint64 liberi = -1);
+// A gzip file read through and checked as DecomprimiFile does, with the same bounds, writing nothing: the
+// fingerprint (as ImprontaFile's) and size of what it decompresses to.
+bool LeggiDecompresso(const QString& sorgente, QString& stato, QByteArray* hash, qint64* dimensione,
+                      qint64 massimo = MassimoDecompresso);
 
 // The size a gzip file says it decompresses to (its trailer: exact below 4 GiB), -1 when it cannot be read.
 qint64 DimensioneDecompressa(const QString& compresso);
-
-// No archive of a set decompresses to more than 4 GiB.
-inline constexpr qint64 MassimoDecompresso = qint64(4) * 1024 * 1024 * 1024;
-// What a decompression leaves free on its disk.
-inline constexpr qint64 MargineDisco = qint64(64) * 1024 * 1024;
 
 // The archive numbers a set may hold, and whether an entry of ListaFile enters the set.
 bool NumeroInsieme(const QString& nn);
@@ -36,7 +44,7 @@ bool EntraNellInsieme(const QString& voce, bool copiaElaborati);
 // The folder of the run's own for the employer in hand (StatoOperazioniArchivi::Lavoro), made at the first call:
 // two programs that back up one employer at once never meet on a work file. Null, after the box titled `titolo`
 // that says why, when it cannot be made.
-CartellaOperazione* CartellaLavoro(StatoOperazioniArchivi& s, const QString& titolo);
+CartellaOperazione* CartellaDiLavoro(StatoOperazioniArchivi& s, const QString& titolo);
 // A new, empty one in place of the folder the state holds (removed with its files).
 CartellaOperazione* NuovaCartellaLavoro(StatoOperazioniArchivi& s, const QString& titolo);
 // The name of an entry's work copy: NNNARCnn.mdk.
@@ -46,6 +54,6 @@ QString PercorsoCopiaLavoro(const StatoOperazioniArchivi& s, const QString& voce
 // The compressed file of an entry in "ZipFiles".
 QString PercorsoCompresso(const QString& voce);
 
-// 0 compresses the set's work copies into "ZipFiles"; 1 restores a set, 2 recovers the INAIL numbering from
-// its extract, 3 puts back the attendance archive; above 3 nothing, true.
+// 0 compresses the set's work copies into "ZipFiles" (their sizes and fingerprints into ImpronteCopie); 1 restores
+// a set, 2 recovers the INAIL numbering from its extract, 3 puts back the attendance archive; above 3 nothing, true.
 bool ComprimiFiles(ContestoOperazione& ctx, int modo);

@@ -291,12 +291,11 @@ Esito CopiaRiserva(ContestoOperazione& ctx)
                 return CreaEtichetta(ctx, false);
             if (!etichettaCopia(ctx, dischetto))
                 return false;
-            // The set counts only once every member is read back from the folder as the work copy it was made from.
-            RegistroInsieme registro;
+            // The set replaces the earlier one only once every member is read back from the folder as the work copy
+            // it was made from (CopiaFiles).
             return sottoSegno(s, [&] {
-                return PreparaFiles(ctx, 1) && CompattaFiles(ctx) && PreparaCopia(ctx, 1)
-                       && RegistraCopieLavoro(ctx, registro) && ComprimiFiles(ctx, 0) && CopiaFiles(ctx, 1)
-                       && RileggiInsieme(ctx, registro) && PreparaCopia(ctx, 2);
+                return PreparaFiles(ctx, 1) && CompattaFiles(ctx) && PreparaCopia(ctx, 1) && RegistraCopieLavoro(ctx)
+                       && ComprimiFiles(ctx, 0) && CopiaFiles(ctx, 1) && PreparaCopia(ctx, 2);
             });
         });
     return concludi(ctx, falliti, u"Errori durante la copia o copia non eseguita!"_s);

@@ -2,6 +2,7 @@
 
 #include "Versione.h"
 #include "backup/PreparazioneCopia.h"
+#include "backup/VerificaInsieme.h"
 #include "data/AttesaArchivi.h"
 #include "data/Database.h"
 #include "data/FileSicuri.h"
@@ -9,6 +10,7 @@
 #include "platform/Clessidra.h"
 #include "platform/Percorsi.h"
 #include "platform/PermessiCondivisi.h"
+#include "platform/PuntiControllo.h"
 #include "platform/Servizi.h"
 #include "platform/Vb.h"
 
@@ -17,10 +19,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-
-#include <zlib.h>
+#include <QStorageInfo>
 
 #include <exception>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -145,46 +147,68 @@ bool insiemeCopia(const QString& voce, bool copiaElaborati)
     return sempre.contains(n) || (copiaElaborati && (n == u"06"_s || n == u"08"_s));
 }
 
-// CRC-32 and size of a file; false when it cannot be read.
-bool impronta(const QString& percorso, quint32& crc, qint64& dimensione)
-{
-    QFile f(percorso);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    uLong c = crc32(0L, Z_NULL, 0);
-    dimensione = 0;
-    while (!f.atEnd()) {
-        const QByteArray blocco = f.read(1 << 20);
-        if (blocco.isEmpty())
-            return false;
-        c = crc32(c, reinterpret_cast<const Bytef*>(blocco.constData()), static_cast<uInt>(blocco.size()));
-        dimensione += blocco.size();
-    }
-    crc = static_cast<quint32>(c);
-    return true;
-}
+constexpr qint64 MiB = 1024 * 1024;
 
-// Copies to a temporary name and checks the copy against the source.
-bool copiaVerificata(const QString& sorgente, const QString& destinazione)
+// A member copied under `destinazione` and flushed to disk, by hand so that what failed is known; false with why.
+bool copiaMembro(const QString& sorgente, const QString& destinazione, const QString& nome, QString& perche)
 {
     QFile::remove(destinazione);
-    if (!QFile::copy(sorgente, destinazione))
+    QFile in(sorgente), out(destinazione);
+    if (!in.open(QIODevice::ReadOnly)) {
+        perche = u"Il file %1 non si può leggere: %2."_s.arg(QDir::toNativeSeparators(sorgente), in.errorString());
         return false;
-    quint32 crcA = 0, crcB = 0;
-    qint64 dimA = -1, dimB = -2;
-    if (!ScriviSuDisco(destinazione) || !impronta(sorgente, crcA, dimA) || !impronta(destinazione, crcB, dimB)
-        || crcA != crcB || dimA != dimB) {
+    }
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        perche = u"Il file %1 non si può scrivere: %2."_s.arg(nome, out.errorString());
+        return false;
+    }
+    std::vector<char> blocco(MiB);
+    bool ok = true;
+    for (qint64 n; ok && (n = in.read(blocco.data(), MiB)) != 0;) {
+        if (n < 0) {
+            perche = u"Il file %1 non si può leggere: %2."_s.arg(QDir::toNativeSeparators(sorgente), in.errorString());
+            ok = false;
+        } else if (out.write(blocco.data(), n) != n) {
+            ok = false;
+        }
+    }
+    if (ok && !out.flush())
+        ok = false;
+    if (!ok && perche.isEmpty())
+        perche = u"Il file %1 non si può scrivere: %2."_s.arg(nome, out.errorString());
+    out.close();
+    if (ok && !ScriviSuDisco(destinazione)) {
+        perche = u"Il file %1 non si può scrivere sul disco."_s.arg(nome);
+        ok = false;
+    }
+    if (!ok) {
         QFile::remove(destinazione);
         return false;
     }
+    // As a copy of the system's would have it.
+    QFile::setPermissions(destinazione,
+                          QFile::permissions(sorgente) | QFileDevice::WriteOwner | QFileDevice::WriteUser);
     return true;
+}
+
+// The box of a backup that left the employer's set in the folder as it was: that the copy failed, why, and, when
+// the folder held a set of the employer, that it is still there.
+void copiaNonRiuscita(const StatoOperazioniArchivi& s, const QString& cartella, const Errore& perche, bool precedente,
+                      const QString& rimedio, const QString& titolo)
+{
+    QString testo = u"La copia dell'erogante %1 nella cartella '%2' non è riuscita.\n%3"_s.arg(
+        tre(s.CodErogElab), QDir::toNativeSeparators(cartella), perche.descrizione);
+    if (precedente)
+        testo += u"\nLa copia precedente dell'erogante in questa cartella è rimasta com'era."_s;
+    MostraErrore(0, Errore{perche.numero, testo + u'\n' + rimedio}, titolo);
 }
 
 constexpr auto suffissoNuovo = u".nuovo";
 constexpr auto suffissoVecchio = u".vecchio";
 
-// Mode 1: the new set goes in only when every member has been copied and checked; the old set and its
-// label stay as they were on any failure.
+// Mode 1: every member is copied under a temporary name and read back from there against the work copy it was
+// made from; only then does the new set take the place of the old one. On any failure the old set and its label
+// stay as they were.
 int copiaInsieme(ContestoOperazione& ctx, const QString& destinazione, const QString& zip)
 {
     StatoOperazioniArchivi& s = ctx.stato;
@@ -193,6 +217,7 @@ int copiaInsieme(ContestoOperazione& ctx, const QString& destinazione, const QSt
     const QString nuovo = QString::fromUtf16(suffissoNuovo);
     const QString vecchio = QString::fromUtf16(suffissoVecchio);
     const QDir p(destinazione);
+    const bool precedente = !fileCome(destinazione, QRegularExpression::escape(nnn) + u".*\\.zdt"_s).isEmpty();
 
     // Leftovers of a backup of this employer that was stopped midway: no other copy writes here while the driver
     // holds the folder.
@@ -200,29 +225,69 @@ int copiaInsieme(ContestoOperazione& ctx, const QString& destinazione, const QSt
          fileCome(destinazione, QRegularExpression::escape(nnn) + u".*\\.zdt(\\.nuovo|\\.vecchio)"_s))
         QFile::remove(f);
 
-    QStringList nuovi;   // final paths whose temporary copy is in place
-    int errori = 0;
-    for (const QString& voce : std::as_const(s.ListaFile)) {
+    QStringList voci;   // the set's entries, in order
+    qint64 servono = 0;
+    for (const QString& voce : std::as_const(s.ListaFile))
         if (insiemeCopia(voce, s.Scelte.copiaElaborati)) {
-            const QString finale = p.filePath(voce + u".zdt"_s);
-            const QString sorgente = trovaFile(zip, voce + u".zdt"_s);
-            if (!sorgente.isEmpty() && copiaVerificata(sorgente, finale + nuovo)) {
-                // For the clerks' group, as the member it replaces was.
-                PermessiCondivisi::AccessoPerDestinazione(finale + nuovo, finale);
-                nuovi << finale;
-            } else {
-                ++errori;
-            }
+            voci << voce;
+            servono += QFileInfo(trovaFile(zip, voce + u".zdt"_s)).size();
         }
-        ctx.progresso.AvanzaBarra();
-    }
+
+    QStringList nuovi;   // final paths whose temporary copy is in place
     const auto togliNuovi = [&] {
         for (const QString& f : std::as_const(nuovi))
             QFile::remove(f + nuovo);
     };
-    if (errori > 0) {
-        togliNuovi();
-        return errori;
+    for (const QString& voce : std::as_const(s.ListaFile)) {
+        if (insiemeCopia(voce, s.Scelte.copiaElaborati)) {
+            const QString nome = voce + u".zdt"_s;
+            const QString finale = p.filePath(nome);
+            const QString sorgente = trovaFile(zip, nome);
+            QString perche;
+            if (sorgente.isEmpty())
+                perche = u"Il file %1 manca nella cartella %2."_s.arg(nome, QDir::toNativeSeparators(zip));
+            else if (copiaMembro(sorgente, finale + nuovo, nome, perche)) {
+                // For the clerks' group, as the member it replaces was.
+                PermessiCondivisi::AccessoPerDestinazione(finale + nuovo, finale);
+                nuovi << finale;
+            }
+            if (!perche.isEmpty()) {
+                togliNuovi();
+                // The set did not fit beside the one it replaces: the disk is named with its figures.
+                const QStorageInfo disco(destinazione);
+                const qint64 liberi = disco.isValid() ? disco.bytesAvailable() : -1;
+                if (!sorgente.isEmpty() && liberi >= 0 && liberi < servono)
+                    copiaNonRiuscita(s, destinazione,
+                                     Errore{61, u"Spazio insufficiente sul disco della cartella '%1': servono %2 MB, "
+                                                u"liberi %3 MB."_s.arg(QDir::toNativeSeparators(destinazione))
+                                                    .arg((servono + MiB - 1) / MiB)
+                                                    .arg(liberi / MiB)},
+                                     precedente, u"Liberare spazio sul disco e ripetere la copia."_s, u"Copia files"_s);
+                else
+                    copiaNonRiuscita(s, destinazione, Errore{75, perche}, precedente, u"Ripetere la copia."_s,
+                                     u"Copia files"_s);
+                return 1;
+            }
+        }
+        ctx.progresso.AvanzaBarra();
+    }
+
+    // Every member read back where it lies, before anything of the old set moves.
+    ctx.progresso.statoOperazione(u"Verifica files Erogante "_s + nnn);
+    QCoreApplication::processEvents();
+    PuntiControllo::Passa(u"CopiaRiserva:rilettura"_s);
+    for (const QString& voce : std::as_const(voci)) {
+        const QString nome = voce + u".zdt"_s;
+        const QString difetto = s.ImpronteCopie.contains(voce)
+                                    ? DifettoMembro(p.filePath(nome) + nuovo, nome, s.ImpronteCopie.value(voce))
+                                    : u"Il file %1 non è stato compresso da questa copia."_s.arg(nome);
+        if (!difetto.isEmpty()) {
+            togliNuovi();
+            copiaNonRiuscita(s, destinazione, Errore{3049, difetto}, precedente, u"Ripetere la copia."_s,
+                             u"Verifica copia"_s);
+            return 1;
+        }
+        ctx.progresso.AvanzaBarra();
     }
 
     // The swap: label aside, old members aside, new ones in place, old ones deleted, label back.
@@ -283,6 +348,8 @@ bool PrendiCartellaCopia(ContestoOperazione& ctx)
     }
     if (r == SegnoPresenza::Risposta::Preso) {
         s.SegnoCartellaCopia = std::move(segno);
+        // No box waits for the clerk while another clerk's copy waits for the folder.
+        s.BoxCartellaCopia = std::make_unique<Servizi::MessaggiTrattenuti>();
         return true;
     }
     if (r == SegnoPresenza::Risposta::Impossibile) {
@@ -306,6 +373,8 @@ void LasciaCartellaCopia(StatoOperazioniArchivi& s)
     if (s.SegnoCartellaCopia)
         s.SegnoCartellaCopia->rilasciaERimuovi();
     s.SegnoCartellaCopia.reset();
+    // The boxes kept meanwhile, now that the folder is free.
+    s.BoxCartellaCopia.reset();
 }
 
 bool ChiediSenzaCartella(ContestoOperazione& ctx, const std::function<bool()>& domanda)

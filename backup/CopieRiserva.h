@@ -43,7 +43,10 @@ bool ChiediSenzaCartella(ContestoOperazione& ctx, const std::function<bool()>& d
 QString SegnoCartellaCopia(const QString& cartella);
 
 // Copies the employer's compressed archives: 1 backup, 2 restore, 3 INAIL recovery, 4 export. Any other
-// mode does nothing and gives true.
+// mode does nothing and gives true. The backup's set takes the place of the earlier one only once every member,
+// under a temporary name in the folder, has been read back against the work copy it was made from
+// (StatoOperazioniArchivi::ImpronteCopie); otherwise the earlier set and its label stay as they were, and the box
+// says why.
 bool CopiaFiles(ContestoOperazione& ctx, int modo);
 
 // The space estimate of a copy out: true when the free blocks are fewer than the blocks of the compressed

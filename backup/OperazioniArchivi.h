@@ -7,11 +7,14 @@
 #include "backup/EtichettaDisco.h"
 #include "data/CartellaOperazione.h"
 #include "data/Database.h"
-#include "platform/Esito.h"
 #include "data/PresaErogante.h"
+#include "platform/Esito.h"
+#include "platform/MessaggiTrattenuti.h"
 
+#include <QByteArray>
 #include <QFile>
 #include <QList>
+#include <QMap>
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -85,6 +88,14 @@ struct SceltePannello {
     QString meseCartella;        // the M2 text
 };
 
+// What the backup knows of a work copy it puts into the set: the size and BLAKE2b-256 fingerprint (hex) of its bytes.
+struct ImprontaCopia {
+    qint64 dimensione = -1;
+    QByteArray hash;
+};
+// Entry by entry (NNNARCnn).
+using RegistroInsieme = QMap<QString, ImprontaCopia>;
+
 // The window's members that the operations share.
 class StatoOperazioniArchivi {
 public:
@@ -107,6 +118,9 @@ public:
     int UltimoFile() const { return static_cast<int>(ListaFile.size()) - 1; }
 
     double TotaleByteCompressi = 0;
+    // The work copies the last compression of a set read (backup/Compressione.h), which the copy into the set
+    // folder reads its members back against.
+    RegistroInsieme ImpronteCopie;
 
     // The folder of this run's own in the data folder for the work files of the employer in hand (work copies,
     // the extract): made by the step that needs it, removed when the driver ends the employer's steps, however
@@ -115,6 +129,8 @@ public:
     // The backup folder held while a backup or an export of the employer in hand writes into it
     // (backup/CopieRiserva.h).
     std::unique_ptr<SegnoPresenza> SegnoCartellaCopia;
+    // The plain boxes kept back while the backup folder is held, shown once it is let go.
+    std::unique_ptr<Servizi::MessaggiTrattenuti> BoxCartellaCopia;
 
     // Per duplicable table (minimum, maximum) of its default copy range.
     QList<QPair<QString, QString>> Limiti;

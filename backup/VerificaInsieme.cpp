@@ -4,14 +4,9 @@
 #include "backup/PreparazioneCopia.h"
 #include "data/ScritturaArchivi.h"
 #include "data/Utilita.h"
-#include "platform/Percorsi.h"
-#include "platform/PuntiControllo.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <sqlite3.h>
 
@@ -102,11 +97,14 @@ QString DifettoArchivio(const QString& percorso, const QString& nn, ControlloArc
     } chiusura{db};
     if (rc != SQLITE_OK)
         return illeggibile(rc, db);
-    QStringList esito;
-    if (!righe(db, controllo == ControlloArchivio::Rapido ? "PRAGMA quick_check" : "PRAGMA integrity_check", esito, rc))
-        return illeggibile(rc, db);
-    if (esito != QStringList{u"ok"_s})
-        return u"il controllo di integrità ha trovato errori (%1)"_s.arg(esito.value(0).left(200));
+    if (controllo != ControlloArchivio::Tabelle) {
+        QStringList esito;
+        if (!righe(db, controllo == ControlloArchivio::Rapido ? "PRAGMA quick_check" : "PRAGMA integrity_check", esito,
+                   rc))
+            return illeggibile(rc, db);
+        if (esito != QStringList{u"ok"_s})
+            return u"il controllo di integrità ha trovato errori (%1)"_s.arg(esito.value(0).left(200));
+    }
     QStringList tabelle;
     if (!righe(db, "SELECT name FROM sqlite_schema WHERE type = 'table'", tabelle, rc))
         return illeggibile(rc, db);
@@ -128,38 +126,28 @@ QString TestoMembroNonIntegro(const QString& membro, const QString& nn, const QS
     return u"Il file %1 non contiene %2 integro: %3."_s.arg(membro, unArchivio(nn), difetto);
 }
 
-QString DifettoMembro(const QString& membro, const QString& nn, const ImprontaCopia& attesa, const QString& decompresso)
+QString DifettoMembro(const QString& membro, const QString& nome, const ImprontaCopia& attesa)
 {
-    const QString nome = QFileInfo(membro).fileName();
     if (!QFileInfo(membro).isFile())
         return u"Il file %1 manca nella cartella della copia."_s.arg(nome);
-    struct Via {
-        QString percorso;
-        ~Via() { QFile::remove(percorso); }
-    } via{decompresso};
     QString stato;
-    if (!DecomprimiFile(membro, decompresso, stato))
-        return u"Il file %1 non si può decomprimere: %2"_s.arg(nome, stato);
     QByteArray hash;
     qint64 dimensione = -1;
-    if (!ImprontaFile(decompresso, &hash, &dimensione))
-        return u"Il file %1 decompresso non si può leggere."_s.arg(nome);
+    if (!LeggiDecompresso(membro, stato, &hash, &dimensione))
+        return u"Il file %1 non si può decomprimere: %2"_s.arg(nome, stato.replace(QFileInfo(membro).fileName(), nome));
     if (dimensione != attesa.dimensione)
         return u"Il file %1 decompresso è di %2 byte invece dei %3 byte dell'archivio copiato."_s.arg(nome)
             .arg(dimensione)
             .arg(attesa.dimensione);
+    // The bytes are those of the work copy, checked as an archive of its number before they were compressed.
     if (hash != attesa.hash)
         return u"Il file %1 decompresso è diverso dall'archivio copiato."_s.arg(nome);
-    // The bytes are those of the work copy checked when it was recorded; its archive is opened all the same.
-    if (const QString difetto = DifettoArchivio(decompresso, nn, ControlloArchivio::Rapido); !difetto.isEmpty())
-        return TestoMembroNonIntegro(nome, nn, difetto);
     return {};
 }
 
-bool RegistraCopieLavoro(ContestoOperazione& ctx, RegistroInsieme& registro)
+bool RegistraCopieLavoro(ContestoOperazione& ctx)
 {
     StatoOperazioniArchivi& s = ctx.stato;
-    registro.clear();
     for (const QString& voce : std::as_const(s.ListaFile)) {
         if (!EntraNellInsieme(voce, s.Scelte.copiaElaborati))
             continue;
@@ -167,46 +155,16 @@ bool RegistraCopieLavoro(ContestoOperazione& ctx, RegistroInsieme& registro)
         const QString copia = PercorsoCopiaLavoro(s, voce);
         // The work copy stands for its live archive, whose name the clerk knows; the extract has none.
         const QString nome = nn == u"01"_s ? QFileInfo(copia).fileName() : voce + u".mdb"_s;
-        // Made and checked whole just before (VACUUM INTO and its integrity check): the quick check suffices.
-        const QString difetto = DifettoArchivio(copia, nn, ControlloArchivio::Rapido);
-        ImprontaCopia impronta;
-        if (!difetto.isEmpty() || !ImprontaFile(copia, &impronta.hash, &impronta.dimensione)) {
-            const QString perche = difetto.isEmpty() ? u"non si può leggere"_s : difetto;
+        // An archive's copy was made and checked whole just before (VACUUM INTO and its integrity check): its tables
+        // are what is left to see. The extract, written row by row, gets the quick check.
+        const auto controllo = nn == u"01"_s ? ControlloArchivio::Rapido : ControlloArchivio::Tabelle;
+        if (const QString difetto = DifettoArchivio(copia, nn, controllo); !difetto.isEmpty()) {
             MostraErrore(0,
                          Errore{3049, u"L'archivio %1 non è %2 integro: %3. Copia dell'erogante %4 non eseguita."_s.arg(
-                                          nome, unArchivio(nn), perche, CodiceTre(s.CodErogElab))},
+                                          nome, unArchivio(nn), difetto, CodiceTre(s.CodErogElab))},
                          u"Verifica copia"_s);
             return false;
         }
-        registro.insert(voce, impronta);
-    }
-    return true;
-}
-
-bool RileggiInsieme(ContestoOperazione& ctx, const RegistroInsieme& registro)
-{
-    StatoOperazioniArchivi& s = ctx.stato;
-    const QString nnn = CodiceTre(s.CodErogElab);
-    const QString cartella = s.Scelte.percorso[0];
-    ctx.progresso.statoOperazione(u"Verifica files Erogante "_s + nnn);
-    QCoreApplication::processEvents();
-    PuntiControllo::Passa(u"CopiaRiserva:rilettura"_s);
-    for (auto it = registro.cbegin(); it != registro.cend(); ++it) {
-        const QString nome = it.key() + u".zdt"_s;
-        const QStringList trovato = FileCome(cartella, QRegularExpression::escape(nome));
-        const QString membro = QDir(cartella).filePath(trovato.isEmpty() ? nome : trovato.first());
-        // Into this process's own temporary folder: the decompressed file is nobody else's business, and the data
-        // folder, often a share, is spared writing and reading every archive once more.
-        const QString decompresso = QDir(Percorsi::CartellaTemporanea()).filePath(it.key() + u".verifica"_s);
-        if (const QString difetto = DifettoMembro(membro, it.key().right(2), it.value(), decompresso);
-            !difetto.isEmpty()) {
-            MostraErrore(0,
-                         Errore{3049, u"La copia dell'erogante %1 nella cartella '%2' non è valida.\n%3\nRipetere la "
-                                      u"copia."_s.arg(nnn, QDir::toNativeSeparators(cartella), difetto)},
-                         u"Verifica copia"_s);
-            return false;
-        }
-        ctx.progresso.AvanzaBarra();
     }
     return true;
 }

@@ -994,6 +994,15 @@ bool ImprontaFile(const QString& percorso, QByteArray* hash, qint64* dimensione)
     return true;
 }
 
+struct ImprontaFlusso::Stato {
+    Impronta impronta;
+};
+
+ImprontaFlusso::ImprontaFlusso() : stato_(std::make_unique<Stato>()) {}
+ImprontaFlusso::~ImprontaFlusso() = default;
+void ImprontaFlusso::aggiungi(const char* dati, qint64 n) { stato_->impronta.aggiungi(dati, n); }
+QByteArray ImprontaFlusso::esadecimale() { return stato_->impronta.esadecimale(); }
+
 Esito ImprontaFileArchivio(const QString& archivio, QByteArray* hash, qint64* dimensione)
 {
     if (!QFileInfo(archivio).isFile())

@@ -7,6 +7,7 @@
 
 #include "platform/Esito.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -51,6 +52,22 @@ Esito ImprontaFileArchivio(const QString& archivio, QByteArray* hash, qint64* di
 
 // BLAKE2b-256 fingerprint (hex) of a plain file, with its size; false when it cannot be read.
 bool ImprontaFile(const QString& percorso, QByteArray* hash, qint64* dimensione);
+
+// The same fingerprint of bytes given a block at a time, taken while they pass for something else (a compression).
+class ImprontaFlusso {
+public:
+    ImprontaFlusso();
+    ~ImprontaFlusso();
+    ImprontaFlusso(const ImprontaFlusso&) = delete;
+    ImprontaFlusso& operator=(const ImprontaFlusso&) = delete;
+    void aggiungi(const char* dati, qint64 n);
+    // The fingerprint (hex) of every byte given; once, at the end.
+    QByteArray esadecimale();
+
+private:
+    struct Stato;
+    std::unique_ptr<Stato> stato_;
+};
 
 // Rolls back the journal a write that failed left beside an archive, by opening the archive for writing as any
 // program would; false when the archive stays busy or cannot be opened.

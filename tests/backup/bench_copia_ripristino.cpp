@@ -2,7 +2,8 @@
 // about 45 MB of rows) backed up into a folder and restored from it through the drivers of the archive window,
 // each measured in the same run against its limit, program and limit alternating in rounds:
 //   - the backup against the compaction it runs (per archive: VACUUM INTO a safety copy, its integrity check,
-//     fsync, VACUUM in place) plus zlib level 9 of the compacted archives into files, one fsync each;
+//     fsync, VACUUM in place) plus zlib level 9 of the compacted archives into files, one fsync each, and the
+//     read-back of each file (gunzip in a stream and BLAKE2b-256 of its output, nothing written);
 //   - the restore against gunzip of the set's files into staging files, a safety copy of each live archive the
 //     set replaces with one fsync, a copy of each staging file into its place with one fsync, and
 //     PRAGMA integrity_check of each archive.
@@ -25,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <sodium.h>
 #include <sqlite3.h>
 #include <zlib.h>
 
@@ -212,7 +214,38 @@ void controllaIntegrita(const QString& percorso)
         fallisce(u"integrity_check "_s + percorso);
 }
 
-// The compaction the backup runs, then zlib level 9 of the compacted bytes.
+// The read-back of a compressed file: gunzip in a stream and BLAKE2b-256 of what it gives, nothing written.
+void rileggi(const QString& compresso)
+{
+    Fd in(compresso, O_RDONLY);
+    z_stream z{};
+    if (inflateInit2(&z, 15 + 16) != Z_OK)
+        fallisce(u"inflateInit2"_s);
+    crypto_generichash_state h;
+    crypto_generichash_init(&h, nullptr, 0, 32);
+    std::vector<unsigned char> bi(Blocco), bo(Blocco);
+    int r = Z_OK;
+    while (r != Z_STREAM_END) {
+        const size_t n = in.leggi(bi.data(), Blocco);
+        if (n == 0)
+            fallisce(u"read-back: short file "_s + compresso);
+        z.next_in = bi.data();
+        z.avail_in = static_cast<uInt>(n);
+        do {
+            z.next_out = bo.data();
+            z.avail_out = static_cast<uInt>(Blocco);
+            r = inflate(&z, Z_NO_FLUSH);
+            if (r != Z_OK && r != Z_STREAM_END && r != Z_BUF_ERROR)
+                fallisce(u"inflate "_s + compresso);
+            crypto_generichash_update(&h, bo.data(), Blocco - z.avail_out);
+        } while (r != Z_STREAM_END && (z.avail_out == 0 || z.avail_in > 0));
+    }
+    inflateEnd(&z);
+    unsigned char impronta[32];
+    crypto_generichash_final(&h, impronta, sizeof impronta);
+}
+
+// The compaction the backup runs, then zlib level 9 of the compacted bytes, and the read-back of what it wrote.
 void copiaLimite(const QString& limite)
 {
     for (const QString& archivio : archiviEroganti()) {
@@ -226,6 +259,7 @@ void copiaLimite(const QString& limite)
         esegui(db, "VACUUM");
         sqlite3_close_v2(db);
         gzip(archivio, QDir(limite).filePath(nome + u".zdt"_s));
+        rileggi(QDir(limite).filePath(nome + u".zdt"_s));
     }
 }
 
@@ -295,6 +329,9 @@ struct Serie {
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    // As the program's fingerprints: the processor's own implementation of BLAKE2b.
+    if (sodium_init() < 0)
+        fallisce(u"sodium_init"_s);
     const int giri = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     auto messaggi = std::make_unique<MessaggiSi>();
     MessaggiSi* boxes = messaggi.get();
@@ -415,8 +452,9 @@ int main(int argc, char* argv[])
                    .arg(Bench::carico());
         out.flush();
     }
-    copiaSerie.stampa(out, u"backup"_s, u"VACUUM INTO + integrity_check + fsync + VACUUM + zlib level 9 per archive"_s,
-                      1.2, mb);
+    copiaSerie.stampa(
+        out, u"backup"_s,
+        u"VACUUM INTO + integrity_check + fsync + VACUUM + zlib level 9 + streamed read-back per archive"_s, 1.2, mb);
     ripristinoSerie.stampa(out, u"restore"_s, u"gunzip + safety copy with fsync + copy with fsync + integrity_check per file"_s, 1.5, mb);
     pulisci(limite);
     ApriConnessioneErog(0);

@@ -1,5 +1,6 @@
 // The disk label and the copies of a backup set between "ZipFiles" and a backup folder, called directly.
 
+#include "backup/Compressione.h"
 #include "backup/CopieRiserva.h"
 #include "data/Database.h"
 #include "support/AmbienteProgramma.h"
@@ -274,8 +275,17 @@ protected:
     void SetUp() override
     {
         CopieRiservaTest::SetUp();
-        for (const char* n : {"01", "04", "05", "06", "07", "08", "09"})
-            scrivi(in(zip, u"001ARC%1.zdt"_s.arg(QLatin1StringView(n))), QByteArray("nuovo ") + n);
+        // Members compressed as the backup compresses them, their work copies' fingerprints recorded.
+        for (const char* n : {"01", "04", "05", "06", "07", "08", "09"}) {
+            const QString voce = u"001ARC%1"_s.arg(QLatin1StringView(n));
+            scrivi(percorso(u"lavoro"_s), QByteArray("nuovo ") + n);
+            QString st;
+            ImprontaCopia impronta;
+            ASSERT_TRUE(ComprimiFile(percorso(u"lavoro"_s), in(zip, voce + u".zdt"_s), st, &impronta.hash,
+                                     &impronta.dimensione));
+            stato.ImpronteCopie.insert(voce, impronta);
+            nuovi.insert(QString::fromLatin1(n), contenuto(in(zip, voce + u".zdt"_s)));
+        }
         for (const char* n : {"04", "05", "07", "09", "10", "24", "66"})
             scrivi(in(copie, u"001ARC%1.zdt"_s.arg(QLatin1StringView(n))), QByteArray("vecchio ") + n);
         scrivi(in(copie, u"001copia.txt"_s), etichetta("1000"));
@@ -285,6 +295,7 @@ protected:
             stato.ListaFile << u"001ARC%1"_s.arg(QLatin1StringView(n));
         stato.TotaleByteCompressi = 100;
     }
+    QMap<QString, QByteArray> nuovi;   // the compressed members by number
 };
 
 TEST_F(CopiaInsiemeTest, TheBackupReplacesTheWholeSetAndLeavesOtherEmployers)
@@ -293,12 +304,12 @@ TEST_F(CopiaInsiemeTest, TheBackupReplacesTheWholeSetAndLeavesOtherEmployers)
     scrivi(in(copie, u"001ARC04.zdt.nuovo"_s), "resto");
     scrivi(in(copie, u"001ARC10.zdt.vecchio"_s), "resto");
     ASSERT_TRUE(CopiaFiles(ctx, 1)) << Fake::messaggi().testi().join(u'|').toStdString();
-    EXPECT_EQ(progresso.fasi, QStringList{u"Copia files Erogante 001"_s});
-    EXPECT_EQ(progresso.valore, 7);   // 06 and 08 skipped, the bar still advances
+    EXPECT_EQ(progresso.fasi, (QStringList{u"Copia files Erogante 001"_s, u"Verifica files Erogante 001"_s}));
+    EXPECT_EQ(progresso.valore, 12);   // 06 and 08 skipped, the bar still advances; then the five members read back
     const auto dopo = fotografia(copie);
     EXPECT_EQ(dopo.keys(), (QStringList{u"001ARC01.zdt"_s, u"001ARC04.zdt"_s, u"001ARC05.zdt"_s, u"001ARC07.zdt"_s,
                                         u"001ARC09.zdt"_s, u"001copia.txt"_s, u"002ARC04.zdt"_s, u"002copia.txt"_s}));
-    EXPECT_EQ(dopo.value(u"001ARC05.zdt"_s), "nuovo 05");
+    EXPECT_EQ(dopo.value(u"001ARC05.zdt"_s), nuovi.value(u"05"_s));
     EXPECT_EQ(dopo.value(u"002ARC04.zdt"_s), "altro");
     EXPECT_EQ(dopo.value(u"002copia.txt"_s), etichetta("2000"));
     const QByteArray label = dopo.value(u"001copia.txt"_s);
@@ -309,7 +320,7 @@ TEST_F(CopiaInsiemeTest, TheBackupReplacesTheWholeSetAndLeavesOtherEmployers)
     // With "Copia Elaborati" the processed archives go too.
     stato.Scelte.copiaElaborati = true;
     ASSERT_TRUE(CopiaFiles(ctx, 1));
-    EXPECT_EQ(contenuto(in(copie, u"001ARC08.zdt"_s)), "nuovo 08");
+    EXPECT_EQ(contenuto(in(copie, u"001ARC08.zdt"_s)), nuovi.value(u"08"_s));
 }
 
 TEST_F(CopiaInsiemeTest, RefusalsLeaveTheFolderUntouched)

@@ -11,6 +11,9 @@
 #include "data/ScritturaArchivi.h"
 #include "data/SegnaleRipristino.h"
 #include "data/Utilita.h"
+// After the backup's headers on purpose: the workbook class keeps its name beside the run folder's function.
+#include "ProvaRipristino.h"
+#include "duplication/FoglioPercipienti.h"
 #include "platform/Percorsi.h"
 #include "schema/ControlloIndici.h"
 #include "support/AmbienteProgramma.h"
@@ -18,7 +21,6 @@
 #include "support/Figlio.h"
 #include "support/ImprontaArchivio.h"
 #include "support/ProgressoFinto.h"
-#include "ProvaRipristino.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -106,8 +108,9 @@ TEST_F(CodecTest, DamagedInputIsRefusedAndLeavesNoOutput)
     EXPECT_FALSE(QFile::exists(percorso(u"uscita"_s)));
 }
 
-// A small crafted file that inflates far beyond its bound (a compressed bomb) is refused as not valid, and
-// nothing of its output is left.
+// A file whose trailer declares more than the bound, and a crafted one (a compressed bomb) whose output passes what its
+// trailer declares: refused, by the decompression and by the read that writes nothing, in words saying why, and
+// nothing of the output is left.
 TEST_F(CodecTest, AFileInflatingBeyondItsBoundIsRefused)
 {
     const QString zeri = percorso(u"zeri"_s), zdt = percorso(u"002ARC05.zdt"_s), out = percorso(u"uscita"_s);
@@ -115,19 +118,53 @@ TEST_F(CodecTest, AFileInflatingBeyondItsBoundIsRefused)
     QString stato;
     ASSERT_TRUE(ComprimiFile(zeri, zdt, stato));
     ASSERT_LT(QFileInfo(zdt).size(), 64 * 1024);
-    EXPECT_FALSE(DecomprimiFile(zdt, out, stato, 1024 * 1024));
-    EXPECT_EQ(stato, u"File compresso 002ARC05.zdt non valido."_s);
+    const QByteArray intero = contenuto(zdt);
+    // The same stream with a trailer that says 1 MiB.
+    QByteArray bomba = intero;
+    bomba.replace(bomba.size() - 4, 4, QByteArray::fromHex("00001000"));
+    const QString oltre = u"File compresso 002ARC05.zdt non valido: decompresso sarebbe più grande di qualsiasi "
+                          u"archivio."_s;
+    const struct {
+        const char* nome;
+        QByteArray byte;
+        qint64 massimo;
+    } casi[] = {{"trailer above the bound", intero, 1024 * 1024},
+                {"output beyond its trailer", bomba, MassimoDecompresso}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        scrivi(zdt, c.byte);
+        stato.clear();
+        EXPECT_FALSE(DecomprimiFile(zdt, out, stato, c.massimo));
+        EXPECT_EQ(stato, oltre);
+        EXPECT_FALSE(QFile::exists(out));
+        EXPECT_FALSE(QFile::exists(out + u".parziale"_s));
+        stato.clear();
+        QByteArray hash;
+        qint64 dimensione = -1;
+        EXPECT_FALSE(LeggiDecompresso(zdt, stato, &hash, &dimensione, c.massimo));
+        EXPECT_EQ(stato, oltre);
+    }
+    scrivi(zdt, intero);
+    // Short of room on the disk of its output, it says so before writing, naming that disk's folder.
+    EXPECT_FALSE(DecomprimiFile(zdt, out, stato, MassimoDecompresso, 65 * 1024 * 1024));
+    EXPECT_EQ(stato, u"Spazio insufficiente sul disco della cartella '%1' per decomprimere il file 002ARC05.zdt: "
+                     u"servono 72 MB, liberi 65 MB."_s.arg(QDir::toNativeSeparators(QFileInfo(out).absolutePath())));
     EXPECT_FALSE(QFile::exists(out));
-    EXPECT_FALSE(QFile::exists(out + u".parziale"_s));
-    // Up to its bound it is a file like any other, and the documented cap holds archives of any real size.
-    // Bounded by the room of its disk, it says so.
-    EXPECT_FALSE(DecomprimiFile(zdt, out, stato, 1024 * 1024, 65 * 1024 * 1024));
-    EXPECT_EQ(stato, u"Spazio insufficiente sul disco per decomprimere il file 002ARC05.zdt: servono 72 MB, liberi "
-                     u"65 MB."_s);
-    EXPECT_FALSE(QFile::exists(out));
+    // Up to its bound it is a file like any other, and the documented cap holds archives of any real size; the read
+    // gives the fingerprint of the file it decompresses to.
     ASSERT_TRUE(DecomprimiFile(zdt, out, stato, 8 * 1024 * 1024));
     EXPECT_EQ(QFileInfo(out).size(), 8 * 1024 * 1024);
     ASSERT_TRUE(DecomprimiFile(zdt, out, stato));
+    QByteArray hash, compresso, atteso;
+    qint64 dimensione = -1, dimensioneCompresso = -1, dimensioneAttesa = -2;
+    ASSERT_TRUE(ImprontaFile(zeri, &atteso, &dimensioneAttesa));
+    ASSERT_TRUE(LeggiDecompresso(zdt, stato, &hash, &dimensione));
+    EXPECT_EQ(hash, atteso);
+    EXPECT_EQ(dimensione, dimensioneAttesa);
+    // The compression takes the same fingerprint of what it reads.
+    ASSERT_TRUE(ComprimiFile(zeri, zdt, stato, &compresso, &dimensioneCompresso));
+    EXPECT_EQ(compresso, atteso);
+    EXPECT_EQ(dimensioneCompresso, dimensioneAttesa);
     EXPECT_LE(MassimoDecompresso, qint64(4) * 1024 * 1024 * 1024);
 }
 
@@ -299,7 +336,7 @@ TEST_F(InsiemeCopiaTest, ComprimiFilesWritesTheSetMembersAndTheirTotal)
 {
     aggiungiArchivi({6, 9});
     stato.ListaFile = QStringList{u"001ARC04"_s, u"001ARC05"_s, u"001ARC06"_s, u"001ARC07"_s, u"001ARC09"_s};
-    ASSERT_TRUE(CartellaLavoro(stato, {}));
+    ASSERT_TRUE(CartellaDiLavoro(stato, {}));
     for (const QString& v : std::as_const(stato.ListaFile))
         ASSERT_TRUE(QFile::copy(dati(v + u".mdb"_s), lavoro(v)));
     scrivi(PercorsoCompresso(u"001ARC04"_s), "vecchio");

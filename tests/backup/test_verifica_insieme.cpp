@@ -4,13 +4,19 @@
 
 #include "FinestraOperazioni.h"
 #include "backup/Compressione.h"
+#include "backup/CopieRiserva.h"
 #include "backup/VerificaInsieme.h"
+#include "platform/Percorsi.h"
 #include "platform/PuntiControllo.h"
+#include "platform/SegnoPresenza.h"
 #include "schema/Catalogo.h"
+#include "support/DiscoPiccolo.h"
+#include "support/Figlio.h"
 #include "support/FormeAllaVersione.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <sqlite3.h>
 
@@ -78,6 +84,15 @@ protected:
         for (const QString& f : FileCome(dirDati(), u"001ARC.*"_s))
             out.insert(
                 f, QString::fromLatin1(QCryptographicHash::hash(contenuto(dati(f)), QCryptographicHash::Sha1).toHex()));
+        return out;
+    }
+    // The set folder's files with their bytes (the mark, which holds nothing, aside).
+    QMap<QString, QByteArray> insieme(const QString& cartella)
+    {
+        QMap<QString, QByteArray> out;
+        for (const QString& f : fileIn(cartella))
+            if (f != u".CopiaInCorso.lck"_s)
+                out.insert(f, contenuto(QDir(cartella).filePath(f)));
         return out;
     }
     // Employer 1 with 20 attendance rows, and its set made by the program's backup.
@@ -201,13 +216,21 @@ TEST_F(VerificaInsiemeTest, ASetOfAnEarlierVersionIsRestoredAndUpgraded)
               QStringList{u"1"_s});
 }
 
-// The backup reads back every member from the set folder: one spoilt there after the copy fails the employer in
-// words naming the member and why, and the closing box names the employer.
-TEST_F(VerificaInsiemeTest, AMemberSpoiltInTheSetFolderAfterTheCopyFailsTheBackup)
+// The backup reads back every member where it lies in the set folder, under its temporary name, before anything of
+// the earlier set moves: one spoilt there after the copy's own check (a medium that fails after it was written) fails
+// the employer in words naming the member and why and saying that the earlier set is kept; that set and its label
+// stay byte for byte and restore whole.
+TEST_F(VerificaInsiemeTest, AMemberSpoiltAfterTheCopyLeavesTheEarlierSetAsItWas)
 {
     insiemeErogante1();
-    const QString membro = QDir(copie).filePath(u"001ARC09.zdt"_s);
+    const QMap<QString, QByteArray> prima = insieme(copie);
+    const QString membro = QDir(copie).filePath(u"001ARC09.zdt.nuovo"_s);
     const QString decompresso = percorso(u"001ARC09.letto"_s);
+    // Rows the spoilt backups would have carried: not in the set that stays.
+    {
+        Connessione cn = ApriConnessione(dati(u"001ARC09.mdb"_s));
+        ASSERT_TRUE(cn.esegui(u"DELETE FROM GesPresenzeLU WHERE CodDipendente > 110"_s));
+    }
     const struct Caso {
         const char* nome;
         std::function<void()> guasta;
@@ -234,6 +257,7 @@ TEST_F(VerificaInsiemeTest, AMemberSpoiltInTheSetFolderAfterTheCopyFailsTheBacku
          u"Il file 001ARC09.zdt decompresso è diverso dall'archivio copiato."_s},
     };
     for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
         PuntiControllo::Installa([&](const QString& punto) {
             if (punto == u"CopiaRiserva:rilettura"_s)
                 c.guasta();
@@ -244,16 +268,51 @@ TEST_F(VerificaInsiemeTest, AMemberSpoiltInTheSetFolderAfterTheCopyFailsTheBacku
         percorsoOperazione(copie);
         premi(2);
         PuntiControllo::Installa({});
-        ASSERT_EQ(testi().size(), 2) << c.nome << ": " << testi().join(u"\n"_s).toStdString();
+        ASSERT_EQ(testi().size(), 2) << testi().join(u"\n"_s).toStdString();
         EXPECT_TRUE(testi().at(0).startsWith(u"Errore: 3049 - La copia dell'erogante 001 nella cartella '"_s
-                                             + QDir::toNativeSeparators(copie) + u"' non è valida.\n"_s + c.perche))
-            << c.nome << ": " << testi().at(0).toStdString();
-        EXPECT_TRUE(testi().at(0).endsWith(u"\nRipetere la copia.\nVerifica copia"_s)) << c.nome;
-        EXPECT_EQ(testi().at(1), u"Errori durante la copia o copia non eseguita!\nEroganti non elaborati: 001"_s)
-            << c.nome;
+                                             + QDir::toNativeSeparators(copie) + u"' non è riuscita.\n"_s + c.perche))
+            << testi().at(0).toStdString();
+        EXPECT_TRUE(testi().at(0).endsWith(u"\nLa copia precedente dell'erogante in questa cartella è rimasta com'era."
+                                           u"\nRipetere la copia.\nVerifica copia"_s))
+            << testi().at(0).toStdString();
+        EXPECT_EQ(testi().at(1), u"Errori durante la copia o copia non eseguita!\nEroganti non elaborati: 001"_s);
+        EXPECT_TRUE(insieme(copie) == prima);
         premi(1);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    // The set kept is the earlier one, whole: its 20 rows come back.
+    Fake::messaggi().mostrati.clear();
+    apri(u"mnuOA(5)"_s);
+    scegli({0});
+    percorsoOperazione(copie);
+    Fake::messaggi().rispondi(Servizi::Risposta::Si);
+    premi(3);
+    EXPECT_EQ(testi().value(testi().size() - 1), u"Operazioni eseguite."_s) << testi().join(u"\n"_s).toStdString();
+    EXPECT_EQ(RigheQuery(dati(u"001ARC09.mdb"_s), u"SELECT count(*) FROM GesPresenzeLU"_s), QStringList{u"20"_s});
+    premi(1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // Into a folder that held no set of the employer, nothing of it is left but the label, and no earlier set is said.
+    const QString nuova = percorso(u"nuova"_s);
+    ASSERT_TRUE(QDir().mkpath(nuova));
+    PuntiControllo::Installa([&](const QString& punto) {
+        if (punto == u"CopiaRiserva:rilettura"_s)
+            QFile::remove(QDir(nuova).filePath(u"001ARC09.zdt.nuovo"_s));
+    });
+    Fake::messaggi().mostrati.clear();
+    apri(u"mnuOA(4)"_s);
+    scegli({0});
+    percorsoOperazione(nuova);
+    premi(2);
+    PuntiControllo::Installa({});
+    ASSERT_EQ(testi().size(), 2) << testi().join(u"\n"_s).toStdString();
+    EXPECT_TRUE(testi().at(0).endsWith(u"non è riuscita.\nIl file 001ARC09.zdt manca nella cartella della copia.\n"
+                                       u"Ripetere la copia.\nVerifica copia"_s))
+        << testi().at(0).toStdString();
+    EXPECT_EQ(fileIn(nuova), QStringList{u"001copia.txt"_s});
+    premi(1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
     // Left alone, the same backup reads its set back and is done.
     Fake::messaggi().mostrati.clear();
     apri(u"mnuOA(4)"_s);
@@ -261,6 +320,111 @@ TEST_F(VerificaInsiemeTest, AMemberSpoiltInTheSetFolderAfterTheCopyFailsTheBacku
     percorsoOperazione(copie);
     premi(2);
     EXPECT_EQ(testi(), QStringList{u"Operazioni eseguite."_s});
+}
+
+// While the box of a failed backup waits for its clerk, the set folder is free: another process takes its mark.
+TEST_F(VerificaInsiemeTest, NoSetFolderMarkIsKeptWhileABoxWaits)
+{
+    insiemeErogante1();
+    PuntiControllo::Installa([&](const QString& punto) {
+        if (punto == u"CopiaRiserva:rilettura"_s)
+            QFile::remove(QDir(copie).filePath(u"001ARC09.zdt.nuovo"_s));
+    });
+    QStringList presa;
+    Fake::messaggi().alMostrare = [&](const Servizi::Messaggio& m) {
+        const EsitoFiglio e =
+            EseguiFiglio(u"FiglioCopia.DISABLED_PrendeCartella"_s, {{u"VARNEL_PROVA_COPIE"_s, copie}});
+        presa << (e.codice == 0 && e.uscita.contains(u"[  PASSED  ] 1 test"_s) ? u"libera"_s : e.uscita) + u": "_s
+                     + m.testo.left(40);
+    };
+    Fake::messaggi().mostrati.clear();
+    apri(u"mnuOA(4)"_s);
+    scegli({0});
+    percorsoOperazione(copie);
+    premi(2);
+    PuntiControllo::Installa({});
+    Fake::messaggi().alMostrare = {};
+    EXPECT_EQ(presa, (QStringList{u"libera: Errore: 3049 - La copia dell'erogante 00"_s,
+                                  u"libera: Errori durante la copia o copia non eseg"_s}))
+        << presa.join(u"\n"_s).toStdString();
+}
+
+// The child of the test above: the set folder's mark taken exclusive at once, as another clerk's backup takes it.
+TEST(FiglioCopia, DISABLED_PrendeCartella)
+{
+    SegnoPresenza segno(SegnoCartellaCopia(qEnvironmentVariable("VARNEL_PROVA_COPIE")));
+    ASSERT_EQ(segno.prova(SegnoPresenza::Modo::Esclusivo), SegnoPresenza::Risposta::Preso);
+    segno.rilasciaERimuovi();
+}
+
+// A backup short of room, on a small disk of its own: with the temporary folder too small for any member decompressed
+// the backup is done (its read-back writes nothing); with the set folder's disk too small for the new set beside the
+// earlier one, the words name that disk with its figures and the earlier set stays byte for byte.
+TEST_F(VerificaInsiemeTest, ABackupShortOfRoomNamesTheDiskOrNeedsNone)
+{
+    if (QString perche; !DischiPiccoliPossibili(&perche))
+        GTEST_SKIP() << perche.toStdString();
+    const QString piccolo = percorso(u"piccolo"_s);
+    ASSERT_TRUE(QDir().mkpath(piccolo));
+    for (const char* caso : {"temporanea", "insieme"}) {
+        SCOPED_TRACE(caso);
+        const EsitoFiglio e = EseguiFiglioSuDischiPiccoli(
+            u"VerificaInsiemeTest.DISABLED_CopiaSuDiscoPiccolo"_s, {{piccolo, 1024}},
+            {{u"VARNEL_PROVA_PICCOLO"_s, piccolo}, {u"VARNEL_PROVA_CASO"_s, QString::fromLatin1(caso)}});
+        EXPECT_TRUE(FiglioRiuscito(e)) << e.uscita.toStdString();
+    }
+}
+
+// The child of the test above, the small disk at VARNEL_PROVA_PICCOLO: the temporary folder, or the set folder.
+TEST_F(VerificaInsiemeTest, DISABLED_CopiaSuDiscoPiccolo)
+{
+    const QString piccolo = qEnvironmentVariable("VARNEL_PROVA_PICCOLO");
+    ASSERT_TRUE(DiscoPiccolo::attivo(piccolo));
+    const bool temporanea = qEnvironmentVariable("VARNEL_PROVA_CASO") == u"temporanea"_s;
+    eroganti({{1, {9}}});
+    // 1.5 MB that do not compress: more than the small disk holds.
+    const auto cresci = [&] {
+        Connessione cn = ApriConnessione(dati(u"001ARC09.mdb"_s));
+        ASSERT_TRUE(cn.esegui(u"CREATE TABLE Riempimento (b BLOB)"_s));
+        ASSERT_TRUE(cn.esegui(u"INSERT INTO Riempimento VALUES (randomblob(?))"_s, {1536 * 1024}));
+    };
+    const auto copia = [&](const QString& cartella) {
+        Fake::messaggi().mostrati.clear();
+        apri(u"mnuOA(4)"_s);
+        scegli({0});
+        percorsoOperazione(cartella);
+        premi(2);
+        premi(1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    if (temporanea) {
+        cresci();
+        qputenv("TMPDIR", QFile::encodeName(piccolo));
+        ASSERT_TRUE(Percorsi::CartellaTemporanea().startsWith(piccolo)) << Percorsi::CartellaTemporanea().toStdString();
+        copia(copie);
+        EXPECT_EQ(testi(), QStringList{u"Operazioni eseguite."_s});
+        return;
+    }
+    copia(piccolo);
+    ASSERT_EQ(testi(), QStringList{u"Operazioni eseguite."_s});
+    const QMap<QString, QByteArray> prima = insieme(piccolo);
+    cresci();
+    Fake::messaggi().rispondi(Servizi::Risposta::Si);
+    copia(piccolo);
+    ASSERT_EQ(testi().size(), 3) << testi().join(u"\n"_s).toStdString();
+    EXPECT_EQ(testi().at(0), u"Lo spazio su disco potrebbe essere insufficiente!\nTentare ugualmente la copia?"_s);
+    const QString cartella = QDir::toNativeSeparators(piccolo);
+    static const QRegularExpression parole(
+        u"^Errore: 61 - La copia dell'erogante 001 nella cartella '(.*)' non è riuscita.\nSpazio insufficiente sul "
+        u"disco della cartella '(.*)': servono (\\d+) MB, liberi (\\d+) MB.\nLa copia precedente dell'erogante in "
+        u"questa cartella è rimasta com'era.\nLiberare spazio sul disco e ripetere la copia.\nCopia files$"_s);
+    const auto m = parole.match(testi().at(1));
+    ASSERT_TRUE(m.hasMatch()) << testi().at(1).toStdString();
+    EXPECT_EQ(m.captured(1), cartella);
+    EXPECT_EQ(m.captured(2), cartella);
+    EXPECT_GT(m.captured(3).toLongLong(), m.captured(4).toLongLong());
+    EXPECT_EQ(testi().at(2), u"Errori durante la copia o copia non eseguita!\nEroganti non elaborati: 001"_s);
+    EXPECT_TRUE(insieme(piccolo) == prima);
 }
 
 // A live archive that is no sound archive of its kind fails the backup before the copy: the set in the folder stays
