@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QList>
+#include <QMap>
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -115,6 +116,14 @@ public:
     // The backup folder held while a backup or an export of the employer in hand writes into it
     // (backup/CopieRiserva.h).
     std::unique_ptr<SegnoPresenza> SegnoCartellaCopia;
+    // The backup folder read by a restore or an import of the employer in hand: its mark held shared, or, where the
+    // mark cannot be made there, each member's identity as it was listed (backup/CopieRiserva.h).
+    struct LetturaInsieme {
+        std::unique_ptr<SegnoPresenza> segno;
+        QString cartella;
+        QMap<QString, QString> membri;
+    };
+    std::unique_ptr<LetturaInsieme> LetturaCartella;
 
     // Per duplicable table (minimum, maximum) of its default copy range.
     QList<QPair<QString, QString>> Limiti;
