@@ -122,13 +122,14 @@ bool etichettaCopia(ContestoOperazione& ctx, bool dischetto)
 }
 
 // What an employer's steps hold, let go however they end (an exception included): the run's folder with its work
-// files, the backup folder.
+// files, the backup folder (written or read).
 class PassiErogante {
 public:
     explicit PassiErogante(StatoOperazioniArchivi& s) : s_(s) {}
     ~PassiErogante()
     {
         LasciaCartellaCopia(s_);
+        LasciaCartellaInLettura(s_);
         s_.Lavoro.reset();
     }
     PassiErogante(const PassiErogante&) = delete;
@@ -187,25 +188,28 @@ bool confermaSostituzione(ContestoOperazione& ctx, const QString& domanda)
 
 // The end of a run that got to its end: pointer and bar back, then the closing box (success only when no
 // employer failed).
-Esito concludi(ContestoOperazione& ctx, const std::optional<QStringList>& falliti, const QString& fallito)
+Esito concludi(ContestoOperazione& ctx, const std::optional<QStringList>& falliti, const QString& fallito,
+               const QStringList& note = {})
 {
     if (!falliti)
         return Esito::ok();
     fine(ctx);
-    mostra(TestoConclusivo(*falliti, u"Operazioni eseguite."_s, fallito), titolo(ctx.stato),
-           Servizi::Icona::Informazione);
+    QStringList righe{TestoConclusivo(*falliti, u"Operazioni eseguite."_s, fallito)};
+    righe << note;
+    mostra(righe.join(u'\n'), titolo(ctx.stato), Servizi::Icona::Informazione);
     return Esito::ok();
 }
 
 // The end of a run that put archives back: the employer lists reloaded when any came back (also when another
-// employer failed), then the closing box.
-Esito concludiRipristino(ContestoOperazione& ctx, const std::optional<QStringList>& falliti, bool riportati)
+// employer failed), then the closing box, with `note` below its first line.
+Esito concludiRipristino(ContestoOperazione& ctx, const std::optional<QStringList>& falliti, bool riportati,
+                         const QStringList& note = {})
 {
     if (falliti && riportati && ctx.stato.RicaricaEroganti) {
         fine(ctx);
         ctx.stato.RicaricaEroganti();
     }
-    return concludi(ctx, falliti, u"Errori durante il ripristino o ripristino non eseguito!"_s);
+    return concludi(ctx, falliti, u"Errori durante il ripristino o ripristino non eseguito!"_s, note);
 }
 
 // The start of a driver: the bar shown; a run without employers, or a monthly copy without its month (when
@@ -307,20 +311,33 @@ Esito RipristinoArchivi(ContestoOperazione& ctx)
     if (!avviaSostituzione(ctx, true, u"Si desidera veramente ripristinare gli archivi degli eroganti "_s))
         return Esito::ok();
     bool ripristinati = false;
+    QStringList note;
     const auto falliti = perEroganteDallaCopia(ctx, "RipristinoArchivi", [&](const QString& nnn) {
+        // The label and the members it stands for are read under the folder's mark, let go before any box.
+        if (!PrendiCartellaInLettura(ctx))
+            return false;
         switch (TestEtichetta(ctx, true, 0, true)) {
         case EtichettaPropria: break;
         case EtichettaNonConforme:
+            LasciaCartellaInLettura(s);
             mostra(u"Etichetta su disco non conforme!\nErogante "_s + nnn, {}, Servizi::Icona::Critico);
             return false;
         case EtichettaNegata: return false;
         default:
+            LasciaCartellaInLettura(s);
             mostra(u"Etichetta disco non presente!\nImpossibile eseguire l'operazione"_s, {}, Servizi::Icona::Critico);
             return false;
         }
-        return riportato(s, PreparaFiles(ctx, 2) && CopiaFiles(ctx, 2) && ComprimiFiles(ctx, 1), ripristinati);
+        if (!riportato(s, PreparaFiles(ctx, 2) && CopiaFiles(ctx, 2) && ComprimiFiles(ctx, 1), ripristinati))
+            return false;
+        // The live attendance archive stays where the set has none: the clerk is told it was not restored.
+        const QString voce09 = nnn + u"ARC09"_s;
+        if (!s.ListaFile.contains(voce09, Qt::CaseInsensitive))
+            note << u"La copia dell'erogante %1 non conteneva l'archivio presenze (%2.zdt): è rimasto quello "
+                    u"attuale."_s.arg(nnn, voce09);
+        return true;
     });
-    return concludiRipristino(ctx, falliti, ripristinati);
+    return concludiRipristino(ctx, falliti, ripristinati, note);
 }
 
 Esito CompattaArchivi(ContestoOperazione& ctx)

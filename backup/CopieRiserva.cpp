@@ -2,6 +2,7 @@
 
 #include "Versione.h"
 #include "backup/PreparazioneCopia.h"
+#include "backup/RipristinoArchivi.h"
 #include "backup/VerificaInsieme.h"
 #include "data/AttesaArchivi.h"
 #include "data/Database.h"
@@ -23,6 +24,10 @@
 
 #include <exception>
 #include <vector>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -201,6 +206,55 @@ void copiaNonRiuscita(const StatoOperazioniArchivi& s, const QString& cartella, 
     if (precedente)
         testo += u"\nLa copia precedente dell'erogante in questa cartella è rimasta com'era."_s;
     MostraErrore(0, Errore{perche.numero, testo + u'\n' + rimedio}, titolo);
+}
+
+// What tells a file from another that took its name or its place: its device and inode (of the file a link leads
+// to), size and time of last change; "-" when it cannot be read.
+QString identitaFile(const QString& percorso)
+{
+#ifdef Q_OS_WIN
+    const QFileInfo f(percorso);
+    if (!f.exists())
+        return u"-"_s;
+    return u"%1:%2:%3"_s.arg(f.size())
+        .arg(f.lastModified().toMSecsSinceEpoch())
+        .arg(f.birthTime().toMSecsSinceEpoch());
+#else
+    struct stat st = {};
+    if (::stat(QFile::encodeName(percorso).constData(), &st) != 0)
+        return u"-"_s;
+    return u"%1:%2:%3:%4.%5"_s.arg(static_cast<qulonglong>(st.st_dev))
+        .arg(static_cast<qulonglong>(st.st_ino))
+        .arg(static_cast<qlonglong>(st.st_size))
+        .arg(static_cast<qlonglong>(st.st_mtim.tv_sec))
+        .arg(static_cast<qlonglong>(st.st_mtim.tv_nsec));
+#endif
+}
+
+// The employer's members in the folder, each with its identity.
+QMap<QString, QString> identitaMembri(const QString& cartella, int codErog)
+{
+    QMap<QString, QString> out;
+    for (const QString& f : MembriInsieme(cartella, tre(codErog)))
+        out.insert(f, identitaFile(QDir(cartella).filePath(f)));
+    return out;
+}
+
+// The member of that name in the folder, whatever stands under it and whatever the case of its letters; empty
+// when none.
+QString trovaMembro(const QString& cartella, int codErog, const QString& nome)
+{
+    for (const QString& f : MembriInsieme(cartella, tre(codErog)))
+        if (f.compare(nome, Qt::CaseInsensitive) == 0)
+            return QDir(cartella).filePath(f);
+    return {};
+}
+
+// The reading of a set, in the words of its operation.
+QString operazioneLettura(const StatoOperazioniArchivi& s)
+{
+    return s.TipoOperazione == ImportaFilePresenze ? u"importazione dell'erogante %1 non eseguita"_s
+                                                   : u"ripristino dell'erogante %1 non eseguito"_s;
 }
 
 constexpr auto suffissoNuovo = u".nuovo";
@@ -384,6 +438,98 @@ bool ChiediSenzaCartella(ContestoOperazione& ctx, const std::function<bool()>& d
     if (!domanda())
         return false;
     return !teneva || PrendiCartellaCopia(ctx);
+}
+
+bool PrendiCartellaInLettura(ContestoOperazione& ctx)
+{
+    StatoOperazioniArchivi& s = ctx.stato;
+    if (s.LetturaCartella)
+        return true;
+    const QString cartella = s.Scelte.percorso[0];
+    // No folder: no set to read, and the steps say what is missing.
+    if (!QFileInfo(cartella).isDir())
+        return true;
+    auto lettura = std::make_unique<StatoOperazioniArchivi::LetturaInsieme>();
+    lettura->cartella = cartella;
+    auto segno = std::make_unique<SegnoPresenza>(SegnoCartellaCopia(cartella));
+    SegnoPresenza::Risposta r = segno->prova(SegnoPresenza::Modo::Condiviso);
+    if (r == SegnoPresenza::Risposta::Tenuto) {
+        const Clessidra clessidra;
+        r = segno->prova(SegnoPresenza::Modo::Condiviso, AttesaArchivi::Attesa);
+    }
+    if (r == SegnoPresenza::Risposta::Preso) {
+        lettura->segno = std::move(segno);
+        s.LetturaCartella = std::move(lettura);
+        return true;
+    }
+    if (r == SegnoPresenza::Risposta::Impossibile && segno->nonCreabile()) {
+        // Nobody can write a set where no mark can be made by this account either: read as it is, and trusted only
+        // when it is still so once copied.
+        lettura->membri = identitaMembri(cartella, s.CodErogElab);
+        s.LetturaCartella = std::move(lettura);
+        return true;
+    }
+    const QString nnn = tre(s.CodErogElab);
+    if (r == SegnoPresenza::Risposta::Impossibile) {
+        MostraErrore(0,
+                     Errore{75, u"Impossibile usare il file '%1' (%2): controllare i permessi della cartella e "
+                                u"riprovare."_s.arg(QDir::toNativeSeparators(segno->percorso()), segno->causa())},
+                     u"Copia files\n"_s + TestoArchiviComePrima(nnn));
+        return false;
+    }
+    const auto assetto = AssettoPerTipo(s.TipoOperazione);
+    Servizi::messaggi().mostra({u"La cartella %1 è in uso da un'altra copia degli archivi: %2. Riprovare al termine "
+                                u"dell'altra copia."_s.arg(QDir::toNativeSeparators(cartella),
+                                                           operazioneLettura(s).arg(nnn)),
+                                assetto ? assetto->titolo : QString(), Servizi::Pulsanti::Ok, Servizi::Icona::Avviso});
+    return false;
+}
+
+QString LasciaLetturaInsieme(StatoOperazioniArchivi& s)
+{
+    if (!s.LetturaCartella || s.LetturaCartella->segno) {
+        LasciaCartellaInLettura(s);
+        return {};
+    }
+    const std::unique_ptr<StatoOperazioniArchivi::LetturaInsieme> lettura = std::move(s.LetturaCartella);
+    if (identitaMembri(lettura->cartella, s.CodErogElab) == lettura->membri)
+        return {};
+    const QString nnn = tre(s.CodErogElab);
+    return u"La copia dell'erogante %1 nella cartella %2 è cambiata mentre veniva letta: %3. Ripetere l'operazione "
+           u"al termine dell'altra copia."_s.arg(nnn, QDir::toNativeSeparators(lettura->cartella),
+                                                 operazioneLettura(s).arg(nnn));
+}
+
+void LasciaCartellaInLettura(StatoOperazioniArchivi& s)
+{
+    if (!s.LetturaCartella)
+        return;
+    const std::unique_ptr<StatoOperazioniArchivi::LetturaInsieme> lettura = std::move(s.LetturaCartella);
+    if (!lettura->segno)
+        return;
+    const QString percorso = lettura->segno->percorso();
+    lettura->segno->rilascia();
+    // The file goes with the last reader: only a mark this process then has at once, nobody else holding it.
+    SegnoPresenza ultimo(percorso);
+    if (ultimo.prova(SegnoPresenza::Modo::Esclusivo) == SegnoPresenza::Risposta::Preso)
+        ultimo.rilasciaERimuovi();
+}
+
+QString DifettoFileMembro(const QString& percorso)
+{
+    const QFileInfo f(percorso);
+    if (f.isSymLink() && !f.exists())
+        return u"è un collegamento a un file che non esiste"_s;
+    if (f.isDir())
+        return u"al suo posto c'è una cartella"_s;
+    if (!f.isFile())
+        return u"al suo posto c'è un file speciale, non un file ordinario"_s;
+    QFile file(percorso);
+    if (!file.open(QIODevice::ReadOnly))
+        return file.error() == QFileDevice::PermissionsError || !f.isReadable()
+                   ? PermessiCondivisi::CausaAccessoNegato(percorso)
+                   : u"il file non si può leggere (%1)"_s.arg(file.errorString());
+    return {};
 }
 
 QString CartellaZipFiles() { return QDir(Percorsi::CartellaProgramma()).filePath(u"ZipFiles"_s); }
@@ -583,26 +729,53 @@ bool CopiaFiles(ContestoOperazione& ctx, int modo)
                 }
             }
         } else if (modo == 2) {
+            // The set is copied under the folder's mark (an import takes it here, a restore took it to list).
+            if (!PrendiCartellaInLettura(ctx))
+                return false;
             QDir().mkpath(zip);
             const QString nnn = s.ListaFile.value(0).left(3);
             if (!nnn.isEmpty())
                 for (const QString& f : fileCome(zip, QRegularExpression::escape(nnn) + u".*\\.zdt"_s))
                     EliminaFile(f);
+            // The first member that cannot be read, and why: said once the folder is let go.
+            Errore difetto;
             for (const QString& voce : std::as_const(s.ListaFile)) {
                 const QString destinazione = QDir(zip).filePath(voce + u".zdt"_s);
                 if (Esiste(destinazione))
                     EliminaFile(destinazione);
-                const QString sorgente = trovaFile(p, voce + u".zdt"_s);
+                const QString membro = voce + u".zdt"_s;
+                const QString sorgente = trovaMembro(p, s.CodErogElab, membro);
+                const QString perche = sorgente.isEmpty() ? QString() : DifettoFileMembro(sorgente);
+                Errore e;
+                if (sorgente.isEmpty())
+                    e = Errore{53, u"Il file %1 manca nella copia."_s.arg(membro)};
+                else if (!perche.isEmpty())
+                    e = Errore{75, u"Il file %1 della copia non può essere letto: %2."_s.arg(membro, perche)};
                 // A work file, read back and checked before anything is written from it: not flushed to disk
                 // (writable, as a copy from read-only media would not be).
-                if (sorgente.isEmpty() || !QFile::copy(sorgente, destinazione)) {
-                    if (!sorgente.isEmpty() && accessoNegato(sorgente))
-                        return false;
-                    ++errori;
-                } else
+                else if (!QFile::copy(sorgente, destinazione))
+                    e = Errore{75, u"Impossibile copiare il file %1 della copia in %2."_s.arg(
+                                       membro, QDir::toNativeSeparators(zip))};
+                else
                     QFile::setPermissions(destinazione, QFile::permissions(destinazione) | QFileDevice::WriteOwner
                                                             | QFileDevice::WriteUser);
+                if (e.numero != 0) {
+                    ++errori;
+                    if (difetto.numero == 0)
+                        difetto = e;
+                }
                 ctx.progresso.AvanzaBarra();
+                PuntiControllo::Passa(u"CopiaFiles:membro"_s);
+            }
+            const QString cambiata = LasciaLetturaInsieme(s);
+            const QString riga = u"Copia files\n"_s + TestoArchiviComePrima(tre(s.CodErogElab));
+            if (difetto.numero != 0) {
+                MostraErrore(0, difetto, riga);
+                return false;
+            }
+            if (!cambiata.isEmpty()) {
+                MostraErrore(0, Errore{75, cambiata}, riga);
+                return false;
             }
         } else {
             QDir().mkpath(zip);
@@ -624,6 +797,7 @@ bool CopiaFiles(ContestoOperazione& ctx, int modo)
             ctx.progresso.AvanzaBarra();
         }
     } catch (const std::exception& e) {
+        LasciaCartellaInLettura(s);
         MostraErrore(0, Errore{5, QString::fromLocal8Bit(e.what())}, u"Copia files"_s);
         return false;
     }

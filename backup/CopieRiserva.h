@@ -39,6 +39,23 @@ void LasciaCartellaCopia(StatoOperazioniArchivi& s);
 // A question to the clerk with the backup folder let go while the box waits, and taken again after it: another
 // clerk's copy never waits on a box here. False when `domanda` gives false, or when the folder cannot be had again.
 bool ChiediSenzaCartella(ContestoOperazione& ctx, const std::function<bool()>& domanda);
+// The backup folder of txtPercorso(0) held shared while a restore or an import reads the employer's set there, from
+// before its members are listed until they are copied into "ZipFiles": several may read one set at once, and no
+// backup or export writes it meanwhile. A backup or an export writing there is waited for the busy wait, then the
+// reading is refused in words that name the folder; where the mark cannot be made (a folder this account may only
+// read, a read-only file system) the set is read unmarked, each member's identity noted for LasciaLetturaInsieme;
+// any other mark that cannot be asked is said with its file. False after the box that says why; true when the state
+// already holds the folder, or when there is no folder.
+bool PrendiCartellaInLettura(ContestoOperazione& ctx);
+// The end of the reading, the folder let go: why the set read cannot be trusted (a set read unmarked whose members
+// are no longer those listed, by identity, size or time), or empty.
+QString LasciaLetturaInsieme(StatoOperazioniArchivi& s);
+// Lets the folder go without looking at it.
+void LasciaCartellaInLettura(StatoOperazioniArchivi& s);
+// Why the member at `percorso` cannot be read as a file (a folder, a link to nothing, a FIFO, a file this account
+// may not read), in words that follow a colon; empty when it can.
+QString DifettoFileMembro(const QString& percorso);
+
 // The mark's file in a backup folder.
 QString SegnoCartellaCopia(const QString& cartella);
 

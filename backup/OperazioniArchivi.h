@@ -131,6 +131,14 @@ public:
     std::unique_ptr<SegnoPresenza> SegnoCartellaCopia;
     // The plain boxes kept back while the backup folder is held, shown once it is let go.
     std::unique_ptr<Servizi::MessaggiTrattenuti> BoxCartellaCopia;
+    // The backup folder read by a restore or an import of the employer in hand: its mark held shared, or, where the
+    // mark cannot be made there, each member's identity as it was listed (backup/CopieRiserva.h).
+    struct LetturaInsieme {
+        std::unique_ptr<SegnoPresenza> segno;
+        QString cartella;
+        QMap<QString, QString> membri;
+    };
+    std::unique_ptr<LetturaInsieme> LetturaCartella;
 
     // Per duplicable table (minimum, maximum) of its default copy range.
     QList<QPair<QString, QString>> Limiti;

@@ -1,6 +1,7 @@
 #include "backup/PreparazioneCopia.h"
 
 #include "backup/Compressione.h"
+#include "backup/CopieRiserva.h"
 #include "data/Database.h"
 #include "data/FileSicuri.h"
 #include "data/Utilita.h"
@@ -32,23 +33,47 @@ QStringList FileCome(const QString& cartella, const QString& espressione)
     return trovati;
 }
 
+QStringList MembriInsieme(const QString& cartella, const QString& nnn)
+{
+    const QRegularExpression re(
+        QRegularExpression::anchoredPattern(QRegularExpression::escape(nnn)
+                                            + u"ARC(01|04|05|06|07|08|09|10|24|77)\\.zdt"_s),
+        QRegularExpression::CaseInsensitiveOption);
+    QStringList trovati;
+    const QDir dir(cartella);
+    if (cartella.isEmpty() || !dir.exists())
+        return trovati;
+    for (const QString& f : dir.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                                          QDir::Name | QDir::IgnoreCase))
+        if (re.match(f).hasMatch())
+            trovati << f;
+    return trovati;
+}
+
 bool PreparaFiles(ContestoOperazione& ctx, int modo)
 {
     StatoOperazioniArchivi& s = ctx.stato;
     const QString nnn = CodiceTre(s.CodErogElab);
     ctx.progresso.statoOperazione(u"Preparazione files Erogante "_s + nnn);
     QStringList trovati;
-    if (modo == 1)
+    if (modo == 1) {
         trovati = FileCome(DirDati, QRegularExpression::escape(nnn) + u"ARC.*\\.mdb"_s);
-    else if (modo == 2)
-        // Only the set's members: a stray name would later be decompressed under that name.
-        trovati = FileCome(s.Scelte.percorso[0],
-                           QRegularExpression::escape(nnn) + u"ARC(01|04|05|06|07|08|09|10|24|77)\\.zdt"_s);
+    } else if (modo == 2) {
+        // The set is listed and copied under the folder's mark: no backup replaces it meanwhile.
+        if (!PrendiCartellaInLettura(ctx))
+            return false;
+        // Only the set's members (a stray name would later be decompressed under that name), but every one of them:
+        // a member that is no file is refused by the copy, never left out.
+        trovati = MembriInsieme(s.Scelte.percorso[0], nnn);
+    }
     s.ListaFile.clear();
     for (const QString& f : std::as_const(trovati))
         s.ListaFile << f.left(f.size() - 4);
-    if (s.UltimoFile() <= 0)
+    if (s.UltimoFile() <= 0) {
+        if (modo == 2)
+            LasciaCartellaInLettura(s);
         return false;
+    }
     if (s.Scelte.tipoCopia == 1)
         ctx.progresso.impostaBarra((s.UltimoFile() + 1) * 5, ctx.progresso.valoreBarra());
     else if (s.Scelte.tipoCopia == 5)

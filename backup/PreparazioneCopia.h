@@ -17,6 +17,10 @@ bool CompattaFiles(ContestoOperazione& ctx);
 // 1: work copies and the extract; 4: work copies only; 2: the history marks in the live ARC04.
 bool PreparaCopia(ContestoOperazione& ctx, int modo);
 
+// The names in the folder that stand for a member of the employer's set (NNNARCnn.zdt, any case, nn a number a set
+// holds), whatever stands under them (a folder, a link to nothing, a FIFO included), in name order.
+QStringList MembriInsieme(const QString& cartella, const QString& nnn);
+
 // The files of the folder whose whole name matches the expression, case aside, in name order.
 QStringList FileCome(const QString& cartella, const QString& espressione);
 

@@ -448,7 +448,29 @@ void concludiControllo(int codErog, bool controlloRiuscito, const QList<Servizi:
 
 QString UltimaCartellaSicurezza() { return ultimaSicurezza; }
 
+QString TestoArchiviComePrima(const QString& nnn) { return StatoComePrima.arg(nnn); }
+
 namespace {
+
+// A staged member whose header asks for a write-ahead log (file format numbers 2) set to the rollback journal every
+// opening of the program uses, before anything opens it: written into a live archive as it is, it would put that
+// archive in WAL mode, with files of its own beside it in the shared data folder. False when it cannot be written.
+bool senzaWal(const QString& percorso)
+{
+    QFile f(percorso);
+    if (!f.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray testa = f.read(20);
+    if (testa.size() < 20 || !testa.startsWith(QByteArrayView("SQLite format 3\0", 16)))
+        return true;   // no database: the check that follows says so
+    bool wal = false;
+    for (const int i : {18, 19})
+        if (testa[i] == 2) {
+            testa[i] = 1;
+            wal = true;
+        }
+    return !wal || (f.seek(18) && f.write(testa.mid(18, 2)) == 2 && f.flush());
+}
 
 // An archive of the set: decompressed into the staging folder, then written into its live file.
 struct Posto {
@@ -799,6 +821,8 @@ bool Corsa::preparaInsieme()
             ctx.progresso.statoCompressione(stato);
             if (!ok)
                 return fallisce(Errore{3049, stato});
+            if (!senzaWal(preparato))
+                return fallisce(Errore{75, u"Impossibile scrivere il file '%1'."_s.arg(preparato)});
             if (const QString difetto = DifettoArchivio(preparato, nn); !difetto.isEmpty())
                 return fallisce(Errore{3049, TestoMembroNonIntegro(voce + u".zdt"_s, nn, difetto)});
             // The live file keeps the spelling of its name.

@@ -39,6 +39,9 @@ void ConcludiControlloRipristino(int codErog, bool controlloRiuscito = true);
 // without error.
 bool ControllaRipristino(int codErog);
 
+// The line a refused restore or import ends its words with: "Erogante 001: archivi come prima."
+QString TestoArchiviComePrima(const QString& nnn);
+
 // The safety folder of the last DecomprimiInsieme (in the data folder while the run lasts, then in BakFiles), for the
 // caller and the tests.
 QString UltimaCartellaSicurezza();

@@ -84,6 +84,8 @@ bool altriTengono(Maniglia m)
     UnlockFileEx(m, 0, 1, 0, &ov);
     return false;
 }
+// A file that could not be made for want of the right to write its folder.
+bool soloLettura(int errore) { return errore == ERROR_ACCESS_DENIED || errore == ERROR_WRITE_PROTECT; }
 QString causaSistema(int errore)
 {
     switch (errore) {
@@ -167,6 +169,8 @@ bool altriTengono(Maniglia fd)
     fl.l_whence = SEEK_SET;
     return ::fcntl(fd, F_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
 }
+// A file that could not be made for want of the right to write its folder.
+bool soloLettura(int errore) { return errore == EACCES || errore == EPERM || errore == EROFS; }
 QString causaSistema(int errore)
 {
     switch (errore) {
@@ -235,6 +239,7 @@ SegnoPresenza::~SegnoPresenza() { rilascia(); }
 SegnoPresenza::Risposta SegnoPresenza::prova(Modo modo, int attesaMs)
 {
     causa_.clear();
+    nonCreabile_ = false;
     if (preso_)
         return modo == modo_ ? Risposta::Preso : Risposta::Tenuto;
     const QDeadlineTimer scadenza(attesaMs);
@@ -250,8 +255,10 @@ SegnoPresenza::Risposta SegnoPresenza::prova(Modo modo, int attesaMs)
                 int errore = 0;
                 int scrittura = 0;
                 const Maniglia m = apri(percorso_, true, &errore, &scrittura);
-                if (m == Nessuna)
+                if (m == Nessuna) {
+                    nonCreabile_ = soloLettura(errore) && !QFileInfo::exists(percorso_);
                     return impossibile(errore);
+                }
                 it = registro().insert(percorso_, Voce{m, scrittura});
             }
             Voce& v = *it;

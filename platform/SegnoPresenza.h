@@ -36,6 +36,9 @@ public:
     bool prendi(Modo modo, int attesaMs = 0) { return prova(modo, attesaMs) == Risposta::Preso; }
     // Why the last prova() could not ask, in words (empty after any other answer).
     const QString& causa() const { return causa_; }
+    // The last prova() could not ask since the file is not there and cannot be made: the folder is one this
+    // account may only read, or on a read-only file system. Nobody holds such a mark.
+    bool nonCreabile() const { return nonCreabile_; }
     void rilascia();
     // Releases an exclusive mark and removes its file, so that nothing of it stays in the folder.
     void rilasciaERimuovi();
@@ -50,4 +53,5 @@ private:
     Modo modo_ = Modo::Condiviso;
     bool preso_ = false;
     QString causa_;
+    bool nonCreabile_ = false;
 };

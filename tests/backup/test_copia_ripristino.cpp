@@ -170,6 +170,38 @@ TEST_F(OperazioniArchiviMenu, RoundTrip)
     EXPECT_EQ(testi().size(), 1);
 }
 
+// A set that holds no attendance archive restores the others and keeps the live one, and the closing words say so.
+TEST_F(OperazioniArchiviMenu, ASetWithoutAnAttendanceArchiveKeepsTheLiveOneAndSaysSo)
+{
+    eroganti({{1, {9}}});
+    apri(u"mnuOA(4)"_s);
+    scegli({0});
+    percorsoOperazione(copie);
+    premi(2);
+    ASSERT_EQ(testi(), QStringList{u"Operazioni eseguite."_s});
+    premi(1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // A set without its member 09, as one made when the employer had no attendance archive.
+    ASSERT_TRUE(QFile::remove(QDir(copie).filePath(u"001ARC09.zdt"_s)));
+    {
+        Connessione cn = ApriConnessione(dati(u"001ARC09.mdb"_s));
+        ASSERT_TRUE(cn.esegui(u"CREATE TABLE Vivo (x)"_s));
+    }
+    const QString vivo = impronta(dati(u"001ARC09.mdb"_s));
+
+    Fake::messaggi().mostrati.clear();
+    apri(u"mnuOA(5)"_s);
+    scegli({0});
+    percorsoOperazione(copie);
+    Fake::messaggi().rispondi(Servizi::Risposta::Si);
+    premi(3);
+    EXPECT_EQ(testi(), (QStringList{u"Si desidera veramente ripristinare gli archivi degli eroganti 001?\n"
+                                    "I dati attuali saranno sostituiti."_s,
+                                    u"Operazioni eseguite.\nLa copia dell'erogante 001 non conteneva l'archivio "
+                                    u"presenze (001ARC09.zdt): è rimasto quello attuale."_s}));
+    EXPECT_EQ(impronta(dati(u"001ARC09.mdb"_s)), vivo);
+}
+
 // A monthly set is made while the live month is its month. The live month moves on; the restore compares the
 // label with the chosen kind and month only (months 13 to 15 included), while the backup keeps its check.
 TEST_F(OperazioniArchiviMenu, AMonthlySetIsRestoredAfterTheMonthMovedOn)

@@ -27,6 +27,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -76,9 +77,10 @@ void scriviEsito(bool riuscito)
 
 // A clerk's program (VARNEL_PROVA_PROGRAMMA, the data folder by VARNEL_PROVA_DATI) runs VARNEL_PROVA_AZIONE on
 // employer VARNEL_PROVA_EROGANTE: "copia" (the window's backup into VARNEL_PROVA_COPIE), "esportazione" (its export of
-// the attendance archive there), "ripristino" (the restore of the set there, up to the end of its decompression step)
-// or "avvio" (what a start does with the interrupted restores). With VARNEL_PROVA_PRONTO it says it is ready and waits
-// for VARNEL_PROVA_VIA, then VARNEL_PROVA_RITARDO ms. What it was told goes into VARNEL_PROVA_ESITO.
+// the attendance archive there), "ripristino" (the restore of the set there, up to the end of its decompression step),
+// "ripristinoArchivi" and "importazione" (the window's restore of the set there and its import of the attendance
+// archive, confirmed) or "avvio" (what a start does with the interrupted restores). With VARNEL_PROVA_PRONTO it says it
+// is ready and waits for VARNEL_PROVA_VIA, then VARNEL_PROVA_RITARDO ms. What it was told goes into VARNEL_PROVA_ESITO.
 TEST(FiglioCopie, DISABLED_Esegui)
 {
     Percorsi::ImpostaCartellaProgramma(qEnvironmentVariable("VARNEL_PROVA_PROGRAMMA"));
@@ -95,7 +97,7 @@ TEST(FiglioCopie, DISABLED_Esegui)
     stato.CodErogElab = cod;
     stato.LeggiElencoErog(CodiceTre(cod));
     stato.Scelte.percorso[0] = qEnvironmentVariable("VARNEL_PROVA_COPIE");
-    stato.Scelte.tipoCopia = azione == u"ripristino"_s ? 5 : 1;
+    stato.Scelte.tipoCopia = azione == u"ripristino"_s || azione == u"ripristinoArchivi"_s ? 5 : 1;
     stato.Scelte.genereCopia = 2;
     if (const QString pronto = qEnvironmentVariable("VARNEL_PROVA_PRONTO"); !pronto.isEmpty()) {
         Segnala(pronto);
@@ -107,6 +109,12 @@ TEST(FiglioCopie, DISABLED_Esegui)
     if (azione == u"copia"_s || azione == u"esportazione"_s) {
         stato.TipoOperazione = azione == u"copia"_s ? CopiaRiservaArchivi : EsportaFilePresenze;
         ASSERT_TRUE(azione == u"copia"_s ? Archivi::CopiaRiserva(ctx) : Archivi::EsportaPresenze(ctx));
+        riuscito = Fake::messaggi().ultimo() == u"Operazioni eseguite."_s;
+    } else if (azione == u"ripristinoArchivi"_s || azione == u"importazione"_s) {
+        const bool ripristino = azione == u"ripristinoArchivi"_s;
+        stato.TipoOperazione = ripristino ? ::RipristinoArchivi : ImportaFilePresenze;
+        Fake::messaggi().rispondi(Servizi::Risposta::Si);
+        ASSERT_TRUE(ripristino ? Archivi::RipristinoArchivi(ctx) : Archivi::ImportaPresenze(ctx));
         riuscito = Fake::messaggi().ultimo() == u"Operazioni eseguite."_s;
     } else if (azione == u"ripristino"_s) {
         riuscito = PreparaFiles(ctx, 2) && CopiaFiles(ctx, 2) && ComprimiFiles(ctx, 1);
@@ -139,6 +147,7 @@ struct Figlio {
     bool altraPostazione = false;   // the second program folder, which reaches the data folder through a link
     int ritardo = 0;
     QString tieni, uccidi;
+    QStringList lanciatore;   // a program and its arguments that end by running this binary
 };
 
 class CopieContemporanee : public AmbienteProgramma {
@@ -210,8 +219,13 @@ protected:
             QFile::remove(percorso(nome + segnale));
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QCoreApplication::applicationFilePath(),
-                {u"--gtest_also_run_disabled_tests"_s, u"--gtest_filter=FiglioCopie.DISABLED_Esegui"_s});
+        const QStringList argomenti{u"--gtest_also_run_disabled_tests"_s,
+                                    u"--gtest_filter=FiglioCopie.DISABLED_Esegui"_s};
+        if (f.lanciatore.isEmpty())
+            p.start(QCoreApplication::applicationFilePath(), argomenti);
+        else
+            p.start(f.lanciatore.first(),
+                    f.lanciatore.mid(1) << QCoreApplication::applicationFilePath() << argomenti);
         ASSERT_TRUE(p.waitForStarted());
     }
 
@@ -560,6 +574,200 @@ TEST_P(AvanzoDiCopia, TheNextRunRemovesOnlyTheFolderOfARunThatIsGone)
         ASSERT_TRUE(attendi(a));
         EXPECT_EQ(righe(detto(u"a"_s).mid(1)), righe({Eseguite}));
         EXPECT_EQ(diversi(righeInsieme(cartellaA, 1, u"a"_s), attese), "");
+    }
+    nienteDiLavoro();
+}
+
+
+// The restore and the import of employer 1 from a set folder beside a backup into it or another restore of it: the
+// set is read whole under the folder's mark (shared by readers), so the employer comes back all from one set or stays
+// all as before, and every run's words are true.
+class LetturaDiUnInsieme : public CopieContemporanee {
+protected:
+    void SetUp() override
+    {
+        CopieContemporanee::SetUp();
+        cartella = cartellaVuota(u"insieme"_s);
+        ASSERT_EQ(righe(esegui({u"copia"_s, 1, cartella}, u"prima"_s)), righe({Eseguite}));
+        insieme = righeInsieme(cartella, 1, u"insieme"_s);
+        // The employer moves on from its set.
+        for (const short n : {4, 9}) {
+            Connessione cn = ApriConnessione(PercorsoArchivio(1, n));
+            ASSERT_TRUE(cn.esegui(u"CREATE TABLE Dopo (x)"_s));
+            cn.chiudi();
+        }
+        Connessione erog = ApriConnessione(dati(u"ArchErog.mdb"_s));
+        ASSERT_TRUE(erog.esegui(u"UPDATE AnaErog SET Rags = 'Dopo' WHERE Codice = 1"_s));
+        erog.chiudi();
+        prima = vivi();
+    }
+
+    // Employer 1's archives by their rows, named as their members.
+    QMap<QString, QString> vivi() const
+    {
+        QMap<QString, QString> out;
+        for (const short n : {4, 5, 7, 9})
+            out.insert(u"001ARC%1.zdt"_s.arg(n, 2, 10, QChar(u'0')), impronta(PercorsoArchivio(1, n)));
+        return out;
+    }
+    // The members of the set of archives 04 to 09, as they were made.
+    QMap<QString, QString> archiviInsieme() const
+    {
+        QMap<QString, QString> out = insieme;
+        out.remove(u"001ARC01.zdt"_s);
+        return out;
+    }
+
+    QString cartella;
+    QMap<QString, QString> insieme, prima;
+};
+
+QString domanda(const QString& azione)
+{
+    return azione == u"importazione"_s
+               ? u"Si desidera veramente importare l'archivio presenze degli eroganti 001?\nI dati attuali saranno "
+                 u"sostituiti."_s
+               : u"Si desidera veramente ripristinare gli archivi degli eroganti 001?\nI dati attuali saranno "
+                 u"sostituiti."_s;
+}
+
+// A run's words: done, or refused because the other run writes the folder.
+QStringList parole(const QString& azione, const QString& cartella, bool rifiutata)
+{
+    if (azione == u"copia"_s)
+        return rifiutata ? QStringList{u"La cartella %1 è in uso da un'altra copia degli archivi: copia dell'erogante "
+                                       u"001 non eseguita. Riprovare al termine dell'altra copia."_s.arg(cartella),
+                                       u"Errori durante la copia o copia non eseguita!\nEroganti non elaborati: 001"_s}
+                         : QStringList{Eseguite};
+    if (!rifiutata)
+        return {domanda(azione), Eseguite};
+    return {domanda(azione),
+            u"La cartella %1 è in uso da un'altra copia degli archivi: %2. Riprovare al termine dell'altra copia."_s.arg(
+                cartella, azione == u"importazione"_s ? u"importazione dell'erogante 001 non eseguita"_s
+                                                      : u"ripristino dell'erogante 001 non eseguito"_s),
+            u"Errori durante il ripristino o ripristino non eseguito!\nEroganti non elaborati: 001"_s};
+}
+
+struct CasoLettura {
+    const char* nome;
+    const char* primo;     // held at its point
+    int eroganteTenuto;    // the employer it works on (employer 1's restore or import runs beside it)
+    const char* punto;
+    const char* secondo;   // run whole meanwhile, from the other workstation
+    bool secondoAttende;   // waits the busy wait and is refused
+};
+
+void PrintTo(const CasoLettura& c, std::ostream* os) { *os << c.nome; }
+
+class LetturaAccanto : public LetturaDiUnInsieme, public ::testing::WithParamInterface<CasoLettura> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, LetturaAccanto,
+    ::testing::Values(
+        CasoLettura{"aBackupBesideARestoreHeldBetweenMembers", "ripristinoArchivi", 1, "CopiaFiles:membro:2", "copia",
+                    true},
+        // Another employer's backup into the folder: employer 1 is not held by it, the folder is.
+        CasoLettura{"aRestoreBesideABackupWritingTheFolder", "copia", 2, "PreparaCopia:copia:1", "ripristinoArchivi",
+                    true},
+        CasoLettura{"anImportBesideABackupWritingTheFolder", "copia", 2, "PreparaCopia:copia:1", "importazione", true},
+        CasoLettura{"twoRestoresOfOneSet", "ripristinoArchivi", 1, "CopiaFiles:membro:2", "ripristinoArchivi",
+                    false}),
+    [](const ::testing::TestParamInfo<CasoLettura>& i) { return std::string(i.param.nome); });
+
+TEST_P(LetturaAccanto, TheEmployerComesBackAllFromOneSetOrStaysAsItWas)
+{
+    const CasoLettura& c = GetParam();
+    const QString primo = QString::fromLatin1(c.primo), secondo = QString::fromLatin1(c.secondo);
+    QProcess a;
+    Figlio tenuto{primo, c.eroganteTenuto, cartella};
+    tenuto.tieni = QString::fromLatin1(c.punto);
+    avvia(a, tenuto, u"a"_s);
+    ASSERT_TRUE(AttendiSegnale(percorso(u"a-fermo"_s))) << a.readAll().toStdString();
+    QElapsedTimer tempo;
+    tempo.start();
+    const QStringList dettoB = esegui({secondo, 1, cartella, true}, u"b"_s);
+    if (c.secondoAttende) {
+        EXPECT_GE(tempo.elapsed(), 4500);
+    }
+    EXPECT_EQ(righe(dettoB), righe(parole(secondo, cartella, c.secondoAttende)));
+    const bool ripristinoB = secondo != u"copia"_s && !c.secondoAttende;
+    if (ripristinoB) {
+        EXPECT_EQ(diversi(vivi(), archiviInsieme()), "");
+    } else if (secondo != u"copia"_s) {
+        EXPECT_EQ(diversi(vivi(), prima), "");
+    }
+    Segnala(percorso(u"a-riprendi"_s));
+    ASSERT_TRUE(attendi(a));
+    EXPECT_EQ(righe(detto(u"a"_s).mid(1)), righe(parole(primo, cartella, false)));
+    if (primo == u"copia"_s) {
+        // The reading refused left the employer as it was, and its set in the folder too.
+        EXPECT_EQ(diversi(vivi(), prima), "");
+        EXPECT_EQ(diversi(righeInsieme(cartella, 1, u"dopo"_s), insieme), "");
+        EXPECT_EQ(righeInsieme(cartella, 2, u"due"_s).size(), 5);
+    } else {
+        EXPECT_EQ(diversi(vivi(), archiviInsieme()), "");
+        EXPECT_EQ(diversi(righeInsieme(cartella, 1, u"dopo"_s), insieme), "");
+    }
+    EXPECT_FALSE(QFile::exists(SegnoCartellaCopia(cartella)));
+    nienteDiLavoro();
+}
+
+// A set folder where no mark can be made (read-only here for the restoring program: a bind mount in a mount namespace
+// of its own) is read unmarked: the restore is done when nothing changed, and refused with nothing replaced when a
+// backup from another workstation replaced the set while it was read.
+TEST_F(LetturaDiUnInsieme, ASetReadUnmarkedThatChangesWhileReadIsRefused)
+{
+    const QString unshare = QStandardPaths::findExecutable(u"unshare"_s);
+    const QStringList lanciatore{unshare, u"--mount"_s, u"--propagation"_s, u"private"_s, u"sh"_s, u"-c"_s,
+                                 u"mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" \"$1\" && shift && "
+                                 u"exec \"$@\""_s,
+                                 u"sh"_s, cartella};
+    {
+        QProcess prova;
+        prova.setProcessChannelMode(QProcess::MergedChannels);
+        prova.start(lanciatore.first(), lanciatore.mid(1) << u"sh"_s << u"-c"_s
+                                                          << u"! touch \"$0/.prova\" 2>/dev/null"_s << cartella);
+        if (unshare.isEmpty() || !prova.waitForFinished(20000) || prova.exitStatus() != QProcess::NormalExit
+            || prova.exitCode() != 0)
+            GTEST_SKIP() << "nessuna cartella di sola lettura in un mount namespace: "
+                         << prova.readAll().toStdString();
+    }
+    for (const bool cambia : {false, true}) {
+        SCOPED_TRACE(cambia ? "changed" : "unchanged");
+        QProcess a;
+        Figlio ripristino{u"ripristinoArchivi"_s, 1, cartella};
+        ripristino.tieni = u"CopiaFiles:membro:2"_s;
+        ripristino.lanciatore = lanciatore;
+        avvia(a, ripristino, u"a"_s);
+        ASSERT_TRUE(AttendiSegnale(percorso(u"a-fermo"_s))) << a.readAll().toStdString();
+        if (cambia) {
+            EXPECT_EQ(righe(esegui({u"copia"_s, 1, cartella, true}, u"b"_s)), righe({Eseguite}));
+        }
+        Segnala(percorso(u"a-riprendi"_s));
+        ASSERT_TRUE(attendi(a));
+        if (cambia) {
+            EXPECT_EQ(righe(detto(u"a"_s).mid(1)),
+                      righe({domanda(u"ripristinoArchivi"_s),
+                             u"Errore: 75 - La copia dell'erogante 001 nella cartella %1 è cambiata mentre veniva "
+                             u"letta: ripristino dell'erogante 001 non eseguito. Ripetere l'operazione al termine "
+                             u"dell'altra copia.\nCopia files\nErogante 001: archivi come prima."_s.arg(cartella),
+                             u"Errori durante il ripristino o ripristino non eseguito!\nEroganti non elaborati: 001"_s}))
+                << a.readAll().toStdString();
+            EXPECT_EQ(diversi(vivi(), prima), "");
+        } else {
+            EXPECT_EQ(righe(detto(u"a"_s).mid(1)), righe(parole(u"ripristinoArchivi"_s, cartella, false)))
+                << a.readAll().toStdString();
+            EXPECT_EQ(diversi(vivi(), archiviInsieme()), "");
+            // The employer moves on again, and its set is made of it by the backup.
+            for (const short n : {4, 9}) {
+                Connessione cn = ApriConnessione(PercorsoArchivio(1, n));
+                ASSERT_TRUE(cn.esegui(u"CREATE TABLE Dopo (x)"_s));
+                cn.chiudi();
+            }
+            prima = vivi();
+        }
+        QFile::remove(percorso(u"a-fermo"_s));
+        QFile::remove(percorso(u"a-riprendi"_s));
     }
     nienteDiLavoro();
 }

@@ -376,7 +376,9 @@ TEST_F(CopieRiservaTest, RestoreCopiesWhatItFindsAndFailsOnAMissingMember)
     EXPECT_EQ(fotografia(zip),
               (QMap<QString, QByteArray>{
                   {u"001ARC04.zdt"_s, "quattro"}, {u"001ARC05.zdt"_s, "cinque"}, {u"002ARC04.zdt"_s, "altro"}}));
-    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty());
+    // The missing member is named, once the copy is over.
+    EXPECT_EQ(Fake::messaggi().testi(), QStringList{u"Errore: 53 - Il file 001ARC07.zdt manca nella copia.\nCopia "
+                                                    u"files\nErogante 001: archivi come prima."_s});
 }
 
 TEST_F(CopieRiservaTest, TheInailRecoveryNamesTheMissingSource)
