@@ -355,6 +355,9 @@ Esito CreaNuovoAnno(ContestoOperazione& contesto)
     auto& messaggi = Servizi::messaggi();
     const QString titolo = AssettoPerTipo(NuovoAnno)->titolo;
 
+    // A data folder whose employers database cannot be read gives no new folder: why, before anything is asked.
+    if (AvvisaArchivioErogantiNonLeggibile(QDir(stato.CartellaOrigine).filePath(u"ArchErog.mdb"_s)))
+        return {};
     if (!messaggi.domandaSiNo(u"Si desidera veramente eseguire la creazione della nuova cartella?\nI file esistenti "
                               "nella cartella, ove questa sia esistente, \nverranno sovrascritti."_s))
         return {};
@@ -405,6 +408,8 @@ Esito CreaCartellaMese(ContestoOperazione& contesto)
         messaggi.avviso(u"Specificare la mensilità!"_s);
         return {};
     }
+    if (AvvisaArchivioErogantiNonLeggibile(QDir(stato.CartellaOrigine).filePath(u"ArchErog.mdb"_s)))
+        return {};
     if (!messaggi.domandaSiNo(u"Si desidera veramente eseguire la creazione della nuova cartella?"_s))
         return {};
 

@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -347,10 +348,16 @@ void KovFrmDuplica::Init(int Tipo, bool mensile)
     }
 
     if (const Esito e = IOSel->Init(1, cnErog, DirDati, 0, u".mdb"_s, false, QVariant(true)); !e) {
-        MostraErrore(0, e.errore());
-        // Shown all the same: a loaded window out of sight would keep the employer selector locked.
-        mostra();
-        return;
+        // An employers database that cannot be read is said by its cause, once.
+        if (!AvvisaArchivioErogantiNonLeggibile(QDir(DirDati).filePath(u"ArchErog.mdb"_s)))
+            MostraErrore(0, e.errore());
+        // The new year's folder lists no employers: it is arranged all the same, and its button says why nothing
+        // can be made while the database cannot be read. Any other operation is shown as it is, since a loaded
+        // window out of sight would keep the employer selector locked.
+        if (Tipo != NuovoAnno) {
+            mostra();
+            return;
+        }
     }
     stato_.TipoOperazione = Tipo;
     stato_.NumUtente = NumUtente;

@@ -176,8 +176,10 @@ Risultato<Recordset> MotoreSelezione::leggiEroganti(const Connessione& cn) const
 {
     const QString sql = ordineErog_ == Alfabetico ? u"SELECT debr, codice, Euro FROM AnaErogRags"_s
                                                   : u"SELECT debr, codice, Euro FROM AnaErogCod"_s;
-    if (!cn.aperta())
-        return Esito::errore(u"Connessione all'archivio degli eroganti non aperta"_s);
+    // A connection whose opening found the database held opens now, or says it is held still.
+    if (const Esito pronta = cn.pronta(); !pronta)
+        return ArchivioOccupato(pronta.errore()) ? pronta
+                                                 : Esito::errore(u"Connessione all'archivio degli eroganti non aperta"_s);
     return QuoridMod::GetADOrs(sql, cn);
 }
 

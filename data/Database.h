@@ -205,11 +205,15 @@ extern QString PathARC04, PathARC05, PathARC06, PathARC07, PathARC08, PathARC09,
 void ApriConnessioniGEN(short modo);
 // -1 on a damaged ArchErog.mdb repairs it first; one that cannot be repaired is kept as it is and left unopened,
 // with one message, which ArchivioErogantiGuasto() then gives (empty while the file is usable or closed). One the
-// system cannot read (an I/O error) is neither repaired nor opened, and said as an error of reading
-// (ArchivioErogantiIlleggibile() true).
+// system cannot read (an I/O error), and one that opens with no employers to read (emptied, or without its
+// employers' table), is neither repaired nor opened, and said so (ArchivioErogantiInutilizzabile() true).
 void ApriConnessioneErog(short modo);
 QString ArchivioErogantiGuasto();
-bool ArchivioErogantiIlleggibile();
+bool ArchivioErogantiInutilizzabile();
+// Whether the employers database at `percorso` cannot be read now: then the clerk is told why in one box (held by
+// another program in TestoArchivioOccupato's words, missing, unreadable, empty, without its employers' table,
+// damaged) and the answer is true. False, with nothing said, when its employers can be read.
+bool AvvisaArchivioErogantiNonLeggibile(const QString& percorso);
 // -1 opens the archives of employer CodErogConnesso, holding its mark (SegnoErogante) shared while they are open;
 // the mark is had, within the busy timeout, before the one of the employer open until then is let go. When another
 // clerk's operation holds it (a restore, a deletion) nothing changes: the employer open before, if any, stays open

@@ -80,13 +80,12 @@ bool CopiaSicura(const QString& sorgente, const QString& destinazione, QString* 
     return true;
 }
 
-namespace {
-
-// SQLite's I/O errors, also as extended codes, say nothing of the file's content.
-bool erroreDiLettura(const Errore& errore)
+bool ErroreDiLettura(const Errore& errore)
 {
     return (errore.numero & 0xFF) == SQLITE_IOERR || errore.descrizione.contains(u"disk I/O error"_s);
 }
+
+namespace {
 
 std::atomic<int> primoModoPosa{0};
 
@@ -230,14 +229,14 @@ StatoDatabase VerificaDatabase(const QString& percorso, QString* causa)
         return StatoDatabase::Illeggibile;
     };
     if (!cn.aperta()) {
-        if (erroreDiLettura(err))
+        if (ErroreDiLettura(err))
             return illeggibile(err);
         return err.descrizione.contains(u"locked"_s) ? StatoDatabase::Occupato : StatoDatabase::Danneggiato;
     }
     bool ok = false;
     auto rs = GetADOrs(u"PRAGMA integrity_check"_s, cn, &ok);
     if (!ok) {
-        if (erroreDiLettura(rs.esito().errore()))
+        if (ErroreDiLettura(rs.esito().errore()))
             return illeggibile(rs.esito().errore());
         const QString testo = rs.descrizione();
         return testo.contains(u"locked"_s) || testo.contains(u"busy"_s) ? StatoDatabase::Occupato

@@ -35,6 +35,8 @@ bool ScriviCartellaSuDisco(const QString& cartella);
 // the system could not read (an I/O error of the disk or the share: Illeggibile, its reason in `causa`).
 enum class StatoDatabase { Sano, Danneggiato, Occupato, Illeggibile };
 StatoDatabase VerificaDatabase(const QString& percorso, QString* causa = nullptr);
+// An I/O error of the disk or the share (also as an extended code): it says nothing of the file's content.
+bool ErroreDiLettura(const Errore& errore);
 
 // VACUUM INTO a new file, then checks the copy. The source is only read; a copy that is not sound is removed.
 Esito CompattaIn(const QString& sorgente, const QString& destinazione);

@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -68,10 +69,54 @@ QString& archivioErogantiGuasto()
     return *testo;
 }
 
-bool& archivioErogantiIlleggibile()
+// Left unopened for a cause found without a repair: unreadable, empty, without its employers' table.
+bool& archivioErogantiInutilizzabile()
 {
-    static bool illeggibile = false;
-    return illeggibile;
+    static bool inutilizzabile = false;
+    return inutilizzabile;
+}
+
+// What the clerk can do about an employers database that no repair can mend.
+QString perContinuare()
+{
+    return u"\n\nPer continuare:\n- rimettere al suo posto il file da una copia della cartella dati fatta fuori dal "
+           "programma (le copie di backup del programma non contengono questo file);\n- oppure scegliere un'altra "
+           "cartella dati in File > Opzioni."_s;
+}
+
+QString testoErogantiMancante(const QString& archivio)
+{
+    return u"Il file %1 non esiste o non è disponibile: nessun erogante può essere aperto.\n\nScegliere la cartella "
+           "dei dati in File > Opzioni, oppure verificare la corretta connessione alla rete."_s.arg(archivio);
+}
+
+QString testoErogantiIlleggibile(const QString& archivio, const QString& causa)
+{
+    return u"Impossibile leggere l'archivio degli eroganti %1 (%2): il file non è stato modificato.\n\nVerificare "
+           "la connessione alla cartella condivisa o il disco che la contiene, poi avviare di nuovo il "
+           "programma."_s.arg(archivio, causa);
+}
+
+// Why an employers database that opens has no employers to read (emptied, or without its employers' table): its
+// words, empty when it has them; the error when it could not be asked.
+Risultato<QString> senzaEroganti(const Connessione& cn)
+{
+    bool ok = false;
+    const auto pagine = GetADOrs(u"PRAGMA page_count"_s, cn, &ok);
+    if (!ok)
+        return pagine.esito();
+    if (pagine->valore(0, 0).toLongLong() == 0)
+        return u"L'archivio degli eroganti %1 è vuoto: nessun erogante può essere aperto."_s.arg(cn.percorso())
+               + perContinuare();
+    const auto tabella =
+        GetADOrs(u"SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'AnaErog' COLLATE NOCASE"_s, cn, &ok);
+    if (!ok)
+        return tabella.esito();
+    if (tabella->vuoto())
+        return u"L'archivio degli eroganti %1 è danneggiato: non contiene la tabella degli eroganti, e nessun "
+               "erogante può essere aperto."_s.arg(cn.percorso())
+               + perContinuare();
+    return QString();
 }
 
 // A repair refused for lack of room, with its figures in MB: the need rounded up and the room free rounded down,
@@ -116,7 +161,7 @@ void ApriConnessioneErog(short modo)
         cnErog.chiudi();
         cnErog = Connessione();
         archivioErogantiGuasto().clear();
-        archivioErogantiIlleggibile() = false;
+        archivioErogantiInutilizzabile() = false;
         return;
     }
     if (modo != -1)
@@ -124,14 +169,12 @@ void ApriConnessioneErog(short modo)
     PathArchErog = nellaCartella(DirDati, u"ArchErog.mdb"_s);
     PathTab = nelProgramma(u"TirvoTab.mdb"_s);
     archivioErogantiGuasto().clear();
-    archivioErogantiIlleggibile() = false;
+    archivioErogantiInutilizzabile() = false;
 
     if (!Esiste(PathArchErog)) {
         // The check of the data folder has named the folder and the file; a command that needs an employer says it
         // again, never as a raw error of the connection.
-        archivioErogantiGuasto() =
-            u"Il file %1 non esiste o non è disponibile: nessun erogante può essere aperto.\n\nScegliere la cartella "
-            "dei dati in File > Opzioni, oppure verificare la corretta connessione alla rete."_s.arg(PathArchErog);
+        archivioErogantiGuasto() = testoErogantiMancante(PathArchErog);
         return;
     }
     // Repair only a file that is really damaged; a busy one is left alone, and so is one the system could not read:
@@ -139,11 +182,8 @@ void ApriConnessioneErog(short modo)
     QString causa;
     const StatoDatabase stato = VerificaDatabase(PathArchErog, &causa);
     if (stato == StatoDatabase::Illeggibile) {
-        archivioErogantiGuasto() =
-            u"Impossibile leggere l'archivio degli eroganti %1 (%2): il file non è stato modificato.\n\nVerificare "
-            "la connessione alla cartella condivisa o il disco che la contiene, poi avviare di nuovo il "
-            "programma."_s.arg(PathArchErog, causa);
-        archivioErogantiIlleggibile() = true;
+        archivioErogantiGuasto() = testoErogantiIlleggibile(PathArchErog, causa);
+        archivioErogantiInutilizzabile() = true;
         Servizi::messaggi().errore(archivioErogantiGuasto());
         return;
     }
@@ -170,19 +210,63 @@ void ApriConnessioneErog(short modo)
                 : e.errore().numero == SQLITE_FULL
                     ? testoSpazioRiparazione(PathArchErog, spazio)
                     : u"L'archivio degli eroganti %1 è danneggiato e non è stato possibile ripararlo: il file è stato "
-                      "lasciato com'è.\n\nPer continuare:\n- rimettere al suo posto il file da una copia della "
-                      "cartella dati fatta fuori dal programma (le copie di backup del programma non contengono "
-                      "questo file);\n- oppure scegliere un'altra cartella dati in File > Opzioni."_s.arg(PathArchErog);
+                      "lasciato com'è."_s.arg(PathArchErog)
+                          + perContinuare();
             Servizi::messaggi().errore(archivioErogantiGuasto());
             return;
         }
     }
     cnErog = GetADOcn(PathArchErog, PasswordDatabase());
+    // One that opens with no employers to read (emptied, or without its employers' table) has nothing a repair
+    // could mend: left unopened as one that cannot be repaired, so that nothing runs its statements on it.
+    if (cnErog.aperta())
+        if (const auto senza = senzaEroganti(cnErog); senza && !senza->isEmpty()) {
+            cnErog.chiudi();
+            cnErog = Connessione();
+            archivioErogantiGuasto() = *senza;
+            archivioErogantiInutilizzabile() = true;
+            Servizi::messaggi().errore(*senza);
+        }
 }
 
 QString ArchivioErogantiGuasto() { return archivioErogantiGuasto(); }
 
-bool ArchivioErogantiIlleggibile() { return archivioErogantiIlleggibile(); }
+bool ArchivioErogantiInutilizzabile() { return archivioErogantiInutilizzabile(); }
+
+bool AvvisaArchivioErogantiNonLeggibile(const QString& percorso)
+{
+    const auto errore = [](const QString& testo) {
+        Servizi::messaggi().errore(testo);
+        return true;
+    };
+    if (!Esiste(percorso))
+        return errore(testoErogantiMancante(percorso));
+    Errore err;
+    Connessione cn = ApriConnessione(percorso, &err);
+    std::optional<Errore> fallito;
+    if (!cn.aperta()) {
+        fallito = err;
+    } else if (const auto senza = senzaEroganti(cn); !senza) {
+        fallito = senza.esito().errore();
+    } else if (!senza->isEmpty()) {
+        cn.chiudi();
+        return errore(*senza);
+    } else if (const auto rs = GetADOrs(u"SELECT COUNT(*) FROM AnaErog"_s, cn); !rs) {
+        fallito = rs.esito().errore();
+    }
+    cn.chiudi();
+    if (!fallito)
+        return false;
+    if (ArchivioOccupato(*fallito)) {
+        Servizi::messaggi().avviso(TestoArchivioOccupato(percorso));
+        return true;
+    }
+    if (ErroreDiLettura(*fallito))
+        return errore(testoErogantiIlleggibile(percorso, fallito->descrizione));
+    return errore(
+        u"L'archivio degli eroganti %1 è danneggiato (%2): il file non è stato modificato.\n\nChiudere il "
+        "programma e avviarlo di nuovo: all'avvio l'archivio sarà riparato."_s.arg(percorso, fallito->descrizione));
+}
 
 QString PercorsoArchivio(int codErog, int numero)
 {
@@ -208,15 +292,33 @@ short& codiceAperto()
     return codice;
 }
 
+// The employer whose archives were open here until the last close, and in which data folder.
+struct Chiuso {
+    short codice = 0;
+    QString cartella;
+};
+
+Chiuso& ultimoChiuso()
+{
+    static auto* chiuso = new Chiuso;
+    return *chiuso;
+}
+
 // Whether the employers database still lists the employer: ErroreEroganteAssente when it does not, another error
 // when it could not be read. Without the employers database open there is no list to hold it to.
-Esito EroganteElencato(short codErog)
+Esito EroganteElencato(short codErog, bool riapertura)
 {
     if (!cnErog.aperta())
         return {};
     bool ok = false;
     const auto rs = GetADOrs(u"SELECT Codice FROM AnaErog WHERE Codice = ?"_s, cnErog, &ok, {codErog});
     const QString nnn = QString::number(codErog).rightJustified(3, u'0');
+    // Held by another program past the wait: the busy words said of it everywhere (the restore's, where another
+    // computer's restore holds it).
+    // The employer open here until just now (an operation or the archive check closed its archives and kept it held)
+    // opens again all the same: its row is read again at the next pick.
+    if (!ok && ArchivioOccupato(rs.esito().errore()))
+        return riapertura ? Esito() : Esito::errore(TestoArchivioOccupato(cnErog.percorso()), ErroreEroganteImpegnato);
     if (!ok)
         return Esito::errore(u"L'erogante %1 non può essere aperto ora: impossibile leggere l'archivio degli eroganti "
                              "(%2)."_s.arg(nnn, rs.esito().descrizione()),
@@ -236,6 +338,8 @@ Esito ApriConnessioniERO(short modo)
         cnARC04.chiudi();
         cnARC04 = Connessione();
         presenzaErogante().reset();
+        if (codiceAperto() > 0)
+            ultimoChiuso() = {codiceAperto(), DirDati};
         codiceAperto() = 0;
         return {};
     }
@@ -258,7 +362,8 @@ Esito ApriConnessioniERO(short modo)
     }
     // Read under the hold, so that a deletion that another clerk ends now is seen: an employer no longer listed
     // is not opened, and the mark file its take made goes.
-    if (const Esito e = EroganteElencato(CodErogConnesso); !e) {
+    const bool riapertura = ultimoChiuso().codice == CodErogConnesso && ultimoChiuso().cartella == DirDati;
+    if (const Esito e = EroganteElencato(CodErogConnesso, riapertura); !e) {
         segno.reset();
         if (!segnoPresente && e.errore().numero == ErroreEroganteAssente) {
             PresaErogante vuoto(CodErogConnesso, PresaErogante::Modo::Esclusiva, PresaErogante::Attesa::Subito);
@@ -279,6 +384,7 @@ Esito ApriConnessioniERO(short modo)
     cnARC04 = Connessione();
     presenzaErogante() = std::move(segno);
     codiceAperto() = CodErogConnesso;
+    ultimoChiuso() = {};
     cnARC04 = GetADOcn(PathARC04, PasswordDatabase());
     return {};
 }

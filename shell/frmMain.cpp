@@ -327,7 +327,7 @@ bool frmMain::giaDettoAllAvvio(const Servizi::Messaggio& messaggio) const
         if (messaggio.testo == TestoArchivioOccupato(archivio))
             return true;
         if (QFileInfo(archivio).fileName().compare(u"ArchErog.mdb"_s, Qt::CaseInsensitive) == 0
-            && ArchivioErogantiIlleggibile() && messaggio.testo == ArchivioErogantiGuasto())
+            && ArchivioErogantiInutilizzabile() && messaggio.testo == ArchivioErogantiGuasto())
             return true;
     }
     return false;

@@ -6,6 +6,7 @@
 #include "ProvaRipristino.h"
 #include "backup/AzzeramentoAnno.h"
 #include "backup/CartelleAnno.h"
+#include "backup/KovFrmDuplica.h"
 #include "controls/IOSelErog.h"
 #include "controls/IOSelezione.h"
 #include "data/AttesaArchivi.h"
@@ -32,6 +33,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -1487,14 +1489,16 @@ TEST_P(SigilloIlleggibile, IsNoAnswerAndALaterStartConcludesTheRestore)
 }
 
 // The same restore killed after its merge, its employers database then cut short (the page of the seals' table
-// incomplete) or emptied: a database that opens but is damaged tells nothing about the seal, not even that there is
-// none. The start neither completes nor undoes the restore, leaves every file as it is and says why, before it opens
-// the employers database (and tries to repair it); saves into the employer stay refused in the same words.
+// incomplete), emptied or without its employers' table: a database that opens but is damaged tells nothing about the
+// seal, not even that there is none. The start neither completes nor undoes the restore, leaves every file as it is
+// and says why, before it opens the employers database (and tries to repair it); saves into the employer stay refused
+// in the same words. What the program's start says of that database afterwards is a new fact only where its repair
+// failed: one with no employers to read is not said again, nor followed by an error of the database.
 struct CasoGuasto {
     const char* nome;
-    bool svuotato;
+    enum Guasto { Tagliato, Svuotato, SenzaTabella } guasto;
     const char* perche;
-    const char* poi;   // what the program's start says next
+    const char* poi;   // what the program's start says next, if anything
 };
 
 class ArchErogGuasto : public ConProgramma, public ::testing::WithParamInterface<CasoGuasto> {};
@@ -1502,13 +1506,15 @@ class ArchErogGuasto : public ConProgramma, public ::testing::WithParamInterface
 INSTANTIATE_TEST_SUITE_P(
     Casi, ArchErogGuasto,
     ::testing::Values(
-        CasoGuasto{"cutShort", false, "l'archivio eroganti (ArchErog.mdb) è danneggiato",
+        CasoGuasto{"cutShort", CasoGuasto::Tagliato, "l'archivio eroganti (ArchErog.mdb) è danneggiato",
                    "L'archivio degli eroganti %1 è danneggiato e non è stato possibile ripararlo: il file è stato "
                    "lasciato com'è.\n\nPer continuare:\n- rimettere al suo posto il file da una copia della cartella "
                    "dati fatta fuori dal programma (le copie di backup del programma non contengono questo file);\n- "
                    "oppure scegliere un'altra cartella dati in File > Opzioni."},
-        CasoGuasto{"emptied", true, "l'archivio eroganti (ArchErog.mdb) è vuoto",
-                   "Errore: 1 - no such table: AnaErog\nCaricamento eroganti"}),
+        CasoGuasto{"emptied", CasoGuasto::Svuotato, "l'archivio eroganti (ArchErog.mdb) è vuoto", nullptr},
+        CasoGuasto{"withoutTheEmployersTable", CasoGuasto::SenzaTabella,
+                   "l'archivio eroganti (ArchErog.mdb) è danneggiato: non contiene la tabella degli eroganti",
+                   nullptr}),
     [](const ::testing::TestParamInfo<CasoGuasto>& i) { return std::string(i.param.nome); });
 
 TEST_P(ArchErogGuasto, IsNoAnswerAndTheRestoreIsNeitherCompletedNorUndone)
@@ -1522,18 +1528,27 @@ TEST_P(ArchErogGuasto, IsNoAnswerAndTheRestoreIsNeitherCompletedNorUndone)
     const QString erog = dati(u"ArchErog.mdb"_s);
     ASSERT_EQ(SegnaleRipristino::LeggiSigillo(dirDati(), 1, true).valore(),
               SegnaleRipristino::Leggi(dirDati(), 1).sigillo);
-    qint64 taglio = 0;
-    if (!c.svuotato) {
+    switch (c.guasto) {
+    case CasoGuasto::Tagliato: {
         // Cut in the middle of the seals' table's page.
         Connessione cn = ApriConnessione(erog);
         const auto radice = GetADOrs(u"SELECT rootpage FROM sqlite_master WHERE name = 'SigilliRipristino'"_s, cn);
         const auto pagina = GetADOrs(u"PRAGMA page_size"_s, cn);
         ASSERT_TRUE(radice && pagina && radice->conteggio() == 1);
         const qint64 dimensione = pagina->valore(0, 0).toLongLong();
-        taglio = (radice->valore(0, 0).toLongLong() - 1) * dimensione + dimensione / 2;
+        const qint64 taglio = (radice->valore(0, 0).toLongLong() - 1) * dimensione + dimensione / 2;
         cn.chiudi();
+        ASSERT_TRUE(QFile::resize(erog, taglio));
+        break;
     }
-    ASSERT_TRUE(QFile::resize(erog, taglio));
+    case CasoGuasto::Svuotato: ASSERT_TRUE(QFile::resize(erog, 0)); break;
+    case CasoGuasto::SenzaTabella: {
+        Connessione cn = ApriConnessione(erog);
+        ASSERT_TRUE(cn.esegui(u"DROP TABLE AnaErog"_s));
+        cn.chiudi();
+        break;
+    }
+    }
     const QMap<QString, QByteArray> lasciati = fileDaTenere(dirDati());
     const QString perche = QString::fromUtf8(c.perche);
     EXPECT_EQ(righe(avvio()), righe(QStringList{testoNonConcluso(perche)}));
@@ -1543,16 +1558,18 @@ TEST_P(ArchErogGuasto, IsNoAnswerAndTheRestoreIsNeitherCompletedNorUndone)
                     u"prossimo avvio del programma (ora %1). Dati non registrati (001ARC04.mdb)."_s.arg(perche)));
     EXPECT_EQ(diversi(fileDaTenere(dirDati()), lasciati), "");
 
-    // The program's own start says the same, then opens the employers database: the file cut short is left as it is
-    // (its repair keeps the file as it was in ArchErog.mdx, and fails), the empty one has no employers to show.
+    // The program's start says the same, then opens the employers database: the file cut short is left as it is
+    // (its repair keeps the file as it was in ArchErog.mdx, and fails), one without employers is left unopened.
     // The restore stays as the kill left it, for a start that finds the database put back.
     Fake::messaggi().mostrati.clear();
     ASSERT_TRUE(Servizi::impostazioni().scrivi(u"TIRVO"_s, u"Settings"_s, u"DisabilitaControlloIndici"_s, u"1"_s));
     principale = AvviaFinestraPrincipale(AnalizzaRigaComando({u"varnel"_s}));
     QApplication::processEvents();
-    EXPECT_EQ(righe(Fake::messaggi().testi()),
-              righe(QStringList{testoNonConcluso(perche), QString::fromUtf8(c.poi).replace(u"%1"_s, erog)}));
-    EXPECT_EQ(diversi(fileDaTenere(dirDati()), lasciati), c.svuotato ? "" : "ArchErog.mdx");
+    QStringList attesi{testoNonConcluso(perche)};
+    if (c.poi)
+        attesi << QString::fromUtf8(c.poi).replace(u"%1"_s, erog);
+    EXPECT_EQ(righe(Fake::messaggi().testi()), righe(attesi));
+    EXPECT_EQ(diversi(fileDaTenere(dirDati()), lasciati), c.guasto == CasoGuasto::Tagliato ? "ArchErog.mdx" : "");
 }
 
 // What a restore lock file says, as its holder (whose file another text has replaced) and as a start read it: an
@@ -1972,6 +1989,129 @@ TEST_P(UnaCausa, IsSaidInOneBoxInWordsTheClerkCanActOn)
                         u"occupato l'archivio degli eroganti (ArchErog.mdb): chiudere il programma sul computer %1 o "
                         u"riavviare quel computer, poi avviare di nuovo il programma."_s.arg(AltroPc.nome)));
     }
+}
+
+// The employers database held past the usual wait, plainly by another program's transaction or by another computer's
+// restore frozen in its merge's commit. The new year's folder in the archive operations window says why nothing can
+// be made, in the busy words naming the database (the restore's, with its computer, while that restore holds it):
+// once as the window opens, where no error of the employer list comes before them, and again at "&Crea", which asks
+// nothing and makes nothing.
+struct CasoErogantiTenuti {
+    const char* nome;
+    bool ripristino;   // held by a restore frozen in its merge; else by a program's exclusive transaction
+    const char* parole;
+};
+
+class ErogantiTenuti : public ConProgramma, public ::testing::WithParamInterface<CasoErogantiTenuti> {
+protected:
+    void TearDown() override
+    {
+        if (altro_.state() != QProcess::NotRunning) {
+            ::kill(static_cast<pid_t>(altro_.processId()), SIGCONT);
+            Segnala(percorso(u"riprendi"_s));
+            attendiFine(altro_);
+        }
+        ConProgramma::TearDown();
+    }
+    // Another program of another computer holds the employers database in a transaction of its own until the end.
+    void tieniErog()
+    {
+        const QString fermo = percorso(u"fermo"_s);
+        avviaSuComputer(altro_, AltroPc, u"FiglioUfficio.DISABLED_TieneArchivio"_s,
+                        variabili(percorso(u"esito"_s), {{u"VARNEL_PROVA_ARCHIVIO"_s, dati(u"ArchErog.mdb"_s)},
+                                                         {u"VARNEL_PROVA_INIZIO"_s, u"BEGIN EXCLUSIVE"_s},
+                                                         {u"VARNEL_PROVA_FERMO"_s, fermo},
+                                                         {u"VARNEL_PROVA_RIPRENDI"_s, percorso(u"riprendi"_s)}}),
+                        radice());
+        ASSERT_TRUE(AttendiSegnale(fermo)) << altro_.readAll().toStdString();
+    }
+    QProcess altro_;
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, ErogantiTenuti,
+    ::testing::Values(CasoErogantiTenuti{"byAnotherProgram", false,
+                                         "Archivio in uso da un altro utente: riprovare tra qualche istante.\n"
+                                         "ArchErog.mdb"},
+                      CasoErogantiTenuti{"byARestoreFrozenInItsMerge", true,
+                                         "Ripristino dell'erogante 001 in corso sul computer altro-pc: l'archivio "
+                                         "ArchErog.mdb è in uso fino al termine del ripristino."}),
+    [](const ::testing::TestParamInfo<CasoErogantiTenuti>& i) { return std::string(i.param.nome); });
+
+TEST_P(ErogantiTenuti, TheNewYearsFolderSaysWhyNothingCanBeMade)
+{
+    const CasoErogantiTenuti& c = GetParam();
+    ASSERT_TRUE(Servizi::impostazioni().scrivi(u"TIRVO"_s, u"Settings"_s, u"DisabilitaControlloIndici"_s, u"1"_s));
+    if (c.ripristino) {
+        // The program starts beside the frozen restore (what its start says is another test's).
+        faiInsieme();
+        ApriConnessioneErog(0);
+        const QString fermo = percorso(u"fermo"_s);
+        avviaSuComputer(altro_, AltroPc, u"FiglioUfficio.DISABLED_Ripristina"_s,
+                        variabili(percorso(u"esito"_s), {{u"VARNEL_PROVA_SOSPENDI"_s, u"Ripristino:confermaUnione:1"_s},
+                                                         {u"VARNEL_PROVA_FERMO"_s, fermo}}),
+                        radice());
+        ASSERT_TRUE(AttendiSegnale(fermo)) << altro_.readAll().toStdString();
+        // As a new process: no employer open before the start, which opens none beside the held database.
+        CodErogConnesso = 0;
+        principale = AvviaFinestraPrincipale(AnalizzaRigaComando({u"varnel"_s}));
+    } else {
+        // The program starts on employer 1, then the other program takes the database.
+        ApriConnessioneErog(0);
+        principale = AvviaFinestraPrincipale(AnalizzaRigaComando({u"varnel"_s}));
+        ASSERT_EQ(EroganteAperto(), 1);
+        tieniErog();
+    }
+    QApplication::processEvents();
+    const QString dati = DirDati;
+    const QString parole = QString::fromUtf8(c.parole);
+
+    Fake::messaggi().mostrati.clear();
+    KovFrmDuplica* f = KovFrmDuplica::finestra();
+    f->Init(NuovoAnno);
+    QApplication::processEvents();
+    EXPECT_EQ(righe(Fake::messaggi().testi()), righe(QStringList{parole}));
+    auto* crea = trova<QPushButton>(f, u"cmdPulsanti(5)"_s);
+    ASSERT_TRUE(crea->isVisibleTo(f));
+    ASSERT_TRUE(crea->isEnabled());
+    const QString nuova = percorso(u"2027"_s);
+    trova<QLineEdit>(f, u"txtPercorso(3)"_s)->setText(nuova);
+
+    Fake::messaggi().mostrati.clear();
+    QTest::mouseClick(crea, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(righe(Fake::messaggi().testi()), righe(QStringList{parole}));
+    EXPECT_FALSE(QFileInfo::exists(nuova));
+    EXPECT_EQ(DirDati, dati);
+}
+
+// An employer picked while another program holds the employers database past the usual wait: refused in the busy
+// words naming the database, and the program stays on the employer it has open.
+class ErogantiTenutiAllaScelta : public ErogantiTenuti {};
+
+TEST_F(ErogantiTenutiAllaScelta, APickSaysTheBusyWordsAndTheProgramStaysOnItsEmployer)
+{
+    ASSERT_TRUE(cnErog.esegui(u"INSERT INTO AnaErog (Codice, Rags, Debr, Euro) VALUES (2, 'Due', 'DUE', -1)"_s));
+    ASSERT_TRUE(CreaArchiviErogante(2));
+    ASSERT_TRUE(Servizi::impostazioni().scrivi(u"TIRVO"_s, u"Settings"_s, u"DisabilitaControlloIndici"_s, u"1"_s));
+    principale = AvviaFinestraPrincipale(AnalizzaRigaComando({u"varnel"_s, u"PAGHE002"_s}));
+    principale->activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(EroganteAperto(), 2);
+    tieniErog();
+
+    Fake::messaggi().mostrati.clear();
+    auto* codici = trova<QComboBox>(principale->SelErog(), u"Cerca(0)"_s);
+    codici->setFocus();
+    Premi(codici, Qt::Key_Home);
+    QApplication::processEvents();
+    EXPECT_EQ(
+        righe(Fake::messaggi().testi()),
+        righe(QStringList{u"Archivio in uso da un altro utente: riprovare tra qualche istante.\nArchErog.mdb"_s}));
+    EXPECT_EQ(codici->currentText(), u"002"_s);
+    EXPECT_EQ(principale->SelErog()->CodErogante(), 2);
+    EXPECT_EQ(CodErogConnesso, 2);
+    EXPECT_EQ(EroganteAperto(), 2);
 }
 
 // --- Operations that rewrite an employer's archives beside another computer -----------------------------------

@@ -445,14 +445,14 @@ TEST_F(Database_, GeneralAndEmployerConnections)
     ApriConnessioniGEN(5);   // other modes do nothing
     EXPECT_TRUE(cnSetup.aperta());
 
+    // Both listed in the employers database; employer 7 without archives of its own here.
+    creaDb(dati(u"ArchErog.mdb"_s), {u"CREATE TABLE AnaErog (Codice SMALLINT)"_s,
+                                     u"INSERT INTO AnaErog VALUES (1), (7)"_s});
     ApriConnessioneErog(-1);
     EXPECT_TRUE(cnErog.aperta());
     EXPECT_EQ(PathArchErog, dati(u"ArchErog.mdb"_s));
     EXPECT_EQ(PathTab, programma(u"TirvoTab.mdb"_s));
 
-    // Both listed in the employers database; employer 7 without archives of its own here.
-    creaDb(dati(u"ArchErog.mdb"_s), {u"CREATE TABLE AnaErog (Codice SMALLINT)"_s,
-                                     u"INSERT INTO AnaErog VALUES (1), (7)"_s});
     CodErogConnesso = 7;
     PathARC10 = u"invariato"_s;
     EXPECT_TRUE(ApriConnessioniERO(-1));

@@ -251,6 +251,62 @@ TEST_F(AvvioFinestra, ADamagedEmployersDatabaseIsReportedOnceByItsName)
     EXPECT_TRUE(trovaAzione(&principale, u"mnuF(3)"_s)->isEnabled());
 }
 
+// An employers database that opens with no employers to read, emptied or without its employers' table: nothing a
+// repair could mend. The start says so once, naming the file, and no error of the database follows it (the picker's
+// load, the archive check); every command that needs an employer repeats it. The window opens with none and the
+// file is left as it is.
+struct CasoSenzaEroganti {
+    const char* nome;
+    bool svuotato;   // else its employers' table dropped
+    const char* causa;
+};
+
+class SenzaEroganti : public AvvioFinestra, public ::testing::WithParamInterface<CasoSenzaEroganti> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, SenzaEroganti,
+    ::testing::Values(CasoSenzaEroganti{"emptied", true, "è vuoto"},
+                      CasoSenzaEroganti{"withoutTheEmployersTable", false,
+                                        "è danneggiato: non contiene la tabella degli eroganti, e"}),
+    [](const ::testing::TestParamInfo<CasoSenzaEroganti>& i) { return std::string(i.param.nome); });
+
+TEST_P(SenzaEroganti, IsSaidOnceInItsCausesWords)
+{
+    const CasoSenzaEroganti& c = GetParam();
+    const QString archErog = QDir(dirDati()).filePath(u"ArchErog.mdb"_s);
+    if (c.svuotato) {
+        ASSERT_TRUE(QFile::resize(archErog, 0));
+    } else {
+        Connessione cn = ApriConnessione(archErog);
+        ASSERT_TRUE(cn.esegui(u"DROP TABLE AnaErog"_s));
+        cn.chiudi();
+    }
+    QFile f(archErog);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray prima = f.readAll();
+    f.close();
+
+    frmMain& principale = avvia({u"varnel"_s});
+    const QString atteso =
+        u"L'archivio degli eroganti %1 %2 nessun erogante può essere aperto.\n\nPer continuare:\n- rimettere al suo "
+        "posto il file da una copia della cartella dati fatta fuori dal programma (le copie di backup del programma "
+        "non contengono questo file);\n- oppure scegliere un'altra cartella dati in File > Opzioni."_s.arg(
+            archErog, c.svuotato ? u"è vuoto:"_s : QString::fromUtf8(c.causa));
+    ASSERT_EQ(Fake::messaggi().testi().join(u"\n|\n"_s).toStdString(), atteso.toStdString());
+    EXPECT_EQ(Fake::messaggi().mostrati[0].icona, Servizi::Icona::Critico);
+    EXPECT_EQ(principale.SelErog()->CodErogante(), 0);
+    EXPECT_FALSE(cnErog.aperta());
+    EXPECT_FALSE(cnARC04.aperta());
+
+    trovaAzione(&principale, u"mnuAE(0)"_s)->trigger();
+    principale.MenuSinistro()->clicca(2, 2);   // Presenze > Singolo
+    EXPECT_EQ(Fake::messaggi().testi(), (QStringList{atteso, atteso, atteso}))
+        << Fake::messaggi().testi().join(u"\n|\n"_s).toStdString();
+    EXPECT_TRUE(principale.AreaFinestre()->subWindowList().isEmpty());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), prima);
+}
+
 TEST_F(AvvioFinestra, DataWindowsLockTheEmployerSelector)
 {
     frmMain& f = avvia({u"varnel"_s});
