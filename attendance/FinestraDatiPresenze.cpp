@@ -103,8 +103,9 @@ void FinestraDatiPresenze::Form_Unload()
 BloccoFinestra FinestraDatiPresenze::bloccoPrincipale() const
 {
     // The windows of a month keep the employer and the period as they are, and the side menu hidden.
-    return blocco_ == Blocco::Barre ? BloccoFinestra{.erogante = true, .selettori = true, .menu = true}
-                                    : BloccoFinestra{};
+    return blocco_ == Blocco::Barre
+               ? BloccoFinestra{.erogante = true, .selettori = true, .menu = true, .finestra = this}
+               : BloccoFinestra{.finestra = this};
 }
 
 void FinestraDatiPresenze::cursoreNormale()
@@ -179,6 +180,8 @@ void FinestraDatiPresenze::esporta(bool (*esportazione)(const QString&, const QS
 
 bool FinestraDatiPresenze::registra(const std::function<bool()>& salva, const std::function<void()>& dopo)
 {
+    if (!ScritturaConsentita(this, windowTitle()))
+        return false;
     const Clessidra clessidra;
     if (!salva())
         return false;

@@ -96,7 +96,7 @@ protected:
     // "E&sporta EMENS" and "E&sporta Date": the export of the month from archives 05 and 09, with its progress.
     static void esporta(bool (*esportazione)(const QString&, const QString&, Avanzamento*));
     // "&Conferma": the save under the hourglass; when it succeeds, the status message and `dopo`. True when saved.
-    static bool registra(const std::function<bool()>& salva, const std::function<void()>& dopo);
+    bool registra(const std::function<bool()>& salva, const std::function<void()>& dopo);
 
     void showEvent(QShowEvent* evento) override;
     void closeEvent(QCloseEvent* evento) override;

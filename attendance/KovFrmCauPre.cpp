@@ -100,7 +100,7 @@ bool KovFrmCauPre::ApriEditor() const { return editor_->apriEditor(); }
 bool KovFrmCauPre::Form_Load()
 {
     caricata_ = true;
-    ApriFinestraDati(BloccoFinestra{.erogante = true, .selettori = false, .menu = true});
+    ApriFinestraDati(BloccoFinestra{.erogante = true, .selettori = false, .menu = true, .finestra = this});
     Servizi::FinestraPrincipale& principale = Servizi::finestraPrincipale();
     setWindowTitle(u"Tabella Causali Presenze"_s);
 
@@ -126,7 +126,7 @@ void KovFrmCauPre::Form_Unload()
     if (!caricata_ || scaricata_)
         return;
     scaricata_ = true;
-    ChiudiFinestraDati(BloccoFinestra{.erogante = true, .selettori = false, .menu = true});
+    ChiudiFinestraDati(BloccoFinestra{.erogante = true, .selettori = false, .menu = true, .finestra = this});
 }
 
 void KovFrmCauPre::closeEvent(QCloseEvent* evento)
@@ -217,6 +217,8 @@ bool KovFrmCauPre::CaricaTabCauPre(QTableWidget* griglia)
 
 bool KovFrmCauPre::SalvaTabCauPre()
 {
+    if (!ScritturaConsentita(this, windowTitle()))
+        return false;
     const Clessidra clessidra;
     QList<RigaCausale> righe;
     for (int r = PrimaRigaCausale; r < grid_->rowCount(); ++r) {

@@ -128,14 +128,12 @@ void SpostaDaParte(const QString& file, const QString& cartella)
 
 } // namespace
 
-Risultato<EsitoAzzeramento> AzzeraErogante(int codice, const QString& cartella, const QString& cartellaBak, int anno)
+namespace {
+
+// The reset of one employer whose exclusive hold the caller has.
+Risultato<EsitoAzzeramento> azzeraSottoPresa(int codice, const QString& cartella, const QString& cartellaBak,
+                                             int anno)
 {
-    // Nobody has the employer open while its archives change and two of them are moved aside; boxes wait until the
-    // mark is let go.
-    Servizi::MessaggiTrattenuti trattenuti;
-    const auto segno = PresaErogante::Esclusiva(static_cast<short>(codice), cartella);
-    if (!segno.presa())
-        return Esito::errore(segno.perche(u"azzeramento non eseguito"_s), ErroreEroganteImpegnato);
     const QString p04 = fileArchivio(cartella, codice, 4);
     const QString p05 = fileArchivio(cartella, codice, 5);
     QString pErog = QDir(cartella).filePath(u"ArchErog.mdb"_s);
@@ -214,6 +212,19 @@ Risultato<EsitoAzzeramento> AzzeraErogante(int codice, const QString& cartella, 
     SpostaDaParte(fileArchivio(cartella, codice, 24), cartellaBak);
     SpostaDaParte(fileArchivio(cartella, codice, 77), cartellaBak);
     return EsitoAzzeramento::Eseguito;
+}
+
+} // namespace
+
+Risultato<EsitoAzzeramento> AzzeraErogante(int codice, const QString& cartella, const QString& cartellaBak, int anno)
+{
+    // Nobody has the employer open while its archives change and two of them are moved aside; boxes wait until the
+    // mark is let go.
+    Servizi::MessaggiTrattenuti trattenuti;
+    const auto segno = PresaErogante::Esclusiva(static_cast<short>(codice), cartella);
+    if (!segno.presa())
+        return Esito::errore(segno.perche(u"azzeramento non eseguito"_s), ErroreEroganteImpegnato);
+    return azzeraSottoPresa(codice, cartella, cartellaBak, anno);
 }
 
 int AnnoAzzeramento(const QDate& ultimoMese) { return ultimoMese.addMonths(6).year(); }
@@ -310,25 +321,36 @@ Esito AzzeramentoAnnoPrecedente(ContestoOperazione& contesto)
     const QString cartellaBak =
         QDir(Percorsi::CartellaProgramma())
             .filePath(u"BakFiles/Azzeramento-"_s + Servizi::orologio().adesso().toString(u"yyyyMMdd-HHmmss"_s));
-    for (int i = 0; i < codici.size(); ++i) {
-        progresso.AvanzaBarra();
-        const auto esito = AzzeraErogante(codici.at(i).toInt(), DirDati, cartellaBak, anni.at(i));
-        if (!esito) {
-            progresso.nascondi();
+    // Every employer to reset is held before the first write, so that one another clerk or operation took after
+    // the question refuses the whole reset; the boxes wait until the holds are let go.
+    QString fallito;
+    {
+        Servizi::MessaggiTrattenuti trattenuti;
+        QList<short> daTenere;
+        for (const QString& c : std::as_const(codici))
+            daTenere << static_cast<short>(c.toInt());
+        PreseEroganti prese(daTenere, PresaErogante::Modo::Esclusiva, PresaErogante::Attesa::Usuale,
+                            PresaErogante::Interrotto::Rifiutato, PreseEroganti::SeRifiutata::LasciaTutte);
+        if (!prese.tutte())
+            fallito = prese.perche(u"azzeramento non eseguito"_s);
+        for (int i = 0; fallito.isEmpty() && i < codici.size(); ++i) {
+            progresso.AvanzaBarra();
+            const auto esito = azzeraSottoPresa(codici.at(i).toInt(), DirDati, cartellaBak, anni.at(i));
+            if (esito)
+                continue;
             // A second run must not reset an employer twice: those already done leave the choice.
-            // Another clerk or operation holding the employer is said in its own words.
-            const Errore errore = esito.esito().errore();
-            QString testo = errore.numero == ErroreEroganteImpegnato
-                                ? errore.descrizione
-                                : TestoOperazioneNonEseguita(errore) + u"\nErogante "_s + codici.at(i)
-                                      + u": nessun dato modificato."_s;
+            fallito = TestoOperazioneNonEseguita(esito.esito().errore()) + u"\nErogante "_s + codici.at(i)
+                      + u": nessun dato modificato."_s;
             if (i > 0) {
-                testo += u"\nEroganti già azzerati (tolti dalla selezione): "_s + codici.mid(0, i).join(u", "_s);
+                fallito += u"\nEroganti già azzerati (tolti dalla selezione): "_s + codici.mid(0, i).join(u", "_s);
                 stato.NuovoElencoErog = codici.mid(i).join(QString());
             }
-            messaggi.mostra({testo, titolo, Servizi::Pulsanti::Ok, Servizi::Icona::Avviso});
-            return {};
         }
+    }
+    if (!fallito.isEmpty()) {
+        progresso.nascondi();
+        messaggi.mostra({fallito, titolo, Servizi::Pulsanti::Ok, Servizi::Icona::Avviso});
+        return {};
     }
     progresso.mostraAvanzamento(false);
     messaggi.informazione(u"Operazioni eseguite."_s, titolo);

@@ -289,7 +289,7 @@ KovFrmDuplica::KovFrmDuplica()
 
 void KovFrmDuplica::Form_Load()
 {
-    ApriFinestraDati(BloccoFinestra{});
+    ApriFinestraDati(BloccoFinestra{.finestra = this});
     CopyEla->setVisible(true);
 }
 
@@ -303,7 +303,7 @@ void KovFrmDuplica::Form_Unload()
     stato_.ChiudiFileAperti();
     stato_.cnDestinazione.chiudi();
     stato_.cnDestinazione05.chiudi();
-    ChiudiFinestraDati();
+    ChiudiFinestraDati(BloccoFinestra{.finestra = this});
 }
 
 void KovFrmDuplica::closeEvent(QCloseEvent* evento)

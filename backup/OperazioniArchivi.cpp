@@ -113,7 +113,8 @@ bool PulsanteSuArchivi(int pulsante) { return pulsante >= 2 && pulsante <= 6; }
 
 std::unique_ptr<PresaErogante> SegnoPerOperazione(int codErog, const QString& titolo)
 {
-    auto presa = std::make_unique<PresaErogante>(static_cast<short>(codErog), PresaErogante::Modo::Condivisa);
+    auto presa = std::make_unique<PresaErogante>(static_cast<short>(codErog), PresaErogante::Modo::Condivisa,
+                                                 PresaErogante::Attesa::Usuale, PresaErogante::Interrotto::Ammesso);
     if (presa->presa())
         return presa;
     Servizi::messaggi().mostra(
@@ -152,7 +153,7 @@ bool EsecutoreOperazioni::esegui(int pulsante, StatoOperazioniArchivi& stato, Pr
     std::unique_ptr<PresaErogante> corrente;
     if (suArchivi && EroganteAperto() > 0)
         corrente = std::make_unique<PresaErogante>(EroganteAperto(), PresaErogante::Modo::Condivisa,
-                                                   PresaErogante::Attesa::Subito);
+                                                   PresaErogante::Attesa::Subito, PresaErogante::Interrotto::Ammesso);
     if (suArchivi)
         (void)ApriConnessioniERO(0);
 

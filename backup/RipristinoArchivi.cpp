@@ -1226,10 +1226,11 @@ QString Ripresa::tratta()
         for (const bool sottoBlocco : {false, true}) {
             const SegnaleRipristino::LetturaSigillo lettura =
                 SegnaleRipristino::LeggiSigillo(cartellaDati, cod, seg.sigilloErogante, sottoBlocco);
-            if (!lettura.letto())
-                return nonAncora(lettura);
-            if (lettura.valore() == seg.sigillo)
-                return completa();
+            switch (lettura.confronta(seg.sigillo)) {
+            case SegnaleRipristino::LetturaSigillo::Confronto::NonLetto: return nonAncora(lettura);
+            case SegnaleRipristino::LetturaSigillo::Confronto::Stesso: return completa();
+            case SegnaleRipristino::LetturaSigillo::Confronto::Altro: break;
+            }
         }
     }
     return annulla();

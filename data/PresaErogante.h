@@ -36,9 +36,10 @@ public:
     enum class Interrotto { Ammesso, Rifiutato, DelRipristino, Inizializzazione };
     enum class Risposta { Presa, Tenuta, Impossibile };
 
-    // In the current data folder when cartellaDati is empty.
-    PresaErogante(short codErog, Modo modo, Attesa attesa = Attesa::Usuale, Interrotto interrotto = Interrotto::Ammesso,
-                  const QString& cartellaDati = {});
+    // In the current data folder when cartellaDati is empty. A standing marker refuses it unless the caller says
+    // Ammesso (a reader that another rule keeps from writing over the marker).
+    PresaErogante(short codErog, Modo modo, Attesa attesa = Attesa::Usuale,
+                  Interrotto interrotto = Interrotto::Rifiutato, const QString& cartellaDati = {});
     // To replace, create or remove its files: exclusive, within the usual wait, refused over an interrupted restore.
     static PresaErogante Esclusiva(short codErog, const QString& cartellaDati = {})
     {

@@ -431,10 +431,11 @@ Destino DestinoDi(const QString& cartellaDati, const Segnale& s, LetturaSigillo*
         const LetturaSigillo l = LeggiSigillo(cartellaDati, s.codice.toInt(), s.sigilloErogante);
         if (lettura)
             *lettura = l;
-        if (!l.letto())
-            return Destino::Indeciso;
-        if (l.valore() == s.sigillo)
-            return Destino::Completare;
+        switch (l.confronta(s.sigillo)) {
+        case LetturaSigillo::Confronto::NonLetto: return Destino::Indeciso;
+        case LetturaSigillo::Confronto::Stesso: return Destino::Completare;
+        case LetturaSigillo::Confronto::Altro: break;
+        }
     }
     // A restore asked over an employer that was not whole: its undo gives back that employer, and that marker.
     if (!s.precedente.isEmpty())

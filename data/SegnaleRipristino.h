@@ -69,8 +69,8 @@ QByteArray ImprontaTesto(const QByteArray& testo);
 // restore when `perErogante`, else the folder's older one; empty when none), or not read at all, which tells
 // nothing either way: the database in use past the wait, missing, not readable, or open but damaged (empty, its quick
 // check not "ok", its employers' table missing).
-// The seal as read, or why it could not be read: a seal not read is no value, so that nothing compares it with the
-// one a marker keeps. Read: valore() holds it (empty when the employers database has none).
+// The seal as read, or why it could not be read. It answers itself whether it is the seal a marker keeps: the same,
+// another (none included), or not read, which is neither; no value leaves it to be compared by mistake.
 class LetturaSigillo {
 public:
     LetturaSigillo() = default;   // not read, no reason yet
@@ -88,8 +88,14 @@ public:
         return l;
     }
 
+    enum class Confronto { Stesso, Altro, NonLetto };
+    [[nodiscard]] Confronto confronta(const QString& sigillo) const
+    {
+        if (!valore_)
+            return Confronto::NonLetto;
+        return *valore_ == sigillo ? Confronto::Stesso : Confronto::Altro;
+    }
     bool letto() const { return valore_.has_value(); }
-    const std::optional<QString>& valore() const { return valore_; }
     // Not read: another program holds the employers database.
     bool occupato() const { return occupato_; }
     // Not read: why, for the clerk.

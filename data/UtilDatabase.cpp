@@ -349,7 +349,9 @@ Esito ApriConnessioniERO(short modo)
     // or restore running now is waited for as a busy archive is, and then the employer is not opened. The mark
     // of the employer open until now is let go only once the new one is had (the same employer's never is).
     const bool segnoPresente = QFileInfo::exists(SegnoErogante(CodErogConnesso));
-    auto segno = std::make_unique<PresaErogante>(CodErogConnesso, PresaErogante::Modo::Condivisa);
+    // A standing restore marker refuses the saves (GuardiaScritture), not the opening.
+    auto segno = std::make_unique<PresaErogante>(CodErogConnesso, PresaErogante::Modo::Condivisa,
+                                                 PresaErogante::Attesa::Usuale, PresaErogante::Interrotto::Ammesso);
     if (!segno->presa()) {
         const QString testo = segno->percheErogante(u"non può essere aperto ora"_s);
         CodErogConnesso = codiceAperto();
@@ -366,7 +368,9 @@ Esito ApriConnessioniERO(short modo)
     if (const Esito e = EroganteElencato(CodErogConnesso, riapertura); !e) {
         segno.reset();
         if (!segnoPresente && e.errore().numero == ErroreEroganteAssente) {
-            PresaErogante vuoto(CodErogConnesso, PresaErogante::Modo::Esclusiva, PresaErogante::Attesa::Subito);
+            // Only the mark file its own take made goes.
+            PresaErogante vuoto(CodErogConnesso, PresaErogante::Modo::Esclusiva, PresaErogante::Attesa::Subito,
+                                PresaErogante::Interrotto::Ammesso);
             if (vuoto.presa())
                 vuoto.rimuoviAlRilascio();
         }

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QStorageInfo>
 #include <QWidget>
 
@@ -268,39 +269,57 @@ namespace {
 
 // What the counted data windows open now have locked, given back when the last of them closes; and how many
 // windows that are not counted (they follow the picker) keep the side menu hidden.
+bool eroganteBloccato = false;
 bool selettoriBloccati = false;
 bool menuNascosto = false;
 int menuNascostoFuoriConto = 0;
+// The counted windows open, each with the employer open when it loaded (a window not named has a null entry).
+struct FinestraContata {
+    QPointer<const QWidget> finestra;
+    short erogante = 0;
+};
+QList<FinestraContata> finestreContate;
+// The employer open when the first counted window loaded: the picker keeps it while any of them is open.
+short eroganteFinestre = 0;
 
-void bloccaSelettori(bool bloccati)
+void dimenticaFinestre()
 {
-    if (QWidget* barra = Servizi::finestraPrincipale().barraSelettori())
-        barra->setEnabled(!bloccati);
+    FinestreDatiAperte = 0;
+    eroganteBloccato = selettoriBloccati = menuNascosto = false;
+    finestreContate.clear();
+    eroganteFinestre = 0;
 }
 
 } // namespace
 
-void ApriFinestraDati(const BloccoFinestra& blocco)
+void ApplicaBlocchiFinestre()
 {
     Servizi::FinestraPrincipale& principale = Servizi::finestraPrincipale();
+    principale.abilitaSelettoreErogante(!(FinestreDatiAperte > 0 && eroganteBloccato));
+    if (QWidget* barra = principale.barraSelettori())
+        barra->setEnabled(!(FinestreDatiAperte > 0 && selettoriBloccati));
+    // Shown again only by the last window to close: the clerk may have hidden it himself.
+    if ((FinestreDatiAperte > 0 && menuNascosto) || menuNascostoFuoriConto > 0)
+        principale.mostraMenuLaterale(false);
+}
+
+void ApriFinestraDati(const BloccoFinestra& blocco)
+{
     if (blocco.conta) {
         // None counted is open: nothing is locked on their behalf (a count a test set by hand included).
-        if (FinestreDatiAperte <= 0) {
-            FinestreDatiAperte = 0;
-            selettoriBloccati = menuNascosto = false;
-        }
+        if (FinestreDatiAperte <= 0)
+            dimenticaFinestre();
+        if (FinestreDatiAperte == 0)
+            eroganteFinestre = CodErogConnesso;
         Incrementa(FinestreDatiAperte);
+        finestreContate.append({blocco.finestra, CodErogConnesso});
+        eroganteBloccato = eroganteBloccato || blocco.erogante;
         selettoriBloccati = selettoriBloccati || blocco.selettori;
         menuNascosto = menuNascosto || blocco.menu;
     } else if (blocco.menu) {
         ++menuNascostoFuoriConto;
     }
-    if (blocco.erogante)
-        principale.abilitaSelettoreErogante(false);
-    if (blocco.selettori)
-        bloccaSelettori(true);
-    if (blocco.menu)
-        principale.mostraMenuLaterale(false);
+    ApplicaBlocchiFinestre();
 }
 
 void ChiudiFinestraDati(const BloccoFinestra& blocco)
@@ -314,25 +333,89 @@ void ChiudiFinestraDati(const BloccoFinestra& blocco)
         }
         return;
     }
+    for (qsizetype i = 0; i < finestreContate.size(); ++i)
+        if (finestreContate.at(i).finestra.data() == blocco.finestra) {
+            finestreContate.removeAt(i);
+            break;
+        }
     Decrementa(FinestreDatiAperte);
     if (FinestreDatiAperte > 0)
         return;
     // The last one: whichever of them locked what, and in whatever order they closed, all of it comes back.
-    FinestreDatiAperte = 0;
-    principale.abilitaSelettoreErogante(true);
-    if (std::exchange(selettoriBloccati, false))
-        bloccaSelettori(false);
-    if (std::exchange(menuNascosto, false) && menuNascostoFuoriConto == 0)
+    const short mostrato = eroganteFinestre;
+    const bool menu = menuNascosto;
+    dimenticaFinestre();
+    ApplicaBlocchiFinestre();
+    if (menu && menuNascostoFuoriConto == 0)
         principale.mostraMenuLaterale(true);
+    // An employer the windows kept while it was gone gives way now.
+    principale.finestreDatiChiuse(mostrato);
 }
 
 void ChiudiFinestraDati() { ChiudiFinestraDati(BloccoFinestra{}); }
 
+short EroganteFinestreDati() { return FinestreDatiAperte > 0 ? eroganteFinestre : 0; }
+
+QString FinestraDatiAperta()
+{
+    if (FinestreDatiAperte <= 0)
+        return {};
+    for (const FinestraContata& f : std::as_const(finestreContate))
+        if (const QWidget* w = f.finestra.data())
+            return w->windowTitle().isEmpty() ? w->objectName() : w->windowTitle();
+    return u"?"_s;
+}
+
+bool RifiutaConFinestreDatiAperte(const QString& titolo)
+{
+    const QString aperta = FinestraDatiAperta();
+    if (aperta.isEmpty())
+        return false;
+    Servizi::messaggi().avviso(u"Per avviare la funzionalità, è necessario chiudere le finestre dei dati aperte e "
+                               "ripetere.\nFinestra: "_s
+                                   + aperta,
+                               titolo);
+    return true;
+}
+
 void AzzeraFinestreDati()
 {
-    FinestreDatiAperte = 0;
-    selettoriBloccati = menuNascosto = false;
+    dimenticaFinestre();
     menuNascostoFuoriConto = 0;
+}
+
+Esito ArchiviDellErogante(short mostrato)
+{
+    const auto nnn = [](int codice) { return Vb::Format(codice, u"000"_s); };
+    if (mostrato <= 0 || CodErogConnesso == mostrato)
+        return {};
+    if (CodErogConnesso > 0)
+        return Esito::errore(u"La finestra mostra i dati dell'erogante %1, ma è aperto l'erogante %2: dati non "
+                             "registrati."_s.arg(nnn(mostrato), nnn(CodErogConnesso)),
+                             ErroreEroganteImpegnato);
+    // None open (its opening failed after an operation): tried again, as a pick would.
+    CodErogConnesso = mostrato;
+    if (const Esito e = ApriConnessioniERO(-1); !e) {
+        // Closing cannot fail.
+        (void)ApriConnessioniERO(0);
+        CodErogConnesso = 0;
+        return Esito::errore(e.descrizione() + u"\nDati non registrati."_s, e.errore().numero);
+    }
+    Servizi::finestraPrincipale().ricaricaElencoEroganti();
+    return {};
+}
+
+bool ScritturaConsentita(const QWidget* finestra, const QString& titolo)
+{
+    short mostrato = 0;
+    if (FinestreDatiAperte > 0)
+        for (const FinestraContata& f : std::as_const(finestreContate))
+            if (finestra && f.finestra.data() == finestra)
+                mostrato = f.erogante;
+    const Esito e = ArchiviDellErogante(mostrato);
+    if (!e)
+        Servizi::messaggi().avviso(e.descrizione(), titolo);
+    return static_cast<bool>(e);
 }
 
 bool ConsentiAbbandono(const QString& titolo, const std::function<bool()>& salva)

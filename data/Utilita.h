@@ -10,6 +10,8 @@
 #include <QDate>
 #include <QString>
 
+class QWidget;
+
 #include <array>
 #include <functional>
 #include <optional>
@@ -100,22 +102,42 @@ QString TestoMostraErrore(short modo, const Errore& errore, const std::optional<
 extern short FinestreDatiAperte;
 // What a window open over the main window keeps from the clerk there while it is open: the employer picker, the
 // whole bar of the pickers (employer and period), the side menu. `conta`: counted among the open data windows.
+// `finestra`: the window, named when another operation must wait for it to close.
 struct BloccoFinestra {
     bool erogante = true;
     bool selettori = false;
     bool menu = false;
     bool conta = true;
+    const QWidget* finestra = nullptr;
 };
 // The one place that decides what the main window locks: a window calls ApriFinestraDati as it loads and
 // ChiudiFinestraDati with the same lock as it unloads, whatever the order beside the others. What the counted
 // windows lock stays locked while any of them is open and comes back, all of it, when the last one closes; the side
-// menu stays hidden while a window that is not counted still asks for it.
+// menu stays hidden while a window that is not counted still asks for it. A counted window keeps the employer that
+// was open when it loaded: its saves write that employer's archives or none.
 void ApriFinestraDati(const BloccoFinestra& blocco);
 void ChiudiFinestraDati(const BloccoFinestra& blocco);
 // One data window closes: at 0 or below the main window's employer selector is enabled again.
 void ChiudiFinestraDati();
+// The pickers and the side menu as the open windows ask, the employer picker free only with the employers database
+// open: whatever reloads the employer list or reopens the employer calls it after.
+void ApplicaBlocchiFinestre();
+// The employer the open counted windows show (the one open when the first of them loaded); 0 when none is open.
+short EroganteFinestreDati();
+// The caption of an open counted window (the archive operations window included); empty when none is open.
+QString FinestraDatiAperta();
+// An operation that would make another employer current refused, before any question, while a counted window is
+// open: the clerk is told which window to close first. True when refused.
+bool RifiutaConFinestreDatiAperte(const QString& titolo = {});
 // Tests: no window open, nothing locked.
 void AzzeraFinestreDati();
+// Before a save into the current employer's archives: the archives open are those of the employer the window
+// shows (`mostrato`; 0: a window opened with none, nothing to compare). Where none is open (its opening failed after
+// an operation) the employer is opened again first, so that a hold that has ended lets the save through. Otherwise
+// the error says which employer and why, and nothing may be written.
+[[nodiscard]] Esito ArchiviDellErogante(short mostrato);
+// The same for the counted window `finestra`, the refusal said in a box titled `titolo`; true when it may write.
+[[nodiscard]] bool ScritturaConsentita(const QWidget* finestra, const QString& titolo);
 // Before a data window drops unsaved work (closing, showing another record): "I dati sono stati modificati."
 // and "Salvare le modifiche?" with Yes, No and Cancel, titled with the window's caption. Yes runs the window's
 // own save; true when the window may go on: No, or Yes with a save that succeeded.

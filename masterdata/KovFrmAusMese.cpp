@@ -80,7 +80,7 @@ void KovFrmAusMese::Form_Load()
 {
     caricata_ = true;
     // The employer cannot change while the window is open: it offers no requery.
-    ApriFinestraDati(BloccoFinestra{});
+    ApriFinestraDati(BloccoFinestra{.finestra = this});
     CaricaAusMese();
     setWindowTitle(u"Ausiliaria Mese "_s + Servizi::finestraPrincipale().titoloErogante());
     stato_->giornoZeroAmmesso = false;
@@ -95,7 +95,7 @@ void KovFrmAusMese::Form_Unload()
     if (!caricata_ || scaricata_)
         return;
     scaricata_ = true;
-    ChiudiFinestraDati();
+    ChiudiFinestraDati(BloccoFinestra{.finestra = this});
 }
 
 void KovFrmAusMese::closeEvent(QCloseEvent* evento)
@@ -170,6 +170,8 @@ bool KovFrmAusMese::ControllaObbligatori()
 
 bool KovFrmAusMese::SalvaAusMese()
 {
+    if (!ScritturaConsentita(this, windowTitle()))
+        return false;
     const Clessidra clessidra;
     const Esito esito = AusiliariaMese::SalvaAusMese(cnARC04, colonna(ColDescrizione), colonna(ColValore));
     if (!esito)

@@ -147,7 +147,7 @@ void KovFrmCampiDP::Form_Load()
 {
     caricata_ = true;
     // The employer cannot change under the window.
-    ApriFinestraDati(BloccoFinestra{});
+    ApriFinestraDati(BloccoFinestra{.finestra = this});
     for (QTableWidget* griglia : Grid_) {
         const QSignalBlocker blocco(griglia);
         for (int r = 0; r < griglia->rowCount(); ++r)
@@ -174,7 +174,7 @@ QStringList KovFrmCampiDP::testi() const
 bool KovFrmCampiDP::conferma()
 {
     // A save that did not complete wrote nothing: every mark stays for the next "&Conferma".
-    if (!SalvaGriglieCampiDP(Grid_[0], Grid_[1], Grid_[2], maschera_))
+    if (!ScritturaConsentita(this, windowTitle()) || !SalvaGriglieCampiDP(Grid_[0], Grid_[1], Grid_[2], maschera_))
         return false;
     Servizi::finestraPrincipale().messaggioStato(u"Registrazione eseguita."_s);
     for (QTableWidget* griglia : Grid_) {
@@ -214,7 +214,7 @@ void KovFrmCampiDP::Form_Unload()
     if (!caricata_ || scaricata_)
         return;
     scaricata_ = true;
-    ChiudiFinestraDati();
+    ChiudiFinestraDati(BloccoFinestra{.finestra = this});
 }
 
 void KovFrmCampiDP::closeEvent(QCloseEvent* evento)

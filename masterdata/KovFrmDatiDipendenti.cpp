@@ -280,7 +280,7 @@ void KovFrmDatiDipendenti::Init(qint32 codice)
 
 void KovFrmDatiDipendenti::carica()
 {
-    ApriFinestraDati(BloccoFinestra{.erogante = true, .selettori = false, .menu = true});
+    ApriFinestraDati(BloccoFinestra{.erogante = true, .selettori = false, .menu = true, .finestra = this});
     // The first pick calls Form_Requery, which waits for the activation.
     if (const Esito e = SelDip->Init(cnARC04, this, false); !e)
         MostraErrore(0, e.errore());
@@ -412,7 +412,7 @@ void KovFrmDatiDipendenti::scarica()
     scaricata_ = true;
     if (istanza_ == this)
         istanza_ = nullptr;
-    ChiudiFinestraDati(BloccoFinestra{.erogante = true, .selettori = false, .menu = true});
+    ChiudiFinestraDati(BloccoFinestra{.erogante = true, .selettori = false, .menu = true, .finestra = this});
     cn05_.chiudi();
     cn05_ = Connessione();
     Attivata = false;
@@ -498,6 +498,8 @@ bool KovFrmDatiDipendenti::Conferma()
     // A value a box refused is never stored.
     if (CasellaIO::PrimaRifiutata(this))
         return false;
+    if (!ScritturaConsentita(this, windowTitle()))
+        return false;
     // The destination reason of the timetable must be one of the employer's reasons.
     const QString causale = testi_.value(u"TN(0)"_s)->text().trimmed();
     if (Vb::Val(causale) != 0) {
@@ -549,7 +551,7 @@ bool KovFrmDatiDipendenti::Conferma()
 void KovFrmDatiDipendenti::Nuovo()
 {
     // The new worker takes the place of the one shown: his texts are not dropped unasked.
-    if (!lasciaModifiche())
+    if (!lasciaModifiche() || !ScritturaConsentita(this, windowTitle()))
         return;
     mostraTesti(dati_.letti());
     const qint64 codice = CreazioneDipendente([] {
@@ -568,7 +570,7 @@ void KovFrmDatiDipendenti::Nuovo()
 void KovFrmDatiDipendenti::Elimina()
 {
     // Until the user says yes nothing on screen changes: No keeps the typed texts and their colours.
-    if (!CancellazioneDipendente(Codice->text().toInt(), windowTitle()))
+    if (!ScritturaConsentita(this, windowTitle()) || !CancellazioneDipendente(Codice->text().toInt(), windowTitle()))
         return;
     // The worker is gone: his texts are not asked about.
     mostraTesti(dati_.letti());

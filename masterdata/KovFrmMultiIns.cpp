@@ -162,7 +162,7 @@ void KovFrmMultiIns::Init(short Tipo, bool Elaborazione)
     }
     caricata_ = true;
     dati_ = InsPersonalizzato(Tipo);
-    ApriFinestraDati(BloccoFinestra{});
+    ApriFinestraDati(BloccoFinestra{.finestra = this});
     if (principale.areaFinestre()) {
         principale.mostraFiglia(this, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint)->showMaximized();
     } else {
@@ -225,7 +225,7 @@ void KovFrmMultiIns::Form_Unload()
         return;
     scaricata_ = true;
     cnArchivio.chiudi();
-    ChiudiFinestraDati();
+    ChiudiFinestraDati(BloccoFinestra{.finestra = this});
 }
 
 void KovFrmMultiIns::closeEvent(QCloseEvent* evento)
@@ -414,6 +414,8 @@ void KovFrmMultiIns::TX_Validate()
 
 bool KovFrmMultiIns::conferma()
 {
+    if (!ScritturaConsentita(this, windowTitle()))
+        return false;
     const Clessidra clessidra;
     // The worker whose values the grid shows (the picker may hold the next one already).
     const qint64 codice = codiceMostrato_ != 0 ? codiceMostrato_ : SelDip->CodDipendente();

@@ -400,7 +400,8 @@ void KovfrmAnagErogantiGP::Form_Requery()
     // back to the one shown.
     const int mostrato = codice_->text().toInt();
     if (!ChiediSalvataggio()) {
-        if (mostrato >= 1 && mostrato != *corrente) {
+        // Not under open data windows, which keep the current employer: the edits stay where they are.
+        if (mostrato >= 1 && mostrato != *corrente && EroganteFinestreDati() == 0) {
             ripristinoScelta_ = true;
             principale.impostaErogante(mostrato);
             ripristinoScelta_ = false;
@@ -587,7 +588,7 @@ void KovfrmAnagErogantiGP::ConcludiOperazione(const std::function<Esito()>& oper
         // above has said why it cannot.
         if (ripreso > 0) {
             const PresaErogante presa(static_cast<short>(ripreso), PresaErogante::Modo::Condivisa,
-                                      PresaErogante::Attesa::Subito);
+                                      PresaErogante::Attesa::Subito, PresaErogante::Interrotto::Ammesso);
             if (presa.presa())
                 principale.impostaErogante(ripreso);
         }
@@ -626,7 +627,7 @@ KovfrmAnagErogantiGP::EroganteUno KovfrmAnagErogantiGP::EroganteUnoCorrente(cons
 void KovfrmAnagErogantiGP::CreazioneErogante()
 {
     Servizi::FinestraPrincipale& principale = Servizi::finestraPrincipale();
-    if (!principale.erogante())
+    if (!principale.erogante() || RifiutaConFinestreDatiAperte(windowTitle()))
         return;
     const int n = SceltaNuovoErogante();
     if (n == 0 || !OperazioniErogante::ConfermaArchiviPresenti(n, windowTitle()) || !ChiediSalvataggio())
@@ -647,7 +648,8 @@ void KovfrmAnagErogantiGP::EliminazioneErogante()
 {
     Servizi::FinestraPrincipale& principale = Servizi::finestraPrincipale();
     const QString testoCodice = codice_->text();
-    if (!principale.erogante() || testoCodice.isEmpty() || testoCodice == u"1"_s)
+    if (!principale.erogante() || testoCodice.isEmpty() || testoCodice == u"1"_s
+        || RifiutaConFinestreDatiAperte(windowTitle()))
         return;
     const int c = testoCodice.toInt();
     Servizi::Messaggio domanda;
@@ -708,7 +710,7 @@ void KovfrmAnagErogantiGP::EliminazioneErogante()
 void KovfrmAnagErogantiGP::DuplicazioneErogante()
 {
     const int s = codice_->text().toInt();
-    if (!Servizi::finestraPrincipale().erogante() || s < 1)
+    if (!Servizi::finestraPrincipale().erogante() || s < 1 || RifiutaConFinestreDatiAperte(windowTitle()))
         return;
     const int t = SceltaNuovoErogante();
     if (t == 0 || !OperazioniErogante::ConfermaArchiviPresenti(t, windowTitle()) || !ChiediSalvataggio())

@@ -182,6 +182,9 @@ public:
     virtual void ricaricaEroganti() {}
     // The employer list again, the first employer picked.
     virtual Esito aggiornaEroganti() { return {}; }
+    // The last counted data window has closed over the employer `mostrato` it showed: gone meanwhile, another
+    // becomes current as a reload makes it.
+    virtual void finestreDatiChiuse(short /*mostrato*/) {}
     // An employer's new name in the selector's list (the current one's also in the captions).
     virtual void rinominaErogante(int /*codice*/, const QString& /*nome*/) {}
 

@@ -368,7 +368,7 @@ bool Esecuzione::segna(int codice)
     auto [voce, nuova] = segni_.try_emplace(codice);
     if (nuova) {
         auto presa = std::make_unique<PresaErogante>(static_cast<short>(codice), PresaErogante::Modo::Condivisa,
-                                                     PresaErogante::Attesa::Subito);
+                                                     PresaErogante::Attesa::Subito, PresaErogante::Interrotto::Ammesso);
         if (presa->presa())
             voce->second = std::move(presa);
         else if (presa->risposta() == PresaErogante::Risposta::Impossibile)
@@ -691,7 +691,7 @@ bool Esecuzione::esegui()
     std::unique_ptr<PresaErogante> corrente;
     if (EroganteAperto() > 0)
         corrente = std::make_unique<PresaErogante>(EroganteAperto(), PresaErogante::Modo::Condivisa,
-                                                   PresaErogante::Attesa::Subito);
+                                                   PresaErogante::Attesa::Subito, PresaErogante::Interrotto::Ammesso);
     // Closing cannot fail.
     (void)ApriConnessioniERO(0);
     struct Fine {

@@ -31,6 +31,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStatusBar>
@@ -335,8 +336,9 @@ bool frmMain::giaDettoAllAvvio(const Servizi::Messaggio& messaggio) const
 
 void frmMain::CaricaEroganti(bool cartellaCambiata)
 {
-    // Without the employers database no employer can be picked, not even one an earlier folder left in the list.
-    selErog_->impostaEnabled(cnErog.aperta());
+    // The pickers as the open windows ask: without the employers database no employer can be picked, not even one
+    // an earlier folder left in the list.
+    const auto blocchi = qScopeGuard([] { ApplicaBlocchiFinestre(); });
     if (!cnErog.aperta())
         return;
     // The picker's pick already runs Form_Requery.
@@ -346,6 +348,14 @@ void frmMain::CaricaEroganti(bool cartellaCambiata)
             return;
         }
         erogantiCaricati_ = true;
+        return;
+    }
+    // Open data windows show their employer's data: the list is read again without a pick, their employer kept
+    // (none shown when it is gone: their saves say so, and the last of them to close moves on).
+    if (const short mostrato = EroganteFinestreDati(); mostrato > 0 && !cartellaCambiata) {
+        if (const auto tenuto = selErog_->RicaricaMostrando(cnErog, CodErogConnesso == mostrato ? mostrato : 0);
+            !tenuto)
+            MostraErrore(0, tenuto.esito().errore(), u"Caricamento eroganti"_s);
         return;
     }
     const int prima = selErog_->CodErogante();
@@ -362,6 +372,29 @@ void frmMain::CaricaEroganti(bool cartellaCambiata)
     else if (prima > 0)
         stBarMsg(
             u"L'erogante %1 non è più presente: erogante corrente %2."_s.arg(Vb::Format(prima, u"000"_s), corrente));
+}
+
+void frmMain::finestreDatiChiuse(short mostrato)
+{
+    // After the closing window has gone: the pick requeries whatever window is active then.
+    QMetaObject::invokeMethod(
+        this,
+        [this, mostrato] {
+            if (uscito_ || !erogantiCaricati_ || !cnErog.aperta() || mostrato <= 0 || selErog_->CodErogante() > 0
+                || FinestreDatiAperte > 0)
+                return;
+            if (selErog_->scelta().codici().contains(selErog_->scelta().voceCodice(mostrato)))
+                return;
+            const auto tenuto = selErog_->RicaricaLista(cnErog, 0);
+            if (!tenuto) {
+                MostraErrore(0, tenuto.esito().errore(), u"Caricamento eroganti"_s);
+                return;
+            }
+            if (selErog_->CodErogante() > 0)
+                stBarMsg(u"L'erogante %1 non è più presente: erogante corrente %2."_s.arg(
+                    Vb::Format(mostrato, u"000"_s), Vb::Format(selErog_->CodErogante(), u"000"_s)));
+        },
+        Qt::QueuedConnection);
 }
 
 void frmMain::aggiornaAbilitazioni()
@@ -543,6 +576,7 @@ void frmMain::ricaricaElencoEroganti()
         (void)ApriConnessioniERO(0);
         mostraNessunErogante();
     }
+    ApplicaBlocchiFinestre();
 }
 
 void frmMain::mostraNessunErogante()
@@ -565,7 +599,11 @@ void frmMain::VisToolBarL(bool visibile)
     voce(u"mnuF"_s, 0)->setChecked(visibile);
 }
 
-void frmMain::abilitaSelettoreErogante(bool abilitato) { selErog_->impostaEnabled(abilitato); }
+void frmMain::abilitaSelettoreErogante(bool abilitato)
+{
+    // Without the employers database no employer can be picked, whatever the windows allow.
+    selErog_->impostaEnabled(abilitato && cnErog.aperta());
+}
 
 std::optional<int> frmMain::erogante() const { return selErog_->CodErogante(); }
 

@@ -135,6 +135,7 @@ public:
     std::optional<QString> periodo() const override;
     void ricaricaEroganti() override { CaricaEroganti(); }
     Esito aggiornaEroganti() override;
+    void finestreDatiChiuse(short mostrato) override;
     void rinominaErogante(int codice, const QString& nome) override;
     QMdiArea* areaFinestre() const override { return mdi_; }
     QMdiSubWindow* mostraFiglia(QWidget* finestra, Qt::WindowFlags cornice = {}) override;

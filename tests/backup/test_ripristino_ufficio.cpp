@@ -1526,8 +1526,8 @@ TEST_P(ArchErogGuasto, IsNoAnswerAndTheRestoreIsNeitherCompletedNorUndone)
     const EsitoFiglio figlio = ripristinoUcciso(u"Ripristino:unito:1"_s);
     ASSERT_TRUE(figlio.ucciso) << figlio.uscita.toStdString();
     const QString erog = dati(u"ArchErog.mdb"_s);
-    ASSERT_EQ(SegnaleRipristino::LeggiSigillo(dirDati(), 1, true).valore(),
-              SegnaleRipristino::Leggi(dirDati(), 1).sigillo);
+    ASSERT_EQ(SegnaleRipristino::LeggiSigillo(dirDati(), 1, true).confronta(SegnaleRipristino::Leggi(dirDati(), 1).sigillo),
+              SegnaleRipristino::LetturaSigillo::Confronto::Stesso);
     switch (c.guasto) {
     case CasoGuasto::Tagliato: {
         // Cut in the middle of the seals' table's page.
@@ -2126,7 +2126,8 @@ TEST_F(ErogantiTenutiAllaScelta, APickSaysTheBusyWordsAndTheProgramStaysOnItsEmp
 TEST(FiglioEsclusivo, DISABLED_ApreESalva)
 {
     preparaFiglio();
-    CodErogConnesso = 1;
+    CodErogConnesso = static_cast<short>(
+        qEnvironmentVariableIsEmpty("VARNEL_PROVA_EROGANTE") ? 1 : qEnvironmentVariableIntValue("VARNEL_PROVA_EROGANTE"));
     ASSERT_TRUE(ApriConnessioniERO(-1));
     Segnala(qEnvironmentVariable("VARNEL_PROVA_FERMO"));
     AttendiSegnale(qEnvironmentVariable("VARNEL_PROVA_RIPRENDI"));
@@ -2217,6 +2218,8 @@ protected:
         }
         altre.insert(u"VARNEL_PROVA_FERMO"_s, fermo_);
         altre.insert(u"VARNEL_PROVA_RIPRENDI"_s, riprendi_);
+        if (codiceAltro_ != 1)
+            altre.insert(u"VARNEL_PROVA_EROGANTE"_s, QString::number(codiceAltro_));
         avviaSuComputer(altro_, AltroPc, figlio, variabili(esito_, altre), radice());
         if (tipo != Altro::RipristinoInterrotto) {
             ASSERT_TRUE(AttendiSegnale(fermo_)) << altro_.readAll().toStdString();
@@ -2298,6 +2301,7 @@ protected:
     }
 
     Altro tipo_ = Altro::Aperto;
+    int codiceAltro_ = 1;   // the employer a clerk's program (Altro::Aperto) opens
     QProcess altro_;
     QString esito_, fermo_, riprendi_;
     std::unique_ptr<frmMain> principale_;
@@ -2415,6 +2419,40 @@ TEST_P(AzzeramentoEsclusivo, IsRefusedInClearWordsAndMovesNothing)
     EXPECT_TRUE(QFileInfo::exists(dati(u"002ARC24.mdb"_s)));
 
     concludiAltro(dirDati());
+}
+
+// The reset of employers 1 and 2 asked while nobody holds them; another computer's clerk opens employer 2 as the
+// question waits: the reset is refused as a whole, employer 1 no more reset than 2.
+TEST_F(OperazioniEsclusive, AResetWhoseSecondEmployerIsTakenAfterTheQuestionResetsNone)
+{
+    ASSERT_TRUE(CopiaArchivioModello(1, 24));
+    ASSERT_TRUE(CopiaArchivioModello(2, 24));
+    const QMap<QString, QString> prima1 = erogante1(dirDati());
+    const QMap<QString, QString> prima2 = contenutiDati(dirDati(), u"002"_s);
+    codiceAltro_ = 2;
+    Fake::messaggi().alMostrare = [this](const Servizi::Messaggio& m) {
+        if (m.testo.startsWith(u"Si desidera veramente azzerare"_s) && altro_.state() == QProcess::NotRunning)
+            avviaAltro(Altro::Aperto);
+    };
+    StatoOperazioniArchivi s;
+    s.TipoOperazione = AzzeramentoAnno;
+    s.LeggiElencoErog(u"001002"_s);
+    ProgressoFinto avanzamento;
+    ContestoOperazione contesto{s, avanzamento};
+    Fake::messaggi().mostrati.clear();
+    Fake::messaggi().rispondi(Servizi::Risposta::Si);
+    ASSERT_TRUE(AzzeramentoAnnuale::AzzeramentoAnnoPrecedente(contesto));
+    Fake::messaggi().alMostrare = {};
+    ASSERT_NE(altro_.state(), QProcess::NotRunning);
+    EXPECT_EQ(righe(Fake::messaggi().ultimo()),
+              righe(u"Erogante 002 in uso da un altro utente: azzeramento non eseguito. Gli altri utenti devono "
+                    u"scegliere un altro erogante o chiudere il programma."_s));
+    EXPECT_EQ(diverso(erogante1(dirDati()), prima1), "");
+    EXPECT_TRUE(QFileInfo::exists(dati(u"001ARC24.mdb"_s)));
+    EXPECT_TRUE(QFileInfo::exists(dati(u"002ARC24.mdb"_s)));
+    EXPECT_EQ(diverso(contenutiDati(dirDati(), u"002"_s), prima2), "");
+    Segnala(riprendi_);
+    ASSERT_TRUE(attendiFine(altro_));
 }
 
 // --- The new year's folder ------------------------------------------------------------------------------------

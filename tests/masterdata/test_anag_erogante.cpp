@@ -595,3 +595,36 @@ TEST_F(FinestraErogante, ARefusedValueStopsEverySave)
         esegui(u"UPDATE AnaErog SET dnas = '01/01/1980', Coap = '00118', ntel = NULL WHERE Codice = 7"_s);
     }
 }
+
+// The window still showing employer 7 with edits its save refuses, while the clerk has picked 1 and opened
+// "Dati generali" on it: brought forward, its requery asks, the save fails, and the current employer stays the one
+// "Dati generali" shows; the edits stay in the window.
+TEST_F(FinestraErogante, ARefusedSaveUnderAnOpenDataWindowLeavesTheCurrentEmployer)
+{
+    ASSERT_NE(apri(), nullptr);
+    scrivi(u"TX(11)"_s, u"0633333"_s);
+    scrivi(u"TN(0)"_s, u"1234"_s);
+    // No window active: the pick reaches none of them.
+    principale_->AreaFinestre()->setActiveSubWindow(nullptr);
+    QApplication::processEvents();
+    principale_->SelErog()->setCodErogante(1);
+    QApplication::processEvents();
+    ASSERT_EQ(box(u"TX(11)"_s)->text(), u"0633333"_s);
+    principale_->esegui(u"mnuPerc"_s, 0);
+    QApplication::processEvents();
+    ASSERT_FALSE(principale_->SelErog()->Enabled());
+
+    Fake::messaggi().mostrati.clear();
+    Fake::messaggi().rispondi(Risposta::Si);
+    principale_->esegui(u"mnuAE"_s, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(Fake::messaggi().testi(),
+              (QStringList{u"I dati dell'erogante sono stati modificati.\nSalvare le modifiche?"_s,
+                           u"DATO NON VALIDO!!!"_s}));
+    EXPECT_EQ(principale_->SelErog()->CodErogante(), 1);
+    EXPECT_EQ(CodErogConnesso, 1);
+    EXPECT_EQ(EroganteAperto(), 1);
+    EXPECT_FALSE(principale_->SelErog()->Enabled());
+    EXPECT_EQ(box(u"TX(11)"_s)->text(), u"0633333"_s);
+    EXPECT_EQ(campo(u"ntel"_s), u"Null"_s);
+}

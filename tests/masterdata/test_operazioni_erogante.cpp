@@ -12,6 +12,7 @@
 #include "data/GuardiaScritture.h"
 #include "data/PresaErogante.h"
 #include "data/SegnaleInizializzazione.h"
+#include "masterdata/KovFrmDatiDipendenti.h"
 #include "masterdata/KovfrmAnagErogantiGP.h"
 #include "masterdata/OperazioniErogante.h"
 #include "masterdata/frmCerca.h"
@@ -269,6 +270,45 @@ TEST_F(OperazioniErogante, DuplicationCopiesRowNumberingAndEveryArchiveEvenTheOp
     EXPECT_TRUE(esiste(u"002ARC04.mdb"_s));
     EXPECT_EQ(testoStato(), u"Duplicazione su codice 2 eseguita"_s);
     EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
+}
+
+// With "Dati generali" open the current employer cannot change under it: creation, deletion and duplication, each
+// of which makes another employer current, are refused before any question in words that name the window to close,
+// and the program stays on its employer with nothing made or removed.
+TEST_F(OperazioniErogante, UnderAnOpenDataWindowCreationDeletionAndDuplicationAreRefusedFirst)
+{
+    const struct {
+        const char* nome;
+        int pulsante;
+    } casi[] = {{"creation", 2}, {"deletion", 3}, {"duplication", 4}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_NE(apri(5), nullptr);
+        principale_->esegui(u"mnuPerc"_s, 0);
+        QApplication::processEvents();
+        const auto* dati = principale_->findChild<KovFrmDatiDipendenti*>(u"KovFrmDatiDipendenti"_s);
+        ASSERT_NE(dati, nullptr);
+        principale_->esegui(u"mnuAE"_s, 0);
+        QApplication::processEvents();
+        const QStringList prima = stato();
+        // A new code's picker that opened all the same is cancelled, so that the case fails rather than waits.
+        QTimer::singleShot(500, [] {
+            if (QWidget* modale = QApplication::activeModalWidget())
+                modale->close();
+        });
+        Fake::messaggi().mostrati.clear();
+        premi(c.pulsante);
+        EXPECT_EQ(T(Fake::messaggi().testi()),
+                  T(u"Per avviare la funzionalità, è necessario chiudere le finestre dei dati aperte e ripetere.\n"
+                    "Finestra: "_s
+                    + dati->windowTitle()));
+        EXPECT_EQ(T(stato()), T(prima));
+        controllaCorrente(5);
+        EXPECT_FALSE(principale_->SelErog()->Enabled());
+        Fake::messaggi().rispondi(Risposta::Si);
+        principale_->Esci();
+        principale_.reset();
+    }
 }
 
 TEST_F(OperazioniErogante, NothingChosenInThePickerDoesNothing)
@@ -923,6 +963,21 @@ TEST_F(OperazioniErogante, AnEmployerDeletedElsewhereIsNotOpened)
         principale_->Esci();
         principale_.reset();
     }
+}
+
+// A standing restore marker refuses an exclusive hold built through the general constructor, unless its caller says
+// the marker is no concern of his.
+TEST_F(OperazioniErogante, AStandingRestoreMarkerRefusesAnExclusiveHoldUnlessTheCallerAdmitsIt)
+{
+    {
+        QFile segnale(GuardiaScritture::PercorsoSegnale(dirDati(), 5));
+        ASSERT_TRUE(segnale.open(QIODevice::WriteOnly));
+        segnale.write("guasto\n");
+    }
+    EXPECT_FALSE(PresaErogante(5, PresaErogante::Modo::Esclusiva, PresaErogante::Attesa::Subito).presa());
+    EXPECT_TRUE(PresaErogante(5, PresaErogante::Modo::Esclusiva, PresaErogante::Attesa::Subito,
+                              PresaErogante::Interrotto::Ammesso)
+                    .presa());
 }
 
 // An initialization cut short leaves its marker for the next start, which lands it over the archives: no operation
