@@ -1,5 +1,6 @@
 #include "data/CartellaOperazione.h"
 
+#include "platform/IdentitaFile.h"
 #include "data/Database.h"
 
 #include <QDir>
@@ -28,11 +29,7 @@ QSet<QString>& vive()
     static auto* v = new QSet<QString>;
     return *v;
 }
-QString reale(const QString& cartella)
-{
-    const QString r = QFileInfo(cartella).canonicalFilePath();
-    return r.isEmpty() ? QFileInfo(cartella).absoluteFilePath() : r;
-}
+QString reale(const QString& cartella) { return IdentitaFile(cartella); }
 bool viva(const QString& cartella)
 {
     const std::lock_guard<std::mutex> lock(guardiaVive());

@@ -3,6 +3,7 @@
 #include "data/Database.h"
 #include "data/ScritturaArchivi.h"
 #include "data/Utilita.h"
+#include "platform/PuntiControllo.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -197,6 +198,8 @@ EsitoPosa PosaSeAssente(const QString& nuovo, const QString& destinazione)
         case ModoPosa::RinominaEsclusiva: r = rinominaSenzaSostituire(nuovo, destinazione); break;
         case ModoPosa::CreazioneEsclusiva:
             r = creaEsclusivo(destinazione);
+            if (r == Risposta::Fatto)
+                PuntiControllo::Passa(u"Posa:creato"_s);
             if (r == Risposta::Fatto && !scriviNelNuovo(nuovo, destinazione))
                 r = Risposta::Errore;
             break;

@@ -1,5 +1,6 @@
 // The connections of the run, the archive paths, compaction and the data folder with its archive set.
 
+#include "platform/IdentitaFile.h"
 #include "data/Database.h"
 
 #include "data/AttesaArchivi.h"
@@ -287,7 +288,7 @@ short EroganteAperto()
 {
     const auto& segno = presenzaErogante();
     // A mark of the data folder used before the options changed it holds nothing of this one.
-    return segno && segno->presa() && codiceAperto() > 0 && segno->percorso() == SegnoErogante(codiceAperto())
+    return segno && segno->presa() && codiceAperto() > 0 && StessoFile(segno->percorso(), SegnoErogante(codiceAperto()))
                ? codiceAperto()
                : 0;
 }
@@ -496,16 +497,129 @@ bool CopiaArchivioModello(short codErog, short numero)
     return true;
 }
 
+namespace {
+
+// The mark a program holds while it makes a missing archive, from before the file exists until its bytes are
+// written and flushed: an opening that finds it waits, and never judges or uses a file still being made.
+QString SegnoCreazione(const QString& archivio)
+{
+    const QFileInfo info(archivio);
+    return info.dir().filePath(u".Creazione-"_s + info.fileName() + u".lck"_s);
+}
+
+// A file whose making never ended: empty, a database without a single table, or shorter than its own header says
+// (cut short). One SQLite cannot read for another reason, or busy, is somebody's archive and is left as it is.
+bool ArchivioIncompiuto(const QString& archivio)
+{
+    static const QByteArray firma("SQLite format 3\0", 16);
+    QByteArray testata;
+    qint64 dimensione = 0;
+    {
+        QFile f(archivio);
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        dimensione = f.size();
+        testata = f.read(100);
+    }
+    if (dimensione == 0)
+        return true;
+    // Cut short within its header.
+    if (dimensione < 100)
+        return firma.startsWith(testata.left(16));
+    if (!testata.startsWith(firma))
+        return false;
+    Errore err;
+    {
+        // Opened first: a journal left by a write cut short is rolled back, and the file is judged as it then is.
+        // One that does not open may still be cut short.
+        Connessione cn = ApriConnessione(archivio, &err);
+        if (cn.aperta()) {
+            bool ok = false;
+            const auto rs = GetADOrs(u"SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'"_s, cn, &ok);
+            if (ok && rs->valore(0, 0).toLongLong() == 0)
+                return true;
+        }
+    }
+    QFile f(archivio);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    dimensione = f.size();
+    testata = f.read(100);
+    if (dimensione == 0)
+        return true;
+    const auto numero = [&testata](int da, int byte) {
+        quint32 n = 0;
+        for (int i = 0; i < byte; ++i)
+            n = (n << 8) | static_cast<quint8>(testata.at(da + i));
+        return n;
+    };
+    // The size in the header counts only while the header says it is current (SQLite's own rule).
+    const quint32 pagina = numero(16, 2) == 1 ? 65536u : numero(16, 2);
+    const quint32 pagine = numero(28, 4);
+    if (testata.size() < 100 || pagine == 0 || numero(24, 4) != numero(92, 4))
+        return false;
+    return static_cast<qint64>(pagine) * pagina > dimensione;
+}
+
+// Sets an unfinished archive aside under a name of its own, beside it: kept, never deleted. A journal goes with it,
+// so that it is never taken for the journal of the archive made in its place.
+bool Accantona(const QString& archivio)
+{
+    const QString giornale = u"-journal"_s;
+    for (int n = 1; n < 1000; ++n) {
+        const QString nome = archivio + (n == 1 ? u".incompleto"_s : u".incompleto-%1"_s.arg(n));
+        if (QFileInfo::exists(nome) || QFileInfo(nome).isSymLink() || QFileInfo::exists(nome + giornale))
+            continue;
+        if (!QFile::rename(archivio, nome))
+            return false;
+        return !QFileInfo::exists(archivio + giornale) || QFile::rename(archivio + giornale, nome + giornale);
+    }
+    return false;
+}
+
+} // namespace
+
 bool CreaArchivioMancante(short codErog, short numero)
 {
     const QString sorgente = modelloArchivio(numero);
     if (sorgente.isEmpty() || !Esiste(sorgente))
         return false;
     const QString destinazione = PercorsoArchivio(codErog, numero);
-    if (Esiste(destinazione))
+    const QString segnoCreazione = SegnoCreazione(destinazione);
+    // Made, and nobody making it: the mark goes only after the file is written whole, so a file seen before the
+    // mark is seen gone is a finished one.
+    if (Esiste(destinazione) && !QFileInfo::exists(segnoCreazione) && !ArchivioIncompiuto(destinazione))
         return true;
-    // Another program opening the employer may be making the same archive: each copies under a name of its own
-    // run, and only the first to land keeps its copy; the others open that one, whose saves are then kept.
+
+    SegnoPresenza segno(segnoCreazione);
+    SegnoPresenza::Risposta risposta = SegnoPresenza::Risposta::Tenuto;
+    {
+        const Clessidra clessidra;
+        risposta = segno.prova(SegnoPresenza::Modo::Esclusivo, AttesaArchivi::Attesa);
+    }
+    if (risposta == SegnoPresenza::Risposta::Tenuto) {
+        MostraErrore(0, Errore{SQLITE_BUSY, TestoArchivioOccupato(destinazione), destinazione});
+        return false;
+    }
+    if (risposta == SegnoPresenza::Risposta::Impossibile) {
+        // A folder this program cannot mark: a finished archive is still opened, none is made.
+        if (Esiste(destinazione) && !ArchivioIncompiuto(destinazione))
+            return true;
+        MostraErrore(0, Errore{75, u"Impossibile usare il file di segnalazione %1: %2."_s.arg(
+                                       QDir::toNativeSeparators(segnoCreazione), segno.causa())});
+        return false;
+    }
+    const auto rilascio = qScopeGuard([&segno] { segno.rilasciaERimuovi(); });
+    if (Esiste(destinazione)) {
+        if (!ArchivioIncompiuto(destinazione))
+            return true;
+        if (!Accantona(destinazione)) {
+            MostraErrore(0, Errore{75, u"Impossibile spostare il file '%1'."_s.arg(destinazione)});
+            return false;
+        }
+    }
+    // Written in a folder of this run, then landed only where no file is; the mark keeps other openings off the
+    // name until the landed file is whole.
     CartellaOperazione cartella;
     if (!cartella.valida()) {
         MostraErrore(0, cartella.errore());

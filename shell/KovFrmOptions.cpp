@@ -1,5 +1,6 @@
 #include "shell/KovFrmOptions.h"
 
+#include "platform/IdentitaFile.h"
 #include "data/Database.h"
 #include "data/KovFrmAvanzamento.h"
 #include "data/Opzioni.h"
@@ -436,7 +437,7 @@ void PercorsoOpzioni(frmMain& finestra)
     // been given).
     if (!impostazioni.disabilitaControlloIndici && frmMain::ControlloIndici() && cnErog.aperta())
         frmMain::ControlloIndici()(finestra);
-    finestra.CaricaEroganti(QDir::cleanPath(DirDati) != QDir::cleanPath(prima));
+    finestra.CaricaEroganti(!StessoFile(DirDati, prima));
     if (frmMain::VerificaArchSet())
         frmMain::VerificaArchSet()(finestra);
     // The pick opens the employer under its mark, or says why not and shows the one still open, or none.

@@ -821,6 +821,59 @@ TEST_F(OperazioniErogante, TwoOperationsOverTheSameEmployersInOppositeOrderDoNot
     EXPECT_EQ(QDir(dirDati()).entryList({u"007ARC*.mdb"_s}).size(), QDir(dirDati()).entryList({u"005ARC*.mdb"_s}).size());
 }
 
+// A duplication of employer 5 into 7 in the data folder given that stops once its copies are written, until told to
+// go on; says how it went.
+TEST(FiglioDuplicazione, DISABLED_DuplicaFermandosi)
+{
+    DirDati = qEnvironmentVariable("VARNEL_PROVA_DATI");
+    const QString pronto = qEnvironmentVariable("VARNEL_PROVA_PRONTO");
+    const QString via = qEnvironmentVariable("VARNEL_PROVA_VIA");
+    PuntiControllo::Installa([pronto, via](const QString& punto) {
+        if (punto != u"DuplicaErogante:copiato"_s)
+            return;
+        Segnala(pronto);
+        AttendiSegnale(via);
+    });
+    const Connessione cn = ApriConnessione(QDir(DirDati).filePath(u"ArchErog.mdb"_s));
+    ASSERT_TRUE(cn.aperta());
+    const Esito e = OpErog::DuplicaErogante(cn, 5, 7, u"prova"_s, QDate(2026, 3, 9));
+    std::printf("esito:%s\n", e ? "eseguita" : qPrintable(e.descrizione()));
+}
+
+// Another program starts while a duplication has written its copies and not yet put them in place: its clean-up
+// leaves them alone, and the duplication is done whole.
+TEST_F(OperazioniErogante, ADuplicationBesideAnotherProgramsStartIsDoneWhole)
+{
+    const QString pronto = percorso(u"pronto"_s);
+    const QString via = percorso(u"via"_s);
+    QProcess figlio;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    env.insert(u"VARNEL_PROVA_DATI"_s, dirDati());
+    env.insert(u"VARNEL_PROVA_PRONTO"_s, pronto);
+    env.insert(u"VARNEL_PROVA_VIA"_s, via);
+    env.insert(u"TMPDIR"_s, radice());
+    figlio.setProcessEnvironment(env);
+    figlio.setProcessChannelMode(QProcess::MergedChannels);
+    figlio.start(QCoreApplication::applicationFilePath(),
+                 {u"--gtest_also_run_disabled_tests"_s, u"--gtest_filter=FiglioDuplicazione.DISABLED_DuplicaFermandosi"_s});
+    const auto fine = qScopeGuard([&] {
+        Segnala(via);
+        figlio.waitForFinished(60000);
+    });
+    ASSERT_TRUE(AttendiSegnale(pronto));
+
+    OpErog::RimuoviArchiviAccantonati();
+    Segnala(via);
+    ASSERT_TRUE(figlio.waitForFinished(60000));
+    const QString uscita = QString::fromLocal8Bit(figlio.readAll());
+    EXPECT_TRUE(uscita.contains(u"esito:eseguita"_s)) << T(uscita);
+    EXPECT_FALSE(riga(7).isEmpty());
+    EXPECT_EQ(T(QDir(dirDati()).entryList({u"007*"_s}, QDir::Files)),
+              T(QStringList{u"007ARC04.mdb"_s, u"007ARC05.mdb"_s, u"007ARC07.mdb"_s}));
+    EXPECT_EQ(T(QDir(dirDati()).entryList({u"Lavoro-*"_s, u"*.copia"_s}, QDir::AllEntries | QDir::Hidden)), "");
+}
+
 // Deletes employer 5 of the data folder given and says how it went.
 TEST(FiglioEliminazione, DISABLED_DiceEliminazione5)
 {
@@ -829,6 +882,25 @@ TEST(FiglioEliminazione, DISABLED_DiceEliminazione5)
     ASSERT_TRUE(cn.aperta());
     const Esito e = OpErog::EliminaErogante(cn, 5);
     std::printf("esito:%s\n", e ? "eseguita" : qPrintable(e.descrizione()));
+}
+
+// The data folder set to a link to itself, as the options may, and the open employer opened again through it: it
+// stays open under its one mark, and another clerk's deletion of it is refused.
+TEST_F(OperazioniErogante, AnEmployerOpenedAgainThroughALinkToItsFolderStaysHeld)
+{
+    const QString collegamento = percorso(u"collegamento"_s);
+    ASSERT_TRUE(QFile::link(dirDati(), collegamento));
+    CodErogConnesso = 5;
+    ASSERT_TRUE(ApriConnessioniERO(-1));
+    DirDati = collegamento;
+    ASSERT_TRUE(ApriConnessioniERO(-1));
+    EXPECT_EQ(EroganteAperto(), 5);
+
+    const EsitoFiglio figlio = EseguiFiglio(u"FiglioEliminazione.DISABLED_DiceEliminazione5"_s,
+                                            {{u"VARNEL_PROVA_DATI"_s, dirDati()}, {u"TMPDIR"_s, radice()}});
+    EXPECT_FALSE(figlio.uscita.contains(u"esito:eseguita"_s)) << T(figlio.uscita);
+    EXPECT_FALSE(riga(5).isEmpty());
+    EXPECT_TRUE(esiste(u"005ARC04.mdb"_s));
 }
 
 // Employer 5's mark left by a clerk's earlier program with his umask (0644), nobody holding it; another clerk, who
