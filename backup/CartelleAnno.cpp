@@ -1,10 +1,10 @@
 #include "backup/CartelleAnno.h"
 
-#include "platform/IdentitaFile.h"
 #include "data/Database.h"
 #include "data/FileSicuri.h"
 #include "data/PresaErogante.h"
 #include "data/Utilita.h"
+#include "platform/IdentitaFile.h"
 #include "platform/PuntiControllo.h"
 #include "platform/Servizi.h"
 #include "platform/Vb.h"

@@ -1,7 +1,7 @@
 #include "data/CartellaOperazione.h"
 
-#include "platform/IdentitaFile.h"
 #include "data/Database.h"
+#include "platform/IdentitaFile.h"
 
 #include <QDir>
 #include <QFileInfo>

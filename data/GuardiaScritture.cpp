@@ -1,9 +1,9 @@
 #include "data/GuardiaScritture.h"
 
-#include "platform/IdentitaFile.h"
 #include "data/AttesaArchivi.h"
 #include "data/BloccoRipristino.h"
 #include "data/SegnaleRipristino.h"
+#include "platform/IdentitaFile.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,6 +1,5 @@
 // The connections of the run, the archive paths, compaction and the data folder with its archive set.
 
-#include "platform/IdentitaFile.h"
 #include "data/Database.h"
 
 #include "data/AttesaArchivi.h"
@@ -14,6 +13,7 @@
 #include "data/SegnaleRipristino.h"
 #include "data/Utilita.h"
 #include "platform/Clessidra.h"
+#include "platform/IdentitaFile.h"
 #include "platform/Percorsi.h"
 #include "platform/PuntiControllo.h"
 #include "platform/SegnoPresenza.h"
@@ -477,10 +477,24 @@ QString modelloArchivio(short numero)
     }
 }
 
+// The hold an employer's files are replaced or removed under: its own, exclusive, in the current data folder.
+bool TenutoInEsclusiva(const PresaErogante& presa)
+{
+    if (presa.presa() && presa.modo() == PresaErogante::Modo::Esclusiva
+        && StessoFile(presa.percorso(), SegnoErogante(presa.codice())))
+        return true;
+    MostraErrore(0, Errore{70, u"L'erogante %1 non è tenuto in esclusiva: archivi non modificati."_s.arg(
+                                   QString::number(presa.codice()).rightJustified(3, u'0'))});
+    return false;
+}
+
 } // namespace
 
-bool CopiaArchivioModello(short codErog, short numero)
+bool CopiaArchivioModello(const PresaErogante& presa, short numero)
 {
+    if (!TenutoInEsclusiva(presa))
+        return false;
+    const short codErog = presa.codice();
     const QString sorgente = modelloArchivio(numero);
     if (sorgente.isEmpty() || !Esiste(sorgente))
         return false;
@@ -512,53 +526,45 @@ QString SegnoCreazione(const QString& archivio)
 bool ArchivioIncompiuto(const QString& archivio)
 {
     static const QByteArray firma("SQLite format 3\0", 16);
-    QByteArray testata;
-    qint64 dimensione = 0;
-    {
+    // Read by a descriptor of its own only where no connection of this process has the file open: closing it would
+    // drop their locks. No database holds a lock on a file shorter than its header.
+    const auto testata = [&archivio] {
         QFile f(archivio);
-        if (!f.open(QIODevice::ReadOnly))
-            return false;
-        dimensione = f.size();
-        testata = f.read(100);
-    }
+        return f.open(QIODevice::ReadOnly) ? f.read(100) : QByteArray();
+    };
+    const qint64 dimensione = QFileInfo(archivio).size();
     if (dimensione == 0)
         return true;
-    // Cut short within its header.
     if (dimensione < 100)
-        return firma.startsWith(testata.left(16));
-    if (!testata.startsWith(firma))
-        return false;
-    Errore err;
+        return firma.startsWith(testata().left(16));
     {
-        // Opened first: a journal left by a write cut short is rolled back, and the file is judged as it then is.
-        // One that does not open may still be cut short.
+        // Through SQLite first: a journal left by a write cut short is rolled back, and the file is judged as it then
+        // is. One cut short past its header does not open (SQLite finds it shorter than it says).
+        Errore err;
         Connessione cn = ApriConnessione(archivio, &err);
         if (cn.aperta()) {
             bool ok = false;
             const auto rs = GetADOrs(u"SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'"_s, cn, &ok);
-            if (ok && rs->valore(0, 0).toLongLong() == 0)
-                return true;
+            return ok && rs->valore(0, 0).toLongLong() == 0;
         }
     }
-    QFile f(archivio);
-    if (!f.open(QIODevice::ReadOnly))
+    if (ConnessioniAperteSu(archivio) > 0)
         return false;
-    dimensione = f.size();
-    testata = f.read(100);
-    if (dimensione == 0)
-        return true;
-    const auto numero = [&testata](int da, int byte) {
+    const QByteArray t = testata();
+    if (t.size() < 100 || !t.startsWith(firma))
+        return false;
+    const auto numero = [&t](int da, int byte) {
         quint32 n = 0;
         for (int i = 0; i < byte; ++i)
-            n = (n << 8) | static_cast<quint8>(testata.at(da + i));
+            n = (n << 8) | static_cast<quint8>(t.at(da + i));
         return n;
     };
     // The size in the header counts only while the header says it is current (SQLite's own rule).
     const quint32 pagina = numero(16, 2) == 1 ? 65536u : numero(16, 2);
     const quint32 pagine = numero(28, 4);
-    if (testata.size() < 100 || pagine == 0 || numero(24, 4) != numero(92, 4))
+    if (pagine == 0 || numero(24, 4) != numero(92, 4))
         return false;
-    return static_cast<qint64>(pagine) * pagina > dimensione;
+    return static_cast<qint64>(pagine) * pagina > QFileInfo(archivio).size();
 }
 
 // Sets an unfinished archive aside under a name of its own, beside it: kept, never deleted. A journal goes with it,
@@ -639,11 +645,13 @@ bool CreaArchivioMancante(short codErog, short numero)
     return true;
 }
 
-bool CreaArchiviErogante(short codErog)
+bool CreaArchiviErogante(const PresaErogante& presa)
 {
-    EliminaArchiviErogante(codErog);
+    if (!TenutoInEsclusiva(presa))
+        return false;
+    EliminaArchiviErogante(presa);
     for (short numero : {4, 5, 7})
-        if (!CopiaArchivioModello(codErog, numero))
+        if (!CopiaArchivioModello(presa, numero))
             return false;
     return true;
 }
@@ -663,10 +671,12 @@ QStringList FileArchiviErogante(short codErog)
     return file;
 }
 
-bool EliminaArchiviErogante(short codErog)
+bool EliminaArchiviErogante(const PresaErogante& presa)
 {
+    if (!TenutoInEsclusiva(presa))
+        return false;
     QStringList rimasti;
-    for (const QString& p : FileArchiviErogante(codErog))
+    for (const QString& p : FileArchiviErogante(presa.codice()))
         if (ConnessioniAperteSu(p) > 0 || !EliminaFile(p))
             rimasti << p;
     if (!rimasti.isEmpty()) {

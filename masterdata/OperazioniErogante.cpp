@@ -90,12 +90,12 @@ Esito CreaErogante(const Connessione& cn, int codice, const QString& utente, con
         return e;
     if (righe != 1)
         return Esito::errore(u"Erogante %1 non inserito."_s.arg(codice));
-    if (!CreaArchiviErogante(static_cast<short>(codice))) {
-        EliminaArchiviErogante(static_cast<short>(codice));
+    if (!CreaArchiviErogante(presenza)) {
+        EliminaArchiviErogante(presenza);
         return Esito::errore(u"Archivi dell'erogante %1 non creati."_s.arg(codice));
     }
     if (Esito e = transazione.commit(); !e) {
-        EliminaArchiviErogante(static_cast<short>(codice));
+        EliminaArchiviErogante(presenza);
         return e;
     }
     return {};
@@ -209,7 +209,7 @@ Esito DuplicaErogante(const Connessione& cn, int sorgente, int destinazione, con
                               "WHERE Codice = ?"_s,
                               {destinazione, sorgente});
         // What the user agreed to drop under the target code goes first.
-        if (esito && !EliminaArchiviErogante(static_cast<short>(destinazione)))
+        if (esito && !EliminaArchiviErogante(*prese.presa(static_cast<short>(destinazione))))
             esito = Esito::errore(u"Archivi del codice %1 non eliminati."_s.arg(TreCifre(destinazione)), 75);
 
         // Each file through SQLite into a temporary name (the source may be open, archive 04 is), then all

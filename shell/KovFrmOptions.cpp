@@ -1,10 +1,10 @@
 #include "shell/KovFrmOptions.h"
 
-#include "platform/IdentitaFile.h"
 #include "data/Database.h"
 #include "data/KovFrmAvanzamento.h"
 #include "data/Opzioni.h"
 #include "data/Utilita.h"
+#include "platform/IdentitaFile.h"
 #include "platform/Percorsi.h"
 #include "platform/Servizi.h"
 #include "schema/ArchiviDirDati.h"

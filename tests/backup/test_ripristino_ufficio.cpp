@@ -29,6 +29,7 @@
 #include "support/PilotaOpzioni.h"
 #include "support/Tastiera.h"
 #include "support/Trova.h"
+#include "support/PresaProva.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -881,7 +882,7 @@ TEST_P(EroganteImpegnato, APickOfItIsRefusedAndTheProgramStaysOnItsEmployer)
     faiInsieme();
     cambiaDopoInsieme();
     ASSERT_TRUE(cnErog.esegui(u"INSERT INTO AnaErog (Codice, Rags, Debr, Euro) VALUES (2, 'Due', 'DUE', -1)"_s));
-    ASSERT_TRUE(CreaArchiviErogante(2));
+    ASSERT_TRUE(CreaArchiviProva(2));
     avviaProgramma(u"PAGHE002"_s);
     ASSERT_EQ(EroganteAperto(), 2);
     ASSERT_EQ(codiceMostrato(), u"002"_s);
@@ -2024,8 +2025,8 @@ protected:
     {
         RipristinoUfficioTest::SetUp();
         ASSERT_TRUE(cnErog.esegui(u"INSERT INTO AnaErog (Codice, Rags, Debr, Euro) VALUES (2, 'Due', 'DUE', -1)"_s));
-        ASSERT_TRUE(CreaArchiviErogante(2));
-        ASSERT_TRUE(CopiaArchivioModello(2, 9));
+        ASSERT_TRUE(CreaArchiviProva(2));
+        ASSERT_TRUE(CopiaModelloProva(2, 9));
         lavoratori(PercorsoArchivio(2, 4), 2);
     }
     void TearDown() override
@@ -2253,8 +2254,8 @@ INSTANTIATE_TEST_SUITE_P(Casi, AzzeramentoEsclusivo,
 
 TEST_P(AzzeramentoEsclusivo, IsRefusedInClearWordsAndMovesNothing)
 {
-    ASSERT_TRUE(CopiaArchivioModello(1, 24));
-    ASSERT_TRUE(CopiaArchivioModello(2, 24));
+    ASSERT_TRUE(CopiaModelloProva(1, 24));
+    ASSERT_TRUE(CopiaModelloProva(2, 24));
     avviaAltro(GetParam().altro);
     const QMap<QString, QString> prima = erogante1(dirDati());
     // Employer 1's archives are held by the other program (a restore holds them locked): only employer 2's are read.
@@ -2474,7 +2475,7 @@ TEST_F(OperazioniEsclusive, AMarkThatCannotBeAskedIsSaidAsSuchEverywhere)
          u"L'erogante 001 non può essere aperto ora."_s},
         {"deletion", [] { return OperazioniErogante::EliminaErogante(cnErog, 1).descrizione(); },
          u"Eliminazione non eseguita."_s},
-        {"initialization", [] { return InizializzazioneArchivi::RicreaArchivi(1).descrizione(); },
+        {"initialization", [] { return InizializzazioneArchivi::RicreaArchivi(InizializzazioneArchivi::Presa(1)).descrizione(); },
          u"Inizializzazione non eseguita."_s},
         {"archiveOperation",
          [] {

@@ -1,12 +1,14 @@
 #include "data/Database.h"
 #include "data/FileSicuri.h"
 #include "data/IstruzioneSqlite.h"
+#include "data/PresaErogante.h"
 #include "data/Utilita.h"
 #include "platform/Percorsi.h"
 #include "platform/PuntiControllo.h"
 #include "support/AmbienteTest.h"
 #include "support/DiscoPiccolo.h"
 #include "support/Figlio.h"
+#include "support/PresaProva.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -1278,27 +1280,27 @@ TEST_F(Database_, AnArchiveWhoseMakingNeverEndedIsNeverUsed)
 
 TEST_F(Database_, ArchiveSetCreationAndDeletion)
 {
-    EXPECT_TRUE(CopiaArchivioModello(12, 6));
+    EXPECT_TRUE(CopiaModelloProva(12, 6));
     EXPECT_TRUE(QFile::exists(dati(u"012ARC06.mdb"_s)));
-    EXPECT_TRUE(CopiaArchivioModello(12, 66));
+    EXPECT_TRUE(CopiaModelloProva(12, 66));
     EXPECT_TRUE(QFile::exists(dati(u"012ARC66.ela"_s)));
-    EXPECT_FALSE(CopiaArchivioModello(12, 3));
+    EXPECT_FALSE(CopiaModelloProva(12, 3));
     EXPECT_FALSE(QFile::exists(dati(u"012ARC03.mdb"_s)));
 
     // Template missing: the existing target stays as it is.
     scriviFile(dati(u"012ARC08.mdb"_s), "vecchio");
-    EXPECT_FALSE(CopiaArchivioModello(12, 8));
+    EXPECT_FALSE(CopiaModelloProva(12, 8));
     QFile vecchio(dati(u"012ARC08.mdb"_s));
     ASSERT_TRUE(vecchio.open(QIODevice::ReadOnly));
     EXPECT_EQ(vecchio.readAll(), QByteArray("vecchio"));
     vecchio.close();
 
     // A held file is not replaced.
-    ASSERT_TRUE(CopiaArchivioModello(12, 9));
+    ASSERT_TRUE(CopiaModelloProva(12, 9));
     {
         Connessione cn = GetADOcn(dati(u"012ARC09.mdb"_s));
         ASSERT_TRUE(cn.esegui(u"INSERT INTO Prova VALUES (1, 'dato')"_s));
-        EXPECT_FALSE(CopiaArchivioModello(12, 9));
+        EXPECT_FALSE(CopiaModelloProva(12, 9));
         EXPECT_EQ(GetADOrs(u"SELECT COUNT(*) FROM Prova"_s, cn)->valore(0, 0).toInt(), 1);
     }
     Fake::messaggi().mostrati.clear();
@@ -1307,7 +1309,7 @@ TEST_F(Database_, ArchiveSetCreationAndDeletion)
     for (const auto* f : {u"007ARC04.mdb", u"007ARC09.MDB", u"007ARC66.ela", u"070ARC04.mdb", u"0070ARC04.mdb",
                           u"007ARC04.mdb-journal"})
         scriviFile(dati(QString::fromUtf16(f)), "x");
-    EXPECT_TRUE(EliminaArchiviErogante(7));
+    EXPECT_TRUE(EliminaArchiviProva(7));
     EXPECT_FALSE(QFile::exists(dati(u"007ARC04.mdb"_s)));
     EXPECT_FALSE(QFile::exists(dati(u"007ARC09.MDB"_s)));
     EXPECT_FALSE(QFile::exists(dati(u"007ARC04.mdb-journal"_s)));
@@ -1317,22 +1319,59 @@ TEST_F(Database_, ArchiveSetCreationAndDeletion)
 
     // A file held open is reported.
     scriviFile(dati(u"007ARC05.mdb"_s), QByteArray());
-    ASSERT_TRUE(CopiaArchivioModello(7, 5));
+    ASSERT_TRUE(CopiaModelloProva(7, 5));
     {
         Connessione cn = GetADOcn(dati(u"007ARC05.mdb"_s));
-        EXPECT_FALSE(EliminaArchiviErogante(7));
+        EXPECT_FALSE(EliminaArchiviProva(7));
         EXPECT_TRUE(Fake::messaggi().ultimo().contains(dati(u"007ARC05.mdb"_s)));
     }
 
     // Creating the set: 04, 05, 07; a missing template stops it.
-    EXPECT_TRUE(CreaArchiviErogante(7));
+    EXPECT_TRUE(CreaArchiviProva(7));
     for (const auto* f : {u"007ARC04.mdb", u"007ARC05.mdb", u"007ARC07.mdb"})
         EXPECT_TRUE(QFile::exists(dati(QString::fromUtf16(f))));
     QFile::remove(programma(u"TirvoGen5.mdb"_s));
     scriviFile(dati(u"007ARC09.mdb"_s), "x");
-    EXPECT_FALSE(CreaArchiviErogante(7));
+    EXPECT_FALSE(CreaArchiviProva(7));
     EXPECT_TRUE(QFile::exists(dati(u"007ARC04.mdb"_s)));
     EXPECT_FALSE(QFile::exists(dati(u"007ARC05.mdb"_s)));
     EXPECT_FALSE(QFile::exists(dati(u"007ARC07.mdb"_s)));
     EXPECT_FALSE(QFile::exists(dati(u"007ARC09.mdb"_s)));
+}
+
+// An employer's files are replaced or removed only under its exclusive hold in the current data folder: without
+// it (a shared hold, one let go, one of another data folder) nothing changes and the clerk is told.
+TEST_F(Database_, AnEmployersFilesAreChangedOnlyUnderItsExclusiveHold)
+{
+    ASSERT_TRUE(CreaArchiviProva(7));
+    const QString archivio = dati(u"007ARC04.mdb"_s);
+    {
+        Connessione cn = ApriConnessione(archivio);
+        ASSERT_TRUE(cn.esegui(u"INSERT INTO Prova VALUES (1, 'dato')"_s));
+    }
+    const QString altra = percorso(u"Altra"_s);
+    ASSERT_TRUE(QDir().mkpath(altra));
+    PresaErogante lasciata(7, PresaErogante::Modo::Esclusiva);
+    lasciata.rilascia();
+    const struct {
+        const char* nome;
+        PresaErogante presa;
+    } casi[] = {
+        {"shared", PresaErogante(7, PresaErogante::Modo::Condivisa)},
+        {"let go", std::move(lasciata)},
+        {"another data folder", PresaErogante(7, PresaErogante::Modo::Esclusiva, PresaErogante::Attesa::Usuale,
+                                              PresaErogante::Interrotto::Ammesso, altra)},
+    };
+    const QString detto = u"L'erogante 007 non è tenuto in esclusiva: archivi non modificati."_s;
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        Fake::messaggi().mostrati.clear();
+        EXPECT_FALSE(CreaArchiviErogante(c.presa));
+        EXPECT_FALSE(EliminaArchiviErogante(c.presa));
+        EXPECT_FALSE(CopiaArchivioModello(c.presa, 4));
+        EXPECT_EQ(Fake::messaggi().mostrati.size(), 3);
+        EXPECT_TRUE(Fake::messaggi().ultimo().contains(detto)) << Fake::messaggi().ultimo().toStdString();
+        Connessione cn = ApriConnessione(archivio);
+        EXPECT_EQ(GetADOrs(u"SELECT COUNT(*) FROM Prova"_s, cn)->valore(0, 0).toInt(), 1);
+    }
 }

@@ -24,6 +24,7 @@
 #include "support/Figlio.h"
 #include "support/FinestreProva.h"
 #include "support/Trova.h"
+#include "support/PresaProva.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -67,7 +68,7 @@ protected:
                "(40, 5, '01/2026', '2026-02-01', 1, 'S1', 'RM', 0), "
                "(41, 5, '02/2026', '2026-03-01', 1, 'S1', 'RM', 0)"_s);
         DirDati = dirDati();
-        ASSERT_TRUE(CreaArchiviErogante(5));
+        ASSERT_TRUE(CreaArchiviProva(5));
         Fake::desktop().utente = u"d'amico"_s;
         Fake::orologio().ora = QDateTime(QDate(2026, 3, 9), QTime(9, 0));
     }
@@ -171,7 +172,7 @@ protected:
         esegui(u"INSERT INTO AnaErog (Codice, Rags, Debr, s20, Euro) VALUES (2, 'ROSSI SPA', 'ROSSI', '2.0401', -1)"_s);
         esegui(u"INSERT INTO RiepINAILNew (NumCED, Codice, Periodo, Data, Tipo, CodSede, Prov, Filiale) VALUES "
                "(50, 2, '01/2026', '2026-02-01', 1, 'S1', 'RM', 0)"_s);
-        ASSERT_TRUE(CreaArchiviErogante(2));
+        ASSERT_TRUE(CreaArchiviProva(2));
         if (senzaUno)
             esegui(u"DELETE FROM AnaErog WHERE Codice = 1"_s);
     }
@@ -236,7 +237,7 @@ TEST_F(OperazioniErogante, DeletionAskedNoChangesNothingYesRemovesTheWholeEmploy
 TEST_F(OperazioniErogante, DuplicationCopiesRowNumberingAndEveryArchiveEvenTheOpenOne)
 {
     ASSERT_NE(apri(5), nullptr);
-    ASSERT_TRUE(CopiaArchivioModello(5, 9));
+    ASSERT_TRUE(CopiaModelloProva(5, 9));
     // A row written into the source's open archive 04 just before.
     ASSERT_TRUE(cnARC04.aperta());
     ASSERT_TRUE(cnARC04.esegui(u"CREATE TABLE Prova (x INTEGER)"_s));
@@ -610,7 +611,7 @@ TEST_P(OperazioniEroganteTenuto, IsRefusedAndNamedAndTouchesNothing)
     const CasoTenuto& c = GetParam();
     aggiungiErogante2(c.senzaUno);
     // Archives of 012 without its row: a free code to the picker.
-    ASSERT_TRUE(CreaArchiviErogante(12));
+    ASSERT_TRUE(CreaArchiviProva(12));
     const int tenuto = c.pulsante == 3 ? 2 : 12;
     ASSERT_NE(apri(c.pulsante == 3 ? 2 : 5), nullptr);
     segnaArchivi(tenuto);
@@ -719,7 +720,7 @@ TEST_F(OperazioniErogante, ADeletionKilledAnywhereLeavesTheEmployerWholeOrGone)
         if (riga(5).isEmpty())
             esegui(u"INSERT INTO AnaErog (Codice, Rags, s20) VALUES (5, 'BIANCHI SRL', '2.0401')"_s);
         if (!esiste(u"005ARC04.mdb"_s)) {
-            ASSERT_TRUE(CreaArchiviErogante(5));
+            ASSERT_TRUE(CreaArchiviProva(5));
         }
         const QMap<QString, QByteArray> prima = contenuto();
         ASSERT_EQ(prima.size(), 3);
@@ -963,7 +964,7 @@ TEST_F(OperazioniErogante, AnEmployerDeletedElsewhereIsNotOpened)
         if (riga(5).isEmpty())
             esegui(u"INSERT INTO AnaErog (Codice, Rags, s20) VALUES (5, 'BIANCHI SRL', '2.0401')"_s);
         if (!esiste(u"005ARC04.mdb"_s)) {
-            ASSERT_TRUE(CreaArchiviErogante(5));
+            ASSERT_TRUE(CreaArchiviProva(5));
         }
         principale_ = AvviaProgrammaProva();
         if (c.riapertura) {
