@@ -329,7 +329,8 @@ TEST_F(OperazioniErogante, FailuresLeaveEverythingAsItWas)
     // Duplication whose copy cannot be written.
     principale_->SelErog()->setCodErogante(5);
     QApplication::processEvents();
-    ASSERT_TRUE(QDir(dirDati()).mkdir(u"013ARC05.mdb.copia"_s));
+    // A folder where one of its archives would land.
+    ASSERT_TRUE(QDir(dirDati()).mkdir(u"013ARC05.mdb"_s));
     QStringList prima = stato();
     Scegli(u"013"_s);
     premi(4);
