@@ -587,16 +587,32 @@ bool Accantona(const QString& archivio)
 
 bool CreaArchivioMancante(short codErog, short numero)
 {
-    const QString sorgente = modelloArchivio(numero);
-    if (sorgente.isEmpty() || !Esiste(sorgente))
-        return false;
     const QString destinazione = PercorsoArchivio(codErog, numero);
     const QString segnoCreazione = SegnoCreazione(destinazione);
     // Made, and nobody making it: the mark goes only after the file is written whole, so a file seen before the
     // mark is seen gone is a finished one.
     if (Esiste(destinazione) && !QFileInfo::exists(segnoCreazione) && !ArchivioIncompiuto(destinazione))
         return true;
+    const QString sorgente = modelloArchivio(numero);
+    if (sorgente.isEmpty() || !Esiste(sorgente))
+        return false;
+    // Another program opening the employer may be making the same archive: each copies under a name of its own
+    // run, and only the first to land keeps its copy; the others open that one, whose saves are then kept.
+    CartellaOperazione cartella;
+    if (!cartella.valida()) {
+        MostraErrore(0, cartella.errore());
+        return false;
+    }
+    const QString copia = cartella.file(QFileInfo(destinazione).fileName());
+    QString errore;
+    if (!CopiaSicura(sorgente, copia, &errore)) {
+        MostraErrore(0, Errore{75, errore});
+        return false;
+    }
+    PuntiControllo::Passa(u"ArchivioMancante:copiato"_s);
 
+    // The landing and the judging of what is there under the mark, which keeps other openings off the name until
+    // the landed file is whole.
     SegnoPresenza segno(segnoCreazione);
     SegnoPresenza::Risposta risposta = SegnoPresenza::Risposta::Tenuto;
     {
@@ -624,20 +640,6 @@ bool CreaArchivioMancante(short codErog, short numero)
             return false;
         }
     }
-    // Written in a folder of this run, then landed only where no file is; the mark keeps other openings off the
-    // name until the landed file is whole.
-    CartellaOperazione cartella;
-    if (!cartella.valida()) {
-        MostraErrore(0, cartella.errore());
-        return false;
-    }
-    const QString copia = cartella.file(QFileInfo(destinazione).fileName());
-    QString errore;
-    if (!CopiaSicura(sorgente, copia, &errore)) {
-        MostraErrore(0, Errore{75, errore});
-        return false;
-    }
-    PuntiControllo::Passa(u"ArchivioMancante:copiato"_s);
     if (PosaSeAssente(copia, destinazione) == EsitoPosa::Fallito) {
         MostraErrore(0, Errore{75, u"Impossibile copiare '%1' in '%2'."_s.arg(sorgente, destinazione)});
         return false;
