@@ -5,6 +5,7 @@
 #include "data/Utilita.h"
 #include "platform/Avanzamento.h"
 #include "platform/Clessidra.h"
+#include "platform/IdentitaFile.h"
 #include "platform/Servizi.h"
 #include "platform/Vb.h"
 
@@ -149,6 +150,9 @@ ChiavePeriodo ChiaveDelMese(int mese, int anno)
 
 bool VerificaArchivio(short codErog, const QString& percorsoArchivio, short numeroArchivio)
 {
+    // The employer's own archive is judged too: one whose making never ended is set aside and made again.
+    if (StessoFile(percorsoArchivio, PercorsoArchivio(codErog, numeroArchivio)))
+        return CreaArchivioMancante(codErog, numeroArchivio);
     if (Esiste(percorsoArchivio))
         return true;
     return CreaArchivioMancante(codErog, numeroArchivio);

@@ -4,6 +4,7 @@
 #include "data/FileSicuri.h"
 #include "data/PresaErogante.h"
 #include "data/Utilita.h"
+#include "platform/IdentitaFile.h"
 #include "platform/PermessiCondivisi.h"
 #include "platform/PuntiControllo.h"
 #include "platform/Servizi.h"
@@ -36,13 +37,10 @@ QString senzaSeparatoreFinale(QString percorso)
     return percorso;
 }
 
-// The same folder whatever its spelling (separators, "..", links).
+// The same folder whatever its spelling (separators, "..", links, a bind mount).
 bool stessaCartella(const QString& a, const QString& b)
 {
-    const QFileInfo fa(senzaSeparatoreFinale(a)), fb(senzaSeparatoreFinale(b));
-    if (fa.exists() && fb.exists())
-        return fa.canonicalFilePath() == fb.canonicalFilePath();
-    return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
+    return StessoFile(senzaSeparatoreFinale(a), senzaSeparatoreFinale(b));
 }
 
 // The employer a file belongs to: its first three characters as a number, nullopt when they are not digits.

@@ -1,6 +1,7 @@
 #include "data/BloccoRipristino.h"
 
 #include "data/FileSicuri.h"
+#include "platform/CausaSistema.h"
 #include "platform/PermessiCondivisi.h"
 #include "platform/SegnoPresenza.h"
 
@@ -243,26 +244,6 @@ bool vivo(const Lettura& l, const QString& cartella)
     return oraCondivisa - l.ora <= BloccoRipristino::Limite();
 }
 
-QString causaErrore(int errore, const QString& percorso)
-{
-    const QFileInfo info(percorso);
-    if (info.exists() && !info.isFile())
-        return u"al suo posto c'è una cartella"_s;
-    switch (errore) {
-    case EACCES:
-    case EPERM:
-    case EROFS: return u"accesso negato"_s;
-    case ENOSPC:
-#ifdef EDQUOT
-    case EDQUOT:
-#endif
-        return u"disco pieno"_s;
-    case EISDIR: return u"al suo posto c'è una cartella"_s;
-    default: break;
-    }
-    return u"errore %1 del sistema"_s.arg(errore);
-}
-
 // `sorgente` takes the name `destinazione` only when nothing has that name: 0, or the system's error.
 int rinominaSeLibero(const QString& sorgente, const QString& destinazione)
 {
@@ -390,7 +371,7 @@ BloccoRipristino::Presa BloccoRipristino::prendi()
     const QString temporaneo =
         QDir(d_->cartella).filePath(u".%1.%2.tmp"_s.arg(QFileInfo(d_->percorso).fileName(), d_->titolare.left(16)));
     const auto errore = [&](int codiceErrore) {
-        d_->causa = causaErrore(codiceErrore, d_->percorso);
+        d_->causa = CausaSistema(codiceErrore, d_->percorso);
         QFile::remove(temporaneo);
         return Presa::Errore;
     };

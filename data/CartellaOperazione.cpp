@@ -1,6 +1,7 @@
 #include "data/CartellaOperazione.h"
 
 #include "data/Database.h"
+#include "platform/IdentitaFile.h"
 #include "platform/PermessiCondivisi.h"
 
 #include <QDir>
@@ -29,11 +30,7 @@ QSet<QString>& vive()
     static auto* v = new QSet<QString>;
     return *v;
 }
-QString reale(const QString& cartella)
-{
-    const QString r = QFileInfo(cartella).canonicalFilePath();
-    return r.isEmpty() ? QFileInfo(cartella).absoluteFilePath() : r;
-}
+QString reale(const QString& cartella) { return IdentitaFile(cartella); }
 bool viva(const QString& cartella)
 {
     const std::lock_guard<std::mutex> lock(guardiaVive());

@@ -16,6 +16,8 @@
 #include <QVariantList>
 
 #include <functional>
+
+class PresaErogante;
 #include <memory>
 
 class QSqlRecord;
@@ -259,12 +261,16 @@ QString CercaDirDati(short utente, bool& valido);
 QString ControllaDirDati(const QString& cartella, bool& valido);
 // The first file of the data set that the folder lacks (its path), empty when it holds them all.
 QString FileMancanteDirDati(const QString& cartella);
-// The archive made from its template, replacing the file there (the employer's creation, under its exclusive mark).
-bool CopiaArchivioModello(short codErog, short numero);
+// The functions that replace or remove an employer's archive files run under the hold they are given: the
+// employer's, exclusive, in the current data folder, from the caller's first change to its end. Without it they
+// change nothing and say so (false).
+// The archive made from its template, replacing the file there.
+bool CopiaArchivioModello(const PresaErogante& presa, short numero);
 // A missing archive made from its template beside other programs opening the same employer: never lands over a
 // file another program made meanwhile, which is kept and opened instead. True when the archive is there.
 bool CreaArchivioMancante(short codErog, short numero);
-bool CreaArchiviErogante(short codErog);
-bool EliminaArchiviErogante(short codErog);
+// Every archive of the employer removed, then 04, 05 and 07 from their templates.
+bool CreaArchiviErogante(const PresaErogante& presa);
+bool EliminaArchiviErogante(const PresaErogante& presa);
 // Paths of the employer's archive files in the data folder (001ARC04.mdb, with SQLite's journal files).
 QStringList FileArchiviErogante(short codErog);

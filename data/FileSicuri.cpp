@@ -4,6 +4,7 @@
 #include "data/ScritturaArchivi.h"
 #include "data/Utilita.h"
 #include "platform/PermessiCondivisi.h"
+#include "platform/PuntiControllo.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -203,6 +204,8 @@ EsitoPosa PosaSeAssente(const QString& nuovo, const QString& destinazione)
         case ModoPosa::RinominaEsclusiva: r = rinominaSenzaSostituire(nuovo, destinazione); break;
         case ModoPosa::CreazioneEsclusiva:
             r = creaEsclusivo(destinazione);
+            if (r == Risposta::Fatto)
+                PuntiControllo::Passa(u"Posa:creato"_s);
             if (r == Risposta::Fatto && !scriviNelNuovo(nuovo, destinazione))
                 r = Risposta::Errore;
             break;

@@ -3,6 +3,7 @@
 #include "data/AttesaArchivi.h"
 #include "data/BloccoRipristino.h"
 #include "data/SegnaleRipristino.h"
+#include "platform/IdentitaFile.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -49,7 +50,7 @@ QMutex& mutex()
     return m;
 }
 
-// The markers (canonical folder + name) this process's own restores hold.
+// The markers (the folder's identity + employer) this process's own restores hold.
 QMultiHash<QString, int>& esenti()
 {
     static auto* s = new QMultiHash<QString, int>;
@@ -58,9 +59,7 @@ QMultiHash<QString, int>& esenti()
 
 QString chiaveEsenzione(const QString& cartellaDati, int codErog)
 {
-    const QString cartella = QFileInfo(cartellaDati).canonicalFilePath();
-    return (cartella.isEmpty() ? QDir::cleanPath(QFileInfo(cartellaDati).absoluteFilePath()) : cartella) + u'|'
-           + QString::number(codErog);
+    return IdentitaFile(cartellaDati) + u'|' + QString::number(codErog);
 }
 
 // The employer of an archive file of the data folder (NNNARCnn.mdb), 0 for any other file.

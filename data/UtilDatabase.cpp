@@ -13,6 +13,7 @@
 #include "data/SegnaleRipristino.h"
 #include "data/Utilita.h"
 #include "platform/Clessidra.h"
+#include "platform/IdentitaFile.h"
 #include "platform/Percorsi.h"
 #include "platform/PuntiControllo.h"
 #include "platform/SegnoPresenza.h"
@@ -397,7 +398,7 @@ short EroganteAperto()
 {
     const auto& segno = presenzaErogante();
     // A mark of the data folder used before the options changed it holds nothing of this one.
-    return segno && segno->presa() && codiceAperto() > 0 && segno->percorso() == SegnoErogante(codiceAperto())
+    return segno && segno->presa() && codiceAperto() > 0 && StessoFile(segno->percorso(), SegnoErogante(codiceAperto()))
                ? codiceAperto()
                : 0;
 }
@@ -586,10 +587,24 @@ QString modelloArchivio(short numero)
     }
 }
 
+// The hold an employer's files are replaced or removed under: its own, exclusive, in the current data folder.
+bool TenutoInEsclusiva(const PresaErogante& presa)
+{
+    if (presa.presa() && presa.modo() == PresaErogante::Modo::Esclusiva
+        && StessoFile(presa.percorso(), SegnoErogante(presa.codice())))
+        return true;
+    MostraErrore(0, Errore{70, u"L'erogante %1 non è tenuto in esclusiva: archivi non modificati."_s.arg(
+                                   QString::number(presa.codice()).rightJustified(3, u'0'))});
+    return false;
+}
+
 } // namespace
 
-bool CopiaArchivioModello(short codErog, short numero)
+bool CopiaArchivioModello(const PresaErogante& presa, short numero)
 {
+    if (!TenutoInEsclusiva(presa))
+        return false;
+    const short codErog = presa.codice();
     const QString sorgente = modelloArchivio(numero);
     if (sorgente.isEmpty() || !Esiste(sorgente))
         return false;
@@ -606,14 +621,91 @@ bool CopiaArchivioModello(short codErog, short numero)
     return true;
 }
 
+namespace {
+
+// The mark a program holds while it makes a missing archive, from before the file exists until its bytes are
+// written and flushed: an opening that finds it waits, and never judges or uses a file still being made.
+QString SegnoCreazione(const QString& archivio)
+{
+    const QFileInfo info(archivio);
+    return info.dir().filePath(u".Creazione-"_s + info.fileName() + u".lck"_s);
+}
+
+// A file whose making never ended: empty, a database without a single table, or shorter than its own header says
+// (cut short). One SQLite cannot read for another reason, or busy, is somebody's archive and is left as it is.
+bool ArchivioIncompiuto(const QString& archivio)
+{
+    static const QByteArray firma("SQLite format 3\0", 16);
+    // Read by a descriptor of its own only where no connection of this process has the file open: closing it would
+    // drop their locks. No database holds a lock on a file shorter than its header.
+    const auto testata = [&archivio] {
+        QFile f(archivio);
+        return f.open(QIODevice::ReadOnly) ? f.read(100) : QByteArray();
+    };
+    const qint64 dimensione = QFileInfo(archivio).size();
+    if (dimensione == 0)
+        return true;
+    if (dimensione < 100)
+        return firma.startsWith(testata().left(16));
+    {
+        // Through SQLite first: a journal left by a write cut short is rolled back, and the file is judged as it then
+        // is. One cut short past its header does not open (SQLite finds it shorter than it says).
+        Errore err;
+        Connessione cn = ApriConnessione(archivio, &err);
+        if (cn.aperta()) {
+            bool ok = false;
+            const auto rs = GetADOrs(u"SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'"_s, cn, &ok);
+            return ok && rs->valore(0, 0).toLongLong() == 0;
+        }
+    }
+    if (ConnessioniAperteSu(archivio) > 0)
+        return false;
+    const QByteArray t = testata();
+    if (t.size() < 100 || !t.startsWith(firma))
+        return false;
+    const auto numero = [&t](int da, int byte) {
+        quint32 n = 0;
+        for (int i = 0; i < byte; ++i)
+            n = (n << 8) | static_cast<quint8>(t.at(da + i));
+        return n;
+    };
+    // The size in the header counts only while the header says it is current (SQLite's own rule).
+    const quint32 pagina = numero(16, 2) == 1 ? 65536u : numero(16, 2);
+    const quint32 pagine = numero(28, 4);
+    if (pagine == 0 || numero(24, 4) != numero(92, 4))
+        return false;
+    return static_cast<qint64>(pagine) * pagina > QFileInfo(archivio).size();
+}
+
+// Sets an unfinished archive aside under a name of its own, beside it: kept, never deleted. A journal goes with it,
+// so that it is never taken for the journal of the archive made in its place.
+bool Accantona(const QString& archivio)
+{
+    const QString giornale = u"-journal"_s;
+    for (int n = 1; n < 1000; ++n) {
+        const QString nome = archivio + (n == 1 ? u".incompleto"_s : u".incompleto-%1"_s.arg(n));
+        if (QFileInfo::exists(nome) || QFileInfo(nome).isSymLink() || QFileInfo::exists(nome + giornale))
+            continue;
+        if (!QFile::rename(archivio, nome))
+            return false;
+        return !QFileInfo::exists(archivio + giornale) || QFile::rename(archivio + giornale, nome + giornale);
+    }
+    return false;
+}
+
+} // namespace
+
 bool CreaArchivioMancante(short codErog, short numero)
 {
+    const QString destinazione = PercorsoArchivio(codErog, numero);
+    const QString segnoCreazione = SegnoCreazione(destinazione);
+    // Made, and nobody making it: the mark goes only after the file is written whole, so a file seen before the
+    // mark is seen gone is a finished one.
+    if (Esiste(destinazione) && !QFileInfo::exists(segnoCreazione) && !ArchivioIncompiuto(destinazione))
+        return true;
     const QString sorgente = modelloArchivio(numero);
     if (sorgente.isEmpty() || !Esiste(sorgente))
         return false;
-    const QString destinazione = PercorsoArchivio(codErog, numero);
-    if (Esiste(destinazione))
-        return true;
     // Another program opening the employer may be making the same archive: each copies under a name of its own
     // run, and only the first to land keeps its copy; the others open that one, whose saves are then kept.
     CartellaOperazione cartella;
@@ -628,6 +720,36 @@ bool CreaArchivioMancante(short codErog, short numero)
         return false;
     }
     PuntiControllo::Passa(u"ArchivioMancante:copiato"_s);
+
+    // The landing and the judging of what is there under the mark, which keeps other openings off the name until
+    // the landed file is whole.
+    SegnoPresenza segno(segnoCreazione);
+    SegnoPresenza::Risposta risposta = SegnoPresenza::Risposta::Tenuto;
+    {
+        const Clessidra clessidra;
+        risposta = segno.prova(SegnoPresenza::Modo::Esclusivo, AttesaArchivi::Attesa);
+    }
+    if (risposta == SegnoPresenza::Risposta::Tenuto) {
+        MostraErrore(0, Errore{SQLITE_BUSY, TestoArchivioOccupato(destinazione), destinazione});
+        return false;
+    }
+    if (risposta == SegnoPresenza::Risposta::Impossibile) {
+        // A folder this program cannot mark: a finished archive is still opened, none is made.
+        if (Esiste(destinazione) && !ArchivioIncompiuto(destinazione))
+            return true;
+        MostraErrore(0, Errore{75, u"Impossibile usare il file di segnalazione %1: %2."_s.arg(
+                                       QDir::toNativeSeparators(segnoCreazione), segno.causa())});
+        return false;
+    }
+    const auto rilascio = qScopeGuard([&segno] { segno.rilasciaERimuovi(); });
+    if (Esiste(destinazione)) {
+        if (!ArchivioIncompiuto(destinazione))
+            return true;
+        if (!Accantona(destinazione)) {
+            MostraErrore(0, Errore{75, u"Impossibile spostare il file '%1'."_s.arg(destinazione)});
+            return false;
+        }
+    }
     if (PosaSeAssente(copia, destinazione) == EsitoPosa::Fallito) {
         MostraErrore(0, Errore{75, u"Impossibile copiare '%1' in '%2'."_s.arg(sorgente, destinazione)});
         return false;
@@ -635,11 +757,13 @@ bool CreaArchivioMancante(short codErog, short numero)
     return true;
 }
 
-bool CreaArchiviErogante(short codErog)
+bool CreaArchiviErogante(const PresaErogante& presa)
 {
-    EliminaArchiviErogante(codErog);
+    if (!TenutoInEsclusiva(presa))
+        return false;
+    EliminaArchiviErogante(presa);
     for (short numero : {4, 5, 7})
-        if (!CopiaArchivioModello(codErog, numero))
+        if (!CopiaArchivioModello(presa, numero))
             return false;
     return true;
 }
@@ -659,10 +783,12 @@ QStringList FileArchiviErogante(short codErog)
     return file;
 }
 
-bool EliminaArchiviErogante(short codErog)
+bool EliminaArchiviErogante(const PresaErogante& presa)
 {
+    if (!TenutoInEsclusiva(presa))
+        return false;
     QStringList rimasti;
-    for (const QString& p : FileArchiviErogante(codErog))
+    for (const QString& p : FileArchiviErogante(presa.codice()))
         if (ConnessioniAperteSu(p) > 0 || !EliminaFile(p))
             rimasti << p;
     if (!rimasti.isEmpty()) {

@@ -1,6 +1,7 @@
 #include "masterdata/OperazioniErogante.h"
 
 #include "data/BloccoRipristino.h"
+#include "data/CartellaOperazione.h"
 #include "data/GuardiaScritture.h"
 #include "data/PresaErogante.h"
 #include "data/Utilita.h"
@@ -24,7 +25,8 @@ namespace OperazioniErogante {
 
 namespace {
 
-// A deletion's files set aside until the rows are gone, and a duplication's copies until they are complete.
+// A deletion's files set aside until the rows are gone. A duplication's copies were once written beside the
+// archives under this suffix; they are now in a run folder of their own (CartellaOperazione).
 const QString SuffissoAccantonato = u".eliminato"_s;
 const QString SuffissoCopia = u".copia"_s;
 
@@ -89,12 +91,12 @@ Esito CreaErogante(const Connessione& cn, int codice, const QString& utente, con
         return e;
     if (righe != 1)
         return Esito::errore(u"Erogante %1 non inserito."_s.arg(codice));
-    if (!CreaArchiviErogante(static_cast<short>(codice))) {
-        EliminaArchiviErogante(static_cast<short>(codice));
+    if (!CreaArchiviErogante(presenza)) {
+        EliminaArchiviErogante(presenza);
         return Esito::errore(u"Archivi dell'erogante %1 non creati."_s.arg(codice));
     }
     if (Esito e = transazione.commit(); !e) {
-        EliminaArchiviErogante(static_cast<short>(codice));
+        EliminaArchiviErogante(presenza);
         return e;
     }
     return {};
@@ -173,6 +175,10 @@ Esito DuplicaErogante(const Connessione& cn, int sorgente, int destinazione, con
         return Rifiuto(prese.rifiutate().front(), u"duplicazione"_s);
     prese.presa(static_cast<short>(destinazione))->rimuoviAlRilascio();
     RimuoviArchiviAccantonati();
+    // The copies are written in a folder of this run, so that nobody else's clean-up meets them by their names.
+    CartellaOperazione lavoro(DirDati);
+    if (!lavoro.valida())
+        return Esito::errore(lavoro.errore());
     // Every column of the table, Codice first, by the names the table has now.
     const QSqlRecord campi = cn.db().record(u"AnaErog"_s);
     QStringList colonne;
@@ -204,7 +210,7 @@ Esito DuplicaErogante(const Connessione& cn, int sorgente, int destinazione, con
                               "WHERE Codice = ?"_s,
                               {destinazione, sorgente});
         // What the user agreed to drop under the target code goes first.
-        if (esito && !EliminaArchiviErogante(static_cast<short>(destinazione)))
+        if (esito && !EliminaArchiviErogante(*prese.presa(static_cast<short>(destinazione))))
             esito = Esito::errore(u"Archivi del codice %1 non eliminati."_s.arg(TreCifre(destinazione)), 75);
 
         // Each file through SQLite into a temporary name (the source may be open, archive 04 is), then all
@@ -213,8 +219,7 @@ Esito DuplicaErogante(const Connessione& cn, int sorgente, int destinazione, con
         for (const QString& p : esito ? Archivi(sorgente) : QStringList()) {
             const QFileInfo info(p);
             const QString finale = QDir(info.absolutePath()).filePath(TreCifre(destinazione) + info.fileName().mid(3));
-            const QString temporaneo = finale + SuffissoCopia;
-            QFile::remove(temporaneo);
+            const QString temporaneo = lavoro.file(QFileInfo(finale).fileName());
             Errore errore;
             Connessione origine = ApriConnessione(p, &errore);
             if (!origine.aperta()) {
@@ -229,6 +234,8 @@ Esito DuplicaErogante(const Connessione& cn, int sorgente, int destinazione, con
             fatti << temporaneo;
             copie << qMakePair(temporaneo, finale);
         }
+        if (esito)
+            PuntiControllo::Passa(u"DuplicaErogante:copiato"_s);
         for (const auto& [temporaneo, finale] : esito ? copie : QList<QPair<QString, QString>>()) {
             if (!QFile::rename(temporaneo, finale)) {
                 esito = Esito::errore(u"Impossibile scrivere il file '%1'."_s.arg(finale), 75);
@@ -250,12 +257,25 @@ void RimuoviArchiviAccantonati()
         return;
     const QDir dir(DirDati);
     const QDir::Filters filtri = QDir::Files | QDir::Hidden | QDir::System;
-    // A duplication's copies are never the only copy of anything.
-    for (const QString& nome : dir.entryList({u"*.mdb"_s + SuffissoCopia}, filtri))
-        QFile::remove(dir.filePath(nome));
-    const QStringList accantonati = dir.entryList({u"*.mdb*"_s + SuffissoAccantonato}, filtri);
-    if (accantonati.isEmpty())
+    // The run folders of duplications that are gone (those of live runs stay).
+    CartellaOperazione::EliminaAbbandonate(DirDati);
+    static const QRegularExpression nome(u"^(\\d{3})ARC\\d\\d\\.mdb(-journal|-wal|-shm)?("_s
+                                             + QRegularExpression::escape(SuffissoAccantonato) + u"|"_s
+                                             + QRegularExpression::escape(SuffissoCopia) + u")$"_s,
+                                         QRegularExpression::CaseInsensitiveOption);
+    QMap<int, QStringList> perErogante;
+    for (const QString& a : dir.entryList({u"*.mdb*"_s + SuffissoAccantonato, u"*.mdb"_s + SuffissoCopia}, filtri))
+        if (const auto m = nome.match(a); m.hasMatch())
+            perErogante[m.captured(1).toInt()] << a;
+    if (perErogante.isEmpty())
         return;
+    // Only what a run that is gone left: a live deletion or duplication holds its employer exclusive, and an
+    // employer open elsewhere keeps its files where they are until a later start. Held before the list is read, so
+    // that no deletion of them ends between the two.
+    const QList<int> codici = perErogante.keys();
+    PreseEroganti prese(QList<short>(codici.cbegin(), codici.cend()), PresaErogante::Modo::Esclusiva,
+                        PresaErogante::Attesa::Subito, PresaErogante::Interrotto::Ammesso,
+                        PreseEroganti::SeRifiutata::Prosegui, DirDati);
 
     // A deletion's files go only once its employer is no longer listed; those of a listed employer (a
     // deletion killed before its commit) go back. The list is read under the employers database's write lock,
@@ -269,25 +289,32 @@ void RimuoviArchiviAccantonati()
         elencati.insert(r.value(0).toInt());
         return true;
     });
-    if (letti) {
-        static const QRegularExpression nome(u"^(\\d{3})ARC\\d\\d\\.mdb(-journal|-wal|-shm)?"_s
-                                                 + QRegularExpression::escape(SuffissoAccantonato) + u"$"_s,
-                                             QRegularExpression::CaseInsensitiveOption);
-        for (const QString& a : accantonati) {
-            const auto m = nome.match(a);
-            if (!m.hasMatch())
-                continue;
+    // Only read under it: closing ends it as well.
+    (void)cn.esegui(u"ROLLBACK"_s);
+    cn.chiudi();
+    if (!letti)
+        return;
+    for (auto it = perErogante.cbegin(); it != perErogante.cend(); ++it) {
+        PresaErogante* presa = prese.presa(static_cast<short>(it.key()));
+        if (!presa)
+            continue;
+        const bool elencato = elencati.contains(it.key());
+        if (!elencato)
+            presa->rimuoviAlRilascio();
+        for (const QString& a : it.value()) {
             const QString percorso = dir.filePath(a);
+            // A copy is never the only copy of anything.
+            if (a.endsWith(SuffissoCopia, Qt::CaseInsensitive)) {
+                QFile::remove(percorso);
+                continue;
+            }
             const QString originale = percorso.chopped(SuffissoAccantonato.size());
-            if (!elencati.contains(m.captured(1).toInt()))
+            if (!elencato)
                 QFile::remove(percorso);
             else if (!QFileInfo::exists(originale))
                 QFile::rename(percorso, originale);
         }
     }
-    // Only read under it: closing ends it as well.
-    (void)cn.esegui(u"ROLLBACK"_s);
-    cn.chiudi();
 }
 
 } // namespace OperazioniErogante

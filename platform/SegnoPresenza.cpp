@@ -1,12 +1,13 @@
 #include "platform/SegnoPresenza.h"
 
+#include "platform/CausaSistema.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QThread>
 
-#include <cstring>
 #include <mutex>
 
 #ifdef Q_OS_WIN
@@ -86,15 +87,27 @@ bool altriTengono(Maniglia m)
 }
 // A file that could not be made for want of the right to write its folder.
 bool soloLettura(int errore) { return errore == ERROR_ACCESS_DENIED || errore == ERROR_WRITE_PROTECT; }
-QString causaSistema(int errore)
+// The file's identity (its volume and index), which any path that reaches it shares.
+bool identita(Maniglia m, quint64* dispositivo, quint64* inode)
 {
-    switch (errore) {
-    case ERROR_ACCESS_DENIED: return u"accesso negato"_s;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL: return u"disco pieno"_s;
-    default: break;
-    }
-    return u"errore %1 del sistema"_s.arg(errore);
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(m, &info))
+        return false;
+    *dispositivo = info.dwVolumeSerialNumber;
+    *inode = (quint64(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    return true;
+}
+// Closing a handle of its own drops no lock under Windows.
+bool identitaPercorso(const QString& percorso, quint64* dispositivo, quint64* inode)
+{
+    const HANDLE h = CreateFileW(reinterpret_cast<const wchar_t*>(percorso.utf16()), 0,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    const bool ok = identita(h, dispositivo, inode);
+    CloseHandle(h);
+    return ok;
 }
 #else
 using Maniglia = int;
@@ -140,6 +153,8 @@ Maniglia apri(const QString& percorso, bool crea, int* errore, int* scrittura)
         if (errno != ENOENT)
             return Nessuna;
     }
+    // The name stands and no file opens through it: a link to nothing.
+    *errore = ENOENT;
     return Nessuna;
 }
 void chiudi(Maniglia fd) { ::close(fd); }
@@ -171,35 +186,41 @@ bool altriTengono(Maniglia fd)
 }
 // A file that could not be made for want of the right to write its folder.
 bool soloLettura(int errore) { return errore == EACCES || errore == EPERM || errore == EROFS; }
-QString causaSistema(int errore)
+// The file's identity (device and inode), which any path that reaches it (a link, a bind mount) shares.
+bool identita(Maniglia fd, quint64* dispositivo, quint64* inode)
 {
-    switch (errore) {
-    case EACCES:
-    case EPERM: return u"accesso negato"_s;
-    case EROFS: return u"la cartella è di sola lettura"_s;
-    case ENOSPC:
-#ifdef EDQUOT
-    case EDQUOT:
-#endif
-        return u"disco pieno"_s;
-    case EIO: return u"errore di lettura o scrittura sul disco"_s;
-    case ENOENT: return u"la cartella non esiste"_s;
-    case EISDIR: return u"al suo posto c'è una cartella"_s;
-    case ENOLCK: return u"il file system non concede blocchi"_s;
-    default: break;
-    }
-    return u"errore %1 del sistema (%2)"_s.arg(errore).arg(QString::fromLocal8Bit(std::strerror(errore)));
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0)
+        return false;
+    *dispositivo = static_cast<quint64>(st.st_dev);
+    *inode = static_cast<quint64>(st.st_ino);
+    return true;
+}
+// The same through the path, without a descriptor: closing one would drop the locks this process holds on it.
+bool identitaPercorso(const QString& percorso, quint64* dispositivo, quint64* inode)
+{
+    struct stat st = {};
+    if (::stat(QFile::encodeName(percorso).constData(), &st) != 0)
+        return false;
+    *dispositivo = static_cast<quint64>(st.st_dev);
+    *inode = static_cast<quint64>(st.st_ino);
+    return true;
 }
 #endif
 
-// The marks this process holds: one open file each, whatever the number of holders in it.
+// The marks this process holds, by the file's identity: one open file each, whatever the number of holders in it
+// and the paths they came by. A file opened by a path that turned out to reach one already held is kept open
+// beside it (closing it would drop the lock) until the mark is let go.
 struct Voce {
     Maniglia maniglia = Nessuna;
     int scrittura = 0;   // why the file is open only to read: it cannot be held exclusive
     Stato stato = Libero;
     int condivisi = 0;
     int esclusivi = 0;
+    QList<Maniglia> altre;
 };
+
+using Chiave = QPair<quint64, quint64>;
 
 std::mutex& guardia()
 {
@@ -207,13 +228,31 @@ std::mutex& guardia()
     return *m;
 }
 
-QHash<QString, Voce>& registro()
+QHash<Chiave, Voce>& registro()
 {
-    static auto* r = new QHash<QString, Voce>;
+    static auto* r = new QHash<Chiave, Voce>;
     return *r;
 }
 
-QString chiave(const QString& percorso) { return QFileInfo(percorso).absoluteFilePath(); }
+QString assoluto(const QString& percorso) { return QFileInfo(percorso).absoluteFilePath(); }
+
+// The entry of the file the path reaches now, if this process holds it.
+QHash<Chiave, Voce>::iterator cercaTenuto(const QString& percorso)
+{
+    Chiave k;
+    if (!identitaPercorso(percorso, &k.first, &k.second))
+        return registro().end();
+    return registro().find(k);
+}
+
+// Closes the entry's files and forgets it.
+void chiudiVoce(QHash<Chiave, Voce>::iterator it)
+{
+    chiudi(it->maniglia);
+    for (const Maniglia m : std::as_const(it->altre))
+        chiudi(m);
+    registro().erase(it);
+}
 
 // Sets the lock to what the holders in this process need: 0, or why not (occupato(): another process).
 int adegua(Voce& v)
@@ -232,7 +271,7 @@ int adegua(Voce& v)
 
 } // namespace
 
-SegnoPresenza::SegnoPresenza(QString percorso) : percorso_(chiave(percorso)) {}
+SegnoPresenza::SegnoPresenza(QString percorso) : percorso_(assoluto(percorso)) {}
 
 SegnoPresenza::~SegnoPresenza() { rilascia(); }
 
@@ -244,13 +283,13 @@ SegnoPresenza::Risposta SegnoPresenza::prova(Modo modo, int attesaMs)
         return modo == modo_ ? Risposta::Preso : Risposta::Tenuto;
     const QDeadlineTimer scadenza(attesaMs);
     const auto impossibile = [this](int errore) {
-        causa_ = causaSistema(errore);
+        causa_ = CausaSistema(errore, percorso_);
         return Risposta::Impossibile;
     };
     for (;;) {
         {
             const std::lock_guard<std::mutex> lock(guardia());
-            auto it = registro().find(percorso_);
+            auto it = cercaTenuto(percorso_);
             if (it == registro().end()) {
                 int errore = 0;
                 int scrittura = 0;
@@ -259,8 +298,23 @@ SegnoPresenza::Risposta SegnoPresenza::prova(Modo modo, int attesaMs)
                     nonCreabile_ = soloLettura(errore) && !QFileInfo::exists(percorso_);
                     return impossibile(errore);
                 }
-                it = registro().insert(percorso_, Voce{m, scrittura});
+                Chiave k;
+                if (!identita(m, &k.first, &k.second)) {
+#ifdef Q_OS_WIN
+                    errore = static_cast<int>(GetLastError());
+#else
+                    errore = errno;
+#endif
+                    chiudi(m);
+                    return impossibile(errore);
+                }
+                it = registro().find(k);
+                if (it == registro().end())
+                    it = registro().insert(k, Voce{m, scrittura, Libero, 0, 0, {}});
+                else
+                    it->altre << m;
             }
+            chiave_ = it.key();
             Voce& v = *it;
             const bool nuovo = v.stato == Libero;
             (modo == Modo::Esclusivo ? v.esclusivi : v.condivisi) += 1;
@@ -276,17 +330,14 @@ SegnoPresenza::Risposta SegnoPresenza::prova(Modo modo, int attesaMs)
                 // Removed by the holder before: the mark is the file now at the path.
                 (modo == Modo::Esclusivo ? v.esclusivi : v.condivisi) -= 1;
                 adegua(v);
-                chiudi(v.maniglia);
-                registro().erase(it);
+                chiudiVoce(it);
                 if (!scadenza.hasExpired())
                     continue;
                 return Risposta::Tenuto;
             }
             (modo == Modo::Esclusivo ? v.esclusivi : v.condivisi) -= 1;
-            if (v.condivisi + v.esclusivi == 0) {
-                chiudi(v.maniglia);
-                registro().erase(it);
-            }
+            if (v.condivisi + v.esclusivi == 0)
+                chiudiVoce(it);
             if (!tenuto)
                 return impossibile(errore);
         }
@@ -302,7 +353,7 @@ void SegnoPresenza::rilascia()
         return;
     preso_ = false;
     const std::lock_guard<std::mutex> lock(guardia());
-    const auto it = registro().find(percorso_);
+    const auto it = registro().find(chiave_);
     if (it == registro().end())
         return;
     Voce& v = *it;
@@ -312,17 +363,17 @@ void SegnoPresenza::rilascia()
         return;
     }
     adegua(v);
-    chiudi(v.maniglia);
-    registro().erase(it);
+    chiudiVoce(it);
 }
 
 void SegnoPresenza::rilasciaERimuovi()
 {
     if (preso_ && modo_ == Modo::Esclusivo) {
         const std::lock_guard<std::mutex> lock(guardia());
-        const auto it = registro().constFind(percorso_);
-        // Removed while still held: whoever waits for it finds it gone and takes a new one.
-        if (it != registro().cend() && it->condivisi + it->esclusivi == 1)
+        const auto it = registro().constFind(chiave_);
+        // Removed while still held: whoever waits for it finds it gone and takes a new one. Only while the path
+        // still reaches the file held.
+        if (it != registro().cend() && it->condivisi + it->esclusivi == 1 && stessoFile(it->maniglia, percorso_))
             QFile::remove(percorso_);
     }
     rilascia();
@@ -330,9 +381,9 @@ void SegnoPresenza::rilasciaERimuovi()
 
 bool SegnoPresenza::TenutoDaAltri(const QString& percorso)
 {
-    const QString k = chiave(percorso);
+    const QString k = assoluto(percorso);
     const std::lock_guard<std::mutex> lock(guardia());
-    if (const auto it = registro().constFind(k); it != registro().cend()) {
+    if (const auto it = cercaTenuto(k); it != registro().end()) {
 #ifdef Q_OS_WIN
         // Our own lock excludes a test on another handle: only a shared mark can have other holders.
         return false;
@@ -346,6 +397,17 @@ bool SegnoPresenza::TenutoDaAltri(const QString& percorso)
     const Maniglia m = apri(k, false, &errore, &scrittura);
     if (m == Nessuna)
         return false;
+    // Reached by a path that led elsewhere a moment ago: the file held here, kept open with it.
+    if (Chiave c; identita(m, &c.first, &c.second)) {
+        if (const auto it = registro().find(c); it != registro().end()) {
+            it->altre << m;
+#ifdef Q_OS_WIN
+            return false;
+#else
+            return altriTengono(it->maniglia);
+#endif
+        }
+    }
     const bool tenuto = altriTengono(m);
     chiudi(m);
     return tenuto;

@@ -7,12 +7,14 @@
 //
 // Never on a database file: the locks of a process on a file are dropped when any of its descriptors of that
 // file closes, SQLite's own included. For the same reason this process keeps one descriptor per mark file, shared
-// by every holder in it, and never opens a second one while it holds the first.
+// by every holder in it whatever path each came by (a link, a bind mount: the file is known by its device and
+// inode), and never closes a second one while it holds the first.
 //
 // The file it makes can be locked by every account that may write in the folder (read and write for all, whatever
 // the creating account's umask): it holds nothing, the folder's own permissions decide who reaches it, and an
 // account that cannot lock it would be kept out of the employer by nobody.
 
+#include <QPair>
 #include <QString>
 
 class SegnoPresenza {
@@ -50,6 +52,7 @@ public:
 
 private:
     QString percorso_;
+    QPair<quint64, quint64> chiave_;   // the file held: device and inode
     Modo modo_ = Modo::Condiviso;
     bool preso_ = false;
     QString causa_;

@@ -8,6 +8,7 @@
 #include "data/SegnaleInizializzazione.h"
 #include "data/Utilita.h"
 #include "platform/Clessidra.h"
+#include "platform/IdentitaFile.h"
 #include "platform/MessaggiTrattenuti.h"
 #include "platform/Percorsi.h"
 #include "platform/PermessiCondivisi.h"
@@ -643,13 +644,21 @@ Esito atterra(const QString& cartellaDati, const QString& cartellaCopie, const S
 
 } // namespace
 
-Esito InizializzazioneArchivi::RicreaArchivi(short codErog)
+PresaErogante InizializzazioneArchivi::Presa(short codErog)
 {
-    // Held by the run already (a second holder in the same process); had here for a call of its own too.
-    const PresaErogante segno(codErog, PresaErogante::Modo::Esclusiva, PresaErogante::Attesa::Usuale,
-                              PresaErogante::Interrotto::Inizializzazione);
+    return PresaErogante(codErog, PresaErogante::Modo::Esclusiva, PresaErogante::Attesa::Usuale,
+                         PresaErogante::Interrotto::Inizializzazione);
+}
+
+Esito InizializzazioneArchivi::RicreaArchivi(const PresaErogante& segno)
+{
+    const short codErog = segno.codice();
     if (!segno.presa())
         return Esito::errore(segno.perche(u"inizializzazione non eseguita"_s), ErroreEroganteImpegnato);
+    if (segno.modo() != PresaErogante::Modo::Esclusiva || !StessoFile(segno.percorso(), SegnoErogante(codErog)))
+        return Esito::errore(u"L'erogante %1 non è tenuto in esclusiva: archivi non modificati."_s.arg(
+                                 QString::number(codErog).rightJustified(3, u'0')),
+                             ErroreEroganteImpegnato);
     if (const Risultato<bool> presente = ErogantePresente(codErog); !presente)
         return presente.esito();
     else if (!*presente)
@@ -897,8 +906,7 @@ Esito InizializzazioneArchivi::Esegui(Caselle caselle, const QString& elencoPerc
         };
         // Its boxes wait until its mark is let go; nobody has it open while its archives are rewritten.
         Servizi::MessaggiTrattenuti trattenuti;
-        const PresaErogante segno(codice, PresaErogante::Modo::Esclusiva, PresaErogante::Attesa::Usuale,
-                                  PresaErogante::Interrotto::Inizializzazione);
+        const PresaErogante segno = Presa(codice);
         if (!segno.presa()) {
             Rifiuti << segno.perche(u"inizializzazione non eseguita"_s);
             saltato();
@@ -916,7 +924,7 @@ Esito InizializzazioneArchivi::Esegui(Caselle caselle, const QString& elencoPerc
             continue;
         }
         if (caselle[0]) {
-            if (const Esito e = RicreaArchivi(codice); occupato(e)) {
+            if (const Esito e = RicreaArchivi(segno); occupato(e)) {
                 Rifiuti << testoOccupato(nnn, *occupato_);
             } else if (!e) {
                 ++Errori;

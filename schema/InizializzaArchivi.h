@@ -5,6 +5,7 @@
 // being processed, the error count) lives here; the window only reads its choices and shows the bar.
 
 #include "data/Database.h"
+#include "data/PresaErogante.h"
 #include "platform/Esito.h"
 
 #include <QString>
@@ -76,7 +77,9 @@ public:
     // The templates are copied first into a folder of the run in the data folder, and the marker
     // (data/SegnaleInizializzazione.h) written before anything lands: a run cut short from then on is landed whole by
     // the next start. A failure after the marker keeps it and the copies for that start.
-    static Esito RicreaArchivi(short codErog);
+    // Run under the hold given, which Presa() takes as the initialization does (refused over another's marker).
+    static Esito RicreaArchivi(const PresaErogante& presa);
+    static PresaErogante Presa(short codErog);
     // At the start: each employer whose "Totale" was cut short after its marker is landed from its copies, under
     // its mark; one that cannot be is named, and stays refused at its opening until it is, or until a "Totale"
     // of it ends. The run folders no marker names are removed. Returns how many were completed.

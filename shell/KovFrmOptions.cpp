@@ -4,6 +4,7 @@
 #include "data/KovFrmAvanzamento.h"
 #include "data/Opzioni.h"
 #include "data/Utilita.h"
+#include "platform/IdentitaFile.h"
 #include "platform/Percorsi.h"
 #include "platform/Servizi.h"
 #include "schema/ArchiviDirDati.h"
@@ -436,7 +437,7 @@ void PercorsoOpzioni(frmMain& finestra)
     // been given).
     if (!impostazioni.disabilitaControlloIndici && frmMain::ControlloIndici() && cnErog.aperta())
         frmMain::ControlloIndici()(finestra);
-    finestra.CaricaEroganti(QDir::cleanPath(DirDati) != QDir::cleanPath(prima));
+    finestra.CaricaEroganti(!StessoFile(DirDati, prima));
     if (frmMain::VerificaArchSet())
         frmMain::VerificaArchSet()(finestra);
     // The pick opens the employer under its mark, or says why not and shows the one still open, or none.

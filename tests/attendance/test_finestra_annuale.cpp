@@ -18,6 +18,7 @@
 #include "support/Fakes.h"
 #include "support/FinestreProva.h"
 #include "support/Tastiera.h"
+#include "support/PresaProva.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -72,7 +73,7 @@ protected:
     void mese(int codice, const QString& codi, const QMap<int, QString>& giorni = {})
     {
         if (!Esiste(archivio(10))) {
-            ASSERT_TRUE(CopiaArchivioModello(1, 10));
+            ASSERT_TRUE(CopiaModelloProva(1, 10));
         }
         Connessione cn10 = ApriConnessione(archivio(10));
         ArchiviDP::esegui(cn10, u"INSERT INTO ContPresenze (CodDipendente, Codi, tvmor, tvmgg) VALUES (?, ?, 5, 0)"_s,

@@ -13,6 +13,7 @@
 #include "platform/PuntiControllo.h"
 #include "support/AmbienteProgramma.h"
 #include "support/Figlio.h"
+#include "support/PresaProva.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -210,7 +211,7 @@ protected:
         AmbienteProgramma::SetUp();
         apriErogante1(dirDati());
         ASSERT_TRUE(cnARC04.aperta());
-        ASSERT_TRUE(CopiaArchivioModello(1, 9));
+        ASSERT_TRUE(CopiaModelloProva(1, 9));
         segnali_ = percorso(u"segnali"_s);
         QDir().mkpath(segnali_);
     }

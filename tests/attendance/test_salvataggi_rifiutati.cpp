@@ -12,6 +12,7 @@
 #include "support/AmbienteProgramma.h"
 #include "platform/PuntiControllo.h"
 #include "support/Figlio.h"
+#include "support/PresaProva.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -176,7 +177,7 @@ protected:
         DirDati = dirDati();
         CodErogConnesso = 1;
         EXPECT_TRUE(ApriConnessioniERO(-1));
-        EXPECT_TRUE(CopiaArchivioModello(1, 9));
+        EXPECT_TRUE(CopiaModelloProva(1, 9));
         return PercorsoArchivio(1, 9);
     }
 

@@ -16,6 +16,7 @@
 #include "support/FinestreProva.h"
 #include "support/ImprontaArchivio.h"
 #include "support/Trova.h"
+#include "support/PresaProva.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -81,7 +82,7 @@ protected:
             }
             for (short n : numeri) {
                 if (!QFile::exists(PercorsoArchivio(codice, n))) {
-                    ASSERT_TRUE(CopiaArchivioModello(codice, n)) << codice << " " << n;
+                    ASSERT_TRUE(CopiaModelloProva(codice, n)) << codice << " " << n;
                 }
             }
         }

@@ -16,6 +16,7 @@
 #include "support/Figlio.h"
 #include "support/ImprontaArchivio.h"
 #include "support/ProgressoFinto.h"
+#include "support/PresaProva.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -69,7 +70,7 @@ protected:
     void aggiungiArchivi(std::initializer_list<short> numeri)
     {
         for (short n : numeri)
-            ASSERT_TRUE(CopiaArchivioModello(1, n)) << n;
+            ASSERT_TRUE(CopiaModelloProva(1, n)) << n;
     }
 
     void lavoratori(const QString& archivio04, int quanti)

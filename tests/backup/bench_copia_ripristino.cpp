@@ -17,6 +17,7 @@
 #include "platform/Percorsi.h"
 #include "platform/Servizi.h"
 #include "schema/GeneratoreModelli.h"
+#include "support/PresaProva.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -356,9 +357,9 @@ int main(int argc, char* argv[])
                     {codice, u"Erogante %1"_s.arg(codice), u"E%1"_s.arg(codice), GeneratoreModelli::EtichettaProgramma()});
                 !e)
                 fallisce(e.descrizione());
-            CreaArchiviErogante(codice);
+            CreaArchiviProva(codice);
         }
-        CopiaArchivioModello(codice, 9);
+        CopiaModelloProva(codice, 9);
         Connessione cn = ApriConnessione(PercorsoArchivio(codice, 9));
         if (const Esito e = cn.esegui(u"CREATE TABLE Riempimento (id INTEGER PRIMARY KEY, testo TEXT)"_s); !e)
             fallisce(e.descrizione());

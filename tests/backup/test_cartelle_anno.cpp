@@ -16,6 +16,7 @@
 #include "support/ImprontaArchivio.h"
 #include "support/ProgressoFinto.h"
 #include "support/Trova.h"
+#include "support/PresaProva.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -93,7 +94,7 @@ protected:
     {
         ASSERT_TRUE(cnErog.esegui(u"INSERT INTO AnaErog (Codice, Rags) VALUES (?, ?)"_s,
                                   {codice, u"Erogante %1"_s.arg(codice)}));
-        ASSERT_TRUE(CreaArchiviErogante(static_cast<short>(codice)));
+        ASSERT_TRUE(CreaArchiviProva(static_cast<short>(codice)));
     }
     QStringList fileDi(const QString& cartella) const
     {
@@ -478,7 +479,7 @@ TEST_F(Azzeramento, ASecondResetOfTheSameDataChangesNothingANewerYearsRuns)
         Fake::orologio().ora = QDateTime(p.oggi, QTime(10, 0));
         if (!p.mese.isEmpty()) {
             if (!QFileInfo::exists(PercorsoArchivio(1, 9))) {
-                ASSERT_TRUE(CopiaArchivioModello(1, 9));
+                ASSERT_TRUE(CopiaModelloProva(1, 9));
             }
             Connessione a09 = ApriConnessione(PercorsoArchivio(1, 9));
             ASSERT_TRUE(a09.esegui(u"INSERT INTO GesPresenzeLU (Peri, CodDipendente, Codi, g01) VALUES (?, 1, 1, '8')"_s,

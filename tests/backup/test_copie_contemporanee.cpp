@@ -19,6 +19,7 @@
 #include "support/Figlio.h"
 #include "support/ImprontaArchivio.h"
 #include "support/ProgressoFinto.h"
+#include "support/PresaProva.h"
 #include "ProvaRipristino.h"
 
 #include <QDir>
@@ -165,7 +166,7 @@ protected:
         for (const int cod : {1, 2}) {
             for (const short n : {4, 5, 7, 9})
                 if (!QFile::exists(PercorsoArchivio(cod, n))) {
-                    ASSERT_TRUE(CopiaArchivioModello(cod, n)) << cod << " " << n;
+                    ASSERT_TRUE(CopiaModelloProva(cod, n)) << cod << " " << n;
                 }
             for (const short n : {4, 9}) {
                 Connessione cn = ApriConnessione(PercorsoArchivio(cod, n));

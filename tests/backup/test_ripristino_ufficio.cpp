@@ -30,6 +30,7 @@
 #include "support/PilotaOpzioni.h"
 #include "support/Tastiera.h"
 #include "support/Trova.h"
+#include "support/PresaProva.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -883,7 +884,7 @@ TEST_P(EroganteImpegnato, APickOfItIsRefusedAndTheProgramStaysOnItsEmployer)
     faiInsieme();
     cambiaDopoInsieme();
     ASSERT_TRUE(cnErog.esegui(u"INSERT INTO AnaErog (Codice, Rags, Debr, Euro) VALUES (2, 'Due', 'DUE', -1)"_s));
-    ASSERT_TRUE(CreaArchiviErogante(2));
+    ASSERT_TRUE(CreaArchiviProva(2));
     avviaProgramma(u"PAGHE002"_s);
     ASSERT_EQ(EroganteAperto(), 2);
     ASSERT_EQ(codiceMostrato(), u"002"_s);
@@ -2092,7 +2093,7 @@ class ErogantiTenutiAllaScelta : public ErogantiTenuti {};
 TEST_F(ErogantiTenutiAllaScelta, APickSaysTheBusyWordsAndTheProgramStaysOnItsEmployer)
 {
     ASSERT_TRUE(cnErog.esegui(u"INSERT INTO AnaErog (Codice, Rags, Debr, Euro) VALUES (2, 'Due', 'DUE', -1)"_s));
-    ASSERT_TRUE(CreaArchiviErogante(2));
+    ASSERT_TRUE(CreaArchiviProva(2));
     ASSERT_TRUE(Servizi::impostazioni().scrivi(u"TIRVO"_s, u"Settings"_s, u"DisabilitaControlloIndici"_s, u"1"_s));
     principale = AvviaFinestraPrincipale(AnalizzaRigaComando({u"varnel"_s, u"PAGHE002"_s}));
     principale->activateWindow();
@@ -2165,8 +2166,8 @@ protected:
     {
         RipristinoUfficioTest::SetUp();
         ASSERT_TRUE(cnErog.esegui(u"INSERT INTO AnaErog (Codice, Rags, Debr, Euro) VALUES (2, 'Due', 'DUE', -1)"_s));
-        ASSERT_TRUE(CreaArchiviErogante(2));
-        ASSERT_TRUE(CopiaArchivioModello(2, 9));
+        ASSERT_TRUE(CreaArchiviProva(2));
+        ASSERT_TRUE(CopiaModelloProva(2, 9));
         lavoratori(PercorsoArchivio(2, 4), 2);
     }
     void TearDown() override
@@ -2397,8 +2398,8 @@ INSTANTIATE_TEST_SUITE_P(Casi, AzzeramentoEsclusivo,
 
 TEST_P(AzzeramentoEsclusivo, IsRefusedInClearWordsAndMovesNothing)
 {
-    ASSERT_TRUE(CopiaArchivioModello(1, 24));
-    ASSERT_TRUE(CopiaArchivioModello(2, 24));
+    ASSERT_TRUE(CopiaModelloProva(1, 24));
+    ASSERT_TRUE(CopiaModelloProva(2, 24));
     avviaAltro(GetParam().altro);
     const QMap<QString, QString> prima = erogante1(dirDati());
     // Employer 1's archives are held by the other program (a restore holds them locked): only employer 2's are read.
@@ -2425,8 +2426,8 @@ TEST_P(AzzeramentoEsclusivo, IsRefusedInClearWordsAndMovesNothing)
 // question waits: the reset is refused as a whole, employer 1 no more reset than 2.
 TEST_F(OperazioniEsclusive, AResetWhoseSecondEmployerIsTakenAfterTheQuestionResetsNone)
 {
-    ASSERT_TRUE(CopiaArchivioModello(1, 24));
-    ASSERT_TRUE(CopiaArchivioModello(2, 24));
+    ASSERT_TRUE(CopiaModelloProva(1, 24));
+    ASSERT_TRUE(CopiaModelloProva(2, 24));
     const QMap<QString, QString> prima1 = erogante1(dirDati());
     const QMap<QString, QString> prima2 = contenutiDati(dirDati(), u"002"_s);
     codiceAltro_ = 2;
@@ -2652,7 +2653,7 @@ TEST_F(OperazioniEsclusive, AMarkThatCannotBeAskedIsSaidAsSuchEverywhere)
          u"L'erogante 001 non può essere aperto ora."_s},
         {"deletion", [] { return OperazioniErogante::EliminaErogante(cnErog, 1).descrizione(); },
          u"Eliminazione non eseguita."_s},
-        {"initialization", [] { return InizializzazioneArchivi::RicreaArchivi(1).descrizione(); },
+        {"initialization", [] { return InizializzazioneArchivi::RicreaArchivi(InizializzazioneArchivi::Presa(1)).descrizione(); },
          u"Inizializzazione non eseguita."_s},
         {"archiveOperation",
          [] {

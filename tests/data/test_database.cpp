@@ -1,12 +1,14 @@
 #include "data/Database.h"
 #include "data/FileSicuri.h"
 #include "data/IstruzioneSqlite.h"
+#include "data/PresaErogante.h"
 #include "data/Utilita.h"
 #include "platform/Percorsi.h"
 #include "platform/PuntiControllo.h"
 #include "support/AmbienteTest.h"
 #include "support/DiscoPiccolo.h"
 #include "support/Figlio.h"
+#include "support/PresaProva.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -24,6 +26,7 @@
 #include <QThread>
 
 #include <functional>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -1149,29 +1152,155 @@ TEST_F(Database_, AMissingArchiveNeverLandsOverAFileMadeMeanwhile)
     }
 }
 
+// Another program making employer 12's missing archive 09 by an exclusive creation (a share without hard links
+// nor a rename that never replaces), in the data and program folders given. Once the empty file is there it is
+// killed (VARNEL_PROVA_PUNTO), or it waits until VARNEL_PROVA_VIA is there, having said so in VARNEL_PROVA_PRONTO.
+TEST(FiglioArchivioMancante, DISABLED_Crea09)
+{
+    Percorsi::ImpostaCartellaProgramma(qEnvironmentVariable("VARNEL_PROVA_PROGRAMMA"));
+    DirDati = qEnvironmentVariable("VARNEL_PROVA_DATI");
+    SimulaPosaDa(ModoPosa::CreazioneEsclusiva);
+    const QString pronto = qEnvironmentVariable("VARNEL_PROVA_PRONTO");
+    const QString via = qEnvironmentVariable("VARNEL_PROVA_VIA");
+    if (pronto.isEmpty())
+        FermaAlPunto();
+    else
+        PuntiControllo::Installa([pronto, via](const QString& punto) {
+            if (punto != u"Posa:creato"_s)
+                return;
+            Segnala(pronto);
+            AttendiSegnale(via);
+        });
+    std::printf("esito:%d\n", CreaArchivioMancante(12, 9) ? 1 : 0);
+}
+
+// A missing archive 09 is never judged nor used while another program is still making it: an opening waits for the
+// making to end and then finds the archive whole. One whose making never ended (empty, without a table, cut short)
+// is set aside under a name of its own, kept as it was, and made again from its template; one that holds tables,
+// or that is some other file, is left as it is.
+TEST_F(Database_, AnArchiveWhoseMakingNeverEndedIsNeverUsed)
+{
+    const QString archivio = dati(u"012ARC09.mdb"_s);
+    const QString accantonato = archivio + u".incompleto"_s;
+    const auto variabili = [&](QMap<QString, QString> v) {
+        v.insert(u"VARNEL_PROVA_DATI"_s, dati_);
+        v.insert(u"VARNEL_PROVA_PROGRAMMA"_s, cartellaProgramma());
+        v.insert(u"TMPDIR"_s, radice());
+        return v;
+    };
+    const auto leggi = [](const QString& p) {
+        QFile f(p);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(manca)");
+    };
+    const auto dellaProva = [&] {
+        Connessione cn = ApriConnessione(archivio);
+        bool ok = false;
+        const auto rs = GetADOrs(u"SELECT COUNT(*) FROM Prova"_s, cn, &ok);
+        return ok ? QString() : rs.descrizione();
+    };
+    const auto pulisci = [&] {
+        for (const QString& nome :
+             QDir(dati_).entryList({u"012*"_s, u".Creazione-*"_s}, QDir::Files | QDir::Hidden | QDir::System))
+            QFile::remove(dati(nome));
+    };
+
+    // Opened while another program holds its making midway: waited for, then whole.
+    {
+        const QString pronto = percorso(u"pronto"_s);
+        const QString via = percorso(u"via"_s);
+        QProcess figlio;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        const auto v = variabili({{u"VARNEL_PROVA_PRONTO"_s, pronto}, {u"VARNEL_PROVA_VIA"_s, via}});
+        for (auto it = v.cbegin(); it != v.cend(); ++it)
+            env.insert(it.key(), it.value());
+        figlio.setProcessEnvironment(env);
+        figlio.setProcessChannelMode(QProcess::MergedChannels);
+        figlio.start(QCoreApplication::applicationFilePath(),
+                     {u"--gtest_also_run_disabled_tests"_s, u"--gtest_filter=FiglioArchivioMancante.DISABLED_Crea09"_s});
+        const auto fine = qScopeGuard([&] {
+            Segnala(via);
+            figlio.waitForFinished(60000);
+        });
+        ASSERT_TRUE(AttendiSegnale(pronto));
+        ASSERT_EQ(QFileInfo(archivio).size(), 0);
+        std::thread lascia([via] {
+            QThread::msleep(300);
+            Segnala(via);
+        });
+        const bool fatto = CreaArchivioMancante(12, 9);
+        lascia.join();
+        EXPECT_TRUE(fatto);
+        EXPECT_EQ(dellaProva().toStdString(), "");
+        ASSERT_TRUE(figlio.waitForFinished(60000));
+        EXPECT_TRUE(QString::fromLocal8Bit(figlio.readAll()).contains(u"esito:1"_s));
+        EXPECT_FALSE(QFileInfo::exists(accantonato));
+        EXPECT_EQ(Fake::messaggi().testi(), QStringList{});
+    }
+
+    const auto modello = [&] { return leggi(programma(u"TirvoGen9.mdb"_s)); };
+    const struct Caso {
+        const char* nome;
+        std::function<void()> prepara;
+        bool incompiuto;
+    } casi[] = {
+        {"empty", [&] { scriviFile(archivio, {}); }, true},
+        {"left empty by a maker killed midway",
+         [&] {
+             const EsitoFiglio f = EseguiFiglio(u"FiglioArchivioMancante.DISABLED_Crea09"_s,
+                                                variabili({{u"VARNEL_PROVA_PUNTO"_s, u"Posa:creato:1"_s}}));
+             ASSERT_TRUE(f.ucciso) << f.uscita.toStdString();
+         },
+         true},
+        {"without a table", [&] { creaDb(archivio, {u"CREATE TABLE T (a)"_s, u"DROP TABLE T"_s}); }, true},
+        {"cut short", [&] { scriviFile(archivio, modello().left(4096)); }, true},
+        {"cut short in its header", [&] { scriviFile(archivio, modello().left(40)); }, true},
+        {"holding tables", [&] { creaDb(archivio, {u"CREATE TABLE Altro (a)"_s, u"INSERT INTO Altro VALUES (1)"_s}); },
+         false},
+        {"another file", [&] { scriviFile(archivio, "l'archivio di un altro programma"); }, false},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        pulisci();
+        Fake::messaggi().mostrati.clear();
+        c.prepara();
+        const QByteArray prima = leggi(archivio);
+        EXPECT_TRUE(CreaArchivioMancante(12, 9));
+        EXPECT_EQ(Fake::messaggi().testi(), QStringList{});
+        if (c.incompiuto) {
+            EXPECT_EQ(dellaProva().toStdString(), "");
+            EXPECT_EQ(leggi(accantonato), prima);
+        } else {
+            EXPECT_EQ(leggi(archivio), prima);
+            EXPECT_FALSE(QFileInfo::exists(accantonato));
+        }
+        EXPECT_EQ(QDir(dati_).entryList({u".Creazione-*"_s}, QDir::Files | QDir::Hidden), QStringList{});
+    }
+}
+
 TEST_F(Database_, ArchiveSetCreationAndDeletion)
 {
-    EXPECT_TRUE(CopiaArchivioModello(12, 6));
+    EXPECT_TRUE(CopiaModelloProva(12, 6));
     EXPECT_TRUE(QFile::exists(dati(u"012ARC06.mdb"_s)));
-    EXPECT_TRUE(CopiaArchivioModello(12, 66));
+    EXPECT_TRUE(CopiaModelloProva(12, 66));
     EXPECT_TRUE(QFile::exists(dati(u"012ARC66.ela"_s)));
-    EXPECT_FALSE(CopiaArchivioModello(12, 3));
+    EXPECT_FALSE(CopiaModelloProva(12, 3));
     EXPECT_FALSE(QFile::exists(dati(u"012ARC03.mdb"_s)));
 
     // Template missing: the existing target stays as it is.
     scriviFile(dati(u"012ARC08.mdb"_s), "vecchio");
-    EXPECT_FALSE(CopiaArchivioModello(12, 8));
+    EXPECT_FALSE(CopiaModelloProva(12, 8));
     QFile vecchio(dati(u"012ARC08.mdb"_s));
     ASSERT_TRUE(vecchio.open(QIODevice::ReadOnly));
     EXPECT_EQ(vecchio.readAll(), QByteArray("vecchio"));
     vecchio.close();
 
     // A held file is not replaced.
-    ASSERT_TRUE(CopiaArchivioModello(12, 9));
+    ASSERT_TRUE(CopiaModelloProva(12, 9));
     {
         Connessione cn = GetADOcn(dati(u"012ARC09.mdb"_s));
         ASSERT_TRUE(cn.esegui(u"INSERT INTO Prova VALUES (1, 'dato')"_s));
-        EXPECT_FALSE(CopiaArchivioModello(12, 9));
+        EXPECT_FALSE(CopiaModelloProva(12, 9));
         EXPECT_EQ(GetADOrs(u"SELECT COUNT(*) FROM Prova"_s, cn)->valore(0, 0).toInt(), 1);
     }
     Fake::messaggi().mostrati.clear();
@@ -1180,7 +1309,7 @@ TEST_F(Database_, ArchiveSetCreationAndDeletion)
     for (const auto* f : {u"007ARC04.mdb", u"007ARC09.MDB", u"007ARC66.ela", u"070ARC04.mdb", u"0070ARC04.mdb",
                           u"007ARC04.mdb-journal"})
         scriviFile(dati(QString::fromUtf16(f)), "x");
-    EXPECT_TRUE(EliminaArchiviErogante(7));
+    EXPECT_TRUE(EliminaArchiviProva(7));
     EXPECT_FALSE(QFile::exists(dati(u"007ARC04.mdb"_s)));
     EXPECT_FALSE(QFile::exists(dati(u"007ARC09.MDB"_s)));
     EXPECT_FALSE(QFile::exists(dati(u"007ARC04.mdb-journal"_s)));
@@ -1190,22 +1319,59 @@ TEST_F(Database_, ArchiveSetCreationAndDeletion)
 
     // A file held open is reported.
     scriviFile(dati(u"007ARC05.mdb"_s), QByteArray());
-    ASSERT_TRUE(CopiaArchivioModello(7, 5));
+    ASSERT_TRUE(CopiaModelloProva(7, 5));
     {
         Connessione cn = GetADOcn(dati(u"007ARC05.mdb"_s));
-        EXPECT_FALSE(EliminaArchiviErogante(7));
+        EXPECT_FALSE(EliminaArchiviProva(7));
         EXPECT_TRUE(Fake::messaggi().ultimo().contains(dati(u"007ARC05.mdb"_s)));
     }
 
     // Creating the set: 04, 05, 07; a missing template stops it.
-    EXPECT_TRUE(CreaArchiviErogante(7));
+    EXPECT_TRUE(CreaArchiviProva(7));
     for (const auto* f : {u"007ARC04.mdb", u"007ARC05.mdb", u"007ARC07.mdb"})
         EXPECT_TRUE(QFile::exists(dati(QString::fromUtf16(f))));
     QFile::remove(programma(u"TirvoGen5.mdb"_s));
     scriviFile(dati(u"007ARC09.mdb"_s), "x");
-    EXPECT_FALSE(CreaArchiviErogante(7));
+    EXPECT_FALSE(CreaArchiviProva(7));
     EXPECT_TRUE(QFile::exists(dati(u"007ARC04.mdb"_s)));
     EXPECT_FALSE(QFile::exists(dati(u"007ARC05.mdb"_s)));
     EXPECT_FALSE(QFile::exists(dati(u"007ARC07.mdb"_s)));
     EXPECT_FALSE(QFile::exists(dati(u"007ARC09.mdb"_s)));
+}
+
+// An employer's files are replaced or removed only under its exclusive hold in the current data folder: without
+// it (a shared hold, one let go, one of another data folder) nothing changes and the clerk is told.
+TEST_F(Database_, AnEmployersFilesAreChangedOnlyUnderItsExclusiveHold)
+{
+    ASSERT_TRUE(CreaArchiviProva(7));
+    const QString archivio = dati(u"007ARC04.mdb"_s);
+    {
+        Connessione cn = ApriConnessione(archivio);
+        ASSERT_TRUE(cn.esegui(u"INSERT INTO Prova VALUES (1, 'dato')"_s));
+    }
+    const QString altra = percorso(u"Altra"_s);
+    ASSERT_TRUE(QDir().mkpath(altra));
+    PresaErogante lasciata(7, PresaErogante::Modo::Esclusiva);
+    lasciata.rilascia();
+    const struct {
+        const char* nome;
+        PresaErogante presa;
+    } casi[] = {
+        {"shared", PresaErogante(7, PresaErogante::Modo::Condivisa)},
+        {"let go", std::move(lasciata)},
+        {"another data folder", PresaErogante(7, PresaErogante::Modo::Esclusiva, PresaErogante::Attesa::Usuale,
+                                              PresaErogante::Interrotto::Ammesso, altra)},
+    };
+    const QString detto = u"L'erogante 007 non è tenuto in esclusiva: archivi non modificati."_s;
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        Fake::messaggi().mostrati.clear();
+        EXPECT_FALSE(CreaArchiviErogante(c.presa));
+        EXPECT_FALSE(EliminaArchiviErogante(c.presa));
+        EXPECT_FALSE(CopiaArchivioModello(c.presa, 4));
+        EXPECT_EQ(Fake::messaggi().mostrati.size(), 3);
+        EXPECT_TRUE(Fake::messaggi().ultimo().contains(detto)) << Fake::messaggi().ultimo().toStdString();
+        Connessione cn = ApriConnessione(archivio);
+        EXPECT_EQ(GetADOrs(u"SELECT COUNT(*) FROM Prova"_s, cn)->valore(0, 0).toInt(), 1);
+    }
 }

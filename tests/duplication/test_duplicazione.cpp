@@ -23,6 +23,7 @@
 #include "support/Fakes.h"
 #include "support/ProgressoFinto.h"
 #include "support/Trova.h"
+#include "support/PresaProva.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -73,7 +74,7 @@ protected:
         for (int codice : {2, 3}) {
             ASSERT_TRUE(cnErog.esegui(u"INSERT INTO AnaErog (Codice, Rags) VALUES (?, ?)"_s,
                                       {codice, u"Erogante %1"_s.arg(codice)}));
-            ASSERT_TRUE(CreaArchiviErogante(static_cast<short>(codice)));
+            ASSERT_TRUE(CreaArchiviProva(static_cast<short>(codice)));
         }
         EXPECT_TRUE(ApriConnessioniERO(-1));
     }
@@ -974,7 +975,7 @@ TEST_F(Automatica, KeptProtectedItemsOfferTheReport)
     };
     esegui(cnARC04, {u"INSERT INTO TabDuplicheDett (ID, Nuri, Tabella, D1, A1) VALUES (1, 4, 11, '1', '900')"_s});
     ASSERT_TRUE(cnErog.esegui(u"INSERT INTO AnaErog (Codice, Rags) VALUES (5, 'Quinta')"_s));
-    ASSERT_TRUE(CreaArchiviErogante(5));
+    ASSERT_TRUE(CreaArchiviProva(5));
     TirvoDE de;
     ASSERT_TRUE(de.SvuotaMSGElaborazione());
     ASSERT_TRUE(de.AggiungiMSGElaborazione(u"precedente"_s));

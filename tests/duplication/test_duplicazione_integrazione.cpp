@@ -18,6 +18,7 @@
 #include "support/FinestreProva.h"
 #include "support/Poppler.h"
 #include "support/Trova.h"
+#include "support/PresaProva.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -41,7 +42,7 @@ protected:
         for (int codice : {2, 3}) {
             ASSERT_TRUE(cnErog.esegui(u"INSERT INTO AnaErog (Codice, Rags) VALUES (?, ?)"_s,
                                       {codice, u"Erogante %1"_s.arg(codice)}));
-            ASSERT_TRUE(CreaArchiviErogante(static_cast<short>(codice)));
+            ASSERT_TRUE(CreaArchiviProva(static_cast<short>(codice)));
         }
         prepara();
         principale_ = AvviaProgrammaProva();

@@ -1,6 +1,7 @@
 #include "FixtureAnagrafica.h"
 
 #include "masterdata/SchedaPercipiente.h"
+#include "support/PresaProva.h"
 
 #include <QDir>
 
@@ -14,7 +15,7 @@ void FixtureAnagrafica::SetUp()
     ASSERT_TRUE(cnARC04.aperta());
     PathARC10 = PercorsoArchivio(1, 10);
     for (short numero : {6, 8, 9, 10})
-        ASSERT_TRUE(CopiaArchivioModello(1, numero)) << numero;
+        ASSERT_TRUE(CopiaModelloProva(1, numero)) << numero;
     cnErog = ApriConnessione(QDir(DirDati).filePath(u"ArchErog.mdb"_s));
     ASSERT_TRUE(cnErog.aperta());
 }

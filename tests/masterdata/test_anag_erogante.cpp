@@ -17,6 +17,7 @@
 #include "support/FinestreProva.h"
 #include "support/Tastiera.h"
 #include "support/Trova.h"
+#include "support/PresaProva.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -54,7 +55,7 @@ protected:
                "'RM', 'VIA ROMA 1', 'ROMA', 'RM', '00118', 'H501', 'VIA FISCO 2', 'MILANO', 'MI', '20121', 'F205', "
                "'VIA LEGGE 3', 'TORINO', 'TO', '10121', 'L219', 2, '7')"_s);
         DirDati = dirDati();
-        ASSERT_TRUE(CreaArchiviErogante(7));
+        ASSERT_TRUE(CreaArchiviProva(7));
         Fake::desktop().utente = u"operatore"_s;
         Fake::orologio().ora = QDateTime(QDate(2026, 3, 9), QTime(9, 0));
     }

@@ -25,6 +25,7 @@
 #include "support/Figlio.h"
 #include "support/FinestreProva.h"
 #include "support/Trova.h"
+#include "support/PresaProva.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -68,7 +69,7 @@ protected:
                "(40, 5, '01/2026', '2026-02-01', 1, 'S1', 'RM', 0), "
                "(41, 5, '02/2026', '2026-03-01', 1, 'S1', 'RM', 0)"_s);
         DirDati = dirDati();
-        ASSERT_TRUE(CreaArchiviErogante(5));
+        ASSERT_TRUE(CreaArchiviProva(5));
         Fake::desktop().utente = u"d'amico"_s;
         Fake::orologio().ora = QDateTime(QDate(2026, 3, 9), QTime(9, 0));
     }
@@ -172,7 +173,7 @@ protected:
         esegui(u"INSERT INTO AnaErog (Codice, Rags, Debr, s20, Euro) VALUES (2, 'ROSSI SPA', 'ROSSI', '2.0401', -1)"_s);
         esegui(u"INSERT INTO RiepINAILNew (NumCED, Codice, Periodo, Data, Tipo, CodSede, Prov, Filiale) VALUES "
                "(50, 2, '01/2026', '2026-02-01', 1, 'S1', 'RM', 0)"_s);
-        ASSERT_TRUE(CreaArchiviErogante(2));
+        ASSERT_TRUE(CreaArchiviProva(2));
         if (senzaUno)
             esegui(u"DELETE FROM AnaErog WHERE Codice = 1"_s);
     }
@@ -237,7 +238,7 @@ TEST_F(OperazioniErogante, DeletionAskedNoChangesNothingYesRemovesTheWholeEmploy
 TEST_F(OperazioniErogante, DuplicationCopiesRowNumberingAndEveryArchiveEvenTheOpenOne)
 {
     ASSERT_NE(apri(5), nullptr);
-    ASSERT_TRUE(CopiaArchivioModello(5, 9));
+    ASSERT_TRUE(CopiaModelloProva(5, 9));
     // A row written into the source's open archive 04 just before.
     ASSERT_TRUE(cnARC04.aperta());
     ASSERT_TRUE(cnARC04.esegui(u"CREATE TABLE Prova (x INTEGER)"_s));
@@ -368,7 +369,8 @@ TEST_F(OperazioniErogante, FailuresLeaveEverythingAsItWas)
     // Duplication whose copy cannot be written.
     principale_->SelErog()->setCodErogante(5);
     QApplication::processEvents();
-    ASSERT_TRUE(QDir(dirDati()).mkdir(u"013ARC05.mdb.copia"_s));
+    // A folder where one of its archives would land.
+    ASSERT_TRUE(QDir(dirDati()).mkdir(u"013ARC05.mdb"_s));
     QStringList prima = stato();
     Scegli(u"013"_s);
     premi(4);
@@ -650,7 +652,7 @@ TEST_P(OperazioniEroganteTenuto, IsRefusedAndNamedAndTouchesNothing)
     const CasoTenuto& c = GetParam();
     aggiungiErogante2(c.senzaUno);
     // Archives of 012 without its row: a free code to the picker.
-    ASSERT_TRUE(CreaArchiviErogante(12));
+    ASSERT_TRUE(CreaArchiviProva(12));
     const int tenuto = c.pulsante == 3 ? 2 : 12;
     ASSERT_NE(apri(c.pulsante == 3 ? 2 : 5), nullptr);
     segnaArchivi(tenuto);
@@ -759,7 +761,7 @@ TEST_F(OperazioniErogante, ADeletionKilledAnywhereLeavesTheEmployerWholeOrGone)
         if (riga(5).isEmpty())
             esegui(u"INSERT INTO AnaErog (Codice, Rags, s20) VALUES (5, 'BIANCHI SRL', '2.0401')"_s);
         if (!esiste(u"005ARC04.mdb"_s)) {
-            ASSERT_TRUE(CreaArchiviErogante(5));
+            ASSERT_TRUE(CreaArchiviProva(5));
         }
         const QMap<QString, QByteArray> prima = contenuto();
         ASSERT_EQ(prima.size(), 3);
@@ -861,6 +863,59 @@ TEST_F(OperazioniErogante, TwoOperationsOverTheSameEmployersInOppositeOrderDoNot
     EXPECT_EQ(QDir(dirDati()).entryList({u"007ARC*.mdb"_s}).size(), QDir(dirDati()).entryList({u"005ARC*.mdb"_s}).size());
 }
 
+// A duplication of employer 5 into 7 in the data folder given that stops once its copies are written, until told to
+// go on; says how it went.
+TEST(FiglioDuplicazione, DISABLED_DuplicaFermandosi)
+{
+    DirDati = qEnvironmentVariable("VARNEL_PROVA_DATI");
+    const QString pronto = qEnvironmentVariable("VARNEL_PROVA_PRONTO");
+    const QString via = qEnvironmentVariable("VARNEL_PROVA_VIA");
+    PuntiControllo::Installa([pronto, via](const QString& punto) {
+        if (punto != u"DuplicaErogante:copiato"_s)
+            return;
+        Segnala(pronto);
+        AttendiSegnale(via);
+    });
+    const Connessione cn = ApriConnessione(QDir(DirDati).filePath(u"ArchErog.mdb"_s));
+    ASSERT_TRUE(cn.aperta());
+    const Esito e = OpErog::DuplicaErogante(cn, 5, 7, u"prova"_s, QDate(2026, 3, 9));
+    std::printf("esito:%s\n", e ? "eseguita" : qPrintable(e.descrizione()));
+}
+
+// Another program starts while a duplication has written its copies and not yet put them in place: its clean-up
+// leaves them alone, and the duplication is done whole.
+TEST_F(OperazioniErogante, ADuplicationBesideAnotherProgramsStartIsDoneWhole)
+{
+    const QString pronto = percorso(u"pronto"_s);
+    const QString via = percorso(u"via"_s);
+    QProcess figlio;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    env.insert(u"VARNEL_PROVA_DATI"_s, dirDati());
+    env.insert(u"VARNEL_PROVA_PRONTO"_s, pronto);
+    env.insert(u"VARNEL_PROVA_VIA"_s, via);
+    env.insert(u"TMPDIR"_s, radice());
+    figlio.setProcessEnvironment(env);
+    figlio.setProcessChannelMode(QProcess::MergedChannels);
+    figlio.start(QCoreApplication::applicationFilePath(),
+                 {u"--gtest_also_run_disabled_tests"_s, u"--gtest_filter=FiglioDuplicazione.DISABLED_DuplicaFermandosi"_s});
+    const auto fine = qScopeGuard([&] {
+        Segnala(via);
+        figlio.waitForFinished(60000);
+    });
+    ASSERT_TRUE(AttendiSegnale(pronto));
+
+    OpErog::RimuoviArchiviAccantonati();
+    Segnala(via);
+    ASSERT_TRUE(figlio.waitForFinished(60000));
+    const QString uscita = QString::fromLocal8Bit(figlio.readAll());
+    EXPECT_TRUE(uscita.contains(u"esito:eseguita"_s)) << T(uscita);
+    EXPECT_FALSE(riga(7).isEmpty());
+    EXPECT_EQ(T(QDir(dirDati()).entryList({u"007*"_s}, QDir::Files)),
+              T(QStringList{u"007ARC04.mdb"_s, u"007ARC05.mdb"_s, u"007ARC07.mdb"_s}));
+    EXPECT_EQ(T(QDir(dirDati()).entryList({u"Lavoro-*"_s, u"*.copia"_s}, QDir::AllEntries | QDir::Hidden)), "");
+}
+
 // Deletes employer 5 of the data folder given and says how it went.
 TEST(FiglioEliminazione, DISABLED_DiceEliminazione5)
 {
@@ -869,6 +924,25 @@ TEST(FiglioEliminazione, DISABLED_DiceEliminazione5)
     ASSERT_TRUE(cn.aperta());
     const Esito e = OpErog::EliminaErogante(cn, 5);
     std::printf("esito:%s\n", e ? "eseguita" : qPrintable(e.descrizione()));
+}
+
+// The data folder set to a link to itself, as the options may, and the open employer opened again through it: it
+// stays open under its one mark, and another clerk's deletion of it is refused.
+TEST_F(OperazioniErogante, AnEmployerOpenedAgainThroughALinkToItsFolderStaysHeld)
+{
+    const QString collegamento = percorso(u"collegamento"_s);
+    ASSERT_TRUE(QFile::link(dirDati(), collegamento));
+    CodErogConnesso = 5;
+    ASSERT_TRUE(ApriConnessioniERO(-1));
+    DirDati = collegamento;
+    ASSERT_TRUE(ApriConnessioniERO(-1));
+    EXPECT_EQ(EroganteAperto(), 5);
+
+    const EsitoFiglio figlio = EseguiFiglio(u"FiglioEliminazione.DISABLED_DiceEliminazione5"_s,
+                                            {{u"VARNEL_PROVA_DATI"_s, dirDati()}, {u"TMPDIR"_s, radice()}});
+    EXPECT_FALSE(figlio.uscita.contains(u"esito:eseguita"_s)) << T(figlio.uscita);
+    EXPECT_FALSE(riga(5).isEmpty());
+    EXPECT_TRUE(esiste(u"005ARC04.mdb"_s));
 }
 
 // Employer 5's mark left by a clerk's earlier program with his umask (0644), nobody holding it; another clerk, who
@@ -931,7 +1005,7 @@ TEST_F(OperazioniErogante, AnEmployerDeletedElsewhereIsNotOpened)
         if (riga(5).isEmpty())
             esegui(u"INSERT INTO AnaErog (Codice, Rags, s20) VALUES (5, 'BIANCHI SRL', '2.0401')"_s);
         if (!esiste(u"005ARC04.mdb"_s)) {
-            ASSERT_TRUE(CreaArchiviErogante(5));
+            ASSERT_TRUE(CreaArchiviProva(5));
         }
         principale_ = AvviaProgrammaProva();
         if (c.riapertura) {

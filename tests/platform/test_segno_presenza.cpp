@@ -6,6 +6,7 @@
 #include "support/AltroUtente.h"
 #include "support/Figlio.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -129,4 +130,51 @@ TEST_F(SegnoPresenza_, AMarkThatCannotBeMadeIsNotHeld)
     EXPECT_EQ(segno.prova(SegnoPresenza::Modo::Esclusivo, 200), SegnoPresenza::Risposta::Impossibile);
     EXPECT_EQ(segno.causa(), u"la cartella non esiste"_s);
     EXPECT_FALSE(segno.preso());
+}
+
+// One mark file reached by two paths (the data folder and a link to it, as a clerk may set in the options) is one
+// mark in this process: letting go of the hold taken through one path keeps the one taken through the other.
+TEST_F(SegnoPresenza_, AMarkIsItsFileWhateverThePath)
+{
+    ASSERT_TRUE(QDir(radice()).mkdir(u"dati"_s));
+    ASSERT_TRUE(QFile::link(percorso(u"dati"_s), percorso(u"collegamento"_s)));
+    segno_ = percorso(u"dati/.Erogante-005.lck"_s);
+    const QString perLink = percorso(u"collegamento/.Erogante-005.lck"_s);
+
+    SegnoPresenza diretto(segno_);
+    ASSERT_TRUE(diretto.prendi(SegnoPresenza::Modo::Condiviso));
+    {
+        SegnoPresenza collegato(perLink);
+        ASSERT_TRUE(collegato.prendi(SegnoPresenza::Modo::Esclusivo));
+        EXPECT_EQ(visto(), u"100"_s);
+        EXPECT_FALSE(SegnoPresenza::TenutoDaAltri(perLink));
+    }
+    EXPECT_EQ(visto(), u"110"_s);
+    {
+        SegnoPresenza collegato(perLink);
+        ASSERT_TRUE(collegato.prendi(SegnoPresenza::Modo::Condiviso));
+    }
+    EXPECT_EQ(visto(), u"110"_s);
+    diretto.rilascia();
+    EXPECT_EQ(visto(), u"011"_s);
+}
+
+// A mark that cannot be made says the real cause.
+TEST_F(SegnoPresenza_, AMarkThatCannotBeMadeSaysWhy)
+{
+    ASSERT_TRUE(QFile::link(percorso(u"nessuno"_s), percorso(u"vuoto.lck"_s)));
+    ASSERT_TRUE(QDir(radice()).mkdir(u"cartella.lck"_s));
+    const struct {
+        const char* nome;
+        QString causa;
+    } casi[] = {
+        {"vuoto.lck", u"è un collegamento a un file che non esiste"_s},
+        {"cartella.lck", u"al suo posto c'è una cartella"_s},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        SegnoPresenza segno(percorso(QString::fromLatin1(c.nome)));
+        EXPECT_EQ(segno.prova(SegnoPresenza::Modo::Esclusivo, 200), SegnoPresenza::Risposta::Impossibile);
+        EXPECT_EQ(segno.causa(), c.causa);
+    }
 }

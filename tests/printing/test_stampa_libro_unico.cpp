@@ -9,6 +9,7 @@
 #include "FixtureLibroUnico.h"
 #include "data/Utilita.h"
 #include "support/AvanzamentoFinto.h"
+#include "support/PresaProva.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,7 +44,7 @@ protected:
         presenza(u"04/2009"_s, 1, 5, {{6, u"7"_s}}, 7, 1);
 
         esegui(u"ArchErog.mdb"_s, u"INSERT INTO AnaErog (Codice, Rags) VALUES (2, 'SECONDA SPA')"_s);
-        ASSERT_TRUE(CreaArchiviErogante(2));
+        ASSERT_TRUE(CreaArchiviProva(2));
         ASSERT_TRUE(QFile::copy(QDir(cartellaProgramma()).filePath(Catalogo::ModelloArchivio(9)),
                                 PercorsoArchivio(2, 9)));
         eseguiErogante(2, 4, u"DELETE FROM AnaDP"_s);

@@ -10,6 +10,7 @@
 #include "support/AvanzamentoFinto.h"
 #include "support/Figlio.h"
 #include "support/ImprontaArchivio.h"
+#include "support/PresaProva.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -500,8 +501,8 @@ protected:
     void SetUp() override
     {
         ControlloIndiciTest::SetUp();
-        ASSERT_TRUE(CopiaArchivioModello(1, 9));
-        ASSERT_TRUE(CopiaArchivioModello(1, 24));
+        ASSERT_TRUE(CopiaModelloProva(1, 9));
+        ASSERT_TRUE(CopiaModelloProva(1, 24));
         inFile(arc(4), u"INSERT INTO AnaDP (CodDipendente, cogd) VALUES (101, 'Rossi')"_s);
         togliColonne();
         // The key check is not due: only the upgrade touches the archives.

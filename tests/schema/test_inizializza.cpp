@@ -12,6 +12,7 @@
 #include "support/Fakes.h"
 #include "support/FinestreProva.h"
 #include "support/Trova.h"
+#include "support/PresaProva.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -136,7 +137,7 @@ TEST_F(Inizializzazione, TypeThreeBlanksOnlyTheDescriptions)
 
 TEST_F(Inizializzazione, AttendanceRowsOfTheListedWorkersOnly)
 {
-    ASSERT_TRUE(CopiaArchivioModello(1, 9));
+    ASSERT_TRUE(CopiaModelloProva(1, 9));
     sql(arc(9), u"INSERT INTO GesPresenze (CodDipendente, Codi) VALUES (2, 1), (3, 1)"_s);
     const QString righe = u"SELECT CodDipendente FROM GesPresenze ORDER BY 1"_s;
     apri({});
@@ -211,9 +212,9 @@ TEST_F(Inizializzazione, AFailingDeletionKeepsEveryArchive)
 TEST_F(Inizializzazione, TotaleMakesTheSetAgainFromTheTemplates)
 {
     sql(arc(4), u"INSERT INTO AnaDP (CodDipendente) VALUES (2)"_s);
-    ASSERT_TRUE(CopiaArchivioModello(1, 9));
+    ASSERT_TRUE(CopiaModelloProva(1, 9));
     // While the archive is held the old set stays whole.
-    EXPECT_FALSE(InizializzazioneArchivi::RicreaArchivi(1));
+    EXPECT_FALSE(InizializzazioneArchivi::RicreaArchivi(InizializzazioneArchivi::Presa(1)));
     EXPECT_EQ(RigheQuery(arc(4), u"SELECT COUNT(*) FROM AnaDP"_s), QStringList{u"2"_s});
     EXPECT_TRUE(QFile::exists(arc(9)));
     (void)ApriConnessioniERO(0);
@@ -224,7 +225,7 @@ TEST_F(Inizializzazione, TotaleMakesTheSetAgainFromTheTemplates)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(byte);
     }
-    EXPECT_TRUE(InizializzazioneArchivi::RicreaArchivi(1));
+    EXPECT_TRUE(InizializzazioneArchivi::RicreaArchivi(InizializzazioneArchivi::Presa(1)));
     EXPECT_EQ(RigheQuery(arc(4), u"SELECT COUNT(*) FROM AnaDP"_s),
               RigheQuery(modello(4), u"SELECT COUNT(*) FROM AnaDP"_s));
     EXPECT_EQ(RigheQuery(arc(7), u"SELECT COUNT(*) FROM VarDP01"_s),
@@ -336,7 +337,7 @@ TEST_F(FinestraInizializza, BoxesOneFourAndFive)
 {
     sql(arc(4), u"INSERT INTO AnaDP (CodDipendente) VALUES (2), (3)"_s);
     sql(arc(7), u"INSERT INTO VarDP01 (CodDipendente, VM1) VALUES (3, 9)"_s);
-    ASSERT_TRUE(CopiaArchivioModello(1, 9));
+    ASSERT_TRUE(CopiaModelloProva(1, 9));
     sql(arc(9), u"INSERT INTO GesPresenze (CodDipendente, Codi) VALUES (2, 1), (3, 1)"_s);
     ASSERT_TRUE(apriFinestra());
     auto* sel = trova<IOSelezione>(f_, u"IOSel"_s);

@@ -14,6 +14,7 @@
 #include "support/Fakes.h"
 #include "support/Figlio.h"
 #include "support/FinestreProva.h"
+#include "support/PresaProva.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,7 +31,7 @@ TEST(FiglioInizializza, DISABLED_Totale)
     Percorsi::ImpostaCartellaProgramma(qEnvironmentVariable("VARNEL_PROVA_PROGRAMMA"));
     DirDati = qEnvironmentVariable("VARNEL_PROVA_DATI");
     FermaAlPunto();
-    const Esito e = InizializzazioneArchivi::RicreaArchivi(1);
+    const Esito e = InizializzazioneArchivi::RicreaArchivi(InizializzazioneArchivi::Presa(1));
     EXPECT_TRUE(e) << e.descrizione().toStdString();
 }
 
@@ -84,7 +85,7 @@ protected:
         for (const QString& c : dati.entryList({u"Inizializzazione-*"_s}, QDir::Dirs))
             ASSERT_TRUE(QDir(dati.filePath(c)).removeRecursively());
         for (short n : {4, 5, 7, 9})
-            ASSERT_TRUE(CopiaArchivioModello(1, n));
+            ASSERT_TRUE(CopiaModelloProva(1, n));
         ASSERT_TRUE(ApriConnessione(arc(4)).esegui(u"INSERT INTO AnaDP (CodDipendente) VALUES (2)"_s));
         ASSERT_TRUE(ApriConnessione(arc(9)).esegui(
             u"INSERT INTO GesPresenze (CodDipendente, Codi) VALUES (1, 1), (2, 1), (2, 2)"_s));
@@ -135,7 +136,7 @@ TEST_F(InizializzazioneInterrotta, AKilledTotaleLeavesEveryArchiveBeforeOrAfterO
 {
     prepara();
     const Stato prima = stato();
-    ASSERT_TRUE(InizializzazioneArchivi::RicreaArchivi(1));
+    ASSERT_TRUE(InizializzazioneArchivi::RicreaArchivi(InizializzazioneArchivi::Presa(1)));
     const Stato fatta = stato();
     ASSERT_EQ(fatta.lavoratori, RigheQuery(modello(4), u"SELECT CodDipendente FROM AnaDP ORDER BY 1"_s));
     ASSERT_EQ(fatta.file, (QStringList{u"001ARC04.mdb"_s, u"001ARC05.mdb"_s, u"001ARC07.mdb"_s}));
@@ -197,7 +198,7 @@ TEST_F(InizializzazioneInterrotta, AKilledTotaleLeavesEveryArchiveBeforeOrAfterO
             EXPECT_EQ(detti, QStringList{parole});
             EXPECT_EQ(apertura(), parole);
             // Until a "Totale" of it ends.
-            ASSERT_TRUE(InizializzazioneArchivi::RicreaArchivi(1));
+            ASSERT_TRUE(InizializzazioneArchivi::RicreaArchivi(InizializzazioneArchivi::Presa(1)));
             EXPECT_EQ(testo(stato()), testo(fatta));
             EXPECT_EQ(apertura(), QString());
             break;

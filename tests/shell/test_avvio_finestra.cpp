@@ -10,6 +10,7 @@
 #include "shell/frmMain.h"
 #include "support/AmbienteProgramma.h"
 #include "support/Trova.h"
+#include "support/PresaProva.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -61,7 +62,7 @@ protected:
         Connessione cn = ApriConnessione(QDir(dirDati()).filePath(u"ArchErog.mdb"_s));
         ASSERT_TRUE(cn.esegui(u"INSERT INTO AnaErog (Codice, Debr) VALUES (?, ?)"_s, {codice, nome}));
         DirDati = dirDati();
-        ASSERT_TRUE(CreaArchiviErogante(static_cast<short>(codice)));
+        ASSERT_TRUE(CreaArchiviProva(static_cast<short>(codice)));
     }
     std::unique_ptr<frmMain> finestra_;
 };
