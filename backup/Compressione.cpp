@@ -201,6 +201,19 @@ qint64 limiteUscita(const QString& sorgente, qint64 massimo, QString& stato)
     return dichiarata >= 0 ? dichiarata : limite;
 }
 
+// The gzip file opened to read, and the limit of its output (limiteUscita); -1 with the status text when it cannot be
+// read (a file closed to this account said as such) or declares more than the bound.
+qint64 apriCompresso(QFile& in, qint64 massimo, QString& stato)
+{
+    if (!in.open(QIODevice::ReadOnly)) {
+        stato = PermessiCondivisi::LetturaNegata(in.fileName())
+                    ? PermessiCondivisi::TestoAccessoNegato(in.fileName())
+                    : u"Impossibile leggere il file %1."_s.arg(nomeFile(in.fileName()));
+        return -1;
+    }
+    return limiteUscita(in.fileName(), massimo, stato);
+}
+
 // The gzip file `in` inflated block by block into `scrivi`, its output never past `limite` (limiteUscita: a crafted
 // file is stopped at once, not after filling a disk). False with the status text.
 bool decomprimi(QFile& in, qint64 limite, const std::function<bool(const char*, qint64)>& scrivi, QString& stato)
@@ -273,11 +286,7 @@ bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QStrin
 bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QString& stato, qint64 massimo, qint64 liberi)
 {
     QFile in(sorgente);
-    if (!in.open(QIODevice::ReadOnly)) {
-        stato = u"Impossibile leggere il file %1."_s.arg(nomeFile(sorgente));
-        return false;
-    }
-    const qint64 limite = limiteUscita(sorgente, massimo, stato);
+    const qint64 limite = apriCompresso(in, massimo, stato);
     if (limite < 0)
         return false;
     // The room asked before anything is written: the whole file as its trailer gives it and what stays free, rounded
@@ -305,11 +314,7 @@ bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QStrin
 bool LeggiDecompresso(const QString& sorgente, QString& stato, QByteArray* hash, qint64* dimensione, qint64 massimo)
 {
     QFile in(sorgente);
-    if (!in.open(QIODevice::ReadOnly)) {
-        stato = u"Impossibile leggere il file %1."_s.arg(nomeFile(sorgente));
-        return false;
-    }
-    const qint64 limite = limiteUscita(sorgente, massimo, stato);
+    const qint64 limite = apriCompresso(in, massimo, stato);
     if (limite < 0)
         return false;
     ImprontaFlusso impronta;
