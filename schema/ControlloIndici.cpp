@@ -708,7 +708,7 @@ bool Esecuzione::esegui()
         }
     } fine{arc04Aperta, nullptr, &cnSet_};
 
-    QDir(CartellaLavoro()).removeRecursively();   // what a run killed halfway left
+    QDir(CartellaAggiornamento()).removeRecursively();   // what a run killed halfway left
     const QString percorsoSet = QDir(DirDati).filePath(u"ArchSet.mdb"_s);
     cnSet_ = GetADOcn(percorsoSet, PasswordDatabase());
     if (!cnSet_.aperta())
@@ -843,7 +843,7 @@ double LeggiVersione(const QVariant& testo)
     return Vb::Val(testo.toString());
 }
 
-QString CartellaLavoro() { return QDir(DirDati).filePath(u"AggiornamentoInCorso"_s); }
+QString CartellaAggiornamento() { return QDir(DirDati).filePath(u"AggiornamentoInCorso"_s); }
 
 bool ControlloIndici(int codErog, bool forzaVerifica, bool aggiornaPrecedenti, Avanzamento* avanzamento)
 {

@@ -70,7 +70,7 @@ bool PassiCompleti();
 double LeggiVersione(const QVariant& testo);
 
 // The work folder where an older version upgraded copies; what a run killed there left is removed.
-QString CartellaLavoro();
+QString CartellaAggiornamento();
 
 // One run: keys of the selected employers (0: all) when due or forced, the steps of each employer (the older
 // ones too when asked), the general blocks and the version rewrites. True when the run got to its end and

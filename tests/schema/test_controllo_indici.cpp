@@ -219,7 +219,7 @@ TEST_F(ControlloIndiciTest, UpgradedArchivesChangeOnlyWhenEverythingSucceeds)
             return n == 40 ? c.passo40 : EsitoPasso::Fatto;
         });
         EXPECT_EQ(ControlloIndici(0, false, false), c.aggiornato);
-        EXPECT_FALSE(QDir(CartellaLavoro()).exists());
+        EXPECT_FALSE(QDir(CartellaAggiornamento()).exists());
         if (c.aggiornato) {
             EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty());
             EXPECT_EQ(s20(1), u"2.0401"_s);
@@ -419,13 +419,13 @@ TEST_F(ControlloIndiciTest, WithoutTheSetupDatabaseTheRunStopsBeforeAnyBlock)
 
 TEST_F(ControlloIndiciTest, LeftoversOfAnInterruptedRunAreRemoved)
 {
-    ASSERT_TRUE(QDir().mkpath(CartellaLavoro()));
-    QFile avanzo(QDir(CartellaLavoro()).filePath(u"001ARC04.mdb"_s));
+    ASSERT_TRUE(QDir().mkpath(CartellaAggiornamento()));
+    QFile avanzo(QDir(CartellaAggiornamento()).filePath(u"001ARC04.mdb"_s));
     ASSERT_TRUE(avanzo.open(QIODevice::WriteOnly));
     avanzo.write("mezzo");
     avanzo.close();
     EXPECT_TRUE(ControlloIndici(0, false, false));
-    EXPECT_FALSE(QDir(CartellaLavoro()).exists());
+    EXPECT_FALSE(QDir(CartellaAggiornamento()).exists());
 }
 
 TEST_F(ControlloIndiciTest, AFailingGeneralBlockEndsTheRunAndKeepsTheVersions)
