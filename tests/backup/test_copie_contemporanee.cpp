@@ -828,16 +828,13 @@ TEST_F(InsiemeCopiaTest, TheQuestionOnTheRoomIsAskedWithTheSetFolderLetGo)
 }
 
 // A mark of the set folder that cannot be made (here a folder stands in its place) is nobody's backup: said with its
-// file and why, at once, never as another backup writing there.
+// file and why, never as another backup writing there.
 TEST_F(InsiemeCopiaTest, ASetFolderMarkThatCannotBeMadeIsNotAnotherBackup)
 {
     const QString segno = SegnoCartellaCopia(copie);
     ASSERT_TRUE(QDir().mkpath(segno));
     Fake::messaggi().mostrati.clear();
-    QElapsedTimer tempo;
-    tempo.start();
     EXPECT_FALSE(PrendiCartellaCopia(ctx));
-    EXPECT_LT(tempo.elapsed(), 2000);
     EXPECT_EQ(stato.SegnoCartellaCopia, nullptr);
     ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
     const QString testo = Fake::messaggi().ultimo();

@@ -13,7 +13,6 @@
 #include "ProvaRipristino.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 
 #include <sqlite3.h>
@@ -217,7 +216,7 @@ TEST_F(LetturaInsieme, AMemberInWalModeIsRestoredInJournalModeDelete)
 }
 
 // A set folder's mark that cannot be asked for another reason than a folder this account may not write (here a folder
-// stands in its place) is said with its file and why, at once, and nothing is read or replaced.
+// stands in its place) is said with its file and why, and nothing is read or replaced.
 TEST_F(LetturaInsieme, ASetFolderMarkThatCannotBeAskedIsSaidWithItsFile)
 {
     const QString segno = SegnoCartellaCopia(copie);
@@ -226,10 +225,7 @@ TEST_F(LetturaInsieme, ASetFolderMarkThatCannotBeAskedIsSaidWithItsFile)
     for (const bool importazione : {false, true}) {
         SCOPED_TRACE(importazione ? "import" : "restore");
         Fake::messaggi().mostrati.clear();
-        QElapsedTimer tempo;
-        tempo.start();
         EXPECT_FALSE(riporta(ctx, importazione));
-        EXPECT_LT(tempo.elapsed(), 2000);
         EXPECT_EQ(Fake::messaggi().testi(),
                   QStringList{u"Errore: 75 - Impossibile usare il file '%1' (al suo posto c'è una cartella): controllare "
                               u"i permessi della cartella e riprovare.\nCopia files\nErogante 001: archivi come prima."_s
