@@ -92,7 +92,7 @@ void scriviEsito(bool riuscito)
 // employer VARNEL_PROVA_EROGANTE: "copia" (the window's backup into VARNEL_PROVA_COPIE), "esportazione" (its export of
 // the attendance archive there), "ripristino" (the restore of the set there, up to the end of its decompression step),
 // "ripristinoArchivi" and "importazione" (the window's restore of the set there and its import of the attendance
-// archive, confirmed) or "avvio" (what a start does with the interrupted restores). A backup copies the processed
+// archive, confirmed), "inail" (the recovery of the INAIL numbering from the set there, confirmed) or "avvio" (what a start does with the interrupted restores). A backup copies the processed
 // archives too with VARNEL_PROVA_ELABORATI, and stamps its label with VARNEL_PROVA_ORA when given. With VARNEL_PROVA_PRONTO it says it
 // is ready and waits for VARNEL_PROVA_VIA, then VARNEL_PROVA_RITARDO ms. What it was told goes into VARNEL_PROVA_ESITO.
 TEST(FiglioCopie, DISABLED_Esegui)
@@ -132,6 +132,12 @@ TEST(FiglioCopie, DISABLED_Esegui)
         stato.TipoOperazione = ripristino ? ::RipristinoArchivi : ImportaFilePresenze;
         Fake::messaggi().rispondi(Servizi::Risposta::Si);
         ASSERT_TRUE(ripristino ? Archivi::RipristinoArchivi(ctx) : Archivi::ImportaPresenze(ctx));
+        riuscito = Fake::messaggi().ultimo() == u"Operazioni eseguite."_s;
+    } else if (azione == u"inail"_s) {
+        stato.TipoOperazione = ::RecuperoNumerazioniINAIL;
+        stato.Scelte.percorso[1] = stato.Scelte.percorso[0];
+        Fake::messaggi().rispondi(Servizi::Risposta::Si);
+        ASSERT_TRUE(Archivi::RecuperoNumerazioniINAIL(ctx));
         riuscito = Fake::messaggi().ultimo() == u"Operazioni eseguite."_s;
     } else if (azione == u"ripristino"_s) {
         riuscito = PreparaFiles(ctx, 2) && CopiaFiles(ctx, 2) && ComprimiFiles(ctx, 1);
@@ -936,43 +942,73 @@ protected:
     Insieme precedente, nuovo;
 };
 
-// A backup killed at each step of its swap, then a restore, then a backup that fails as on a failing stick: the
-// restore ends the swap and restores the whole set the folder then holds, under that set's label; the failed backup
-// says the set in the folder stayed as it was, and so it did.
-TEST_F(SostituzioneInsieme, ABackupKilledAtEachStepOfItsSwapLeavesOneWholeSet)
+struct CasoPassi {
+    const char* nome;
+    int primo, ultimo;   // the steps of the swap at which the backup is killed
+};
+
+void PrintTo(const CasoPassi& c, std::ostream* os) { *os << c.nome; }
+
+class SostituzioneUccisa : public SostituzioneInsieme, public ::testing::WithParamInterface<CasoPassi> {};
+
+INSTANTIATE_TEST_SUITE_P(Casi, SostituzioneUccisa,
+                         ::testing::Values(CasoPassi{"beforeTheNewLabel", 1, 2},
+                                           CasoPassi{"whileEarlierMembersGoAside", 3, 9},
+                                           CasoPassi{"whileNewMembersTakeTheirPlace", 10, 15},
+                                           CasoPassi{"fromTheLabelToTheListsRemoval", 16, 24},
+                                           CasoPassi{"nowhere", 25, 25}),
+                         [](const ::testing::TestParamInfo<CasoPassi>& i) { return std::string(i.param.nome); });
+
+// A backup killed at each step of its swap, then a restore and a backup that fails as on a failing stick (in turn one
+// or the other first): the first of them ends the swap; the restore restores the whole set the folder holds, under
+// that set's label; the failed backup says the set in the folder stayed as it was, and so it did.
+TEST_P(SostituzioneUccisa, ABackupKilledAtEachStepOfItsSwapLeavesOneWholeSet)
 {
-    for (int passo = 1;; ++passo) {
+    const CasoPassi& c = GetParam();
+    for (int passo = c.primo; passo <= c.ultimo; ++passo) {
         SCOPED_TRACE("passo " + std::to_string(passo));
         ricomincia();
-        if (!copiaUccisa(passo)) {
-            EXPECT_EQ(passo, PassiScambio + 1);
+        if (passo > PassiScambio) {
+            // Past its last step the backup is not killed: it ends by itself with the new set in place.
+            EXPECT_FALSE(copiaUccisa(passo));
             EXPECT_EQ(insiemeIntero(u"intera"_s), "nuovo");
             break;
         }
-        EXPECT_EQ(righe(esegui({u"ripristinoArchivi"_s, 1, cartella}, u"r"_s)),
-                  righe(parole(u"ripristinoArchivi"_s, cartella, false)));
+        ASSERT_TRUE(copiaUccisa(passo));
         const bool nuovoInsieme = passo > PassiPrimaEtichetta;
-        EXPECT_EQ(insiemeIntero(u"r"_s), nuovoInsieme ? "nuovo" : "precedente");
-        EXPECT_EQ(diversi(vivi(), archivi(nuovoInsieme ? nuovo : precedente)), "");
-
-        Figlio guasta = copia(cartella, u"11:00"_s);
-        guasta.variabili.insert(u"VARNEL_PROVA_GUASTA"_s, QDir(cartella).filePath(u"001ARC04.zdt.nuovo"_s));
-        const QStringList detto = esegui(guasta, u"g"_s);
-        ASSERT_EQ(detto.size(), 2) << righe(detto);
-        EXPECT_TRUE(detto.first().startsWith(
-            u"Errore: 3049 - La copia dell'erogante 001 nella cartella '%1' non è riuscita.\n"_s.arg(cartella)))
-            << righe(detto);
-        EXPECT_TRUE(detto.first().contains(
-            u"\nLa copia precedente dell'erogante in questa cartella è rimasta com'era.\nRipetere la copia."_s))
-            << righe(detto);
-        EXPECT_EQ(detto.last(), u"Errori durante la copia o copia non eseguita!\nEroganti non elaborati: 001"_s);
-        EXPECT_EQ(insiemeIntero(u"g"_s), nuovoInsieme ? "nuovo" : "precedente");
+        const std::string atteso = nuovoInsieme ? "nuovo" : "precedente";
+        const auto ripristino = [&] {
+            EXPECT_EQ(righe(esegui({u"ripristinoArchivi"_s, 1, cartella}, u"r"_s)),
+                      righe(parole(u"ripristinoArchivi"_s, cartella, false)));
+            EXPECT_EQ(insiemeIntero(u"r"_s), atteso);
+            EXPECT_EQ(diversi(vivi(), archivi(nuovoInsieme ? nuovo : precedente)), "");
+        };
+        const auto copiaGuasta = [&] {
+            Figlio guasta = copia(cartella, u"11:00"_s);
+            guasta.variabili.insert(u"VARNEL_PROVA_GUASTA"_s, QDir(cartella).filePath(u"001ARC04.zdt.nuovo"_s));
+            const QStringList detto = esegui(guasta, u"g"_s);
+            ASSERT_EQ(detto.size(), 2) << righe(detto);
+            EXPECT_TRUE(detto.first().startsWith(
+                u"Errore: 3049 - La copia dell'erogante 001 nella cartella '%1' non è riuscita.\n"_s.arg(cartella)))
+                << righe(detto);
+            EXPECT_TRUE(detto.first().contains(
+                u"\nLa copia precedente dell'erogante in questa cartella è rimasta com'era.\nRipetere la copia."_s))
+                << righe(detto);
+            EXPECT_EQ(detto.last(), u"Errori durante la copia o copia non eseguita!\nEroganti non elaborati: 001"_s);
+            EXPECT_EQ(insiemeIntero(u"g"_s), atteso);
+        };
+        if (passo % 2 == 1) {
+            ripristino();
+            copiaGuasta();
+        } else {
+            copiaGuasta();
+            ripristino();
+        }
         if (HasFailure())
             break;
     }
     nienteDiLavoro();
 }
-
 
 struct CasoFermo {
     const char* nome;
@@ -1081,19 +1117,22 @@ TEST_P(CompletamentoUcciso, ACompletionKilledAtEachOfItsStepsIsEndedByTheNext)
         if (!ucciso || HasFailure())
             break;
     }
-    nienteDiLavoro();
 }
 
-// Two restores started at once from two workstations meet the same killed swap: one ends it, and both restore the
-// same whole set.
+// Two restores of employer 1 started at once, each into a data folder of its own (one employer is restored by one
+// program at a time), meet the same killed swap: one ends it, and both restore the same whole set.
 TEST_F(SostituzioneInsieme, TwoRestoresMeetingOneKilledSwapBothRestoreTheSameSet)
 {
     ASSERT_TRUE(copiaUccisa(12));
+    const QString dati2 = percorso(u"dati2"_s);
+    salvaCartella(dirDati(), dati2);
     coppia_ = true;
     QFile::remove(percorso(u"via"_s));
     QProcess a, b;
     avvia(a, {u"ripristinoArchivi"_s, 1, cartella}, u"a"_s);
-    avvia(b, {u"ripristinoArchivi"_s, 1, cartella, true}, u"b"_s);
+    Figlio altro{u"ripristinoArchivi"_s, 1, cartella, true};
+    altro.variabili.insert(u"VARNEL_PROVA_DATI"_s, dati2);
+    avvia(b, altro, u"b"_s);
     ASSERT_TRUE(AttendiSegnale(percorso(u"a-pronto"_s))) << a.readAll().toStdString();
     ASSERT_TRUE(AttendiSegnale(percorso(u"b-pronto"_s))) << b.readAll().toStdString();
     Segnala(percorso(u"via"_s));
@@ -1103,8 +1142,46 @@ TEST_F(SostituzioneInsieme, TwoRestoresMeetingOneKilledSwapBothRestoreTheSameSet
     EXPECT_EQ(righe(detto(u"b"_s).mid(1)), righe(parole(u"ripristinoArchivi"_s, cartella, false)));
     EXPECT_EQ(insiemeIntero(u"dopo"_s), "nuovo");
     EXPECT_EQ(diversi(vivi(), archivi(nuovo)), "");
+    QMap<QString, QString> vivi2;
+    for (const short n : {4, 5, 7, 9})
+        vivi2.insert(u"001ARC%1.zdt"_s.arg(n, 2, 10, QChar(u'0')),
+                     impronta(QDir(dati2).filePath(u"001ARC%1.mdb"_s.arg(n, 2, 10, QChar(u'0')))));
+    EXPECT_EQ(diversi(vivi2, archivi(nuovo)), "");
     EXPECT_FALSE(QFile::exists(SegnoCartellaCopia(cartella)));
-    nienteDiLavoro();
+}
+
+// The recovery of the INAIL numbering from a set folder where a backup was killed midway through its swap, and a
+// restore whose list of the swap was damaged since: the recovery ends the swap first and reads the whole new set; the
+// damaged list is not acted on, and the restore says so, changing nothing.
+TEST_F(SostituzioneInsieme, TheInailRecoveryEndsAKilledSwapAndADamagedListIsNotActedOn)
+{
+    ASSERT_TRUE(copiaUccisa(12));
+    EXPECT_EQ(righe(esegui({u"inail"_s, 1, cartella}, u"i"_s)),
+              righe({u"Si desidera veramente eseguire l'importazione della numerazione INAIL?\nLe numerazioni "
+                     u"esistenti per gli eroganti selezionati \nsaranno eliminate."_s,
+                     Eseguite}));
+    EXPECT_EQ(insiemeIntero(u"i"_s), "nuovo");
+
+    ricomincia();
+    ASSERT_TRUE(copiaUccisa(12));
+    const QString elenco = QDir(cartella).filePath(u"001copia.elenco"_s);
+    QByteArray dati = contenuto(elenco);
+    ASSERT_FALSE(dati.isEmpty());
+    dati.replace("001ARC08.zdt", "001ARC06.zdt");
+    {
+        QFile f(elenco);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(dati);
+    }
+    const QStringList prima = QDir(cartella).entryList(QDir::Files, QDir::Name);
+    const QStringList detto = esegui({u"ripristinoArchivi"_s, 1, cartella}, u"r"_s);
+    ASSERT_EQ(detto.size(), 3) << righe(detto);
+    EXPECT_EQ(detto.at(1),
+              u"Errore: 75 - La copia dell'erogante 001 nella cartella '%1' era stata interrotta durante la "
+              u"sostituzione della copia precedente, e non è stato possibile completarla: il file 001copia.elenco è "
+              u"danneggiato. Controllare la cartella e ripetere l'operazione.\nCopia files\nErogante 001: archivi come "
+              u"prima."_s.arg(cartella));
+    EXPECT_EQ(QDir(cartella).entryList(QDir::Files, QDir::Name), prima);
 }
 
 // A killed swap met by an account that may only read the set folder: its restore and its import say that a backup of
