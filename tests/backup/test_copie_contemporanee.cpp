@@ -1150,17 +1150,25 @@ TEST_F(SostituzioneInsieme, TwoRestoresMeetingOneKilledSwapBothRestoreTheSameSet
     EXPECT_FALSE(QFile::exists(SegnoCartellaCopia(cartella)));
 }
 
-// The recovery of the INAIL numbering from a set folder where a backup was killed midway through its swap, and a
-// restore whose list of the swap was damaged since: the recovery ends the swap first and reads the whole new set; the
-// damaged list is not acted on, and the restore says so, changing nothing.
-TEST_F(SostituzioneInsieme, TheInailRecoveryEndsAKilledSwapAndADamagedListIsNotActedOn)
+// The recovery of the INAIL numbering from a set folder where a backup was killed midway through its swap, and the
+// export of the attendance archive into it, end the swap first: the recovery reads the whole new set, the export
+// writes its member into it. A restore whose list of the swap was damaged since does not act on it, says so, and
+// changes nothing.
+TEST_F(SostituzioneInsieme, TheInailRecoveryAndTheExportEndAKilledSwapAndADamagedListIsNotActedOn)
 {
-    ASSERT_TRUE(copiaUccisa(12));
-    EXPECT_EQ(righe(esegui({u"inail"_s, 1, cartella}, u"i"_s)),
-              righe({u"Si desidera veramente eseguire l'importazione della numerazione INAIL?\nLe numerazioni "
-                     u"esistenti per gli eroganti selezionati \nsaranno eliminate."_s,
-                     Eseguite}));
-    EXPECT_EQ(insiemeIntero(u"i"_s), "nuovo");
+    const std::pair<QString, QStringList> casi[] = {
+        {u"inail"_s,
+         {u"Si desidera veramente eseguire l'importazione della numerazione INAIL?\nLe numerazioni esistenti per gli "
+          u"eroganti selezionati \nsaranno eliminate."_s,
+          Eseguite}},
+        {u"esportazione"_s, {Eseguite}}};
+    for (const auto& [azione, parole] : casi) {
+        SCOPED_TRACE(azione.toStdString());
+        ricomincia();
+        ASSERT_TRUE(copiaUccisa(12));
+        EXPECT_EQ(righe(esegui({azione, 1, cartella}, u"i"_s)), righe(parole));
+        EXPECT_EQ(insiemeIntero(u"i"_s), "nuovo");
+    }
 
     ricomincia();
     ASSERT_TRUE(copiaUccisa(12));
@@ -1182,6 +1190,41 @@ TEST_F(SostituzioneInsieme, TheInailRecoveryEndsAKilledSwapAndADamagedListIsNotA
               u"danneggiato. Controllare la cartella e ripetere l'operazione.\nCopia files\nErogante 001: archivi come "
               u"prima."_s.arg(cartella));
     EXPECT_EQ(QDir(cartella).entryList(QDir::Files, QDir::Name), prima);
+}
+
+// A swap that cannot go on once the new label is written (here a folder stands where an earlier member goes aside):
+// the backup says its set was written and checked but not put in place, not that the earlier set stayed as it was; the
+// next backup says why it cannot end the swap; once the folder is cleared a restore ends it and restores the new set.
+TEST_F(SostituzioneInsieme, ASwapStoppedAfterTheNewLabelIsSaidAsSuch)
+{
+    const QString ostacolo = QDir(cartella).filePath(u"001ARC24.zdt.vecchio"_s);
+    ASSERT_TRUE(QDir().mkpath(ostacolo + u"/dentro"_s));
+    const QStringList detto = esegui(copia(cartella, u"10:00"_s), u"c"_s);
+    ASSERT_EQ(detto.size(), 2) << righe(detto);
+    EXPECT_TRUE(detto.first().startsWith(u"Errore: 75 - La copia dell'erogante 001 nella cartella '%1' è stata scritta "
+                                         u"e verificata, ma non è stato possibile sostituirla alla copia precedente: "
+                                         u"il file 001ARC24.zdt non si può rinominare in 001ARC24.zdt.vecchio ("_s
+                                             .arg(cartella)))
+        << righe(detto);
+    EXPECT_FALSE(detto.first().contains(u"com'era"_s)) << righe(detto);
+    EXPECT_TRUE(detto.first().endsWith(u"La sostituzione viene completata dalla prossima copia, esportazione o "
+                                       u"ripristino dell'erogante da questa cartella.\nCopia files"_s))
+        << righe(detto);
+    EXPECT_TRUE(QFile::exists(QDir(cartella).filePath(u"001copia.txt.nuovo"_s)));
+
+    const QStringList dopo = esegui(copia(cartella, u"11:00"_s), u"d"_s);
+    ASSERT_EQ(dopo.size(), 2) << righe(dopo);
+    EXPECT_TRUE(dopo.first().startsWith(u"Errore: 75 - La copia dell'erogante 001 nella cartella '%1' era stata "
+                                        u"interrotta durante la sostituzione della copia precedente, e non è stato "
+                                        u"possibile completarla: il file 001ARC24.zdt non si può rinominare"_s
+                                            .arg(cartella)))
+        << righe(dopo);
+
+    ASSERT_TRUE(QDir(ostacolo).removeRecursively());
+    EXPECT_EQ(righe(esegui({u"ripristinoArchivi"_s, 1, cartella}, u"r"_s)),
+              righe(parole(u"ripristinoArchivi"_s, cartella, false)));
+    EXPECT_EQ(insiemeIntero(u"r"_s), "nuovo");
+    EXPECT_EQ(diversi(vivi(), archivi(nuovo)), "");
 }
 
 // A killed swap met by an account that may only read the set folder: its restore and its import say that a backup of
