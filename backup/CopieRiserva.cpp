@@ -345,11 +345,10 @@ int copiaInsieme(ContestoOperazione& ctx, const QString& destinazione, const QSt
     for (const QString& f : std::as_const(nuovi))
         if (QFileInfo::exists(f) && !QFileInfo(f).isFile()) {
             ScambioInsieme::Rinuncia(destinazione, s.CodErogElab);
-            copiaNonRiuscita(s, destinazione,
-                             Errore{75, u"Al posto del file %1 c'è una cartella o un file speciale."_s.arg(
-                                            QFileInfo(f).fileName())},
-                             precedente, u"Togliere quello che c'è al suo posto e ripetere la copia."_s,
-                             u"Copia files"_s);
+            copiaNonRiuscita(
+                s, destinazione,
+                Errore{75, u"Al posto del file %1 c'è una cartella o un file speciale."_s.arg(QFileInfo(f).fileName())},
+                precedente, u"Togliere quello che c'è al suo posto e ripetere la copia."_s, u"Copia files"_s);
             return 1;
         }
 
@@ -383,9 +382,10 @@ int copiaInsieme(ContestoOperazione& ctx, const QString& destinazione, const QSt
     // Written whole, but not yet in place: the next holder of the folder puts it there.
     MostraErrore(0,
                  Errore{75, u"La copia dell'erogante %1 nella cartella '%2' è stata scritta e verificata, ma non è "
-                            u"stato possibile sostituirla alla copia precedente: %3.\nLa sostituzione viene completata "
-                            u"dalla prossima copia, esportazione o ripristino dell'erogante da questa cartella."_s.arg(
-                                tre(s.CodErogElab), QDir::toNativeSeparators(destinazione), fatto.perche)},
+                            u"stato possibile sostituirla alla copia precedente: %3.\nLa sostituzione sarà completata "
+                            u"dalla prossima copia o esportazione dell'erogante in questa cartella, o dal prossimo "
+                            u"ripristino da essa."_s.arg(tre(s.CodErogElab), QDir::toNativeSeparators(destinazione),
+                                                         fatto.perche)},
                  u"Copia files"_s);
     return 1;
 }
@@ -405,7 +405,7 @@ QString concludiScambio(const StatoOperazioniArchivi& s, const QString& cartella
         return {};
     return u"La copia dell'erogante %1 nella cartella '%2' era stata interrotta durante la sostituzione della copia "
            u"precedente, e non è stato possibile completarla: %3. Controllare la cartella e ripetere l'operazione."_s
-        .arg(tre(s.CodErogElab), QDir::toNativeSeparators(cartella), fatto.perche);
+               .arg(tre(s.CodErogElab), QDir::toNativeSeparators(cartella), fatto.perche);
 }
 
 // The words of a reading refused since the employer's interrupted swap there cannot be ended by this account.
@@ -414,8 +414,8 @@ QString scambioNonConcludibile(const StatoOperazioniArchivi& s, const QString& c
     const QString nnn = tre(s.CodErogElab);
     return u"Una copia dell'erogante %1 nella cartella %2 è stata interrotta durante la sostituzione della copia "
            u"precedente, e questo utente non può scrivere nella cartella per completarla: %3. La completa una copia "
-           u"dell'erogante %1 in questa cartella eseguita da un utente che può scrivere nella cartella."_s
-        .arg(nnn, QDir::toNativeSeparators(cartella), operazioneLettura(s).arg(nnn));
+           u"dell'erogante %1 in questa cartella eseguita da un utente che può scrivere nella cartella."_s.arg(
+               nnn, QDir::toNativeSeparators(cartella), operazioneLettura(s).arg(nnn));
 }
 
 enum class EsitoScambio { Concluso, Rifiutato };
@@ -448,11 +448,10 @@ EsitoScambio concludiPerLettura(ContestoOperazione& ctx, const QString& cartella
     }
     if (r == SegnoPresenza::Risposta::Tenuto) {
         const auto assetto = AssettoPerTipo(s.TipoOperazione);
-        Servizi::messaggi().mostra({u"La cartella %1 è in uso da un'altra copia degli archivi: %2. Riprovare al "
-                                    u"termine dell'altra copia."_s.arg(QDir::toNativeSeparators(cartella),
-                                                                       operazioneLettura(s).arg(nnn)),
-                                    assetto ? assetto->titolo : QString(), Servizi::Pulsanti::Ok,
-                                    Servizi::Icona::Avviso});
+        Servizi::messaggi().mostra(
+            {u"La cartella %1 è in uso da un'altra copia degli archivi: %2. Riprovare al "
+             u"termine dell'altra copia."_s.arg(QDir::toNativeSeparators(cartella), operazioneLettura(s).arg(nnn)),
+             assetto ? assetto->titolo : QString(), Servizi::Pulsanti::Ok, Servizi::Icona::Avviso});
         return EsitoScambio::Rifiutato;
     }
     MostraErrore(0, Errore{75, scambioNonConcludibile(s, cartella)}, riga);

@@ -238,8 +238,8 @@ QString ScriviElenco(const QString& cartella, int codErog, const QStringList& nu
         corpo += "N " + n.toUtf8() + '\n';
     for (const QString& p : c.file(u".*\\.zdt"_s))
         corpo += "P " + p.toUtf8() + '\n';
-    const QByteArray dati = corpo + firma.toByteArray()
-                            + QCryptographicHash::hash(corpo, QCryptographicHash::Sha256).toHex() + '\n';
+    const QByteArray dati =
+        corpo + firma.toByteArray() + QCryptographicHash::hash(corpo, QCryptographicHash::Sha256).toHex() + '\n';
     const QString elenco = Elenco(cartella, codErog), temporaneo = elenco + u".tmp"_s;
     QFile f(temporaneo);
     bool ok = f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(dati) == dati.size() && f.flush();

@@ -23,8 +23,9 @@ QString EtichettaNuova(const QString& cartella, int codErog);
 QString Elenco(const QString& cartella, int codErog);
 
 // What an interrupted backup of the employer left in the folder (one listing of the folder): nothing; only new
-// members or a list not yet in place, beside the earlier set as it was (Avanzi); or a swap begun and not ended, its list
-// or its new label there (Interrotto), a set that cannot be read as one until a holder of the folder's mark ends it.
+// members or a list not yet in place, beside the earlier set as it was (Avanzi); or a swap begun and not ended, its
+// list or its new label there (Interrotto), a set that cannot be read as one until a holder of the folder's mark ends
+// it.
 enum class Tracce { Nessuna, Avanzi, Interrotto };
 Tracce TracceInterruzione(const QString& cartella, int codErog);
 

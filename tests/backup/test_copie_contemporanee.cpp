@@ -3,6 +3,7 @@
 // folder is written by one copy at a time. A set said done is whole and sound; a copy that could not be done says
 // so. Every clerk's program is a process of this binary.
 
+#include "ProvaRipristino.h"
 #include "backup/Compressione.h"
 #include "backup/CopiaRipristino.h"
 #include "backup/CopieRiserva.h"
@@ -19,9 +20,8 @@
 #include "support/Fakes.h"
 #include "support/Figlio.h"
 #include "support/ImprontaArchivio.h"
-#include "support/ProgressoFinto.h"
 #include "support/PresaProva.h"
-#include "ProvaRipristino.h"
+#include "support/ProgressoFinto.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -92,9 +92,10 @@ void scriviEsito(bool riuscito)
 // employer VARNEL_PROVA_EROGANTE: "copia" (the window's backup into VARNEL_PROVA_COPIE), "esportazione" (its export of
 // the attendance archive there), "ripristino" (the restore of the set there, up to the end of its decompression step),
 // "ripristinoArchivi" and "importazione" (the window's restore of the set there and its import of the attendance
-// archive, confirmed), "inail" (the recovery of the INAIL numbering from the set there, confirmed) or "avvio" (what a start does with the interrupted restores). A backup copies the processed
-// archives too with VARNEL_PROVA_ELABORATI, and stamps its label with VARNEL_PROVA_ORA when given. With VARNEL_PROVA_PRONTO it says it
-// is ready and waits for VARNEL_PROVA_VIA, then VARNEL_PROVA_RITARDO ms. What it was told goes into VARNEL_PROVA_ESITO.
+// archive, confirmed), "inail" (the recovery of the INAIL numbering from the set there, confirmed) or "avvio" (what a
+// start does with the interrupted restores). A backup copies the processed archives too with VARNEL_PROVA_ELABORATI,
+// and stamps its label with VARNEL_PROVA_ORA when given. With VARNEL_PROVA_PRONTO it says it is ready and waits for
+// VARNEL_PROVA_VIA, then VARNEL_PROVA_RITARDO ms. What it was told goes into VARNEL_PROVA_ESITO.
 TEST(FiglioCopie, DISABLED_Esegui)
 {
     Percorsi::ImpostaCartellaProgramma(qEnvironmentVariable("VARNEL_PROVA_PROGRAMMA"));
@@ -801,7 +802,6 @@ TEST_F(LetturaDiUnInsieme, ASetReadUnmarkedThatChangesWhileReadIsRefused)
     nienteDiLavoro();
 }
 
-
 // A backup's new set takes the place of an earlier set of employer 1 whose members differ (06 and 24 in the earlier
 // set only, 08 in the new one only). Wherever a kill or a stop leaves the swap, the next program that holds the folder
 // ends it before anything else, and the folder then holds one whole set with that set's label and nothing else.
@@ -896,9 +896,9 @@ protected:
                 && trovato.etichetta == insieme->etichetta)
                 return quale;
         }
-        return "file " + file.join(u' ').toStdString() + "; dal precedente: " + diversi(trovato.membri, precedente.membri)
-               + "; dal nuovo: " + diversi(trovato.membri, nuovo.membri) + "; etichetta "
-               + trovato.etichetta.toStdString();
+        return "file " + file.join(u' ').toStdString() + "; dal precedente: "
+               + diversi(trovato.membri, precedente.membri) + "; dal nuovo: " + diversi(trovato.membri, nuovo.membri)
+               + "; etichetta " + trovato.etichetta.toStdString();
     }
 
     // Employer 1's archives 04 to 09 as `insieme` holds them.
@@ -1012,9 +1012,9 @@ TEST_P(SostituzioneUccisa, ABackupKilledAtEachStepOfItsSwapLeavesOneWholeSet)
 
 struct CasoFermo {
     const char* nome;
-    int passo;           // the step of the swap at which the backup stands
-    const char* chi;     // "ripristinoArchivi" or "importazione"
-    bool oltreAttesa;    // the backup stands beyond the reader's wait
+    int passo;          // the step of the swap at which the backup stands
+    const char* chi;    // "ripristinoArchivi" or "importazione"
+    bool oltreAttesa;   // the backup stands beyond the reader's wait
 };
 
 void PrintTo(const CasoFermo& c, std::ostream* os) { *os << c.nome; }
@@ -1073,21 +1073,22 @@ TEST_P(SostituzioneFerma, AReaderBesideAStoppedSwapWaitsOrIsRefused)
 
 struct CasoCompletamento {
     const char* nome;
-    int passoCopia;      // where the backup was killed
-    const char* atteso;  // the set the folder ends with
+    int passoCopia;       // where the backup was killed
+    const char* atteso;   // the set the folder ends with
 };
 
 void PrintTo(const CasoCompletamento& c, std::ostream* os) { *os << c.nome; }
 
 class CompletamentoUcciso : public SostituzioneInsieme, public ::testing::WithParamInterface<CasoCompletamento> {};
 
-INSTANTIATE_TEST_SUITE_P(
-    Casi, CompletamentoUcciso,
-    ::testing::Values(CasoCompletamento{"beforeTheNewLabel", 2, "precedente"},
-                      CasoCompletamento{"whileEarlierMembersGoAside", 6, "nuovo"},
-                      CasoCompletamento{"whileNewMembersTakeTheirPlace", 12, "nuovo"},
-                      CasoCompletamento{"whileEarlierMembersAreRemoved", 19, "nuovo"}),
-    [](const ::testing::TestParamInfo<CasoCompletamento>& i) { return std::string(i.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Casi, CompletamentoUcciso,
+                         ::testing::Values(CasoCompletamento{"beforeTheNewLabel", 2, "precedente"},
+                                           CasoCompletamento{"whileEarlierMembersGoAside", 6, "nuovo"},
+                                           CasoCompletamento{"whileNewMembersTakeTheirPlace", 12, "nuovo"},
+                                           CasoCompletamento{"whileEarlierMembersAreRemoved", 19, "nuovo"}),
+                         [](const ::testing::TestParamInfo<CasoCompletamento>& i) {
+                             return std::string(i.param.nome);
+                         });
 
 // The restore that ends a killed swap killed in turn at each step of its own, then another restore: the folder ends
 // with the same whole set, which the last restore brings back.
@@ -1201,23 +1202,24 @@ TEST_F(SostituzioneInsieme, ASwapStoppedAfterTheNewLabelIsSaidAsSuch)
     ASSERT_TRUE(QDir().mkpath(ostacolo + u"/dentro"_s));
     const QStringList detto = esegui(copia(cartella, u"10:00"_s), u"c"_s);
     ASSERT_EQ(detto.size(), 2) << righe(detto);
-    EXPECT_TRUE(detto.first().startsWith(u"Errore: 75 - La copia dell'erogante 001 nella cartella '%1' è stata scritta "
-                                         u"e verificata, ma non è stato possibile sostituirla alla copia precedente: "
-                                         u"il file 001ARC24.zdt non si può rinominare in 001ARC24.zdt.vecchio ("_s
-                                             .arg(cartella)))
+    EXPECT_TRUE(detto.first().startsWith(
+        u"Errore: 75 - La copia dell'erogante 001 nella cartella '%1' è stata scritta "
+        u"e verificata, ma non è stato possibile sostituirla alla copia precedente: "
+        u"il file 001ARC24.zdt non si può rinominare in 001ARC24.zdt.vecchio ("_s.arg(cartella)))
         << righe(detto);
     EXPECT_FALSE(detto.first().contains(u"com'era"_s)) << righe(detto);
-    EXPECT_TRUE(detto.first().endsWith(u"La sostituzione viene completata dalla prossima copia, esportazione o "
-                                       u"ripristino dell'erogante da questa cartella.\nCopia files"_s))
+    EXPECT_TRUE(detto.first().endsWith(u"La sostituzione sarà completata dalla prossima copia o esportazione "
+                                       u"dell'erogante in questa cartella, o dal prossimo ripristino da essa.\nCopia "
+                                       u"files"_s))
         << righe(detto);
     EXPECT_TRUE(QFile::exists(QDir(cartella).filePath(u"001copia.txt.nuovo"_s)));
 
     const QStringList dopo = esegui(copia(cartella, u"11:00"_s), u"d"_s);
     ASSERT_EQ(dopo.size(), 2) << righe(dopo);
-    EXPECT_TRUE(dopo.first().startsWith(u"Errore: 75 - La copia dell'erogante 001 nella cartella '%1' era stata "
-                                        u"interrotta durante la sostituzione della copia precedente, e non è stato "
-                                        u"possibile completarla: il file 001ARC24.zdt non si può rinominare"_s
-                                            .arg(cartella)))
+    EXPECT_TRUE(
+        dopo.first().startsWith(u"Errore: 75 - La copia dell'erogante 001 nella cartella '%1' era stata "
+                                u"interrotta durante la sostituzione della copia precedente, e non è stato "
+                                u"possibile completarla: il file 001ARC24.zdt non si può rinominare"_s.arg(cartella)))
         << righe(dopo);
 
     ASSERT_TRUE(QDir(ostacolo).removeRecursively());
@@ -1262,15 +1264,16 @@ TEST_F(SostituzioneInsieme, AnAccountThatMayOnlyReadTheFolderRestoresNothingAndW
         lettore.lanciatore = altro.lanciatore({u"--reuid=nobody"_s, u"--regid=nogroup"_s, u"--clear-groups"_s});
         lettore.programma = altro.programma();
         const QString operazione = chi == u"importazione"_s ? u"importazione dell'erogante 001 non eseguita"_s
-                                                             : u"ripristino dell'erogante 001 non eseguito"_s;
-        EXPECT_EQ(righe(esegui(lettore, u"l"_s)),
-                  righe({domanda(chi),
-                         u"Errore: 75 - Una copia dell'erogante 001 nella cartella %1 è stata interrotta durante la "
-                         u"sostituzione della copia precedente, e questo utente non può scrivere nella cartella per "
-                         u"completarla: %2. La completa una copia dell'erogante 001 in questa cartella eseguita da un "
-                         u"utente che può scrivere nella cartella.\nCopia files\nErogante 001: archivi come prima."_s
-                             .arg(cartella, operazione),
-                         u"Errori durante il ripristino o ripristino non eseguito!\nEroganti non elaborati: 001"_s}));
+                                                            : u"ripristino dell'erogante 001 non eseguito"_s;
+        EXPECT_EQ(
+            righe(esegui(lettore, u"l"_s)),
+            righe({domanda(chi),
+                   u"Errore: 75 - Una copia dell'erogante 001 nella cartella %1 è stata interrotta durante la "
+                   u"sostituzione della copia precedente, e questo utente non può scrivere nella cartella per "
+                   u"completarla: %2. La completa una copia dell'erogante 001 in questa cartella eseguita da un "
+                   u"utente che può scrivere nella cartella.\nCopia files\nErogante 001: archivi come prima."_s.arg(
+                       cartella, operazione),
+                   u"Errori durante il ripristino o ripristino non eseguito!\nEroganti non elaborati: 001"_s}));
         EXPECT_EQ(fotografia(), prima);
         EXPECT_EQ(diversi(vivi(), viviPrima), "");
     }
