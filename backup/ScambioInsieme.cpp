@@ -2,6 +2,7 @@
 
 #include "backup/PreparazioneCopia.h"
 #include "data/FileSicuri.h"
+#include "platform/IdentitaFile.h"
 #include "platform/PermessiCondivisi.h"
 #include "platform/PuntiControllo.h"
 
@@ -113,7 +114,13 @@ Completamento avanti(const Cartella& c, const ElencoLetto& e, const QString& nnn
 {
     QString perche;
     for (const QString& f : c.file(u".*\\.zdt"_s)) {
-        const bool postoNuovo = e.nuovi.contains(f) && !c.esiste(nuovo(f));
+        // A new member already in place is the very file under its name (by identity: a folder that ignores the
+        // case of letters gives one file two spellings).
+        bool postoNuovo = false;
+        for (const QString& n : e.nuovi)
+            postoNuovo = postoNuovo
+                         || (n.compare(f, Qt::CaseInsensitive) == 0 && !c.esiste(nuovo(n)) && c.esiste(n)
+                             && StessoFile(c.percorso(n), c.percorso(f)));
         if (!postoNuovo && !c.rinomina(f, vecchio(f), perche))
             return fallito(perche);
     }
@@ -143,9 +150,14 @@ Completamento indietro(const Cartella& c, const ElencoLetto& e, const QString& n
     for (const QString& p : e.precedenti)
         if (c.esiste(vecchio(p)) && !c.rinomina(vecchio(p), p, perche))
             return fallito(perche);
-    for (const QString& n : e.nuovi)
-        if (!e.precedenti.contains(n) && c.esiste(n) && !c.esiste(nuovo(n)) && !c.elimina(n, perche))
+    for (const QString& n : e.nuovi) {
+        // Never the earlier member just put back, whatever the spelling that reaches it.
+        bool precedente = false;
+        for (const QString& p : e.precedenti)
+            precedente = precedente || (c.esiste(p) && StessoFile(c.percorso(p), c.percorso(n)));
+        if (!precedente && c.esiste(n) && !c.esiste(nuovo(n)) && !c.elimina(n, perche))
             return fallito(perche);
+    }
     c.suDisco();
     if (!c.elimina(nuovo(nnn + u"copia.txt"_s), perche))
         return fallito(perche);
