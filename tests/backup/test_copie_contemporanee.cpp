@@ -1073,8 +1073,9 @@ TEST_P(SostituzioneFerma, AReaderBesideAStoppedSwapWaitsOrIsRefused)
 
 struct CasoCompletamento {
     const char* nome;
-    int passoCopia;       // where the backup was killed
-    const char* atteso;   // the set the folder ends with
+    int passoCopia;             // where the backup was killed
+    const char* atteso;         // the set the folder ends with
+    bool perdeMembro = false;   // a new member still waiting for its place is lost after the kill (a failing stick)
 };
 
 void PrintTo(const CasoCompletamento& c, std::ostream* os) { *os << c.nome; }
@@ -1085,13 +1086,15 @@ INSTANTIATE_TEST_SUITE_P(Casi, CompletamentoUcciso,
                          ::testing::Values(CasoCompletamento{"beforeTheNewLabel", 2, "precedente"},
                                            CasoCompletamento{"whileEarlierMembersGoAside", 6, "nuovo"},
                                            CasoCompletamento{"whileNewMembersTakeTheirPlace", 12, "nuovo"},
-                                           CasoCompletamento{"whileEarlierMembersAreRemoved", 19, "nuovo"}),
+                                           CasoCompletamento{"whileEarlierMembersAreRemoved", 19, "nuovo"},
+                      CasoCompletamento{"backWhenANewMemberIsLost", 12, "precedente", true}),
                          [](const ::testing::TestParamInfo<CasoCompletamento>& i) {
                              return std::string(i.param.nome);
                          });
 
 // The restore that ends a killed swap killed in turn at each step of its own, then another restore: the folder ends
-// with the same whole set, which the last restore brings back.
+// with the same whole set, which the last restore brings back. A swap whose new set lost a member goes back to the
+// earlier set and its label.
 TEST_P(CompletamentoUcciso, ACompletionKilledAtEachOfItsStepsIsEndedByTheNext)
 {
     const CasoCompletamento& c = GetParam();
@@ -1100,6 +1103,11 @@ TEST_P(CompletamentoUcciso, ACompletionKilledAtEachOfItsStepsIsEndedByTheNext)
         SCOPED_TRACE("passo " + std::to_string(passo));
         ricomincia();
         ASSERT_TRUE(copiaUccisa(c.passoCopia));
+        if (c.perdeMembro) {
+            const QStringList inAttesa = FileCome(cartella, u"001ARC.*\\.zdt\\.nuovo"_s);
+            ASSERT_FALSE(inAttesa.isEmpty());
+            ASSERT_TRUE(QFile::remove(QDir(cartella).filePath(inAttesa.first())));
+        }
         Figlio ripristino{u"ripristinoArchivi"_s, 1, cartella};
         ripristino.uccidi = u"Scambio:passo:%1"_s.arg(passo);
         QProcess r;
