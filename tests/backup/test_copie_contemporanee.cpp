@@ -1087,7 +1087,7 @@ INSTANTIATE_TEST_SUITE_P(Casi, CompletamentoUcciso,
                                            CasoCompletamento{"whileEarlierMembersGoAside", 6, "nuovo"},
                                            CasoCompletamento{"whileNewMembersTakeTheirPlace", 12, "nuovo"},
                                            CasoCompletamento{"whileEarlierMembersAreRemoved", 19, "nuovo"},
-                      CasoCompletamento{"backWhenANewMemberIsLost", 12, "precedente", true}),
+                                           CasoCompletamento{"backWhenANewMemberIsLost", 12, "precedente", true}),
                          [](const ::testing::TestParamInfo<CasoCompletamento>& i) {
                              return std::string(i.param.nome);
                          });
