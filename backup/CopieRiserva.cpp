@@ -418,6 +418,16 @@ QString scambioNonConcludibile(const StatoOperazioniArchivi& s, const QString& c
                nnn, QDir::toNativeSeparators(cartella), operazioneLettura(s).arg(nnn));
 }
 
+// A reading refused since another copy keeps the folder.
+void letturaInUso(const StatoOperazioniArchivi& s, const QString& cartella)
+{
+    const auto assetto = AssettoPerTipo(s.TipoOperazione);
+    Servizi::messaggi().mostra({u"La cartella %1 è in uso da un'altra copia degli archivi: %2. Riprovare al termine "
+                                u"dell'altra copia."_s.arg(QDir::toNativeSeparators(cartella),
+                                                           operazioneLettura(s).arg(tre(s.CodErogElab))),
+                                assetto ? assetto->titolo : QString(), Servizi::Pulsanti::Ok, Servizi::Icona::Avviso});
+}
+
 enum class EsitoScambio { Concluso, Rifiutato };
 
 // A reader that found the employer's swap unfinished in the folder ends it under the mark held exclusively (the
@@ -447,11 +457,7 @@ EsitoScambio concludiPerLettura(ContestoOperazione& ctx, const QString& cartella
         return EsitoScambio::Rifiutato;
     }
     if (r == SegnoPresenza::Risposta::Tenuto) {
-        const auto assetto = AssettoPerTipo(s.TipoOperazione);
-        Servizi::messaggi().mostra(
-            {u"La cartella %1 è in uso da un'altra copia degli archivi: %2. Riprovare al "
-             u"termine dell'altra copia."_s.arg(QDir::toNativeSeparators(cartella), operazioneLettura(s).arg(nnn)),
-             assetto ? assetto->titolo : QString(), Servizi::Pulsanti::Ok, Servizi::Icona::Avviso});
+        letturaInUso(s, cartella);
         return EsitoScambio::Rifiutato;
     }
     MostraErrore(0, Errore{75, scambioNonConcludibile(s, cartella)}, riga);
@@ -581,10 +587,14 @@ bool PrendiCartellaInLettura(ContestoOperazione& ctx)
             return false;
         const ScambioInsieme::Tracce tracce = ScambioInsieme::TracceInterruzione(cartella, s.CodErogElab);
         const bool concludibile = s.LetturaCartella->segno != nullptr && QFileInfo(cartella).isWritable();
-        if (tracce == ScambioInsieme::Tracce::Nessuna || volta == 3
-            || (tracce == ScambioInsieme::Tracce::Avanzi && !concludibile))
+        if (tracce == ScambioInsieme::Tracce::Nessuna || (tracce == ScambioInsieme::Tracce::Avanzi && !concludibile))
             return true;
         LasciaCartellaInLettura(s);
+        // Other backups that keep being interrupted there between two looks.
+        if (volta == 3) {
+            letturaInUso(s, cartella);
+            return false;
+        }
         if (!concludibile) {
             MostraErrore(0, Errore{75, scambioNonConcludibile(s, cartella)},
                          u"Copia files\n"_s + TestoArchiviComePrima(tre(s.CodErogElab)));

@@ -184,7 +184,7 @@ QString Elenco(const QString& cartella, int codErog)
 Tracce TracceInterruzione(const QString& cartella, int codErog)
 {
     const Cartella c(cartella, codErog);
-    const QStringList tracce = c.file(u"(copia\\.txt\\.nuovo|copia\\.elenco|.*\\.zdt\\.nuovo)(\\.tmp)?"_s);
+    const QStringList tracce = c.file(u"(copia\\.txt\\.nuovo(\\.tmp)?|copia\\.elenco(\\.tmp)?|.*\\.zdt\\.nuovo)"_s);
     if (tracce.isEmpty())
         return Tracce::Nessuna;
     const QString nnn = CodiceTre(codErog);
