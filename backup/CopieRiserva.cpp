@@ -3,6 +3,7 @@
 #include "Versione.h"
 #include "backup/PreparazioneCopia.h"
 #include "backup/RipristinoArchivi.h"
+#include "backup/ScambioInsieme.h"
 #include "backup/VerificaInsieme.h"
 #include "data/AttesaArchivi.h"
 #include "data/Database.h"
@@ -91,8 +92,10 @@ bool accessoNegato(const QString& percorso)
     return true;
 }
 
-// The label is written whole through a temporary file and a rename: never a short label under its name.
-bool scriviEtichetta(const QString& percorso, const EtichettaDisco& etichetta, QString& errore)
+// The label is written whole through a temporary file and a rename: never a short label under its name. With the
+// access of `accessoDi` when given (the label it will replace).
+bool scriviEtichetta(const QString& percorso, const EtichettaDisco& etichetta, QString& errore,
+                     const QString& accessoDi = {})
 {
     const QString temporaneo = percorso + u".tmp"_s;
     QFile f(temporaneo);
@@ -103,7 +106,7 @@ bool scriviEtichetta(const QString& percorso, const EtichettaDisco& etichetta, Q
     const QByteArray record = etichetta.record();
     const bool scritto = f.write(record) == record.size() && f.flush();
     f.close();
-    PermessiCondivisi::AccessoPerDestinazione(temporaneo, percorso);
+    PermessiCondivisi::AccessoPerDestinazione(temporaneo, accessoDi.isEmpty() ? percorso : accessoDi);
     if (!scritto || !ScriviSuDisco(temporaneo) || !SostituisciFile(temporaneo, percorso, &errore)) {
         if (errore.isEmpty())
             errore = u"Impossibile scrivere il file '%1'."_s.arg(percorso);
@@ -253,31 +256,25 @@ QString trovaMembro(const QString& cartella, int codErog, const QString& nome)
 // The reading of a set, in the words of its operation.
 QString operazioneLettura(const StatoOperazioniArchivi& s)
 {
+    if (s.TipoOperazione == RecuperoNumerazioniINAIL)
+        return u"recupero della numerazione INAIL dell'erogante %1 non eseguito"_s;
     return s.TipoOperazione == ImportaFilePresenze ? u"importazione dell'erogante %1 non eseguita"_s
                                                    : u"ripristino dell'erogante %1 non eseguito"_s;
 }
 
 constexpr auto suffissoNuovo = u".nuovo";
-constexpr auto suffissoVecchio = u".vecchio";
 
 // Mode 1: every member is copied under a temporary name and read back from there against the work copy it was
-// made from; only then does the new set take the place of the old one. On any failure the old set and its label
-// stay as they were.
+// made from; only then is the new label written beside them, and the new set takes the place of the old one
+// (backup/ScambioInsieme.h). A failure before that label leaves the old set and its label as they were.
 int copiaInsieme(ContestoOperazione& ctx, const QString& destinazione, const QString& zip)
 {
     StatoOperazioniArchivi& s = ctx.stato;
     // Never an empty prefix, which would take other employers' files.
     const QString nnn = s.ListaFile.isEmpty() ? tre(s.CodErogElab) : s.ListaFile.first().left(3);
     const QString nuovo = QString::fromUtf16(suffissoNuovo);
-    const QString vecchio = QString::fromUtf16(suffissoVecchio);
     const QDir p(destinazione);
     const bool precedente = !fileCome(destinazione, QRegularExpression::escape(nnn) + u".*\\.zdt"_s).isEmpty();
-
-    // Leftovers of a backup of this employer that was stopped midway: no other copy writes here while the driver
-    // holds the folder.
-    for (const QString& f :
-         fileCome(destinazione, QRegularExpression::escape(nnn) + u".*\\.zdt(\\.nuovo|\\.vecchio)"_s))
-        QFile::remove(f);
 
     QStringList voci;   // the set's entries, in order
     qint64 servono = 0;
@@ -344,46 +341,130 @@ int copiaInsieme(ContestoOperazione& ctx, const QString& destinazione, const QSt
         ctx.progresso.AvanzaBarra();
     }
 
-    // The swap: label aside, old members aside, new ones in place, old ones deleted, label back.
+    // Nothing stands where a new member goes but a file: checked before the swap, which then only goes forward.
+    for (const QString& f : std::as_const(nuovi))
+        if (QFileInfo::exists(f) && !QFileInfo(f).isFile()) {
+            ScambioInsieme::Rinuncia(destinazione, s.CodErogElab);
+            copiaNonRiuscita(
+                s, destinazione,
+                Errore{75, u"Al posto del file %1 c'è una cartella o un file speciale."_s.arg(QFileInfo(f).fileName())},
+                precedente, u"Togliere quello che c'è al suo posto e ripetere la copia."_s, u"Copia files"_s);
+            return 1;
+        }
+
+    // The new label, stamped, beside the new set and the list of both sets: from its writing on, the new set is the
+    // one the folder will hold.
     const QString etichetta = percorsoEtichetta(destinazione, s.CodErogElab);
-    QStringList vecchi;   // old members moved aside, by their real path
-    QStringList posti;    // new members renamed into place
-    bool etichettaDaParte = false;
-    const auto annulla = [&] {
-        for (const QString& f : std::as_const(posti))
-            SostituisciFile(f, f + nuovo);
-        for (const QString& f : std::as_const(vecchi))
-            SostituisciFile(f + vecchio, f);
-        if (etichettaDaParte)
-            SostituisciFile(etichetta + vecchio, etichetta);
-        togliNuovi();
-        return 1;
-    };
-    if (!SostituisciFile(etichetta, etichetta + vecchio))
-        return annulla();
-    etichettaDaParte = true;
-    for (const QString& f : fileCome(destinazione, QRegularExpression::escape(nnn) + u".*\\.zdt"_s)) {
-        if (!SostituisciFile(f, f + vecchio))
-            return annulla();
-        vecchi << f;
+    EtichettaDisco nuova;
+    QString errore;
+    if (!leggiEtichetta(etichetta, nuova))
+        errore = u"Impossibile leggere il file '%1'."_s.arg(QDir::toNativeSeparators(etichetta));
+    QStringList nomi;
+    for (const QString& f : std::as_const(nuovi))
+        nomi << QFileInfo(f).fileName();
+    if (errore.isEmpty())
+        errore = ScambioInsieme::ScriviElenco(destinazione, s.CodErogElab, nomi);
+    if (errore.isEmpty()) {
+        nuova.timbra(Servizi::orologio().adesso(), versione(s));
+        PuntiControllo::Passa(u"Scambio:passo"_s);
+        scriviEtichetta(ScambioInsieme::EtichettaNuova(destinazione, s.CodErogElab), nuova, errore, etichetta);
     }
-    for (const QString& f : std::as_const(nuovi)) {
-        if (!QFileInfo(f).isFile() && QFileInfo::exists(f))
-            return annulla();   // something that is not a file stands where the member goes
-        if (!SostituisciFile(f + nuovo, f))
-            return annulla();
-        posti << f;
-    }
-    for (const QString& f : std::as_const(vecchi))
-        QFile::remove(f + vecchio);
-    if (!SostituisciFile(etichetta + vecchio, etichetta))
+    if (!errore.isEmpty()) {
+        ScambioInsieme::Rinuncia(destinazione, s.CodErogElab);
+        copiaNonRiuscita(s, destinazione, Errore{75, errore}, precedente, u"Ripetere la copia."_s, u"Copia files"_s);
         return 1;
-    return AggiornaEtichetta(ctx) ? 0 : 1;
+    }
+    const ScambioInsieme::Completamento fatto = ScambioInsieme::Completa(destinazione, s.CodErogElab);
+    if (fatto.esito == ScambioInsieme::Esito::Nuovo) {
+        s.Etichetta = nuova;
+        return 0;
+    }
+    // Written whole, but not yet in place: the next holder of the folder puts it there.
+    MostraErrore(0,
+                 Errore{75, u"La copia dell'erogante %1 nella cartella '%2' è stata scritta e verificata, ma non è "
+                            u"stato possibile sostituirla alla copia precedente: %3.\nLa sostituzione sarà completata "
+                            u"dalla prossima copia o esportazione dell'erogante in questa cartella, o dal prossimo "
+                            u"ripristino da essa."_s.arg(tre(s.CodErogElab), QDir::toNativeSeparators(destinazione),
+                                                         fatto.perche)},
+                 u"Copia files"_s);
+    return 1;
 }
 
 } // namespace
 
 QString SegnoCartellaCopia(const QString& cartella) { return QDir(cartella).filePath(u".CopiaInCorso.lck"_s); }
+
+namespace {
+
+// Ends the employer's swap left unfinished in the folder, under its mark held exclusively: empty, or the words of
+// why it could not be ended.
+QString concludiScambio(const StatoOperazioniArchivi& s, const QString& cartella)
+{
+    const ScambioInsieme::Completamento fatto = ScambioInsieme::Completa(cartella, s.CodErogElab);
+    if (fatto.esito != ScambioInsieme::Esito::Fallito)
+        return {};
+    return u"La copia dell'erogante %1 nella cartella '%2' era stata interrotta durante la sostituzione della copia "
+           u"precedente, e non è stato possibile completarla: %3. Controllare la cartella e ripetere l'operazione."_s
+               .arg(tre(s.CodErogElab), QDir::toNativeSeparators(cartella), fatto.perche);
+}
+
+// The words of a reading refused since the employer's interrupted swap there cannot be ended by this account.
+QString scambioNonConcludibile(const StatoOperazioniArchivi& s, const QString& cartella)
+{
+    const QString nnn = tre(s.CodErogElab);
+    return u"Una copia dell'erogante %1 nella cartella %2 è stata interrotta durante la sostituzione della copia "
+           u"precedente, e questo utente non può scrivere nella cartella per completarla: %3. La completa una copia "
+           u"dell'erogante %1 in questa cartella eseguita da un utente che può scrivere nella cartella."_s.arg(
+               nnn, QDir::toNativeSeparators(cartella), operazioneLettura(s).arg(nnn));
+}
+
+// A reading refused since another copy keeps the folder.
+void letturaInUso(const StatoOperazioniArchivi& s, const QString& cartella)
+{
+    const auto assetto = AssettoPerTipo(s.TipoOperazione);
+    Servizi::messaggi().mostra({u"La cartella %1 è in uso da un'altra copia degli archivi: %2. Riprovare al termine "
+                                u"dell'altra copia."_s.arg(QDir::toNativeSeparators(cartella),
+                                                           operazioneLettura(s).arg(tre(s.CodErogElab))),
+                                assetto ? assetto->titolo : QString(), Servizi::Pulsanti::Ok, Servizi::Icona::Avviso});
+}
+
+enum class EsitoScambio { Concluso, Rifiutato };
+
+// A reader that found the employer's swap unfinished in the folder ends it under the mark held exclusively (the
+// usual wait), then lets the mark go. Refused, after the box that says why, when the mark cannot be had or the swap
+// cannot be ended; nothing is then changed there.
+EsitoScambio concludiPerLettura(ContestoOperazione& ctx, const QString& cartella)
+{
+    StatoOperazioniArchivi& s = ctx.stato;
+    const QString nnn = tre(s.CodErogElab);
+    const QString riga = u"Copia files\n"_s + TestoArchiviComePrima(nnn);
+    SegnoPresenza segno(SegnoCartellaCopia(cartella));
+    SegnoPresenza::Risposta r = SegnoPresenza::Risposta::Impossibile;
+    // Only an account that may write the folder ends the swap; another changes nothing there.
+    if (QFileInfo(cartella).isWritable()) {
+        r = segno.prova(SegnoPresenza::Modo::Esclusivo);
+        if (r == SegnoPresenza::Risposta::Tenuto) {
+            const Clessidra clessidra;
+            r = segno.prova(SegnoPresenza::Modo::Esclusivo, AttesaArchivi::Attesa);
+        }
+    }
+    if (r == SegnoPresenza::Risposta::Preso) {
+        const QString perche = concludiScambio(s, cartella);
+        segno.rilasciaERimuovi();
+        if (perche.isEmpty())
+            return EsitoScambio::Concluso;
+        MostraErrore(0, Errore{75, perche}, riga);
+        return EsitoScambio::Rifiutato;
+    }
+    if (r == SegnoPresenza::Risposta::Tenuto) {
+        letturaInUso(s, cartella);
+        return EsitoScambio::Rifiutato;
+    }
+    MostraErrore(0, Errore{75, scambioNonConcludibile(s, cartella)}, riga);
+    return EsitoScambio::Rifiutato;
+}
+
+} // namespace
 
 bool PrendiCartellaCopia(ContestoOperazione& ctx)
 {
@@ -401,6 +482,12 @@ bool PrendiCartellaCopia(ContestoOperazione& ctx)
         r = segno->prova(SegnoPresenza::Modo::Esclusivo, AttesaArchivi::Attesa);
     }
     if (r == SegnoPresenza::Risposta::Preso) {
+        // Before anything else, the employer's swap another backup left unfinished there is ended.
+        if (const QString perche = concludiScambio(s, cartella); !perche.isEmpty()) {
+            segno->rilasciaERimuovi();
+            MostraErrore(0, Errore{75, perche}, u"Copia files"_s);
+            return false;
+        }
         s.SegnoCartellaCopia = std::move(segno);
         // No box waits for the clerk while another clerk's copy waits for the folder.
         s.BoxCartellaCopia = std::make_unique<Servizi::MessaggiTrattenuti>();
@@ -440,15 +527,12 @@ bool ChiediSenzaCartella(ContestoOperazione& ctx, const std::function<bool()>& d
     return !teneva || PrendiCartellaCopia(ctx);
 }
 
-bool PrendiCartellaInLettura(ContestoOperazione& ctx)
+namespace {
+
+// The folder held shared for the reading, or read unmarked where no mark can be made there.
+bool prendiLettura(ContestoOperazione& ctx, const QString& cartella)
 {
     StatoOperazioniArchivi& s = ctx.stato;
-    if (s.LetturaCartella)
-        return true;
-    const QString cartella = s.Scelte.percorso[0];
-    // No folder: no set to read, and the steps say what is missing.
-    if (!QFileInfo(cartella).isDir())
-        return true;
     auto lettura = std::make_unique<StatoOperazioniArchivi::LetturaInsieme>();
     lettura->cartella = cartella;
     auto segno = std::make_unique<SegnoPresenza>(SegnoCartellaCopia(cartella));
@@ -483,6 +567,42 @@ bool PrendiCartellaInLettura(ContestoOperazione& ctx)
                                                            operazioneLettura(s).arg(nnn)),
                                 assetto ? assetto->titolo : QString(), Servizi::Pulsanti::Ok, Servizi::Icona::Avviso});
     return false;
+}
+
+} // namespace
+
+bool PrendiCartellaInLettura(ContestoOperazione& ctx)
+{
+    StatoOperazioniArchivi& s = ctx.stato;
+    if (s.LetturaCartella)
+        return true;
+    const QString cartella = s.Scelte.percorso[0];
+    // No folder: no set to read, and the steps say what is missing.
+    if (!QFileInfo(cartella).isDir())
+        return true;
+    // What an interrupted backup of the employer left there is ended first, and the folder looked at again. Where it
+    // cannot be ended, an earlier set beside a backup's leftovers is still read as it is; a swap begun, never.
+    for (int volta = 0;; ++volta) {
+        if (!prendiLettura(ctx, cartella))
+            return false;
+        const ScambioInsieme::Tracce tracce = ScambioInsieme::TracceInterruzione(cartella, s.CodErogElab);
+        const bool concludibile = s.LetturaCartella->segno != nullptr && QFileInfo(cartella).isWritable();
+        if (tracce == ScambioInsieme::Tracce::Nessuna || (tracce == ScambioInsieme::Tracce::Avanzi && !concludibile))
+            return true;
+        LasciaCartellaInLettura(s);
+        // Other backups that keep being interrupted there between two looks.
+        if (volta == 3) {
+            letturaInUso(s, cartella);
+            return false;
+        }
+        if (!concludibile) {
+            MostraErrore(0, Errore{75, scambioNonConcludibile(s, cartella)},
+                         u"Copia files\n"_s + TestoArchiviComePrima(tre(s.CodErogElab)));
+            return false;
+        }
+        if (concludiPerLettura(ctx, cartella) == EsitoScambio::Rifiutato)
+            return false;
+    }
 }
 
 QString LasciaLetturaInsieme(StatoOperazioniArchivi& s)
@@ -778,6 +898,11 @@ bool CopiaFiles(ContestoOperazione& ctx, int modo)
                 return false;
             }
         } else {
+            // The origin may be a set folder: a swap of the employer left unfinished there is ended first.
+            if (ScambioInsieme::TracceInterruzione(s.Scelte.percorso[1], s.CodErogElab)
+                    == ScambioInsieme::Tracce::Interrotto
+                && concludiPerLettura(ctx, s.Scelte.percorso[1]) == EsitoScambio::Rifiutato)
+                return false;
             QDir().mkpath(zip);
             const QString voce = s.ListaFile.value(0);
             const QString destinazione = QDir(zip).filePath(voce + u".zdt"_s);

@@ -3,6 +3,7 @@
 // folder is written by one copy at a time. A set said done is whole and sound; a copy that could not be done says
 // so. Every clerk's program is a process of this binary.
 
+#include "ProvaRipristino.h"
 #include "backup/Compressione.h"
 #include "backup/CopiaRipristino.h"
 #include "backup/CopieRiserva.h"
@@ -14,14 +15,15 @@
 #include "data/Utilita.h"
 #include "platform/Percorsi.h"
 #include "platform/PuntiControllo.h"
+#include "support/AltroUtente.h"
 #include "support/AmbienteProgramma.h"
 #include "support/Fakes.h"
 #include "support/Figlio.h"
 #include "support/ImprontaArchivio.h"
-#include "support/ProgressoFinto.h"
 #include "support/PresaProva.h"
-#include "ProvaRipristino.h"
+#include "support/ProgressoFinto.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -37,19 +39,29 @@
 #include <optional>
 #include <utility>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
 // At the n-th pass of a point ("name:n"): killed with VARNEL_PROVA_PUNTO, held with VARNEL_PROVA_TIENI (it writes
-// VARNEL_PROVA_FERMO and waits for VARNEL_PROVA_RIPRENDI).
+// VARNEL_PROVA_FERMO and waits for VARNEL_PROVA_RIPRENDI). With VARNEL_PROVA_GUASTA, the file it names is spoilt when
+// the backup begins to read its members back, as a failing stick would give them.
 void puntiDelFiglio()
 {
     const QString uccidi = qEnvironmentVariable("VARNEL_PROVA_PUNTO");
     const QString tieni = qEnvironmentVariable("VARNEL_PROVA_TIENI");
-    if (uccidi.isEmpty() && tieni.isEmpty())
+    const QString guasta = qEnvironmentVariable("VARNEL_PROVA_GUASTA");
+    if (uccidi.isEmpty() && tieni.isEmpty() && guasta.isEmpty())
         return;
-    PuntiControllo::Installa([uccidi, tieni, contati = std::make_shared<QMap<QString, int>>()](const QString& punto) {
+    PuntiControllo::Installa([uccidi, tieni, guasta,
+                              contati = std::make_shared<QMap<QString, int>>()](const QString& punto) {
+        if (!guasta.isEmpty() && punto == u"CopiaRiserva:rilettura"_s) {
+            QFile f(guasta);
+            if (f.open(QIODevice::ReadWrite) && f.seek(f.size() / 2))
+                f.write("guasto");
+        }
         const int volta = ++(*contati)[punto];
         const auto e = [&](const QString& richiesta) {
             return !richiesta.isEmpty() && richiesta.section(u':', 0, -2) == punto
@@ -80,8 +92,10 @@ void scriviEsito(bool riuscito)
 // employer VARNEL_PROVA_EROGANTE: "copia" (the window's backup into VARNEL_PROVA_COPIE), "esportazione" (its export of
 // the attendance archive there), "ripristino" (the restore of the set there, up to the end of its decompression step),
 // "ripristinoArchivi" and "importazione" (the window's restore of the set there and its import of the attendance
-// archive, confirmed) or "avvio" (what a start does with the interrupted restores). With VARNEL_PROVA_PRONTO it says it
-// is ready and waits for VARNEL_PROVA_VIA, then VARNEL_PROVA_RITARDO ms. What it was told goes into VARNEL_PROVA_ESITO.
+// archive, confirmed), "inail" (the recovery of the INAIL numbering from the set there, confirmed) or "avvio" (what a
+// start does with the interrupted restores). A backup copies the processed archives too with VARNEL_PROVA_ELABORATI,
+// and stamps its label with VARNEL_PROVA_ORA when given. With VARNEL_PROVA_PRONTO it says it is ready and waits for
+// VARNEL_PROVA_VIA, then VARNEL_PROVA_RITARDO ms. What it was told goes into VARNEL_PROVA_ESITO.
 TEST(FiglioCopie, DISABLED_Esegui)
 {
     Percorsi::ImpostaCartellaProgramma(qEnvironmentVariable("VARNEL_PROVA_PROGRAMMA"));
@@ -100,6 +114,9 @@ TEST(FiglioCopie, DISABLED_Esegui)
     stato.Scelte.percorso[0] = qEnvironmentVariable("VARNEL_PROVA_COPIE");
     stato.Scelte.tipoCopia = azione == u"ripristino"_s || azione == u"ripristinoArchivi"_s ? 5 : 1;
     stato.Scelte.genereCopia = 2;
+    stato.Scelte.copiaElaborati = qEnvironmentVariableIsSet("VARNEL_PROVA_ELABORATI");
+    if (const QString ora = qEnvironmentVariable("VARNEL_PROVA_ORA"); !ora.isEmpty())
+        Fake::orologio().ora = QDateTime::fromString(ora, Qt::ISODate);
     if (const QString pronto = qEnvironmentVariable("VARNEL_PROVA_PRONTO"); !pronto.isEmpty()) {
         Segnala(pronto);
         ASSERT_TRUE(AttendiSegnale(qEnvironmentVariable("VARNEL_PROVA_VIA")));
@@ -116,6 +133,12 @@ TEST(FiglioCopie, DISABLED_Esegui)
         stato.TipoOperazione = ripristino ? ::RipristinoArchivi : ImportaFilePresenze;
         Fake::messaggi().rispondi(Servizi::Risposta::Si);
         ASSERT_TRUE(ripristino ? Archivi::RipristinoArchivi(ctx) : Archivi::ImportaPresenze(ctx));
+        riuscito = Fake::messaggi().ultimo() == u"Operazioni eseguite."_s;
+    } else if (azione == u"inail"_s) {
+        stato.TipoOperazione = ::RecuperoNumerazioniINAIL;
+        stato.Scelte.percorso[1] = stato.Scelte.percorso[0];
+        Fake::messaggi().rispondi(Servizi::Risposta::Si);
+        ASSERT_TRUE(Archivi::RecuperoNumerazioniINAIL(ctx));
         riuscito = Fake::messaggi().ultimo() == u"Operazioni eseguite."_s;
     } else if (azione == u"ripristino"_s) {
         riuscito = PreparaFiles(ctx, 2) && CopiaFiles(ctx, 2) && ComprimiFiles(ctx, 1);
@@ -149,6 +172,8 @@ struct Figlio {
     int ritardo = 0;
     QString tieni, uccidi;
     QStringList lanciatore;   // a program and its arguments that end by running this binary
+    QString programma;        // a copy of this binary to run instead (support/AltroUtente.h)
+    QMap<QString, QString> variabili;   // more of the environment
 };
 
 class CopieContemporanee : public AmbienteProgramma {
@@ -216,17 +241,21 @@ protected:
             {u"VARNEL_PROVA_ESITO"_s, percorso(nome + u"-esito"_s)}};
         for (auto it = v.cbegin(); it != v.cend(); ++it)
             env.insert(it.key(), it.value());
+        for (auto it = f.variabili.cbegin(); it != f.variabili.cend(); ++it)
+            env.insert(it.key(), it.value());
         for (const QString& segnale : {u"-fermo"_s, u"-riprendi"_s, u"-pronto"_s, u"-esito"_s})
             QFile::remove(percorso(nome + segnale));
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::MergedChannels);
         const QStringList argomenti{u"--gtest_also_run_disabled_tests"_s,
                                     u"--gtest_filter=FiglioCopie.DISABLED_Esegui"_s};
+        const QString binario = f.programma.isEmpty() ? QCoreApplication::applicationFilePath() : f.programma;
+        if (!f.programma.isEmpty())
+            p.setWorkingDirectory(u"/"_s);
         if (f.lanciatore.isEmpty())
-            p.start(QCoreApplication::applicationFilePath(), argomenti);
+            p.start(binario, argomenti);
         else
-            p.start(f.lanciatore.first(),
-                    f.lanciatore.mid(1) << QCoreApplication::applicationFilePath() << argomenti);
+            p.start(f.lanciatore.first(), f.lanciatore.mid(1) << binario << argomenti);
         ASSERT_TRUE(p.waitForStarted());
     }
 
@@ -771,6 +800,493 @@ TEST_F(LetturaDiUnInsieme, ASetReadUnmarkedThatChangesWhileReadIsRefused)
         QFile::remove(percorso(u"a-riprendi"_s));
     }
     nienteDiLavoro();
+}
+
+// A backup's new set takes the place of an earlier set of employer 1 whose members differ (06 and 24 in the earlier
+// set only, 08 in the new one only). Wherever a kill or a stop leaves the swap, the next program that holds the folder
+// ends it before anything else, and the folder then holds one whole set with that set's label and nothing else.
+class SostituzioneInsieme : public CopieContemporanee {
+protected:
+    struct Insieme {
+        QMap<QString, QString> membri;
+        QByteArray etichetta;
+    };
+
+    void SetUp() override
+    {
+        CopieContemporanee::SetUp();
+        // Small archives: here nothing needs two runs to overlap, and each case runs several.
+        for (const short n : {4, 9}) {
+            Connessione cn = ApriConnessione(PercorsoArchivio(1, n));
+            ASSERT_TRUE(cn.esegui(u"DROP TABLE Zavorra"_s));
+            ASSERT_TRUE(cn.esegui(u"VACUUM"_s));
+            cn.chiudi();
+        }
+        for (const short n : {6, 24})
+            ASSERT_TRUE(CopiaModelloProva(1, n)) << n;
+        cartella = cartellaVuota(u"insieme"_s);
+        ASSERT_EQ(righe(esegui(copia(cartella, u"09:00"_s), u"prima"_s)), righe({Eseguite}));
+        precedente = insiemeIn(cartella, u"precedente"_s);
+        ASSERT_EQ(precedente.membri.keys().join(u' ').toStdString(),
+                  "001ARC01.zdt 001ARC04.zdt 001ARC05.zdt 001ARC06.zdt 001ARC07.zdt 001ARC09.zdt 001ARC24.zdt");
+        salvaCartella(cartella, percorso(u"salva-precedente"_s));
+        // The employer moves on: 06 and 24 go, 08 comes, 04 and 09 change.
+        for (const short n : {6, 24})
+            ASSERT_TRUE(QFile::remove(PercorsoArchivio(1, n)));
+        ASSERT_TRUE(CopiaModelloProva(1, 8));
+        for (const short n : {4, 9}) {
+            Connessione cn = ApriConnessione(PercorsoArchivio(1, n));
+            ASSERT_TRUE(cn.esegui(u"CREATE TABLE Dopo (x)"_s));
+            cn.chiudi();
+        }
+        salvaCartella(dirDati(), percorso(u"salva-dati"_s));
+        // The new set, as a backup alone makes it.
+        const QString sola = cartellaVuota(u"sola"_s);
+        ASSERT_EQ(righe(esegui(copia(sola, u"10:00"_s), u"sola"_s)), righe({Eseguite}));
+        nuovo = insiemeIn(sola, u"nuovo"_s);
+        ASSERT_EQ(nuovo.membri.keys().join(u' ').toStdString(),
+                  "001ARC01.zdt 001ARC04.zdt 001ARC05.zdt 001ARC07.zdt 001ARC08.zdt 001ARC09.zdt");
+        ASSERT_NE(nuovo.etichetta, precedente.etichetta);
+        ricomincia();
+    }
+
+    // A backup of employer 1 into `c`, with its processed archives, its label stamped at `ora` on 14 December.
+    static Figlio copia(const QString& c, const QString& ora)
+    {
+        Figlio f{u"copia"_s, 1, c};
+        f.variabili = {{u"VARNEL_PROVA_ELABORATI"_s, u"1"_s}, {u"VARNEL_PROVA_ORA"_s, u"2026-12-14T"_s + ora}};
+        return f;
+    }
+
+    Insieme insiemeIn(const QString& c, const QString& nome) const
+    {
+        return {righeInsieme(c, 1, nome), contenuto(QDir(c).filePath(u"001copia.txt"_s))};
+    }
+
+    static void salvaCartella(const QString& da, const QString& a)
+    {
+        QDir(a).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(a));
+        for (const QString& f : QDir(da).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(QDir(da).filePath(f), QDir(a).filePath(f))) << f.toStdString();
+    }
+    static void rimettiCartella(const QString& salvata, const QString& c)
+    {
+        for (const QString& f : QDir(c).entryList(QDir::Files | QDir::Hidden))
+            ASSERT_TRUE(QFile::remove(QDir(c).filePath(f))) << f.toStdString();
+        for (const QString& f : QDir(salvata).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(QDir(salvata).filePath(f), QDir(c).filePath(f))) << f.toStdString();
+    }
+
+    // The set folder with the earlier set, the employer as the new set will be made of it.
+    void ricomincia()
+    {
+        rimettiCartella(percorso(u"salva-precedente"_s), cartella);
+        rimettiCartella(percorso(u"salva-dati"_s), dirDati());
+    }
+
+    // Which whole set the folder holds with its own label and nothing else: "precedente", "nuovo", or what it holds.
+    std::string insiemeIntero(const QString& nome) const
+    {
+        const QStringList file = QDir(cartella).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        const Insieme trovato = insiemeIn(cartella, nome);
+        for (const auto& [quale, insieme] : {std::pair{"precedente", &precedente}, std::pair{"nuovo", &nuovo}}) {
+            const QStringList attesi = QStringList(insieme->membri.keys()) << u"001copia.txt"_s;
+            if (file == attesi && diversi(trovato.membri, insieme->membri).empty()
+                && trovato.etichetta == insieme->etichetta)
+                return quale;
+        }
+        return "file " + file.join(u' ').toStdString() + "; dal precedente: "
+               + diversi(trovato.membri, precedente.membri) + "; dal nuovo: " + diversi(trovato.membri, nuovo.membri)
+               + "; etichetta " + trovato.etichetta.toStdString();
+    }
+
+    // Employer 1's archives 04 to 09 as `insieme` holds them.
+    static QMap<QString, QString> archivi(const Insieme& insieme)
+    {
+        QMap<QString, QString> out;
+        for (const short n : {4, 5, 7, 9}) {
+            const QString nome = u"001ARC%1.zdt"_s.arg(n, 2, 10, QChar(u'0'));
+            out.insert(nome, insieme.membri.value(nome));
+        }
+        return out;
+    }
+    QMap<QString, QString> vivi() const
+    {
+        QMap<QString, QString> out;
+        for (const short n : {4, 5, 7, 9})
+            out.insert(u"001ARC%1.zdt"_s.arg(n, 2, 10, QChar(u'0')), impronta(PercorsoArchivio(1, n)));
+        return out;
+    }
+
+    // A backup killed at the n-th step of the swap; false when it got to its end instead.
+    bool copiaUccisa(int passo)
+    {
+        Figlio f = copia(cartella, u"10:00"_s);
+        f.uccidi = u"Scambio:passo:%1"_s.arg(passo);
+        QProcess p;
+        avvia(p, f, u"uccisa"_s);
+        EXPECT_TRUE(attendi(p));
+        if (p.exitStatus() == QProcess::CrashExit)
+            return true;
+        EXPECT_EQ(righe(detto(u"uccisa"_s).mid(1)), righe({Eseguite})) << p.readAll().toStdString();
+        return false;
+    }
+
+    // The steps of a swap: the list, the new label, seven earlier members aside, six new ones in place, the label in
+    // its place, the seven earlier members removed, the list removed. Up to the new label the earlier set stays.
+    static constexpr int PassiScambio = 24;
+    static constexpr int PassiPrimaEtichetta = 2;
+
+    QString cartella;
+    Insieme precedente, nuovo;
+};
+
+struct CasoPassi {
+    const char* nome;
+    int primo, ultimo;   // the steps of the swap at which the backup is killed
+};
+
+void PrintTo(const CasoPassi& c, std::ostream* os) { *os << c.nome; }
+
+class SostituzioneUccisa : public SostituzioneInsieme, public ::testing::WithParamInterface<CasoPassi> {};
+
+INSTANTIATE_TEST_SUITE_P(Casi, SostituzioneUccisa,
+                         ::testing::Values(CasoPassi{"beforeTheNewLabel", 1, 2},
+                                           CasoPassi{"whileEarlierMembersGoAside", 3, 9},
+                                           CasoPassi{"whileNewMembersTakeTheirPlace", 10, 15},
+                                           CasoPassi{"fromTheLabelToTheListsRemoval", 16, 24},
+                                           CasoPassi{"nowhere", 25, 25}),
+                         [](const ::testing::TestParamInfo<CasoPassi>& i) { return std::string(i.param.nome); });
+
+// A backup killed at each step of its swap, then a restore and a backup that fails as on a failing stick (in turn one
+// or the other first): the first of them ends the swap; the restore restores the whole set the folder holds, under
+// that set's label; the failed backup says the set in the folder stayed as it was, and so it did.
+TEST_P(SostituzioneUccisa, ABackupKilledAtEachStepOfItsSwapLeavesOneWholeSet)
+{
+    const CasoPassi& c = GetParam();
+    for (int passo = c.primo; passo <= c.ultimo; ++passo) {
+        SCOPED_TRACE("passo " + std::to_string(passo));
+        ricomincia();
+        if (passo > PassiScambio) {
+            // Past its last step the backup is not killed: it ends by itself with the new set in place.
+            EXPECT_FALSE(copiaUccisa(passo));
+            EXPECT_EQ(insiemeIntero(u"intera"_s), "nuovo");
+            break;
+        }
+        ASSERT_TRUE(copiaUccisa(passo));
+        const bool nuovoInsieme = passo > PassiPrimaEtichetta;
+        const std::string atteso = nuovoInsieme ? "nuovo" : "precedente";
+        const auto ripristino = [&] {
+            EXPECT_EQ(righe(esegui({u"ripristinoArchivi"_s, 1, cartella}, u"r"_s)),
+                      righe(parole(u"ripristinoArchivi"_s, cartella, false)));
+            EXPECT_EQ(insiemeIntero(u"r"_s), atteso);
+            EXPECT_EQ(diversi(vivi(), archivi(nuovoInsieme ? nuovo : precedente)), "");
+        };
+        const auto copiaGuasta = [&] {
+            Figlio guasta = copia(cartella, u"11:00"_s);
+            guasta.variabili.insert(u"VARNEL_PROVA_GUASTA"_s, QDir(cartella).filePath(u"001ARC04.zdt.nuovo"_s));
+            const QStringList detto = esegui(guasta, u"g"_s);
+            ASSERT_EQ(detto.size(), 2) << righe(detto);
+            EXPECT_TRUE(detto.first().startsWith(
+                u"Errore: 3049 - La copia dell'erogante 001 nella cartella '%1' non è riuscita.\n"_s.arg(cartella)))
+                << righe(detto);
+            EXPECT_TRUE(detto.first().contains(
+                u"\nLa copia precedente dell'erogante in questa cartella è rimasta com'era.\nRipetere la copia."_s))
+                << righe(detto);
+            EXPECT_EQ(detto.last(), u"Errori durante la copia o copia non eseguita!\nEroganti non elaborati: 001"_s);
+            EXPECT_EQ(insiemeIntero(u"g"_s), atteso);
+        };
+        if (passo % 2 == 1) {
+            ripristino();
+            copiaGuasta();
+        } else {
+            copiaGuasta();
+            ripristino();
+        }
+        if (HasFailure())
+            break;
+    }
+    nienteDiLavoro();
+}
+
+struct CasoFermo {
+    const char* nome;
+    int passo;          // the step of the swap at which the backup stands
+    const char* chi;    // "ripristinoArchivi" or "importazione"
+    bool oltreAttesa;   // the backup stands beyond the reader's wait
+};
+
+void PrintTo(const CasoFermo& c, std::ostream* os) { *os << c.nome; }
+
+class SostituzioneFerma : public SostituzioneInsieme, public ::testing::WithParamInterface<CasoFermo> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, SostituzioneFerma,
+    ::testing::Values(CasoFermo{"aRestoreBeforeTheList", 1, "ripristinoArchivi", false},
+                      CasoFermo{"anImportBeforeTheNewLabel", 2, "importazione", false},
+                      CasoFermo{"aRestoreWhileEarlierMembersGoAside", 5, "ripristinoArchivi", false},
+                      CasoFermo{"anImportWhileNewMembersTakeTheirPlace", 12, "importazione", false},
+                      CasoFermo{"aRestoreBeforeTheLabelTakesItsPlace", 16, "ripristinoArchivi", false},
+                      CasoFermo{"anImportWhileEarlierMembersAreRemoved", 19, "importazione", false},
+                      CasoFermo{"aRestoreBeforeTheListIsRemoved", 24, "ripristinoArchivi", false},
+                      CasoFermo{"aRestoreRefusedWhileNewMembersTakeTheirPlace", 11, "ripristinoArchivi", true},
+                      CasoFermo{"anImportRefusedBeforeTheLabelTakesItsPlace", 16, "importazione", true}),
+    [](const ::testing::TestParamInfo<CasoFermo>& i) { return std::string(i.param.nome); });
+
+// A restore or an import started while a backup stands stopped (not killed) at a step of its swap waits for the folder:
+// it reads the backup's new set once the backup has ended its swap, or, when the backup stands beyond the wait, is
+// refused with the employer as it was. The swap ends as the backup ends it.
+TEST_P(SostituzioneFerma, AReaderBesideAStoppedSwapWaitsOrIsRefused)
+{
+    const CasoFermo& c = GetParam();
+    const QString chi = QString::fromLatin1(c.chi);
+    const QMap<QString, QString> prima = vivi();
+    QProcess a, b;
+    Figlio ferma = copia(cartella, u"10:00"_s);
+    ferma.tieni = u"Scambio:passo:%1"_s.arg(c.passo);
+    avvia(a, ferma, u"a"_s);
+    ASSERT_TRUE(AttendiSegnale(percorso(u"a-fermo"_s))) << a.readAll().toStdString();
+    avvia(b, {chi, 1, cartella, true}, u"b"_s);
+    if (c.oltreAttesa) {
+        ASSERT_TRUE(attendi(b));
+        EXPECT_EQ(righe(detto(u"b"_s).mid(1)), righe(parole(chi, cartella, true)));
+        EXPECT_EQ(diversi(vivi(), prima), "");
+    }
+    Segnala(percorso(u"a-riprendi"_s));
+    ASSERT_TRUE(attendi(a));
+    EXPECT_EQ(righe(detto(u"a"_s).mid(1)), righe({Eseguite}));
+    if (!c.oltreAttesa) {
+        ASSERT_TRUE(attendi(b));
+        EXPECT_EQ(righe(detto(u"b"_s).mid(1)), righe(parole(chi, cartella, false)));
+        QMap<QString, QString> attesi = prima;
+        if (chi == u"importazione"_s)
+            attesi.insert(u"001ARC09.zdt"_s, nuovo.membri.value(u"001ARC09.zdt"_s));
+        else
+            attesi = archivi(nuovo);
+        EXPECT_EQ(diversi(vivi(), attesi), "");
+    }
+    EXPECT_EQ(insiemeIntero(u"dopo"_s), "nuovo");
+    EXPECT_FALSE(QFile::exists(SegnoCartellaCopia(cartella)));
+    nienteDiLavoro();
+}
+
+struct CasoCompletamento {
+    const char* nome;
+    int passoCopia;             // where the backup was killed
+    const char* atteso;         // the set the folder ends with
+    bool perdeMembro = false;   // a new member still waiting for its place is lost after the kill (a failing stick)
+};
+
+void PrintTo(const CasoCompletamento& c, std::ostream* os) { *os << c.nome; }
+
+class CompletamentoUcciso : public SostituzioneInsieme, public ::testing::WithParamInterface<CasoCompletamento> {};
+
+INSTANTIATE_TEST_SUITE_P(Casi, CompletamentoUcciso,
+                         ::testing::Values(CasoCompletamento{"beforeTheNewLabel", 2, "precedente"},
+                                           CasoCompletamento{"whileEarlierMembersGoAside", 6, "nuovo"},
+                                           CasoCompletamento{"whileNewMembersTakeTheirPlace", 12, "nuovo"},
+                                           CasoCompletamento{"whileEarlierMembersAreRemoved", 19, "nuovo"},
+                                           CasoCompletamento{"backWhenANewMemberIsLost", 12, "precedente", true}),
+                         [](const ::testing::TestParamInfo<CasoCompletamento>& i) {
+                             return std::string(i.param.nome);
+                         });
+
+// The restore that ends a killed swap killed in turn at each step of its own, then another restore: the folder ends
+// with the same whole set, which the last restore brings back. A swap whose new set lost a member goes back to the
+// earlier set and its label.
+TEST_P(CompletamentoUcciso, ACompletionKilledAtEachOfItsStepsIsEndedByTheNext)
+{
+    const CasoCompletamento& c = GetParam();
+    const Insieme& atteso = std::string(c.atteso) == "nuovo" ? nuovo : precedente;
+    for (int passo = 1;; ++passo) {
+        SCOPED_TRACE("passo " + std::to_string(passo));
+        ricomincia();
+        ASSERT_TRUE(copiaUccisa(c.passoCopia));
+        if (c.perdeMembro) {
+            const QStringList inAttesa = FileCome(cartella, u"001ARC.*\\.zdt\\.nuovo"_s);
+            ASSERT_FALSE(inAttesa.isEmpty());
+            ASSERT_TRUE(QFile::remove(QDir(cartella).filePath(inAttesa.first())));
+        }
+        Figlio ripristino{u"ripristinoArchivi"_s, 1, cartella};
+        ripristino.uccidi = u"Scambio:passo:%1"_s.arg(passo);
+        QProcess r;
+        avvia(r, ripristino, u"r"_s);
+        ASSERT_TRUE(attendi(r));
+        const bool ucciso = r.exitStatus() == QProcess::CrashExit;
+        if (ucciso) {
+            EXPECT_EQ(righe(esegui({u"ripristinoArchivi"_s, 1, cartella}, u"r2"_s)),
+                      righe(parole(u"ripristinoArchivi"_s, cartella, false)));
+        } else {
+            EXPECT_EQ(righe(detto(u"r"_s).mid(1)), righe(parole(u"ripristinoArchivi"_s, cartella, false)));
+            EXPECT_GT(passo, 1);
+        }
+        EXPECT_EQ(insiemeIntero(u"dopo"_s), c.atteso);
+        EXPECT_EQ(diversi(vivi(), archivi(atteso)), "");
+        if (!ucciso || HasFailure())
+            break;
+    }
+}
+
+// Two restores of employer 1 started at once, each into a data folder of its own (one employer is restored by one
+// program at a time), meet the same killed swap: one ends it, and both restore the same whole set.
+TEST_F(SostituzioneInsieme, TwoRestoresMeetingOneKilledSwapBothRestoreTheSameSet)
+{
+    ASSERT_TRUE(copiaUccisa(12));
+    const QString dati2 = percorso(u"dati2"_s);
+    salvaCartella(dirDati(), dati2);
+    coppia_ = true;
+    QFile::remove(percorso(u"via"_s));
+    QProcess a, b;
+    avvia(a, {u"ripristinoArchivi"_s, 1, cartella}, u"a"_s);
+    Figlio altro{u"ripristinoArchivi"_s, 1, cartella, true};
+    altro.variabili.insert(u"VARNEL_PROVA_DATI"_s, dati2);
+    avvia(b, altro, u"b"_s);
+    ASSERT_TRUE(AttendiSegnale(percorso(u"a-pronto"_s))) << a.readAll().toStdString();
+    ASSERT_TRUE(AttendiSegnale(percorso(u"b-pronto"_s))) << b.readAll().toStdString();
+    Segnala(percorso(u"via"_s));
+    ASSERT_TRUE(attendi(a));
+    ASSERT_TRUE(attendi(b));
+    EXPECT_EQ(righe(detto(u"a"_s).mid(1)), righe(parole(u"ripristinoArchivi"_s, cartella, false)));
+    EXPECT_EQ(righe(detto(u"b"_s).mid(1)), righe(parole(u"ripristinoArchivi"_s, cartella, false)));
+    EXPECT_EQ(insiemeIntero(u"dopo"_s), "nuovo");
+    EXPECT_EQ(diversi(vivi(), archivi(nuovo)), "");
+    QMap<QString, QString> vivi2;
+    for (const short n : {4, 5, 7, 9})
+        vivi2.insert(u"001ARC%1.zdt"_s.arg(n, 2, 10, QChar(u'0')),
+                     impronta(QDir(dati2).filePath(u"001ARC%1.mdb"_s.arg(n, 2, 10, QChar(u'0')))));
+    EXPECT_EQ(diversi(vivi2, archivi(nuovo)), "");
+    EXPECT_FALSE(QFile::exists(SegnoCartellaCopia(cartella)));
+}
+
+// The recovery of the INAIL numbering from a set folder where a backup was killed midway through its swap, and the
+// export of the attendance archive into it, end the swap first: the recovery reads the whole new set, the export
+// writes its member into it. A restore whose list of the swap was damaged since does not act on it, says so, and
+// changes nothing.
+TEST_F(SostituzioneInsieme, TheInailRecoveryAndTheExportEndAKilledSwapAndADamagedListIsNotActedOn)
+{
+    const std::pair<QString, QStringList> casi[] = {
+        {u"inail"_s,
+         {u"Si desidera veramente eseguire l'importazione della numerazione INAIL?\nLe numerazioni esistenti per gli "
+          u"eroganti selezionati \nsaranno eliminate."_s,
+          Eseguite}},
+        {u"esportazione"_s, {Eseguite}}};
+    for (const auto& [azione, parole] : casi) {
+        SCOPED_TRACE(azione.toStdString());
+        ricomincia();
+        ASSERT_TRUE(copiaUccisa(12));
+        EXPECT_EQ(righe(esegui({azione, 1, cartella}, u"i"_s)), righe(parole));
+        EXPECT_EQ(insiemeIntero(u"i"_s), "nuovo");
+    }
+
+    ricomincia();
+    ASSERT_TRUE(copiaUccisa(12));
+    const QString elenco = QDir(cartella).filePath(u"001copia.elenco"_s);
+    QByteArray dati = contenuto(elenco);
+    ASSERT_FALSE(dati.isEmpty());
+    dati.replace("001ARC08.zdt", "001ARC06.zdt");
+    {
+        QFile f(elenco);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(dati);
+    }
+    const QStringList prima = QDir(cartella).entryList(QDir::Files, QDir::Name);
+    const QStringList detto = esegui({u"ripristinoArchivi"_s, 1, cartella}, u"r"_s);
+    ASSERT_EQ(detto.size(), 3) << righe(detto);
+    EXPECT_EQ(detto.at(1),
+              u"Errore: 75 - La copia dell'erogante 001 nella cartella '%1' era stata interrotta durante la "
+              u"sostituzione della copia precedente, e non è stato possibile completarla: il file 001copia.elenco è "
+              u"danneggiato. Controllare la cartella e ripetere l'operazione.\nCopia files\nErogante 001: archivi come "
+              u"prima."_s.arg(cartella));
+    EXPECT_EQ(QDir(cartella).entryList(QDir::Files, QDir::Name), prima);
+}
+
+// A swap that cannot go on once the new label is written (here a folder stands where an earlier member goes aside):
+// the backup says its set was written and checked but not put in place, not that the earlier set stayed as it was; the
+// next backup says why it cannot end the swap; once the folder is cleared a restore ends it and restores the new set.
+TEST_F(SostituzioneInsieme, ASwapStoppedAfterTheNewLabelIsSaidAsSuch)
+{
+    const QString ostacolo = QDir(cartella).filePath(u"001ARC24.zdt.vecchio"_s);
+    ASSERT_TRUE(QDir().mkpath(ostacolo + u"/dentro"_s));
+    const QStringList detto = esegui(copia(cartella, u"10:00"_s), u"c"_s);
+    ASSERT_EQ(detto.size(), 2) << righe(detto);
+    EXPECT_TRUE(detto.first().startsWith(
+        u"Errore: 75 - La copia dell'erogante 001 nella cartella '%1' è stata scritta "
+        u"e verificata, ma non è stato possibile sostituirla alla copia precedente: "
+        u"il file 001ARC24.zdt non si può rinominare in 001ARC24.zdt.vecchio ("_s.arg(cartella)))
+        << righe(detto);
+    EXPECT_FALSE(detto.first().contains(u"com'era"_s)) << righe(detto);
+    EXPECT_TRUE(detto.first().endsWith(u"La sostituzione sarà completata dalla prossima copia o esportazione "
+                                       u"dell'erogante in questa cartella, o dal prossimo ripristino da essa.\nCopia "
+                                       u"files"_s))
+        << righe(detto);
+    EXPECT_TRUE(QFile::exists(QDir(cartella).filePath(u"001copia.txt.nuovo"_s)));
+
+    const QStringList dopo = esegui(copia(cartella, u"11:00"_s), u"d"_s);
+    ASSERT_EQ(dopo.size(), 2) << righe(dopo);
+    EXPECT_TRUE(
+        dopo.first().startsWith(u"Errore: 75 - La copia dell'erogante 001 nella cartella '%1' era stata "
+                                u"interrotta durante la sostituzione della copia precedente, e non è stato "
+                                u"possibile completarla: il file 001ARC24.zdt non si può rinominare"_s.arg(cartella)))
+        << righe(dopo);
+
+    ASSERT_TRUE(QDir(ostacolo).removeRecursively());
+    EXPECT_EQ(righe(esegui({u"ripristinoArchivi"_s, 1, cartella}, u"r"_s)),
+              righe(parole(u"ripristinoArchivi"_s, cartella, false)));
+    EXPECT_EQ(insiemeIntero(u"r"_s), "nuovo");
+    EXPECT_EQ(diversi(vivi(), archivi(nuovo)), "");
+}
+
+// A killed swap met by an account that may only read the set folder: its restore and its import say that a backup of
+// the employer there was interrupted and who can end it, and write nothing, there or in the data folder; a backup by
+// an account that may write the folder then ends it.
+TEST_F(SostituzioneInsieme, AnAccountThatMayOnlyReadTheFolderRestoresNothingAndWritesNothing)
+{
+    QString perche;
+    const AltroUtente altro = AltroUtente::prepara(&perche);
+    if (!altro)
+        GTEST_SKIP() << perche.toStdString();
+    ASSERT_TRUE(copiaUccisa(12));
+    // Everything of the test open to the other account, but the set folder, which it may only read.
+    for (const QString& p : {radice(), cartellaProgramma(), postazione2, dirDati(), CartellaZipFiles()})
+        ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0777), 0) << p.toStdString();
+    for (const QString& c : {cartellaProgramma(), postazione2, dirDati(), CartellaZipFiles()})
+        for (const QString& f : QDir(c).entryList(QDir::Files | QDir::Hidden))
+            ASSERT_EQ(::chmod(QFile::encodeName(QDir(c).filePath(f)).constData(), 0666), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(cartella).constData(), 0755), 0);
+    const auto fotografia = [&] {
+        QStringList out;
+        for (const QString& c : {cartella, dirDati()})
+            for (const QString& f : QDir(c).entryList(QDir::Files | QDir::Hidden, QDir::Name))
+                out << f + u' '
+                           + QString::fromLatin1(
+                               QCryptographicHash::hash(contenuto(QDir(c).filePath(f)), QCryptographicHash::Sha256)
+                                   .toHex());
+        return out.join(u'\n').toStdString();
+    };
+    const std::string prima = fotografia();
+    const QMap<QString, QString> viviPrima = vivi();
+    for (const QString& chi : {u"ripristinoArchivi"_s, u"importazione"_s}) {
+        SCOPED_TRACE(chi.toStdString());
+        Figlio lettore{chi, 1, cartella};
+        lettore.lanciatore = altro.lanciatore({u"--reuid=nobody"_s, u"--regid=nogroup"_s, u"--clear-groups"_s});
+        lettore.programma = altro.programma();
+        const QString operazione = chi == u"importazione"_s ? u"importazione dell'erogante 001 non eseguita"_s
+                                                            : u"ripristino dell'erogante 001 non eseguito"_s;
+        EXPECT_EQ(
+            righe(esegui(lettore, u"l"_s)),
+            righe({domanda(chi),
+                   u"Errore: 75 - Una copia dell'erogante 001 nella cartella %1 è stata interrotta durante la "
+                   u"sostituzione della copia precedente, e questo utente non può scrivere nella cartella per "
+                   u"completarla: %2. La completa una copia dell'erogante 001 in questa cartella eseguita da un "
+                   u"utente che può scrivere nella cartella.\nCopia files\nErogante 001: archivi come prima."_s.arg(
+                       cartella, operazione),
+                   u"Errori durante il ripristino o ripristino non eseguito!\nEroganti non elaborati: 001"_s}));
+        EXPECT_EQ(fotografia(), prima);
+        EXPECT_EQ(diversi(vivi(), viviPrima), "");
+    }
+    EXPECT_EQ(righe(esegui(copia(cartella, u"10:00"_s), u"c"_s)), righe({Eseguite}));
+    EXPECT_EQ(insiemeIntero(u"dopo"_s), "nuovo");
 }
 
 } // namespace
