@@ -4,6 +4,7 @@
 #include "backup/CopieRiserva.h"
 #include "backup/PreparazioneCopia.h"
 #include "backup/RipristinoArchivi.h"
+#include "backup/ScambioInsieme.h"
 #include "backup/VerificaInsieme.h"
 #include "data/Database.h"
 #include "data/Utilita.h"
@@ -325,7 +326,16 @@ Esito RipristinoArchivi(ContestoOperazione& ctx)
         case EtichettaNegata: return false;
         default:
             LasciaCartellaInLettura(s);
-            mostra(u"Etichetta disco non presente!\nImpossibile eseguire l'operazione"_s, {}, Servizi::Icona::Critico);
+            if (ScambioInsieme::EtichettaLasciataDaParte(s.Scelte.percorso[0], s.CodErogElab))
+                mostra(u"La copia dell'erogante %1 nella cartella '%2' è stata interrotta da una versione precedente "
+                       u"del programma mentre sostituiva la copia precedente: la cartella non contiene una copia "
+                       u"intera dell'erogante e non può essere ripristinata.\nEseguire di nuovo la copia "
+                       u"dell'erogante in questa cartella, oppure ripristinare da un'altra copia."_s
+                           .arg(nnn, QDir::toNativeSeparators(s.Scelte.percorso[0])),
+                       {}, Servizi::Icona::Critico);
+            else
+                mostra(u"Etichetta disco non presente!\nImpossibile eseguire l'operazione"_s, {},
+                       Servizi::Icona::Critico);
             return false;
         }
         if (!riportato(s, PreparaFiles(ctx, 2) && CopiaFiles(ctx, 2) && ComprimiFiles(ctx, 1), ripristinati))

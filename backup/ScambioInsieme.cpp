@@ -137,6 +137,10 @@ Completamento avanti(const Cartella& c, const ElencoLetto& e, const QString& nnn
     for (const QString& f : c.file(u".*\\.zdt\\.vecchio"_s))
         if (!c.elimina(f, perche))
             return fallito(perche);
+    // An earlier version's label left aside by a swap it never ended: the new label describes the folder now.
+    for (const QString& f : c.file(u"copia\\.txt\\.vecchio"_s))
+        if (!c.elimina(f, perche))
+            return fallito(perche);
     if (!c.elimina(nnn + u"copia.elenco"_s, perche))
         return fallito(perche);
     return {Esito::Nuovo, {}};
@@ -193,6 +197,12 @@ Tracce TracceInterruzione(const QString& cartella, int codErog)
             || f.compare(nnn + u"copia.elenco"_s, Qt::CaseInsensitive) == 0)
             return Tracce::Interrotto;
     return Tracce::Avanzi;
+}
+
+bool EtichettaLasciataDaParte(const QString& cartella, int codErog)
+{
+    const Cartella c(cartella, codErog);
+    return c.file(u"copia\\.txt"_s).isEmpty() && !c.file(u"copia\\.txt\\.vecchio"_s).isEmpty();
 }
 
 Completamento Completa(const QString& cartella, int codErog)

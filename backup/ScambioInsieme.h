@@ -49,6 +49,11 @@ struct Completamento {
 // NAME.nuovo) and the employer's members now in the folder. Empty, or why it could not be written.
 [[nodiscard]] QString ScriviElenco(const QString& cartella, int codErog, const QStringList& nuovi);
 
+// Whether the employer's label stands aside under NNNcopia.txt.vecchio with none under its name: what an earlier
+// version of the program left when a kill stopped its swap, keeping no list of which member was whose. Such a folder
+// holds no set that can be told whole; the next backup of the employer there replaces what is left.
+bool EtichettaLasciataDaParte(const QString& cartella, int codErog);
+
 // A backup that gives up before its new label is written: its new members and its list removed, the earlier set as
 // it was.
 void Rinuncia(const QString& cartella, int codErog);

@@ -1289,6 +1289,39 @@ TEST_F(SostituzioneInsieme, AnAccountThatMayOnlyReadTheFolderRestoresNothingAndW
     EXPECT_EQ(insiemeIntero(u"dopo"_s), "nuovo");
 }
 
+// A swap an earlier version of the program was killed in (its label and the first earlier members aside, the new
+// members waiting beside them, no list of which is whose): a restore says that the folder holds no whole set and how
+// to get out of it, never that the label is missing, and restores nothing; the next backup there leaves one whole set
+// with its label and nothing of the earlier version's.
+TEST_F(SostituzioneInsieme, ASwapAnEarlierVersionLeftHalfMadeIsSaidAndEndedByTheNextBackup)
+{
+    const QString sola = cartellaVuota(u"sola-nuova"_s);
+    ASSERT_EQ(righe(esegui(copia(sola, u"10:00"_s), u"s"_s)), righe({Eseguite}));
+    const QDir c(cartella);
+    for (const QString& f : QDir(sola).entryList({u"*.zdt"_s}, QDir::Files))
+        ASSERT_TRUE(QFile::copy(QDir(sola).filePath(f), c.filePath(f + u".nuovo"_s))) << f.toStdString();
+    for (const QString& f : {u"001copia.txt"_s, u"001ARC01.zdt"_s, u"001ARC04.zdt"_s})
+        ASSERT_TRUE(QFile::rename(c.filePath(f), c.filePath(f + u".vecchio"_s))) << f.toStdString();
+    const QMap<QString, QString> viviPrima = vivi();
+
+    EXPECT_EQ(righe(esegui({u"ripristinoArchivi"_s, 1, cartella}, u"r"_s)),
+              righe({domanda(u"ripristinoArchivi"_s),
+                     u"La copia dell'erogante 001 nella cartella '%1' è stata interrotta da una versione precedente "
+                     u"del programma mentre sostituiva la copia precedente: la cartella non contiene una copia "
+                     u"intera dell'erogante e non può essere ripristinata.\nEseguire di nuovo la copia "
+                     u"dell'erogante in questa cartella, oppure ripristinare da un'altra copia."_s.arg(cartella),
+                     u"Errori durante il ripristino o ripristino non eseguito!\nEroganti non elaborati: 001"_s}));
+    EXPECT_EQ(diversi(vivi(), viviPrima), "");
+    for (const QString& f : {u"001copia.txt.vecchio"_s, u"001ARC01.zdt.vecchio"_s, u"001ARC04.zdt.vecchio"_s})
+        EXPECT_TRUE(QFileInfo(c.filePath(f)).isFile()) << f.toStdString();
+
+    EXPECT_EQ(righe(esegui(copia(cartella, u"10:00"_s), u"c"_s)), righe({Eseguite}));
+    EXPECT_EQ(insiemeIntero(u"dopo"_s), "nuovo");
+    EXPECT_EQ(righe(esegui({u"ripristinoArchivi"_s, 1, cartella}, u"r2"_s)),
+              righe(parole(u"ripristinoArchivi"_s, cartella, false)));
+    EXPECT_EQ(diversi(vivi(), archivi(nuovo)), "");
+}
+
 } // namespace
 
 // Two runs of one program at once (two drivers, or a driver and a step that makes its own folder): the second's
