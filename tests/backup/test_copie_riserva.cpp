@@ -12,6 +12,10 @@
 #include <QFileInfo>
 #include <QMap>
 
+#include <functional>
+
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -398,6 +402,38 @@ TEST_F(CopieRiservaTest, TheInailRecoveryNamesTheMissingSource)
     scrivi(in(origine, u"001ARC01.zdt"_s), "uno");
     EXPECT_TRUE(CopiaFiles(ctx, 3));
     EXPECT_EQ(contenuto(in(zip, u"001ARC01.zdt"_s)), "uno");
+}
+
+// What stands at the member's name and is no file is said as such, never as a member that is not there; nothing is
+// copied and it stays as it was.
+TEST_F(CopieRiservaTest, TheInailRecoveryNamesWhatStandsInItsMembersPlace)
+{
+    const struct Caso {
+        const char* nome;
+        std::function<bool(const QString&)> metti;
+        QString causa;
+    } casi[] = {
+        {"folder", [](const QString& p) { return QDir().mkdir(p); }, u"al suo posto c'è una cartella"_s},
+        {"fifo", [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0644) == 0; },
+         u"al suo posto c'è un file speciale, non un file ordinario"_s},
+        {"dangling link", [](const QString& p) { return QFile::link(p + u".manca"_s, p); },
+         u"è un collegamento a un file che non esiste"_s},
+    };
+    stato.ListaFile = {u"001ARC01"_s};
+    const QString membro = in(origine, u"001ARC01.zdt"_s);
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_TRUE(c.metti(membro));
+        Fake::messaggi().mostrati.clear();
+        EXPECT_FALSE(CopiaFiles(ctx, 3));
+        EXPECT_EQ(Fake::messaggi().testi(),
+                  QStringList{u"Il file %1\nnecessario per l'importazione non può essere letto: %2.\nNon è possibile "
+                              u"importare i dati relativi all'erogante 001"_s.arg(membro, c.causa)});
+        EXPECT_FALSE(QFileInfo(in(zip, u"001ARC01.zdt"_s)).exists());
+        EXPECT_TRUE(QFileInfo(membro).isSymLink() || QFileInfo::exists(membro));
+        QDir(membro).removeRecursively();
+        QFile::remove(membro);
+    }
 }
 
 TEST_F(CopieRiservaTest, TheExportReplacesOnlyWhatItCopies)

@@ -1,0 +1,81 @@
+// What stands where a file or a folder is expected is said as it is: a FIFO or a socket is never called a folder,
+// a link to nothing is no missing file, and a file that is there is never refused for what it is.
+
+#include "platform/CausaSistema.h"
+#include "platform/PermessiCondivisi.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool socketIn(const QString& p)
+{
+    const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un indirizzo{};
+    indirizzo.sun_family = AF_UNIX;
+    const QByteArray nome = QFile::encodeName(p);
+    if (s < 0 || static_cast<size_t>(nome.size()) >= sizeof indirizzo.sun_path)
+        return false;
+    std::memcpy(indirizzo.sun_path, nome.constData(), static_cast<size_t>(nome.size()));
+    const bool fatto = ::bind(s, reinterpret_cast<sockaddr*>(&indirizzo), sizeof indirizzo) == 0;
+    ::close(s);
+    return fatto;
+}
+
+}   // namespace
+
+TEST(CausaFile, WhatStandsInAFilesPlace)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString cartella = u"al suo posto c'è una cartella"_s;
+    const QString speciale = u"al suo posto c'è un file speciale, non un file ordinario"_s;
+    const QString collegamento = u"è un collegamento a un file che non esiste"_s;
+    const struct Caso {
+        const char* nome;
+        std::function<bool(const QString&)> metti;
+        QString alPosto;
+    } casi[] = {
+        {"file",
+         [](const QString& p) {
+             QFile f(p);
+             return f.open(QIODevice::WriteOnly);
+         },
+         {}},
+        {"nothing", [](const QString&) { return true; }, {}},
+        {"folder", [](const QString& p) { return QDir().mkdir(p); }, cartella},
+        {"fifo", [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0644) == 0; }, speciale},
+        {"socket", socketIn, speciale},
+        {"dangling link", [](const QString& p) { return QFile::link(p + u".manca"_s, p); }, collegamento},
+        {"link to a folder", [&dir](const QString& p) { return QFile::link(dir.path(), p); }, cartella},
+    };
+    int n = 0;
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const QString p = dir.filePath(u"f%1.mdb"_s.arg(++n));
+        ASSERT_TRUE(c.metti(p));
+        EXPECT_EQ(AlPostoDelFile(p), c.alPosto);
+        // The system's error on it names what is there, whatever the error.
+        if (!c.alPosto.isEmpty()) {
+            EXPECT_EQ(CausaSistema(EISDIR, p), c.alPosto);
+            EXPECT_EQ(CausaSistema(ENXIO, p), c.alPosto);
+        }
+        // This account (which may read and write every file) meets nothing else in its way.
+        EXPECT_EQ(PermessiCondivisi::CausaFileInutilizzabile(p, true),
+                  c.alPosto.isEmpty() ? QString() : u"impossibile usare il file %1: %2"_s.arg(p, c.alPosto));
+    }
+}
