@@ -153,63 +153,69 @@ TEST_F(FileChiusi, AreSaidAsSuchAndLeftAsTheyAre)
     const QString specialeAlPosto = u"al suo posto c'è un file speciale, non un file ordinario"_s;
     const QString collegamentoAlPosto = u"è un collegamento a un file che non esiste"_s;
 
+    const QString dati = dirDati();
     const struct Caso {
         const char* nome;
-        bool erogante;   // else the attendance archive
+        QString file;   // the employers database, the attendance archive, or the data folder itself
         std::function<bool(const QString&)> metti;
         const char16_t* momento;
         QStringList detto;
     } casi[] = {
         {"employers database closed, start",
-         true,
+         eroganti,
          modo(0600),
          u"avvio",
          {PermessiCondivisi::TestoAccessoNegato(eroganti)}},
+        // Another clerk's folder closed to this one: its files are not missing, nor is it a reason for the fallback.
+        {"data folder closed, start", dati, modo(0700), u"avvio", {PermessiCondivisi::TestoAccessoNegato(eroganti)}},
         // The start's check of the archives writes into it.
         {"employers database read only, start",
-         true,
+         eroganti,
          modo(0644),
          u"avvio",
          {u"Errore: 70 - "_s + PermessiCondivisi::TestoScritturaNegata(eroganti)}},
         {"employers database read only, save",
-         true,
+         eroganti,
          modo(0644),
          u"salvataggio",
          {u"Errore: 70 - "_s + PermessiCondivisi::TestoScritturaNegata(eroganti)}},
-        {"attendance closed, start", false, modo(0600), u"avvio", {PermessiCondivisi::TestoAccessoNegato(archivio09)}},
+        {"attendance closed, start",
+         archivio09,
+         modo(0600),
+         u"avvio",
+         {PermessiCondivisi::TestoAccessoNegato(archivio09)}},
         {"attendance closed, opening",
-         false,
+         archivio09,
          modo(0600),
          u"apertura",
          {PermessiCondivisi::TestoAccessoNegato(archivio09)}},
         {"attendance closed, save",
-         false,
+         archivio09,
          modo(0600),
          u"salvataggio",
          {PermessiCondivisi::TestoAccessoNegato(archivio09)}},
-        {"attendance read only, opening", false, modo(0644), u"apertura", {}},
+        {"attendance read only, opening", archivio09, modo(0644), u"apertura", {}},
         {"attendance read only, save",
-         false,
+         archivio09,
          modo(0644),
          u"salvataggio",
          {u"Errore: 70 - "_s + PermessiCondivisi::TestoScritturaNegata(archivio09)}},
-        {"folder, start", false, cartella, u"avvio", {usare(archivio09, cartellaAlPosto)}},
-        {"folder, save", false, cartella, u"salvataggio", {usare(archivio09, cartellaAlPosto)}},
-        {"fifo, opening", false, fifo, u"apertura", {usare(archivio09, specialeAlPosto)}},
-        {"fifo, save", false, fifo, u"salvataggio", {usare(archivio09, specialeAlPosto)}},
-        {"dangling link, start", false, collegamento, u"avvio", {usare(archivio09, collegamentoAlPosto)}},
-        {"dangling link, save", false, collegamento, u"salvataggio", {usare(archivio09, collegamentoAlPosto)}},
+        {"folder, start", archivio09, cartella, u"avvio", {usare(archivio09, cartellaAlPosto)}},
+        {"folder, save", archivio09, cartella, u"salvataggio", {usare(archivio09, cartellaAlPosto)}},
+        {"fifo, opening", archivio09, fifo, u"apertura", {usare(archivio09, specialeAlPosto)}},
+        {"fifo, save", archivio09, fifo, u"salvataggio", {usare(archivio09, specialeAlPosto)}},
+        {"dangling link, start", archivio09, collegamento, u"avvio", {usare(archivio09, collegamentoAlPosto)}},
+        {"dangling link, save", archivio09, collegamento, u"salvataggio", {usare(archivio09, collegamentoAlPosto)}},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
-        const QString file = c.erogante ? eroganti : archivio09;
-        ASSERT_TRUE(c.metti(file));
-        const QString prima = posto(file);
+        ASSERT_TRUE(c.metti(c.file));
+        const QString prima = posto(c.file);
         const EsitoFiglio figlio = EseguiFiglio(
             u"FiglioFileChiusi.DISABLED_Giornata"_s,
             {{u"VARNEL_PROVA_PROGRAMMA"_s, cartellaProgramma()},
              {u"VARNEL_PROVA_MOMENTO"_s, QString::fromUtf16(c.momento)},
-             {u"VARNEL_PROVA_ARCHIVIO"_s, c.erogante ? u"erogante"_s : u"presenze"_s},
+             {u"VARNEL_PROVA_ARCHIVIO"_s, c.file == eroganti ? u"erogante"_s : u"presenze"_s},
              {u"TMPDIR"_s, radice()},
              {u"HOME"_s, radice()}},
             altro.lanciatore({u"--reuid=nobody"_s, u"--regid=nogroup"_s, u"--clear-groups"_s}), altro.programma());
@@ -221,12 +227,16 @@ TEST_F(FileChiusi, AreSaidAsSuchAndLeftAsTheyAre)
             attesi << QString(t).replace(u'\n', u'|');
         EXPECT_EQ(detto.toStdString(), attesi.join(u'\n').toStdString());
         EXPECT_FALSE(figlio.uscita.left(i).contains(u"impostazione"_s)) << figlio.uscita.toStdString();
-        EXPECT_EQ(posto(file).toStdString(), prima.toStdString());
+        EXPECT_EQ(posto(c.file).toStdString(), prima.toStdString());
         // Put back for the next case.
-        if (QFileInfo(file).isDir() && !QFileInfo(file).isSymLink())
-            QDir(file).removeRecursively();
-        QFile::remove(file);
-        ASSERT_TRUE(QFile::copy(c.erogante ? originaleEroganti : originale09, file));
-        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0666), 0);
+        if (c.file == dati) {
+            ASSERT_EQ(::chmod(QFile::encodeName(dati).constData(), 0777), 0);
+            continue;
+        }
+        if (QFileInfo(c.file).isDir() && !QFileInfo(c.file).isSymLink())
+            QDir(c.file).removeRecursively();
+        QFile::remove(c.file);
+        ASSERT_TRUE(QFile::copy(c.file == eroganti ? originaleEroganti : originale09, c.file));
+        ASSERT_EQ(::chmod(QFile::encodeName(c.file).constData(), 0666), 0);
     }
 }
