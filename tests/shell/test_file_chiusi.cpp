@@ -30,7 +30,8 @@
 using namespace Qt::StringLiterals;
 
 // In a child process, run as another account: the program's start on VARNEL_PROVA_PROGRAMMA's data folder, then
-// (VARNEL_PROVA_MOMENTO) nothing more, the opening of employer 1 again, or a save into VARNEL_PROVA_ARCHIVIO
+// (VARNEL_PROVA_MOMENTO) nothing more, the opening of employer 1 again, the compaction of its attendance archive as a
+// backup runs it, or a save into VARNEL_PROVA_ARCHIVIO
 // ("erogante": the employers database; "presenze": employer 1's attendance archive). Prints what it was told after
 // the start ("detto:", one box a line, its new lines as "|"), and "impostazione" where the setup function came up.
 TEST(FiglioFileChiusi, DISABLED_Giornata)
@@ -50,6 +51,10 @@ TEST(FiglioFileChiusi, DISABLED_Giornata)
     if (momento == u"apertura"_s) {
         Fake::messaggi().mostrati.clear();
         principale->Form_Requery();
+    } else if (momento == u"compattazione"_s) {
+        // As a backup compacts each archive.
+        Fake::messaggi().mostrati.clear();
+        (void)CompattaDatabase(DirDati, u"001ARC09"_s);
     } else if (momento == u"salvataggio"_s) {
         Fake::messaggi().mostrati.clear();
         if (qEnvironmentVariable("VARNEL_PROVA_ARCHIVIO") == u"erogante"_s) {
@@ -122,7 +127,7 @@ protected:
 
 // The employers database and the attendance archive closed to the clerk (0600 of another account) or readable only
 // (0644), and a folder, a FIFO and a link to nothing in the attendance archive's place; at the start, at the
-// employer's opening and at a save.
+// employer's opening, at a backup's compaction and at a save.
 TEST_F(FileChiusi, AreSaidAsSuchAndLeftAsTheyAre)
 {
     QString perche;
@@ -194,6 +199,16 @@ TEST_F(FileChiusi, AreSaidAsSuchAndLeftAsTheyAre)
          modo(0600),
          u"salvataggio",
          {PermessiCondivisi::TestoAccessoNegato(archivio09)}},
+        {"attendance closed, compaction",
+         archivio09,
+         modo(0600),
+         u"compattazione",
+         {u"Errore: 70 - "_s + PermessiCondivisi::TestoAccessoNegato(archivio09) + u"\nCompattazione database"_s}},
+        {"attendance read only, compaction",
+         archivio09,
+         modo(0644),
+         u"compattazione",
+         {u"Errore: 70 - "_s + PermessiCondivisi::TestoScritturaNegata(archivio09) + u"\nCompattazione database"_s}},
         {"attendance read only, opening", archivio09, modo(0644), u"apertura", {}},
         {"attendance read only, save",
          archivio09,
