@@ -9,6 +9,7 @@
 #include "masterdata/AnagraficaErogante.h"
 #include "platform/Percorsi.h"
 #include "platform/PermessiCondivisi.h"
+#include "schema/InizializzaArchivi.h"
 #include "shell/Programma.h"
 #include "shell/frmMain.h"
 #include "support/AltroUtente.h"
@@ -31,9 +32,10 @@ using namespace Qt::StringLiterals;
 
 // In a child process, run as another account: the program's start on VARNEL_PROVA_PROGRAMMA's data folder, then
 // (VARNEL_PROVA_MOMENTO) nothing more, the opening of employer 1 again, the compaction of its attendance archive as a
-// backup runs it, or a save into VARNEL_PROVA_ARCHIVIO
+// backup runs it, its "Totale" initialization, or a save into VARNEL_PROVA_ARCHIVIO
 // ("erogante": the employers database; "presenze": employer 1's attendance archive). Prints what it was told after
-// the start ("detto:", one box a line, its new lines as "|"), and "impostazione" where the setup function came up.
+// the start ("detto:", one box a line, its new lines as "|", then what the operation reported to its window), and
+// "impostazione" where the setup function came up.
 TEST(FiglioFileChiusi, DISABLED_Giornata)
 {
     Percorsi::ImpostaCartellaProgramma(qEnvironmentVariable("VARNEL_PROVA_PROGRAMMA"));
@@ -48,6 +50,8 @@ TEST(FiglioFileChiusi, DISABLED_Giornata)
     });
     guardia.start(20);
     std::unique_ptr<frmMain> principale = AvviaFinestraPrincipale(AnalizzaRigaComando({u"varnel"_s}));
+    // What an operation reports to its window, after the boxes.
+    QStringList riportati;
     if (momento == u"apertura"_s) {
         Fake::messaggi().mostrati.clear();
         principale->Form_Requery();
@@ -55,6 +59,16 @@ TEST(FiglioFileChiusi, DISABLED_Giornata)
         // As a backup compacts each archive.
         Fake::messaggi().mostrati.clear();
         (void)CompattaDatabase(DirDati, u"001ARC09"_s);
+    } else if (momento == u"inizializzazione"_s) {
+        // The "Totale" initialization of employer 1, as its window runs it; what the window says of it follows.
+        Fake::messaggi().mostrati.clear();
+        InizializzazioneArchivi op;
+        op.ElencoErog = u"001"_s;
+        InizializzazioneArchivi::Caselle caselle{};
+        caselle[0] = true;
+        (void)op.Esegui(
+            caselle, {}, [](int) {}, [] {});
+        riportati = op.Rifiuti + op.Falliti;
     } else if (momento == u"salvataggio"_s) {
         Fake::messaggi().mostrati.clear();
         if (qEnvironmentVariable("VARNEL_PROVA_ARCHIVIO") == u"erogante"_s) {
@@ -73,6 +87,7 @@ TEST(FiglioFileChiusi, DISABLED_Giornata)
     QStringList detti;
     for (const Servizi::Messaggio& m : std::as_const(Fake::messaggi().mostrati))
         detti << QString(m.testo).replace(u'\n', u'|');
+    detti << riportati;
     std::printf("detto:\n%s\n", qPrintable(detti.join(u'\n')));
     principale->Esci();
     principale.reset();
@@ -127,7 +142,7 @@ protected:
 
 // The employers database and the attendance archive closed to the clerk (0600 of another account) or readable only
 // (0644), and a folder, a FIFO and a link to nothing in the attendance archive's place; at the start, at the
-// employer's opening, at a backup's compaction and at a save.
+// employer's opening, at a backup's compaction, at an initialization and at a save.
 TEST_F(FileChiusi, AreSaidAsSuchAndLeftAsTheyAre)
 {
     QString perche;
@@ -135,9 +150,6 @@ TEST_F(FileChiusi, AreSaidAsSuchAndLeftAsTheyAre)
     if (!altro)
         GTEST_SKIP() << perche.toStdString();
     apriATutti();
-    const QString originale09 = archivio09 + u".originale"_s, originaleEroganti = eroganti + u".originale"_s;
-    ASSERT_TRUE(QFile::copy(archivio09, originale09));
-    ASSERT_TRUE(QFile::copy(eroganti, originaleEroganti));
 
     const auto modo = [](mode_t m) {
         return [m](const QString& p) { return ::chmod(QFile::encodeName(p).constData(), m) == 0; };
@@ -209,6 +221,11 @@ TEST_F(FileChiusi, AreSaidAsSuchAndLeftAsTheyAre)
          modo(0644),
          u"compattazione",
          {u"Errore: 70 - "_s + PermessiCondivisi::TestoScritturaNegata(archivio09) + u"\nCompattazione database"_s}},
+        {"archive 04 read only, initialization",
+         QDir(dati).filePath(u"001ARC04.mdb"_s),
+         modo(0644),
+         u"inizializzazione",
+         {u"Erogante 001: "_s + PermessiCondivisi::TestoScritturaNegata(QDir(dati).filePath(u"001ARC04.mdb"_s))}},
         {"attendance read only, opening", archivio09, modo(0644), u"apertura", {}},
         {"attendance read only, save",
          archivio09,
@@ -224,6 +241,9 @@ TEST_F(FileChiusi, AreSaidAsSuchAndLeftAsTheyAre)
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
+        // Kept outside the data folder, where the program sees nothing of it.
+        const QString originale = QDir(radice()).filePath(QFileInfo(c.file).fileName());
+        ASSERT_TRUE(c.file == dati || QFile::copy(c.file, originale));
         ASSERT_TRUE(c.metti(c.file));
         const QString prima = posto(c.file);
         const EsitoFiglio figlio = EseguiFiglio(
@@ -240,7 +260,7 @@ TEST_F(FileChiusi, AreSaidAsSuchAndLeftAsTheyAre)
         QStringList attesi;
         for (const QString& t : c.detto)
             attesi << QString(t).replace(u'\n', u'|');
-        EXPECT_EQ(detto.toStdString(), attesi.join(u'\n').toStdString());
+        EXPECT_EQ(detto.toStdString(), attesi.join(u'\n').toStdString()) << figlio.uscita.toStdString();
         EXPECT_FALSE(figlio.uscita.left(i).contains(u"impostazione"_s)) << figlio.uscita.toStdString();
         EXPECT_EQ(posto(c.file).toStdString(), prima.toStdString());
         // Put back for the next case.
@@ -251,7 +271,7 @@ TEST_F(FileChiusi, AreSaidAsSuchAndLeftAsTheyAre)
         if (QFileInfo(c.file).isDir() && !QFileInfo(c.file).isSymLink())
             QDir(c.file).removeRecursively();
         QFile::remove(c.file);
-        ASSERT_TRUE(QFile::copy(c.file == eroganti ? originaleEroganti : originale09, c.file));
+        ASSERT_TRUE(QFile::rename(originale, c.file));
         ASSERT_EQ(::chmod(QFile::encodeName(c.file).constData(), 0666), 0);
     }
 }
