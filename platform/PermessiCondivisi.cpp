@@ -96,6 +96,7 @@ bool LetturaNegata(const QString& percorso)
     }
     return errno == EACCES || errno == EPERM;
 }
+
 namespace {
 
 // The system's answer for this account, without opening the file: refused for its access or not.
