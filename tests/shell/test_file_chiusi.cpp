@@ -1,6 +1,6 @@
 // A file of the data folder that this clerk's account may not open, or may read but not write, and something that
-// is no file in an archive's place: the program's start, the employer's opening and a save say so in words that
-// name the file and what to do. Nothing is called damaged or missing, the setup function is not started, and the
+// is no file in an archive's place: the program's start, the employer's opening, a backup's compaction, an
+// initialization and a save say so in words that name the file and what to do. Nothing is called damaged or missing, the setup function is not started, and the
 // file stays as it was. The clerk is another account (this one, root, may open every file).
 
 #include "attendance/SalvaPresenze.h"
