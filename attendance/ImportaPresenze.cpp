@@ -7,6 +7,7 @@
 #include "data/Utilita.h"
 #include "platform/Avanzamento.h"
 #include "platform/Clessidra.h"
+#include "platform/PermessiCondivisi.h"
 #include "platform/Servizi.h"
 #include "platform/Vb.h"
 
@@ -106,6 +107,12 @@ EsitoImportazione Importazione::esegui()
     const Clessidra clessidra;
     EsitoImportazione esito;
 
+    // Closed to this account, or no file in its place (a FIFO would keep the reading waiting): said as such.
+    if (const QString testo = PermessiCondivisi::TestoFileInutilizzabile(percorso_); !testo.isEmpty()) {
+        MostraErrore(0, Errore{ErroreFile, testo});
+        esito.stato = EsitoImportazione::Stato::Fallita;
+        return esito;
+    }
     QFile file(percorso_);
     if (!file.open(QIODevice::ReadOnly)) {
         MostraErrore(0, Errore{ErroreFile, file.errorString()});

@@ -208,7 +208,9 @@ bool CreaNuovaCartella(StatoOperazioniArchivi& stato, ProgressoOperazioni& progr
 
     if (!QFileInfo(nuova).isDir() && !CreaCartellaSeManca(nuova)) {
         origini.reset();
-        messaggi.avviso(nonValida);
+        messaggi.avviso(nonValida
+                        + u"\nCartella %1: %2."_s.arg(QDir::toNativeSeparators(nuova),
+                                                      PermessiCondivisi::CausaCartellaNonCreata(nuova)));
         return false;
     }
     const QDir destinazione(nuova);
@@ -291,9 +293,13 @@ bool CreaNuovaCartella(StatoOperazioniArchivi& stato, ProgressoOperazioni& progr
         for (const QString& sotto : SottoCartelleBackup(Servizi::orologio().oggi().year())) {
             const QString percorso = destinazione.filePath(sotto);
             const bool cEra = QFileInfo(percorso).isDir();
-            if (!CreaCartellaSeManca(percorso))
+            if (!CreaCartellaSeManca(percorso)) {
+                messaggi.avviso(nonValida
+                                + u"\nCartella %1: %2."_s.arg(QDir::toNativeSeparators(percorso),
+                                                              PermessiCondivisi::CausaCartellaNonCreata(percorso)));
                 ++fallimenti;
-            else if (!cEra)
+                break;
+            } else if (!cEra)
                 cartelleFatte << percorso;
         }
     }

@@ -9,6 +9,7 @@
 #include "data/Database.h"
 #include "data/FileSicuri.h"
 #include "data/Utilita.h"
+#include "platform/CausaSistema.h"
 #include "platform/Clessidra.h"
 #include "platform/Percorsi.h"
 #include "platform/PermessiCondivisi.h"
@@ -638,12 +639,8 @@ void LasciaCartellaInLettura(StatoOperazioniArchivi& s)
 QString DifettoFileMembro(const QString& percorso)
 {
     const QFileInfo f(percorso);
-    if (f.isSymLink() && !f.exists())
-        return u"è un collegamento a un file che non esiste"_s;
-    if (f.isDir())
-        return u"al suo posto c'è una cartella"_s;
-    if (!f.isFile())
-        return u"al suo posto c'è un file speciale, non un file ordinario"_s;
+    if (const QString alPosto = AlPostoDelFile(percorso); !alPosto.isEmpty())
+        return alPosto;
     QFile file(percorso);
     if (!file.open(QIODevice::ReadOnly))
         return file.error() == QFileDevice::PermissionsError || !f.isReadable()
@@ -909,14 +906,25 @@ bool CopiaFiles(ContestoOperazione& ctx, int modo)
             if (Esiste(destinazione))
                 EliminaFile(destinazione);
             const QString trovato = trovaFile(s.Scelte.percorso[1], voce + u".zdt"_s);
-            if (trovato.isEmpty()) {
-                const QString sorgente = QDir(s.Scelte.percorso[1]).filePath(voce + u".zdt"_s);
+            const QString sorgente = QDir(s.Scelte.percorso[1]).filePath(voce + u".zdt"_s);
+            // There, but closed to this account or no file at all: said as such, never as missing.
+            const QString membro = trovato.isEmpty() ? sorgente : trovato;
+            const QString perche =
+                QFileInfo(membro).isSymLink() || QFileInfo::exists(membro) ? DifettoFileMembro(membro) : QString();
+            QString errore;
+            if (!perche.isEmpty()) {
+                Servizi::messaggi().avviso(
+                    u"Il file %1\nnecessario per l'importazione non può essere letto: %2.\nNon è "
+                    u"possibile importare i dati relativi all'erogante %3"_s.arg(membro, perche, voce.left(3)));
+                ++errori;
+            } else if (trovato.isEmpty()) {
                 Servizi::messaggi().avviso(u"Il file "_s + sorgente
                                            + u"\nnecessario per l'importazione non è presente nella cartella origine."
                                              "\nNon è possibile importare i dati relativi all'erogante "_s
                                            + voce.left(3));
                 ++errori;
-            } else if (!CopiaSicura(trovato, destinazione)) {
+            } else if (!CopiaSicura(trovato, destinazione, &errore)) {
+                MostraErrore(0, Errore{75, errore}, u"Copia files"_s);
                 ++errori;
             }
             ctx.progresso.AvanzaBarra();

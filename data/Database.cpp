@@ -4,6 +4,7 @@
 #include "data/GuardiaScritture.h"
 #include "data/Utilita.h"
 #include "platform/Percorsi.h"
+#include "platform/PermessiCondivisi.h"
 #include "platform/Servizi.h"
 
 #include <QCoreApplication>
@@ -440,6 +441,8 @@ Esito Connessione::attacca(const QString& percorsoFile, const QString& alias) co
 {
     if (!identificatoreValido(alias))
         return Esito::errore(u"Nome non valido: %1"_s.arg(alias));
+    if (const QString testo = PermessiCondivisi::TestoFileInutilizzabile(percorsoFile); !testo.isEmpty())
+        return Esito::errore(Errore{ErroreFileInutilizzabile, testo, percorsoFile});
     if (!QFileInfo::exists(percorsoFile))
         return Esito::errore(u"Impossibile trovare il file '%1'."_s.arg(percorsoFile), ErroreApertura);
     const Esito e = esegui(u"ATTACH DATABASE ? AS "_s + alias, {percorsoFile});
@@ -481,7 +484,12 @@ Connessione ApriConnessione(const QString& percorso, Errore* errore)
         return Connessione();
     };
     const QFileInfo info(percorso);
-    if (percorso.isEmpty() || !info.exists() || info.isDir())
+    if (percorso.isEmpty())
+        return fallisce(u"Impossibile trovare il file '%1'."_s.arg(percorso));
+    // Whole, but not this account's to read, or no file at all: never judged as a database (nor as a damaged one).
+    if (const QString testo = PermessiCondivisi::TestoFileInutilizzabile(percorso); !testo.isEmpty())
+        return fallisce(testo, ErroreFileInutilizzabile);
+    if (!info.exists() || info.isDir())
         return fallisce(u"Impossibile trovare il file '%1'."_s.arg(percorso));
 
     const QString nome = nuovoNomeConnessione();
@@ -552,6 +560,8 @@ Connessione GetADOcn(const QString& percorso, const QString& /*password*/)
         cn.impl_->daRiaprire = true;
         cn.impl_->percorso = percorso;
         cn.impl_->chiave = chiaveFile(percorso);
+    } else if (!cn.aperta() && err.numero == ErroreFileInutilizzabile) {
+        Servizi::messaggi().errore(err.descrizione);
     } else if (!cn.aperta()) {
         Servizi::messaggi().semplice(u"Error %1 (%2) in procedure GetADOcn of Modulo UtilDatabase\n%3"_s
                                          .arg(err.numero)

@@ -171,11 +171,15 @@ private:
 // The database password, a setting of the installation (default as shipped). Never shown or logged.
 QString PasswordDatabase();
 
-// Opens one file; no message. The file must exist.
+// Opens one file; no message. The file must exist. One this account may not read, or something that is no file in
+// its place (a folder, a special file, a link to nothing), is not opened: ErroreFileInutilizzabile, with words that
+// name the file, the cause and what to do.
 Connessione ApriConnessione(const QString& percorso, Errore* errore = nullptr);
+constexpr long ErroreFileInutilizzabile = 70;
 // Opens one file with the database password (SQLite files carry none; it is accepted for every file);
-// on failure shows "Error n (text) in procedure GetADOcn of Modulo UtilDatabase" and the path. An archive busy
-// beyond the timeout gives the busy message and a handle that opens at its first use.
+// on failure shows "Error n (text) in procedure GetADOcn of Modulo UtilDatabase" and the path, or the words alone of
+// a file refused for its access or its place. An archive busy beyond the timeout gives the busy message and a handle
+// that opens at its first use.
 Connessione GetADOcn(const QString& percorso, const QString& password = {});
 // A SELECT text or the bare name of a table or view, read into memory; bound parameters in order.
 // A failure returns an error and shows nothing; ok (when given) tells the same.

@@ -232,7 +232,8 @@ StatoDatabase VerificaDatabase(const QString& percorso, QString* causa)
         return StatoDatabase::Illeggibile;
     };
     if (!cn.aperta()) {
-        if (ErroreDiLettura(err))
+        // Closed to this account, or no file in its place: nothing was found damaged in it.
+        if (ErroreDiLettura(err) || err.numero == ErroreFileInutilizzabile)
             return illeggibile(err);
         return err.descrizione.contains(u"locked"_s) ? StatoDatabase::Occupato : StatoDatabase::Danneggiato;
     }

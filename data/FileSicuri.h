@@ -32,7 +32,8 @@ bool ScriviSuDisco(const QString& percorso);
 bool ScriviCartellaSuDisco(const QString& cartella);
 
 // A database is sound when it opens and its integrity check answers "ok". A busy file is not damaged, nor is one
-// the system could not read (an I/O error of the disk or the share: Illeggibile, its reason in `causa`).
+// the system could not read (an I/O error of the disk or the share, a file closed to this account, no file in its
+// place: Illeggibile, its reason in `causa`).
 enum class StatoDatabase { Sano, Danneggiato, Occupato, Illeggibile };
 StatoDatabase VerificaDatabase(const QString& percorso, QString* causa = nullptr);
 // An I/O error of the disk or the share (also as an extended code): it says nothing of the file's content.

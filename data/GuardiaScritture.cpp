@@ -2,8 +2,10 @@
 
 #include "data/AttesaArchivi.h"
 #include "data/BloccoRipristino.h"
+#include "data/Database.h"
 #include "data/SegnaleRipristino.h"
 #include "platform/IdentitaFile.h"
+#include "platform/PermessiCondivisi.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -187,6 +189,9 @@ Errore Traduci(const Errore& errore, sqlite3* db)
                 detto = testoFileAssente(percorso);
             else if (spostato(db, schema))
                 detto = testoFileSostituito(percorso);
+            else if (sqlite3_db_readonly(db, schema) == 1 && PermessiCondivisi::ScritturaNegata(percorso))
+                // Opened for reading only because this account may not write it: never SQLite's own words.
+                detto = Errore{ErroreFileInutilizzabile, PermessiCondivisi::TestoScritturaNegata(percorso), percorso};
             return !detto;
         });
         if (detto)

@@ -1,6 +1,7 @@
 #include "data/ScritturaArchivi.h"
 
 #include "data/AttesaArchivi.h"
+#include "data/Database.h"
 #include "data/FileSicuri.h"
 #include "data/VfsSopra.h"
 #include "platform/PermessiCondivisi.h"
@@ -58,6 +59,12 @@ private:
 // The engine's text of the code (the backup's errors are not kept by either connection), naming the file.
 Errore erroreDi(int codice, const QString& percorso)
 {
+    // A file closed to this account, one it may only read, or no file in its place: said in words, not the engine's.
+    const int primario = codice & 0xFF;
+    if (primario == SQLITE_READONLY || primario == SQLITE_CANTOPEN || primario == SQLITE_PERM)
+        if (const QString testo = PermessiCondivisi::TestoFileInutilizzabile(percorso, primario == SQLITE_READONLY);
+            !testo.isEmpty())
+            return Errore{ErroreFileInutilizzabile, testo, percorso};
     return Errore{codice, QString::fromUtf8(sqlite3_errstr(codice)) + u" ("_s + QFileInfo(percorso).fileName() + u')'};
 }
 

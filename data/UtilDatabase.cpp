@@ -15,6 +15,7 @@
 #include "platform/Clessidra.h"
 #include "platform/IdentitaFile.h"
 #include "platform/Percorsi.h"
+#include "platform/PermessiCondivisi.h"
 #include "platform/PuntiControllo.h"
 #include "platform/SegnoPresenza.h"
 #include "platform/Servizi.h"
@@ -172,6 +173,13 @@ void ApriConnessioneErog(short modo)
     archivioErogantiGuasto().clear();
     archivioErogantiInutilizzabile() = false;
 
+    // Whole but closed to this account, or no file in its place: said as such, never repaired nor replaced.
+    if (const QString testo = PermessiCondivisi::TestoFileInutilizzabile(PathArchErog); !testo.isEmpty()) {
+        archivioErogantiGuasto() = testo;
+        archivioErogantiInutilizzabile() = true;
+        Servizi::messaggi().errore(testo);
+        return;
+    }
     if (!Esiste(PathArchErog)) {
         // The check of the data folder has named the folder and the file; a command that needs an employer says it
         // again, never as a raw error of the connection.
@@ -240,6 +248,8 @@ bool AvvisaArchivioErogantiNonLeggibile(const QString& percorso)
         Servizi::messaggi().errore(testo);
         return true;
     };
+    if (const QString testo = PermessiCondivisi::TestoFileInutilizzabile(percorso); !testo.isEmpty())
+        return errore(testo);
     if (!Esiste(percorso))
         return errore(testoErogantiMancante(percorso));
     Errore err;
@@ -539,7 +549,10 @@ QString ControllaDirDati(const QString& registrata, bool& valido)
     DirDatiDefault = false;
 
     const QString mancante = FileMancanteDirDati(cartella);
-    if (mancante.isEmpty()) {
+    // A file the folder holds but this account may not reach (its folder closed, or no file in its place) is not
+    // missing: the folder stays the clerk's, never the fallback nor the setup function, and the employers
+    // database's opening says why.
+    if (mancante.isEmpty() || !PermessiCondivisi::CausaFileInutilizzabile(mancante).isEmpty()) {
         valido = true;
         return cartella;
     }
@@ -698,6 +711,11 @@ bool Accantona(const QString& archivio)
 bool CreaArchivioMancante(short codErog, short numero)
 {
     const QString destinazione = PercorsoArchivio(codErog, numero);
+    // Closed to this account, or no file in its place: said as such, and nothing is made over it.
+    if (const QString testo = PermessiCondivisi::TestoFileInutilizzabile(destinazione); !testo.isEmpty()) {
+        Servizi::messaggi().errore(testo);
+        return false;
+    }
     const QString segnoCreazione = SegnoCreazione(destinazione);
     // Made, and nobody making it: the mark goes only after the file is written whole, so a file seen before the
     // mark is seen gone is a finished one.

@@ -11,16 +11,26 @@
 
 using namespace Qt::StringLiterals;
 
+QString AlPostoDelFile(const QString& percorso)
+{
+    if (percorso.isEmpty())
+        return {};
+    const QFileInfo info(percorso);
+    // exists() follows the link: a link that leads nowhere is there only as a link.
+    if (info.isSymLink() && !info.exists())
+        return u"è un collegamento a un file che non esiste"_s;
+    if (info.isDir())
+        return u"al suo posto c'è una cartella"_s;
+    // A FIFO or a socket is no folder, and reading it could wait for ever.
+    if (info.exists() && !info.isFile())
+        return u"al suo posto c'è un file speciale, non un file ordinario"_s;
+    return {};
+}
+
 QString CausaSistema(int errore, const QString& percorso)
 {
-    if (!percorso.isEmpty()) {
-        const QFileInfo info(percorso);
-        // exists() follows the link: a link that leads nowhere is there only as a link.
-        if (info.isSymLink() && !info.exists())
-            return u"è un collegamento a un file che non esiste"_s;
-        if (info.exists() && !info.isFile())
-            return u"al suo posto c'è una cartella"_s;
-    }
+    if (const QString alPosto = AlPostoDelFile(percorso); !alPosto.isEmpty())
+        return alPosto;
 #ifdef Q_OS_WIN
     switch (errore) {
     case ERROR_ACCESS_DENIED: return u"accesso negato"_s;

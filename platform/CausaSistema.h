@@ -2,8 +2,12 @@
 
 // The system's error on a file (errno; GetLastError under Windows) in the program's words, the one wording of
 // every message that says why a file of the data folder could not be made, opened or locked. With the file's path,
-// what stands at it is looked at too: a folder in its place, a link to nothing.
+// what stands at it is looked at too: a folder in its place, a special file, a link to nothing.
 
 #include <QString>
 
 QString CausaSistema(int errore, const QString& percorso = {});
+
+// What stands at `percorso` where a file is expected, when it is no file: a folder, a special file (a FIFO, a
+// socket, a device), a link to nothing. Empty for a file, and where nothing is. Opens nothing.
+QString AlPostoDelFile(const QString& percorso);

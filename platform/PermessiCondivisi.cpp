@@ -1,5 +1,7 @@
 #include "platform/PermessiCondivisi.h"
 
+#include "platform/CausaSistema.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -94,7 +96,30 @@ bool LetturaNegata(const QString& percorso)
     }
     return errno == EACCES || errno == EPERM;
 }
+
+namespace {
+
+// The system's answer for this account, without opening the file: refused for its access or not.
+bool accessoRifiutato(const QString& percorso, int modo)
+{
+    return ::access(nativo(percorso).constData(), modo) != 0 && (errno == EACCES || errno == EPERM);
+}
+
+}   // namespace
+
+bool ScritturaNegata(const QString& percorso) { return accessoRifiutato(percorso, W_OK); }
 #else
+namespace {
+
+bool accessoRifiutato(const QString& percorso, int modo)
+{
+    const QFileInfo info(percorso);
+    return info.exists() && (modo == 4 ? !info.isReadable() : !info.isWritable());
+}
+
+}   // namespace
+
+bool ScritturaNegata(const QString& percorso) { return accessoRifiutato(percorso, 2); }
 bool HaAclPredefinita(const QString&) { return false; }
 void AdattaAllaCartella(const QString&) {}
 void AccessoPerDestinazione(const QString&, const QString&) {}
@@ -116,6 +141,95 @@ QString CausaAccessoNegato(const QString& percorso)
 {
     return u"impossibile leggere il file %1 (accesso negato): chiedere all'ufficio di dare al gruppo degli utenti "
            u"del programma l'accesso a questo file (e alla sua cartella)"_s.arg(QDir::toNativeSeparators(percorso));
+}
+
+QString TestoScritturaNegata(const QString& percorso)
+{
+    return u"Impossibile scrivere nel file %1: accesso in scrittura negato (questo utente può leggerlo ma non "
+           u"modificarlo). Chiedere all'ufficio di dare al gruppo degli utenti del programma l'accesso in scrittura a "
+           u"questo file (e alla sua cartella), poi riprovare."_s.arg(QDir::toNativeSeparators(percorso));
+}
+
+QString CausaScritturaNegata(const QString& percorso)
+{
+    return u"impossibile scrivere nel file %1 (accesso in scrittura negato): chiedere all'ufficio di dare al gruppo "
+           u"degli utenti del programma l'accesso in scrittura a questo file (e alla sua cartella)"_s.arg(
+               QDir::toNativeSeparators(percorso));
+}
+
+namespace {
+
+enum class Ostacolo { Nessuno, AlPosto, Lettura, Scrittura };
+
+Ostacolo ostacolo(const QString& percorso, bool scrittura, QString* alPosto)
+{
+    if (percorso.isEmpty())
+        return Ostacolo::Nessuno;
+    if (*alPosto = AlPostoDelFile(percorso); !alPosto->isEmpty())
+        return Ostacolo::AlPosto;
+#ifdef Q_OS_UNIX
+    constexpr int lettura = R_OK, perScrivere = W_OK;
+#else
+    constexpr int lettura = 4, perScrivere = 2;
+#endif
+    // A folder closed to this account hides whether its file is there: refused all the same.
+    if (accessoRifiutato(percorso, lettura))
+        return Ostacolo::Lettura;
+    if (scrittura && accessoRifiutato(percorso, perScrivere))
+        return Ostacolo::Scrittura;
+    return Ostacolo::Nessuno;
+}
+
+}   // namespace
+
+QString CausaFileInutilizzabile(const QString& percorso, bool scrittura)
+{
+    QString alPosto;
+    switch (ostacolo(percorso, scrittura, &alPosto)) {
+    case Ostacolo::AlPosto:
+        return u"impossibile usare il file %1: %2"_s.arg(QDir::toNativeSeparators(percorso), alPosto);
+    case Ostacolo::Lettura: return CausaAccessoNegato(percorso);
+    case Ostacolo::Scrittura: return CausaScritturaNegata(percorso);
+    case Ostacolo::Nessuno: break;
+    }
+    return {};
+}
+
+QString TestoFileInutilizzabile(const QString& percorso, bool scrittura)
+{
+    QString alPosto;
+    switch (ostacolo(percorso, scrittura, &alPosto)) {
+    case Ostacolo::AlPosto:
+        return u"Impossibile usare il file %1: %2. Non è stato modificato nulla: chiedere all'ufficio di controllare "
+               u"che cosa occupa quel nome nella cartella, poi riprovare."_s.arg(QDir::toNativeSeparators(percorso),
+                                                                                 alPosto);
+    case Ostacolo::Lettura: return TestoAccessoNegato(percorso);
+    case Ostacolo::Scrittura: return TestoScritturaNegata(percorso);
+    case Ostacolo::Nessuno: break;
+    }
+    return {};
+}
+
+QString CausaCartellaNonCreata(const QString& cartella)
+{
+    const QFileInfo info(cartella);
+    if (info.isSymLink() || (info.exists() && !info.isDir())) {
+        const QString alPosto = AlPostoDelFile(cartella);
+        return alPosto.isEmpty() ? u"al suo posto c'è un file"_s : alPosto;
+    }
+    const QString padre = info.absolutePath();
+    if (!QFileInfo(padre).isDir())
+        return u"la cartella %1 non esiste"_s.arg(QDir::toNativeSeparators(padre));
+#ifdef Q_OS_UNIX
+    if (::access(nativo(padre).constData(), W_OK | X_OK) != 0) {
+        const int errore = errno;
+        if (errore == EACCES || errore == EPERM)
+            return u"accesso negato alla cartella %1: chiedere all'ufficio di dare al gruppo degli utenti del "
+                   u"programma l'accesso in scrittura a questa cartella"_s.arg(QDir::toNativeSeparators(padre));
+        return CausaSistema(errore);
+    }
+#endif
+    return u"il sistema non ha permesso di crearla"_s;
 }
 
 } // namespace PermessiCondivisi

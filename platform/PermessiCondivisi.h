@@ -31,4 +31,23 @@ QString TestoAccessoNegato(const QString& percorso);
 // The same as a cause within a sentence ("... non può essere concluso ora: <causa>. ...").
 QString CausaAccessoNegato(const QString& percorso);
 
+// Whether writing into the file at `percorso` is refused for its access: this account may read it, not change it.
+// Asks the system without opening the file, so that the locks this process holds on it stay.
+bool ScritturaNegata(const QString& percorso);
+// The words for a file that can be read but not written, and what to do; and the same as a cause.
+QString TestoScritturaNegata(const QString& percorso);
+QString CausaScritturaNegata(const QString& percorso);
+
+// What keeps the program from a file it needs: something that is no file in its place (a folder, a special file,
+// a link to nothing), a file (or its folder) this account may not read, or, with `scrittura`, one it may read but
+// not write. Such a file is whole and is left as it is: never called damaged or missing, never replaced. Empty
+// when none of these holds, a missing file included. Opens nothing.
+QString CausaFileInutilizzabile(const QString& percorso, bool scrittura = false);
+// The same as a message: the file, the cause and what to do.
+QString TestoFileInutilizzabile(const QString& percorso, bool scrittura = false);
+
+// Why the folder `cartella` could not be made, as a cause within a sentence: something that is no folder in its
+// place, a parent folder that is missing, or one where this account may not make folders (and what to do).
+QString CausaCartellaNonCreata(const QString& cartella);
+
 } // namespace PermessiCondivisi

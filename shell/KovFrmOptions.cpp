@@ -6,6 +6,7 @@
 #include "data/Utilita.h"
 #include "platform/IdentitaFile.h"
 #include "platform/Percorsi.h"
+#include "platform/PermessiCondivisi.h"
 #include "platform/Servizi.h"
 #include "schema/ArchiviDirDati.h"
 #include "shell/PaginaLibroUnico.h"
@@ -329,6 +330,9 @@ namespace {
 
 QString testoNonDisponibile(const QString& cartella, const QString& file)
 {
+    // There but closed to this account, or no file in its place: said as such, never as missing.
+    if (const QString testo = PermessiCondivisi::TestoFileInutilizzabile(file); !testo.isEmpty())
+        return u"La cartella %1 non può essere usata.\n%2"_s.arg(QDir::toNativeSeparators(cartella), testo);
     return u"La cartella %1 non contiene dati validi!\nIl file %2 non esiste o non è disponibile."_s.arg(
         QDir::toNativeSeparators(cartella), QDir::toNativeSeparators(file));
 }

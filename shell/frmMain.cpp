@@ -11,6 +11,7 @@
 #include "masterdata/OperazioniErogante.h"
 #include "platform/LavoroInSospeso.h"
 #include "platform/MessaggiTrattenuti.h"
+#include "platform/PermessiCondivisi.h"
 #include "platform/Vb.h"
 #include "schema/InizializzaArchivi.h"
 #include "shell/KovFrmOptions.h"
@@ -515,7 +516,9 @@ void frmMain::Form_Requery()
         return;
     }
     TitoloErogante = u" - Erogante: "_s + selErog_->Erogante();
-    if (!CreaArchivioMancante(CodErogConnesso, 9))
+    // One that is there but closed to this account, or no file in its place, has been said as such.
+    if (!CreaArchivioMancante(CodErogConnesso, 9)
+        && PermessiCondivisi::CausaFileInutilizzabile(PercorsoArchivio(CodErogConnesso, 9)).isEmpty())
         Servizi::messaggi().avviso(u"Impossibile creare l'archivio delle presenze %1."_s.arg(PathARC09));
     // The active child is refreshed when it has a Form_Requery; others are passed over.
     if (QMdiSubWindow* attiva = mdi_->activeSubWindow();

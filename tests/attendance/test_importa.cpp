@@ -4,12 +4,19 @@
 #include "attendance/MainGesPre.h"
 #include "attendance/TracciatoLU.h"
 #include "data/Database.h"
+#include "platform/PermessiCondivisi.h"
 #include "schema/Catalogo.h"
+#include "support/AltroUtente.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+
+#include <cstdio>
+#include <functional>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using ArchiviProva::inserisciRiga;
@@ -383,6 +390,66 @@ TEST_F(Importazione, ErrorsAreCountedAndTheFirstIsNamed)
     EXPECT_EQ(esito.campoErrato, u"centesimi"_s);
     // The exchange file's box does not count them; layout 3's does.
     EXPECT_FALSE(Fake::messaggi().ultimo().contains(u"Errori rilevati"_s));
+}
+
+// Something that is no file at the exchange file's name is said as such, and the month stays as it was; a FIFO is
+// never opened (its reading would wait for a writer).
+TEST_F(Importazione, AnExchangeFileThatIsNoFileIsSaidAsSuch)
+{
+    const struct Caso {
+        const char* nome;
+        std::function<bool(const QString&)> metti;
+        QString alPosto;
+    } casi[] = {
+        {"folder", [](const QString& p) { return QDir().mkdir(p); }, u"al suo posto c'è una cartella"_s},
+        {"fifo", [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0644) == 0; },
+         u"al suo posto c'è un file speciale, non un file ordinario"_s},
+        {"dangling link", [](const QString& p) { return QFile::link(p + u".manca"_s, p); },
+         u"è un collegamento a un file che non esiste"_s},
+    };
+    const QStringList prima = archivio();
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        QFile::remove(file_);
+        QDir(file_).removeRecursively();
+        ASSERT_TRUE(c.metti(file_));
+        Fake::messaggi().mostrati.clear();
+        EXPECT_EQ(ImportaPresenzeLU(7, file_, u"202404"_s).stato, Stato::Fallita);
+        EXPECT_EQ(
+            Fake::messaggi().testi(),
+            QStringList{u"Errore: 75 - Impossibile usare il file %1: %2. Non è stato modificato nulla: chiedere "
+                        u"all'ufficio di controllare che cosa occupa quel nome nella cartella, poi riprovare."_s.arg(
+                            file_, c.alPosto)});
+        EXPECT_EQ(archivio(), prima);
+    }
+}
+
+// In a child process, run as another account: the import of the exchange file VARNEL_PROVA_FILE; prints "detto:"
+// and its boxes.
+TEST(FiglioImportazione, DISABLED_Importa)
+{
+    (void)ImportaPresenzeLU(7, qEnvironmentVariable("VARNEL_PROVA_FILE"), u"202404"_s);
+    std::printf("detto:%s\n", qPrintable(Fake::messaggi().testi().join(u'|')));
+}
+
+// An exchange file another clerk's account made and this one may not read: named, with what to do, not the
+// system's bare "permission denied".
+TEST_F(Importazione, AnExchangeFileClosedToThisAccountIsSaidAsSuch)
+{
+    QString perche;
+    const AltroUtente altro = AltroUtente::prepara(&perche);
+    if (!altro)
+        GTEST_SKIP() << perche.toStdString();
+    scrivi(file_, recLU("20240403", "00007", "00003", sette, "01", "00008", "50"));
+    ASSERT_EQ(::chmod(QFile::encodeName(radice()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(file_).constData(), 0600), 0);
+    const EsitoFiglio figlio = EseguiFiglio(
+        u"FiglioImportazione.DISABLED_Importa"_s, {{u"VARNEL_PROVA_FILE"_s, file_}, {u"TMPDIR"_s, radice()}},
+        altro.lanciatore({u"--reuid=nobody"_s, u"--regid=nogroup"_s, u"--clear-groups"_s}), altro.programma());
+    const qsizetype i = figlio.uscita.indexOf(u"detto:"_s);
+    ASSERT_GE(i, 0) << figlio.uscita.toStdString();
+    EXPECT_EQ(figlio.uscita.mid(i + 6).section(u'\n', 0, 0).toStdString(),
+              (u"Errore: 75 - "_s + PermessiCondivisi::TestoAccessoNegato(file_)).toStdString());
 }
 
 // --- All or nothing -------------------------------------------------------------------------------------------------

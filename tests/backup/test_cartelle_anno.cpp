@@ -28,6 +28,10 @@
 #include <QSqlDatabase>
 #include <QTest>
 
+#include <functional>
+
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 using Servizi::Risposta;
 
@@ -193,6 +197,51 @@ TEST_F(CartelleAnnoProgramma, RefusalsChangeNothing)
               (QStringList{u"Impossibile creare la cartella o cartella di destinazione non valida."_s}));
     EXPECT_EQ(fileDi(DirDati), prima);
     EXPECT_EQ(impronta(QDir(DirDati).filePath(u"ArchErog.mdb"_s)), erog);
+}
+
+// A new folder that cannot be made keeps its refusal's line and names, on the next, the folder and why; what stands
+// in its place stays as it was.
+TEST_F(CartelleAnnoProgramma, AFolderThatCannotBeMadeIsNamedWithItsCause)
+{
+    const QString senzaPadre = QDir(cartellaProgramma()).filePath(u"manca/2027"_s);
+    const struct Caso {
+        const char* nome;
+        QString cartella;
+        std::function<bool(const QString&)> metti;
+        bool domanda;   // something is there: the question whether to go on comes first
+        QString causa;
+    } casi[] = {
+        {"missing parent", senzaPadre, [](const QString&) { return true; }, false,
+         u"la cartella %1 non esiste"_s.arg(QFileInfo(senzaPadre).absolutePath())},
+        {"file", nuova,
+         [](const QString& p) {
+             QFile f(p);
+             return f.open(QIODevice::WriteOnly);
+         },
+         true, u"al suo posto c'è un file"_s},
+        {"fifo", nuova, [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0644) == 0; }, true,
+         u"al suo posto c'è un file speciale, non un file ordinario"_s},
+        {"dangling link", nuova, [](const QString& p) { return QFile::link(p + u".manca"_s, p); }, false,
+         u"è un collegamento a un file che non esiste"_s},
+    };
+    stato.LeggiElencoErog(u"005"_s);
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        QFile::remove(c.cartella);
+        ASSERT_TRUE(c.metti(c.cartella));
+        const QFileInfo prima(c.cartella);
+        Fake::messaggi().mostrati.clear();
+        if (c.domanda)
+            Fake::messaggi().rispondi(Risposta::Si);
+        EXPECT_FALSE(CartelleAnno::CreaNuovaCartella(stato, progresso, c.cartella, true));
+        EXPECT_EQ(Fake::messaggi().ultimo(),
+                  u"Impossibile creare la cartella o cartella di destinazione non valida.\nCartella %1: %2."_s.arg(
+                      c.cartella, c.causa));
+        EXPECT_EQ(QFileInfo(c.cartella).isSymLink(), prima.isSymLink());
+        EXPECT_EQ(QFileInfo(c.cartella).exists(), prima.exists());
+        EXPECT_FALSE(QFileInfo(c.cartella).isDir());
+    }
+    QFile::remove(nuova);
 }
 
 TEST_F(CartelleAnnoProgramma, ANewYearWithoutTheArchivesOfAValidDataFolderIsNotMade)

@@ -3,6 +3,9 @@
 #include "backup/Compressione.h"
 #include "backup/CopieRiserva.h"
 #include "data/Database.h"
+#include "platform/Percorsi.h"
+#include "platform/PermessiCondivisi.h"
+#include "support/AltroUtente.h"
 #include "support/AmbienteProgramma.h"
 #include "support/Fakes.h"
 #include "support/ProgressoFinto.h"
@@ -11,6 +14,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+
+#include <cstdio>
+#include <functional>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -398,6 +406,83 @@ TEST_F(CopieRiservaTest, TheInailRecoveryNamesTheMissingSource)
     scrivi(in(origine, u"001ARC01.zdt"_s), "uno");
     EXPECT_TRUE(CopiaFiles(ctx, 3));
     EXPECT_EQ(contenuto(in(zip, u"001ARC01.zdt"_s)), "uno");
+}
+
+// What stands at the member's name and is no file is said as such, never as a member that is not there; nothing is
+// copied and it stays as it was.
+TEST_F(CopieRiservaTest, TheInailRecoveryNamesWhatStandsInItsMembersPlace)
+{
+    const struct Caso {
+        const char* nome;
+        std::function<bool(const QString&)> metti;
+        QString causa;
+    } casi[] = {
+        {"folder", [](const QString& p) { return QDir().mkdir(p); }, u"al suo posto c'è una cartella"_s},
+        {"fifo", [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0644) == 0; },
+         u"al suo posto c'è un file speciale, non un file ordinario"_s},
+        {"dangling link", [](const QString& p) { return QFile::link(p + u".manca"_s, p); },
+         u"è un collegamento a un file che non esiste"_s},
+    };
+    stato.ListaFile = {u"001ARC01"_s};
+    const QString membro = in(origine, u"001ARC01.zdt"_s);
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_TRUE(c.metti(membro));
+        Fake::messaggi().mostrati.clear();
+        EXPECT_FALSE(CopiaFiles(ctx, 3));
+        EXPECT_EQ(Fake::messaggi().testi(),
+                  QStringList{u"Il file %1\nnecessario per l'importazione non può essere letto: %2.\nNon è possibile "
+                              u"importare i dati relativi all'erogante 001"_s.arg(membro, c.causa)});
+        EXPECT_FALSE(QFileInfo(in(zip, u"001ARC01.zdt"_s)).exists());
+        EXPECT_TRUE(QFileInfo(membro).isSymLink() || QFileInfo::exists(membro));
+        QDir(membro).removeRecursively();
+        QFile::remove(membro);
+    }
+}
+
+// In a child process, run as another account: the INAIL recovery of employer 1 from VARNEL_PROVA_ORIGINE, with the
+// program folder VARNEL_PROVA_PROGRAMMA; prints "detto:" and its boxes.
+TEST(FiglioRecupero, DISABLED_Recupera)
+{
+    Percorsi::ImpostaCartellaProgramma(qEnvironmentVariable("VARNEL_PROVA_PROGRAMMA"));
+    StatoOperazioniArchivi stato;
+    ProgressoFinto progresso;
+    ContestoOperazione ctx{stato, progresso};
+    stato.CodErogElab = 1;
+    stato.Scelte.percorso[1] = qEnvironmentVariable("VARNEL_PROVA_ORIGINE");
+    stato.ListaFile = {u"001ARC01"_s};
+    const bool ok = CopiaFiles(ctx, 3);
+    std::printf("detto:%s|%s\n", ok ? "riuscito" : "fallito", qPrintable(Fake::messaggi().testi().join(u'|')));
+}
+
+// A member another account made and this one may not read: named with why, not a failure without a word.
+TEST_F(CopieRiservaTest, TheInailRecoveryNamesAMemberClosedToThisAccount)
+{
+    QString perche;
+    const AltroUtente altro = AltroUtente::prepara(&perche);
+    if (!altro)
+        GTEST_SKIP() << perche.toStdString();
+    for (const QString& p : {radice(), cartellaProgramma(), zip})
+        ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0777), 0) << p.toStdString();
+    ASSERT_EQ(::chmod(QFile::encodeName(origine).constData(), 0755), 0);
+    const QString membro = in(origine, u"001ARC01.zdt"_s);
+    scrivi(membro, "uno");
+    ASSERT_EQ(::chmod(QFile::encodeName(membro).constData(), 0600), 0);
+    const EsitoFiglio figlio = EseguiFiglio(
+        u"FiglioRecupero.DISABLED_Recupera"_s,
+        {{u"VARNEL_PROVA_PROGRAMMA"_s, cartellaProgramma()},
+         {u"VARNEL_PROVA_ORIGINE"_s, origine},
+         {u"TMPDIR"_s, radice()}},
+        altro.lanciatore({u"--reuid=nobody"_s, u"--regid=nogroup"_s, u"--clear-groups"_s}), altro.programma());
+    const qsizetype i = figlio.uscita.indexOf(u"detto:"_s);
+    ASSERT_GE(i, 0) << figlio.uscita.toStdString();
+    EXPECT_EQ(
+        figlio.uscita.mid(i + 6).section(u"\n["_s, 0, 0).trimmed().toStdString(),
+        (u"fallito|Il file %1\nnecessario per l'importazione non può essere letto: %2.\nNon è possibile importare "
+         u"i dati relativi all'erogante 001"_s.arg(membro, PermessiCondivisi::CausaAccessoNegato(membro)))
+            .toStdString());
+    EXPECT_FALSE(QFile::exists(in(zip, u"001ARC01.zdt"_s)));
+    EXPECT_EQ(contenuto(membro), "uno");
 }
 
 TEST_F(CopieRiservaTest, TheExportReplacesOnlyWhatItCopies)

@@ -42,6 +42,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <functional>
 #include <future>
 #include <iostream>
 #include <thread>
@@ -820,6 +821,53 @@ TEST_F(PercorsoOpzioni_, APickedFolderWithoutTheDataIsRefusedEvenWithTheYearFold
         EXPECT_TRUE(valida);
         EXPECT_FALSE(DirDatiDefault);
         EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
+    }
+}
+
+// A picked folder with no file in its employers database's place (a folder, a link to nothing) is refused naming what
+// is there, never as a file that is missing, and what is there stays.
+TEST_F(PercorsoOpzioni_, APickedFolderWithNoFileInTheEmployersDatabasesPlaceSaysWhatIsThere)
+{
+    const QString scelta = QDir(percorso(u"scelta"_s)).absolutePath();
+    ASSERT_TRUE(copiaFile(dirDati(), scelta));
+    const QString eroganti = QDir(scelta).filePath(u"ArchErog.mdb"_s);
+    frmMain& f = avvia({u"varnel"_s});
+    const QString registrata = cartellaRegistrata(1);
+    const struct Caso {
+        const char* nome;
+        std::function<bool(const QString&)> metti;
+        QString alPosto;
+    } casi[] = {
+        {"folder", [](const QString& p) { return QDir().mkdir(p); }, u"al suo posto c'è una cartella"_s},
+        {"dangling link", [](const QString& p) { return QFile::link(p + u".manca"_s, p); },
+         u"è un collegamento a un file che non esiste"_s},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        QFile::remove(eroganti);
+        QDir(eroganti).removeRecursively();
+        ASSERT_TRUE(c.metti(eroganti));
+        const QString rifiuto =
+            u"La cartella %1 non può essere usata.\nImpossibile usare il file %2: %3. Non è stato modificato nulla: "
+            u"chiedere all'ufficio di controllare che cosa occupa quel nome nella cartella, poi riprovare."_s.arg(
+                scelta, eroganti, c.alPosto);
+        Fake::messaggi().mostrati.clear();
+        {
+            Pilota pilota({[&](KovFrmOptions& d) {
+                               scegliCartella(d, scelta);
+                               clicca(d, u"cmdPercorsoDati"_s);
+                               clicca(d, u"cmdOK"_s);
+                           },
+                           [&](KovFrmOptions& d) {
+                               EXPECT_EQ(Fake::messaggi().testi(), QStringList{rifiuto});
+                               clicca(d, u"cmdOK"_s);
+                           }});
+            trovaAzione(&f, u"mnuF(3)"_s)->trigger();
+            EXPECT_EQ(pilota.mostrati, 2);
+        }
+        EXPECT_EQ(Fake::messaggi().testi(), QStringList{rifiuto});
+        EXPECT_EQ(cartellaRegistrata(1), registrata);
+        EXPECT_TRUE(QFileInfo(eroganti).isSymLink() || QFileInfo(eroganti).isDir());
     }
 }
 
