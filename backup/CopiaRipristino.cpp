@@ -269,6 +269,17 @@ bool riportato(const StatoOperazioniArchivi& s, bool passi, bool& riportati)
     return ControllaRipristino(s.CodErogElab);
 }
 
+// The employer's attendance archive, when the run would read it and it cannot be read whole: the line the closing
+// words give the employer (nothing of it has been read or written). Empty when it can be read, or is not in the run.
+QString presenzeDanneggiate(const StatoOperazioniArchivi& s, const QString& cosa)
+{
+    const QString nnn = CodiceTre(s.CodErogElab);
+    if (!s.ListaFile.contains(nnn + u"ARC09"_s, Qt::CaseInsensitive))
+        return {};
+    const Esito e = ControllaArchivioPresenze(PercorsoArchivio(s.CodErogElab, 9));
+    return e ? QString() : u"Erogante %1: %2\n%3"_s.arg(nnn, cosa, e.descrizione());
+}
+
 } // namespace
 
 QString TestoConclusivo(const QStringList& falliti, const QString& riuscito, const QString& fallito)
@@ -289,6 +300,7 @@ Esito CopiaRiserva(ContestoOperazione& ctx)
 
     inizia();
     const bool dischetto = SuDischetto(percorso);
+    QStringList note;
     const auto falliti = perErogante(
         ctx, percorso, u"Inserire il disco di destinazione nell'unità A:"_s, "CopiaRiserva", [&](const QString&) {
             if (s.Scelte.tipoCopia == 0)
@@ -298,11 +310,20 @@ Esito CopiaRiserva(ContestoOperazione& ctx)
             // The set replaces the earlier one only once every member is read back from the folder as the work copy
             // it was made from (CopiaFiles).
             return sottoSegno(s, [&] {
-                return PreparaFiles(ctx, 1) && CompattaFiles(ctx) && PreparaCopia(ctx, 1) && RegistraCopieLavoro(ctx)
-                       && ComprimiFiles(ctx, 0) && CopiaFiles(ctx, 1) && PreparaCopia(ctx, 2);
+                if (!PreparaFiles(ctx, 1))
+                    return false;
+                // Stopped before any member reaches the set folder: the set there stays as it was.
+                if (const QString danno = presenzeDanneggiate(
+                        s, u"copia non eseguita, la copia già presente nella cartella è rimasta com'era."_s);
+                    !danno.isEmpty()) {
+                    note << danno;
+                    return false;
+                }
+                return CompattaFiles(ctx) && PreparaCopia(ctx, 1) && RegistraCopieLavoro(ctx) && ComprimiFiles(ctx, 0)
+                       && CopiaFiles(ctx, 1) && PreparaCopia(ctx, 2);
             });
         });
-    return concludi(ctx, falliti, u"Errori durante la copia o copia non eseguita!"_s);
+    return concludi(ctx, falliti, u"Errori durante la copia o copia non eseguita!"_s, note);
 }
 
 Esito RipristinoArchivi(ContestoOperazione& ctx)
@@ -348,6 +369,7 @@ Esito CompattaArchivi(ContestoOperazione& ctx)
     inizia();
     // One bar over every employer, from 1.
     ctx.progresso.impostaBarra(8 * s.NumeroErogSel(), 1);
+    QStringList note;
     const auto falliti = perErogante(
         ctx, {}, {}, "CompattaArchivi",
         [&](const QString& nnn) {
@@ -358,6 +380,14 @@ Esito CompattaArchivi(ContestoOperazione& ctx)
             return sottoSegno(s, [&] {
                 bool esito = true;
                 for (const QString& f : file) {
+                    s.ListaFile = QStringList{f.left(f.size() - 4)};
+                    if (const QString danno = presenzeDanneggiate(s, u"archivio delle presenze non compattato."_s);
+                        !danno.isEmpty()) {
+                        note << danno;
+                        esito = false;
+                        ctx.progresso.AvanzaBarra();
+                        continue;
+                    }
                     ctx.progresso.statoOperazione(u"Compattazione files Erogante "_s + nnn + u" - "_s + f);
                     QCoreApplication::processEvents();
                     bool occupato = false;
@@ -374,7 +404,7 @@ Esito CompattaArchivi(ContestoOperazione& ctx)
             });
         },
         false);
-    return concludi(ctx, falliti, u"Errori durante la compattazione."_s);
+    return concludi(ctx, falliti, u"Errori durante la compattazione."_s, note);
 }
 
 Esito EsportaPresenze(ContestoOperazione& ctx)
@@ -383,16 +413,22 @@ Esito EsportaPresenze(ContestoOperazione& ctx)
     if (!avvia(ctx, false))
         return Esito::ok();
     inizia();
-    const auto falliti = perErogante(ctx, s.Scelte.percorso[0], u"Inserire il disco di destinazione nell'unità A:"_s,
-                                     "EsportaPresenze", [&](const QString& nnn) {
-                                         s.ListaFile = QStringList{nnn + u"ARC09"_s};
-                                         // Its member goes into a set folder, which one copy at a time writes.
-                                         return sottoSegno(s, [&] {
-                                             return CompattaFiles(ctx) && PreparaCopia(ctx, 4) && ComprimiFiles(ctx, 0)
-                                                    && PrendiCartellaCopia(ctx) && CopiaFiles(ctx, 4);
-                                         });
-                                     });
-    return concludi(ctx, falliti, u"Errori durante la copia o copia non eseguita!"_s);
+    QStringList note;
+    const auto falliti = perErogante(
+        ctx, s.Scelte.percorso[0], u"Inserire il disco di destinazione nell'unità A:"_s, "EsportaPresenze",
+        [&](const QString& nnn) {
+            s.ListaFile = QStringList{nnn + u"ARC09"_s};
+            // Its member goes into a set folder, which one copy at a time writes.
+            return sottoSegno(s, [&] {
+                if (const QString danno = presenzeDanneggiate(s, u"esportazione non eseguita."_s); !danno.isEmpty()) {
+                    note << danno;
+                    return false;
+                }
+                return CompattaFiles(ctx) && PreparaCopia(ctx, 4) && ComprimiFiles(ctx, 0) && PrendiCartellaCopia(ctx)
+                       && CopiaFiles(ctx, 4);
+            });
+        });
+    return concludi(ctx, falliti, u"Errori durante la copia o copia non eseguita!"_s, note);
 }
 
 Esito ImportaPresenze(ContestoOperazione& ctx)

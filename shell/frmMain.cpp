@@ -517,6 +517,7 @@ void frmMain::Form_Requery()
     TitoloErogante = u" - Erogante: "_s + selErog_->Erogante();
     if (!CreaArchivioMancante(CodErogConnesso, 9))
         Servizi::messaggi().avviso(u"Impossibile creare l'archivio delle presenze %1."_s.arg(PathARC09));
+    NominaArchiviAccantonati(CodErogConnesso);
     // The active child is refreshed when it has a Form_Requery; others are passed over.
     if (QMdiSubWindow* attiva = mdi_->activeSubWindow();
         attiva && attiva->widget() && attiva->widget()->metaObject()->indexOfMethod("Form_Requery()") >= 0)
