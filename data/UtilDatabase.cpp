@@ -793,7 +793,7 @@ QString TestoArchivioPresenzeDanneggiato(const QString& percorso)
 {
     return u"L'archivio delle presenze %1 è danneggiato: il suo contenuto non può essere letto per intero "
            "(incompleto o incoerente). Il file resta com'è e non viene né letto né modificato.\nPer recuperare le "
-           "presenze importare l'archivio delle presenze da una sua esportazione (menu \"Importa file presenze\"), "
+           "presenze importare l'archivio delle presenze da una sua esportazione (\"Importazione File Presenze\"), "
            "che sostituisce solo questo archivio, oppure ripristinare l'erogante da una copia di riserva (menu "
            "\"Oper. Archivi\", \"Ripristino archivi\"). Se non esiste né l'una né l'altra, spostare il file fuori "
            "dalla cartella dei dati: alla prossima apertura dell'erogante sarà creato un archivio delle presenze "
