@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
 
@@ -280,6 +281,21 @@ QString presenzeDanneggiate(const StatoOperazioniArchivi& s, const QString& cosa
     return e ? QString() : u"Erogante %1: %2\n%3"_s.arg(nnn, cosa, e.descrizione());
 }
 
+// Whether the employer's live attendance archive cannot be read whole, before a restore or an import replaces it.
+bool presenzeDaSostituire(const StatoOperazioniArchivi& s)
+{
+    return !ControllaArchivioPresenze(PercorsoArchivio(s.CodErogElab, 9));
+}
+
+// The line naming where the damaged attendance archive a restore or an import replaced is kept.
+QString presenzeSostituite(const StatoOperazioniArchivi& s)
+{
+    const QString nome = QFileInfo(PercorsoArchivio(s.CodErogElab, 9)).fileName();
+    return u"Erogante %1: l'archivio delle presenze danneggiato %2 è stato sostituito; il file com'era è conservato "
+           u"in %3."_s.arg(CodiceTre(s.CodErogElab), nome,
+                           QDir::toNativeSeparators(QDir(UltimaCartellaSicurezza()).filePath(nome)));
+}
+
 } // namespace
 
 QString TestoConclusivo(const QStringList& falliti, const QString& riuscito, const QString& fallito)
@@ -349,6 +365,7 @@ Esito RipristinoArchivi(ContestoOperazione& ctx)
             mostra(u"Etichetta disco non presente!\nImpossibile eseguire l'operazione"_s, {}, Servizi::Icona::Critico);
             return false;
         }
+        const bool danneggiato = presenzeDaSostituire(s);
         if (!riportato(s, PreparaFiles(ctx, 2) && CopiaFiles(ctx, 2) && ComprimiFiles(ctx, 1), ripristinati))
             return false;
         // The live attendance archive stays where the set has none: the clerk is told it was not restored.
@@ -356,6 +373,8 @@ Esito RipristinoArchivi(ContestoOperazione& ctx)
         if (!s.ListaFile.contains(voce09, Qt::CaseInsensitive))
             note << u"La copia dell'erogante %1 non conteneva l'archivio presenze (%2.zdt): è rimasto quello "
                     u"attuale."_s.arg(nnn, voce09);
+        else if (danneggiato)
+            note << presenzeSostituite(s);
         return true;
     });
     return concludiRipristino(ctx, falliti, ripristinati, note);
@@ -437,11 +456,17 @@ Esito ImportaPresenze(ContestoOperazione& ctx)
     if (!avviaSostituzione(ctx, false, u"Si desidera veramente importare l'archivio presenze degli eroganti "_s))
         return Esito::ok();
     bool importati = false;
+    QStringList note;
     const auto falliti = perEroganteDallaCopia(ctx, "ImportaPresenze", [&](const QString& nnn) {
         s.ListaFile = QStringList{nnn + u"ARC09"_s};
-        return riportato(s, CopiaFiles(ctx, 2) && ComprimiFiles(ctx, 3), importati);
+        const bool danneggiato = presenzeDaSostituire(s);
+        if (!riportato(s, CopiaFiles(ctx, 2) && ComprimiFiles(ctx, 3), importati))
+            return false;
+        if (danneggiato)
+            note << presenzeSostituite(s);
+        return true;
     });
-    return concludiRipristino(ctx, falliti, importati);
+    return concludiRipristino(ctx, falliti, importati, note);
 }
 
 Esito RecuperoNumerazioniINAIL(ContestoOperazione& ctx)

@@ -8,6 +8,8 @@
 
 #include <QMdiArea>
 
+#include <string_view>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -129,14 +131,36 @@ TEST_P(PresenzeDanneggiate, IsLeftAsItIsSaidAndReplacedOnlyByAnImportOrARestore)
                                    + parole});
     EXPECT_EQ(contenuti(esportate), esportazione);
 
-    // The import of the export: done, the damaged file kept and named.
-    opera(u"mnuOA(8)"_s, 3, {0}, esportate, true);
-    const QString tenuto = QDir(cartellaRipristino()).filePath(u"001ARC09.mdb"_s);
-    ASSERT_EQ(testi().size(), 2) << testi().join(u'\n').toStdString();
-    EXPECT_TRUE(testi().last().startsWith(u"Operazioni eseguite."_s)) << testi().last().toStdString();
-    EXPECT_TRUE(testi().last().contains(QDir::toNativeSeparators(tenuto))) << testi().last().toStdString();
-    EXPECT_EQ(contenuto(tenuto), danneggiato);
-    EXPECT_EQ(RigheQuery(archivio09(), u"SELECT COUNT(*) FROM Storico"_s), QStringList{u"20000"_s});
+    // The import of the export, then the restore of the set made before the damage: each done, the damaged file
+    // kept where the restore keeps what it replaced, and named.
+    const struct {
+        const char* nome;
+        QString voce, cartella, domanda;
+        int pulsante;
+    } sostituzioni[] = {
+        {"import", u"mnuOA(8)"_s, esportate,
+         u"Si desidera veramente importare l'archivio presenze degli eroganti 001?\nI dati attuali saranno "
+         u"sostituiti."_s,
+         3},
+        {"restore", u"mnuOA(5)"_s, copie,
+         u"Si desidera veramente ripristinare gli archivi degli eroganti 001?\nI dati attuali saranno sostituiti."_s, 3},
+    };
+    for (const auto& c : sostituzioni) {
+        SCOPED_TRACE(c.nome);
+        if (std::string_view(c.nome) != "import") {
+            taglia();
+        }
+        const QByteArray prima = contenuto(archivio09());
+        opera(c.voce, c.pulsante, {0}, c.cartella, true);
+        const QString tenuto = QDir(cartellaRipristino()).filePath(u"001ARC09.mdb"_s);
+        EXPECT_EQ(testi(), (QStringList{c.domanda, u"Operazioni eseguite.\nErogante 001: l'archivio delle presenze "
+                                                   u"danneggiato 001ARC09.mdb è stato sostituito; il file com'era è "
+                                                   u"conservato in "_s
+                                                       + QDir::toNativeSeparators(tenuto) + u"."_s}));
+        EXPECT_EQ(contenuto(tenuto), prima);
+        EXPECT_EQ(RigheQuery(archivio09(), u"SELECT COUNT(*) FROM Storico"_s), QStringList{u"20000"_s});
+        EXPECT_TRUE(ControllaArchivioPresenze(archivio09()));
+    }
 }
 
 } // namespace
