@@ -5,7 +5,9 @@
 
 #include "FinestraOperazioni.h"
 #include "backup/RipristinoArchivi.h"
+#include "support/Tastiera.h"
 
+#include <QLocale>
 #include <QMdiArea>
 
 #include <string_view>
@@ -161,6 +163,58 @@ TEST_P(PresenzeDanneggiate, IsLeftAsItIsSaidAndReplacedOnlyByAnImportOrARestore)
         EXPECT_EQ(RigheQuery(archivio09(), u"SELECT COUNT(*) FROM Storico"_s), QStringList{u"20000"_s});
         EXPECT_TRUE(ControllaArchivioPresenze(archivio09()));
     }
+}
+
+// Files an earlier version set aside in place of the attendance archive (with rows, one with its journal): the
+// opening of the employer names each with its size and date, once for the run, and leaves them byte for byte.
+TEST_F(OperazioniArchiviMenu, FilesSetAsideByAnEarlierVersionAreKeptAndNamedOnce)
+{
+    eroganti({{1, {9}}, {2, {4, 5, 7, 9}}});
+    const QString primo = dati(u"001ARC09.mdb.incompleto"_s), secondo = dati(u"001ARC09.mdb.incompleto-2"_s);
+    ASSERT_TRUE(QFile::copy(dati(u"001ARC09.mdb"_s), primo));
+    {
+        Connessione cn = ApriConnessione(primo);
+        ASSERT_TRUE(cn.esegui(u"CREATE TABLE Storico (Codice INTEGER, Nota VARCHAR(60))"_s));
+        ASSERT_TRUE(cn.esegui(u"INSERT INTO Storico VALUES (1, 'presenza messa da parte')"_s));
+    }
+    scrivi(secondo, QByteArray(5000, 'x'));
+    scrivi(secondo + u"-journal"_s, "il suo giornale");
+    const QDateTime quando(QDate(2025, 11, 3), QTime(17, 45));
+    for (const QString& f : {primo, secondo}) {
+        QFile file(f);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(quando, QFileDevice::FileModificationTime));
+    }
+    const QStringList nomi{primo, secondo, secondo + u"-journal"_s};
+    QMap<QString, QByteArray> prima;
+    for (const QString& f : nomi)
+        prima.insert(f, contenuto(f));
+
+    Fake::messaggi().mostrati.clear();
+    avvia();
+    const QLocale italiano(QLocale::Italian, QLocale::Italy);
+    const auto riga = [&](const QString& f) {
+        return u"%1 (%2 byte, 03/11/2025 17:45)"_s.arg(QDir::toNativeSeparators(f),
+                                                      italiano.toString(QFileInfo(f).size()));
+    };
+    EXPECT_EQ(testi(), QStringList{u"Nella cartella dei dati ci sono file che una versione precedente del programma ha "
+                                   u"messo da parte al posto di archivi dell'erogante 001:\n"_s
+                                   + riga(primo) + u'\n' + riga(secondo)
+                                   + u"\nPossono contenere presenze: sono conservati così come sono, il programma non "
+                                     u"li modifica né li elimina."_s});
+    EXPECT_EQ(EroganteAperto(), 1);
+
+    // Employer 2, then 1 again: not named again in this run.
+    Fake::messaggi().mostrati.clear();
+    auto* codici = trova<QComboBox>(principale_->SelErog(), u"Cerca(0)"_s);
+    codici->setFocus();
+    Premi(codici, Qt::Key_End);
+    EXPECT_EQ(EroganteAperto(), 2);
+    Premi(codici, Qt::Key_Home);
+    EXPECT_EQ(EroganteAperto(), 1);
+    EXPECT_TRUE(testi().isEmpty()) << testi().join(u'\n').toStdString();
+    for (const QString& f : nomi)
+        EXPECT_EQ(contenuto(f), prima.value(f)) << f.toStdString();
 }
 
 } // namespace
