@@ -105,6 +105,11 @@ EsitoImportazione Importazione::esegui()
 {
     const Clessidra clessidra;
     EsitoImportazione esito;
+    // Nothing is written into an attendance archive that cannot be read whole.
+    if (AvvisaArchivioPresenzeDanneggiato(PathARC09)) {
+        esito.stato = EsitoImportazione::Stato::Fallita;
+        return esito;
+    }
 
     QFile file(percorso_);
     if (!file.open(QIODevice::ReadOnly)) {
