@@ -1317,6 +1317,23 @@ TEST_F(Database_, AnArchiveWhoseMakingNeverEndedIsNeverUsed)
     }
 }
 
+// An attendance archive held in a write by another connection is not damaged: nothing is said of damage, and it
+// is neither made again nor touched.
+TEST_F(Database_, AnArchiveHeldInAWriteIsNeverJudgedDamaged)
+{
+    const QString archivio = dati(u"012ARC09.mdb"_s);
+    ASSERT_TRUE(CreaArchivioMancante(12, 9));
+    Connessione altro = ApriConnessione(archivio);
+    ASSERT_TRUE(altro.esegui(u"BEGIN EXCLUSIVE"_s));
+    ASSERT_TRUE(altro.esegui(u"INSERT INTO Prova VALUES (1, 'in scrittura')"_s));
+    Fake::messaggi().mostrati.clear();
+    EXPECT_TRUE(ControllaArchivioPresenze(archivio));
+    EXPECT_TRUE(CreaArchivioMancante(12, 9));
+    EXPECT_EQ(Fake::messaggi().testi(), QStringList{});
+    ASSERT_TRUE(altro.esegui(u"COMMIT"_s));
+    EXPECT_EQ(GetADOrs(u"SELECT Nome FROM Prova"_s, altro)->valore(0, 0).toString(), u"in scrittura"_s);
+}
+
 TEST_F(Database_, ArchiveSetCreationAndDeletion)
 {
     EXPECT_TRUE(CopiaModelloProva(12, 6));
