@@ -642,9 +642,8 @@ bool CopiaIncompiutaDelModello(const QString& archivio, const QString& modello)
     if (ConnessioniAperteSu(archivio) > 0)
         return false;
     const QString giornale = archivio + u"-journal"_s;
-    if (QFileInfo::exists(giornale)) {
-        Connessione cn = ApriConnessione(archivio);
-    }
+    if (QFileInfo::exists(giornale))
+        ApriConnessione(archivio).chiudi();   // its opening rolls the journal back
     if (QFileInfo::exists(giornale))
         return false;
     const qint64 dimensione = QFileInfo(archivio).size();
@@ -769,16 +768,16 @@ void NominaArchiviAccantonati(short codErog)
             continue;
         nominati << chiave;
         const QFileInfo info(p);
-        righe << u"%1 (%2 byte, %3)"_s.arg(QDir::toNativeSeparators(p), Vb::Format(static_cast<double>(info.size()), u"#,##0"_s),
-                                       Vb::Format(info.lastModified(), u"dd/mm/yyyy hh:nn"_s));
+        righe << u"%1 (%2 byte, %3)"_s.arg(QDir::toNativeSeparators(p),
+                                           Vb::Format(static_cast<double>(info.size()), u"#,##0"_s),
+                                           Vb::Format(info.lastModified(), u"dd/mm/yyyy hh:nn"_s));
     }
     if (righe.isEmpty())
         return;
     Servizi::messaggi().avviso(
         u"Nella cartella dei dati ci sono file che una versione precedente del programma ha messo da parte al posto "
         "di archivi dell'erogante %1:\n%2\nPossono contenere presenze: sono conservati così come sono, il programma "
-        "non li modifica né li elimina."_s.arg(
-            QString::number(codErog).rightJustified(3, u'0'), righe.join(u'\n')));
+        "non li modifica né li elimina."_s.arg(QString::number(codErog).rightJustified(3, u'0'), righe.join(u'\n')));
 }
 
 bool ErroreArchivioDanneggiato(const Errore& errore)

@@ -145,7 +145,8 @@ TEST_P(PresenzeDanneggiate, IsLeftAsItIsSaidAndReplacedOnlyByAnImportOrARestore)
          u"sostituiti."_s,
          3},
         {"restore", u"mnuOA(5)"_s, copie,
-         u"Si desidera veramente ripristinare gli archivi degli eroganti 001?\nI dati attuali saranno sostituiti."_s, 3},
+         u"Si desidera veramente ripristinare gli archivi degli eroganti 001?\nI dati attuali saranno sostituiti."_s,
+         3},
     };
     for (const auto& c : sostituzioni) {
         SCOPED_TRACE(c.nome);
@@ -195,7 +196,7 @@ TEST_F(OperazioniArchiviMenu, FilesSetAsideByAnEarlierVersionAreKeptAndNamedOnce
     const QLocale italiano(QLocale::Italian, QLocale::Italy);
     const auto riga = [&](const QString& f) {
         return u"%1 (%2 byte, 03/11/2025 17:45)"_s.arg(QDir::toNativeSeparators(f),
-                                                      italiano.toString(QFileInfo(f).size()));
+                                                       italiano.toString(QFileInfo(f).size()));
     };
     EXPECT_EQ(testi(), QStringList{u"Nella cartella dei dati ci sono file che una versione precedente del programma ha "
                                    u"messo da parte al posto di archivi dell'erogante 001:\n"_s
