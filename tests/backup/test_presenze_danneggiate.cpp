@@ -132,6 +132,17 @@ TEST_P(PresenzeDanneggiate, IsLeftAsItIsSaidAndReplacedOnlyByAnImportOrARestore)
                                    u"Erogante 001: esportazione non eseguita.\n"_s
                                    + parole});
     EXPECT_EQ(contenuti(esportate), esportazione);
+    // Nor compacted; the employer's other archives are.
+    apri({}, CompattazioneArchivi);
+    scegli({0});
+    Fake::messaggi().mostrati.clear();
+    premi(4);
+    premi(1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(testi(), QStringList{u"Errori durante la compattazione.\nEroganti non elaborati: 001\n"
+                                   u"Erogante 001: archivio delle presenze non compattato.\n"_s
+                                   + parole});
+    EXPECT_EQ(contenuto(archivio09()), danneggiato);
 
     // The import of the export, then the restore of the set made before the damage: each done, the damaged file
     // kept where the restore keeps what it replaced, and named.

@@ -1910,6 +1910,45 @@ TEST_P(AvvioAccantoAlRipristino, OpensNoEmployerAndNoMonthWindow)
     ASSERT_TRUE(attendiFine(altro));
 }
 
+// The same while another computer's start completes a restore killed after its merge: that start holds the
+// restore's lock through the archive check, and not the employer's mark, which it leaves to the check.
+TEST_F(ConProgramma, AStartBesideAnotherComputersCompletionOpensNoEmployer)
+{
+    // A set of an earlier version: its check has steps to run over the archives.
+    ASSERT_TRUE(cnErog.esegui(u"UPDATE AnaErog SET Sess = '', selr = '', s20 = '2.0204' WHERE Codice = 1"_s));
+    faiInsieme();
+    ApriConnessioneErog(0);
+    const EsitoFiglio figlio = ripristinoUcciso(u"Ripristino:unito:1"_s);
+    ASSERT_TRUE(figlio.ucciso) << figlio.uscita.toStdString();
+    QThread::msleep(OltreLimiteBreve);
+    const QString esito = percorso(u"esito"_s), fermo = percorso(u"fermo"_s);
+    QProcess completa;
+    avviaSuComputer(completa, TerzoPc, u"FiglioUfficio.DISABLED_Avvio"_s,
+                    variabili(esito, {{u"VARNEL_PROVA_SOSPENDI"_s, u"ControlloIndici:erogante:1"_s},
+                                      {u"VARNEL_PROVA_FERMO"_s, fermo}}),
+                    radice());
+    ASSERT_TRUE(AttendiSegnale(fermo)) << completa.readAll().toStdString();
+    auto sveglia = qScopeGuard([&completa] { ::kill(static_cast<pid_t>(completa.processId()), SIGCONT); });
+
+    Fake::messaggi().mostrati.clear();
+    principale = AvviaFinestraPrincipale(AnalizzaRigaComando({u"varnel"_s}));
+    QApplication::processEvents();
+    std::printf("DETTI\n%s\n", righe(Fake::messaggi().testi()).c_str());
+    EXPECT_EQ(principale->SelErog()->CodErogante(), 0);
+    EXPECT_EQ(CodErogConnesso, 0);
+    EXPECT_EQ(EroganteAperto(), 0);
+    Fake::messaggi().mostrati.clear();
+    trovaAzione(principale.get(), u"mnuInsert(2)"_s)->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(Fake::messaggi().testi(),
+              QStringList{u"Nessun erogante è aperto: sceglierne uno nell'elenco EROGANTE e ripetere."_s});
+    EXPECT_TRUE(principale->AreaFinestre()->subWindowList().isEmpty());
+
+    sveglia.dismiss();
+    ::kill(static_cast<pid_t>(completa.processId()), SIGCONT);
+    ASSERT_TRUE(attendiFine(completa));
+}
+
 // A start beside an interrupted restore that it cannot conclude now says so in one box, naming the cause once: the
 // rest of the start does not say again that the archive is busy, nor call an unreadable employers database damaged.
 // A frozen restore is guessed at only where a restore's lock named another computer. While the restore frozen in its
