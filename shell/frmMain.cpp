@@ -5,7 +5,9 @@
 #include "controls/IOCont.h"
 #include "controls/IOSelErog.h"
 #include "controls/IOSelPeriodo.h"
+#include "data/BloccoRipristino.h"
 #include "data/Database.h"
+#include "data/GuardiaScritture.h"
 #include "data/EditorGrigliaVista.h"
 #include "data/Utilita.h"
 #include "masterdata/OperazioniErogante.h"
@@ -505,6 +507,14 @@ void frmMain::Form_Requery()
         (void)ApriConnessioniERO(0);
         CodErogConnesso = 0;
         return;
+    }
+    // The start opens no employer whose restore runs on another computer, or is being concluded there by a start
+    // that holds the restore's lock and leaves the employer's mark to its archive check: the start has said so.
+    if (rinviaRifiuto_) {
+        if (const BloccoRipristino::Titolare titolare = BloccoRipristino::Stato(DirDati, scelto); titolare.vivo) {
+            eroganteRifiutato(GuardiaScritture::TestoRipristinoInCorso(scelto, titolare.computer), scelto);
+            return;
+        }
     }
     CodErogConnesso = static_cast<short>(scelto);
     if (const Esito e = ApriConnessioniERO(-1); !e) {

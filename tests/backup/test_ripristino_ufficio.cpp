@@ -1933,7 +1933,8 @@ TEST_F(ConProgramma, AStartBesideAnotherComputersCompletionOpensNoEmployer)
     Fake::messaggi().mostrati.clear();
     principale = AvviaFinestraPrincipale(AnalizzaRigaComando({u"varnel"_s}));
     QApplication::processEvents();
-    std::printf("DETTI\n%s\n", righe(Fake::messaggi().testi()).c_str());
+    EXPECT_EQ(Fake::messaggi().testi().count(GuardiaScritture::TestoRipristinoInCorso(1, TerzoPc.nome)), 1)
+        << righe(Fake::messaggi().testi());
     EXPECT_EQ(principale->SelErog()->CodErogante(), 0);
     EXPECT_EQ(CodErogConnesso, 0);
     EXPECT_EQ(EroganteAperto(), 0);
