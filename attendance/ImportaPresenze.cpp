@@ -106,6 +106,11 @@ EsitoImportazione Importazione::esegui()
 {
     const Clessidra clessidra;
     EsitoImportazione esito;
+    // Nothing is written into an attendance archive that cannot be read whole.
+    if (AvvisaArchivioPresenzeDanneggiato(PathARC09)) {
+        esito.stato = EsitoImportazione::Stato::Fallita;
+        return esito;
+    }
 
     // Closed to this account, or no file in its place (a FIFO would keep the reading waiting): said as such.
     if (const QString testo = PermessiCondivisi::TestoFileInutilizzabile(percorso_); !testo.isEmpty()) {

@@ -150,12 +150,12 @@ ChiavePeriodo ChiaveDelMese(int mese, int anno)
 
 bool VerificaArchivio(short codErog, const QString& percorsoArchivio, short numeroArchivio)
 {
-    // The employer's own archive is judged too: one whose making never ended is set aside and made again.
-    if (StessoFile(percorsoArchivio, PercorsoArchivio(codErog, numeroArchivio)))
-        return CreaArchivioMancante(codErog, numeroArchivio);
-    if (Esiste(percorsoArchivio))
-        return true;
-    return CreaArchivioMancante(codErog, numeroArchivio);
+    // The employer's own archive is judged too: the program's own copy whose making never ended is made again.
+    const bool fatto = StessoFile(percorsoArchivio, PercorsoArchivio(codErog, numeroArchivio))
+                           ? CreaArchivioMancante(codErog, numeroArchivio)
+                           : Esiste(percorsoArchivio) || CreaArchivioMancante(codErog, numeroArchivio);
+    // An attendance archive that cannot be read whole is left as it is, and no window reads or writes it.
+    return fatto && !(numeroArchivio == 9 && AvvisaArchivioPresenzeDanneggiato(percorsoArchivio));
 }
 
 bool LeggiPeriodo(short modo, ChiavePeriodo& periodo, const QString& mese)

@@ -70,7 +70,8 @@ Esito VerificaCampi(const Connessione& cn, const QString& tabella, const QString
 
 // --- Operations ----------------------------------------------------------------------------------------------------
 
-// True when the archive file exists or could be made from its template.
+// True when the archive file exists or could be made from its template; false, after its box, for an attendance
+// archive that cannot be read whole (left as it is).
 bool VerificaArchivio(short codErog, const QString& percorsoArchivio, short numeroArchivio);
 
 // Mode 0: the month of AusMeseTab (archive PathARC04); mode 1: the month "yyyymm" given in `mese`. The key goes

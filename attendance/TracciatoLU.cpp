@@ -667,6 +667,8 @@ bool EsportaPresenzeLU(short codErog, const QString& periodo, const QString& per
                        const QString& cartella, Avanzamento* avanzamento)
 {
     const Clessidra clessidra;
+    if (AvvisaArchivioPresenzeDanneggiato(PathARC09))
+        return false;
     Connessione cn = GetADOcn(PathARC09, QString());
     bool aperto = false;
 

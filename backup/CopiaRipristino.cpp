@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
 
@@ -270,6 +271,32 @@ bool riportato(const StatoOperazioniArchivi& s, bool passi, bool& riportati)
     return ControllaRipristino(s.CodErogElab);
 }
 
+// The employer's attendance archive, when the run would read it and it cannot be read whole: the line the closing
+// words give the employer (nothing of it has been read or written). Empty when it can be read, or is not in the run.
+QString presenzeDanneggiate(const StatoOperazioniArchivi& s, const QString& cosa)
+{
+    const QString nnn = CodiceTre(s.CodErogElab);
+    if (!s.ListaFile.contains(nnn + u"ARC09"_s, Qt::CaseInsensitive))
+        return {};
+    const Esito e = ControllaArchivioPresenze(PercorsoArchivio(s.CodErogElab, 9));
+    return e ? QString() : u"Erogante %1: %2\n%3"_s.arg(nnn, cosa, e.descrizione());
+}
+
+// Whether the employer's live attendance archive cannot be read whole, before a restore or an import replaces it.
+bool presenzeDaSostituire(const StatoOperazioniArchivi& s)
+{
+    return !ControllaArchivioPresenze(PercorsoArchivio(s.CodErogElab, 9));
+}
+
+// The line naming where the damaged attendance archive a restore or an import replaced is kept.
+QString presenzeSostituite(const StatoOperazioniArchivi& s)
+{
+    const QString nome = QFileInfo(PercorsoArchivio(s.CodErogElab, 9)).fileName();
+    return u"Erogante %1: l'archivio delle presenze danneggiato %2 è stato sostituito; il file com'era è conservato "
+           u"in %3."_s.arg(CodiceTre(s.CodErogElab), nome,
+                           QDir::toNativeSeparators(QDir(UltimaCartellaSicurezza()).filePath(nome)));
+}
+
 } // namespace
 
 QString TestoConclusivo(const QStringList& falliti, const QString& riuscito, const QString& fallito)
@@ -290,6 +317,7 @@ Esito CopiaRiserva(ContestoOperazione& ctx)
 
     inizia();
     const bool dischetto = SuDischetto(percorso);
+    QStringList note;
     const auto falliti = perErogante(
         ctx, percorso, u"Inserire il disco di destinazione nell'unità A:"_s, "CopiaRiserva", [&](const QString&) {
             if (s.Scelte.tipoCopia == 0)
@@ -299,11 +327,20 @@ Esito CopiaRiserva(ContestoOperazione& ctx)
             // The set replaces the earlier one only once every member is read back from the folder as the work copy
             // it was made from (CopiaFiles).
             return sottoSegno(s, [&] {
-                return PreparaFiles(ctx, 1) && CompattaFiles(ctx) && PreparaCopia(ctx, 1) && RegistraCopieLavoro(ctx)
-                       && ComprimiFiles(ctx, 0) && CopiaFiles(ctx, 1) && PreparaCopia(ctx, 2);
+                if (!PreparaFiles(ctx, 1))
+                    return false;
+                // Stopped before any member reaches the set folder: the set there stays as it was.
+                if (const QString danno = presenzeDanneggiate(
+                        s, u"copia non eseguita, la copia già presente nella cartella è rimasta com'era."_s);
+                    !danno.isEmpty()) {
+                    note << danno;
+                    return false;
+                }
+                return CompattaFiles(ctx) && PreparaCopia(ctx, 1) && RegistraCopieLavoro(ctx) && ComprimiFiles(ctx, 0)
+                       && CopiaFiles(ctx, 1) && PreparaCopia(ctx, 2);
             });
         });
-    return concludi(ctx, falliti, u"Errori durante la copia o copia non eseguita!"_s);
+    return concludi(ctx, falliti, u"Errori durante la copia o copia non eseguita!"_s, note);
 }
 
 Esito RipristinoArchivi(ContestoOperazione& ctx)
@@ -338,6 +375,7 @@ Esito RipristinoArchivi(ContestoOperazione& ctx)
                        Servizi::Icona::Critico);
             return false;
         }
+        const bool danneggiato = presenzeDaSostituire(s);
         if (!riportato(s, PreparaFiles(ctx, 2) && CopiaFiles(ctx, 2) && ComprimiFiles(ctx, 1), ripristinati))
             return false;
         // The live attendance archive stays where the set has none: the clerk is told it was not restored.
@@ -345,6 +383,8 @@ Esito RipristinoArchivi(ContestoOperazione& ctx)
         if (!s.ListaFile.contains(voce09, Qt::CaseInsensitive))
             note << u"La copia dell'erogante %1 non conteneva l'archivio presenze (%2.zdt): è rimasto quello "
                     u"attuale."_s.arg(nnn, voce09);
+        else if (danneggiato)
+            note << presenzeSostituite(s);
         return true;
     });
     return concludiRipristino(ctx, falliti, ripristinati, note);
@@ -358,6 +398,7 @@ Esito CompattaArchivi(ContestoOperazione& ctx)
     inizia();
     // One bar over every employer, from 1.
     ctx.progresso.impostaBarra(8 * s.NumeroErogSel(), 1);
+    QStringList note;
     const auto falliti = perErogante(
         ctx, {}, {}, "CompattaArchivi",
         [&](const QString& nnn) {
@@ -368,6 +409,14 @@ Esito CompattaArchivi(ContestoOperazione& ctx)
             return sottoSegno(s, [&] {
                 bool esito = true;
                 for (const QString& f : file) {
+                    s.ListaFile = QStringList{f.left(f.size() - 4)};
+                    if (const QString danno = presenzeDanneggiate(s, u"archivio delle presenze non compattato."_s);
+                        !danno.isEmpty()) {
+                        note << danno;
+                        esito = false;
+                        ctx.progresso.AvanzaBarra();
+                        continue;
+                    }
                     ctx.progresso.statoOperazione(u"Compattazione files Erogante "_s + nnn + u" - "_s + f);
                     QCoreApplication::processEvents();
                     bool occupato = false;
@@ -384,7 +433,7 @@ Esito CompattaArchivi(ContestoOperazione& ctx)
             });
         },
         false);
-    return concludi(ctx, falliti, u"Errori durante la compattazione."_s);
+    return concludi(ctx, falliti, u"Errori durante la compattazione."_s, note);
 }
 
 Esito EsportaPresenze(ContestoOperazione& ctx)
@@ -393,16 +442,22 @@ Esito EsportaPresenze(ContestoOperazione& ctx)
     if (!avvia(ctx, false))
         return Esito::ok();
     inizia();
-    const auto falliti = perErogante(ctx, s.Scelte.percorso[0], u"Inserire il disco di destinazione nell'unità A:"_s,
-                                     "EsportaPresenze", [&](const QString& nnn) {
-                                         s.ListaFile = QStringList{nnn + u"ARC09"_s};
-                                         // Its member goes into a set folder, which one copy at a time writes.
-                                         return sottoSegno(s, [&] {
-                                             return CompattaFiles(ctx) && PreparaCopia(ctx, 4) && ComprimiFiles(ctx, 0)
-                                                    && PrendiCartellaCopia(ctx) && CopiaFiles(ctx, 4);
-                                         });
-                                     });
-    return concludi(ctx, falliti, u"Errori durante la copia o copia non eseguita!"_s);
+    QStringList note;
+    const auto falliti = perErogante(
+        ctx, s.Scelte.percorso[0], u"Inserire il disco di destinazione nell'unità A:"_s, "EsportaPresenze",
+        [&](const QString& nnn) {
+            s.ListaFile = QStringList{nnn + u"ARC09"_s};
+            // Its member goes into a set folder, which one copy at a time writes.
+            return sottoSegno(s, [&] {
+                if (const QString danno = presenzeDanneggiate(s, u"esportazione non eseguita."_s); !danno.isEmpty()) {
+                    note << danno;
+                    return false;
+                }
+                return CompattaFiles(ctx) && PreparaCopia(ctx, 4) && ComprimiFiles(ctx, 0) && PrendiCartellaCopia(ctx)
+                       && CopiaFiles(ctx, 4);
+            });
+        });
+    return concludi(ctx, falliti, u"Errori durante la copia o copia non eseguita!"_s, note);
 }
 
 Esito ImportaPresenze(ContestoOperazione& ctx)
@@ -411,11 +466,17 @@ Esito ImportaPresenze(ContestoOperazione& ctx)
     if (!avviaSostituzione(ctx, false, u"Si desidera veramente importare l'archivio presenze degli eroganti "_s))
         return Esito::ok();
     bool importati = false;
+    QStringList note;
     const auto falliti = perEroganteDallaCopia(ctx, "ImportaPresenze", [&](const QString& nnn) {
         s.ListaFile = QStringList{nnn + u"ARC09"_s};
-        return riportato(s, CopiaFiles(ctx, 2) && ComprimiFiles(ctx, 3), importati);
+        const bool danneggiato = presenzeDaSostituire(s);
+        if (!riportato(s, CopiaFiles(ctx, 2) && ComprimiFiles(ctx, 3), importati))
+            return false;
+        if (danneggiato)
+            note << presenzeSostituite(s);
+        return true;
     });
-    return concludiRipristino(ctx, falliti, importati);
+    return concludiRipristino(ctx, falliti, importati, note);
 }
 
 Esito RecuperoNumerazioniINAIL(ContestoOperazione& ctx)

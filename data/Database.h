@@ -273,6 +273,22 @@ bool CopiaArchivioModello(const PresaErogante& presa, short numero);
 // A missing archive made from its template beside other programs opening the same employer: never lands over a
 // file another program made meanwhile, which is kept and opened instead. True when the archive is there.
 bool CreaArchivioMancante(short codErog, short numero);
+// Only the program's own unfinished copy is made again (empty, or the first bytes of the template), and removed once
+// judged so; any other file is left as it is, whatever SQLite finds in it.
+// The files an earlier version set aside in place of the employer's archives (001ARC09.mdb.incompleto,
+// 001ARC09.mdb.incompleto-2): kept, never written nor removed by the program.
+QStringList ArchiviAccantonati(short codErog);
+// Names those files of the employer with size and date in one box, each once per run.
+void NominaArchiviAccantonati(short codErog);
+// SQLite found the file malformed or cut short, or no database at all (never a busy file, nor one closed to the
+// account, nor an I/O error).
+bool ErroreArchivioDanneggiato(const Errore& errore);
+// The words for an attendance archive that cannot be read whole: the file, that it is damaged, and the ways out.
+QString TestoArchivioPresenzeDanneggiato(const QString& percorso);
+// An error in those words when the attendance archive there exists and cannot be read whole at its opening.
+Esito ControllaArchivioPresenze(const QString& percorso);
+// The same, said in a box: true when it was damaged (and said).
+bool AvvisaArchivioPresenzeDanneggiato(const QString& percorso);
 // Every archive of the employer removed, then 04, 05 and 07 from their templates.
 bool CreaArchiviErogante(const PresaErogante& presa);
 bool EliminaArchiviErogante(const PresaErogante& presa);

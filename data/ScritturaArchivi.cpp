@@ -687,7 +687,10 @@ struct ScritturaArchivio::Impl {
             inApertura = nullptr;
             if (rc != SQLITE_OK)
                 return Esito::errore(erroreDi(rc, destinazione));
-            rc = sqlite3_exec(dst, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+            // A file cut short (its header counts more pages than it holds) is locked and written over as it is,
+            // not refused: the copy replaces every page of it.
+            rc = sqlite3_exec(dst, "PRAGMA writable_schema=ON; PRAGMA journal_mode=DELETE; PRAGMA synchronous=NORMAL",
+                              nullptr, nullptr, nullptr);
             // A damaged file whose schema does not read (one being repaired) is written with the engine's own
             // settings: the copy works below the schema.
             const int primario = rc & 0xFF;

@@ -644,66 +644,53 @@ QString SegnoCreazione(const QString& archivio)
     return info.dir().filePath(u".Creazione-"_s + info.fileName() + u".lck"_s);
 }
 
-// A file whose making never ended: empty, a database without a single table, or shorter than its own header says
-// (cut short). One SQLite cannot read for another reason, or busy, is somebody's archive and is left as it is.
-bool ArchivioIncompiuto(const QString& archivio)
+// The program's own copy of the template cut short (a making that never ended): empty, or the template's first
+// bytes. Nothing else is, whatever SQLite finds in it: a file that may hold anything of the clerk's is never made
+// again. A journal beside it is rolled back through SQLite first (a write of the template cut short), and the file
+// judged as it then is; one whose journal stays is left as it is.
+bool CopiaIncompiutaDelModello(const QString& archivio, const QString& modello)
 {
-    static const QByteArray firma("SQLite format 3\0", 16);
     // Read by a descriptor of its own only where no connection of this process has the file open: closing it would
-    // drop their locks. No database holds a lock on a file shorter than its header.
-    const auto testata = [&archivio] {
-        QFile f(archivio);
-        return f.open(QIODevice::ReadOnly) ? f.read(100) : QByteArray();
-    };
+    // drop their locks.
+    if (ConnessioniAperteSu(archivio) > 0)
+        return false;
+    const QString giornale = archivio + u"-journal"_s;
+    if (QFileInfo::exists(giornale))
+        ApriConnessione(archivio).chiudi();   // its opening rolls the journal back
+    if (QFileInfo::exists(giornale))
+        return false;
     const qint64 dimensione = QFileInfo(archivio).size();
     if (dimensione == 0)
         return true;
-    if (dimensione < 100)
-        return firma.startsWith(testata().left(16));
-    {
-        // Through SQLite first: a journal left by a write cut short is rolled back, and the file is judged as it then
-        // is. One cut short past its header does not open (SQLite finds it shorter than it says).
-        Errore err;
-        Connessione cn = ApriConnessione(archivio, &err);
-        if (cn.aperta()) {
-            bool ok = false;
-            const auto rs = GetADOrs(u"SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'"_s, cn, &ok);
-            return ok && rs->valore(0, 0).toLongLong() == 0;
-        }
+    if (dimensione >= QFileInfo(modello).size())
+        return false;
+    QFile f(archivio);
+    QFile m(modello);
+    if (!f.open(QIODevice::ReadOnly) || !m.open(QIODevice::ReadOnly))
+        return false;
+    constexpr qint64 Blocco = 64 * 1024;
+    for (qint64 letti = 0; letti < dimensione;) {
+        const QByteArray a = f.read(Blocco);
+        if (a.isEmpty() || m.read(a.size()) != a)
+            return false;
+        letti += a.size();
     }
-    if (ConnessioniAperteSu(archivio) > 0)
-        return false;
-    const QByteArray t = testata();
-    if (t.size() < 100 || !t.startsWith(firma))
-        return false;
-    const auto numero = [&t](int da, int byte) {
-        quint32 n = 0;
-        for (int i = 0; i < byte; ++i)
-            n = (n << 8) | static_cast<quint8>(t.at(da + i));
-        return n;
-    };
-    // The size in the header counts only while the header says it is current (SQLite's own rule).
-    const quint32 pagina = numero(16, 2) == 1 ? 65536u : numero(16, 2);
-    const quint32 pagine = numero(28, 4);
-    if (pagine == 0 || numero(24, 4) != numero(92, 4))
-        return false;
-    return static_cast<qint64>(pagine) * pagina > QFileInfo(archivio).size();
+    return f.atEnd();
 }
 
-// Sets an unfinished archive aside under a name of its own, beside it: kept, never deleted. A journal goes with it,
-// so that it is never taken for the journal of the archive made in its place.
-bool Accantona(const QString& archivio)
+bool ArchivioIncompiuto(const QString& archivio, short numero)
 {
-    const QString giornale = u"-journal"_s;
-    for (int n = 1; n < 1000; ++n) {
-        const QString nome = archivio + (n == 1 ? u".incompleto"_s : u".incompleto-%1"_s.arg(n));
-        if (QFileInfo::exists(nome) || QFileInfo(nome).isSymLink() || QFileInfo::exists(nome + giornale))
-            continue;
-        if (!QFile::rename(archivio, nome))
-            return false;
-        return !QFileInfo::exists(archivio + giornale) || QFile::rename(archivio + giornale, nome + giornale);
-    }
-    return false;
+    return CopiaIncompiutaDelModello(archivio, modelloArchivio(numero));
+}
+
+// The unfinished copy goes, its journal first: it holds only the template's bytes, and a journal left beside the
+// archive made in its place would be taken for that one's.
+bool RimuoviCopiaIncompiuta(const QString& archivio)
+{
+    const QString giornale = archivio + u"-journal"_s;
+    if (QFileInfo::exists(giornale) && !QFile::remove(giornale))
+        return false;
+    return QFile::remove(archivio);
 }
 
 } // namespace
@@ -719,7 +706,7 @@ bool CreaArchivioMancante(short codErog, short numero)
     const QString segnoCreazione = SegnoCreazione(destinazione);
     // Made, and nobody making it: the mark goes only after the file is written whole, so a file seen before the
     // mark is seen gone is a finished one.
-    if (Esiste(destinazione) && !QFileInfo::exists(segnoCreazione) && !ArchivioIncompiuto(destinazione))
+    if (Esiste(destinazione) && !QFileInfo::exists(segnoCreazione) && !ArchivioIncompiuto(destinazione, numero))
         return true;
     const QString sorgente = modelloArchivio(numero);
     if (sorgente.isEmpty() || !Esiste(sorgente))
@@ -753,7 +740,7 @@ bool CreaArchivioMancante(short codErog, short numero)
     }
     if (risposta == SegnoPresenza::Risposta::Impossibile) {
         // A folder this program cannot mark: a finished archive is still opened, none is made.
-        if (Esiste(destinazione) && !ArchivioIncompiuto(destinazione))
+        if (Esiste(destinazione) && !ArchivioIncompiuto(destinazione, numero))
             return true;
         MostraErrore(0, Errore{75, u"Impossibile usare il file di segnalazione %1: %2."_s.arg(
                                        QDir::toNativeSeparators(segnoCreazione), segno.causa())});
@@ -761,10 +748,10 @@ bool CreaArchivioMancante(short codErog, short numero)
     }
     const auto rilascio = qScopeGuard([&segno] { segno.rilasciaERimuovi(); });
     if (Esiste(destinazione)) {
-        if (!ArchivioIncompiuto(destinazione))
+        if (!ArchivioIncompiuto(destinazione, numero))
             return true;
-        if (!Accantona(destinazione)) {
-            MostraErrore(0, Errore{75, u"Impossibile spostare il file '%1'."_s.arg(destinazione)});
+        if (!RimuoviCopiaIncompiuta(destinazione)) {
+            MostraErrore(0, Errore{75, u"Impossibile eliminare il file '%1'."_s.arg(destinazione)});
             return false;
         }
     }
@@ -772,6 +759,83 @@ bool CreaArchivioMancante(short codErog, short numero)
         MostraErrore(0, Errore{75, u"Impossibile copiare '%1' in '%2'."_s.arg(sorgente, destinazione)});
         return false;
     }
+    return true;
+}
+
+QStringList ArchiviAccantonati(short codErog)
+{
+    const QRegularExpression accantonato(
+        u"^%1ARC\\d\\d\\.mdb\\.incompleto(-\\d+)?$"_s.arg(QString::number(codErog).rightJustified(3, u'0')),
+        QRegularExpression::CaseInsensitiveOption);
+    QStringList file;
+    const QDir dir(DirDati);
+    for (const QString& nome : dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
+        if (accantonato.match(nome).hasMatch())
+            file << dir.filePath(nome);
+    return file;
+}
+
+void NominaArchiviAccantonati(short codErog)
+{
+    // Named once per start: each file by its path as found, in the data folder of the moment.
+    static QStringList nominati;
+    QStringList righe;
+    for (const QString& p : ArchiviAccantonati(codErog)) {
+        const QString chiave = QFileInfo(p).absoluteFilePath();
+        if (nominati.contains(chiave))
+            continue;
+        nominati << chiave;
+        const QFileInfo info(p);
+        righe << u"%1 (%2 byte, %3)"_s.arg(QDir::toNativeSeparators(p),
+                                           Vb::Format(static_cast<double>(info.size()), u"#,##0"_s),
+                                           Vb::Format(info.lastModified(), u"dd/mm/yyyy hh:nn"_s));
+    }
+    if (righe.isEmpty())
+        return;
+    Servizi::messaggi().avviso(
+        u"Nella cartella dei dati ci sono file che una versione precedente del programma ha messo da parte al posto "
+        "di archivi dell'erogante %1:\n%2\nPossono contenere presenze: sono conservati così come sono, il programma "
+        "non li modifica né li elimina."_s.arg(QString::number(codErog).rightJustified(3, u'0'), righe.join(u'\n')));
+}
+
+bool ErroreArchivioDanneggiato(const Errore& errore)
+{
+    const long codice = errore.numero > 0 ? (errore.numero & 0xFF) : 0;
+    return codice == SQLITE_CORRUPT || codice == SQLITE_NOTADB
+           || errore.descrizione.contains(u"database disk image is malformed"_s, Qt::CaseInsensitive)
+           || errore.descrizione.contains(u"file is not a database"_s, Qt::CaseInsensitive);
+}
+
+QString TestoArchivioPresenzeDanneggiato(const QString& percorso)
+{
+    return u"L'archivio delle presenze %1 è danneggiato: il suo contenuto non può essere letto per intero "
+           "(incompleto o incoerente). Il file resta com'è e non viene né letto né modificato.\nPer recuperare le "
+           "presenze importare l'archivio delle presenze da una sua esportazione (\"Importazione File Presenze\"), "
+           "che sostituisce solo questo archivio, oppure ripristinare l'erogante da una copia di riserva (menu "
+           "\"Oper. Archivi\", \"Ripristino archivi\"). Se non esiste né l'una né l'altra, spostare il file fuori "
+           "dalla cartella dei dati: alla prossima apertura dell'erogante sarà creato un archivio delle presenze "
+           "vuoto."_s.arg(QDir::toNativeSeparators(percorso));
+}
+
+Esito ControllaArchivioPresenze(const QString& percorso)
+{
+    if (!QFileInfo::exists(percorso))
+        return Esito::ok();
+    // What SQLite reads at an opening (the header and the schema), never a full check: a file busy or closed to
+    // the account is not judged here, the ordinary opening says why.
+    Errore err;
+    Connessione cn = ApriConnessione(percorso, &err);
+    if (cn.aperta() || !ErroreArchivioDanneggiato(err))
+        return Esito::ok();
+    return Esito::errore(Errore{SQLITE_CORRUPT, TestoArchivioPresenzeDanneggiato(percorso), percorso});
+}
+
+bool AvvisaArchivioPresenzeDanneggiato(const QString& percorso)
+{
+    const Esito e = ControllaArchivioPresenze(percorso);
+    if (e)
+        return false;
+    Servizi::messaggi().errore(e.descrizione());
     return true;
 }
 

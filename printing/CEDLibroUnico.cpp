@@ -462,6 +462,13 @@ bool CEDLibroUnico::PrintPresenzeCorpo()
         }
         return true;
     }
+    if (const Esito danno = ControllaArchivioPresenze(archivio); !danno) {
+        if (!archivioMancanteSegnalato_.contains(codErog)) {
+            archivioMancanteSegnalato_.insert(codErog);
+            Servizi::messaggi().errore(danno.descrizione());
+        }
+        return true;
+    }
     cnARC09LU = GetADOcn(archivio);
     if (!cnARC09LU.aperta())
         return true;

@@ -190,7 +190,7 @@ private:
     LavoroStampa& lavoro_;
     // The reasons of the lines of the sheet being written, which its legend explains (while one is written).
     std::optional<QSet<qint64>> causaliFoglio_;
-    // Employers whose missing attendance archive has been reported in this run.
+    // Employers whose missing or damaged attendance archive has been reported in this run.
     QSet<int> archivioMancanteSegnalato_;
     // The numbering record of the sheet being written could not be stored.
     std::optional<Errore> erroreMemoNumCed_;

@@ -5,8 +5,10 @@
 #include "controls/IOCont.h"
 #include "controls/IOSelErog.h"
 #include "controls/IOSelPeriodo.h"
+#include "data/BloccoRipristino.h"
 #include "data/Database.h"
 #include "data/EditorGrigliaVista.h"
+#include "data/GuardiaScritture.h"
 #include "data/Utilita.h"
 #include "masterdata/OperazioniErogante.h"
 #include "platform/LavoroInSospeso.h"
@@ -507,6 +509,14 @@ void frmMain::Form_Requery()
         CodErogConnesso = 0;
         return;
     }
+    // The start opens no employer whose restore runs on another computer, or is being concluded there by a start
+    // that holds the restore's lock and leaves the employer's mark to its archive check: the start has said so.
+    if (rinviaRifiuto_) {
+        if (const BloccoRipristino::Titolare titolare = BloccoRipristino::Stato(DirDati, scelto); titolare.vivo) {
+            eroganteRifiutato(GuardiaScritture::TestoRipristinoInCorso(scelto, titolare.computer), scelto);
+            return;
+        }
+    }
     CodErogConnesso = static_cast<short>(scelto);
     if (const Esito e = ApriConnessioniERO(-1); !e) {
         if (e.errore().numero == ErroreEroganteAssente)
@@ -520,6 +530,7 @@ void frmMain::Form_Requery()
     if (!CreaArchivioMancante(CodErogConnesso, 9)
         && PermessiCondivisi::CausaFileInutilizzabile(PercorsoArchivio(CodErogConnesso, 9)).isEmpty())
         Servizi::messaggi().avviso(u"Impossibile creare l'archivio delle presenze %1."_s.arg(PathARC09));
+    NominaArchiviAccantonati(CodErogConnesso);
     // The active child is refreshed when it has a Form_Requery; others are passed over.
     if (QMdiSubWindow* attiva = mdi_->activeSubWindow();
         attiva && attiva->widget() && attiva->widget()->metaObject()->indexOfMethod("Form_Requery()") >= 0)

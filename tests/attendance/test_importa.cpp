@@ -10,11 +10,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <cstdio>
 #include <functional>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -450,6 +453,36 @@ TEST_F(Importazione, AnExchangeFileClosedToThisAccountIsSaidAsSuch)
     ASSERT_GE(i, 0) << figlio.uscita.toStdString();
     EXPECT_EQ(figlio.uscita.mid(i + 6).section(u'\n', 0, 0).toStdString(),
               (u"Errore: 75 - "_s + PermessiCondivisi::TestoAccessoNegato(file_)).toStdString());
+}
+
+// An attendance archive cut short (by one page, or to half): the month's import and the exchange file's export are
+// refused in the words that name it and the ways out, and it stays byte for byte; no exchange file is written.
+TEST_F(Importazione, AnArchiveCutShortIsNeitherReadNorWritten)
+{
+    scrivi(file_, recLU("20240403", "00007", "00003", sette, "01", "00008", "50"));
+    const QString uscita = percorso(u"Uscita"_s);
+    for (const bool meta : {false, true}) {
+        SCOPED_TRACE(meta);
+        const QString archivio = percorso(meta ? u"meta.mdb"_s : u"pagina.mdb"_s);
+        ASSERT_TRUE(QFile::copy(PathARC09, archivio));
+        {
+            QFile f(archivio);
+            ASSERT_TRUE(f.resize(meta ? f.size() / 2 : f.size() - 4096));
+        }
+        const QString sano = std::exchange(PathARC09, archivio);
+        const auto rimetti = qScopeGuard([&] { PathARC09 = sano; });
+        const QByteArray prima = leggi(archivio);
+        const QStringList parole{TestoArchivioPresenzeDanneggiato(archivio)};
+
+        Fake::messaggi().mostrati.clear();
+        EXPECT_EQ(ImportaPresenzeLU(7, file_, u"202404"_s).stato, EsitoImportazione::Stato::Fallita);
+        EXPECT_EQ(Fake::messaggi().testi(), parole);
+        Fake::messaggi().mostrati.clear();
+        EXPECT_FALSE(EsportaPresenzeLU(7, u"04/2024"_s, u"202404"_s, uscita));
+        EXPECT_EQ(Fake::messaggi().testi(), parole);
+        EXPECT_EQ(leggi(archivio), prima);
+        EXPECT_FALSE(QFileInfo::exists(QDir(uscita).filePath(NomeFileLU(7, u"202404"_s))));
+    }
 }
 
 // --- All or nothing -------------------------------------------------------------------------------------------------

@@ -35,6 +35,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -1859,6 +1860,94 @@ TEST_P(ArchivioDelRipristino, IsSaidOnceAndInTheRestoresWords)
     ::kill(static_cast<pid_t>(altro.processId()), SIGCONT);
     ASSERT_TRUE(attendiFine(altro));
     EXPECT_EQ(contenuto(esito).split('\n').value(0), "riuscito") << contenuto(esito).data();
+}
+
+// A start while another computer restores its last employer, before the restore's first write and in the middle of
+// its writes: the restore is said once, no employer is open, and what needs one (the month window first of all)
+// says so and opens nothing, so that nothing can be typed into the employer being restored.
+class AvvioAccantoAlRipristino : public ConProgramma, public ::testing::WithParamInterface<const char*> {};
+
+INSTANTIATE_TEST_SUITE_P(Punti, AvvioAccantoAlRipristino,
+                         ::testing::Values("Ripristino:segnale:1", "Ripristino:archivio:1"),
+                         [](const ::testing::TestParamInfo<const char*>& i) {
+                             return QString::fromLatin1(i.param).section(u':', 1, 1).toStdString();
+                         });
+
+TEST_P(AvvioAccantoAlRipristino, OpensNoEmployerAndNoMonthWindow)
+{
+    faiInsieme();
+    cambiaDopoInsieme();
+    ApriConnessioneErog(0);
+    const QString esito = percorso(u"esito"_s), fermo = percorso(u"fermo"_s);
+    QProcess altro;
+    avviaSuComputer(altro, AltroPc, u"FiglioUfficio.DISABLED_Ripristina"_s,
+                    variabili(esito, {{u"VARNEL_PROVA_SOSPENDI"_s, QString::fromLatin1(GetParam())},
+                                      {u"VARNEL_PROVA_FERMO"_s, fermo}}),
+                    radice());
+    ASSERT_TRUE(AttendiSegnale(fermo)) << altro.readAll().toStdString();
+    auto sveglia = qScopeGuard([&altro] { ::kill(static_cast<pid_t>(altro.processId()), SIGCONT); });
+
+    Fake::messaggi().mostrati.clear();
+    principale = AvviaFinestraPrincipale(AnalizzaRigaComando({u"varnel"_s}));
+    QApplication::processEvents();
+    EXPECT_EQ(righe(Fake::messaggi().testi()),
+              righe(QStringList{GuardiaScritture::TestoRipristinoInCorso(1, AltroPc.nome)}));
+    EXPECT_EQ(principale->SelErog()->CodErogante(), 0);
+    EXPECT_EQ(CodErogConnesso, 0);
+    EXPECT_EQ(EroganteAperto(), 0);
+
+    for (const char* voce : {"mnuInsert(2)", "mnuInsert(3)"}) {
+        SCOPED_TRACE(voce);
+        Fake::messaggi().mostrati.clear();
+        trovaAzione(principale.get(), QString::fromLatin1(voce))->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(Fake::messaggi().testi(),
+                  QStringList{u"Nessun erogante è aperto: sceglierne uno nell'elenco EROGANTE e ripetere."_s});
+        EXPECT_TRUE(principale->AreaFinestre()->subWindowList().isEmpty());
+    }
+    sveglia.dismiss();
+    ::kill(static_cast<pid_t>(altro.processId()), SIGCONT);
+    ASSERT_TRUE(attendiFine(altro));
+}
+
+// The same while another computer's start completes a restore killed after its merge: that start holds the
+// restore's lock through the archive check, and not the employer's mark, which it leaves to the check.
+TEST_F(ConProgramma, AStartBesideAnotherComputersCompletionOpensNoEmployer)
+{
+    // A set of an earlier version: its check has steps to run over the archives.
+    ASSERT_TRUE(cnErog.esegui(u"UPDATE AnaErog SET Sess = '', selr = '', s20 = '2.0204' WHERE Codice = 1"_s));
+    faiInsieme();
+    ApriConnessioneErog(0);
+    const EsitoFiglio figlio = ripristinoUcciso(u"Ripristino:unito:1"_s);
+    ASSERT_TRUE(figlio.ucciso) << figlio.uscita.toStdString();
+    QThread::msleep(OltreLimiteBreve);
+    const QString esito = percorso(u"esito"_s), fermo = percorso(u"fermo"_s);
+    QProcess completa;
+    avviaSuComputer(completa, TerzoPc, u"FiglioUfficio.DISABLED_Avvio"_s,
+                    variabili(esito, {{u"VARNEL_PROVA_SOSPENDI"_s, u"ControlloIndici:erogante:1"_s},
+                                      {u"VARNEL_PROVA_FERMO"_s, fermo}}),
+                    radice());
+    ASSERT_TRUE(AttendiSegnale(fermo)) << completa.readAll().toStdString();
+    auto sveglia = qScopeGuard([&completa] { ::kill(static_cast<pid_t>(completa.processId()), SIGCONT); });
+
+    Fake::messaggi().mostrati.clear();
+    principale = AvviaFinestraPrincipale(AnalizzaRigaComando({u"varnel"_s}));
+    QApplication::processEvents();
+    EXPECT_EQ(Fake::messaggi().testi().count(GuardiaScritture::TestoRipristinoInCorso(1, TerzoPc.nome)), 1)
+        << righe(Fake::messaggi().testi());
+    EXPECT_EQ(principale->SelErog()->CodErogante(), 0);
+    EXPECT_EQ(CodErogConnesso, 0);
+    EXPECT_EQ(EroganteAperto(), 0);
+    Fake::messaggi().mostrati.clear();
+    trovaAzione(principale.get(), u"mnuInsert(2)"_s)->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(Fake::messaggi().testi(),
+              QStringList{u"Nessun erogante è aperto: sceglierne uno nell'elenco EROGANTE e ripetere."_s});
+    EXPECT_TRUE(principale->AreaFinestre()->subWindowList().isEmpty());
+
+    sveglia.dismiss();
+    ::kill(static_cast<pid_t>(completa.processId()), SIGCONT);
+    ASSERT_TRUE(attendiFine(completa));
 }
 
 // A start beside an interrupted restore that it cannot conclude now says so in one box, naming the cause once: the

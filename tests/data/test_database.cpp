@@ -1175,9 +1175,10 @@ TEST(FiglioArchivioMancante, DISABLED_Crea09)
 }
 
 // A missing archive 09 is never judged nor used while another program is still making it: an opening waits for the
-// making to end and then finds the archive whole. One whose making never ended (empty, without a table, cut short)
-// is set aside under a name of its own, kept as it was, and made again from its template; one that holds tables,
-// or that is some other file, is left as it is.
+// making to end and then finds the archive whole. Only the program's own copy whose making never ended (empty, or the
+// template's first bytes) is made again, and nothing of it is left beside the archive. Any other file is left byte
+// for byte: one SQLite finds cut short (rows that lost their last page, or half of them) is said to be damaged, in
+// words that name it and the ways out; a file set aside by an earlier version is never touched.
 TEST_F(Database_, AnArchiveWhoseMakingNeverEndedIsNeverUsed)
 {
     const QString archivio = dati(u"012ARC09.mdb"_s);
@@ -1239,43 +1240,98 @@ TEST_F(Database_, AnArchiveWhoseMakingNeverEndedIsNeverUsed)
     }
 
     const auto modello = [&] { return leggi(programma(u"TirvoGen9.mdb"_s)); };
+    // Attendance of many months: more pages than a cut of one page can hide.
+    const auto conRighe = [&] {
+        creaDb(archivio, {u"CREATE TABLE Prova (Codice INTEGER, Nome VARCHAR(30) COLLATE NOCASE)"_s,
+                          u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+                          u"INSERT INTO Prova SELECT i, printf('presenza %d', i) FROM n"_s});
+    };
+    const auto taglia = [&](qint64 togli) {
+        QFile f(archivio);
+        ASSERT_TRUE(f.resize(f.size() - togli));
+    };
+    // Set aside by an earlier version: holds rows, with its journal.
+    const QString vecchio = archivio + u".incompleto-2"_s;
+    const auto accantonati = [&] {
+        return QList<QByteArray>{leggi(accantonato), leggi(vecchio), leggi(vecchio + u"-journal"_s)};
+    };
+    enum class Dopo { RifattoDalModello, Lasciato, Danneggiato };
     const struct Caso {
         const char* nome;
         std::function<void()> prepara;
-        bool incompiuto;
+        Dopo esito;
     } casi[] = {
-        {"empty", [&] { scriviFile(archivio, {}); }, true},
+        {"empty", [&] { scriviFile(archivio, {}); }, Dopo::RifattoDalModello},
         {"left empty by a maker killed midway",
          [&] {
              const EsitoFiglio f = EseguiFiglio(u"FiglioArchivioMancante.DISABLED_Crea09"_s,
                                                 variabili({{u"VARNEL_PROVA_PUNTO"_s, u"Posa:creato:1"_s}}));
              ASSERT_TRUE(f.ucciso) << f.uscita.toStdString();
          },
-         true},
-        {"without a table", [&] { creaDb(archivio, {u"CREATE TABLE T (a)"_s, u"DROP TABLE T"_s}); }, true},
-        {"cut short", [&] { scriviFile(archivio, modello().left(4096)); }, true},
-        {"cut short in its header", [&] { scriviFile(archivio, modello().left(40)); }, true},
+         Dopo::RifattoDalModello},
+        {"the template cut short", [&] { scriviFile(archivio, modello().left(4096)); }, Dopo::RifattoDalModello},
+        {"the template cut short in its header", [&] { scriviFile(archivio, modello().left(40)); },
+         Dopo::RifattoDalModello},
+        {"without a table", [&] { creaDb(archivio, {u"CREATE TABLE T (a)"_s, u"DROP TABLE T"_s}); }, Dopo::Lasciato},
         {"holding tables", [&] { creaDb(archivio, {u"CREATE TABLE Altro (a)"_s, u"INSERT INTO Altro VALUES (1)"_s}); },
-         false},
-        {"another file", [&] { scriviFile(archivio, "l'archivio di un altro programma"); }, false},
+         Dopo::Lasciato},
+        {"holding rows, cut by one page",
+         [&] {
+             conRighe();
+             taglia(4096);
+         },
+         Dopo::Danneggiato},
+        {"holding rows, cut to half",
+         [&] {
+             conRighe();
+             taglia(QFileInfo(archivio).size() / 2);
+         },
+         Dopo::Danneggiato},
+        {"another file", [&] { scriviFile(archivio, "l'archivio di un altro programma"); }, Dopo::Danneggiato},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
         pulisci();
         Fake::messaggi().mostrati.clear();
+        scriviFile(accantonato, "presenze messe da parte");
+        scriviFile(vecchio, "altre presenze messe da parte");
+        scriviFile(vecchio + u"-journal"_s, "il suo giornale");
+        const QList<QByteArray> accantonatiPrima = accantonati();
         c.prepara();
         const QByteArray prima = leggi(archivio);
         EXPECT_TRUE(CreaArchivioMancante(12, 9));
         EXPECT_EQ(Fake::messaggi().testi(), QStringList{});
-        if (c.incompiuto) {
+        if (c.esito == Dopo::RifattoDalModello) {
             EXPECT_EQ(dellaProva().toStdString(), "");
-            EXPECT_EQ(leggi(accantonato), prima);
         } else {
             EXPECT_EQ(leggi(archivio), prima);
-            EXPECT_FALSE(QFileInfo::exists(accantonato));
         }
-        EXPECT_EQ(QDir(dati_).entryList({u".Creazione-*"_s}, QDir::Files | QDir::Hidden), QStringList{});
+        const Esito danno = ControllaArchivioPresenze(archivio);
+        EXPECT_EQ(danno.descrizione().toStdString(),
+                  c.esito == Dopo::Danneggiato ? TestoArchivioPresenzeDanneggiato(archivio).toStdString() : "");
+        // Nothing beside the archive but what was there: the sets-aside of an earlier version as they were.
+        EXPECT_EQ(QDir(dati_).entryList({u"012*"_s, u".Creazione-*"_s}, QDir::Files | QDir::Hidden | QDir::System),
+                  (QStringList{u"012ARC09.mdb"_s, u"012ARC09.mdb.incompleto"_s, u"012ARC09.mdb.incompleto-2"_s,
+                               u"012ARC09.mdb.incompleto-2-journal"_s}));
+        EXPECT_EQ(accantonati(), accantonatiPrima);
     }
+}
+
+// An attendance archive held in a write by another connection is not damaged: nothing is said of damage, and it
+// is neither made again nor touched.
+TEST_F(Database_, AnArchiveHeldInAWriteIsNeverJudgedDamaged)
+{
+    const QString archivio = dati(u"012ARC09.mdb"_s);
+    ASSERT_TRUE(CreaArchivioMancante(12, 9));
+    Connessione altro = ApriConnessione(archivio);
+    ASSERT_TRUE(altro.esegui(u"BEGIN EXCLUSIVE"_s));
+    ASSERT_TRUE(altro.esegui(u"INSERT INTO Prova VALUES (1, 'in scrittura')"_s));
+    Fake::messaggi().mostrati.clear();
+    EXPECT_TRUE(ControllaArchivioPresenze(archivio));
+    EXPECT_TRUE(CreaArchivioMancante(12, 9));
+    EXPECT_EQ(Fake::messaggi().testi(), QStringList{});
+    ASSERT_TRUE(altro.esegui(u"COMMIT"_s));
+    EXPECT_EQ(GetADOrs(u"SELECT Nome FROM Prova"_s, altro)->valore(0, 0).toString(), u"in scrittura"_s);
 }
 
 TEST_F(Database_, ArchiveSetCreationAndDeletion)

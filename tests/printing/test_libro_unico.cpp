@@ -560,6 +560,24 @@ TEST_F(FoglioLibroUnico, AMissingAttendanceArchiveIsToldOncePerEmployer)
     EXPECT_EQ(Fake::messaggi().mostrati[0].icona, Servizi::Icona::Critico);
 }
 
+// An attendance archive cut short: no sheet of its employer, its words once, and the file as it was.
+TEST_F(FoglioLibroUnico, AnAttendanceArchiveCutShortIsToldOncePerEmployer)
+{
+    const QString archivio = PercorsoArchivio(1, 9);
+    {
+        QFile f(archivio);
+        ASSERT_TRUE(f.resize(f.size() / 2));
+    }
+    QFile f(archivio);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray prima = f.readAll();
+    f.close();
+    EXPECT_TRUE(stampa(u"4/2009"_s, {1, 2, 1}).isEmpty());
+    EXPECT_EQ(Fake::messaggi().testi(), QStringList{TestoArchivioPresenzeDanneggiato(archivio)});
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), prima);
+}
+
 // --- More lines than a page holds ---------------------------------------------------------------------------------
 
 TEST_F(FoglioLibroUnico, LinesBeyondTheLegendsRoomGoOnASecondSheetWithItsOwnLegend)

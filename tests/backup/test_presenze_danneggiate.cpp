@@ -1,0 +1,232 @@
+// An attendance archive that holds months of rows and has lost its end (an interrupted copy, a failing disk): the
+// opening leaves it as it is and opens the employer, what would read or write it refuses in words that name it and
+// the ways out, a backup keeps the set it would have replaced, and the import of an export of it or the restore of
+// the employer put a sound one in its place, keeping the damaged file where the restore keeps what it replaced.
+
+#include "FinestraOperazioni.h"
+#include "backup/RipristinoArchivi.h"
+#include "support/Tastiera.h"
+
+#include <QLocale>
+#include <QMdiArea>
+
+#include <string_view>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Taglio {
+    const char* nome;
+    bool meta;   // to half, else by one page
+};
+
+class PresenzeDanneggiate : public OperazioniArchiviMenu, public ::testing::WithParamInterface<Taglio> {
+protected:
+    QString archivio09() const { return dati(u"001ARC09.mdb"_s); }
+
+    // Months of attendance: many pages, so that a cut of one page leaves most rows in the file.
+    void conRighe()
+    {
+        Connessione cn = ApriConnessione(archivio09());
+        ASSERT_TRUE(cn.aperta());
+        ASSERT_TRUE(cn.esegui(u"CREATE TABLE Storico (Codice INTEGER, Nota VARCHAR(60))"_s));
+        ASSERT_TRUE(cn.esegui(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                              u"INSERT INTO Storico SELECT i, printf('presenza del giorno %d', i) FROM n"_s));
+    }
+    void taglia()
+    {
+        QFile f(archivio09());
+        const qint64 dimensione = f.size();
+        ASSERT_TRUE(f.resize(GetParam().meta ? dimensione / 2 : dimensione - 4096));
+    }
+    // An operation of the archive window on the employers at these rows, its question answered Yes when asked.
+    void opera(const QString& voce, int pulsante, std::initializer_list<int> righe, const QString& cartella,
+               bool domanda)
+    {
+        apri(voce);
+        scegli(righe);
+        percorsoOperazione(cartella);
+        if (domanda)
+            Fake::messaggi().rispondi(Servizi::Risposta::Si);
+        Fake::messaggi().mostrati.clear();
+        premi(pulsante);
+        premi(1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QMap<QString, QByteArray> contenuti(const QString& cartella) const
+    {
+        QMap<QString, QByteArray> c;
+        for (const QString& f : fileIn(cartella))
+            c.insert(f, contenuto(QDir(cartella).filePath(f)));
+        return c;
+    }
+    QString cartellaRipristino() const
+    {
+        const QString bak = QDir(cartellaProgramma()).filePath(u"BakFiles"_s);
+        const QStringList corse = QDir(bak).entryList({u"Ripristino-001-*"_s}, QDir::Dirs, QDir::Name);
+        return corse.isEmpty() ? QString() : QDir(bak).filePath(corse.last());
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Tagli, PresenzeDanneggiate,
+                         ::testing::Values(Taglio{"byOnePage", false}, Taglio{"toHalf", true}),
+                         [](const ::testing::TestParamInfo<Taglio>& i) { return std::string(i.param.nome); });
+
+TEST_P(PresenzeDanneggiate, IsLeftAsItIsSaidAndReplacedOnlyByAnImportOrARestore)
+{
+    eroganti({{1, {9}}, {2, {4, 5, 7, 9}}});
+    conRighe();
+    const QString esportate = percorso(u"esportate"_s);
+    QDir().mkpath(esportate);
+    // A sound backup of employer 1 and an export of its attendance archive, made before the damage.
+    opera(u"mnuOA(4)"_s, 2, {0}, copie, false);
+    ASSERT_EQ(testi(), QStringList{u"Operazioni eseguite."_s});
+    opera(u"mnuOA(7)"_s, 2, {0}, esportate, false);
+    ASSERT_EQ(testi(), QStringList{u"Operazioni eseguite."_s});
+    principale_->Esci();
+    principale_.reset();
+    (void)ApriConnessioniERO(0);
+    ApriConnessioneErog(0);
+    ApriConnessioniGEN(0);
+
+    taglia();
+    const QByteArray danneggiato = contenuto(archivio09());
+    const QString parole = TestoArchivioPresenzeDanneggiato(archivio09());
+
+    // The opening: the employer open, the file as it was.
+    Fake::messaggi().mostrati.clear();
+    avvia();
+    EXPECT_EQ(CodErogConnesso, 1);
+    EXPECT_EQ(EroganteAperto(), 1);
+    EXPECT_TRUE(cnARC04.aperta());
+    EXPECT_EQ(contenuto(archivio09()), danneggiato);
+    EXPECT_EQ(fileIn(dirDati()).filter(u"001ARC09"_s, Qt::CaseInsensitive), QStringList{u"001ARC09.mdb"_s});
+
+    // The attendance window: refused in the words, none opened.
+    Fake::messaggi().mostrati.clear();
+    trovaAzione(principale_.get(), u"mnuInsert(2)"_s)->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(testi(), QStringList{parole});
+    EXPECT_TRUE(principale_->AreaFinestre()->subWindowList().isEmpty());
+    EXPECT_EQ(contenuto(archivio09()), danneggiato);
+
+    // A backup of employers 1 and 2: employer 1's set as it was, employer 2's made; the closing words say why.
+    const QMap<QString, QByteArray> insieme = contenuti(copie);
+    opera(u"mnuOA(4)"_s, 2, {0, 1}, copie, false);
+    EXPECT_EQ(testi(), QStringList{u"Errori durante la copia o copia non eseguita!\nEroganti non elaborati: 001\n"
+                                   u"Erogante 001: copia non eseguita, la copia già presente nella cartella è rimasta "
+                                   u"com'era.\n"_s
+                                   + parole});
+    QMap<QString, QByteArray> dopo = contenuti(copie);
+    for (auto it = dopo.begin(); it != dopo.end();)
+        it = it.key().startsWith(u"002"_s) ? dopo.erase(it) : std::next(it);
+    EXPECT_EQ(dopo, insieme);
+    EXPECT_TRUE(fileIn(copie).contains(u"002ARC09.zdt"_s));
+    EXPECT_TRUE(fileIn(copie).contains(u"002copia.txt"_s));
+    EXPECT_EQ(contenuto(archivio09()), danneggiato);
+    // Neither is it exported.
+    const QMap<QString, QByteArray> esportazione = contenuti(esportate);
+    opera(u"mnuOA(7)"_s, 2, {0}, esportate, false);
+    EXPECT_EQ(testi(), QStringList{u"Errori durante la copia o copia non eseguita!\nEroganti non elaborati: 001\n"
+                                   u"Erogante 001: esportazione non eseguita.\n"_s
+                                   + parole});
+    EXPECT_EQ(contenuti(esportate), esportazione);
+    // Nor compacted; the employer's other archives are.
+    apri({}, CompattazioneArchivi);
+    scegli({0});
+    Fake::messaggi().mostrati.clear();
+    premi(4);
+    premi(1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(testi(), QStringList{u"Errori durante la compattazione.\nEroganti non elaborati: 001\n"
+                                   u"Erogante 001: archivio delle presenze non compattato.\n"_s
+                                   + parole});
+    EXPECT_EQ(contenuto(archivio09()), danneggiato);
+
+    // The import of the export, then the restore of the set made before the damage: each done, the damaged file
+    // kept where the restore keeps what it replaced, and named.
+    const struct {
+        const char* nome;
+        QString voce, cartella, domanda;
+        int pulsante;
+    } sostituzioni[] = {
+        {"import", u"mnuOA(8)"_s, esportate,
+         u"Si desidera veramente importare l'archivio presenze degli eroganti 001?\nI dati attuali saranno "
+         u"sostituiti."_s,
+         3},
+        {"restore", u"mnuOA(5)"_s, copie,
+         u"Si desidera veramente ripristinare gli archivi degli eroganti 001?\nI dati attuali saranno sostituiti."_s,
+         3},
+    };
+    for (const auto& c : sostituzioni) {
+        SCOPED_TRACE(c.nome);
+        if (std::string_view(c.nome) != "import") {
+            taglia();
+        }
+        const QByteArray prima = contenuto(archivio09());
+        opera(c.voce, c.pulsante, {0}, c.cartella, true);
+        const QString tenuto = QDir(cartellaRipristino()).filePath(u"001ARC09.mdb"_s);
+        EXPECT_EQ(testi(), (QStringList{c.domanda, u"Operazioni eseguite.\nErogante 001: l'archivio delle presenze "
+                                                   u"danneggiato 001ARC09.mdb è stato sostituito; il file com'era è "
+                                                   u"conservato in "_s
+                                                       + QDir::toNativeSeparators(tenuto) + u"."_s}));
+        EXPECT_EQ(contenuto(tenuto), prima);
+        EXPECT_EQ(RigheQuery(archivio09(), u"SELECT COUNT(*) FROM Storico"_s), QStringList{u"20000"_s});
+        EXPECT_TRUE(ControllaArchivioPresenze(archivio09()));
+    }
+}
+
+// Files an earlier version set aside in place of the attendance archive (with rows, one with its journal): the
+// opening of the employer names each with its size and date, once for the run, and leaves them byte for byte.
+TEST_F(OperazioniArchiviMenu, FilesSetAsideByAnEarlierVersionAreKeptAndNamedOnce)
+{
+    eroganti({{1, {9}}, {2, {4, 5, 7, 9}}});
+    const QString primo = dati(u"001ARC09.mdb.incompleto"_s), secondo = dati(u"001ARC09.mdb.incompleto-2"_s);
+    ASSERT_TRUE(QFile::copy(dati(u"001ARC09.mdb"_s), primo));
+    {
+        Connessione cn = ApriConnessione(primo);
+        ASSERT_TRUE(cn.esegui(u"CREATE TABLE Storico (Codice INTEGER, Nota VARCHAR(60))"_s));
+        ASSERT_TRUE(cn.esegui(u"INSERT INTO Storico VALUES (1, 'presenza messa da parte')"_s));
+    }
+    scrivi(secondo, QByteArray(5000, 'x'));
+    scrivi(secondo + u"-journal"_s, "il suo giornale");
+    const QDateTime quando(QDate(2025, 11, 3), QTime(17, 45));
+    for (const QString& f : {primo, secondo}) {
+        QFile file(f);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(quando, QFileDevice::FileModificationTime));
+    }
+    const QStringList nomi{primo, secondo, secondo + u"-journal"_s};
+    QMap<QString, QByteArray> prima;
+    for (const QString& f : nomi)
+        prima.insert(f, contenuto(f));
+
+    Fake::messaggi().mostrati.clear();
+    avvia();
+    const QLocale italiano(QLocale::Italian, QLocale::Italy);
+    const auto riga = [&](const QString& f) {
+        return u"%1 (%2 byte, 03/11/2025 17:45)"_s.arg(QDir::toNativeSeparators(f),
+                                                       italiano.toString(QFileInfo(f).size()));
+    };
+    EXPECT_EQ(testi(), QStringList{u"Nella cartella dei dati ci sono file che una versione precedente del programma ha "
+                                   u"messo da parte al posto di archivi dell'erogante 001:\n"_s
+                                   + riga(primo) + u'\n' + riga(secondo)
+                                   + u"\nPossono contenere presenze: sono conservati così come sono, il programma non "
+                                     u"li modifica né li elimina."_s});
+    EXPECT_EQ(EroganteAperto(), 1);
+
+    // Employer 2, then 1 again: not named again in this run.
+    Fake::messaggi().mostrati.clear();
+    auto* codici = trova<QComboBox>(principale_->SelErog(), u"Cerca(0)"_s);
+    codici->setFocus();
+    Premi(codici, Qt::Key_End);
+    EXPECT_EQ(EroganteAperto(), 2);
+    Premi(codici, Qt::Key_Home);
+    EXPECT_EQ(EroganteAperto(), 1);
+    EXPECT_TRUE(testi().isEmpty()) << testi().join(u'\n').toStdString();
+    for (const QString& f : nomi)
+        EXPECT_EQ(contenuto(f), prima.value(f)) << f.toStdString();
+}
+
+} // namespace
