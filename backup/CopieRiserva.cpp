@@ -418,6 +418,10 @@ bool PrendiCartellaCopia(ContestoOperazione& ctx)
     SegnoPresenza lettori(SegnoCartellaCopia(cartella));
     const bool soloLettura = lettori.prova(SegnoPresenza::Modo::Condiviso) == SegnoPresenza::Risposta::Preso;
     lettori.rilascia();
+    // The file goes with the last reader, also when the readers left while this one looked.
+    if (SegnoPresenza ultimo(SegnoCartellaCopia(cartella));
+        soloLettura && ultimo.prova(SegnoPresenza::Modo::Esclusivo) == SegnoPresenza::Risposta::Preso)
+        ultimo.rilasciaERimuovi();
     const QString testo =
         soloLettura ? u"La cartella %1 è in uso da un ripristino o da un'importazione che ne legge la copia degli "
                       u"archivi: %2 dell'erogante %3 non eseguita. Riprovare al termine del ripristino o "
