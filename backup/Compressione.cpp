@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStorageInfo>
 
 #include <zlib.h>
@@ -44,6 +45,12 @@ public:
         }
     }
     bool apri() { return file_.open(QIODevice::WriteOnly | QIODevice::Truncate); }
+    // What was written goes at once, so that its room is free again.
+    void scarta()
+    {
+        file_.close();
+        QFile::remove(file_.fileName());
+    }
     bool scrivi(const char* dati, qint64 n) { return n == 0 || file_.write(dati, n) == n; }
     // Renamed over the destination once whole.
     bool completa()
@@ -188,8 +195,9 @@ QString oltreArchivio(const QString& sorgente)
         nomeFile(sorgente));
 }
 
-// What the output of a gzip file may reach: the size its trailer declares, within `massimo` (0 or less: no bound);
-// -1, with the status text, when the trailer declares more than the bound.
+// What the output of a gzip file may reach: the bound `massimo` (0 or less: none). Not the size its last four bytes
+// declare: in a file cut short or followed by other data they are no trailer, and the stream says where its end is.
+// -1, with the status text, when those bytes declare more than the bound.
 qint64 limiteUscita(const QString& sorgente, qint64 massimo, QString& stato)
 {
     const qint64 dichiarata = DimensioneDecompressa(sorgente);
@@ -198,7 +206,7 @@ qint64 limiteUscita(const QString& sorgente, qint64 massimo, QString& stato)
         stato = oltreArchivio(sorgente);
         return -1;
     }
-    return dichiarata >= 0 ? dichiarata : limite;
+    return limite;
 }
 
 // The gzip file opened to read, and the limit of its output (limiteUscita); -1 with the status text when it cannot be
@@ -215,7 +223,8 @@ qint64 apriCompresso(QFile& in, qint64 massimo, QString& stato)
 }
 
 // The gzip file `in` inflated block by block into `scrivi`, its output never past `limite` (limiteUscita: a crafted
-// file is stopped at once, not after filling a disk). False with the status text.
+// file is stopped at the bound). zlib checks the CRC-32 and the length of the stream's own trailer: an output that
+// passes what the trailer declares is damage. False with the status text.
 bool decomprimi(QFile& in, qint64 limite, const std::function<bool(const char*, qint64)>& scrivi, QString& stato)
 {
     const QString sorgente = in.fileName();
@@ -283,32 +292,67 @@ bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QStrin
     return DecomprimiFile(sorgente, destinazione, stato, MassimoDecompresso, liberi);
 }
 
-bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QString& stato, qint64 massimo, qint64 liberi)
+bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QString& stato, qint64 massimo, qint64 liberi,
+                    EsitoDecompressione* esito)
 {
+    EsitoDecompressione e;
+    const auto fine = qScopeGuard([&] {
+        if (esito)
+            *esito = e;
+    });
     QFile in(sorgente);
     const qint64 limite = apriCompresso(in, massimo, stato);
     if (limite < 0)
         return false;
-    // The room asked before anything is written: the whole file as its trailer gives it and what stays free, rounded
-    // up; the room free rounded down, so that a shortfall never reads as two equal figures.
-    if (const qint64 dichiarata = DimensioneDecompressa(sorgente);
-        liberi >= 0 && dichiarata >= 0 && dichiarata + MargineDisco > liberi) {
-        constexpr qint64 MiB = 1024 * 1024;
-        stato =
-            u"Spazio insufficiente sul disco della cartella '%1' per decomprimere il file %2: servono %3 MB, "
-            u"liberi %4 MB."_s.arg(QDir::toNativeSeparators(QFileInfo(destinazione).absolutePath()), nomeFile(sorgente))
-                .arg((dichiarata + MargineDisco + MiB - 1) / MiB)
-                .arg(liberi / MiB);
-        return false;
-    }
     Uscita out(destinazione);
     if (!out.apri()) {
         stato = u"Impossibile scrivere il file %1."_s.arg(nomeFile(destinazione));
         return false;
     }
+    // Written while what stays free keeps its margin. Past it, or when the disk fills under the write, nothing more
+    // is written and the file is read on to its end: a damaged file is said as such, never as a want of room, and
+    // the room is said with the size the file really has.
+    const QString cartella = QFileInfo(destinazione).absolutePath();
+    const QStorageInfo discoAllInizio(cartella);
+    const qint64 liberiDetti = liberi >= 0 ? liberi : discoAllInizio.isValid() ? discoAllInizio.bytesAvailable() : 0;
+    bool scrivendo = true;
+    qint64 totale = 0;
     const bool ok = decomprimi(
-        in, limite, [&](const char* dati, qint64 n) { return scriviBlocco(out, dati, n, stato); }, stato);
-    return concludi(out, ok, u"Decompressione completata."_s, stato);
+        in, limite,
+        [&](const char* dati, qint64 n) {
+            totale += n;
+            if (!scrivendo)
+                return true;
+            if (liberi >= 0 && totale + MargineDisco > liberi) {
+                scrivendo = false;
+                out.scarta();
+                return true;
+            }
+            if (!out.scrivi(dati, n)) {
+                const QStorageInfo disco(cartella);
+                if (disco.isValid() && disco.bytesAvailable() < 2 * Blocco) {
+                    scrivendo = false;
+                    out.scarta();
+                    return true;
+                }
+                stato = u"Errore di scrittura del file %1."_s.arg(nomeFile(destinazione));
+                return false;
+            }
+            return true;
+        },
+        stato);
+    if (!ok)
+        return false;
+    e.integro = true;
+    e.dimensione = totale;
+    if (!scrivendo) {
+        e.senzaSpazio = true;
+        stato = u"Spazio insufficiente sul disco della cartella '%1' per decomprimere il file %2: servono %3, liberi "
+                u"%4."_s.arg(QDir::toNativeSeparators(cartella), nomeFile(sorgente),
+                             SpazioNecessario(totale + MargineDisco), SpazioLibero(liberiDetti));
+        return false;
+    }
+    return concludi(out, true, u"Decompressione completata."_s, stato);
 }
 
 bool LeggiDecompresso(const QString& sorgente, QString& stato, QByteArray* hash, qint64* dimensione, qint64 massimo)

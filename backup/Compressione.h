@@ -20,21 +20,31 @@ inline constexpr qint64 MargineDisco = qint64(64) * 1024 * 1024;
 // fingerprint (as ImprontaFile's) and size of the bytes compressed, taken as they are read.
 bool ComprimiFile(const QString& sorgente, const QString& destinazione, QString& stato, QByteArray* hash = nullptr,
                   qint64* dimensione = nullptr);
-// The reverse: the gzip CRC-32 and length are checked and trailing data is refused. A file whose trailer declares
-// more than MassimoDecompresso is refused before anything is written, one whose output passes what its trailer
-// declares as soon as it does; one that would not leave MargineDisco free on the disk of `destinazione` is refused
-// before anything is written, in words naming that disk's folder. Nothing of a refused file is left.
+// What a decompression found of its file, beyond its status text.
+struct EsitoDecompressione {
+    bool integro = false;       // read to the end of one whole stream (CRC-32 and length) with nothing after it
+    qint64 dimensione = -1;     // what it decompresses to, once read whole
+    bool senzaSpazio = false;   // whole, but its output did not fit on its disk with MargineDisco to spare
+};
+
+// The reverse: the gzip CRC-32 and length are checked and trailing data is refused. A file whose last four bytes
+// declare more than MassimoDecompresso is refused before anything is written, one whose output passes the bound as
+// soon as it does; one whose output passes what its own trailer declares, but not the bound, is damaged. The output
+// is written only while MargineDisco stays free on the disk of `destinazione`; past that the file is read on to its
+// end, writing nothing, and refused as damaged when it is, otherwise in words naming that disk's folder with the room
+// it needs and the room free. Nothing of a refused file is left.
 bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QString& stato);
 // The same with an explicit bound on the output (the tests'); 0 or less: no bound. `liberi` >= 0: the room of the
-// disk, which held that many bytes free.
+// disk, which held that many bytes free. `esito`, when given, gets what was found of the file.
 bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QString& stato, qint64 massimo,
-                    qint64 liberi = -1);
+                    qint64 liberi = -1, EsitoDecompressione* esito = nullptr);
 // A gzip file read through and checked as DecomprimiFile does, with the same bounds, writing nothing: the
 // fingerprint (as ImprontaFile's) and size of what it decompresses to.
 bool LeggiDecompresso(const QString& sorgente, QString& stato, QByteArray* hash, qint64* dimensione,
                       qint64 massimo = MassimoDecompresso);
 
-// The size a gzip file says it decompresses to (its trailer: exact below 4 GiB), -1 when it cannot be read.
+// The size a gzip file says it decompresses to (its last four bytes: exact below 4 GiB for a whole file, anything
+// for one cut short or followed by other data), -1 when it cannot be read.
 qint64 DimensioneDecompressa(const QString& compresso);
 
 // The archive numbers a set may hold, and whether an entry of ListaFile enters the set.

@@ -310,10 +310,9 @@ int copiaInsieme(ContestoOperazione& ctx, const QString& destinazione, const QSt
                 const qint64 liberi = disco.isValid() ? disco.bytesAvailable() : -1;
                 if (!sorgente.isEmpty() && liberi >= 0 && liberi < servono)
                     copiaNonRiuscita(s, destinazione,
-                                     Errore{61, u"Spazio insufficiente sul disco della cartella '%1': servono %2 MB, "
-                                                u"liberi %3 MB."_s.arg(QDir::toNativeSeparators(destinazione))
-                                                    .arg((servono + MiB - 1) / MiB)
-                                                    .arg(liberi / MiB)},
+                                     Errore{61, u"Spazio insufficiente sul disco della cartella '%1': servono %2, "
+                                                u"liberi %3."_s.arg(QDir::toNativeSeparators(destinazione),
+                                                                    SpazioNecessario(servono), SpazioLibero(liberi))},
                                      precedente, u"Liberare spazio sul disco e ripetere la copia."_s, u"Copia files"_s);
                 else
                     copiaNonRiuscita(s, destinazione, Errore{75, perche}, precedente, u"Ripetere la copia."_s,
@@ -503,9 +502,21 @@ bool PrendiCartellaCopia(ContestoOperazione& ctx)
     }
     const auto assetto = AssettoPerTipo(s.TipoOperazione);
     const QString operazione = s.TipoOperazione == EsportaFilePresenze ? u"esportazione"_s : u"copia"_s;
-    Servizi::messaggi().mostra({u"La cartella %1 è in uso da un'altra copia degli archivi: %2 dell'erogante %3 non "
-                                u"eseguita. Riprovare al termine dell'altra copia."_s.arg(
-                                    QDir::toNativeSeparators(cartella), operazione, tre(s.CodErogElab)),
+    // Held by readers alone (restores or imports, which hold it shared) when it can be had shared: said so.
+    SegnoPresenza lettori(SegnoCartellaCopia(cartella));
+    const bool soloLettura = lettori.prova(SegnoPresenza::Modo::Condiviso) == SegnoPresenza::Risposta::Preso;
+    lettori.rilascia();
+    // The file goes with the last reader, also when the readers left while this one looked.
+    if (SegnoPresenza ultimo(SegnoCartellaCopia(cartella));
+        soloLettura && ultimo.prova(SegnoPresenza::Modo::Esclusivo) == SegnoPresenza::Risposta::Preso)
+        ultimo.rilasciaERimuovi();
+    const QString testo =
+        soloLettura ? u"La cartella %1 è in uso da un ripristino o da un'importazione che ne legge la copia degli "
+                      u"archivi: %2 dell'erogante %3 non eseguita. Riprovare al termine del ripristino o "
+                      u"dell'importazione."_s
+                    : u"La cartella %1 è in uso da un'altra copia degli archivi: %2 dell'erogante %3 non eseguita. "
+                      u"Riprovare al termine dell'altra copia."_s;
+    Servizi::messaggi().mostra({testo.arg(QDir::toNativeSeparators(cartella), operazione, tre(s.CodErogElab)),
                                 assetto ? assetto->titolo : QString(), Servizi::Pulsanti::Ok, Servizi::Icona::Avviso});
     return false;
 }
@@ -544,6 +555,8 @@ bool prendiLettura(ContestoOperazione& ctx, const QString& cartella)
     }
     if (r == SegnoPresenza::Risposta::Preso) {
         lettura->segno = std::move(segno);
+        // No box waits for the clerk while another clerk's backup waits for the folder.
+        lettura->box = std::make_unique<Servizi::MessaggiTrattenuti>();
         s.LetturaCartella = std::move(lettura);
         return true;
     }

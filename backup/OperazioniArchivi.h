@@ -134,6 +134,8 @@ public:
     // The backup folder read by a restore or an import of the employer in hand: its mark held shared, or, where the
     // mark cannot be made there, each member's identity as it was listed (backup/CopieRiserva.h).
     struct LetturaInsieme {
+        // The plain boxes kept back while the mark is held, shown once it is let go (destroyed after it).
+        std::unique_ptr<Servizi::MessaggiTrattenuti> box;
         std::unique_ptr<SegnoPresenza> segno;
         QString cartella;
         QMap<QString, QString> membri;

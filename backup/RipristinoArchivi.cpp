@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
@@ -49,11 +50,6 @@ QString ultimaSicurezza;
 
 constexpr auto prefissoSegnale = u"RipristinoInCorso-";
 constexpr qint64 MiB = 1024 * 1024;
-
-// Figures of room: what is needed rounded up, what is free rounded down, so that a shortfall never reads as two
-// equal numbers.
-QString mbPerEccesso(qint64 byte) { return QString::number((std::max<qint64>(byte, 0) + MiB - 1) / MiB); }
-QString mbPerDifetto(qint64 byte) { return QString::number(std::max<qint64>(byte, 0) / MiB); }
 
 qint64 liberiSulDisco(const QString& cartella)
 {
@@ -527,6 +523,9 @@ struct Corsa {
     bool precedenteBloccato = false;   // and that marker can only be mended by a restore that completes
     // The room the run needs and the room the disk had when it began, for a refusal for room midway.
     qint64 servono = 0, liberiAllInizio = -1;
+    qint64 liberiPrima = -1;            // the room free as the staging began
+    QMap<QString, qint64> dimensioni;   // what each member decompresses to
+    bool senzaSpazio = false;           // a member did not fit in the staging folder
     QList<Posto> posti;                 // the archives the set puts back
     QString estratto, finaleEstratto;   // the extract, in the staging folder and in the data folder
     QStringList nomi, nuovi, scritti;   // the archives' names: all, those the employer did not have, those written
@@ -596,8 +595,8 @@ bool Corsa::fallisce(const Errore& e, const QString& archivio, const QString& st
     // Short of room midway (another program took the room the check found): the room the run needs, and what was
     // free when it began.
     if (liberiAllInizio >= 0 && ((e.numero & 0xFF) == 13 || (liberiOra >= 0 && liberiOra < MiB)))
-        riga = u"Spazio su disco esaurito: servono almeno %1 MB, liberi %2 MB all'inizio del ripristino.\n"_s.arg(
-                   mbPerEccesso(servono), mbPerDifetto(liberiAllInizio))
+        riga = u"Spazio su disco esaurito: servono almeno %1, liberi %2 all'inizio del ripristino.\n"_s.arg(
+                   SpazioNecessario(servono), SpazioLibero(liberiAllInizio))
                + riga;
     if (precedenteBloccato && (stato.isEmpty() || stato == StatoComePrima))
         riga += u'\n' + testoViaDUscita(nnn);
@@ -762,38 +761,11 @@ bool Corsa::prendi()
     return true;
 }
 
-// The room the run needs on the data folder's disk, before anything is written, as it stands when the last archive
-// is written: the set decompressed in the staging folder, the safety copies of the archives it replaces, each archive
-// grown to the size it has in the set, and the journal of the largest write; and what a decompression leaves free.
-bool Corsa::controllaSpazio()
-{
-    const QDir dati(DirDati);
-    qint64 giornale = 0;
-    for (const QString& voce : voci) {
-        const qint64 preparato = std::max<qint64>(DimensioneDecompressa(PercorsoCompresso(voce)), 0);
-        const QStringList vivo = FileCome(DirDati, QRegularExpression::escape(voce) + u"\\.md[bk]"_s);
-        const qint64 dimensione = vivo.isEmpty() ? 0 : QFileInfo(dati.filePath(vivo.first())).size();
-        servono += preparato + dimensione;
-        // The extract takes its place by a rename of the staged file; an archive is written into its live file.
-        if (voce.right(2) != u"01"_s)
-            servono += std::max<qint64>(preparato - dimensione, 0);
-        giornale = std::max(giornale, dimensione);
-    }
-    servono += giornale + MargineDisco;
-    liberiAllInizio = liberiSulDisco(DirDati);
-    if (liberiAllInizio >= 0 && servono > liberiAllInizio) {
-        ctx.progresso.mostraStatoCompressione(false);
-        avviso(u"Spazio insufficiente sul disco della cartella dei dati per ripristinare l'erogante %1: servono %2 "
-               u"MB, liberi %3 MB. Liberare spazio sul disco e ripetere il ripristino.\n"_s.arg(
-                   nnn, mbPerEccesso(servono), mbPerDifetto(liberiAllInizio))
-               + StatoComePrima.arg(nnn));
-        return false;
-    }
-    return true;
-}
-
 // Every member decompressed into the staging folder and verified. Whatever stands in its place (a link
-// included, removed as a link) goes first, and the folder made must be a folder of its own.
+// included, removed as a link) goes first, and the folder made must be a folder of its own. A member is written there
+// only while its disk keeps its margin free; from the first one that does not fit, each is read through without being
+// written, so that a damaged member is said as such before any word about room, and the room is reckoned from the
+// sizes the members really decompress to.
 bool Corsa::preparaInsieme()
 {
     if (perso())
@@ -804,6 +776,7 @@ bool Corsa::preparaInsieme()
         return fallisce(Errore{75, u"Impossibile creare la cartella '%1'."_s.arg(staging)});
     // Another clerk's start removes it after a kill.
     PermessiCondivisi::AdattaAllaCartella(staging);
+    liberiPrima = liberiSulDisco(DirDati);
     const QDir dati(DirDati);
     const QString estensione = QString::fromUtf16(Percorsi::EstensioneDatabase);
     QSet<QString> numeri;
@@ -817,10 +790,26 @@ bool Corsa::preparaInsieme()
             const QString compresso = PercorsoCompresso(voce);
             ctx.progresso.statoCompressione(u"Compressione file:"_s + compresso.toUpper());
             QString stato;
-            const bool ok = DecomprimiFile(compresso, preparato, stato);
+            EsitoDecompressione esito;
+            if (senzaSpazio) {
+                QByteArray hash;
+                if (!LeggiDecompresso(compresso, stato, &hash, &esito.dimensione))
+                    return fallisce(Errore{3049, stato});
+                dimensioni.insert(voce, esito.dimensione);
+                ctx.progresso.AvanzaBarra();
+                continue;
+            }
+            const bool ok =
+                DecomprimiFile(compresso, preparato, stato, MassimoDecompresso, liberiSulDisco(staging), &esito);
             ctx.progresso.statoCompressione(stato);
-            if (!ok)
+            if (!ok && !esito.senzaSpazio)
                 return fallisce(Errore{3049, stato});
+            dimensioni.insert(voce, esito.dimensione);
+            if (!ok) {
+                senzaSpazio = true;
+                ctx.progresso.AvanzaBarra();
+                continue;
+            }
             if (!senzaWal(preparato))
                 return fallisce(Errore{75, u"Impossibile scrivere il file '%1'."_s.arg(preparato)});
             if (const QString difetto = DifettoArchivio(preparato, nn); !difetto.isEmpty())
@@ -836,6 +825,8 @@ bool Corsa::preparaInsieme()
         }
         ctx.progresso.AvanzaBarra();
     }
+    if (senzaSpazio)
+        return controllaSpazio();
     const QStringList richiesti = modo == 1 ? QStringList{u"01"_s, u"04"_s, u"05"_s, u"07"_s} : QStringList{u"09"_s};
     for (const QString& nn : richiesti)
         if (!numeri.contains(nn))
@@ -855,6 +846,41 @@ bool Corsa::preparaInsieme()
     if (!estratto.isEmpty()) {
         const QStringList vivo = FileCome(DirDati, QRegularExpression::escape(QFileInfo(estratto).fileName()));
         finaleEstratto = dati.filePath(vivo.isEmpty() ? QFileInfo(estratto).fileName() : vivo.first());
+    }
+    return controllaSpazio();
+}
+
+// The room the run needs on the data folder's disk before an archive is written, reckoned from what the members
+// decompress to, as it stands when the last archive is written: the set decompressed in the staging folder, the safety
+// copies of the archives it replaces, each archive grown to the size it has in the set, and the journal of the largest
+// write; and what a decompression leaves free. Against the room free as the staging began.
+bool Corsa::controllaSpazio()
+{
+    const QDir dati(DirDati);
+    qint64 giornale = 0;
+    servono = 0;
+    for (auto it = dimensioni.cbegin(); it != dimensioni.cend(); ++it) {
+        const QString& voce = it.key();
+        const qint64 preparato = std::max<qint64>(it.value(), 0);
+        const QStringList vivo = FileCome(DirDati, QRegularExpression::escape(voce) + u"\\.md[bk]"_s);
+        const qint64 dimensione = vivo.isEmpty() ? 0 : QFileInfo(dati.filePath(vivo.first())).size();
+        servono += preparato + dimensione;
+        // The extract takes its place by a rename of the staged file; an archive is written into its live file.
+        if (voce.right(2) != u"01"_s)
+            servono += std::max<qint64>(preparato - dimensione, 0);
+        giornale = std::max(giornale, dimensione);
+    }
+    servono += giornale + MargineDisco;
+    liberiAllInizio = liberiPrima;
+    if (senzaSpazio || (liberiAllInizio >= 0 && servono > liberiAllInizio)) {
+        pulisci();
+        ctx.progresso.mostraStatoCompressione(false);
+        avviso(u"Spazio insufficiente sul disco della cartella dei dati '%1' per ripristinare l'erogante %2: servono "
+               u"%3, liberi %4. Liberare spazio sul disco e ripetere il ripristino.\n"_s.arg(
+                   QDir::toNativeSeparators(DirDati), nnn, SpazioNecessario(servono),
+                   SpazioLibero(std::max<qint64>(liberiAllInizio, 0)))
+               + StatoComePrima.arg(nnn));
+        return false;
     }
     return true;
 }
@@ -1104,7 +1130,7 @@ bool DecomprimiInsieme(ContestoOperazione& ctx, int modo)
     bool riuscito = false;
     {
         Corsa corsa(ctx, modo);
-        riuscito = corsa.prendi() && corsa.controllaSpazio() && corsa.preparaInsieme() && corsa.provaUnione()
+        riuscito = corsa.prendi() && corsa.preparaInsieme() && corsa.provaUnione()
                    && corsa.bloccaArchivi() && corsa.copieSicurezza() && corsa.scriviSegnale() && corsa.scriviArchivi()
                    && corsa.unisci() && corsa.concludi();
         daDire = std::move(corsa.daDire);

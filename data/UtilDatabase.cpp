@@ -430,6 +430,47 @@ bool RiapriConnessioniERO()
 
 // --- Compaction ---------------------------------------------------------------------------------------------------
 
+namespace {
+
+// The folder where SQLite makes the temporary files of the connection (a VACUUM's new copy of the archive among
+// them), as SQLite itself names one; the system's temporary folder when it does not say.
+QString cartellaTemporaneaSqlite(const Connessione& cn)
+{
+    QString cartella;
+    if (const QVariant h = cn.db().driver()->handle(); h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0) {
+        char* nome = nullptr;
+        if (sqlite3_file_control(*static_cast<sqlite3* const*>(h.constData()), "main", SQLITE_FCNTL_TEMPFILENAME,
+                                 &nome)
+                == SQLITE_OK
+            && nome)
+            cartella = QFileInfo(QFile::decodeName(nome)).absolutePath();
+        sqlite3_free(nome);
+    }
+    return cartella.isEmpty() ? QDir::tempPath() : cartella;
+}
+
+// A step of the compaction that ran out of room, said with the folder that is short, the room the step needs there
+// and the room free; `necessari` is what the step writes into `cartella`. The error as it was when that folder has the
+// room (another disk filled meanwhile): nothing is said of a folder that was not short.
+Esito spazioCompattazione(const Esito& e, const QString& cartella, bool temporanea, const QString& archivio,
+                          qint64 necessari, const QString& perche)
+{
+    if (e || !DiscoPieno(e.errore()))
+        return e;
+    const qint64 liberi = SpazioLiberoDisco(cartella);
+    if (liberi >= necessari)
+        return e;
+    return Esito::errore(
+        u"Spazio insufficiente sul disco della cartella %1'%2' per %3 %4: servono %5, liberi %6. Liberare spazio sul "
+        u"disco e ripetere l'operazione."_s.arg(temporanea ? u"temporanea "_s : QString(),
+                                                 QDir::toNativeSeparators(cartella), perche,
+                                                 QFileInfo(archivio).fileName(), SpazioNecessario(necessari),
+                                                 SpazioLibero(liberi)),
+        61);
+}
+
+} // namespace
+
 bool CompattaDatabase(const QString& cartella, const QString& nome, bool* occupato)
 {
     if (occupato)
@@ -463,8 +504,10 @@ bool CompattaDatabase(const QString& cartella, const QString& nome, bool* occupa
     const auto fine = qScopeGuard([&segno] { segno.rilasciaERimuovi(); });
     QDir().mkpath(nelProgramma(u"BakFiles"_s));
     const QString temporanea = copia + u".tmp"_s;
+    // The safety copy holds what the archive holds, at most its size.
     if (Esito e = CompattaIn(sorgente, temporanea); !e)
-        return fallisce(e);
+        return fallisce(spazioCompattazione(e, QFileInfo(copia).absolutePath(), false, sorgente,
+                                            QFileInfo(sorgente).size(), u"la copia di sicurezza dell'archivio"_s));
     QString errore;
     if (!ScriviSuDisco(temporanea) || !SostituisciFile(temporanea, copia, &errore)) {
         QFile::remove(temporanea);
@@ -483,8 +526,19 @@ bool CompattaDatabase(const QString& cartella, const QString& nome, bool* occupa
                 return 0;
             },
             nullptr);
-    if (const Esito e = cn.esegui(u"VACUUM"_s); !e)
-        return fallisce(e);
+    // VACUUM builds the compacted archive in SQLite's temporary folder (as large as the safety copy just made from it)
+    // and then writes it back into the archive through the journal beside it, which keeps the pages it overwrites.
+    const qint64 compattato = QFileInfo(copia).size();
+    if (const Esito e = cn.esegui(u"VACUUM"_s); !e) {
+        const QString temporanea = cartellaTemporaneaSqlite(cn);
+        cn.chiudi();
+        Esito detto = spazioCompattazione(e, temporanea, true, sorgente, compattato,
+                                          u"compattare l'archivio"_s);
+        if (detto.errore().descrizione == e.errore().descrizione)
+            detto = spazioCompattazione(e, QFileInfo(sorgente).absolutePath(), false, sorgente, compattato,
+                                        u"compattare l'archivio"_s);
+        return fallisce(detto);
+    }
     return true;
 }
 

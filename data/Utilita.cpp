@@ -506,6 +506,23 @@ qint64 SpazioLiberoDisco(const QString& radice, qint64* bytesPerSettore)
     return info.bytesFree();
 }
 
+namespace {
+
+constexpr qint64 KiB = 1024, MiB = 1024 * 1024;
+
+QString spazio(qint64 byte, bool perEccesso)
+{
+    const qint64 b = std::max<qint64>(byte, 0);
+    const qint64 unita = b < MiB ? KiB : MiB;
+    const qint64 n = perEccesso ? (b + unita - 1) / unita : b / unita;
+    return QString::number(n) + (unita == KiB ? u" KB"_s : u" MB"_s);
+}
+
+} // namespace
+
+QString SpazioNecessario(qint64 byte) { return spazio(byte, true); }
+QString SpazioLibero(qint64 byte) { return spazio(byte, false); }
+
 // --- Italian calendar ----------------------------------------------------------------------------------------
 
 QDate DataPasqua(short anno, bool lunedi)

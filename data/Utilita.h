@@ -156,6 +156,10 @@ bool CreaCartellaSeManca(const QString& percorso);
 double CheckFreeSpace(const QString& cartella);
 // Free bytes of the file system holding the path; the block size goes to bytesPerSettore. 0 on failure.
 qint64 SpazioLiberoDisco(const QString& radice, qint64* bytesPerSettore = nullptr);
+// A figure of room for the clerk: "190 KB" below a megabyte, "5 MB" from one up. What is needed is rounded up and
+// what is free rounded down, so that a shortfall never reads as two equal figures, however small it is.
+QString SpazioNecessario(qint64 byte);
+QString SpazioLibero(qint64 byte);
 
 // --- Italian calendar ----------------------------------------------------------------------------------------
 

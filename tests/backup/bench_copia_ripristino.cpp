@@ -456,7 +456,7 @@ int main(int argc, char* argv[])
     copiaSerie.stampa(
         out, u"backup"_s,
         u"VACUUM INTO + integrity_check + fsync + VACUUM + zlib level 9 + streamed read-back per archive"_s, 1.2, mb);
-    ripristinoSerie.stampa(out, u"restore"_s, u"gunzip + safety copy with fsync + copy with fsync + integrity_check per file"_s, 1.5, mb);
+    ripristinoSerie.stampa(out, u"restore"_s, u"gunzip + safety copy with fsync + copy with fsync + integrity_check per file"_s, 1.3, mb);
     pulisci(limite);
     ApriConnessioneErog(0);
     ApriConnessioniGEN(0);

@@ -661,12 +661,20 @@ QString domanda(const QString& azione)
                  u"sostituiti."_s;
 }
 
-// A run's words: done, or refused because the other run writes the folder.
-QStringList parole(const QString& azione, const QString& cartella, bool rifiutata)
+// A run's words: done, or refused because the other run (`accanto`) holds the folder: a backup beside a restore or
+// an import, which only read it, is told so.
+QStringList parole(const QString& azione, const QString& cartella, bool rifiutata, const QString& accanto = {})
 {
+    const bool accantoLettura = accanto == u"ripristinoArchivi"_s || accanto == u"importazione"_s;
     if (azione == u"copia"_s)
-        return rifiutata ? QStringList{u"La cartella %1 è in uso da un'altra copia degli archivi: copia dell'erogante "
-                                       u"001 non eseguita. Riprovare al termine dell'altra copia."_s.arg(cartella),
+        return rifiutata ? QStringList{(accantoLettura
+                                            ? u"La cartella %1 è in uso da un ripristino o da un'importazione che ne "
+                                              u"legge la copia degli archivi: copia dell'erogante 001 non eseguita. "
+                                              u"Riprovare al termine del ripristino o dell'importazione."_s
+                                            : u"La cartella %1 è in uso da un'altra copia degli archivi: copia "
+                                              u"dell'erogante 001 non eseguita. Riprovare al termine dell'altra "
+                                              u"copia."_s)
+                                           .arg(cartella),
                                        u"Errori durante la copia o copia non eseguita!\nEroganti non elaborati: 001"_s}
                          : QStringList{Eseguite};
     if (!rifiutata)
@@ -719,7 +727,7 @@ TEST_P(LetturaAccanto, TheEmployerComesBackAllFromOneSetOrStaysAsItWas)
     if (c.secondoAttende) {
         EXPECT_GE(tempo.elapsed(), 4500);
     }
-    EXPECT_EQ(righe(dettoB), righe(parole(secondo, cartella, c.secondoAttende)));
+    EXPECT_EQ(righe(dettoB), righe(parole(secondo, cartella, c.secondoAttende, primo)));
     const bool ripristinoB = secondo != u"copia"_s && !c.secondoAttende;
     if (ripristinoB) {
         EXPECT_EQ(diversi(vivi(), archiviInsieme()), "");

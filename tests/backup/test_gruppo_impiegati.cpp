@@ -137,15 +137,15 @@ protected:
         return esegui(utente, u"FiglioCopie.DISABLED_Esegui"_s, {{u"VARNEL_PROVA_AZIONE"_s, u"copia"_s}});
     }
     // The window's restore of employer 1 from the set folder (its label read first).
-    QString ripristino(uid_t utente)
+    QString ripristino(uid_t utente, QMap<QString, QString> variabili = {})
     {
         const QString via = QDir(casaDi(utente)).filePath(u"via"_s);
         Segnala(via);
-        return esegui(utente, u"FiglioSegni.DISABLED_AltroUtente"_s,
-                      {{u"VARNEL_PROVA_AZIONE"_s, u"ripristino"_s},
-                       {u"VARNEL_PROVA_PRONTO"_s, QDir(casaDi(utente)).filePath(u"pronto"_s)},
-                       {u"VARNEL_PROVA_VIA"_s, via},
-                       {u"VARNEL_PROVA_FATTO"_s, QDir(casaDi(utente)).filePath(u"fatto"_s)}});
+        variabili.insert({{u"VARNEL_PROVA_AZIONE"_s, u"ripristino"_s},
+                          {u"VARNEL_PROVA_PRONTO"_s, QDir(casaDi(utente)).filePath(u"pronto"_s)},
+                          {u"VARNEL_PROVA_VIA"_s, via},
+                          {u"VARNEL_PROVA_FATTO"_s, QDir(casaDi(utente)).filePath(u"fatto"_s)}});
+        return esegui(utente, u"FiglioSegni.DISABLED_AltroUtente"_s, variabili);
     }
     // A restore of employer 1 killed at its second archive, after its marker and safety copies.
     void ripristinoUcciso(uid_t utente)
@@ -276,6 +276,22 @@ TEST_F(GruppoImpiegati, AnotherAccountRestoresAndReplacesTheSetOneMade)
     soloPerIlGruppo(4);
     EXPECT_FALSE(estraneoLegge(nelleCopie(u"001ARC04.zdt"_s)));
     EXPECT_FALSE(estraneoScrive(nelleCopie(u"001ARC04.zdt"_s)));
+}
+
+// A restore told that the set's label is closed to its account says so with the set folder let go: while its box
+// waits for the clerk, another clerk's backup may take the folder.
+TEST_F(GruppoImpiegati, ALabelClosedToTheAccountIsSaidWithTheSetFolderFree)
+{
+    EXPECT_TRUE(copia(Impiegato1).startsWith(u"riuscito"_s));
+    const QString etichetta = nelleCopie(u"001copia.txt"_s);
+    ASSERT_EQ(::chmod(QFile::encodeName(etichetta).constData(), 0600), 0);
+    const QString detto = ripristino(Impiegato2, {{u"VARNEL_PROVA_SEGNO_AI_BOX"_s, u"1"_s}});
+    EXPECT_TRUE(detto.startsWith(u"fallito"_s)) << detto.toStdString();
+    EXPECT_TRUE(detto.contains(u"001copia.txt (accesso negato)"_s) || detto.contains(u"001copia.txt: accesso negato"_s))
+        << detto.toStdString();
+    EXPECT_TRUE(detto.contains(u"cartella libera al box"_s)) << detto.toStdString();
+    EXPECT_FALSE(detto.contains(u"cartella tenuta al box"_s)) << detto.toStdString();
+    EXPECT_EQ(rags(neiDati(u"ArchErog.mdb"_s)), u"Alfa"_s);
 }
 
 // A file another account made that this account cannot read (as an earlier version made them, with the account's

@@ -31,6 +31,7 @@
 #include <QRandomGenerator>
 #include <QSysInfo>
 #include <QThread>
+#include <QtEndian>
 
 #include <algorithm>
 #include <functional>
@@ -109,8 +110,8 @@ TEST_F(CodecTest, DamagedInputIsRefusedAndLeavesNoOutput)
 }
 
 // A file whose trailer declares more than the bound, and a crafted one (a compressed bomb) whose output passes what its
-// trailer declares: refused, by the decompression and by the read that writes nothing, in words saying why, and
-// nothing of the output is left.
+// trailer declares but not the bound: refused, by the decompression and by the read that writes nothing, the first as
+// larger than any archive, the second as damaged, and nothing of the output is left.
 TEST_F(CodecTest, AFileInflatingBeyondItsBoundIsRefused)
 {
     const QString zeri = percorso(u"zeri"_s), zdt = percorso(u"002ARC05.zdt"_s), out = percorso(u"uscita"_s);
@@ -124,25 +125,28 @@ TEST_F(CodecTest, AFileInflatingBeyondItsBoundIsRefused)
     bomba.replace(bomba.size() - 4, 4, QByteArray::fromHex("00001000"));
     const QString oltre = u"File compresso 002ARC05.zdt non valido: decompresso sarebbe più grande di qualsiasi "
                           u"archivio."_s;
+    const QString danneggiato = u"File compresso 002ARC05.zdt danneggiato (%1)."_s.arg(Z_DATA_ERROR);
     const struct {
         const char* nome;
         QByteArray byte;
         qint64 massimo;
-    } casi[] = {{"trailer above the bound", intero, 1024 * 1024},
-                {"output beyond its trailer", bomba, MassimoDecompresso}};
+        QString detto;
+    } casi[] = {{"trailer above the bound", intero, 1024 * 1024, oltre},
+                {"output above the bound", bomba, 2 * 1024 * 1024, oltre},
+                {"output beyond its trailer", bomba, MassimoDecompresso, danneggiato}};
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
         scrivi(zdt, c.byte);
         stato.clear();
         EXPECT_FALSE(DecomprimiFile(zdt, out, stato, c.massimo));
-        EXPECT_EQ(stato, oltre);
+        EXPECT_EQ(stato, c.detto);
         EXPECT_FALSE(QFile::exists(out));
         EXPECT_FALSE(QFile::exists(out + u".parziale"_s));
         stato.clear();
         QByteArray hash;
         qint64 dimensione = -1;
         EXPECT_FALSE(LeggiDecompresso(zdt, stato, &hash, &dimensione, c.massimo));
-        EXPECT_EQ(stato, oltre);
+        EXPECT_EQ(stato, c.detto);
     }
     scrivi(zdt, intero);
     // Short of room on the disk of its output, it says so before writing, naming that disk's folder.
@@ -166,6 +170,93 @@ TEST_F(CodecTest, AFileInflatingBeyondItsBoundIsRefused)
     EXPECT_EQ(compresso, atteso);
     EXPECT_EQ(dimensioneCompresso, dimensioneAttesa);
     EXPECT_LE(MassimoDecompresso, qint64(4) * 1024 * 1024 * 1024);
+}
+
+// A member cut short, or followed by other data, is said as such whatever room its disk has: never as a disk short
+// of room (its last four bytes are no trailer, whatever size they read as) nor as larger than any archive. A whole one
+// on a disk short of room is said with the room it really needs and the room free, in a unit that shows the
+// shortfall, and nothing of it is left.
+TEST_F(CodecTest, AMemberCutShortOrFollowedByOtherDataIsSaidAsSuchWhateverTheRoom)
+{
+    const QString in = percorso(u"dati"_s), zdt = percorso(u"001ARC04.zdt"_s), out = percorso(u"uscita"_s);
+    QByteArray byte;
+    for (int i = 0; byte.size() < 3 * 1024 * 1024; ++i)
+        byte += QByteArray::number(i * 7919 % 100003) + ' ';
+    scrivi(in, byte);
+    QString stato;
+    ASSERT_TRUE(ComprimiFile(in, zdt, stato));
+    const QByteArray buono = contenuto(zdt);
+    const QString incompleto = u"File compresso 001ARC04.zdt incompleto."_s;
+    const QString coda = u"Dati estranei in coda al file compresso 001ARC04.zdt."_s;
+    // Cut where its last four bytes read as nearly 4 GB.
+    qsizetype taglioGrande = buono.size() / 2;
+    const auto dichiarati = [&](qsizetype n) { return qFromLittleEndian<quint32>(buono.constData() + n - 4); };
+    while (dichiarati(taglioGrande) < 0xF0000000u)
+        ++taglioGrande;
+    const struct {
+        const char* nome;
+        QByteArray byte;
+        QString detto;
+    } casi[] = {{"cut short, its last bytes a large size", buono.left(taglioGrande), incompleto},
+                {"cut short", buono.left(buono.size() / 3), incompleto},
+                {"cut in its trailer", buono.left(buono.size() - 3), incompleto},
+                {"padded with zeros", buono + QByteArray(4096, '\0'), coda},
+                {"padded with ones", buono + QByteArray(4096, '\xff'), coda},
+                {"a second member", buono + buono, coda}};
+    // The room of the output's disk: unbounded, and a few kilobytes.
+    for (const qint64 liberi : {qint64(-1), qint64(200 * 1024)}) {
+        for (const auto& c : casi) {
+            SCOPED_TRACE(c.nome);
+            SCOPED_TRACE(liberi);
+            scrivi(zdt, c.byte);
+            stato.clear();
+            EsitoDecompressione esito;
+            EXPECT_FALSE(DecomprimiFile(zdt, out, stato, MassimoDecompresso, liberi, &esito));
+            EXPECT_EQ(stato, c.detto);
+            EXPECT_FALSE(esito.integro);
+            EXPECT_FALSE(esito.senzaSpazio);
+            EXPECT_FALSE(QFile::exists(out));
+            EXPECT_FALSE(QFile::exists(out + u".parziale"_s));
+            QByteArray hash;
+            qint64 dimensione = -1;
+            stato.clear();
+            EXPECT_FALSE(LeggiDecompresso(zdt, stato, &hash, &dimensione));
+            EXPECT_EQ(stato, c.detto);
+        }
+    }
+    // Whole, on a disk short of room: its real size and the figures, nothing left.
+    scrivi(zdt, buono);
+    EsitoDecompressione esito;
+    EXPECT_FALSE(DecomprimiFile(zdt, out, stato, MassimoDecompresso, 200 * 1024, &esito));
+    EXPECT_TRUE(esito.integro);
+    EXPECT_TRUE(esito.senzaSpazio);
+    EXPECT_EQ(esito.dimensione, byte.size());
+    EXPECT_EQ(stato, u"Spazio insufficiente sul disco della cartella '%1' per decomprimere il file 001ARC04.zdt: "
+                     u"servono 68 MB, liberi 200 KB."_s.arg(QDir::toNativeSeparators(QFileInfo(out).absolutePath())));
+    EXPECT_FALSE(QFile::exists(out));
+    EXPECT_FALSE(QFile::exists(out + u".parziale"_s));
+}
+
+TEST(SpazioDetto, EachFigureInAUnitThatShowsTheShortfall)
+{
+    constexpr qint64 K = 1024, M = 1024 * 1024;
+    const struct {
+        qint64 byte;
+        const char* necessario;
+        const char* libero;
+    } casi[] = {{0, "0 KB", "0 KB"},
+                {1, "1 KB", "0 KB"},
+                {190 * K, "190 KB", "190 KB"},
+                {104 * K + 1, "105 KB", "104 KB"},
+                {M - 1, "1024 KB", "1023 KB"},
+                {M, "1 MB", "1 MB"},
+                {M + 1, "2 MB", "1 MB"},
+                {5501 * M, "5501 MB", "5501 MB"},
+                {-5, "0 KB", "0 KB"}};
+    for (const auto& c : casi) {
+        EXPECT_EQ(SpazioNecessario(c.byte), QString::fromUtf8(c.necessario)) << c.byte;
+        EXPECT_EQ(SpazioLibero(c.byte), QString::fromUtf8(c.libero)) << c.byte;
+    }
 }
 
 TEST(Dischetto, OnlyTheExactDriveLetterCounts)

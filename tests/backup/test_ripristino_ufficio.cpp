@@ -43,6 +43,7 @@
 #include <QStorageInfo>
 #include <QTest>
 #include <QThread>
+#include <QtEndian>
 
 #include <sqlite3.h>
 
@@ -1053,6 +1054,85 @@ TEST_F(RipristinoUfficioTest, ARestoreShortOfRoomSaysBothFiguresAndLeavesNothing
     ApriConnessioneErog(-1);
 }
 
+// The child: the same restore from a set with a damaged member, on a disk short of room for it. The member is
+// refused by name as damaged, with nothing said of room or of a size beyond any archive; archives as they were and
+// nothing left behind.
+TEST(FiglioUfficio, DISABLED_RipristinaGuastoSuDiscoPiccolo)
+{
+    const QString piccolo = qEnvironmentVariable("VARNEL_PROVA_PICCOLO");
+    ASSERT_TRUE(DiscoPiccolo::attivo(piccolo));
+    const QString dati = datiSuDiscoPiccolo(piccolo);
+    ASSERT_FALSE(dati.isEmpty());
+    QMap<QString, QString> prima;
+    for (const QString& f : QDir(dati).entryList({u"*.mdb"_s}, QDir::Files))
+        prima.insert(f, impronta(QDir(dati).filePath(f)));
+    ApriConnessioneErog(-1);
+    ASSERT_TRUE(cnErog.aperta());
+    EXPECT_FALSE(RipristinaInsiemeErogante1(qEnvironmentVariable("VARNEL_PROVA_COPIE")));
+    ApriConnessioneErog(0);
+
+    const QString detto = Fake::messaggi().testi().join(u'\n');
+    EXPECT_TRUE(detto.contains(qEnvironmentVariable("VARNEL_PROVA_DETTO"))) << detto.toStdString();
+    EXPECT_FALSE(detto.contains(u"Spazio"_s)) << detto.toStdString();
+    EXPECT_FALSE(detto.contains(u"servono"_s)) << detto.toStdString();
+    EXPECT_FALSE(detto.contains(u"più grande"_s)) << detto.toStdString();
+    EXPECT_TRUE(detto.contains(u"Erogante 001: archivi come prima."_s)) << detto.toStdString();
+    for (const QString& f : QDir(dati).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        EXPECT_FALSE(f.endsWith(u"-journal"_s)) << f.toStdString();
+        EXPECT_FALSE(f.startsWith(u"Ripristino"_s)) << f.toStdString();
+        EXPECT_FALSE(f.endsWith(u".mdk"_s)) << f.toStdString();
+    }
+    for (auto it = prima.cbegin(); it != prima.cend(); ++it)
+        EXPECT_EQ(impronta(QDir(dati).filePath(it.key())), it.value()) << it.key().toStdString();
+}
+
+// A set member cut short (its last four bytes then read as a size of gigabytes, or of nothing) or followed by other
+// data, restored onto a disk short of room: said as the damaged member it is, never as a disk short of room.
+TEST_F(RipristinoUfficioTest, ADamagedMemberOnADiskShortOfRoomIsSaidAsDamaged)
+{
+    if (QString perche; !DischiPiccoliPossibili(&perche))
+        GTEST_SKIP() << perche.toStdString();
+    faiInsieme();
+    cambiaDopoInsieme();
+    ApriConnessioneErog(0);
+    const QByteArray buono = contenuto(QDir(copie).filePath(u"001ARC04.zdt"_s));
+    ASSERT_GT(buono.size(), 64);
+    // Cut where its last four bytes read as more than a gigabyte.
+    qsizetype taglio = buono.size() / 2;
+    while (taglio < buono.size() - 8 && qFromLittleEndian<quint32>(buono.constData() + taglio - 4) < 0x40000000u)
+        ++taglio;
+    ASSERT_LT(taglio, buono.size() - 8);
+    const QString incompleto = u"File compresso 001ARC04.zdt incompleto."_s;
+    const QString coda = u"Dati estranei in coda al file compresso 001ARC04.zdt."_s;
+    const struct {
+        const char* nome;
+        QByteArray byte;
+        QString detto;
+    } casi[] = {{"cut short", buono.left(taglio), incompleto},
+                {"padded with zeros", buono + QByteArray(512, '\0'), coda},
+                {"a second member", buono + buono, coda}};
+    const QString piccolo = percorso(u"piccolo"_s);
+    ASSERT_TRUE(QDir().mkpath(piccolo));
+    int n = 0;
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const QString insieme = percorso(u"guasto-%1"_s.arg(++n));
+        ASSERT_TRUE(QDir().mkpath(insieme));
+        for (const QString& f : QDir(copie).entryList(QDir::Files | QDir::Hidden))
+            ASSERT_TRUE(QFile::copy(QDir(copie).filePath(f), QDir(insieme).filePath(f)));
+        scrivi(QDir(insieme).filePath(u"001ARC04.zdt"_s), c.byte);
+        const EsitoFiglio e = EseguiFiglioSuDischiPiccoli(u"FiglioUfficio.DISABLED_RipristinaGuastoSuDiscoPiccolo"_s,
+                                                          {{piccolo, 16 * 1024}},
+                                                          {{u"VARNEL_PROVA_PICCOLO"_s, piccolo},
+                                                           {u"VARNEL_PROVA_DATI"_s, dirDati()},
+                                                           {u"VARNEL_PROVA_PROGRAMMA"_s, cartellaProgramma()},
+                                                           {u"VARNEL_PROVA_COPIE"_s, insieme},
+                                                           {u"VARNEL_PROVA_DETTO"_s, c.detto}});
+        EXPECT_TRUE(FiglioRiuscito(e)) << e.uscita.toStdString();
+    }
+    ApriConnessioneErog(-1);
+}
+
 // A restore asked while another restore of the employer runs is refused, says where that one runs, and leaves its
 // files alone (its staging folder included).
 TEST_F(RipristinoUfficioTest, ARestoreRefusedBesideARunningOneLeavesItsFilesAlone)
@@ -1373,12 +1453,13 @@ TEST_F(RipristinoUfficioTest, ARestoreOfArchivesLargerThanTheLiveOnesIsRefusedBe
     const QString detto = ripristinaCon(180 * MiB);
     ASSERT_TRUE(detto.startsWith(u"fallito\n"_s)) << detto.toStdString();
     static const QRegularExpression prima(
-        u"Spazio insufficiente sul disco della cartella dei dati per ripristinare l'erogante 001: servono "
+        u"Spazio insufficiente sul disco della cartella dei dati '(.*)' per ripristinare l'erogante 001: servono "
         u"(\\d+) MB, liberi (\\d+) MB\\."_s);
     const auto m = prima.match(detto);
     ASSERT_TRUE(m.hasMatch()) << detto.toStdString();
-    const qint64 servono = m.captured(1).toLongLong();
-    EXPECT_GT(servono, m.captured(2).toLongLong());
+    EXPECT_EQ(m.captured(1), QDir::toNativeSeparators(QDir(piccolo).filePath(u"Dati"_s)));
+    const qint64 servono = m.captured(2).toLongLong();
+    EXPECT_GT(servono, m.captured(3).toLongLong());
     // That room freed: done.
     EXPECT_TRUE(ripristinaCon(servono * MiB).startsWith(u"riuscito\n"_s)) << detto.toStdString();
 }

@@ -23,9 +23,19 @@ namespace {
 // Another clerk's program: employer VARNEL_PROVA_EROGANTE open when VARNEL_PROVA_APERTO is set, then, once told
 // (VARNEL_PROVA_VIA), his restore of it from the set in VARNEL_PROVA_COPIE through the window's driver, or his
 // deletion of it; what he was told goes into VARNEL_PROVA_ESITO, and VARNEL_PROVA_FATTO says it is there. He keeps
-// the employer open until VARNEL_PROVA_FINE. With VARNEL_PROVA_AZIONE "nessuna" he only has it open.
+// the employer open until VARNEL_PROVA_FINE. With VARNEL_PROVA_AZIONE "nessuna" he only has it open. With
+// VARNEL_PROVA_SEGNO_AI_BOX each box he is shown adds a line to his words: whether another program could take the set
+// folder's mark exclusive meanwhile ("cartella libera al box") or not ("cartella tenuta al box").
 TEST(FiglioSegni, DISABLED_AltroUtente)
 {
+    QStringList aiBox;
+    if (!qEnvironmentVariableIsEmpty("VARNEL_PROVA_SEGNO_AI_BOX"))
+        Fake::messaggi().alMostrare = [&aiBox](const Servizi::Messaggio&) {
+            const EsitoFiglio e = EseguiFiglio(u"FiglioCopia.DISABLED_PrendeCartella"_s,
+                                               {{u"VARNEL_PROVA_COPIE"_s, qEnvironmentVariable("VARNEL_PROVA_COPIE")}});
+            aiBox << (e.codice == 0 && e.uscita.contains(u"[  PASSED  ] 1 test"_s) ? u"cartella libera al box"_s
+                                                                                   : u"cartella tenuta al box"_s);
+        };
     Percorsi::ImpostaCartellaProgramma(qEnvironmentVariable("VARNEL_PROVA_PROGRAMMA"));
     DirDati = qEnvironmentVariable("VARNEL_PROVA_DATI");
     const int cod = qEnvironmentVariableIntValue("VARNEL_PROVA_EROGANTE");
@@ -62,9 +72,10 @@ TEST(FiglioSegni, DISABLED_AltroUtente)
         QFile f(qEnvironmentVariable("VARNEL_PROVA_ESITO"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(riuscito ? "riuscito\n" : "fallito\n");
-        for (const QString& t : Fake::messaggi().testi())
+        for (const QString& t : Fake::messaggi().testi() + aiBox)
             f.write(t.toUtf8() + '\n');
     }
+    Fake::messaggi().alMostrare = {};
     Segnala(qEnvironmentVariable("VARNEL_PROVA_FATTO"));
     if (!qEnvironmentVariableIsEmpty("VARNEL_PROVA_APERTO"))
         AttendiSegnale(qEnvironmentVariable("VARNEL_PROVA_FINE"));

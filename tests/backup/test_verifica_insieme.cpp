@@ -17,6 +17,7 @@
 #include <QCryptographicHash>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QStorageInfo>
 
 #include <sqlite3.h>
 
@@ -366,7 +367,7 @@ TEST_F(VerificaInsiemeTest, ABackupShortOfRoomNamesTheDiskOrNeedsNone)
         GTEST_SKIP() << perche.toStdString();
     const QString piccolo = percorso(u"piccolo"_s);
     ASSERT_TRUE(QDir().mkpath(piccolo));
-    for (const char* caso : {"temporanea", "insieme"}) {
+    for (const char* caso : {"temporanea", "insieme", "pochi"}) {
         SCOPED_TRACE(caso);
         const EsitoFiglio e = EseguiFiglioSuDischiPiccoli(
             u"VerificaInsiemeTest.DISABLED_CopiaSuDiscoPiccolo"_s, {{piccolo, 1024}},
@@ -408,6 +409,32 @@ TEST_F(VerificaInsiemeTest, DISABLED_CopiaSuDiscoPiccolo)
     copia(piccolo);
     ASSERT_EQ(testi(), QStringList{u"Operazioni eseguite."_s});
     const QMap<QString, QByteArray> prima = insieme(piccolo);
+    if (qEnvironmentVariable("VARNEL_PROVA_CASO") == u"pochi"_s) {
+        // The same set again on a disk left with about half its size free: figures below a megabyte in kilobytes.
+        qint64 dimensione = 0;
+        for (const QFileInfo& f : QDir(piccolo).entryInfoList({u"*.zdt"_s}, QDir::Files))
+            dimensione += f.size();
+        ASSERT_GT(dimensione, 2 * 1024);
+        QFile zavorra(QDir(piccolo).filePath(u"zavorra"_s));
+        ASSERT_TRUE(zavorra.open(QIODevice::WriteOnly));
+        const QByteArray blocco(1024, 'z');
+        while (QStorageInfo(piccolo).bytesAvailable() > dimensione / 2 && zavorra.write(blocco) == blocco.size())
+            zavorra.flush();
+        zavorra.close();
+        Fake::messaggi().rispondi(Servizi::Risposta::Si);
+        copia(piccolo);
+        const QStringList detti = testi().filter(u"Errore: 61 - "_s);
+        ASSERT_EQ(detti.size(), 1) << testi().join(u"\n"_s).toStdString();
+        static const QRegularExpression figure(u"servono (\\d+) KB, liberi (\\d+) KB\\."_s);
+        const auto m = figure.match(detti.first());
+        ASSERT_TRUE(m.hasMatch()) << detti.first().toStdString();
+        EXPECT_EQ(m.captured(1).toLongLong(), (dimensione + 1023) / 1024);
+        EXPECT_GT(m.captured(1).toLongLong(), m.captured(2).toLongLong());
+        QMap<QString, QByteArray> dopo = insieme(piccolo);
+        dopo.remove(u"zavorra"_s);
+        EXPECT_TRUE(dopo == prima);
+        return;
+    }
     cresci();
     Fake::messaggi().rispondi(Servizi::Risposta::Si);
     copia(piccolo);
@@ -416,13 +443,13 @@ TEST_F(VerificaInsiemeTest, DISABLED_CopiaSuDiscoPiccolo)
     const QString cartella = QDir::toNativeSeparators(piccolo);
     static const QRegularExpression parole(
         u"^Errore: 61 - La copia dell'erogante 001 nella cartella '(.*)' non è riuscita.\nSpazio insufficiente sul "
-        u"disco della cartella '(.*)': servono (\\d+) MB, liberi (\\d+) MB.\nLa copia precedente dell'erogante in "
+        u"disco della cartella '(.*)': servono (\\d+) MB, liberi (\\d+) KB.\nLa copia precedente dell'erogante in "
         u"questa cartella è rimasta com'era.\nLiberare spazio sul disco e ripetere la copia.\nCopia files$"_s);
     const auto m = parole.match(testi().at(1));
     ASSERT_TRUE(m.hasMatch()) << testi().at(1).toStdString();
     EXPECT_EQ(m.captured(1), cartella);
     EXPECT_EQ(m.captured(2), cartella);
-    EXPECT_GT(m.captured(3).toLongLong(), m.captured(4).toLongLong());
+    EXPECT_GT(m.captured(3).toLongLong() * 1024, m.captured(4).toLongLong());
     EXPECT_EQ(testi().at(2), u"Errori durante la copia o copia non eseguita!\nEroganti non elaborati: 001"_s);
     EXPECT_TRUE(insieme(piccolo) == prima);
 }

@@ -1014,6 +1014,53 @@ TEST_F(Database_, CompactionKeepsTheOriginalAndOneSafetyCopyPerFile)
     EXPECT_FALSE(CompattaDatabase(dati_, u"manca"_s));
 }
 
+// The child of the test below: SQLite's temporary folder on a small disk (SQLITE_TMPDIR, given to the child), a 3 MB
+// attendance archive to compact.
+TEST_F(Database_, DISABLED_CompattazioneConTemporaneaPiccola)
+{
+    const QString piccolo = qEnvironmentVariable("SQLITE_TMPDIR");
+    ASSERT_TRUE(DiscoPiccolo::attivo(piccolo));
+    const QString f = dati(u"001ARC09.mdb"_s);
+    creaDb(f, {u"CREATE TABLE T (b BLOB)"_s, u"INSERT INTO T VALUES (randomblob(1000000))"_s,
+               u"INSERT INTO T VALUES (randomblob(1000000))"_s, u"INSERT INTO T VALUES (randomblob(1000000))"_s,
+               u"INSERT INTO T VALUES (randomblob(500000))"_s, u"DELETE FROM T WHERE length(b) < 1000000"_s});
+    const auto righe = [&f] {
+        return GetADOrs(u"SELECT COUNT(*) || ' ' || SUM(length(b)) || ' ' || hex(substr(MAX(b), 1, 16)) FROM T"_s,
+                        GetADOcn(f))
+            ->valore(0, 0)
+            .toString();
+    };
+    const QString prima = righe();
+    EXPECT_FALSE(CompattaDatabase(dati_, u"001ARC09"_s));
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
+    // The safety copy was made (the program folder has the room): the compacted size the temporary folder lacks.
+    const QStringList copie = QDir(programma(u"BakFiles"_s)).entryList({u"001ARC09-*.bak"_s}, QDir::Files);
+    ASSERT_EQ(copie.size(), 1);
+    const qint64 compattato = QFileInfo(QDir(programma(u"BakFiles"_s)).filePath(copie.first())).size();
+    ASSERT_GE(compattato, 3000000);
+    EXPECT_EQ(Fake::messaggi().ultimo(),
+              u"Errore: 61 - Spazio insufficiente sul disco della cartella temporanea '%1' per compattare l'archivio "
+              u"001ARC09.mdb: servono %2, liberi %3. Liberare spazio sul disco e ripetere l'operazione.\n"
+              u"Compattazione database"_s.arg(QDir::toNativeSeparators(piccolo), SpazioNecessario(compattato),
+                                               SpazioLibero(QStorageInfo(piccolo).bytesAvailable())));
+    EXPECT_FALSE(QFile::exists(f + u"-journal"_s));
+    EXPECT_EQ(righe(), prima);
+    EXPECT_EQ(GetADOrs(u"PRAGMA integrity_check"_s, GetADOcn(f))->valore(0, 0).toString(), u"ok"_s);
+}
+
+// A compaction whose temporary folder is short of room names that folder, the room it needs and the room free, and
+// leaves the archive as it was.
+TEST_F(Database_, ACompactionShortOfRoomInItsTemporaryFolderNamesIt)
+{
+    if (QString perche; !DischiPiccoliPossibili(&perche))
+        GTEST_SKIP() << perche.toStdString();
+    const QString piccolo = percorso(u"temporanea"_s);
+    ASSERT_TRUE(QDir().mkpath(piccolo));
+    const EsitoFiglio e = EseguiFiglioSuDischiPiccoli(u"Database_.DISABLED_CompattazioneConTemporaneaPiccola"_s,
+                                                      {{piccolo, 1024}}, {{u"SQLITE_TMPDIR"_s, piccolo}});
+    EXPECT_TRUE(FiglioRiuscito(e)) << e.uscita.toStdString();
+}
+
 TEST_F(Database_, CompactionOfAnArchiveBusyBeyondTheTimeoutSaysSoAndChangesNothing)
 {
     const QString f = dati(u"001ARC09.mdb"_s);
