@@ -24,11 +24,13 @@ bool ComprimiFile(const QString& sorgente, const QString& destinazione, QString&
 // more than MassimoDecompresso is refused before anything is written, one whose output passes what its trailer
 // declares as soon as it does; one that would not leave MargineDisco free on the disk of `destinazione` is refused
 // before anything is written, in words naming that disk's folder. Nothing of a refused file is left.
-bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QString& stato);
+// `sostituisce`: the file the output is to replace later, whose access it takes (else `destinazione`'s).
+bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QString& stato,
+                    const QString& sostituisce = {});
 // The same with an explicit bound on the output (the tests'); 0 or less: no bound. `liberi` >= 0: the room of the
 // disk, which held that many bytes free.
 bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QString& stato, qint64 massimo,
-                    qint64 liberi = -1);
+                    qint64 liberi = -1, const QString& sostituisce = {});
 // A gzip file read through and checked as DecomprimiFile does, with the same bounds, writing nothing: the
 // fingerprint (as ImprontaFile's) and size of what it decompresses to.
 bool LeggiDecompresso(const QString& sorgente, QString& stato, QByteArray* hash, qint64* dimensione,

@@ -453,7 +453,7 @@ bool CompattaDatabase(const QString& cartella, const QString& nome, bool* occupa
     const auto fine = qScopeGuard([&segno] { segno.rilasciaERimuovi(); });
     QDir().mkpath(nelProgramma(u"BakFiles"_s));
     const QString temporanea = copia + u".tmp"_s;
-    if (Esito e = CompattaIn(sorgente, temporanea); !e)
+    if (Esito e = CompattaIn(sorgente, temporanea, copia); !e)
         return fallisce(e);
     QString errore;
     if (!ScriviSuDisco(temporanea) || !SostituisciFile(temporanea, copia, &errore)) {
