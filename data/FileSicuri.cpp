@@ -40,7 +40,8 @@ bool SostituisciFile(const QString& sorgente, const QString& destinazione, QStri
 bool ScriviSuDisco(const QString& percorso)
 {
     QFile file(percorso);
-    if (!file.open(QIODevice::ReadWrite))
+    // A file that takes the place of one its owner may not write is flushed through a descriptor for reading.
+    if (!file.open(QIODevice::ReadWrite) && !file.open(QIODevice::ReadOnly))
         return false;
     return ::fsync(file.handle()) == 0;
 }

@@ -6,10 +6,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -175,11 +176,19 @@ bool ApriNuovo(QFile& file, const QString& sostituisce)
     const int fd = CreaFile(file.fileName(), sostituisce);
     if (fd < 0)
         return false;
-    ::close(fd);
-    // Opened again by its name, which a QFile on a descriptor would not keep.
-    if (file.open(QIODevice::WriteOnly | QIODevice::ExistingOnly))
-        return true;
+    // Opened again by its name, which a QFile on a descriptor would not keep; one that takes the place of a file its
+    // owner may not write is writable by its owner alone for that moment.
+    struct stat st {};
+    const bool solaLettura = ::fstat(fd, &st) == 0 && !(st.st_mode & S_IWUSR);
+    if (solaLettura)
+        ::fchmod(fd, (st.st_mode & 07777) | S_IWUSR);
+    const bool aperto = file.open(QIODevice::WriteOnly | QIODevice::ExistingOnly);
     const int e = errno;
+    if (solaLettura)
+        ::fchmod(fd, st.st_mode & 07777);
+    ::close(fd);
+    if (aperto)
+        return true;
     ::unlink(nativo(file.fileName()).constData());
     errno = e;
     return false;
@@ -256,7 +265,10 @@ bool LetturaNegata(const QString& percorso)
 }
 #else
 bool HaAclPredefinita(const QString&) { return false; }
-int CreaFile(const QString&, const QString&) { return -1; }
+int CreaFile(const QString& percorso, const QString&)
+{
+    return ::open(QFile::encodeName(percorso).constData(), O_RDWR | O_CREAT | O_EXCL | O_BINARY, 0666);
+}
 bool ApriNuovo(QFile& file, const QString&) { return file.open(QIODevice::NewOnly | QIODevice::WriteOnly); }
 bool CreaCartella(const QString& percorso) { return QDir().mkdir(percorso); }
 bool CopiaFile(const QString& sorgente, const QString& nuovo, const QString&) { return QFile::copy(sorgente, nuovo); }

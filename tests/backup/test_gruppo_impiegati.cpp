@@ -269,19 +269,21 @@ TEST_F(GruppoImpiegati, AnotherAccountRestoresAndReplacesTheSetOneMade)
     EXPECT_TRUE(detto.startsWith(u"riuscito"_s)) << detto.toStdString();
     nessunaFalsaCausa({detto});
 
-    // The office gives the set its own mode: the next backup keeps it.
+    // The office gives the set its own mode, one its owner may not write included: the next backup keeps it.
     const QStringList membri = FileCome(insieme_, u"001.*"_s);
     ASSERT_GE(membri.size(), 4);
-    for (const QString& m : membri)
-        ASSERT_EQ(::chmod(QFile::encodeName(nelleCopie(m)).constData(), 0640), 0);
-    const QString copiato = copia(Impiegato2);
-    EXPECT_TRUE(copiato.startsWith(u"riuscito"_s)) << copiato.toStdString();
-    nessunaFalsaCausa({copiato});
-    for (const QString& m : membri) {
-        const Accesso s = accessoDi(nelleCopie(m));
-        EXPECT_EQ(s.proprietario, Impiegato2) << m.toStdString();
-        EXPECT_EQ(s.modo, 0640u) << m.toStdString();
-        EXPECT_EQ(s.gruppo, Impiegati) << m.toStdString();
+    for (const mode_t modo : {0640, 0440}) {
+        for (const QString& m : membri)
+            ASSERT_EQ(::chmod(QFile::encodeName(nelleCopie(m)).constData(), modo), 0);
+        const QString copiato = copia(Impiegato2);
+        EXPECT_TRUE(copiato.startsWith(u"riuscito"_s)) << copiato.toStdString();
+        nessunaFalsaCausa({copiato});
+        for (const QString& m : membri) {
+            const Accesso s = accessoDi(nelleCopie(m));
+            EXPECT_EQ(s.proprietario, Impiegato2) << m.toStdString();
+            EXPECT_EQ(s.modo, modo) << m.toStdString();
+            EXPECT_EQ(s.gruppo, Impiegati) << m.toStdString();
+        }
     }
     soloPerIlGruppo(4);
     EXPECT_FALSE(estraneoLegge(nelleCopie(u"001ARC04.zdt"_s)));
