@@ -13,9 +13,9 @@
 #include "platform/Vb.h"
 
 #include <QDir>
-#include <QRegularExpression>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #ifdef __linux__
 #include <fcntl.h>

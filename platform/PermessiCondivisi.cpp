@@ -144,8 +144,7 @@ int CreaFile(const QString& percorso, const QString& sostituisce)
         return ::open(file.constData(), Flag, 0666);
     struct stat v {};
     const QByteArray vecchio = nativo(sostituisce);
-    const bool sostituito =
-        !sostituisce.isEmpty() && ::lstat(vecchio.constData(), &v) == 0 && S_ISREG(v.st_mode);
+    const bool sostituito = !sostituisce.isEmpty() && ::lstat(vecchio.constData(), &v) == 0 && S_ISREG(v.st_mode);
     int fd = -1;
     if (sostituito) {
         fd = ::open(file.constData(), Flag, 0600);

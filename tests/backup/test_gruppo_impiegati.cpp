@@ -117,8 +117,8 @@ protected:
     QString nelleCopie(const QString& nome) const { return QDir(insieme_).filePath(nome); }
     QString neiDati(const QString& nome) const { return QDir(dati_).filePath(nome); }
 
-    // A clerk's program under `utente` with the umask of the set-up: a child test of this binary with its variables. What it
-    // was told.
+    // A clerk's program under `utente` with the umask of the set-up: a child test of this binary with its variables.
+    // What it was told.
     QString esegui(uid_t utente, const QString& test, QMap<QString, QString> variabili, bool* ucciso = nullptr)
     {
         const QString casa = casaDi(utente);
@@ -171,9 +171,8 @@ protected:
                                  {u"VARNEL_PROVA_ESITO"_s, esitoDi(utente)}};
         for (const char* n : {"HOME", "TMPDIR", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
             v.insert(QString::fromLatin1(n), casa);
-        const EsitoFiglio figlio =
-            EseguiFiglio(u"FiglioCopie.DISABLED_Esegui"_s, v, altro_.lanciatoreConUmask(opzioni(utente), umask_),
-                         altro_.programma());
+        const EsitoFiglio figlio = EseguiFiglio(u"FiglioCopie.DISABLED_Esegui"_s, v,
+                                                altro_.lanciatoreConUmask(opzioni(utente), umask_), altro_.programma());
         ucciso = figlio.ucciso;
         ASSERT_TRUE(ucciso) << figlio.uscita.toStdString();
         ASSERT_TRUE(QFile::exists(SegnaleRipristino::Percorso(dati_, 1)));
@@ -396,7 +395,8 @@ TEST(FiglioGiornata, DISABLED_Esegui)
         passo(u"duplicazione"_s, bool(e), e.descrizione());
         {
             Connessione cn = ApriConnessione(PercorsoArchivio(1, 9));
-            e = cn.esegui(u"INSERT INTO GesPresenzeLU (Peri, CodDipendente, Codi, g01, tVmor, tVmgg) VALUES ('04/2024', 3, 1, '8', 8, 0)"_s);
+            e = cn.esegui(u"INSERT INTO GesPresenzeLU (Peri, CodDipendente, Codi, g01, tVmor, tVmgg) "
+                          u"VALUES ('04/2024', 3, 1, '8', 8, 0)"_s);
             passo(u"presenze"_s, bool(e), e.descrizione());
         }
         PathARC09 = PercorsoArchivio(1, 9);
@@ -619,7 +619,8 @@ TEST_P(GiornataUfficio, FoldersAnEarlierVersionMadeServeAfterTheReadmesLine)
 
     // The README's line, run once by the office.
     for (const QString& c : condivise()) {
-        ASSERT_TRUE(comando(u"/bin/sh"_s, {u"-c"_s, u"chgrp -R %1 \"$0\" && chmod -R g+rwX,o-rwx \"$0\""_s.arg(Impiegati), c}));
+        ASSERT_TRUE(
+            comando(u"/bin/sh"_s, {u"-c"_s, u"chgrp -R %1 \"$0\" && chmod -R g+rwX,o-rwx \"$0\""_s.arg(Impiegati), c}));
         if (GetParam().acl && !QStandardPaths::findExecutable(u"setfacl"_s).isEmpty()) {
             ASSERT_TRUE(comando(u"setfacl"_s, {u"-R"_s, u"-m"_s, u"m::rwX"_s, c}));
         }

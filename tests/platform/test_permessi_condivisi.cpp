@@ -130,7 +130,9 @@ TEST_P(Crea, ForItsFolder)
             ::close(fd);
             break;
         }
-        case Fa::Copia: ASSERT_TRUE(PermessiCondivisi::CopiaFile(sorgente, nuovo, c.sostituito ? vecchio : QString())); break;
+        case Fa::Copia:
+            ASSERT_TRUE(PermessiCondivisi::CopiaFile(sorgente, nuovo, c.sostituito ? vecchio : QString()));
+            break;
         case Fa::Cartella: ASSERT_TRUE(PermessiCondivisi::CreaCartella(nuovo)); break;
         }
     }
@@ -154,7 +156,8 @@ TEST_P(Crea, ForItsFolder)
         if (c.sostituito) {
             // The ACL of the one it replaces.
             ASSERT_TRUE(aclVecchio.has_value());
-            EXPECT_EQ(AclProva::Permessi(*acl, AclProva::Maschera), AclProva::Permessi(*aclVecchio, AclProva::Maschera));
+            EXPECT_EQ(AclProva::Permessi(*acl, AclProva::Maschera),
+                      AclProva::Permessi(*aclVecchio, AclProva::Maschera));
             EXPECT_EQ(AclProva::Permessi(*acl, AclProva::GruppoNominato, Gruppo), 7);
         } else {
             // No mask narrower than the group's entry: the group reads and writes it (and enters a folder).

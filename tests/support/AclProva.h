@@ -17,8 +17,14 @@
 
 namespace AclProva {
 
-enum Tag : std::uint16_t { Utente = 0x01, UtenteNominato = 0x02, Gruppo = 0x04, GruppoNominato = 0x08, Maschera = 0x10,
-                           Altri = 0x20 };
+enum Tag : std::uint16_t {
+    Utente = 0x01,
+    UtenteNominato = 0x02,
+    Gruppo = 0x04,
+    GruppoNominato = 0x08,
+    Maschera = 0x10,
+    Altri = 0x20
+};
 
 struct Voce {
     std::uint16_t tag = 0, permessi = 0;
@@ -41,9 +47,9 @@ inline bool Imposta(const QString& percorso, const char* nome, const std::vector
 // The office's default ACL for its clerks' group: the owner and the group `gruppo` rwx, nobody else.
 inline bool PredefinitaPerGruppo(const QString& cartella, gid_t gruppo)
 {
-    return Imposta(cartella, "system.posix_acl_default",
-                   {{Utente, 7}, {Gruppo, 0}, {GruppoNominato, 7, static_cast<std::uint32_t>(gruppo)}, {Maschera, 7},
-                    {Altri, 0}});
+    return Imposta(
+        cartella, "system.posix_acl_default",
+        {{Utente, 7}, {Gruppo, 0}, {GruppoNominato, 7, static_cast<std::uint32_t>(gruppo)}, {Maschera, 7}, {Altri, 0}});
 }
 
 // The entries of a file's access ACL; nullopt where it has none beyond its mode.
