@@ -9,6 +9,7 @@
 #include "backup/CartelleAnno.h"
 #include "data/BloccoRipristino.h"
 #include "data/SegnaleRipristino.h"
+#include "data/Utilita.h"
 #include "masterdata/OperazioniErogante.h"
 #include "platform/Percorsi.h"
 #include "support/AclProva.h"
@@ -362,7 +363,8 @@ void osservaCreazioni()
 
 } // namespace
 
-// A clerk's program (VARNEL_PROVA_PROGRAMMA) on the data folder VARNEL_PROVA_DATI. "fai": a new employer 2, its
+// A clerk's program (VARNEL_PROVA_PROGRAMMA) on the data folder VARNEL_PROVA_DATI. "cartella": the folder
+// VARNEL_PROVA_ANNO and a template's copy in it. "fai": a new employer 2, its
 // missing 09, employer 1 duplicated as 3, the exchange file of April 2024 exported into VARNEL_PROVA_SCAMBIO, the new
 // year's folder VARNEL_PROVA_ANNO with its month folders. "usa": a start on the data folder and on the year's folder
 // and a save into each of their archives, then the import of that exchange file. What failed, what was made and what
@@ -377,14 +379,21 @@ TEST(FiglioGiornata, DISABLED_Esegui)
     DirDati = dati;
     Fake::orologio().ora = QDateTime(QDate(2026, 12, 14), QTime(9, 0, 0));
     osservaCreazioni();
-    ApriConnessioniGEN(-1);
-    ApriConnessioneErog(-1);
-    ASSERT_TRUE(cnErog.aperta());
     QStringList righe;
     const auto passo = [&](const QString& nome, bool ok, const QString& perche = {}) {
         if (!ok)
             righe << u"non riuscito: %1 %2"_s.arg(nome, perche);
     };
+    // An account outside the clerks' group reaches no data folder: this needs none.
+    const bool cartella = azione == u"cartella"_s;
+    if (cartella) {
+        passo(u"cartella"_s, CreaCartellaSeManca(anno));
+        passo(u"copia"_s, CopiaSicura(QDir(Percorsi::CartellaProgramma()).filePath(u"ArchSet.mdb"_s),
+                                      QDir(anno).filePath(u"ArchSet.mdb"_s)));
+    }
+    ApriConnessioniGEN(-1);
+    ApriConnessioneErog(cartella ? 0 : -1);
+    ASSERT_TRUE(cartella || cnErog.aperta());
     const QString fileScambio = QDir(scambio).filePath(NomeFileLU(1, u"202404"_s));
     if (azione == u"fai"_s) {
         const QDate oggi(2026, 12, 14);
@@ -630,4 +639,39 @@ TEST_P(GiornataUfficio, FoldersAnEarlierVersionMadeServeAfterTheReadmesLine)
     nessunaFalsaCausa({usato});
     const QString ripristinato = ripristino(Impiegato2);
     EXPECT_TRUE(ripristinato.startsWith(u"riuscito"_s)) << ripristinato.toStdString();
+}
+
+// A folder writable by every account (1777, of the clerks' group): what a clerk makes there has no world bit, and the
+// folder's group where the account is in it; an account outside that group cannot give it, and what it makes is left
+// as the system made it (its own group, under its umask).
+struct CasoAperta {
+    const char* nome;
+    uid_t utente;
+    gid_t gruppo;          // of the folder made
+    mode_t cartella, file;   // their modes
+};
+
+class CartellaAperta : public GruppoImpiegati, public ::testing::WithParamInterface<CasoAperta> {};
+
+INSTANTIATE_TEST_SUITE_P(Casi, CartellaAperta,
+                         ::testing::Values(CasoAperta{"AClerkOfTheGroup", Impiegato1, Impiegati, 0770, 0660},
+                                           CasoAperta{"AnAccountOutsideIt", Estraneo, Estraneo, 0750, 0644}),
+                         [](const auto& info) { return std::string(info.param.nome); });
+
+TEST_P(CartellaAperta, GivesNoWorldBitAndTheGroupWhereItCan)
+{
+    const CasoAperta& c = GetParam();
+    umask_ = u"022"_s;
+    const QString aperta = QDir(condivisa_.path()).filePath(u"aperta"_s);
+    ASSERT_TRUE(QDir().mkdir(aperta));
+    ASSERT_EQ(::chown(QFile::encodeName(aperta).constData(), static_cast<uid_t>(-1), Impiegati), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(aperta).constData(), 01777), 0);
+    const QString nuova = QDir(aperta).filePath(u"2027"_s);
+    const QString detto = esegui(c.utente, u"FiglioGiornata.DISABLED_Esegui"_s,
+                                 {{u"VARNEL_PROVA_AZIONE"_s, u"cartella"_s}, {u"VARNEL_PROVA_ANNO"_s, nuova}});
+    EXPECT_TRUE(detto.startsWith(u"riuscito"_s)) << detto.toStdString();
+    const Accesso cartella = accessoDi(nuova), file = accessoDi(QDir(nuova).filePath(u"ArchSet.mdb"_s));
+    EXPECT_EQ(cartella.gruppo, c.gruppo);
+    EXPECT_EQ(cartella.modo, c.cartella) << std::oct << cartella.modo;
+    EXPECT_EQ(file.modo, c.file) << std::oct << file.modo;
 }
