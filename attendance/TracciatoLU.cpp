@@ -4,15 +4,18 @@
 #include "platform/Clessidra.h"
 #include "attendance/MainGesPre.h"
 #include "data/Database.h"
+#include "data/FileSicuri.h"
 #include "data/GestioneFiles.h"
 #include "data/IstruzioneSqlite.h"
 #include "data/Utilita.h"
+#include "platform/PermessiCondivisi.h"
 #include "platform/Servizi.h"
 #include "platform/Vb.h"
 
 #include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #ifdef __linux__
 #include <fcntl.h>
@@ -27,6 +30,8 @@
 #include <thread>
 #include <tuple>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -544,12 +549,60 @@ constexpr qint64 RighePerLettore = 400;
 // little left to do.
 constexpr qint64 PassoScritturaDisco = 1 << 20;
 
+// The exchange file written under a name of its own beside its place and renamed over it once whole and on disk:
+// another clerk imports it, so it is made for the clerks' group (as the file it replaces was) before a byte is in it.
+class FileEsportato {
+public:
+    explicit FileEsportato(const QString& percorso)
+        : percorso_(percorso),
+          file_(percorso + u".%1~"_s.arg(QRandomGenerator::system()->generate64(), 16, 16, QChar(u'0')))
+    {}
+    ~FileEsportato()
+    {
+        if (!fatto_) {
+            file_.close();
+            QFile::remove(file_.fileName());
+        }
+    }
+    [[nodiscard]] bool open()
+    {
+        if (PermessiCondivisi::ApriNuovo(file_, percorso_))
+            return true;
+        errore_ = u"Impossibile creare il file %1: %2."_s.arg(QDir::toNativeSeparators(file_.fileName()),
+                                                              QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    qint64 write(const char* dati, qint64 n) { return file_.write(dati, n); }
+    bool flush() { return file_.flush(); }
+    qint64 pos() const { return file_.pos(); }
+    int handle() const { return file_.handle(); }
+    QString errorString() const { return errore_.isEmpty() ? file_.errorString() : errore_; }
+    [[nodiscard]] bool commit()
+    {
+        if (!file_.flush() || ::fsync(file_.handle()) != 0) {
+            errore_ = u"Impossibile scrivere il file %1."_s.arg(QDir::toNativeSeparators(percorso_));
+            return false;
+        }
+        file_.close();
+        if (!SostituisciFile(file_.fileName(), percorso_, &errore_))
+            return false;
+        fatto_ = true;
+        return true;
+    }
+
+private:
+    QString percorso_;
+    QFile file_;
+    QString errore_;
+    bool fatto_ = false;
+};
+
 Esito esporta(const Connessione& cn, const QString& periodo, short codErog, const QString& periodoAAAAMM,
               const QString& percorso, const std::vector<RigheDiPercipiente>& percipienti, qint64 totale,
               Avanzamento* avanzamento)
 {
-    QSaveFile file(percorso);
-    if (!file.open(QIODevice::WriteOnly))
+    FileEsportato file(percorso);
+    if (!file.open())
         return Esito::errore(file.errorString(), ErroreFile);
 
     const QStringList colonne = QStringList{u"CodDipendente"_s, u"Codi"_s} + CampiGiorni();

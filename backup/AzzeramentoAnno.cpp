@@ -115,14 +115,13 @@ void SpostaDaParte(const QString& file, const QString& cartella)
 {
     if (!QFileInfo(file).isFile())
         return;
-    const bool nuova = !QFileInfo::exists(cartella);
-    if (!QDir().mkpath(cartella))
+    if (!QFileInfo(cartella).isDir()
+        && (!QDir().mkpath(QFileInfo(cartella).absolutePath()) || !PermessiCondivisi::CreaCartella(cartella)))
         return;
-    if (nuova)
-        PermessiCondivisi::AdattaAllaCartella(cartella);
     const QString destinazione = QDir(cartella).filePath(QFileInfo(file).fileName());
     QFile::remove(destinazione);
-    if (!QFile::rename(file, destinazione) && QFile::copy(file, destinazione))
+    // Another disk: a copy made for its folder, never with the moved file's mode.
+    if (!QFile::rename(file, destinazione) && PermessiCondivisi::CopiaFile(file, destinazione))
         QFile::remove(file);
 }
 

@@ -242,12 +242,11 @@ bool CreaNuovaCartella(StatoOperazioniArchivi& stato, ProgressoOperazioni& progr
             posa.precedente = posa.finale + u".prec~"_s;
             QFile::remove(posa.temporaneo);
             // A database in use is copied through SQLite, which reads it consistently; the copy is checked.
-            if (QFileInfo(posa.finale).isDir() || !CompattaIn(QDir(origine).filePath(nome), posa.temporaneo)) {
+            if (QFileInfo(posa.finale).isDir()
+                || !CompattaIn(QDir(origine).filePath(nome), posa.temporaneo, posa.finale))
                 ++fallimenti;
-            } else {
-                PermessiCondivisi::AccessoPerDestinazione(posa.temporaneo, posa.finale);
+            else
                 pose.push_back(posa);
-            }
             PuntiControllo::Passa(u"CreaNuovaCartella:copiato"_s);
         }
         progresso.AvanzaBarra();

@@ -36,7 +36,10 @@ constexpr qint64 Blocco = 1024 * 1024;
 // live archive through SQLite's own synced writes): it is not flushed to disk itself, which would only wait.
 class Uscita {
 public:
-    explicit Uscita(const QString& destinazione) : destinazione_(destinazione), file_(destinazione + u".parziale"_s) {}
+    explicit Uscita(const QString& destinazione, const QString& sostituisce = {})
+        : destinazione_(destinazione), sostituisce_(sostituisce.isEmpty() ? destinazione : sostituisce),
+          file_(destinazione + u".parziale"_s)
+    {}
     ~Uscita()
     {
         if (!tenuta_) {
@@ -44,7 +47,12 @@ public:
             QFile::remove(file_.fileName());
         }
     }
-    bool apri() { return file_.open(QIODevice::WriteOnly | QIODevice::Truncate); }
+    // Made with the access of the file it is to replace, else for its folder's group.
+    bool apri()
+    {
+        QFile::remove(file_.fileName());
+        return PermessiCondivisi::ApriNuovo(file_, sostituisce_);
+    }
     // What was written goes at once, so that its room is free again.
     void scarta()
     {
@@ -58,7 +66,6 @@ public:
         if (!file_.flush())
             return false;
         file_.close();
-        PermessiCondivisi::AccessoPerDestinazione(file_.fileName(), destinazione_);
         if (file_.error() != QFileDevice::NoError || !SostituisciFile(file_.fileName(), destinazione_))
             return false;
         tenuta_ = true;
@@ -67,7 +74,7 @@ public:
     QString destinazione() const { return destinazione_; }
 
 private:
-    QString destinazione_;
+    QString destinazione_, sostituisce_;
     QFile file_;
     bool tenuta_ = false;
 };
@@ -285,15 +292,15 @@ bool decomprimi(QFile& in, qint64 limite, const std::function<bool(const char*, 
 
 } // namespace
 
-bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QString& stato)
+bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QString& stato, const QString& sostituisce)
 {
     const QStorageInfo disco(QFileInfo(destinazione).absolutePath());
     const qint64 liberi = disco.isValid() ? std::max<qint64>(disco.bytesAvailable(), -1) : -1;
-    return DecomprimiFile(sorgente, destinazione, stato, MassimoDecompresso, liberi);
+    return DecomprimiFile(sorgente, destinazione, stato, MassimoDecompresso, liberi, nullptr, sostituisce);
 }
 
 bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QString& stato, qint64 massimo, qint64 liberi,
-                    EsitoDecompressione* esito)
+                    EsitoDecompressione* esito, const QString& sostituisce)
 {
     EsitoDecompressione e;
     const auto fine = qScopeGuard([&] {
@@ -304,7 +311,7 @@ bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QStrin
     const qint64 limite = apriCompresso(in, massimo, stato);
     if (limite < 0)
         return false;
-    Uscita out(destinazione);
+    Uscita out(destinazione, sostituisce);
     if (!out.apri()) {
         stato = u"Impossibile scrivere il file %1."_s.arg(nomeFile(destinazione));
         return false;

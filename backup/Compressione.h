@@ -33,11 +33,13 @@ struct EsitoDecompressione {
 // is written only while MargineDisco stays free on the disk of `destinazione`; past that the file is read on to its
 // end, writing nothing, and refused as damaged when it is, otherwise in words naming that disk's folder with the room
 // it needs and the room free. Nothing of a refused file is left.
-bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QString& stato);
+// `sostituisce`: the file the output is to replace later, whose access it takes (else `destinazione`'s).
+bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QString& stato,
+                    const QString& sostituisce = {});
 // The same with an explicit bound on the output (the tests'); 0 or less: no bound. `liberi` >= 0: the room of the
 // disk, which held that many bytes free. `esito`, when given, gets what was found of the file.
 bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QString& stato, qint64 massimo,
-                    qint64 liberi = -1, EsitoDecompressione* esito = nullptr);
+                    qint64 liberi = -1, EsitoDecompressione* esito = nullptr, const QString& sostituisce = {});
 // A gzip file read through and checked as DecomprimiFile does, with the same bounds, writing nothing: the
 // fingerprint (as ImprontaFile's) and size of what it decompresses to.
 bool LeggiDecompresso(const QString& sorgente, QString& stato, QByteArray* hash, qint64* dimensione,

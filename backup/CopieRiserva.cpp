@@ -24,6 +24,8 @@
 #include <QRegularExpression>
 #include <QStorageInfo>
 
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <vector>
 
@@ -100,14 +102,15 @@ bool scriviEtichetta(const QString& percorso, const EtichettaDisco& etichetta, Q
 {
     const QString temporaneo = percorso + u".tmp"_s;
     QFile f(temporaneo);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // For the clerks' group, as the label it replaces was.
+    QFile::remove(temporaneo);
+    if (!PermessiCondivisi::ApriNuovo(f, accessoDi.isEmpty() ? percorso : accessoDi)) {
         errore = u"Impossibile scrivere il file '%1'."_s.arg(percorso);
         return false;
     }
     const QByteArray record = etichetta.record();
     const bool scritto = f.write(record) == record.size() && f.flush();
     f.close();
-    PermessiCondivisi::AccessoPerDestinazione(temporaneo, accessoDi.isEmpty() ? percorso : accessoDi);
     if (!scritto || !ScriviSuDisco(temporaneo) || !SostituisciFile(temporaneo, percorso, &errore)) {
         if (errore.isEmpty())
             errore = u"Impossibile scrivere il file '%1'."_s.arg(percorso);
@@ -159,7 +162,8 @@ bool insiemeCopia(const QString& voce, bool copiaElaborati)
 constexpr qint64 MiB = 1024 * 1024;
 
 // A member copied under `destinazione` and flushed to disk, by hand so that what failed is known; false with why.
-bool copiaMembro(const QString& sorgente, const QString& destinazione, const QString& nome, QString& perche)
+bool copiaMembro(const QString& sorgente, const QString& destinazione, const QString& sostituisce, const QString& nome,
+                 QString& perche)
 {
     QFile::remove(destinazione);
     QFile in(sorgente), out(destinazione);
@@ -167,8 +171,9 @@ bool copiaMembro(const QString& sorgente, const QString& destinazione, const QSt
         perche = u"Il file %1 non si può leggere: %2."_s.arg(QDir::toNativeSeparators(sorgente), in.errorString());
         return false;
     }
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        perche = u"Il file %1 non si può scrivere: %2."_s.arg(nome, out.errorString());
+    // For the clerks' group, as the member it replaces was: never the work copy's mode.
+    if (!PermessiCondivisi::ApriNuovo(out, sostituisce)) {
+        perche = u"Il file %1 non si può scrivere: %2."_s.arg(nome, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
     std::vector<char> blocco(MiB);
@@ -194,9 +199,6 @@ bool copiaMembro(const QString& sorgente, const QString& destinazione, const QSt
         QFile::remove(destinazione);
         return false;
     }
-    // As a copy of the system's would have it.
-    QFile::setPermissions(destinazione,
-                          QFile::permissions(sorgente) | QFileDevice::WriteOwner | QFileDevice::WriteUser);
     return true;
 }
 
@@ -298,9 +300,7 @@ int copiaInsieme(ContestoOperazione& ctx, const QString& destinazione, const QSt
             QString perche;
             if (sorgente.isEmpty())
                 perche = u"Il file %1 manca nella cartella %2."_s.arg(nome, QDir::toNativeSeparators(zip));
-            else if (copiaMembro(sorgente, finale + nuovo, nome, perche)) {
-                // For the clerks' group, as the member it replaces was.
-                PermessiCondivisi::AccessoPerDestinazione(finale + nuovo, finale);
+            else if (copiaMembro(sorgente, finale + nuovo, finale, nome, perche)) {
                 nuovi << finale;
             }
             if (!perche.isEmpty()) {
@@ -882,13 +882,10 @@ bool CopiaFiles(ContestoOperazione& ctx, int modo)
                 else if (!perche.isEmpty())
                     e = Errore{75, u"Il file %1 della copia non può essere letto: %2."_s.arg(membro, perche)};
                 // A work file, read back and checked before anything is written from it: not flushed to disk
-                // (writable, as a copy from read-only media would not be).
-                else if (!QFile::copy(sorgente, destinazione))
+                // (made writable, never with the mode of a member on read-only media).
+                else if (!PermessiCondivisi::CopiaFile(sorgente, destinazione))
                     e = Errore{75, u"Impossibile copiare il file %1 della copia in %2."_s.arg(
                                        membro, QDir::toNativeSeparators(zip))};
-                else
-                    QFile::setPermissions(destinazione, QFile::permissions(destinazione) | QFileDevice::WriteOwner
-                                                            | QFileDevice::WriteUser);
                 if (e.numero != 0) {
                     ++errori;
                     if (difetto.numero == 0)

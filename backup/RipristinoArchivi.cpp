@@ -771,11 +771,10 @@ bool Corsa::preparaInsieme()
     if (perso())
         return abbandona();
     eliminaPreparazione(staging);
-    if (QFileInfo(staging).isSymLink() || QFileInfo::exists(staging) || !QDir().mkpath(staging)
+    // Another clerk's start removes it after a kill: made for the clerks' group.
+    if (QFileInfo(staging).isSymLink() || QFileInfo::exists(staging) || !PermessiCondivisi::CreaCartella(staging)
         || !cartellaPropria(staging))
         return fallisce(Errore{75, u"Impossibile creare la cartella '%1'."_s.arg(staging)});
-    // Another clerk's start removes it after a kill.
-    PermessiCondivisi::AdattaAllaCartella(staging);
     liberiPrima = liberiSulDisco(DirDati);
     const QDir dati(DirDati);
     const QString estensione = QString::fromUtf16(Percorsi::EstensioneDatabase);
@@ -789,6 +788,9 @@ bool Corsa::preparaInsieme()
             const QString preparato = QDir(staging).filePath(nome);
             const QString compresso = PercorsoCompresso(voce);
             ctx.progresso.statoCompressione(u"Compressione file:"_s + compresso.toUpper());
+            // The live file keeps the spelling of its name.
+            const QStringList vivo = FileCome(DirDati, QRegularExpression::escape(nome));
+            const QString finale = dati.filePath(vivo.isEmpty() ? nome : vivo.first());
             QString stato;
             EsitoDecompressione esito;
             if (senzaSpazio) {
@@ -799,8 +801,9 @@ bool Corsa::preparaInsieme()
                 ctx.progresso.AvanzaBarra();
                 continue;
             }
-            const bool ok =
-                DecomprimiFile(compresso, preparato, stato, MassimoDecompresso, liberiSulDisco(staging), &esito);
+            // The extract takes the place of the live one by a rename: made with its access.
+            const bool ok = DecomprimiFile(compresso, preparato, stato, MassimoDecompresso, liberiSulDisco(staging),
+                                           &esito, nn == u"01"_s ? finale : QString());
             ctx.progresso.statoCompressione(stato);
             if (!ok && !esito.senzaSpazio)
                 return fallisce(Errore{3049, stato});
@@ -814,9 +817,6 @@ bool Corsa::preparaInsieme()
                 return fallisce(Errore{75, u"Impossibile scrivere il file '%1'."_s.arg(preparato)});
             if (const QString difetto = DifettoArchivio(preparato, nn); !difetto.isEmpty())
                 return fallisce(Errore{3049, TestoMembroNonIntegro(voce + u".zdt"_s, nn, difetto)});
-            // The live file keeps the spelling of its name.
-            const QStringList vivo = FileCome(DirDati, QRegularExpression::escape(nome));
-            const QString finale = dati.filePath(vivo.isEmpty() ? nome : vivo.first());
             if (nn == u"01"_s)
                 estratto = preparato;
             else
@@ -942,10 +942,9 @@ bool Corsa::copieSicurezza()
         cartellaLibera(QDir(DirDati).filePath(u"Ripristino-"_s + nnn + u"-"_s
                                               + Servizi::orologio().adesso().toString(u"yyyyMMdd-hhmmss"_s)),
                        nominate);
-    if (!QDir().mkpath(cartellaSicurezza) || !cartellaPropria(cartellaSicurezza))
+    // Another clerk's start undoes the restore from it and moves it away: made for the clerks' group.
+    if (!PermessiCondivisi::CreaCartella(cartellaSicurezza) || !cartellaPropria(cartellaSicurezza))
         return rinuncia(Errore{75, u"Impossibile creare la cartella '%1'."_s.arg(cartellaSicurezza)});
-    // Another clerk's start undoes the restore from it and moves it away.
-    PermessiCondivisi::AdattaAllaCartella(cartellaSicurezza);
     sicurezza = cartellaSicurezza;
     for (const auto& scrittura : scritture) {
         const QString nome = QFileInfo(scrittura->destinazione()).fileName();
@@ -1102,7 +1101,6 @@ bool Corsa::concludi()
     if (!finaleEstratto.isEmpty()) {
         QString errore;
         // The extract was decompressed as a work file: on disk before it takes its place in the data folder.
-        PermessiCondivisi::AccessoPerDestinazione(estratto, finaleEstratto);
         if (!ScriviSuDisco(estratto) || !SostituisciFile(estratto, finaleEstratto, &errore))
             this->errore(Errore{75, u"Impossibile scrivere '%1'. %2"_s.arg(finaleEstratto, errore)},
                          u"Decompressione Database"_s);

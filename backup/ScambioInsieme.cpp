@@ -263,11 +263,12 @@ QString ScriviElenco(const QString& cartella, int codErog, const QStringList& nu
     const QByteArray dati =
         corpo + firma.toByteArray() + QCryptographicHash::hash(corpo, QCryptographicHash::Sha256).toHex() + '\n';
     const QString elenco = Elenco(cartella, codErog), temporaneo = elenco + u".tmp"_s;
+    // For the clerks' group, as every file of the set folder.
+    QFile::remove(temporaneo);
     QFile f(temporaneo);
-    bool ok = f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(dati) == dati.size() && f.flush();
+    bool ok = PermessiCondivisi::ApriNuovo(f, elenco) && f.write(dati) == dati.size() && f.flush();
     const QString errore = f.errorString();
     f.close();
-    PermessiCondivisi::AdattaAllaCartella(temporaneo);
     ok = ok && ScriviSuDisco(temporaneo);
     QString perche;
     if (ok && c.rinomina(QFileInfo(temporaneo).fileName(), QFileInfo(elenco).fileName(), perche))

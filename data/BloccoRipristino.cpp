@@ -378,7 +378,8 @@ BloccoRipristino::Presa BloccoRipristino::prendi()
     {
         QFile f(temporaneo);
         errno = 0;
-        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        // Read by every clerk's program, which must tell a live holder from a dead one: made for the clerks' group.
+        if (!PermessiCondivisi::ApriNuovo(f))
             return errore(errno ? errno : EIO);
         errno = 0;
         if (f.write(testo) != testo.size() || !f.flush()) {
@@ -387,8 +388,6 @@ BloccoRipristino::Presa BloccoRipristino::prendi()
             return errore(e);
         }
         f.close();
-        // Read by every clerk's program, which must tell a live holder from a dead one.
-        PermessiCondivisi::AdattaAllaCartella(temporaneo);
         if (!ScriviSuDisco(temporaneo))
             return errore(errno ? errno : EIO);
     }

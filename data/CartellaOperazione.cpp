@@ -82,7 +82,8 @@ CartellaOperazione::CartellaOperazione(const QString& cartellaDati)
         const QString nome = QString::fromUtf16(Prefisso)
                              + QString::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, u'0');
         const QString percorso = QDir(dati).filePath(nome);
-        if (!QDir().mkdir(percorso)) {
+        // Another clerk's program removes it once its run is gone: made for the clerks' group.
+        if (!PermessiCondivisi::CreaCartella(percorso)) {
             if (!QFileInfo(dati).isDir()) {
                 errore_ = Errore{76, u"Impossibile trovare la cartella dei dati '%1'."_s.arg(dati)};
                 return;
@@ -91,8 +92,6 @@ CartellaOperazione::CartellaOperazione(const QString& cartellaDati)
                 Errore{75, u"Impossibile creare la cartella di lavoro '%1'."_s.arg(QDir::toNativeSeparators(percorso))};
             continue;
         }
-        // Another clerk's program removes it once its run is gone.
-        PermessiCondivisi::AdattaAllaCartella(percorso);
         auto segno = std::make_unique<SegnoPresenza>(QDir(percorso).filePath(nomeBlocco()));
         if (segno->prova(SegnoPresenza::Modo::Esclusivo) == SegnoPresenza::Risposta::Preso) {
             {

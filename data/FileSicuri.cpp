@@ -40,7 +40,8 @@ bool SostituisciFile(const QString& sorgente, const QString& destinazione, QStri
 bool ScriviSuDisco(const QString& percorso)
 {
     QFile file(percorso);
-    if (!file.open(QIODevice::ReadWrite))
+    // A file that takes the place of one its owner may not write is flushed through a descriptor for reading.
+    if (!file.open(QIODevice::ReadWrite) && !file.open(QIODevice::ReadOnly))
         return false;
     return ::fsync(file.handle()) == 0;
 }
@@ -65,12 +66,9 @@ bool CopiaSicura(const QString& sorgente, const QString& destinazione, QString* 
         QFile::remove(temporaneo);
         return false;
     };
-    if (!QFile::copy(sorgente, temporaneo))
+    // Made for the clerks' group, as the file it replaces was: never with the source's mode.
+    if (!PermessiCondivisi::CopiaFile(sorgente, temporaneo, destinazione))
         return fallisce();
-    QFile::setPermissions(temporaneo,
-                          QFile::permissions(temporaneo) | QFileDevice::WriteOwner | QFileDevice::WriteUser);
-    // For the clerks' group, as the file it replaces was.
-    PermessiCondivisi::AccessoPerDestinazione(temporaneo, destinazione);
     // Flushed before the rename, so that a power cut cannot leave an empty file under the real name.
     if (!ScriviSuDisco(temporaneo))
         return fallisce();
@@ -159,7 +157,8 @@ Risposta creaEsclusivo(const QString& destinazione)
     ::CloseHandle(h);
     return Risposta::Fatto;
 #else
-    const int fd = ::open(QFile::encodeName(destinazione).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    // Made for the clerks' group before SQLite writes a byte into it.
+    const int fd = PermessiCondivisi::CreaFile(destinazione);
     if (fd < 0)
         return risposta(errno);
     ::close(fd);
@@ -187,11 +186,9 @@ EsitoPosa PosaSeAssente(const QString& nuovo, const QString& destinazione)
 {
     const auto esito = [&](EsitoPosa e) {
         QFile::remove(nuovo);
-        if (e == EsitoPosa::Posato) {
-            // Made in a run's folder: the data folder's group and access.
-            PermessiCondivisi::AdattaAllaCartella(destinazione);
+        // Made in a run's folder, which has the data folder's group and access.
+        if (e == EsitoPosa::Posato)
             ScriviCartellaSuDisco(QFileInfo(destinazione).absolutePath());
-        }
         return e;
     };
     const auto lascia = [](ModoPosa modo) { return static_cast<int>(modo) < primoModoPosa.load(); };
@@ -250,7 +247,7 @@ StatoDatabase VerificaDatabase(const QString& percorso, QString* causa)
                                                                           : StatoDatabase::Danneggiato;
 }
 
-Esito CompattaIn(const QString& sorgente, const QString& destinazione)
+Esito CompattaIn(const QString& sorgente, const QString& destinazione, const QString& sostituisce)
 {
     Errore err;
     Connessione cn = ApriConnessione(sorgente, &err);
@@ -258,13 +255,18 @@ Esito CompattaIn(const QString& sorgente, const QString& destinazione)
         return Esito::errore(err);
     if (QFileInfo::exists(destinazione) && !EliminaFile(destinazione))
         return Esito::errore(u"Impossibile eliminare il file '%1'."_s.arg(destinazione), 75);
+    // SQLite would make the file with its own 0644: it is made empty first, for the clerks' group, and SQLite
+    // writes into it.
+    const int fd = PermessiCondivisi::CreaFile(destinazione, sostituisce);
+    if (fd < 0)
+        return Esito::errore(u"Impossibile creare il file '%1'."_s.arg(destinazione), 75);
+    ::close(fd);
     Esito e = cn.esegui(u"VACUUM INTO ?"_s, {destinazione});
     cn.chiudi();
     if (!e) {
         QFile::remove(destinazione);
         return e;
     }
-    PermessiCondivisi::AdattaAllaCartella(destinazione);
     if (VerificaDatabase(destinazione) != StatoDatabase::Sano) {
         QFile::remove(destinazione);
         return Esito::errore(u"La copia compattata di '%1' non è integra."_s.arg(sorgente));

@@ -40,4 +40,5 @@ StatoDatabase VerificaDatabase(const QString& percorso, QString* causa = nullptr
 bool ErroreDiLettura(const Errore& errore);
 
 // VACUUM INTO a new file, then checks the copy. The source is only read; a copy that is not sound is removed.
-Esito CompattaIn(const QString& sorgente, const QString& destinazione);
+// `sostituisce`: the file the copy is to replace, whose access it takes (platform/PermessiCondivisi.h).
+Esito CompattaIn(const QString& sorgente, const QString& destinazione, const QString& sostituisce = {});

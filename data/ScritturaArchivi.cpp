@@ -27,6 +27,8 @@
 #include <string_view>
 #include <vector>
 
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -455,10 +457,10 @@ Esito copiaBlocchi(sqlite3_file* file, sqlite3_int64 dimensione, const QString& 
         return Esito::errore(e);
     };
     const Errore scrittura{75, u"Impossibile scrivere il file '%1'."_s.arg(destinazione)};
-    if (!uscita.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // A safety copy: another clerk's start may have to put it back, so it is made for the clerks' group.
+    QFile::remove(destinazione);
+    if (!PermessiCondivisi::ApriNuovo(uscita))
         return fallisce(scrittura);
-    // A safety copy: another clerk's start may have to put it back.
-    PermessiCondivisi::AdattaAllaCartella(destinazione);
     std::vector<char> blocco(static_cast<size_t>(std::min<sqlite3_int64>(dimensione, BloccoLettura)));
     for (sqlite3_int64 posizione = 0; posizione < dimensione;) {
         const auto n = static_cast<int>(std::min<sqlite3_int64>(BloccoLettura, dimensione - posizione));
@@ -519,12 +521,24 @@ void riavvolgiGiornale(const QString& archivio)
     sqlite3_close_v2(db);   // rolls back what did not commit
 }
 
+// A new database file made empty for the clerks' group, for SQLite to write into: SQLite would make it 0644.
+bool creaVuoto(const QString& percorso)
+{
+    const int fd = PermessiCondivisi::CreaFile(percorso);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
 // A damaged file's tables copied row by row, read through the tables alone, never an index, into a new file whose
 // indexes are then made from those rows; its views and triggers follow, with its sequences and user_version. For a
 // file whose indexes do not read at all, which VACUUM (copying them as they are) cannot copy.
 int ricostruisci(const QString& sorgente, const QString& destinazione)
 {
     QFile::remove(destinazione);
+    if (!creaVuoto(destinazione))
+        return SQLITE_CANTOPEN;
     int rc = SQLITE_OK;
     sqlite3* db = apri(destinazione, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, &rc);
     struct Chiusura {
@@ -614,6 +628,8 @@ int ricostruisci(const QString& sorgente, const QString& destinazione)
 Esito compattaRicostruendo(const QString& sorgente, const QString& destinazione)
 {
     QFile::remove(destinazione);
+    if (!creaVuoto(destinazione))
+        return Esito::errore(u"Impossibile creare il file '%1'."_s.arg(destinazione), 75);
     int rc = SQLITE_OK;
     {
         sqlite3* db = apri(sorgente, SQLITE_OPEN_READONLY, &rc);
@@ -682,6 +698,10 @@ struct ScritturaArchivio::Impl {
                 return Esito::errore(erroreDi(rc, sorgente));
         }
         if (!dst) {
+            // A destination that is not there is made for the clerks' group, not by SQLite with its 0644; one made
+            // meanwhile by another program is opened as it is.
+            if (!QFileInfo::exists(destinazione))
+                (void)creaVuoto(destinazione);
             inApertura = &sorveglianza;
             dst = apri(destinazione, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &rc, vfsCopia());
             inApertura = nullptr;

@@ -267,12 +267,12 @@ bool Scrivi(const QString& percorso, const QByteArray& testo)
 {
     const QString temporaneo = percorso + u".tmp"_s;
     QFile f(temporaneo);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Read by every clerk's start: made for the clerks' group.
+    QFile::remove(temporaneo);
+    if (!PermessiCondivisi::ApriNuovo(f, percorso))
         return false;
     const bool scritto = f.write(testo) == testo.size() && f.flush();
     f.close();
-    // Read by every clerk's start.
-    PermessiCondivisi::AdattaAllaCartella(temporaneo);
     if (!scritto || !ScriviSuDisco(temporaneo) || !SostituisciFile(temporaneo, percorso)) {
         QFile::remove(temporaneo);
         return false;

@@ -505,7 +505,7 @@ bool CompattaDatabase(const QString& cartella, const QString& nome, bool* occupa
     QDir().mkpath(nelProgramma(u"BakFiles"_s));
     const QString temporanea = copia + u".tmp"_s;
     // The safety copy holds what the archive holds, at most its size.
-    if (Esito e = CompattaIn(sorgente, temporanea); !e)
+    if (Esito e = CompattaIn(sorgente, temporanea, copia); !e)
         return fallisce(spazioCompattazione(e, QFileInfo(copia).absolutePath(), false, sorgente,
                                             QFileInfo(sorgente).size(), u"la copia di sicurezza dell'archivio"_s));
     QString errore;

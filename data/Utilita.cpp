@@ -1,6 +1,7 @@
 #include "data/Utilita.h"
 
 #include "data/Database.h"
+#include "platform/PermessiCondivisi.h"
 #include "platform/Servizi.h"
 #include "platform/Vb.h"
 
@@ -479,7 +480,7 @@ bool CreaCartellaSeManca(const QString& percorso)
     QDir padre = info.absoluteDir();
     if (!padre.exists())
         return false;
-    return padre.mkdir(info.fileName()) && QFileInfo(percorso).isDir();
+    return PermessiCondivisi::CreaCartella(padre.filePath(info.fileName()));
 }
 
 double CheckFreeSpace(const QString& cartella)

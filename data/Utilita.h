@@ -150,7 +150,8 @@ bool Esiste(const QString& percorso, QString* nomeFile = nullptr, bool cartella 
 // Deletes the file (or the folder with its content) and tells whether it is gone. A folder path that is
 // empty, relative or a root is refused.
 bool EliminaFile(const QString& percorso, bool cartella = false);
-// True when the folder exists or was created now (only the last level).
+// True when the folder exists or was created now (only the last level), made for its folder's group
+// (platform/PermessiCondivisi.h).
 bool CreaCartellaSeManca(const QString& percorso);
 // Free bytes of the file system of an existing folder; 0 when it does not exist.
 double CheckFreeSpace(const QString& cartella);

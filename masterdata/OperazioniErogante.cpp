@@ -19,6 +19,8 @@
 #include <QSet>
 #include <QSqlRecord>
 
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace OperazioniErogante {
@@ -226,12 +228,19 @@ Esito DuplicaErogante(const Connessione& cn, int sorgente, int destinazione, con
                 esito = Esito::errore(errore);
                 break;
             }
+            // Made empty for the clerks' group before SQLite writes into it (SQLite would make it 0644).
+            const int fd = PermessiCondivisi::CreaFile(temporaneo, finale);
+            if (fd < 0) {
+                origine.chiudi();
+                esito = Esito::errore(u"Impossibile scrivere il file '%1'."_s.arg(temporaneo), 75);
+                break;
+            }
+            ::close(fd);
+            fatti << temporaneo;
             esito = origine.esegui(u"VACUUM INTO ?"_s, {temporaneo});
             origine.chiudi();
             if (!esito)
                 break;
-            PermessiCondivisi::AdattaAllaCartella(temporaneo);
-            fatti << temporaneo;
             copie << qMakePair(temporaneo, finale);
         }
         if (esito)

@@ -1,14 +1,17 @@
 #include "platform/PermessiCondivisi.h"
 
 #include "platform/CausaSistema.h"
+#include "platform/PuntiControllo.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+
 #ifdef Q_OS_UNIX
 #include <cerrno>
-#include <fcntl.h>
+#include <cstring>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -21,70 +24,234 @@ namespace PermessiCondivisi {
 #ifdef Q_OS_UNIX
 namespace {
 
+constexpr char AclAccesso[] = "system.posix_acl_access";
+constexpr char AclPredefinitaNome[] = "system.posix_acl_default";
+
 QByteArray nativo(const QString& percorso) { return QFile::encodeName(percorso); }
 
 QString cartellaDi(const QString& percorso) { return QFileInfo(percorso).absolutePath(); }
 
 bool aclPredefinita(const QByteArray& cartella)
 {
-    return ::getxattr(cartella.constData(), "system.posix_acl_default", nullptr, 0) >= 0;
+    return ::getxattr(cartella.constData(), AclPredefinitaNome, nullptr, 0) >= 0;
 }
 
-// The group of the folder, given where the account may give it; true when the file has it.
-bool gruppoDellaCartella(const QByteArray& file, const struct stat& f, gid_t gruppo)
+// The umask of this process, read without changing it (umask() would, for every thread).
+mode_t umaskAttuale()
 {
-    if (f.st_gid == gruppo)
-        return true;
-    return ::lchown(file.constData(), static_cast<uid_t>(-1), gruppo) == 0;
+    QFile stato(u"/proc/self/status"_s);
+    if (stato.open(QIODevice::ReadOnly))
+        for (const QByteArray& riga : stato.readAll().split('\n'))
+            if (riga.startsWith("Umask:")) {
+                bool ok = false;
+                const uint m = riga.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return static_cast<mode_t>(m & 0777);
+            }
+    return 022;
+}
+
+// What the folder asks of what is made in it.
+struct Cartella {
+    struct stat st {};
+    bool acl = false;
+    // A default ACL or group-writable: made for a group, never with a world bit.
+    bool condivisa() const { return acl || (st.st_mode & S_IWGRP); }
+};
+
+bool leggiCartella(const QString& percorso, Cartella& c)
+{
+    const QByteArray cartella = nativo(cartellaDi(percorso));
+    if (::stat(cartella.constData(), &c.st) != 0)
+        return false;
+    c.acl = aclPredefinita(cartella);
+    return true;
+}
+
+// The folder's group and group access for what was just made 0600/0700 in a group-writable folder without a
+// default ACL; where the group cannot be given, what the system would have made of 0660/0770.
+void diGruppo(int fd, const Cartella& c, bool cartella)
+{
+    struct stat f {};
+    if (::fstat(fd, &f) != 0)
+        return;
+    const bool gruppo = f.st_gid == c.st.st_gid || ::fchown(fd, static_cast<uid_t>(-1), c.st.st_gid) == 0;
+    mode_t modo = cartella ? 0770 : 0660;
+    if (!gruppo)
+        modo &= ~umaskAttuale();
+    if (cartella && (c.st.st_mode & S_ISGID))
+        modo |= S_ISGID;
+    // A chown clears a folder's setgid bit: the mode is set whole after it.
+    ::fchmod(fd, modo);
+}
+
+// The ACL as stored, with the world's entry emptied.
+QByteArray senzaMondo(QByteArray acl)
+{
+    constexpr int Testa = 4, Voce = 8;
+    constexpr quint16 Altri = 0x20;
+    for (qsizetype i = Testa; i + Voce <= acl.size(); i += Voce) {
+        quint16 tag = 0;
+        std::memcpy(&tag, acl.constData() + i, sizeof tag);
+        if (tag == Altri) {
+            const quint16 nulla = 0;
+            std::memcpy(acl.data() + i + 2, &nulla, sizeof nulla);
+        }
+    }
+    return acl;
+}
+
+QByteArray leggiAcl(const QByteArray& file)
+{
+    const ssize_t n = ::getxattr(file.constData(), AclAccesso, nullptr, 0);
+    if (n <= 0)
+        return {};
+    QByteArray acl(n, '\0');
+    const ssize_t letti = ::getxattr(file.constData(), AclAccesso, acl.data(), static_cast<size_t>(acl.size()));
+    return letti > 0 ? acl.left(letti) : QByteArray();
+}
+
+// The access of `vecchio` given to `fd` (made 0600): its group, then its ACL or its mode, less the world's access in
+// a folder made for a group. False where its group cannot be given (its group bits would go to another group).
+bool comeIlSostituito(int fd, const QByteArray& vecchio, const struct stat& v, const Cartella& c)
+{
+    struct stat f {};
+    if (::fstat(fd, &f) != 0)
+        return false;
+    if (f.st_gid != v.st_gid && ::fchown(fd, static_cast<uid_t>(-1), v.st_gid) != 0)
+        return false;
+    const QByteArray acl = leggiAcl(vecchio);
+    if (!acl.isEmpty()) {
+        const QByteArray dato = c.condivisa() ? senzaMondo(acl) : acl;
+        if (::fsetxattr(fd, AclAccesso, dato.constData(), static_cast<size_t>(dato.size()), 0) == 0)
+            return true;
+    }
+    // Its mode alone: what a default ACL of the folder gave the new file goes.
+    ::fremovexattr(fd, AclAccesso);
+    ::fchmod(fd, v.st_mode & (c.condivisa() ? 07770 : 07777));
+    return true;
 }
 
 } // namespace
 
 bool HaAclPredefinita(const QString& cartella) { return aclPredefinita(nativo(cartella)); }
 
-void AdattaAllaCartella(const QString& percorso)
+int CreaFile(const QString& percorso, const QString& sostituisce)
 {
-    const QByteArray file = nativo(percorso), cartella = nativo(cartellaDi(percorso));
-    struct stat c {
-    }, f{};
-    if (::stat(cartella.constData(), &c) != 0 || ::lstat(file.constData(), &f) != 0 || S_ISLNK(f.st_mode)
-        || aclPredefinita(cartella))
-        return;
-    const bool delGruppo = gruppoDellaCartella(file, f, c.st_gid);
-    const bool dir = S_ISDIR(f.st_mode);
-    const mode_t prima = f.st_mode & 07777;
-    mode_t modo = prima & (S_ISGID | S_IRWXU);
-    if (delGruppo && (c.st_mode & S_IWGRP)) {
-        modo |= dir ? S_IRWXG : (S_IRGRP | S_IWGRP | ((prima & S_IXUSR) ? S_IXGRP : 0));
-        if (dir && (c.st_mode & S_ISGID))
-            modo |= S_ISGID;
+    const QByteArray file = nativo(percorso);
+    constexpr int Flag = O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW;
+    Cartella c;
+    if (!leggiCartella(percorso, c))
+        return ::open(file.constData(), Flag, 0666);
+    struct stat v {};
+    const QByteArray vecchio = nativo(sostituisce);
+    const bool sostituito = !sostituisce.isEmpty() && ::lstat(vecchio.constData(), &v) == 0 && S_ISREG(v.st_mode);
+    int fd = -1;
+    if (sostituito) {
+        fd = ::open(file.constData(), Flag, 0600);
+        if (fd >= 0 && !comeIlSostituito(fd, vecchio, v, c)) {
+            if (c.acl)
+                ::fchmod(fd, 0660);
+            else if (c.st.st_mode & S_IWGRP)
+                diGruppo(fd, c, false);
+            else
+                ::fchmod(fd, 0666 & ~umaskAttuale());
+        }
+    } else if (c.acl) {
+        fd = ::open(file.constData(), Flag, 0660);
+    } else if (c.st.st_mode & S_IWGRP) {
+        fd = ::open(file.constData(), Flag, 0600);
+        if (fd >= 0)
+            diGruppo(fd, c, false);
     } else {
-        // Not a shared folder (or not its group): nothing beyond what the folder gives.
-        modo |= prima & (S_IRWXG | S_IRWXO) & (c.st_mode & (S_IRWXG | S_IRWXO));
+        fd = ::open(file.constData(), Flag, 0666);
     }
-    // A chown by the account may have cleared the setgid bit of a folder: the mode is set whole again.
-    if (modo != prima || f.st_gid != c.st_gid)
-        ::chmod(file.constData(), modo);
+    if (fd >= 0)
+        PuntiControllo::Passa(u"CreaFile:"_s + percorso);
+    return fd;
 }
 
-void AccessoPerDestinazione(const QString& nuovo, const QString& destinazione)
+bool ApriNuovo(QFile& file, const QString& sostituisce)
 {
-    const QByteArray file = nativo(nuovo), vecchio = nativo(destinazione);
-    struct stat v {
-    }, f{};
-    if (aclPredefinita(nativo(cartellaDi(destinazione))))
-        return;
-    if (::lstat(vecchio.constData(), &v) != 0 || !S_ISREG(v.st_mode) || ::lstat(file.constData(), &f) != 0
-        || S_ISLNK(f.st_mode)) {
-        AdattaAllaCartella(nuovo);
-        return;
+    const int fd = CreaFile(file.fileName(), sostituisce);
+    if (fd < 0)
+        return false;
+    // Opened again by its name, which a QFile on a descriptor would not keep; one that takes the place of a file its
+    // owner may not write is writable by its owner alone for that moment.
+    struct stat st {};
+    const bool solaLettura = ::fstat(fd, &st) == 0 && !(st.st_mode & S_IWUSR);
+    if (solaLettura)
+        ::fchmod(fd, (st.st_mode & 07777) | S_IWUSR);
+    const bool aperto = file.open(QIODevice::WriteOnly | QIODevice::ExistingOnly);
+    const int e = errno;
+    if (solaLettura)
+        ::fchmod(fd, st.st_mode & 07777);
+    ::close(fd);
+    if (aperto)
+        return true;
+    ::unlink(nativo(file.fileName()).constData());
+    errno = e;
+    return false;
+}
+
+bool CreaCartella(const QString& percorso)
+{
+    const QByteArray nome = nativo(percorso);
+    Cartella c;
+    const bool nota = leggiCartella(percorso, c);
+    const bool gruppo = nota && !c.acl && (c.st.st_mode & S_IWGRP);
+    if (::mkdir(nome.constData(), !nota ? 0777 : c.acl ? 0770 : gruppo ? 0700 : 0777) != 0)
+        return false;
+    if (gruppo) {
+        const int fd = ::open(nome.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            diGruppo(fd, c, true);
+            ::close(fd);
+        }
     }
-    if (!gruppoDellaCartella(file, f, v.st_gid)) {
-        // The group of the file it replaces cannot be given: its group bits would go to another group.
-        AdattaAllaCartella(nuovo);
-        return;
+    PuntiControllo::Passa(u"CreaCartella:"_s + percorso);
+    return true;
+}
+
+bool CopiaFile(const QString& sorgente, const QString& nuovo, const QString& sostituisce)
+{
+    QFile da(sorgente);
+    if (!da.open(QIODevice::ReadOnly))
+        return false;
+    const int fd = CreaFile(nuovo, sostituisce);
+    if (fd < 0)
+        return false;
+    bool ok = true;
+    QByteArray blocco(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 letti = da.read(blocco.data(), blocco.size());
+        if (letti < 0) {
+            ok = false;
+            break;
+        }
+        if (letti == 0)
+            break;
+        for (qint64 fatti = 0; fatti < letti;) {
+            const ssize_t n = ::write(fd, blocco.constData() + fatti, static_cast<size_t>(letti - fatti));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                ok = false;
+                break;
+            }
+            fatti += n;
+        }
+        if (!ok)
+            break;
     }
-    ::chmod(file.constData(), v.st_mode & 07777);
+    if (::close(fd) != 0)
+        ok = false;
+    if (!ok) {
+        const int e = errno;
+        ::unlink(nativo(nuovo).constData());
+        errno = e;
+    }
+    return ok;
 }
 
 bool LetturaNegata(const QString& percorso)
@@ -121,8 +288,13 @@ bool accessoRifiutato(const QString& percorso, int modo)
 
 bool ScritturaNegata(const QString& percorso) { return accessoRifiutato(percorso, 2); }
 bool HaAclPredefinita(const QString&) { return false; }
-void AdattaAllaCartella(const QString&) {}
-void AccessoPerDestinazione(const QString&, const QString&) {}
+int CreaFile(const QString& percorso, const QString&)
+{
+    return ::open(QFile::encodeName(percorso).constData(), O_RDWR | O_CREAT | O_EXCL | O_BINARY, 0666);
+}
+bool ApriNuovo(QFile& file, const QString&) { return file.open(QIODevice::NewOnly | QIODevice::WriteOnly); }
+bool CreaCartella(const QString& percorso) { return QDir().mkdir(percorso); }
+bool CopiaFile(const QString& sorgente, const QString& nuovo, const QString&) { return QFile::copy(sorgente, nuovo); }
 bool LetturaNegata(const QString& percorso)
 {
     QFile f(percorso);

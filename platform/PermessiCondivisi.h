@@ -1,25 +1,35 @@
 #pragma once
 
-// What the program makes in a shared folder (the data folder, a set folder) is made for the clerks' group, whatever
-// the making account's umask, so that another clerk's account reads it and can go on from it:
-// - a new file or folder takes the folder's group (the folder's setgid bit gives it, or it is given where the account
-//   belongs to that group); where the folder is group-writable it gets group read and write (a folder: group rwx,
-//   its setgid bit kept) and no world bits; elsewhere its group and world bits are only cut to what the folder gives;
-// - a file that replaces another takes the mode and group of the one it replaces;
-// - a folder that carries a default ACL decides alone: nothing is changed over it.
+// What the program makes in a shared folder (the data folder, a set folder, a new year's folder, a folder the clerk
+// chose for an export) is made through CreaFile or CreaCartella, for the clerks' group whatever the making account's
+// umask, so that another clerk's account reads it and can go on from it. A file or folder is never given another
+// file's mode, and at no moment carries more access than it ends with; all of it is settled before any content is
+// written:
+// - where the folder carries a default ACL, a file is created 0660 (a folder 0770) and the ACL decides;
+// - where the folder is group-writable, a file gets the folder's group and group read and write (a folder: group
+//   rwx, and the setgid bit where the folder has it), and no world bits, also in a folder every account may write;
+// - elsewhere it is made as the system makes it (0666, a folder 0777, less the umask);
+// - a file that takes another's place (also by a rename of a file written under a temporary name) gets the mode,
+//   group and ACL of the one it replaces, less its world bits where the folder is group-writable or has a default ACL.
 // The marks (platform/SegnoPresenza.h) hold no data and stay open to every account: they are not made here.
 //
-// Nothing here fails a caller: what cannot be given (a group the account is not in, a file system without owners)
-// is left as the system made it.
+// What cannot be given (a group the account is not in, a file system without owners) is left as the system made it.
 
 #include <QString>
 
+class QFile;
+
 namespace PermessiCondivisi {
 
-// A file or folder just made, adapted to the folder it is in.
-void AdattaAllaCartella(const QString& percorso);
-// `nuovo`, about to take the name `destinazione`: the access of the file there, else that of the folder.
-void AccessoPerDestinazione(const QString& nuovo, const QString& destinazione);
+// Creates the file `percorso` (nothing must have that name) and opens it for writing: its descriptor, -1 with errno
+// set. `sostituisce`: the file it is to replace (by a rename), whose access it takes when that one is there.
+[[nodiscard]] int CreaFile(const QString& percorso, const QString& sostituisce = {});
+// The same into `file` (its name), opened for writing.
+[[nodiscard]] bool ApriNuovo(QFile& file, const QString& sostituisce = {});
+// Creates the folder `percorso` (its parent must be there); false, errno set, when it cannot be made.
+[[nodiscard]] bool CreaCartella(const QString& percorso);
+// Copies `sorgente` into the new file `nuovo` made by CreaFile; a copy that fails is removed.
+[[nodiscard]] bool CopiaFile(const QString& sorgente, const QString& nuovo, const QString& sostituisce = {});
 // Whether the folder carries a default ACL.
 bool HaAclPredefinita(const QString& cartella);
 

@@ -1,6 +1,7 @@
 #include "schema/GeneratoreModelli.h"
 
 #include "Versione.h"
+#include "platform/PermessiCondivisi.h"
 
 #include <QDate>
 #include <QDir>
@@ -301,7 +302,8 @@ Esito conDatabase(const QString& percorso, const std::function<Esito(QSqlDatabas
 bool copia(const QString& da, const QString& a)
 {
     QFile::remove(a);
-    return QFile::copy(da, a) && QFile::setPermissions(a, QFile::permissions(a) | QFileDevice::WriteOwner);
+    // Made for its folder, never with the mode of the template (read-only in the resources).
+    return PermessiCondivisi::CopiaFile(da, a);
 }
 
 } // namespace

@@ -680,10 +680,9 @@ Esito InizializzazioneArchivi::RicreaArchivi(const PresaErogante& segno)
         SegnaleInizializzazione::PrefissoCartella(codErog)
         + QString::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, u'0');
     const QString cartella = dati.filePath(nomeCartella);
-    if (!dati.mkdir(nomeCartella))
+    // Another clerk's start lands a run cut short from it: made for the clerks' group.
+    if (!PermessiCondivisi::CreaCartella(cartella))
         return Esito::errore(u"Impossibile creare la cartella '%1'."_s.arg(QDir::toNativeSeparators(cartella)), 75);
-    // Another clerk's start lands a run cut short from it.
-    PermessiCondivisi::AdattaAllaCartella(cartella);
     struct Pulizia {
         QString cartella;
         bool tieni = false;

@@ -4,13 +4,23 @@
 // binary run under another uid through setpriv (no account is made: setpriv takes numeric ids).
 
 #include "ProvaRipristino.h"
+#include "attendance/ImportaPresenze.h"
+#include "attendance/TracciatoLU.h"
+#include "backup/CartelleAnno.h"
 #include "data/BloccoRipristino.h"
 #include "data/SegnaleRipristino.h"
+#include "data/Utilita.h"
+#include "masterdata/OperazioniErogante.h"
+#include "platform/Percorsi.h"
+#include "support/AclProva.h"
 #include "support/AltroUtente.h"
 
 #include <QDirIterator>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -108,8 +118,8 @@ protected:
     QString nelleCopie(const QString& nome) const { return QDir(insieme_).filePath(nome); }
     QString neiDati(const QString& nome) const { return QDir(dati_).filePath(nome); }
 
-    // A clerk's program under `utente` with a umask of 077: a child test of this binary with its variables. What it
-    // was told.
+    // A clerk's program under `utente` with the umask of the set-up: a child test of this binary with its variables.
+    // What it was told.
     QString esegui(uid_t utente, const QString& test, QMap<QString, QString> variabili, bool* ucciso = nullptr)
     {
         const QString casa = casaDi(utente);
@@ -122,7 +132,7 @@ protected:
         for (const char* v : {"HOME", "TMPDIR", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
             variabili.insert(QString::fromLatin1(v), casa);
         const EsitoFiglio figlio =
-            EseguiFiglio(test, variabili, altro_.lanciatoreConUmask(opzioni(utente), u"077"_s), altro_.programma());
+            EseguiFiglio(test, variabili, altro_.lanciatoreConUmask(opzioni(utente), umask_), altro_.programma());
         if (ucciso)
             *ucciso = figlio.ucciso;
         else
@@ -162,9 +172,8 @@ protected:
                                  {u"VARNEL_PROVA_ESITO"_s, esitoDi(utente)}};
         for (const char* n : {"HOME", "TMPDIR", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
             v.insert(QString::fromLatin1(n), casa);
-        const EsitoFiglio figlio =
-            EseguiFiglio(u"FiglioCopie.DISABLED_Esegui"_s, v, altro_.lanciatoreConUmask(opzioni(utente), u"077"_s),
-                         altro_.programma());
+        const EsitoFiglio figlio = EseguiFiglio(u"FiglioCopie.DISABLED_Esegui"_s, v,
+                                                altro_.lanciatoreConUmask(opzioni(utente), umask_), altro_.programma());
         ucciso = figlio.ucciso;
         ASSERT_TRUE(ucciso) << figlio.uscita.toStdString();
         ASSERT_TRUE(QFile::exists(SegnaleRipristino::Percorso(dati_, 1)));
@@ -213,6 +222,7 @@ protected:
     }
 
     AltroUtente altro_;
+    QString umask_ = u"077"_s;
     QTemporaryDir condivisa_{QDir::tempPath() + u"/varnel-gruppo-XXXXXX"_s};
     QString dati_, insieme_;
 };
@@ -259,19 +269,21 @@ TEST_F(GruppoImpiegati, AnotherAccountRestoresAndReplacesTheSetOneMade)
     EXPECT_TRUE(detto.startsWith(u"riuscito"_s)) << detto.toStdString();
     nessunaFalsaCausa({detto});
 
-    // The office gives the set its own mode: the next backup keeps it.
+    // The office gives the set its own mode, one its owner may not write included: the next backup keeps it.
     const QStringList membri = FileCome(insieme_, u"001.*"_s);
     ASSERT_GE(membri.size(), 4);
-    for (const QString& m : membri)
-        ASSERT_EQ(::chmod(QFile::encodeName(nelleCopie(m)).constData(), 0640), 0);
-    const QString copiato = copia(Impiegato2);
-    EXPECT_TRUE(copiato.startsWith(u"riuscito"_s)) << copiato.toStdString();
-    nessunaFalsaCausa({copiato});
-    for (const QString& m : membri) {
-        const Accesso s = accessoDi(nelleCopie(m));
-        EXPECT_EQ(s.proprietario, Impiegato2) << m.toStdString();
-        EXPECT_EQ(s.modo, 0640u) << m.toStdString();
-        EXPECT_EQ(s.gruppo, Impiegati) << m.toStdString();
+    for (const mode_t modo : {0640, 0440}) {
+        for (const QString& m : membri)
+            ASSERT_EQ(::chmod(QFile::encodeName(nelleCopie(m)).constData(), modo), 0);
+        const QString copiato = copia(Impiegato2);
+        EXPECT_TRUE(copiato.startsWith(u"riuscito"_s)) << copiato.toStdString();
+        nessunaFalsaCausa({copiato});
+        for (const QString& m : membri) {
+            const Accesso s = accessoDi(nelleCopie(m));
+            EXPECT_EQ(s.proprietario, Impiegato2) << m.toStdString();
+            EXPECT_EQ(s.modo, modo) << m.toStdString();
+            EXPECT_EQ(s.gruppo, Impiegati) << m.toStdString();
+        }
     }
     soloPerIlGruppo(4);
     EXPECT_FALSE(estraneoLegge(nelleCopie(u"001ARC04.zdt"_s)));
@@ -338,4 +350,344 @@ TEST_P(FileNegato, IsSaidAsAccessDenied)
         EXPECT_TRUE(SegnaleRipristino::Leggi(dati_, 1).valido);
     }
     EXPECT_EQ(rags(neiDati(u"ArchErog.mdb"_s)), u"Alfa"_s);
+}
+
+namespace {
+
+// What the program made, seen at the seam right after each creation, before any content: "creato <d, a folder, or f>
+// <mode> <group> <ACL mask, -1 without one> <path>".
+QStringList creati;
+
+void osservaCreazioni()
+{
+    PuntiControllo::Installa([](const QString& punto) {
+        for (const auto* prefisso : {u"CreaFile:", u"CreaCartella:"}) {
+            const QString p = QString::fromUtf16(prefisso);
+            if (!punto.startsWith(p))
+                continue;
+            const QString file = punto.mid(p.size());
+            const Accesso a = accessoDi(file);
+            const auto acl = AclProva::Leggi(file);
+            creati << u"creato %1 %2 %3 %4 %5"_s.arg(QFileInfo(file).isDir() ? u"d"_s : u"f"_s)
+                          .arg(a.modo, 4, 8, QChar(u'0'))
+                          .arg(a.gruppo)
+                          .arg(acl ? AclProva::Permessi(*acl, AclProva::Maschera) : -1)
+                          .arg(file);
+        }
+    });
+}
+
+} // namespace
+
+// A clerk's program (VARNEL_PROVA_PROGRAMMA) on the data folder VARNEL_PROVA_DATI. "cartella": the folder
+// VARNEL_PROVA_ANNO and a template's copy in it. "fai": a new employer 2, its
+// missing 09, employer 1 duplicated as 3, the exchange file of April 2024 exported into VARNEL_PROVA_SCAMBIO, the new
+// year's folder VARNEL_PROVA_ANNO with its month folders. "usa": a start on the data folder and on the year's folder
+// and a save into each of their archives, then the import of that exchange file. What failed, what was made and what
+// it was told go into VARNEL_PROVA_ESITO.
+TEST(FiglioGiornata, DISABLED_Esegui)
+{
+    Percorsi::ImpostaCartellaProgramma(qEnvironmentVariable("VARNEL_PROVA_PROGRAMMA"));
+    const QString dati = qEnvironmentVariable("VARNEL_PROVA_DATI");
+    const QString anno = qEnvironmentVariable("VARNEL_PROVA_ANNO");
+    const QString scambio = qEnvironmentVariable("VARNEL_PROVA_SCAMBIO");
+    const QString azione = qEnvironmentVariable("VARNEL_PROVA_AZIONE");
+    DirDati = dati;
+    Fake::orologio().ora = QDateTime(QDate(2026, 12, 14), QTime(9, 0, 0));
+    osservaCreazioni();
+    QStringList righe;
+    const auto passo = [&](const QString& nome, bool ok, const QString& perche = {}) {
+        if (!ok)
+            righe << u"non riuscito: %1 %2"_s.arg(nome, perche);
+    };
+    // An account outside the clerks' group reaches no data folder: this needs none.
+    const bool cartella = azione == u"cartella"_s;
+    if (cartella) {
+        passo(u"cartella"_s, CreaCartellaSeManca(anno));
+        passo(u"copia"_s, CopiaSicura(QDir(Percorsi::CartellaProgramma()).filePath(u"ArchSet.mdb"_s),
+                                      QDir(anno).filePath(u"ArchSet.mdb"_s)));
+    }
+    ApriConnessioniGEN(-1);
+    ApriConnessioneErog(cartella ? 0 : -1);
+    ASSERT_TRUE(cartella || cnErog.aperta());
+    const QString fileScambio = QDir(scambio).filePath(NomeFileLU(1, u"202404"_s));
+    if (azione == u"fai"_s) {
+        const QDate oggi(2026, 12, 14);
+        Esito e = OperazioniErogante::CreaErogante(cnErog, 2, u"uno"_s, oggi);
+        passo(u"nuovo erogante"_s, bool(e), e.descrizione());
+        passo(u"09 mancante"_s, CreaArchivioMancante(2, 9));
+        e = OperazioniErogante::DuplicaErogante(cnErog, 1, 3, u"uno"_s, oggi);
+        passo(u"duplicazione"_s, bool(e), e.descrizione());
+        {
+            Connessione cn = ApriConnessione(PercorsoArchivio(1, 9));
+            e = cn.esegui(u"INSERT INTO GesPresenzeLU (Peri, CodDipendente, Codi, g01, tVmor, tVmgg) "
+                          u"VALUES ('04/2024', 3, 1, '8', 8, 0)"_s);
+            passo(u"presenze"_s, bool(e), e.descrizione());
+        }
+        PathARC09 = PercorsoArchivio(1, 9);
+        passo(u"esportazione"_s, EsportaPresenzeLU(1, u"04/2024"_s, u"202404"_s, scambio));
+        StatoOperazioniArchivi stato;
+        ProgressoFinto progresso;
+        stato.CartellaOrigine = dati;
+        stato.ListaFile = CartelleAnno::CalcolaParametri(NuovoAnno, dati, 1, {}).file;
+        stato.Scelte.sottocartelle = true;
+        passo(u"nuovo anno"_s, CartelleAnno::CreaNuovaCartella(stato, progresso, anno, true));
+    } else if (azione == u"usa"_s) {
+        for (const QString& cartella : {dati, anno}) {
+            bool valido = false;
+            (void)ControllaDirDati(cartella, valido);
+            passo(u"avvio su "_s + cartella, valido);
+            for (const QString& nome : QDir(cartella).entryList({u"*.mdb"_s}, QDir::Files)) {
+                const QString file = QDir(cartella).filePath(nome);
+                Errore err;
+                Connessione cn = ApriConnessione(file, &err);
+                Esito e = cn.aperta() ? cn.esegui(u"CREATE TABLE ProvaSalvataggio (x INTEGER)"_s) : Esito::errore(err);
+                if (e)
+                    e = cn.esegui(u"DROP TABLE ProvaSalvataggio"_s);
+                passo(u"salvataggio in "_s + file, bool(e), e.descrizione());
+            }
+        }
+        for (const short codice : {3, 2, 1}) {
+            CodErogConnesso = codice;
+            const Esito e = ApriConnessioniERO(-1);
+            passo(u"apertura dell'erogante %1"_s.arg(codice), bool(e), e.descrizione());
+        }
+        PathARC09 = PercorsoArchivio(1, 9);
+        const EsitoImportazione importato = ImportaPresenzeLU(1, fileScambio, u"202404"_s);
+        // Read whole (its reason is none of employer 1's: no row is stored, the month is left as it was).
+        passo(u"importazione"_s, importato.record == 1);
+        (void)ApriConnessioniERO(0);
+    }
+    PuntiControllo::Installa({});
+    QFile f(qEnvironmentVariable("VARNEL_PROVA_ESITO"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(righe.isEmpty() ? "riuscito\n" : "fallito\n");
+    for (const QString& t : std::as_const(righe) + creati + Fake::messaggi().testi())
+        f.write(t.toUtf8() + "\n\x1e\n");
+    ApriConnessioneErog(0);
+    ApriConnessioniGEN(0);
+}
+
+// The office's set-ups: the data, set, year and export folders 2771 setgid for the clerks' group (every account may
+// pass through them, so that each file's own access is what is tested), or 0771 with a default ACL for the group;
+// every clerk under umask 077, or Debian's 022.
+struct Assetto {
+    const char* nome;
+    bool acl;
+    const char* umask;
+};
+
+class GiornataUfficio : public GruppoImpiegati, public ::testing::WithParamInterface<Assetto> {
+protected:
+    void SetUp() override
+    {
+        GruppoImpiegati::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        const Assetto& a = GetParam();
+        umask_ = QString::fromLatin1(a.umask);
+        anni_ = QDir(condivisa_.path()).filePath(u"anni"_s);
+        scambio_ = QDir(condivisa_.path()).filePath(u"scambio"_s);
+        anno_ = QDir(anni_).filePath(u"2027"_s);
+        for (const QString& c : {anni_, scambio_})
+            ASSERT_TRUE(QDir().mkdir(c));
+        for (const QString& c : {dati_, insieme_, anni_, scambio_}) {
+            const QByteArray nome = QFile::encodeName(c);
+            ASSERT_EQ(::chown(nome.constData(), static_cast<uid_t>(-1), Impiegati), 0);
+            ASSERT_EQ(::chmod(nome.constData(), a.acl ? 0771 : 02771), 0);
+            if (a.acl && !AclProva::PredefinitaPerGruppo(c, Impiegati))
+                GTEST_SKIP() << "il file system delle cartelle temporanee non tiene ACL";
+        }
+    }
+
+    QString giornata(uid_t utente, const QString& azione)
+    {
+        return esegui(utente, u"FiglioGiornata.DISABLED_Esegui"_s,
+                      {{u"VARNEL_PROVA_AZIONE"_s, azione},
+                       {u"VARNEL_PROVA_ANNO"_s, anno_},
+                       {u"VARNEL_PROVA_SCAMBIO"_s, scambio_}});
+    }
+
+    // What is open to the clerks' group and to nobody else: no world bit, and the group reads and writes it (enters a
+    // folder) by its group or by an ACL whose mask is no narrower than the group's entry.
+    void perIlGruppo(const QString& file, bool cartella, mode_t modo, gid_t gruppo, int maschera)
+    {
+        const std::string nome = file.toStdString();
+        const mode_t voluti = cartella ? 070 : 060;
+        EXPECT_EQ(modo & 07, 0u) << nome << " " << std::oct << modo;
+        // A file that replaced one made before the office's ACL has that one's mode and group, and no ACL.
+        if (const auto acl = AclProva::Leggi(file); GetParam().acl && acl) {
+            EXPECT_EQ(AclProva::Permessi(*acl, AclProva::GruppoNominato, Impiegati), 7) << nome;
+            if (maschera >= 0) {
+                EXPECT_EQ(static_cast<mode_t>(maschera) & (voluti >> 3), voluti >> 3) << nome << " " << maschera;
+            }
+        } else {
+            EXPECT_EQ(gruppo, Impiegati) << nome;
+            EXPECT_EQ(modo & voluti, voluti) << nome << " " << std::oct << modo;
+        }
+    }
+
+    // Every file and folder account 1's program made in the shared folders (the marks aside), as it is now.
+    QStringList fattiDa(uid_t utente) const
+    {
+        QStringList fatti;
+        for (const QString& cartella : condivise()) {
+            QDirIterator it(cartella, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QFileInfo f(it.next());
+                if (accessoDi(f.filePath()).proprietario == utente
+                    && !(f.fileName().startsWith(u'.') && f.fileName().endsWith(u".lck"_s)))
+                    fatti << f.filePath();
+            }
+        }
+        return fatti;
+    }
+
+    QStringList condivise() const { return {dati_, insieme_, anni_, scambio_}; }
+
+    QString anni_, anno_, scambio_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Assetti, GiornataUfficio,
+                         ::testing::Values(Assetto{"SetgidUmask077", false, "077"},
+                                           Assetto{"SetgidUmask022", false, "022"},
+                                           Assetto{"DefaultAclUmask077", true, "077"},
+                                           Assetto{"DefaultAclUmask022", true, "022"}),
+                         [](const auto& info) { return std::string(info.param.nome); });
+
+// Account 1 makes a new employer, a missing 09, a duplication, an exchange file, a new year's folder with its month
+// folders, and a backup; account 2 starts on both folders, saves into every archive, imports the exchange file and
+// restores account 1's set; account 1 restores account 2's. Nothing made has a world bit or an ACL mask narrower than
+// the group's entry, neither at its creation nor at the end, and the third account reads none of it.
+TEST_P(GiornataUfficio, WhatOneClerkMakesTheOtherUses)
+{
+    const QString fatto = giornata(Impiegato1, u"fai"_s);
+    EXPECT_TRUE(fatto.startsWith(u"riuscito"_s)) << fatto.toStdString();
+    EXPECT_TRUE(copia(Impiegato1).startsWith(u"riuscito"_s));
+    ASSERT_TRUE(QFileInfo(QDir(anno_).filePath(u"01-gennaio"_s)).isDir());
+    const QString scambio = QDir(scambio_).filePath(NomeFileLU(1, u"202404"_s));
+    ASSERT_TRUE(QFile::exists(scambio));
+
+    // At the seam right after each creation.
+    int creazioni = 0;
+    for (const QString& riga : fatto.split(u'\n'))
+        if (riga.startsWith(u"creato "_s)) {
+            const QStringList parti = riga.split(u' ');
+            ASSERT_GE(parti.size(), 6);
+            const QString file = parti.mid(5).join(u' ');
+            const QStringList cartelle = condivise();
+            if (std::none_of(cartelle.cbegin(), cartelle.cend(),
+                             [&](const QString& c) { return file.startsWith(c + u'/'); }))
+                continue;
+            ++creazioni;
+            perIlGruppo(file, parti.at(1) == u"d"_s, static_cast<mode_t>(parti.at(2).toUInt(nullptr, 8)),
+                        parti.at(3).toUInt(), parti.at(4).toInt());
+        }
+    EXPECT_GE(creazioni, 20);
+    // As they are now, and the third account reads none of them.
+    const QStringList fatti = fattiDa(Impiegato1);
+    EXPECT_GE(fatti.size(), 30);
+    for (const QString& f : fatti) {
+        const auto acl = AclProva::Leggi(f);
+        perIlGruppo(f, QFileInfo(f).isDir(), accessoDi(f).modo, accessoDi(f).gruppo,
+                    acl ? AclProva::Permessi(*acl, AclProva::Maschera) : -1);
+        if (QFileInfo(f).isFile()) {
+            EXPECT_FALSE(estraneoLegge(f)) << f.toStdString();
+        }
+    }
+
+    const QString usato = giornata(Impiegato2, u"usa"_s);
+    EXPECT_TRUE(usato.startsWith(u"riuscito"_s)) << usato.toStdString();
+    nessunaFalsaCausa({usato});
+    const QString ripristinato = ripristino(Impiegato2);
+    EXPECT_TRUE(ripristinato.startsWith(u"riuscito"_s)) << ripristinato.toStdString();
+    EXPECT_TRUE(copia(Impiegato2).startsWith(u"riuscito"_s));
+    const QString indietro = ripristino(Impiegato1);
+    EXPECT_TRUE(indietro.startsWith(u"riuscito"_s)) << indietro.toStdString();
+    for (const QString& f : fattiDa(Impiegato2)) {
+        const auto acl = AclProva::Leggi(f);
+        perIlGruppo(f, QFileInfo(f).isDir(), accessoDi(f).modo, accessoDi(f).gruppo,
+                    acl ? AclProva::Permessi(*acl, AclProva::Maschera) : -1);
+    }
+}
+
+// The same folders as an earlier version left them (a year's folder 2700 with archives 0600, archives 0644, set
+// members 0600): after the README's line the other account starts on them, saves into them and restores the set; a
+// member that replaces a 0644 one has no world bit.
+TEST_P(GiornataUfficio, FoldersAnEarlierVersionMadeServeAfterTheReadmesLine)
+{
+    ASSERT_TRUE(giornata(Impiegato1, u"fai"_s).startsWith(u"riuscito"_s));
+    ASSERT_TRUE(copia(Impiegato1).startsWith(u"riuscito"_s));
+    const QStringList membri = FileCome(insieme_, u"001.*"_s);
+    ASSERT_GE(membri.size(), 4);
+    // A backup over members an account under umask 022 left.
+    for (const QString& m : membri)
+        ASSERT_EQ(::chmod(QFile::encodeName(nelleCopie(m)).constData(), 0644), 0);
+    ASSERT_TRUE(copia(Impiegato1).startsWith(u"riuscito"_s));
+    for (const QString& m : membri) {
+        EXPECT_EQ(accessoDi(nelleCopie(m)).modo & 07, 0u) << m.toStdString();
+    }
+
+    // What an earlier version made.
+    for (const QString& f : fattiDa(Impiegato1)) {
+        const QByteArray nome = QFile::encodeName(f);
+        mode_t modo = 0600;
+        if (QFileInfo(f).isDir())
+            modo = 02700;
+        else if (f.startsWith(dati_ + u'/'))
+            modo = 0644;
+        ASSERT_EQ(::chmod(nome.constData(), modo), 0) << f.toStdString();
+    }
+    const QString prima = giornata(Impiegato2, u"usa"_s);
+    EXPECT_TRUE(prima.startsWith(u"fallito"_s)) << prima.toStdString();
+
+    // The README's line, run once by the office.
+    for (const QString& c : condivise()) {
+        ASSERT_TRUE(
+            comando(u"/bin/sh"_s, {u"-c"_s, u"chgrp -R %1 \"$0\" && chmod -R g+rwX,o-rwx \"$0\""_s.arg(Impiegati), c}));
+        if (GetParam().acl && !QStandardPaths::findExecutable(u"setfacl"_s).isEmpty()) {
+            ASSERT_TRUE(comando(u"setfacl"_s, {u"-R"_s, u"-m"_s, u"m::rwX"_s, c}));
+        }
+    }
+    const QString usato = giornata(Impiegato2, u"usa"_s);
+    EXPECT_TRUE(usato.startsWith(u"riuscito"_s)) << usato.toStdString();
+    nessunaFalsaCausa({usato});
+    const QString ripristinato = ripristino(Impiegato2);
+    EXPECT_TRUE(ripristinato.startsWith(u"riuscito"_s)) << ripristinato.toStdString();
+}
+
+// A folder writable by every account (1777, of the clerks' group): what a clerk makes there has no world bit, and the
+// folder's group where the account is in it; an account outside that group cannot give it, and what it makes is left
+// as the system made it (its own group, under its umask).
+struct CasoAperta {
+    const char* nome;
+    uid_t utente;
+    gid_t gruppo;          // of the folder made
+    mode_t cartella, file;   // their modes
+};
+
+class CartellaAperta : public GruppoImpiegati, public ::testing::WithParamInterface<CasoAperta> {};
+
+INSTANTIATE_TEST_SUITE_P(Casi, CartellaAperta,
+                         ::testing::Values(CasoAperta{"AClerkOfTheGroup", Impiegato1, Impiegati, 0770, 0660},
+                                           CasoAperta{"AnAccountOutsideIt", Estraneo, Estraneo, 0750, 0644}),
+                         [](const auto& info) { return std::string(info.param.nome); });
+
+TEST_P(CartellaAperta, GivesNoWorldBitAndTheGroupWhereItCan)
+{
+    const CasoAperta& c = GetParam();
+    umask_ = u"022"_s;
+    const QString aperta = QDir(condivisa_.path()).filePath(u"aperta"_s);
+    ASSERT_TRUE(QDir().mkdir(aperta));
+    ASSERT_EQ(::chown(QFile::encodeName(aperta).constData(), static_cast<uid_t>(-1), Impiegati), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(aperta).constData(), 01777), 0);
+    const QString nuova = QDir(aperta).filePath(u"2027"_s);
+    const QString detto = esegui(c.utente, u"FiglioGiornata.DISABLED_Esegui"_s,
+                                 {{u"VARNEL_PROVA_AZIONE"_s, u"cartella"_s}, {u"VARNEL_PROVA_ANNO"_s, nuova}});
+    EXPECT_TRUE(detto.startsWith(u"riuscito"_s)) << detto.toStdString();
+    const Accesso cartella = accessoDi(nuova), file = accessoDi(QDir(nuova).filePath(u"ArchSet.mdb"_s));
+    EXPECT_EQ(cartella.gruppo, c.gruppo);
+    EXPECT_EQ(cartella.modo, c.cartella) << std::oct << cartella.modo;
+    EXPECT_EQ(file.modo, c.file) << std::oct << file.modo;
 }
