@@ -11,6 +11,7 @@
 #include "data/ScritturaArchivi.h"
 #include "data/SegnaleRipristino.h"
 #include "data/Utilita.h"
+#include "platform/CausaSistema.h"
 #include "platform/MessaggiTrattenuti.h"
 #include "platform/Percorsi.h"
 #include "platform/PermessiCondivisi.h"
@@ -840,9 +841,14 @@ bool Corsa::preparaInsieme()
         if (!nellEstratto)
             return fallisce(Errore{3021, u"L'estratto non contiene l'erogante %1."_s.arg(nnn)});
     }
-    for (const Posto& p : std::as_const(posti))
-        if (QFileInfo(p.finale).isDir() || QFileInfo(p.finale).isSymLink())
-            return fallisce(Errore{75, u"Impossibile sostituire '%1': al suo posto c'è una cartella."_s.arg(p.finale)});
+    // What is no archive of its own in its place is named for what it is; a link is never written through.
+    for (const Posto& p : std::as_const(posti)) {
+        QString perche = AlPostoDelFile(p.finale);
+        if (perche.isEmpty() && QFileInfo(p.finale).isSymLink())
+            perche = u"è un collegamento a un altro file, non l'archivio stesso"_s;
+        if (!perche.isEmpty())
+            return fallisce(Errore{75, u"Impossibile sostituire '%1': %2."_s.arg(p.finale, perche)});
+    }
     if (!estratto.isEmpty()) {
         const QStringList vivo = FileCome(DirDati, QRegularExpression::escape(QFileInfo(estratto).fileName()));
         finaleEstratto = dati.filePath(vivo.isEmpty() ? QFileInfo(estratto).fileName() : vivo.first());

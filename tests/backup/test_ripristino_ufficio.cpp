@@ -821,6 +821,42 @@ TEST_F(RipristinoUfficioTest, ARestoreDoesNotReplaceAnEmployerOpenElsewhere)
     EXPECT_EQ(rags(dati(u"ArchErog.mdb"_s)), u"Alfa"_s);
 }
 
+// What stands in an archive's place where the restore would put the set's archive is named for what it is, and
+// nothing of the employer is replaced.
+TEST_F(RipristinoUfficioTest, WhatStandsInAnArchivesPlaceIsNamedForWhatItIs)
+{
+    faiInsieme();
+    const QString vivo = dati(u"001ARC07.mdb"_s);
+    const QString altrove = percorso(u"altrove.mdb"_s);
+    ASSERT_TRUE(QFile::rename(vivo, altrove));
+    const struct Caso {
+        const char* nome;
+        std::function<bool()> metti;
+        QString detto;
+    } casi[] = {
+        {"folder", [&] { return QDir().mkdir(vivo); }, u"al suo posto c'è una cartella"_s},
+        {"dangling link", [&] { return QFile::link(percorso(u"manca.mdb"_s), vivo); },
+         u"è un collegamento a un file che non esiste"_s},
+        {"link to a file", [&] { return QFile::link(altrove, vivo); },
+         u"è un collegamento a un altro file, non l'archivio stesso"_s},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        QFile::remove(vivo);
+        QDir(vivo).removeRecursively();
+        ASSERT_TRUE(c.metti());
+        const QMap<QString, QString> prima = contenutiDati(dirDati());
+        Fake::messaggi().mostrati.clear();
+        EXPECT_FALSE(ripristina());
+        const QString tutto = Fake::messaggi().testi().join(u'\n');
+        EXPECT_TRUE(tutto.contains(c.detto)) << tutto.toStdString();
+        if (std::string_view(c.nome) != "folder") {
+            EXPECT_FALSE(tutto.contains(u"cartella."_s)) << tutto.toStdString();
+        }
+        EXPECT_EQ(diverso(contenutiDati(dirDati()), prima), "");
+    }
+}
+
 // --- A clerk who picks an employer another computer's operation holds -------------------------------------------
 
 // Another computer's restore of employer 1 (or its deletion) stops midway, holding the employer's mark, while a
