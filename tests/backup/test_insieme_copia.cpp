@@ -181,7 +181,7 @@ TEST_F(CodecTest, AMemberCutShortOrFollowedByOtherDataIsSaidAsSuchWhateverTheRoo
     const QString in = percorso(u"dati"_s), zdt = percorso(u"001ARC04.zdt"_s), out = percorso(u"uscita"_s);
     QByteArray byte;
     for (int i = 0; byte.size() < 3 * 1024 * 1024; ++i)
-        byte += QByteArray::number(i * 7919 % 100003) + ' ';
+        byte += QByteArray::number(qint64{i} * 7919 % 100003) + ' ';
     scrivi(in, byte);
     QString stato;
     ASSERT_TRUE(ComprimiFile(in, zdt, stato));
