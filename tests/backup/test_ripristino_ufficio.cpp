@@ -1007,6 +1007,18 @@ QString datiSuDiscoPiccolo(const QString& piccolo)
     return dati;
 }
 
+// A restore refused on a small disk: nothing of it left in the data folder, the archives as they were.
+static void nienteLasciato(const QString& dati, const QMap<QString, QString>& prima)
+{
+    for (const QString& f : QDir(dati).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        EXPECT_FALSE(f.endsWith(u"-journal"_s)) << f.toStdString();
+        EXPECT_FALSE(f.startsWith(u"Ripristino"_s)) << f.toStdString();
+        EXPECT_FALSE(f.endsWith(u".mdk"_s)) << f.toStdString();
+    }
+    for (auto it = prima.cbegin(); it != prima.cend(); ++it)
+        EXPECT_EQ(impronta(QDir(dati).filePath(it.key())), it.value()) << it.key().toStdString();
+}
+
 // The child: employer 1's data folder copied onto the small disk, then restored from the set. With
 // VARNEL_PROVA_RIEMPI another program fills the disk once the restore has written its marker, leaving a few
 // kilobytes. Either way the restore is refused with the room it needs and the room free, and leaves the archives
@@ -1051,14 +1063,7 @@ TEST(FiglioUfficio, DISABLED_RipristinaSuDiscoPiccolo)
     else
         EXPECT_GT(m.captured(2).toLongLong(), m.captured(3).toLongLong()) << detto.toStdString();
     EXPECT_TRUE(detto.contains(u"Erogante 001: archivi come prima."_s)) << detto.toStdString();
-    // Nothing left behind, the archives as they were.
-    for (const QString& f : QDir(dati).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        EXPECT_FALSE(f.endsWith(u"-journal"_s)) << f.toStdString();
-        EXPECT_FALSE(f.startsWith(u"Ripristino"_s)) << f.toStdString();
-        EXPECT_FALSE(f.endsWith(u".mdk"_s)) << f.toStdString();
-    }
-    for (auto it = prima.cbegin(); it != prima.cend(); ++it)
-        EXPECT_EQ(impronta(QDir(dati).filePath(it.key())), it.value()) << it.key().toStdString();
+    nienteLasciato(dati, prima);
 }
 
 TEST_F(RipristinoUfficioTest, ARestoreShortOfRoomSaysBothFiguresAndLeavesNothingBehind)
@@ -1113,13 +1118,7 @@ TEST(FiglioUfficio, DISABLED_RipristinaGuastoSuDiscoPiccolo)
     EXPECT_FALSE(detto.contains(u"servono"_s)) << detto.toStdString();
     EXPECT_FALSE(detto.contains(u"più grande"_s)) << detto.toStdString();
     EXPECT_TRUE(detto.contains(u"Erogante 001: archivi come prima."_s)) << detto.toStdString();
-    for (const QString& f : QDir(dati).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        EXPECT_FALSE(f.endsWith(u"-journal"_s)) << f.toStdString();
-        EXPECT_FALSE(f.startsWith(u"Ripristino"_s)) << f.toStdString();
-        EXPECT_FALSE(f.endsWith(u".mdk"_s)) << f.toStdString();
-    }
-    for (auto it = prima.cbegin(); it != prima.cend(); ++it)
-        EXPECT_EQ(impronta(QDir(dati).filePath(it.key())), it.value()) << it.key().toStdString();
+    nienteLasciato(dati, prima);
 }
 
 // A set member cut short (its last four bytes then read as a size of gigabytes, or of nothing) or followed by other
