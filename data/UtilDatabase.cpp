@@ -816,18 +816,26 @@ bool CreaArchivioMancante(short codErog, short numero)
     return true;
 }
 
-QStringList ArchiviAccantonati(short codErog)
+namespace {
+
+// The employer's files of the data folder named NNNARCnn.mdb followed by `coda` (a pattern), in the order of their
+// names.
+QStringList fileArchiviCon(short codErog, const QString& coda)
 {
-    const QRegularExpression accantonato(
-        u"^%1ARC\\d\\d\\.mdb\\.incompleto(-\\d+)?$"_s.arg(QString::number(codErog).rightJustified(3, u'0')),
+    const QRegularExpression nome(
+        u"^%1ARC\\d\\d\\.mdb%2$"_s.arg(QString::number(codErog).rightJustified(3, u'0'), coda),
         QRegularExpression::CaseInsensitiveOption);
     QStringList file;
     const QDir dir(DirDati);
-    for (const QString& nome : dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
-        if (accantonato.match(nome).hasMatch())
-            file << dir.filePath(nome);
+    for (const QString& f : dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
+        if (nome.match(f).hasMatch())
+            file << dir.filePath(f);
     return file;
 }
+
+} // namespace
+
+QStringList ArchiviAccantonati(short codErog) { return fileArchiviCon(codErog, u"\\.incompleto(-\\d+)?"_s); }
 
 void NominaArchiviAccantonati(short codErog)
 {
@@ -908,15 +916,7 @@ QStringList FileArchiviErogante(short codErog)
 {
     // Exactly this employer's archive files (007ARC04.mdb, not 070ARC04.mdb nor 007ARC66.ela), with the
     // journal files SQLite may have left beside them.
-    const QRegularExpression archivio(
-        u"^%1ARC\\d\\d\\.mdb(-journal|-wal|-shm)?$"_s.arg(QString::number(codErog).rightJustified(3, u'0')),
-        QRegularExpression::CaseInsensitiveOption);
-    QStringList file;
-    const QDir dir(DirDati);
-    for (const QString& nome : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
-        if (archivio.match(nome).hasMatch())
-            file << dir.filePath(nome);
-    return file;
+    return fileArchiviCon(codErog, u"(-journal|-wal|-shm)?"_s);
 }
 
 bool EliminaArchiviErogante(const PresaErogante& presa)
