@@ -723,6 +723,9 @@ bool EsportaPresenzeLU(short codErog, const QString& periodo, const QString& per
     if (AvvisaArchivioPresenzeDanneggiato(PathARC09))
         return false;
     Connessione cn = GetADOcn(PathARC09, QString());
+    // Not opened, and said so (a busy archive's handle is still used: it opens at its first use).
+    if (!cn.aperta() && cn.percorso().isEmpty())
+        return false;
     bool aperto = false;
 
     const auto chiudi = [&] {
