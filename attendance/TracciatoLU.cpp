@@ -723,8 +723,8 @@ bool EsportaPresenzeLU(short codErog, const QString& periodo, const QString& per
     if (AvvisaArchivioPresenzeDanneggiato(PathARC09))
         return false;
     Connessione cn = GetADOcn(PathARC09, QString());
-    // Not opened, and said so (a busy archive's handle is still used: it opens at its first use).
-    if (!cn.aperta() && cn.percorso().isEmpty())
+    // Found damaged at its opening now: the box has said so, nothing more follows.
+    if (!cn.aperta() && cn.percorso().isEmpty() && !ControllaArchivioPresenze(PathARC09))
         return false;
     bool aperto = false;
 
