@@ -202,6 +202,16 @@ TEST_P(DannoNelleOperazioni, IsSaidInOneBoxWhereverSQLiteMeetsIt)
 {
     eroganti({{1, {9}}, {2, {4, 5, 7, 9}}});
     ArchivioDanneggiato::ConRighe(archivio09());
+    // A sound set of employer 1, made before the damage.
+    opera(u"mnuOA(4)"_s, 2, {0}, copie, false);
+    ASSERT_EQ(testi(), QStringList{u"Operazioni eseguite."_s});
+    const QMap<QString, QByteArray> insieme = contenuti(copie);
+    principale_->Esci();
+    principale_.reset();
+    (void)ApriConnessioniERO(0);
+    ApriConnessioneErog(0);
+    ApriConnessioniGEN(0);
+
     ArchivioDanneggiato::Danneggia(archivio09(), GetParam().danno);
     const QByteArray danneggiato = contenuto(archivio09());
     const QString parole = TestoArchivioPresenzeDanneggiato(archivio09());
@@ -260,6 +270,14 @@ TEST_P(DannoNelleOperazioni, IsSaidInOneBoxWhereverSQLiteMeetsIt)
     EXPECT_TRUE(testi()[0].endsWith(u'\n' + parole)) << testi()[0].toStdString();
     EXPECT_FALSE(fileIn(vuota).contains(u"001ARC09.zdt"_s));
     EXPECT_TRUE(fileIn(vuota).contains(u"002ARC09.zdt"_s));
+    EXPECT_EQ(contenuto(archivio09()), danneggiato);
+    // Into the folder of the sound set: the same words, the set byte for byte.
+    opera(u"mnuOA(4)"_s, 2, {0}, copie, false);
+    EXPECT_EQ(testi(), QStringList{u"Errori durante la copia o copia non eseguita!\nEroganti non elaborati: 001\n"
+                                   u"Erogante 001: copia non eseguita, la copia già presente nella cartella è rimasta "
+                                   u"com'era.\n"_s
+                                   + parole});
+    EXPECT_EQ(contenuti(copie), insieme);
     EXPECT_EQ(contenuto(archivio09()), danneggiato);
 
     opera(u"mnuOA(7)"_s, 2, {0}, esportate, false);
