@@ -723,6 +723,9 @@ bool EsportaPresenzeLU(short codErog, const QString& periodo, const QString& per
     if (AvvisaArchivioPresenzeDanneggiato(PathARC09))
         return false;
     Connessione cn = GetADOcn(PathARC09, QString());
+    // Found damaged at its opening now: the box has said so, nothing more follows.
+    if (!cn.aperta() && cn.percorso().isEmpty() && !ControllaArchivioPresenze(PathARC09))
+        return false;
     bool aperto = false;
 
     const auto chiudi = [&] {

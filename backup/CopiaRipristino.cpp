@@ -282,6 +282,13 @@ QString presenzeDanneggiate(const StatoOperazioniArchivi& s, const QString& cosa
     return e ? QString() : u"Erogante %1: %2\n%3"_s.arg(nnn, cosa, e.descrizione());
 }
 
+// The same line once the run's own reads of the whole archive (its compaction) found it damaged.
+QString presenzeLetteDanneggiate(const StatoOperazioniArchivi& s, const QString& cosa)
+{
+    return u"Erogante %1: %2\n%3"_s.arg(CodiceTre(s.CodErogElab), cosa,
+                                        TestoArchivioPresenzeDanneggiato(PercorsoArchivio(s.CodErogElab, 9)));
+}
+
 // Whether the employer's live attendance archive cannot be read whole, before a restore or an import replaces it.
 bool presenzeDaSostituire(const StatoOperazioniArchivi& s)
 {
@@ -330,14 +337,19 @@ Esito CopiaRiserva(ContestoOperazione& ctx)
                 if (!PreparaFiles(ctx, 1))
                     return false;
                 // Stopped before any member reaches the set folder: the set there stays as it was.
-                if (const QString danno = presenzeDanneggiate(
-                        s, u"copia non eseguita, la copia già presente nella cartella è rimasta com'era."_s);
-                    !danno.isEmpty()) {
+                const QString cosa = u"copia non eseguita, la copia già presente nella cartella è rimasta com'era."_s;
+                if (const QString danno = presenzeDanneggiate(s, cosa); !danno.isEmpty()) {
                     note << danno;
                     return false;
                 }
-                return CompattaFiles(ctx) && PreparaCopia(ctx, 1) && RegistraCopieLavoro(ctx) && ComprimiFiles(ctx, 0)
-                       && CopiaFiles(ctx, 1) && PreparaCopia(ctx, 2);
+                bool danneggiato = false;
+                if (!CompattaFiles(ctx, &danneggiato)) {
+                    if (danneggiato)
+                        note << presenzeLetteDanneggiate(s, cosa);
+                    return false;
+                }
+                return PreparaCopia(ctx, 1) && RegistraCopieLavoro(ctx) && ComprimiFiles(ctx, 0) && CopiaFiles(ctx, 1)
+                       && PreparaCopia(ctx, 2);
             });
         });
     return concludi(ctx, falliti, u"Errori durante la copia o copia non eseguita!"_s, note);
@@ -419,9 +431,12 @@ Esito CompattaArchivi(ContestoOperazione& ctx)
                     }
                     ctx.progresso.statoOperazione(u"Compattazione files Erogante "_s + nnn + u" - "_s + f);
                     QCoreApplication::processEvents();
-                    bool occupato = false;
-                    if (!CompattaDatabase(DirDati, f.left(f.size() - 4), &occupato))
+                    bool occupato = false, danneggiato = false;
+                    const bool presenze = ArchivioPresenze(f);
+                    if (!CompattaDatabase(DirDati, f.left(f.size() - 4), &occupato, presenze ? &danneggiato : nullptr))
                         esito = false;
+                    if (danneggiato)
+                        note << presenzeLetteDanneggiate(s, u"archivio delle presenze non compattato."_s);
                     ctx.progresso.AvanzaBarra();
                     PuntiControllo::Passa(u"CompattaArchivi:file"_s);
                     // Another clerk is working on the employer: one message, and his other files wait for another
@@ -449,12 +464,18 @@ Esito EsportaPresenze(ContestoOperazione& ctx)
             s.ListaFile = QStringList{nnn + u"ARC09"_s};
             // Its member goes into a set folder, which one copy at a time writes.
             return sottoSegno(s, [&] {
-                if (const QString danno = presenzeDanneggiate(s, u"esportazione non eseguita."_s); !danno.isEmpty()) {
+                const QString cosa = u"esportazione non eseguita."_s;
+                if (const QString danno = presenzeDanneggiate(s, cosa); !danno.isEmpty()) {
                     note << danno;
                     return false;
                 }
-                return CompattaFiles(ctx) && PreparaCopia(ctx, 4) && ComprimiFiles(ctx, 0) && PrendiCartellaCopia(ctx)
-                       && CopiaFiles(ctx, 4);
+                bool danneggiato = false;
+                if (!CompattaFiles(ctx, &danneggiato)) {
+                    if (danneggiato)
+                        note << presenzeLetteDanneggiate(s, cosa);
+                    return false;
+                }
+                return PreparaCopia(ctx, 4) && ComprimiFiles(ctx, 0) && PrendiCartellaCopia(ctx) && CopiaFiles(ctx, 4);
             });
         });
     return concludi(ctx, falliti, u"Errori durante la copia o copia non eseguita!"_s, note);

@@ -81,16 +81,22 @@ bool PreparaFiles(ContestoOperazione& ctx, int modo)
     return true;
 }
 
-bool CompattaFiles(ContestoOperazione& ctx)
+bool CompattaFiles(ContestoOperazione& ctx, bool* presenzeDanneggiate)
 {
     StatoOperazioniArchivi& s = ctx.stato;
+    if (presenzeDanneggiate)
+        *presenzeDanneggiate = false;
     ctx.progresso.statoOperazione(u"Compattazione files Erogante "_s + CodiceTre(s.CodErogElab));
     QCoreApplication::processEvents();
     bool esito = true;
     for (const QString& voce : std::as_const(s.ListaFile)) {
         bool occupato = false;
-        if (!CompattaDatabase(DirDati, voce, &occupato))
+        // The attendance archive's damage goes to the caller when it asks, the run stops at it.
+        const bool presenze = presenzeDanneggiate && ArchivioPresenze(voce + u".mdb"_s);
+        if (!CompattaDatabase(DirDati, voce, &occupato, presenze ? presenzeDanneggiate : nullptr))
             esito = false;
+        if (presenze && *presenzeDanneggiate)
+            return false;
         ctx.progresso.AvanzaBarra();
         // Another clerk is working on the employer: his backup stops here, after the one message.
         if (occupato)

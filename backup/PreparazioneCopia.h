@@ -13,7 +13,9 @@
 // than two files.
 bool PreparaFiles(ContestoOperazione& ctx, int modo);
 // Compacts every listed archive of the data folder; false when any failed (the others are still compacted).
-bool CompattaFiles(ContestoOperazione& ctx);
+// With presenzeDanneggiate given, an attendance archive SQLite finds damaged stops it there, without a box, and
+// sets it.
+bool CompattaFiles(ContestoOperazione& ctx, bool* presenzeDanneggiate = nullptr);
 // 1: work copies and the extract; 4: work copies only; 2: the history marks in the live ARC04.
 bool PreparaCopia(ContestoOperazione& ctx, int modo);
 

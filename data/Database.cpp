@@ -76,7 +76,7 @@ Errore erroreDa(const QSqlError& e)
     QString testo = e.databaseText();
     if (testo.isEmpty())
         testo = e.text();
-    return GuardiaScritture::Traduci(Errore{ok ? n : 0, testo});
+    return GuardiaScritture::Traduci(Errore{ok ? n : 0, testo, {}, ok ? n : 0});
 }
 
 bool preparaEdEsegui(QSqlQuery& q, const QString& sql, const QVariantList& parametri, Errore* errore)
@@ -478,9 +478,9 @@ QStringList Connessione::viste() const { return pronta() ? db().tables(QSql::Vie
 
 Connessione ApriConnessione(const QString& percorso, Errore* errore)
 {
-    const auto fallisce = [&](const QString& testo, long numero = ErroreApertura) {
+    const auto fallisce = [&](const QString& testo, long numero = ErroreApertura, long codiceSqlite = 0) {
         if (errore)
-            *errore = Errore{numero, testo, percorso};
+            *errore = Errore{numero, testo, percorso, codiceSqlite};
         return Connessione();
     };
     const QFileInfo info(percorso);
@@ -525,7 +525,7 @@ Connessione ApriConnessione(const QString& percorso, Errore* errore)
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(nome);
             return fallisce(err.descrizione.isEmpty() ? u"Formato di database non riconosciuto."_s : err.descrizione,
-                            ErroreApertura);
+                            ErroreApertura, err.codiceSqlite);
         }
     }
     Connessione cn;
@@ -562,6 +562,8 @@ Connessione GetADOcn(const QString& percorso, const QString& /*password*/)
         cn.impl_->chiave = chiaveFile(percorso);
     } else if (!cn.aperta() && err.numero == ErroreFileInutilizzabile) {
         Servizi::messaggi().errore(err.descrizione);
+    } else if (!cn.aperta() && ErroreArchivioDanneggiato(err) && ArchivioPresenze(percorso)) {
+        Servizi::messaggi().errore(TestoArchivioPresenzeDanneggiato(percorso));
     } else if (!cn.aperta()) {
         Servizi::messaggi().semplice(u"Error %1 (%2) in procedure GetADOcn of Modulo UtilDatabase\n%3"_s
                                          .arg(err.numero)

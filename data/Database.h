@@ -245,7 +245,9 @@ QString SegnoErogante(short codErog, const QString& cartellaDati);
 // nothing); the file as it was is kept in the program folder's BakFiles, read through SQLite. A failure shows
 // its box and changes nothing; occupato (when given) tells that the archive was busy beyond the timeout. While it
 // runs, its mark beside the archive (data/AttesaArchivi.h) makes other clerks' saves wait for it.
-bool CompattaDatabase(const QString& cartella, const QString& nome, bool* occupato = nullptr);
+// With danneggiato given, an archive SQLite finds damaged in the compaction's reads is told there, not in a box.
+bool CompattaDatabase(const QString& cartella, const QString& nome, bool* occupato = nullptr,
+                      bool* danneggiato = nullptr);
 void CreaCartelleBackup();
 
 // --- Data folder and archive set ------------------------------------------------------------------------------
@@ -281,11 +283,21 @@ QStringList ArchiviAccantonati(short codErog);
 // Names those files of the employer with size and date in one box, each once per run.
 void NominaArchiviAccantonati(short codErog);
 // SQLite found the file malformed or cut short, or no database at all (never a busy file, nor one closed to the
-// account, nor an I/O error).
+// account, nor an I/O error): judged by SQLite's code kept in the error (SQLITE_CORRUPT, SQLITE_NOTADB and their
+// extended codes), never by its words.
 bool ErroreArchivioDanneggiato(const Errore& errore);
 // The words for an attendance archive that cannot be read whole: the file, that it is damaged, and the ways out.
 QString TestoArchivioPresenzeDanneggiato(const QString& percorso);
-// An error in those words when the attendance archive there exists and cannot be read whole at its opening.
+// The error of a damaged attendance archive at `percorso`, in those words: numbered ErrorePresenzeDanneggiate, with
+// SQLite's code of damage, and shown as the words alone (MostraErrore).
+Errore ErroreArchivioPresenzeDanneggiato(const QString& percorso);
+constexpr long ErrorePresenzeDanneggiate = 3048;
+// Whether the path names an attendance archive of an employer (NNNARC09.mdb).
+bool ArchivioPresenze(const QString& percorso);
+// An error SQLite gave reading or writing the attendance archive at `percorso`: in those words when it is damage,
+// else as it is.
+Errore DannoArchivioPresenze(const Errore& errore, const QString& percorso);
+// An error in those words when the attendance archive there exists and its header or schema cannot be read.
 Esito ControllaArchivioPresenze(const QString& percorso);
 // The same, said in a box: true when it was damaged (and said).
 bool AvvisaArchivioPresenzeDanneggiato(const QString& percorso);

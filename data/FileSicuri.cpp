@@ -269,6 +269,10 @@ Esito CompattaIn(const QString& sorgente, const QString& destinazione, const QSt
     }
     if (VerificaDatabase(destinazione) != StatoDatabase::Sano) {
         QFile::remove(destinazione);
+        // The copy holds what the archive gave: an archive that is itself damaged is said so, not the copy.
+        if (VerificaDatabase(sorgente) == StatoDatabase::Danneggiato)
+            return Esito::errore(
+                Errore{SQLITE_CORRUPT, u"L'archivio '%1' è danneggiato."_s.arg(sorgente), sorgente, SQLITE_CORRUPT});
         return Esito::errore(u"La copia compattata di '%1' non è integra."_s.arg(sorgente));
     }
     return Esito::ok();

@@ -68,7 +68,7 @@ Esito IstruzioneSqlite::prepara(const Connessione& cn, const QString& sql)
     const char* resto = nullptr;
     const int rc = sqlite3_prepare_v2(db, testo.constData(), static_cast<int>(testo.size()), &st, &resto);
     if (rc != SQLITE_OK) {
-        const Errore err{sqlite3_errcode(db), QString::fromUtf8(sqlite3_errmsg(db))};
+        const Errore err{sqlite3_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)), {}, sqlite3_extended_errcode(db)};
         sqlite3_finalize(st);
         return Esito::errore(err);
     }
@@ -232,15 +232,13 @@ Esito IstruzioneSqlite::errore() const
     if (const QString occupato = AttesaArchivi::UltimoOccupato();
         !occupato.isEmpty() && ((codice & 0xFF) == SQLITE_BUSY || (codice & 0xFF) == SQLITE_LOCKED))
         archivio = occupato;
-    return Esito::errore(GuardiaScritture::Traduci(Errore{codice, QString::fromUtf8(sqlite3_errmsg(db)), archivio}, db));
+    return Esito::errore(GuardiaScritture::Traduci(
+        Errore{codice, QString::fromUtf8(sqlite3_errmsg(db)), archivio, sqlite3_extended_errcode(db)}, db));
 }
 
 namespace {
 
-Esito erroreLegame(int rc)
-{
-    return Esito::errore(Errore{rc, QString::fromUtf8(sqlite3_errstr(rc))});
-}
+Esito erroreLegame(int rc) { return Esito::errore(Errore{rc, QString::fromUtf8(sqlite3_errstr(rc)), {}, rc}); }
 
 } // namespace
 

@@ -67,7 +67,8 @@ Errore erroreDi(int codice, const QString& percorso)
         if (const QString testo = PermessiCondivisi::TestoFileInutilizzabile(percorso, primario == SQLITE_READONLY);
             !testo.isEmpty())
             return Errore{ErroreFileInutilizzabile, testo, percorso};
-    return Errore{codice, QString::fromUtf8(sqlite3_errstr(codice)) + u" ("_s + QFileInfo(percorso).fileName() + u')'};
+    const QString testo = QString::fromUtf8(sqlite3_errstr(codice)) + u" ("_s + QFileInfo(percorso).fileName() + u')';
+    return Errore{codice, testo, {}, codice};
 }
 
 // --- The files of a whole-archive copy ------------------------------------------------------------------------

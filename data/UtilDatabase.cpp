@@ -471,10 +471,12 @@ Esito spazioCompattazione(const Esito& e, const QString& cartella, bool temporan
 
 } // namespace
 
-bool CompattaDatabase(const QString& cartella, const QString& nome, bool* occupato)
+bool CompattaDatabase(const QString& cartella, const QString& nome, bool* occupato, bool* danneggiato)
 {
     if (occupato)
         *occupato = false;
+    if (danneggiato)
+        *danneggiato = false;
     const QString sorgente = nellaCartella(cartella, nome + u".mdb"_s);
     // One safety copy per file: files of the same name in other data folders keep their own.
     const QByteArray impronta =
@@ -483,9 +485,13 @@ bool CompattaDatabase(const QString& cartella, const QString& nome, bool* occupa
             .left(8);
     const QString copia =
         QDir(nelProgramma(u"BakFiles"_s)).filePath(u"%1-%2.bak"_s.arg(nome, QString::fromLatin1(impronta)));
-    const auto fallisce = [occupato](const Esito& e) {
+    const auto fallisce = [occupato, danneggiato](const Esito& e) {
         if (occupato)
             *occupato = ArchivioOccupato(e.errore());
+        if (danneggiato && ErroreArchivioDanneggiato(e.errore())) {
+            *danneggiato = true;
+            return false;
+        }
         MostraErrore(0, e.errore(), u"Compattazione database"_s);
         return false;
     };
@@ -862,34 +868,54 @@ void NominaArchiviAccantonati(short codErog)
 
 bool ErroreArchivioDanneggiato(const Errore& errore)
 {
-    const long codice = errore.numero > 0 ? (errore.numero & 0xFF) : 0;
-    return codice == SQLITE_CORRUPT || codice == SQLITE_NOTADB
-           || errore.descrizione.contains(u"database disk image is malformed"_s, Qt::CaseInsensitive)
-           || errore.descrizione.contains(u"file is not a database"_s, Qt::CaseInsensitive);
+    // By SQLite's code alone, extended codes included: "malformed database schema" is SQLITE_CORRUPT too.
+    const long codice = errore.codiceSqlite & 0xFF;
+    return codice == SQLITE_CORRUPT || codice == SQLITE_NOTADB;
 }
 
 QString TestoArchivioPresenzeDanneggiato(const QString& percorso)
 {
     return u"L'archivio delle presenze %1 è danneggiato: il suo contenuto non può essere letto per intero "
            "(incompleto o incoerente). Il file resta com'è e non viene né letto né modificato.\nPer recuperare le "
-           "presenze importare l'archivio delle presenze da una sua esportazione (\"Importazione File Presenze\"), "
-           "che sostituisce solo questo archivio, oppure ripristinare l'erogante da una copia di riserva (menu "
-           "\"Oper. Archivi\", \"Ripristino archivi\"). Se non esiste né l'una né l'altra, spostare il file fuori "
-           "dalla cartella dei dati: alla prossima apertura dell'erogante sarà creato un archivio delle presenze "
-           "vuoto."_s.arg(QDir::toNativeSeparators(percorso));
+           "presenze:\n1. ripristinare l'erogante da una copia di riserva (menu \"Oper. Archivi\", \"Ripristino "
+           "archivi\"): il ripristino rimette tutti gli archivi dell'erogante, non solo quello delle presenze, così "
+           "come sono nella copia;\n2. altrimenti spostare il file fuori dalla cartella dei dati: alla prossima "
+           "apertura dell'erogante il programma crea un archivio delle presenze vuoto, e le presenze del file spostato "
+           "restano soltanto in quel file, che va conservato."_s.arg(QDir::toNativeSeparators(percorso));
+}
+
+Errore ErroreArchivioPresenzeDanneggiato(const QString& percorso)
+{
+    return Errore{ErrorePresenzeDanneggiate, TestoArchivioPresenzeDanneggiato(percorso), percorso, SQLITE_CORRUPT};
+}
+
+Errore DannoArchivioPresenze(const Errore& errore, const QString& percorso)
+{
+    if (errore.numero == ErrorePresenzeDanneggiate || !ErroreArchivioDanneggiato(errore))
+        return errore;
+    return ErroreArchivioPresenzeDanneggiato(percorso);
+}
+
+bool ArchivioPresenze(const QString& percorso)
+{
+    static const QRegularExpression nome(u"^\\d{3}ARC09\\.mdb$"_s, QRegularExpression::CaseInsensitiveOption);
+    return nome.match(QFileInfo(percorso).fileName()).hasMatch();
 }
 
 Esito ControllaArchivioPresenze(const QString& percorso)
 {
     if (!QFileInfo::exists(percorso))
         return Esito::ok();
-    // What SQLite reads at an opening (the header and the schema), never a full check: a file busy or closed to
-    // the account is not judged here, the ordinary opening says why.
+    // What SQLite reads at an opening and at the first statement (the header and the schema), never a full check:
+    // a file busy or closed to the account is not judged here, the ordinary opening says why.
     Errore err;
     Connessione cn = ApriConnessione(percorso, &err);
-    if (cn.aperta() || !ErroreArchivioDanneggiato(err))
+    if (cn.aperta())
+        if (const Esito schema = cn.esegui(u"SELECT 1 FROM sqlite_master LIMIT 1"_s); !schema)
+            err = schema.errore();
+    if (!ErroreArchivioDanneggiato(err))
         return Esito::ok();
-    return Esito::errore(Errore{SQLITE_CORRUPT, TestoArchivioPresenzeDanneggiato(percorso), percorso});
+    return Esito::errore(ErroreArchivioPresenzeDanneggiato(percorso));
 }
 
 bool AvvisaArchivioPresenzeDanneggiato(const QString& percorso)

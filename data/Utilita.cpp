@@ -241,6 +241,10 @@ QString TestoMostraErrore(short modo, const Errore& errore, const std::optional<
     // which archive and to try again.
     if (modo == 0 && ArchivioOccupato(errore))
         testo = TestoArchivioOccupato(errore.archivio);
+    else if (const Errore danno = DannoArchivioPresenze(errore, errore.archivio);
+             modo == 0 && danno.numero == ErrorePresenzeDanneggiate && ArchivioPresenze(danno.archivio))
+        // SQLite met the damage of an attendance archive in its reads: its words, not the engine's.
+        testo = danno.descrizione;
     else if (modo == 0 && DiscoPieno(errore))
         // The engine's own text is English: the user is told in words what stopped the operation.
         testo = u"Errore: %1 - Spazio su disco esaurito (%2)%3"_s.arg(errore.numero)

@@ -582,6 +582,9 @@ void KovfrmAnagErogantiGP::ConcludiOperazione(const std::function<Esito()>& oper
     if (!esito) {
         if (esito.errore().numero == OperazioniErogante::ErroreInUso)
             Servizi::messaggi().avviso(esito.descrizione());
+        else if (esito.errore().numero == ErrorePresenzeDanneggiate)
+            // The file, the damage and the ways out say it all.
+            Servizi::messaggi().errore(esito.descrizione());
         else
             Servizi::messaggi().errore(errore);
         // Taken back only while its mark can be had now, so that its opening says nothing more: the refusal

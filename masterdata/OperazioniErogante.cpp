@@ -176,6 +176,9 @@ Esito DuplicaErogante(const Connessione& cn, int sorgente, int destinazione, con
     if (!prese.tutte())
         return Rifiuto(prese.rifiutate().front(), u"duplicazione"_s);
     prese.presa(static_cast<short>(destinazione))->rimuoviAlRilascio();
+    // A damaged attendance archive is never copied: refused before anything is written.
+    if (const Esito danno = ControllaArchivioPresenze(PercorsoArchivio(sorgente, 9)); !danno)
+        return danno;
     RimuoviArchiviAccantonati();
     // The copies are written in a folder of this run, so that nobody else's clean-up meets them by their names.
     CartellaOperazione lavoro(DirDati);
@@ -222,10 +225,14 @@ Esito DuplicaErogante(const Connessione& cn, int sorgente, int destinazione, con
             const QFileInfo info(p);
             const QString finale = QDir(info.absolutePath()).filePath(TreCifre(destinazione) + info.fileName().mid(3));
             const QString temporaneo = lavoro.file(QFileInfo(finale).fileName());
+            // Damage SQLite meets in the attendance archive, at its opening or in the copy's reads, in its words.
+            const auto danno = [&p](const Errore& e) {
+                return Esito::errore(ArchivioPresenze(p) ? DannoArchivioPresenze(e, p) : e);
+            };
             Errore errore;
             Connessione origine = ApriConnessione(p, &errore);
             if (!origine.aperta()) {
-                esito = Esito::errore(errore);
+                esito = danno(errore);
                 break;
             }
             // Made empty for the clerks' group before SQLite writes into it (SQLite would make it 0644).
@@ -239,8 +246,10 @@ Esito DuplicaErogante(const Connessione& cn, int sorgente, int destinazione, con
             fatti << temporaneo;
             esito = origine.esegui(u"VACUUM INTO ?"_s, {temporaneo});
             origine.chiudi();
-            if (!esito)
+            if (!esito) {
+                esito = danno(esito.errore());
                 break;
+            }
             copie << qMakePair(temporaneo, finale);
         }
         if (esito)

@@ -12,6 +12,9 @@ struct Errore {
     long numero = 0;       // the system's error number where it has one, else 0
     QString descrizione;
     QString archivio = {};   // the database file the error came from, when the data layer knows it
+    // SQLite's (extended) result code where SQLite gave the error, kept when the number is replaced (an opening's),
+    // so that what SQLite met is judged by its code, never by its words; else 0.
+    long codiceSqlite = 0;
 };
 
 class [[nodiscard]] Esito {

@@ -462,14 +462,23 @@ bool CEDLibroUnico::PrintPresenzeCorpo()
         }
         return true;
     }
-    if (const Esito danno = ControllaArchivioPresenze(archivio); !danno) {
+    // Said once for the employer, whichever read of his archive SQLite found damaged.
+    const auto danneggiato = [&] {
+        presenzeDanneggiate_.insert(codErog);
         if (!archivioMancanteSegnalato_.contains(codErog)) {
             archivioMancanteSegnalato_.insert(codErog);
-            Servizi::messaggi().errore(danno.descrizione());
+            Servizi::messaggi().errore(TestoArchivioPresenzeDanneggiato(archivio));
         }
         return true;
-    }
-    cnARC09LU = GetADOcn(archivio);
+    };
+    if (presenzeDanneggiate_.contains(codErog) || !ControllaArchivioPresenze(archivio))
+        return danneggiato();
+    Errore apertura;
+    cnARC09LU = ApriConnessione(archivio, &apertura);
+    if (!cnARC09LU.aperta() && ErroreArchivioDanneggiato(apertura))
+        return danneggiato();
+    if (!cnARC09LU.aperta())
+        cnARC09LU = GetADOcn(archivio);
     if (!cnARC09LU.aperta())
         return true;
     struct Chiudi {
@@ -482,6 +491,8 @@ bool CEDLibroUnico::PrintPresenzeCorpo()
                                        u"AND (tVMor > 0 OR tVMgg > 0)"_s,
                                        cnARC09LU, nullptr, {ChiavePeriodo(), codDip})
                             : Risultato<Recordset>(causali.esito());
+    if (causali && !presenze && ErroreArchivioDanneggiato(presenze.esito().errore()))
+        return danneggiato();
     if (!presenze) {
         MostraErrore(0, presenze.esito().errore(), Percipiente());
         return true;

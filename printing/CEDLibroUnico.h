@@ -151,6 +151,8 @@ public:
     // that fails leaves nothing in the page file (nor its numbering records). False when the run must stop
     // (a numbering record that could not be stored), after the error box.
     bool PrintPresenzeCorpo();
+    // Whether the employer's sheets were refused in this run because SQLite found his attendance archive damaged.
+    bool PresenzeDanneggiate(int codErog) const { return presenzeDanneggiate_.contains(codErog); }
 
     // The header (employer, worker, month, then the weekday row and the legend). Sets MargineSx 3 and
     // MargineSup 3.2 for the rest of the sheet.
@@ -192,6 +194,8 @@ private:
     std::optional<QSet<qint64>> causaliFoglio_;
     // Employers whose missing or damaged attendance archive has been reported in this run.
     QSet<int> archivioMancanteSegnalato_;
+    // Those of them whose attendance archive SQLite found damaged.
+    QSet<int> presenzeDanneggiate_;
     // The numbering record of the sheet being written could not be stored.
     std::optional<Errore> erroreMemoNumCed_;
 };

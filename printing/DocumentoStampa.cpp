@@ -64,7 +64,7 @@ void DocumentoStampa::segnalaImmagineMancante(const QString& percorso) const
     Servizi::messaggi().avviso(u"Immagine non trovata o non leggibile:\n%1"_s.arg(QDir::toNativeSeparators(percorso)));
 }
 
-std::optional<DocumentoStampa> ApriAnteprima(LavoroStampa& lavoro)
+std::optional<DocumentoStampa> ApriAnteprima(LavoroStampa& lavoro, bool avvisaSenzaPagine)
 {
     lavoro.ChiudiFileStampa();
     // A job that lost lines has said so already; its pages would be incomplete.
@@ -87,7 +87,8 @@ std::optional<DocumentoStampa> ApriAnteprima(LavoroStampa& lavoro)
         return std::nullopt;
     }
     if (documento->numeroPagine() == 0) {
-        Servizi::messaggi().informazione(u"Non ci sono pagine da stampare!"_s, u"Anteprima non disponibile"_s);
+        if (avvisaSenzaPagine)
+            Servizi::messaggi().informazione(u"Non ci sono pagine da stampare!"_s, u"Anteprima non disponibile"_s);
         return std::nullopt;
     }
     documento->impostaTitolo(lavoro.Titolo);

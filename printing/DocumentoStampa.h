@@ -54,6 +54,7 @@ private:
 };
 
 // After the last page of a job: closes the page file and reads its pages. Nothing (after its message) when
-// the job failed, the file cannot be read, or it holds no page.
-std::optional<DocumentoStampa> ApriAnteprima(LavoroStampa& lavoro);
+// the job failed, the file cannot be read, or it holds no page ("Non ci sono pagine da stampare!" unless
+// avvisaSenzaPagine is false: the run has said why already).
+std::optional<DocumentoStampa> ApriAnteprima(LavoroStampa& lavoro, bool avvisaSenzaPagine = true);
 std::optional<DocumentoStampa> ApriAnteprima();

@@ -88,9 +88,13 @@ Esito StampaErogante(CEDLibroUnico& lu, const QString& elencoErog, QString& elen
 }
 
 // Every employer of the list. The run state, and with it every connection of the run, ends with the call.
+// soloDanneggiati tells that every employer printed was refused, each in its own box, for a damaged attendance
+// archive.
 Esito StampaEroganti(const QString& elencoErog, const QString& elencoPerc, const QString& periodo, int eroganti,
-                     Avanzamento* avanzamento, bool& fermata)
+                     Avanzamento* avanzamento, bool& fermata, bool& soloDanneggiati)
 {
+    soloDanneggiati = false;
+    int stampati = 0, danneggiati = 0;
     CEDLibroUnico lu;
     QString elenco = elencoPerc;
     if (Esito e = lu.IniziaNumerazione(); !e)
@@ -112,7 +116,11 @@ Esito StampaEroganti(const QString& elencoErog, const QString& elencoPerc, const
             continue;
         if (Esito e = StampaErogante(lu, elencoErog, elenco, periodo, avanzamento, fermata); !e || fermata)
             return e;
+        ++stampati;
+        if (lu.PresenzeDanneggiate(lu.CodErogLU))
+            ++danneggiati;
     }
+    soloDanneggiati = stampati > 0 && danneggiati == stampati;
     return {};
 }
 
@@ -134,9 +142,10 @@ void StampaLibroUnico(const QString& elencoErog, const QString& elencoPerc, cons
 
     // The hourglass while the sheets are written, not over the closing messages.
     bool fermata = false;   // a sheet stopped the run after its own error box
+    bool soloDanneggiati = false;
     const Esito esito = [&] {
         const Clessidra clessidra;
-        return StampaEroganti(elencoErog, elencoPerc, periodo, eroganti, avanzamento, fermata);
+        return StampaEroganti(elencoErog, elencoPerc, periodo, eroganti, avanzamento, fermata, soloDanneggiati);
     }();
     if (fermata) {
         LavoroCorrente().ChiudiFileStampa();
@@ -150,9 +159,10 @@ void StampaLibroUnico(const QString& elencoErog, const QString& elencoPerc, cons
         MostraErrore(0, esito.errore());
         return;
     }
-    // "Non ci sono pagine da stampare!" comes once the progress window is gone.
+    // "Non ci sono pagine da stampare!" comes once the progress window is gone, and not after the box of every
+    // employer's damaged attendance archive, which has said why.
     finestra.chiudi();
-    const std::optional<DocumentoStampa> documento = ApriAnteprima();
+    const std::optional<DocumentoStampa> documento = ApriAnteprima(LavoroCorrente(), !soloDanneggiati);
     if (documento)
         MostraAnteprima(*documento);
 }

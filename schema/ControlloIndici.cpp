@@ -263,15 +263,20 @@ QStringList mancanze(const Connessione& cn, const Catalogo::Database& db, const 
 }
 
 // The integrity check of an archive of the upgrade's connection and what the steps done must have made in it;
-// an empty text when it passes.
-QString verificaArchivio(const Connessione& cn, int numero, const QSet<QString>& origini)
+// an empty text when it passes. danneggiato tells that the check found the file itself damaged.
+QString verificaArchivio(const Connessione& cn, int numero, const QSet<QString>& origini, bool& danneggiato)
 {
+    danneggiato = false;
     bool ok = false;
     auto rs = GetADOrs(u"PRAGMA %1.integrity_check"_s.arg(cn.schema()), cn, &ok);
-    if (!ok)
+    if (!ok) {
+        danneggiato = ErroreArchivioDanneggiato(rs.esito().errore());
         return rs.descrizione();
-    if (rs->conteggio() != 1 || rs->valore(0, 0).toString() != u"ok"_s)
+    }
+    if (rs->conteggio() != 1 || rs->valore(0, 0).toString() != u"ok"_s) {
+        danneggiato = true;
         return u"archivio danneggiato"_s;
+    }
     if (const Catalogo::Database* db = Catalogo::TrovaDatabase(Catalogo::ModelloArchivio(numero)))
         return mancanze(cn, *db, origini).join(u", "_s);
     return {};
@@ -657,9 +662,15 @@ bool Esecuzione::aggiornaErogante(int codice, float versione)
     }
 
     QStringList difetti;
-    for (auto it = contesto.schemi.cbegin(); it != contesto.schemi.cend(); ++it)
-        if (const QString d = verificaArchivio(cn.suSchema(it.value()), it.key(), origini); !d.isEmpty())
+    for (auto it = contesto.schemi.cbegin(); it != contesto.schemi.cend(); ++it) {
+        bool danneggiato = false;
+        const QString d = verificaArchivio(cn.suSchema(it.value()), it.key(), origini, danneggiato);
+        // The attendance archive found damaged in the words that give its ways out; nothing is committed.
+        if (danneggiato && it.key() == 9)
+            return errore(ErroreArchivioPresenzeDanneggiato(contesto.archivio(it.key())));
+        if (!d.isEmpty())
             difetti << QFileInfo(contesto.archivio(it.key())).fileName() + u": "_s + d;
+    }
     if (const Catalogo::Database* db = Catalogo::TrovaDatabase(u"ArchErog.mdb"_s))
         if (const QStringList m = mancanze(cn, *db, origini); !m.isEmpty())
             difetti << u"ArchErog.mdb: "_s + m.join(u", "_s);
@@ -792,9 +803,16 @@ Esito ApriArchiviPassi(ContestoPasso& contesto, const QList<int>& numeri, bool m
         if (!QFileInfo::exists(percorso))
             continue;
         const QString schema = u"a%1"_s.arg(n, 2, 10, QLatin1Char('0'));
-        // A damaged archive is named in the box; the other employers go on.
-        if (Esito e = cn.attacca(percorso, schema); !e)
+        // A damaged archive is named in the box; the other employers go on. A damaged attendance archive in the
+        // words that give its ways out.
+        if (n == 9)
+            if (Esito e = ControllaArchivioPresenze(percorso); !e)
+                return e;
+        if (Esito e = cn.attacca(percorso, schema); !e) {
+            if (n == 9 && ErroreArchivioDanneggiato(e.errore()))
+                return Esito::errore(ErroreArchivioPresenzeDanneggiato(percorso));
             return Esito::errore(Errore{e.errore().numero, QFileInfo(percorso).fileName() + u": "_s + e.descrizione()});
+        }
         contesto.schemi.insert(n, schema);
     }
     const QString percorsoModello = QDir(contesto.cartellaProgramma).filePath(u"TirvoGen4.mdb"_s);

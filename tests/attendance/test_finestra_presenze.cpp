@@ -16,6 +16,8 @@
 #include "shell/Programma.h"
 #include "shell/frmMain.h"
 #include "support/AmbienteProgramma.h"
+#include "support/ArchivioDanneggiato.h"
+#include "support/ImprontaArchivio.h"
 #include "support/Tastiera.h"
 #include "support/Trova.h"
 
@@ -180,6 +182,54 @@ TEST_F(FinestraPresenze, TypedDaysAreSavedAndExported)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), Record("20240401", "00042", QByteArray(7, ' '), "01", "00007", "50")
                                   + Record("20240402", "00042", "F      ", "02", "00000", "00"));
+}
+
+// The attendance archive damaged after the window read it, as a failing disk does: the save and the export of the
+// exchange file say the file, the damage and the ways out in one box, and write nothing into it.
+class PresenzeGuastateDopoLApertura : public FinestraPresenze,
+                                      public ::testing::WithParamInterface<ArchivioDanneggiato::Caso> {};
+
+INSTANTIATE_TEST_SUITE_P(Danni, PresenzeGuastateDopoLApertura,
+                         ::testing::Values(ArchivioDanneggiato::Caso{"aHeaderThatIsNoDatabases",
+                                                                     ArchivioDanneggiato::Danno::IntestazioneGuasta},
+                                           ArchivioDanneggiato::Caso{"aMalformedSchema",
+                                                                     ArchivioDanneggiato::Danno::SchemaMalformato}),
+                         ArchivioDanneggiato::Nome);
+
+TEST_P(PresenzeGuastateDopoLApertura, TheSaveAndTheExportSayItInOneBox)
+{
+    ArchivioDanneggiato::ConRighe(archivio(9));
+    KovFrmPresenze* f = apri();
+    ASSERT_NE(f, nullptr);
+    trova<IOSelDip>(f, u"SelDip"_s)->setCodDipendente(42);
+    QLineEdit* box = clicca(1, 4);
+    ASSERT_NE(box, nullptr);
+    Digita(box, u"8"_s);
+    Premi(box, Qt::Key_Return);
+    ArchivioDanneggiato::Danneggia(archivio(9), GetParam().danno);
+    const QByteArray danneggiato = contenuto(archivio(9));
+    const QString parole = TestoArchivioPresenzeDanneggiato(archivio(9));
+
+    principale_->stBarMsg(QString());
+    Fake::messaggi().mostrati.clear();
+    QTest::mouseClick(pulsante(0), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(Fake::messaggi().testi(), QStringList{parole});
+    EXPECT_NE(stato(), u"Registrazione eseguita."_s);
+    EXPECT_EQ(contenuto(archivio(9)), danneggiato);
+
+    const QString cartella = percorso(u"export"_s);
+    QDir().mkpath(cartella);
+    Fake::messaggi().mostrati.clear();
+    Fake::messaggi().rispondi(Servizi::Risposta::Si);
+    Fake::dialoghi().rispondi(cartella);
+    trovaAzione(principale_.get(), u"mnuImpExp(0)"_s)->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(Fake::messaggi().testi(), (QStringList{u"Si desidera veramente eseguire l'esportazione?\nI dati "
+                                                     u"esistenti verranno sovrascritti."_s,
+                                                     parole}));
+    EXPECT_EQ(QDir(cartella).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{});
+    EXPECT_EQ(contenuto(archivio(9)), danneggiato);
 }
 
 // Another clerk saves the same worker's month after this window loaded it: the save asks before replacing it.

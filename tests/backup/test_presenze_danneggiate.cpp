@@ -4,7 +4,11 @@
 // the employer put a sound one in its place, keeping the damaged file where the restore keeps what it replaced.
 
 #include "FinestraOperazioni.h"
+#include "attendance/KovFrmPresenze.h"
 #include "backup/RipristinoArchivi.h"
+#include "masterdata/KovfrmAnagErogantiGP.h"
+#include "masterdata/frmCerca.h"
+#include "support/ArchivioDanneggiato.h"
 #include "support/Tastiera.h"
 
 #include <QLocale>
@@ -21,25 +25,13 @@ struct Taglio {
     bool meta;   // to half, else by one page
 };
 
-class PresenzeDanneggiate : public OperazioniArchiviMenu, public ::testing::WithParamInterface<Taglio> {
+// The archive window's operations on employer 1, whose attendance archive holds months of rows.
+class OperazioniPresenze : public OperazioniArchiviMenu {
 protected:
     QString archivio09() const { return dati(u"001ARC09.mdb"_s); }
 
     // Months of attendance: many pages, so that a cut of one page leaves most rows in the file.
-    void conRighe()
-    {
-        Connessione cn = ApriConnessione(archivio09());
-        ASSERT_TRUE(cn.aperta());
-        ASSERT_TRUE(cn.esegui(u"CREATE TABLE Storico (Codice INTEGER, Nota VARCHAR(60))"_s));
-        ASSERT_TRUE(cn.esegui(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
-                              u"INSERT INTO Storico SELECT i, printf('presenza del giorno %d', i) FROM n"_s));
-    }
-    void taglia()
-    {
-        QFile f(archivio09());
-        const qint64 dimensione = f.size();
-        ASSERT_TRUE(f.resize(GetParam().meta ? dimensione / 2 : dimensione - 4096));
-    }
+    void conRighe() { ArchivioDanneggiato::ConRighe(archivio09()); }
     // An operation of the archive window on the employers at these rows, its question answered Yes when asked.
     void opera(const QString& voce, int pulsante, std::initializer_list<int> righe, const QString& cartella,
                bool domanda)
@@ -66,6 +58,16 @@ protected:
         const QString bak = QDir(cartellaProgramma()).filePath(u"BakFiles"_s);
         const QStringList corse = QDir(bak).entryList({u"Ripristino-001-*"_s}, QDir::Dirs, QDir::Name);
         return corse.isEmpty() ? QString() : QDir(bak).filePath(corse.last());
+    }
+};
+
+class PresenzeDanneggiate : public OperazioniPresenze, public ::testing::WithParamInterface<Taglio> {
+protected:
+    void taglia()
+    {
+        QFile f(archivio09());
+        const qint64 dimensione = f.size();
+        ASSERT_TRUE(f.resize(GetParam().meta ? dimensione / 2 : dimensione - 4096));
     }
 };
 
@@ -175,6 +177,143 @@ TEST_P(PresenzeDanneggiate, IsLeftAsItIsSaidAndReplacedOnlyByAnImportOrARestore)
         EXPECT_EQ(RigheQuery(archivio09(), u"SELECT COUNT(*) FROM Storico"_s), QStringList{u"20000"_s});
         EXPECT_TRUE(ControllaArchivioPresenze(archivio09()));
     }
+}
+
+// The damage met beside the archive window's doors, by the operations that read the attendance archive: each says
+// the file, the damage and the ways out in one box, writes nothing of employer 1 and leaves the file byte for byte.
+// Damage deep inside is met only by the operations that read the whole file (the copies and the compaction); the
+// others work as on a sound archive.
+class DannoNelleOperazioni : public OperazioniPresenze,
+                             public ::testing::WithParamInterface<ArchivioDanneggiato::Caso> {
+protected:
+    // The employers database's codes and the data folder's files of employer `codice`.
+    QStringList erogante(int codice) const
+    {
+        const QString nnn = QString::number(codice).rightJustified(3, u'0');
+        return RigheQuery(dati(u"ArchErog.mdb"_s), u"SELECT Codice FROM AnaErog WHERE Codice = %1"_s.arg(codice))
+               + fileIn(dirDati()).filter(QRegularExpression(u"^"_s + nnn + u"ARC"_s));
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Danni, DannoNelleOperazioni, ::testing::ValuesIn(ArchivioDanneggiato::Casi),
+                         ArchivioDanneggiato::Nome);
+
+TEST_P(DannoNelleOperazioni, IsSaidInOneBoxWhereverSQLiteMeetsIt)
+{
+    eroganti({{1, {9}}, {2, {4, 5, 7, 9}}});
+    ArchivioDanneggiato::ConRighe(archivio09());
+    // A sound set of employer 1, made before the damage.
+    opera(u"mnuOA(4)"_s, 2, {0}, copie, false);
+    ASSERT_EQ(testi(), QStringList{u"Operazioni eseguite."_s});
+    const QMap<QString, QByteArray> insieme = contenuti(copie);
+    principale_->Esci();
+    principale_.reset();
+    (void)ApriConnessioniERO(0);
+    ApriConnessioneErog(0);
+    ApriConnessioniGEN(0);
+
+    ArchivioDanneggiato::Danneggia(archivio09(), GetParam().danno);
+    const QByteArray danneggiato = contenuto(archivio09());
+    const QString parole = TestoArchivioPresenzeDanneggiato(archivio09());
+    const bool apertura = GetParam().allApertura();
+
+    avvia();
+    EXPECT_EQ(EroganteAperto(), 1);
+
+    // The attendance window reads its header and schema only.
+    Fake::messaggi().mostrati.clear();
+    trovaAzione(principale_.get(), u"mnuInsert(2)"_s)->trigger();
+    QApplication::processEvents();
+    if (apertura) {
+        EXPECT_EQ(testi(), QStringList{parole});
+        EXPECT_TRUE(principale_->AreaFinestre()->subWindowList().isEmpty());
+    } else {
+        EXPECT_FALSE(testi().join(u'\n').contains(parole)) << testi().join(u'\n').toStdString();
+        ASSERT_NE(KovFrmPresenze::aperta(), nullptr);
+        KovFrmPresenze::aperta()->cmdPulsanti_Click(1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(contenuto(archivio09()), danneggiato);
+
+    // The duplication onto code 3 reads the whole file: refused, nothing of code 3 made.
+    trovaAzione(principale_.get(), u"mnuAE(0)"_s)->trigger();
+    QApplication::processEvents();
+    auto* anagrafica = principale_->findChild<KovfrmAnagErogantiGP*>(u"KovfrmAnagErogantiGP"_s);
+    ASSERT_NE(anagrafica, nullptr);
+    Fake::messaggi().mostrati.clear();
+    QuandoAperto<frmCerca>([](frmCerca& d) {
+        auto* lista = trova<QComboBox>(&d, u"Cerca(0)"_s);
+        const int i = lista->findText(u"003"_s);
+        ASSERT_GE(i, 0);
+        lista->setCurrentIndex(i);
+        emit lista->activated(i);
+        QTest::mouseClick(trova<QPushButton>(&d, u"cmdOK"_s), Qt::LeftButton);
+    });
+    CliccaPulsante(anagrafica, 4);
+    EXPECT_EQ(testi(), QStringList{parole});
+    EXPECT_EQ(erogante(3), QStringList{});
+    EXPECT_EQ(contenuto(archivio09()), danneggiato);
+    CliccaPulsante(anagrafica, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(principale_->AreaFinestre()->subWindowList().isEmpty());
+
+    // The backup of 1 and 2 into an empty folder, the export of the attendance archive and the compaction read the
+    // whole file: one closing box, whose words for 1 name the live file.
+    const QString vuota = percorso(u"vuota"_s), esportate = percorso(u"esportate"_s);
+    QDir().mkpath(vuota);
+    QDir().mkpath(esportate);
+    opera(u"mnuOA(4)"_s, 2, {0, 1}, vuota, false);
+    ASSERT_EQ(testi().size(), 1) << testi().join(u"\n--\n").toStdString();
+    EXPECT_TRUE(testi()[0].startsWith(u"Errori durante la copia o copia non eseguita!\nEroganti non elaborati: 001\n"
+                                      u"Erogante 001: copia non eseguita"_s))
+        << testi()[0].toStdString();
+    EXPECT_TRUE(testi()[0].endsWith(u'\n' + parole)) << testi()[0].toStdString();
+    EXPECT_FALSE(fileIn(vuota).contains(u"001ARC09.zdt"_s));
+    EXPECT_TRUE(fileIn(vuota).contains(u"002ARC09.zdt"_s));
+    EXPECT_EQ(contenuto(archivio09()), danneggiato);
+    // Into the folder of the sound set: the same words, the set byte for byte.
+    opera(u"mnuOA(4)"_s, 2, {0}, copie, false);
+    EXPECT_EQ(testi(), QStringList{u"Errori durante la copia o copia non eseguita!\nEroganti non elaborati: 001\n"
+                                   u"Erogante 001: copia non eseguita, la copia già presente nella cartella è rimasta "
+                                   u"com'era.\n"_s
+                                   + parole});
+    EXPECT_EQ(contenuti(copie), insieme);
+    EXPECT_EQ(contenuto(archivio09()), danneggiato);
+
+    opera(u"mnuOA(7)"_s, 2, {0}, esportate, false);
+    EXPECT_EQ(testi(), QStringList{u"Errori durante la copia o copia non eseguita!\nEroganti non elaborati: 001\n"
+                                   u"Erogante 001: esportazione non eseguita.\n"_s
+                                   + parole});
+    EXPECT_FALSE(fileIn(esportate).contains(u"001ARC09.zdt"_s));
+    EXPECT_EQ(contenuto(archivio09()), danneggiato);
+
+    apri({}, CompattazioneArchivi);
+    scegli({0});
+    Fake::messaggi().mostrati.clear();
+    premi(4);
+    premi(1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(testi(), QStringList{u"Errori durante la compattazione.\nEroganti non elaborati: 001\n"
+                                   u"Erogante 001: archivio delle presenze non compattato.\n"_s
+                                   + parole});
+    EXPECT_EQ(contenuto(archivio09()), danneggiato);
+
+    // The start's archive check of an employer of an earlier version, whose steps take in the attendance archive
+    // and whose check reads it whole: one box, the employer left at its version.
+    principale_->Esci();
+    principale_.reset();
+    (void)ApriConnessioniERO(0);
+    ApriConnessioneErog(0);
+    ApriConnessioniGEN(0);
+    ASSERT_TRUE(
+        ApriConnessione(dati(u"ArchErog.mdb"_s)).esegui(u"UPDATE AnaErog SET s20 = '2.0204' WHERE Codice = 1"_s));
+    Fake::messaggi().mostrati.clear();
+    avvia();
+    ASSERT_EQ(testi().size(), 1) << testi().join(u"\n--\n").toStdString();
+    EXPECT_TRUE(testi()[0].startsWith(parole)) << testi()[0].toStdString();
+    EXPECT_EQ(RigheQuery(dati(u"ArchErog.mdb"_s), u"SELECT s20 FROM AnaErog WHERE Codice = 1"_s),
+              QStringList{u"2.0204"_s});
+    EXPECT_EQ(contenuto(archivio09()), danneggiato);
 }
 
 // Files an earlier version set aside in place of the attendance archive (with rows, one with its journal): the

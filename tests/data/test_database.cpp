@@ -1335,6 +1335,13 @@ TEST_F(Database_, AnArchiveWhoseMakingNeverEndedIsNeverUsed)
          },
          Dopo::Danneggiato},
         {"another file", [&] { scriviFile(archivio, "l'archivio di un altro programma"); }, Dopo::Danneggiato},
+        {"holding rows, with a malformed schema",
+         [&] {
+             conRighe();
+             creaDb(archivio, {u"PRAGMA writable_schema = ON"_s,
+                               u"UPDATE sqlite_master SET sql = 'CREATE TABLE Prova (Codice' WHERE name = 'Prova'"_s});
+         },
+         Dopo::Danneggiato},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);

@@ -8,6 +8,7 @@
 
 #include "FixtureLibroUnico.h"
 #include "data/Utilita.h"
+#include "support/ArchivioDanneggiato.h"
 #include "support/AvanzamentoFinto.h"
 #include "support/PresaProva.h"
 
@@ -189,6 +190,41 @@ TEST_F(StampaLibroUnico_, AFailureMidRunShowsTheErrorBoxAndLeavesNothingOpen)
         for (const int archivio : {4, 5, 9})
             EXPECT_EQ(ConnessioniAperteSu(PercorsoArchivio(erogante, archivio)), 0) << erogante << " " << archivio;
     EXPECT_EQ(ConnessioniAperteSu(QDir(dirDati()).filePath(u"ArchSet.mdb"_s)), 0);
+}
+
+// Employer 1's attendance archive damaged: where SQLite meets the damage his sheets are refused in one box for the
+// run, and the preview shows employer 2's; a run of employer 1 alone ends with that box, and the file is as it was.
+class LibroUnicoPresenzeDanneggiate : public StampaLibroUnico_,
+                                      public ::testing::WithParamInterface<ArchivioDanneggiato::Caso> {};
+
+INSTANTIATE_TEST_SUITE_P(Danni, LibroUnicoPresenzeDanneggiate, ::testing::ValuesIn(ArchivioDanneggiato::Casi),
+                         ArchivioDanneggiato::Nome);
+
+TEST_P(LibroUnicoPresenzeDanneggiate, OneBoxForTheDamagedEmployerAndThePreviewOfTheOthers)
+{
+    const QString archivio = PercorsoArchivio(1, 9);
+    ArchivioDanneggiato::ConRighe(archivio);
+    ArchivioDanneggiato::Danneggia(archivio, GetParam().danno);
+    QFile f(archivio);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray prima = f.readAll();
+    f.close();
+    const bool incontrato = GetParam().allApertura();
+    const QStringList parole = incontrato ? QStringList{TestoArchivioPresenzeDanneggiato(archivio)} : QStringList{};
+    const QStringList primo{u"PRIMA/BIANCHI"_s, u"PRIMA/NERI"_s, u"PRIMA/VERDI"_s};
+    const QStringList secondo{u"SECONDA/GIALLI"_s, u"SECONDA/VIOLA"_s};
+
+    EXPECT_EQ(Fogli(stampa(u"001002"_s, u"00001"_s)), incontrato ? secondo : primo + secondo);
+    EXPECT_EQ(Fake::messaggi().testi(), parole);
+    EXPECT_EQ(anteprime.pagine, QList<int>{incontrato ? 2 : 5});
+
+    Fake::messaggi().mostrati.clear();
+    anteprime.pagine.clear();
+    EXPECT_EQ(Fogli(stampa(u"001"_s, u"00001"_s)), incontrato ? QStringList{} : QStringList{u"PRIMA/VERDI"_s});
+    EXPECT_EQ(Fake::messaggi().testi(), parole);
+    EXPECT_EQ(anteprime.pagine, incontrato ? QList<int>{} : QList<int>{1});
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), prima);
 }
 
 TEST_F(StampaLibroUnico_, TheTwoWorkerRunWritesItsCheckedInPageFile)

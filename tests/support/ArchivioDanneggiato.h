@@ -1,0 +1,86 @@
+#pragma once
+
+// An attendance archive holding months of rows, damaged the ways a failing disk or an interrupted copy leaves one:
+// cut short by a page, one table page deep inside spoilt, a header that is no database's, a schema SQLite calls
+// malformed. Only the first and the last two are met by SQLite at an opening; a page deep inside only by a read of
+// the whole file.
+
+#include "data/Database.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QString>
+
+namespace ArchivioDanneggiato {
+
+using namespace Qt::StringLiterals;
+
+enum class Danno { TagliatoDiUnaPagina, PaginaGuasta, IntestazioneGuasta, SchemaMalformato };
+
+struct Caso {
+    const char* nome;
+    Danno danno;
+    // SQLite meets it at the opening of the file and the reading of its schema.
+    bool allApertura() const { return danno != Danno::PaginaGuasta; }
+};
+
+inline const Caso Casi[] = {
+    {"cutByOnePage", Danno::TagliatoDiUnaPagina},
+    {"aTablePageDeepInsideSpoilt", Danno::PaginaGuasta},
+    {"aMalformedSchema", Danno::SchemaMalformato},
+};
+
+inline std::string Nome(const ::testing::TestParamInfo<Caso>& i) { return i.param.nome; }
+
+// Thousands of rows in a table of their own: many pages, so that a cut of one page or one spoilt page leaves
+// most rows in the file.
+inline void ConRighe(const QString& archivio, int righe = 20000)
+{
+    Connessione cn = ApriConnessione(archivio);
+    ASSERT_TRUE(cn.aperta()) << archivio.toStdString();
+    ASSERT_TRUE(cn.esegui(u"CREATE TABLE Storico (Codice INTEGER, Nota VARCHAR(60))"_s));
+    ASSERT_TRUE(cn.esegui(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                          u"INSERT INTO Storico SELECT i, printf('presenza del giorno %d', i) FROM n"_s,
+                          {righe}));
+}
+
+inline void Danneggia(const QString& archivio, Danno danno)
+{
+    if (danno == Danno::SchemaMalformato) {
+        Connessione cn = ApriConnessione(archivio);
+        ASSERT_TRUE(cn.aperta());
+        const auto versione = GetADOrs(u"PRAGMA schema_version"_s, cn);
+        ASSERT_TRUE(versione);
+        ASSERT_TRUE(cn.esegui(u"PRAGMA writable_schema = ON"_s));
+        ASSERT_TRUE(cn.esegui(u"UPDATE sqlite_master SET sql = 'CREATE TABLE Storico (Codice INTEGER, Nota' "
+                              u"WHERE name = 'Storico'"_s));
+        // Other connections read the schema again.
+        ASSERT_TRUE(cn.esegui(u"PRAGMA schema_version = %1"_s.arg(versione->valore(0, 0).toLongLong() + 1)));
+        cn.chiudi();
+        return;
+    }
+    QFile f(archivio);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite)) << archivio.toStdString();
+    const QByteArray testata = f.read(100);
+    ASSERT_EQ(testata.size(), 100);
+    const qint64 dimensionePagina = (static_cast<quint8>(testata[16]) << 8 | static_cast<quint8>(testata[17])) == 1
+                                        ? 65536
+                                        : (static_cast<quint8>(testata[16]) << 8 | static_cast<quint8>(testata[17]));
+    const qint64 pagine = f.size() / dimensionePagina;
+    switch (danno) {
+    case Danno::TagliatoDiUnaPagina: ASSERT_TRUE(f.resize(f.size() - dimensionePagina)); break;
+    case Danno::IntestazioneGuasta:
+        ASSERT_TRUE(f.seek(0));
+        ASSERT_EQ(f.write(QByteArray(16, 'x')), 16);
+        break;
+    case Danno::PaginaGuasta:
+        // A page among the last rows written: a leaf of the table, far from the schema.
+        ASSERT_TRUE(f.seek((pagine - pagine / 8) * dimensionePagina));
+        ASSERT_EQ(f.write(QByteArray(dimensionePagina, '\x5a')), dimensionePagina);
+        break;
+    case Danno::SchemaMalformato: break;
+    }
+}
+
+}   // namespace ArchivioDanneggiato
