@@ -855,8 +855,12 @@ bool CopiaFiles(ContestoOperazione& ctx, int modo)
                         QString destinazione = trovaFile(p, voce + u".zdt"_s);
                         if (destinazione.isEmpty())
                             destinazione = QDir(p).filePath(voce + u".zdt"_s);
-                        if (sorgente.isEmpty() || !CopiaSicura(sorgente, destinazione))
+                        QString errore;
+                        if (sorgente.isEmpty() || !CopiaSicura(sorgente, destinazione, &errore)) {
+                            if (!errore.isEmpty())
+                                MostraErrore(0, Errore{75, errore}, u"Copia files"_s);
                             ++errori;
+                        }
                     }
                     ctx.progresso.AvanzaBarra();
                 }

@@ -261,8 +261,14 @@ Esito CompattaIn(const QString& sorgente, const QString& destinazione, const QSt
     // SQLite would make the file with its own 0644: it is made empty first, for the clerks' group, and SQLite
     // writes into it.
     const int fd = PermessiCondivisi::CreaFile(destinazione, sostituisce);
-    if (fd < 0)
-        return Esito::errore(u"Impossibile creare il file '%1'."_s.arg(destinazione), 75);
+    if (fd < 0) {
+        const int errore = errno;
+        // Said of the file it is to replace, not of its temporary name.
+        const QString detto = sostituisce.isEmpty() ? destinazione : sostituisce;
+        return Esito::errore(
+            u"Impossibile creare il file '%1': %2."_s.arg(detto, PermessiCondivisi::CausaFileNonScritto(detto, errore)),
+            75);
+    }
     ::close(fd);
     Esito e = cn.esegui(u"VACUUM INTO ?"_s, {destinazione});
     cn.chiudi();

@@ -1315,30 +1315,45 @@ TEST_F(SostituzioneInsieme, AnAccountThatMayOnlyReadTheFolderRestoresNothingAndW
 
 // A backup into a set folder this clerk's account may not write, by the folder's mode or its immutable flag, where a
 // killed run left the folder's mark open to every account: with the employer's set there, its first member is refused;
-// with no set there, the label. The words name that member or label and why, in the program's words, and nothing is
-// left in the folder or changed in the data folder.
+// with no set there, the label; the attendance archive's export, its member; with the safety copies' folder closed
+// instead, the compaction's safety copy. The words name that file and why, in the program's words, and nothing is
+// left in the set folder or changed in the archives.
 TEST_F(SostituzioneInsieme, ABackupIntoAFolderThisAccountMayNotWriteNamesWhatItCouldNotWrite)
 {
     QString perche;
     const AltroUtente altro = AltroUtente::prepara(&perche);
     if (!altro)
         GTEST_SKIP() << perche.toStdString();
-    const QString chiusa = u"accesso negato alla cartella %1: chiedere all'ufficio di dare al gruppo degli utenti del "
-                           u"programma l'accesso in scrittura a questa cartella"_s.arg(cartella);
+    const auto chiusaLa = [](const QString& c) {
+        return u"accesso negato alla cartella %1: chiedere all'ufficio di dare al gruppo degli utenti del programma "
+               u"l'accesso in scrittura a questa cartella"_s.arg(c);
+    };
+    const QString chiusa = chiusaLa(cartella);
+    const QString bak = QDir(cartellaProgramma()).filePath(u"BakFiles"_s);
+    const QStringList sicurezza = QDir(bak).entryList({u"001ARC04-*.bak"_s}, QDir::Files);
+    ASSERT_EQ(sicurezza.size(), 1) << QDir(bak).entryList(QDir::Files).join(u' ').toStdString();
+    const QString compattazione = u"Errore: 75 - Impossibile creare il file '%1/%2': %3.\nCompattazione database"_s.arg(
+        bak, sicurezza.first(), chiusaLa(bak));
     const QString membro = u"Errore: 75 - La copia dell'erogante 001 nella cartella '%1' non è riuscita.\nIl file "
                            u"001ARC04.zdt non si può scrivere: %2.\nLa copia precedente dell'erogante in questa "
                            u"cartella è rimasta com'era.\nRipetere la copia.\nCopia files"_s.arg(cartella, chiusa);
     const QString etichetta =
         u"Errore: 75 - Impossibile scrivere il file '%1/001copia.txt': %2."_s.arg(cartella, chiusa);
+    const QString esportato = u"Errore: 75 - Impossibile copiare '%1/001ARC09.zdt' in '%2/001ARC09.zdt': %3.\nCopia "
+                              u"files"_s.arg(CartellaZipFiles(), cartella, chiusa);
     const struct Caso {
         const char* nome;
+        const char16_t* azione;
         bool insieme;      // the employer's set there, with its label
         bool immutabile;   // the folder's flag, else its mode
+        QString chiusa;    // the folder closed
         QString detto;     // the first box
     } casi[] = {
-        {"mode, set there", true, false, membro},
-        {"mode, no set there", false, false, etichetta},
-        {"immutable, set there", true, true, membro},
+        {"mode, set there", u"copia", true, false, cartella, membro},
+        {"mode, no set there", u"copia", false, false, cartella, etichetta},
+        {"immutable, set there", u"copia", true, true, cartella, membro},
+        {"export, mode", u"esportazione", true, false, cartella, esportato},
+        {"safety copies' folder, mode", u"copia", true, false, bak, compattazione},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -1348,21 +1363,23 @@ TEST_F(SostituzioneInsieme, ABackupIntoAFolderThisAccountMayNotWriteNamesWhatItC
             for (const QString& f : QDir(cartella).entryList(QDir::Files | QDir::Hidden))
                 ASSERT_TRUE(QFile::remove(QDir(cartella).filePath(f)));
         }
-        {
+        if (c.chiusa == cartella) {
             QFile segno(SegnoCartellaCopia(cartella));
             ASSERT_TRUE(segno.open(QIODevice::WriteOnly));
+            segno.close();
+            ASSERT_EQ(::chmod(QFile::encodeName(SegnoCartellaCopia(cartella)).constData(), 0666), 0);
         }
-        ASSERT_EQ(::chmod(QFile::encodeName(SegnoCartellaCopia(cartella)).constData(), 0666), 0);
-        ASSERT_EQ(::chmod(QFile::encodeName(cartella).constData(), c.immutabile ? 0777 : 0755), 0);
-        const auto apri = qScopeGuard([&] { ::chmod(QFile::encodeName(cartella).constData(), 0777); });
+        ASSERT_EQ(::chmod(QFile::encodeName(c.chiusa).constData(), c.immutabile ? 0777 : 0755), 0);
+        const auto apri = qScopeGuard([&] { ::chmod(QFile::encodeName(c.chiusa).constData(), 0777); });
         std::optional<CartellaImmutabile> fissa;
-        if (c.immutabile && !fissa.emplace(cartella)) {
+        if (c.immutabile && !fissa.emplace(c.chiusa)) {
             std::printf("%s: il flag immutabile non si può dare alla cartella, caso saltato\n", c.nome);
             continue;
         }
         const std::string prima = fotografia({cartella});
         const QMap<QString, QString> viviPrima = vivi();
         Figlio f = copia(cartella, u"10:00"_s);
+        f.azione = QString::fromUtf16(c.azione);
         f.lanciatore = altro.lanciatore({u"--reuid=nobody"_s, u"--regid=nogroup"_s, u"--clear-groups"_s});
         f.programma = altro.programma();
         const QStringList detto = esegui(f, u"c"_s);
