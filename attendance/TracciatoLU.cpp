@@ -568,8 +568,7 @@ public:
     {
         if (PermessiCondivisi::ApriNuovo(file_, percorso_))
             return true;
-        errore_ = u"Impossibile creare il file %1: %2."_s.arg(QDir::toNativeSeparators(file_.fileName()),
-                                                              QString::fromLocal8Bit(std::strerror(errno)));
+        nonCreato(PermessiCondivisi::CausaFileNonScritto(percorso_, errno));
         return false;
     }
     qint64 write(const char* dati, qint64 n) { return file_.write(dati, n); }
@@ -584,13 +583,21 @@ public:
             return false;
         }
         file_.close();
-        if (!SostituisciFile(file_.fileName(), percorso_, &errore_))
+        if (QString perche; !SostituisciFile(file_.fileName(), percorso_, &perche)) {
+            nonCreato(perche);
             return false;
+        }
         fatto_ = true;
         return true;
     }
 
 private:
+    // The file the clerk asked for, whatever name it was being written under.
+    void nonCreato(const QString& causa)
+    {
+        errore_ = u"Impossibile creare il file %1: %2."_s.arg(QDir::toNativeSeparators(percorso_), causa);
+    }
+
     QString percorso_;
     QFile file_;
     QString errore_;

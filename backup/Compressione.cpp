@@ -20,6 +20,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -47,11 +48,16 @@ public:
             QFile::remove(file_.fileName());
         }
     }
-    // Made with the access of the file it is to replace, else for its folder's group.
-    bool apri()
+    // Made with the access of the file it is to replace, else for its folder's group; false with the status text.
+    bool apri(QString& stato)
     {
         QFile::remove(file_.fileName());
-        return PermessiCondivisi::ApriNuovo(file_, sostituisce_);
+        if (PermessiCondivisi::ApriNuovo(file_, sostituisce_))
+            return true;
+        const int errore = errno;
+        stato = u"Impossibile scrivere il file %1: %2."_s.arg(
+            QFileInfo(destinazione_).fileName(), PermessiCondivisi::CausaFileNonScritto(destinazione_, errore));
+        return false;
     }
     // What was written goes at once, so that its room is free again.
     void scarta()
@@ -60,13 +66,13 @@ public:
         QFile::remove(file_.fileName());
     }
     bool scrivi(const char* dati, qint64 n) { return n == 0 || file_.write(dati, n) == n; }
-    // Renamed over the destination once whole.
-    bool completa()
+    // Renamed over the destination once whole; `causa` receives why the rename could not be done.
+    bool completa(QString& causa)
     {
         if (!file_.flush())
             return false;
         file_.close();
-        if (file_.error() != QFileDevice::NoError || !SostituisciFile(file_.fileName(), destinazione_))
+        if (file_.error() != QFileDevice::NoError || !SostituisciFile(file_.fileName(), destinazione_, &causa))
             return false;
         tenuta_ = true;
         return true;
@@ -90,11 +96,7 @@ bool apri(QFile& in, Uscita& out, QString& stato)
                     : u"Impossibile leggere il file %1."_s.arg(nomeFile(in.fileName()));
         return false;
     }
-    if (!out.apri()) {
-        stato = u"Impossibile scrivere il file %1."_s.arg(nomeFile(out.destinazione()));
-        return false;
-    }
-    return true;
+    return out.apri(stato);
 }
 
 // One block of output written; false with the status text when it cannot be.
@@ -111,8 +113,9 @@ bool concludi(Uscita& out, bool ok, const QString& riuscito, QString& stato)
 {
     if (!ok)
         return false;
-    if (!out.completa()) {
-        stato = u"Errore di scrittura del file %1."_s.arg(nomeFile(out.destinazione()));
+    if (QString causa; !out.completa(causa)) {
+        stato = causa.isEmpty() ? u"Errore di scrittura del file %1."_s.arg(nomeFile(out.destinazione()))
+                                : u"Errore di scrittura del file %1: %2."_s.arg(nomeFile(out.destinazione()), causa);
         return false;
     }
     stato = riuscito;
@@ -312,10 +315,8 @@ bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QStrin
     if (limite < 0)
         return false;
     Uscita out(destinazione, sostituisce);
-    if (!out.apri()) {
-        stato = u"Impossibile scrivere il file %1."_s.arg(nomeFile(destinazione));
+    if (!out.apri(stato))
         return false;
-    }
     // Written while what stays free keeps its margin. Past it, or when the disk fills under the write, nothing more
     // is written and the file is read on to its end: a damaged file is said as such, never as a want of room, and
     // the room is said with the size the file really has.

@@ -25,7 +25,6 @@
 #include <QStorageInfo>
 
 #include <cerrno>
-#include <cstring>
 #include <exception>
 #include <vector>
 
@@ -96,27 +95,30 @@ bool accessoNegato(const QString& percorso)
 }
 
 // The label is written whole through a temporary file and a rename: never a short label under its name. With the
-// access of `accessoDi` when given (the label it will replace).
+// access of `accessoDi` when given (the label it will replace), which the words of a failure name.
 bool scriviEtichetta(const QString& percorso, const EtichettaDisco& etichetta, QString& errore,
                      const QString& accessoDi = {})
 {
     const QString temporaneo = percorso + u".tmp"_s;
+    const QString detta = accessoDi.isEmpty() ? percorso : accessoDi;
+    const auto fallisce = [&](const QString& causa) {
+        errore = causa.isEmpty() ? u"Impossibile scrivere il file '%1'."_s.arg(detta)
+                                 : u"Impossibile scrivere il file '%1': %2."_s.arg(detta, causa);
+        QFile::remove(temporaneo);
+        return false;
+    };
     QFile f(temporaneo);
     // For the clerks' group, as the label it replaces was.
     QFile::remove(temporaneo);
-    if (!PermessiCondivisi::ApriNuovo(f, accessoDi.isEmpty() ? percorso : accessoDi)) {
-        errore = u"Impossibile scrivere il file '%1'."_s.arg(percorso);
-        return false;
-    }
+    if (!PermessiCondivisi::ApriNuovo(f, detta))
+        return fallisce(PermessiCondivisi::CausaFileNonScritto(detta, errno));
     const QByteArray record = etichetta.record();
     const bool scritto = f.write(record) == record.size() && f.flush();
     f.close();
-    if (!scritto || !ScriviSuDisco(temporaneo) || !SostituisciFile(temporaneo, percorso, &errore)) {
-        if (errore.isEmpty())
-            errore = u"Impossibile scrivere il file '%1'."_s.arg(percorso);
-        QFile::remove(temporaneo);
-        return false;
-    }
+    if (!scritto || !ScriviSuDisco(temporaneo))
+        return fallisce({});
+    if (QString causa; !SostituisciFile(temporaneo, percorso, &causa))
+        return fallisce(causa);
     return true;
 }
 
@@ -173,7 +175,8 @@ bool copiaMembro(const QString& sorgente, const QString& destinazione, const QSt
     }
     // For the clerks' group, as the member it replaces was: never the work copy's mode.
     if (!PermessiCondivisi::ApriNuovo(out, sostituisce)) {
-        perche = u"Il file %1 non si può scrivere: %2."_s.arg(nome, QString::fromLocal8Bit(std::strerror(errno)));
+        perche = u"Il file %1 non si può scrivere: %2."_s.arg(
+            nome, PermessiCondivisi::CausaFileNonScritto(sostituisce, errno));
         return false;
     }
     std::vector<char> blocco(MiB);
@@ -852,8 +855,12 @@ bool CopiaFiles(ContestoOperazione& ctx, int modo)
                         QString destinazione = trovaFile(p, voce + u".zdt"_s);
                         if (destinazione.isEmpty())
                             destinazione = QDir(p).filePath(voce + u".zdt"_s);
-                        if (sorgente.isEmpty() || !CopiaSicura(sorgente, destinazione))
+                        QString errore;
+                        if (sorgente.isEmpty() || !CopiaSicura(sorgente, destinazione, &errore)) {
+                            if (!errore.isEmpty())
+                                MostraErrore(0, Errore{75, errore}, u"Copia files"_s);
                             ++errori;
+                        }
                     }
                     ctx.progresso.AvanzaBarra();
                 }

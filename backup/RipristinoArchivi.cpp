@@ -1108,7 +1108,8 @@ bool Corsa::concludi()
         QString errore;
         // The extract was decompressed as a work file: on disk before it takes its place in the data folder.
         if (!ScriviSuDisco(estratto) || !SostituisciFile(estratto, finaleEstratto, &errore))
-            this->errore(Errore{75, u"Impossibile scrivere '%1'. %2"_s.arg(finaleEstratto, errore)},
+            this->errore(Errore{75, errore.isEmpty() ? u"Impossibile scrivere '%1'."_s.arg(finaleEstratto)
+                                                     : u"Impossibile scrivere '%1': %2."_s.arg(finaleEstratto, errore)},
                          u"Decompressione Database"_s);
     }
     eliminaPreparazione(staging);

@@ -266,8 +266,10 @@ QString ScriviElenco(const QString& cartella, int codErog, const QStringList& nu
     // For the clerks' group, as every file of the set folder.
     QFile::remove(temporaneo);
     QFile f(temporaneo);
-    bool ok = PermessiCondivisi::ApriNuovo(f, elenco) && f.write(dati) == dati.size() && f.flush();
-    const QString errore = f.errorString();
+    const bool aperto = PermessiCondivisi::ApriNuovo(f, elenco);
+    const QString causa = aperto ? QString() : PermessiCondivisi::CausaFileNonScritto(elenco, errno);
+    bool ok = aperto && f.write(dati) == dati.size() && f.flush();
+    const QString errore = aperto ? f.errorString() : causa;
     f.close();
     ok = ok && ScriviSuDisco(temporaneo);
     QString perche;

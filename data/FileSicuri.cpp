@@ -33,7 +33,7 @@ bool SostituisciFile(const QString& sorgente, const QString& destinazione, QStri
     std::filesystem::rename(std::filesystem::path(sorgente.toStdU16String()),
                             std::filesystem::path(destinazione.toStdU16String()), ec);
     if (ec && errore)
-        *errore = QString::fromLocal8Bit(ec.message().c_str());
+        *errore = PermessiCondivisi::CausaFileNonScritto(destinazione, ec.value());
     return !ec;
 }
 
@@ -60,22 +60,25 @@ bool CopiaSicura(const QString& sorgente, const QString& destinazione, QString* 
 {
     const QString temporaneo = destinazione + u".tmp"_s;
     QFile::remove(temporaneo);
-    const auto fallisce = [&] {
+    const auto fallisce = [&](const QString& causa) {
         if (errore)
-            *errore = u"Impossibile copiare '%1' in '%2'."_s.arg(sorgente, destinazione);
+            *errore = causa.isEmpty() ? u"Impossibile copiare '%1' in '%2'."_s.arg(sorgente, destinazione)
+                                      : u"Impossibile copiare '%1' in '%2': %3."_s.arg(sorgente, destinazione, causa);
         QFile::remove(temporaneo);
         return false;
     };
-    // Made for the clerks' group, as the file it replaces was: never with the source's mode.
-    if (!PermessiCondivisi::CopiaFile(sorgente, temporaneo, destinazione))
-        return fallisce();
+    // Made for the clerks' group, as the file it replaces was: never with the source's mode. Where the source reads,
+    // what failed is the writing.
+    if (!PermessiCondivisi::CopiaFile(sorgente, temporaneo, destinazione)) {
+        const int e = errno;
+        return fallisce(QFileInfo(sorgente).isReadable() ? PermessiCondivisi::CausaFileNonScritto(destinazione, e)
+                                                         : QString());
+    }
     // Flushed before the rename, so that a power cut cannot leave an empty file under the real name.
     if (!ScriviSuDisco(temporaneo))
-        return fallisce();
-    if (!SostituisciFile(temporaneo, destinazione, errore)) {
-        QFile::remove(temporaneo);
-        return false;
-    }
+        return fallisce({});
+    if (QString causa; !SostituisciFile(temporaneo, destinazione, &causa))
+        return fallisce(causa);
     return true;
 }
 
@@ -258,8 +261,14 @@ Esito CompattaIn(const QString& sorgente, const QString& destinazione, const QSt
     // SQLite would make the file with its own 0644: it is made empty first, for the clerks' group, and SQLite
     // writes into it.
     const int fd = PermessiCondivisi::CreaFile(destinazione, sostituisce);
-    if (fd < 0)
-        return Esito::errore(u"Impossibile creare il file '%1'."_s.arg(destinazione), 75);
+    if (fd < 0) {
+        const int errore = errno;
+        // Said of the file it is to replace, not of its temporary name.
+        const QString detto = sostituisce.isEmpty() ? destinazione : sostituisce;
+        return Esito::errore(
+            u"Impossibile creare il file '%1': %2."_s.arg(detto, PermessiCondivisi::CausaFileNonScritto(detto, errore)),
+            75);
+    }
     ::close(fd);
     Esito e = cn.esegui(u"VACUUM INTO ?"_s, {destinazione});
     cn.chiudi();

@@ -8,7 +8,8 @@
 
 #include <QString>
 
-// Replaces the destination by the source file in one rename: the destination never goes missing.
+// Replaces the destination by the source file in one rename: the destination never goes missing. errore (when given)
+// receives why it could not, as a cause within a sentence (PermessiCondivisi::CausaFileNonScritto).
 bool SostituisciFile(const QString& sorgente, const QString& destinazione, QString* errore = nullptr);
 // Copies a file through a temporary file beside the target, flushed to disk, then replaces the target in
 // one rename: the target is never left half written. errore (when given) receives the reason of a failure.

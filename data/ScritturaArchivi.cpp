@@ -886,7 +886,7 @@ Esito RiparaArchivio(const QString& archivio, const QString& copia, const std::f
         QString errore;
         if (!SostituisciFile(letta, copia, &errore)) {
             QFile::remove(letta);
-            return Esito::errore(u"Impossibile scrivere il file '%1'. %2"_s.arg(copia, errore), 75);
+            return Esito::errore(u"Impossibile scrivere il file '%1': %2."_s.arg(copia, errore), 75);
         }
         copiaFatta = true;
         if (compattando)

@@ -517,7 +517,9 @@ bool CompattaDatabase(const QString& cartella, const QString& nome, bool* occupa
     QString errore;
     if (!ScriviSuDisco(temporanea) || !SostituisciFile(temporanea, copia, &errore)) {
         QFile::remove(temporanea);
-        return fallisce(Esito::errore(errore.isEmpty() ? u"Impossibile scrivere '%1'."_s.arg(copia) : errore, 75));
+        return fallisce(Esito::errore(errore.isEmpty() ? u"Impossibile scrivere '%1'."_s.arg(copia)
+                                                       : u"Impossibile scrivere '%1': %2."_s.arg(copia, errore),
+                                      75));
     }
     Errore err;
     Connessione cn = ApriConnessione(sorgente, &err);

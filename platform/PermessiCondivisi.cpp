@@ -382,6 +382,29 @@ QString TestoFileInutilizzabile(const QString& percorso, bool scrittura)
     return {};
 }
 
+namespace {
+
+QString cartellaMancante(const QString& cartella)
+{
+    return u"la cartella %1 non esiste"_s.arg(QDir::toNativeSeparators(cartella));
+}
+
+#ifdef Q_OS_UNIX
+QString cartellaChiusa(const QString& cartella)
+{
+    return u"accesso negato alla cartella %1: chiedere all'ufficio di dare al gruppo degli utenti del programma "
+           u"l'accesso in scrittura a questa cartella"_s.arg(QDir::toNativeSeparators(cartella));
+}
+
+// The system's answer on making an entry in the folder: 0, or the errno of the refusal.
+int scritturaInCartella(const QString& cartella)
+{
+    return ::access(nativo(cartella).constData(), W_OK | X_OK) == 0 ? 0 : errno;
+}
+#endif
+
+}   // namespace
+
 QString CausaCartellaNonCreata(const QString& cartella)
 {
     const QFileInfo info(cartella);
@@ -391,17 +414,38 @@ QString CausaCartellaNonCreata(const QString& cartella)
     }
     const QString padre = info.absolutePath();
     if (!QFileInfo(padre).isDir())
-        return u"la cartella %1 non esiste"_s.arg(QDir::toNativeSeparators(padre));
+        return cartellaMancante(padre);
 #ifdef Q_OS_UNIX
-    if (::access(nativo(padre).constData(), W_OK | X_OK) != 0) {
-        const int errore = errno;
-        if (errore == EACCES || errore == EPERM)
-            return u"accesso negato alla cartella %1: chiedere all'ufficio di dare al gruppo degli utenti del "
-                   u"programma l'accesso in scrittura a questa cartella"_s.arg(QDir::toNativeSeparators(padre));
-        return CausaSistema(errore);
-    }
+    if (const int errore = scritturaInCartella(padre); errore != 0)
+        return errore == EACCES || errore == EPERM ? cartellaChiusa(padre) : CausaSistema(errore);
 #endif
     return u"il sistema non ha permesso di crearla"_s;
+}
+
+QString CausaFileNonScritto(const QString& percorso, int errore)
+{
+    if (const QString alPosto = AlPostoDelFile(percorso); !alPosto.isEmpty())
+        return alPosto;
+    const QFileInfo info(percorso);
+    const QString cartella = info.absolutePath();
+#ifdef Q_OS_UNIX
+    if ((errore == ENOENT || errore == ENOTDIR) && !QFileInfo(cartella).isDir())
+        return cartellaMancante(cartella);
+    if (errore == EACCES || errore == EPERM) {
+        if (const int e = scritturaInCartella(cartella); e == EACCES || e == EPERM)
+            return cartellaChiusa(cartella);
+        // A folder with the sticky bit (as /tmp) lets only its owner replace a file, and the file's.
+        struct stat c {};
+        struct stat f {};
+        const uid_t io = ::geteuid();
+        if (::stat(nativo(cartella).constData(), &c) == 0 && (c.st_mode & S_ISVTX) && c.st_uid != io
+            && ::lstat(nativo(percorso).constData(), &f) == 0 && f.st_uid != io)
+            return u"il file %1 che c'è già è di un altro utente, e la cartella %2 permette di sostituirlo solo a "
+                   u"lui: chiedere all'ufficio di toglierlo dalla cartella, oppure scegliere un'altra cartella"_s.arg(
+                       info.fileName(), QDir::toNativeSeparators(cartella));
+    }
+#endif
+    return CausaSistema(errore, percorso);
 }
 
 } // namespace PermessiCondivisi

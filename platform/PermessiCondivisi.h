@@ -60,4 +60,11 @@ QString TestoFileInutilizzabile(const QString& percorso, bool scrittura = false)
 // place, a parent folder that is missing, or one where this account may not make folders (and what to do).
 QString CausaCartellaNonCreata(const QString& cartella);
 
+// Why the file `percorso` could not be made, or put in the place of the one of that name, the system having answered
+// `errore` (errno; GetLastError under Windows), as a cause within a sentence ("Impossibile creare il file <percorso>:
+// <causa>."): something that is no file in its place, its folder missing or one where this account may not make
+// files (and what to do), a file of that name there that this account may not replace; else the system's error in
+// the program's words. Said of the file the clerk asked for, whatever temporary name it was being written under.
+QString CausaFileNonScritto(const QString& percorso, int errore);
+
 } // namespace PermessiCondivisi

@@ -17,6 +17,7 @@
 #include "platform/PuntiControllo.h"
 #include "support/AltroUtente.h"
 #include "support/AmbienteProgramma.h"
+#include "support/CartellaImmutabile.h"
 #include "support/Fakes.h"
 #include "support/Figlio.h"
 #include "support/ImprontaArchivio.h"
@@ -30,11 +31,13 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <csignal>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -941,6 +944,32 @@ protected:
         return false;
     }
 
+    // Everything of the test open to another account.
+    void apriAltroUtente() const
+    {
+        // The safety copies of a backup's compaction, made by the earlier backups.
+        const QString bak = QDir(cartellaProgramma()).filePath(u"BakFiles"_s);
+        ASSERT_TRUE(QDir().mkpath(bak));
+        for (const QString& p : {radice(), cartellaProgramma(), postazione2, dirDati(), CartellaZipFiles(), bak})
+            ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0777), 0) << p.toStdString();
+        for (const QString& c : {cartellaProgramma(), postazione2, dirDati(), CartellaZipFiles(), bak})
+            for (const QString& f : QDir(c).entryList(QDir::Files | QDir::Hidden))
+                ASSERT_EQ(::chmod(QFile::encodeName(QDir(c).filePath(f)).constData(), 0666), 0);
+    }
+
+    // The files of the folders with their bytes, so that a difference reads.
+    static std::string fotografia(const QStringList& cartelle)
+    {
+        QStringList out;
+        for (const QString& c : cartelle)
+            for (const QString& f : QDir(c).entryList(QDir::Files | QDir::Hidden, QDir::Name))
+                out << f + u' '
+                           + QString::fromLatin1(
+                               QCryptographicHash::hash(contenuto(QDir(c).filePath(f)), QCryptographicHash::Sha256)
+                                   .toHex());
+        return out.join(u'\n').toStdString();
+    }
+
     // The steps of a swap: the list, the new label, seven earlier members aside, six new ones in place, the label in
     // its place, the seven earlier members removed, the list removed. Up to the new label the earlier set stays.
     static constexpr int PassiScambio = 24;
@@ -1255,23 +1284,10 @@ TEST_F(SostituzioneInsieme, AnAccountThatMayOnlyReadTheFolderRestoresNothingAndW
     if (!altro)
         GTEST_SKIP() << perche.toStdString();
     ASSERT_TRUE(copiaUccisa(12));
-    // Everything of the test open to the other account, but the set folder, which it may only read.
-    for (const QString& p : {radice(), cartellaProgramma(), postazione2, dirDati(), CartellaZipFiles()})
-        ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0777), 0) << p.toStdString();
-    for (const QString& c : {cartellaProgramma(), postazione2, dirDati(), CartellaZipFiles()})
-        for (const QString& f : QDir(c).entryList(QDir::Files | QDir::Hidden))
-            ASSERT_EQ(::chmod(QFile::encodeName(QDir(c).filePath(f)).constData(), 0666), 0);
+    // The set folder, which it may only read.
+    apriAltroUtente();
     ASSERT_EQ(::chmod(QFile::encodeName(cartella).constData(), 0755), 0);
-    const auto fotografia = [&] {
-        QStringList out;
-        for (const QString& c : {cartella, dirDati()})
-            for (const QString& f : QDir(c).entryList(QDir::Files | QDir::Hidden, QDir::Name))
-                out << f + u' '
-                           + QString::fromLatin1(
-                               QCryptographicHash::hash(contenuto(QDir(c).filePath(f)), QCryptographicHash::Sha256)
-                                   .toHex());
-        return out.join(u'\n').toStdString();
-    };
+    const auto fotografia = [&] { return SostituzioneInsieme::fotografia({cartella, dirDati()}); };
     const std::string prima = fotografia();
     const QMap<QString, QString> viviPrima = vivi();
     for (const QString& chi : {u"ripristinoArchivi"_s, u"importazione"_s}) {
@@ -1295,6 +1311,84 @@ TEST_F(SostituzioneInsieme, AnAccountThatMayOnlyReadTheFolderRestoresNothingAndW
     }
     EXPECT_EQ(righe(esegui(copia(cartella, u"10:00"_s), u"c"_s)), righe({Eseguite}));
     EXPECT_EQ(insiemeIntero(u"dopo"_s), "nuovo");
+}
+
+// A backup into a set folder this clerk's account may not write, by the folder's mode or its immutable flag, where a
+// killed run left the folder's mark open to every account: with the employer's set there, its first member is refused;
+// with no set there, the label; the attendance archive's export, its member; with the safety copies' folder closed
+// instead, the compaction's safety copy. The words name that file and why, in the program's words, and nothing is
+// left in the set folder or changed in the archives.
+TEST_F(SostituzioneInsieme, ABackupIntoAFolderThisAccountMayNotWriteNamesWhatItCouldNotWrite)
+{
+    QString perche;
+    const AltroUtente altro = AltroUtente::prepara(&perche);
+    if (!altro)
+        GTEST_SKIP() << perche.toStdString();
+    const auto chiusaLa = [](const QString& c) {
+        return u"accesso negato alla cartella %1: chiedere all'ufficio di dare al gruppo degli utenti del programma "
+               u"l'accesso in scrittura a questa cartella"_s.arg(c);
+    };
+    const QString chiusa = chiusaLa(cartella);
+    const QString bak = QDir(cartellaProgramma()).filePath(u"BakFiles"_s);
+    const QStringList sicurezza = QDir(bak).entryList({u"001ARC04-*.bak"_s}, QDir::Files);
+    ASSERT_EQ(sicurezza.size(), 1) << QDir(bak).entryList(QDir::Files).join(u' ').toStdString();
+    const QString compattazione = u"Errore: 75 - Impossibile creare il file '%1/%2': %3.\nCompattazione database"_s.arg(
+        bak, sicurezza.first(), chiusaLa(bak));
+    const QString membro = u"Errore: 75 - La copia dell'erogante 001 nella cartella '%1' non è riuscita.\nIl file "
+                           u"001ARC04.zdt non si può scrivere: %2.\nLa copia precedente dell'erogante in questa "
+                           u"cartella è rimasta com'era.\nRipetere la copia.\nCopia files"_s.arg(cartella, chiusa);
+    const QString etichetta =
+        u"Errore: 75 - Impossibile scrivere il file '%1/001copia.txt': %2."_s.arg(cartella, chiusa);
+    const QString esportato = u"Errore: 75 - Impossibile copiare '%1/001ARC09.zdt' in '%2/001ARC09.zdt': %3.\nCopia "
+                              u"files"_s.arg(CartellaZipFiles(), cartella, chiusa);
+    const struct Caso {
+        const char* nome;
+        const char16_t* azione;
+        bool insieme;      // the employer's set there, with its label
+        bool immutabile;   // the folder's flag, else its mode
+        QString chiusa;    // the folder closed
+        QString detto;     // the first box
+    } casi[] = {
+        {"mode, set there", u"copia", true, false, cartella, membro},
+        {"mode, no set there", u"copia", false, false, cartella, etichetta},
+        {"immutable, set there", u"copia", true, true, cartella, membro},
+        {"export, mode", u"esportazione", true, false, cartella, esportato},
+        {"safety copies' folder, mode", u"copia", true, false, bak, compattazione},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        ricomincia();
+        apriAltroUtente();
+        if (!c.insieme) {
+            for (const QString& f : QDir(cartella).entryList(QDir::Files | QDir::Hidden))
+                ASSERT_TRUE(QFile::remove(QDir(cartella).filePath(f)));
+        }
+        if (c.chiusa == cartella) {
+            QFile segno(SegnoCartellaCopia(cartella));
+            ASSERT_TRUE(segno.open(QIODevice::WriteOnly));
+            segno.close();
+            ASSERT_EQ(::chmod(QFile::encodeName(SegnoCartellaCopia(cartella)).constData(), 0666), 0);
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(c.chiusa).constData(), c.immutabile ? 0777 : 0755), 0);
+        const auto apri = qScopeGuard([&] { ::chmod(QFile::encodeName(c.chiusa).constData(), 0777); });
+        std::optional<CartellaImmutabile> fissa;
+        if (c.immutabile && !fissa.emplace(c.chiusa)) {
+            std::printf("%s: il flag immutabile non si può dare alla cartella, caso saltato\n", c.nome);
+            continue;
+        }
+        const std::string prima = fotografia({cartella});
+        const QMap<QString, QString> viviPrima = vivi();
+        Figlio f = copia(cartella, u"10:00"_s);
+        f.azione = QString::fromUtf16(c.azione);
+        f.lanciatore = altro.lanciatore({u"--reuid=nobody"_s, u"--regid=nogroup"_s, u"--clear-groups"_s});
+        f.programma = altro.programma();
+        const QStringList detto = esegui(f, u"c"_s);
+        ASSERT_FALSE(detto.isEmpty());
+        EXPECT_EQ(detto.first().toStdString(), c.detto.toStdString()) << righe(detto);
+        EXPECT_EQ(fotografia({cartella}), prima);
+        EXPECT_EQ(diversi(vivi(), viviPrima), "");
+        nienteDiLavoro();
+    }
 }
 
 // A swap an earlier version of the program was killed in (its label and the first earlier members aside, the new

@@ -1,9 +1,12 @@
 // A file of the data folder that this clerk's account may not open, or may read but not write, and something that
 // is no file in an archive's place: the program's start, the employer's opening, a backup's compaction, an
-// initialization and a save say so in words that name the file and what to do. Nothing is called damaged or missing, the setup function is not started, and the
-// file stays as it was. The clerk is another account (this one, root, may open every file).
+// initialization and a save say so in words that name the file and what to do. Nothing is called damaged or missing,
+// the setup function is not started, and the file stays as it was. The clerk is another account (this one, root, may
+// open every file). The same for the exchange file's export into a folder the clerk may not write: the file asked for
+// and why, nothing left there.
 
 #include "attendance/SalvaPresenze.h"
+#include "controls/IOSelPeriodo.h"
 #include "data/Database.h"
 #include "data/Utilita.h"
 #include "masterdata/AnagraficaErogante.h"
@@ -14,16 +17,20 @@
 #include "shell/frmMain.h"
 #include "support/AltroUtente.h"
 #include "support/AmbienteProgramma.h"
+#include "support/CartellaImmutabile.h"
 #include "support/Fakes.h"
+#include "support/Trova.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,8 +39,9 @@ using namespace Qt::StringLiterals;
 
 // In a child process, run as another account: the program's start on VARNEL_PROVA_PROGRAMMA's data folder, then
 // (VARNEL_PROVA_MOMENTO) nothing more, the opening of employer 1 again, the compaction of its attendance archive as a
-// backup runs it, its "Totale" initialization, or a save into VARNEL_PROVA_ARCHIVIO
-// ("erogante": the employers database; "presenze": employer 1's attendance archive). Prints what it was told after
+// backup runs it, its "Totale" initialization, a save into VARNEL_PROVA_ARCHIVIO
+// ("erogante": the employers database; "presenze": employer 1's attendance archive), or the export of January 2026's
+// exchange file through the Import/Export menu into the folder VARNEL_PROVA_CARTELLA. Prints what it was told after
 // the start ("detto:", one box a line, its new lines as "|", then what the operation reported to its window), and
 // "impostazione" where the setup function came up.
 TEST(FiglioFileChiusi, DISABLED_Giornata)
@@ -82,6 +90,12 @@ TEST(FiglioFileChiusi, DISABLED_Giornata)
             riga.celle[0] = u"8"_s;
             (void)SalvaPresenzeMese(PercorsoArchivio(1, 9), u"01/2026"_s, {1}, 1, {riga}, nullptr);
         }
+    } else if (momento == u"esportazione"_s) {
+        principale->SelPeriodo()->setPeriodo(u"2026/01"_s);   // picked as an item of the list
+        Fake::messaggi().mostrati.clear();
+        Fake::messaggi().rispondi(Servizi::Risposta::Si);
+        Fake::dialoghi().rispondi(qEnvironmentVariable("VARNEL_PROVA_CARTELLA"));
+        trovaAzione(principale.get(), u"mnuImpExp(0)"_s)->trigger();
     }
     guardia.stop();
     QStringList detti;
@@ -273,5 +287,87 @@ TEST_F(FileChiusi, AreSaidAsSuchAndLeftAsTheyAre)
         QFile::remove(c.file);
         ASSERT_TRUE(QFile::rename(originale, c.file));
         ASSERT_EQ(::chmod(QFile::encodeName(c.file).constData(), 0666), 0);
+    }
+}
+
+// The month's exchange file exported through the menu into a folder the clerk's account may not write: its mode
+// refuses the account ("Permission denied"), its immutable flag refuses every account ("Operation not permitted"), or
+// it lets only its owner replace the earlier export there (the sticky bit). The words name the file asked for and
+// why, in the program's words; the folder is left as it was, with no file of the export in it.
+TEST_F(FileChiusi, AnExportIntoAFolderClosedToTheClerkNamesTheFileAndLeavesNothing)
+{
+    QString perche;
+    const AltroUtente altro = AltroUtente::prepara(&perche);
+    // Without root the folder's mode refuses this account itself, in a child run as it.
+    if (!altro && ::geteuid() == 0)
+        GTEST_SKIP() << perche.toStdString();
+    apriATutti();
+    {
+        Connessione cn = ApriConnessione(archivio09);
+        ASSERT_TRUE(cn.esegui(u"INSERT INTO GesPresenzeLU (Peri, CodDipendente, Codi, tVmor, tVmgg, g03) "
+                              "VALUES ('01/2026', 42, 1, 8, 0, '8')"_s));
+    }
+
+    const QString cartella = QDir(radice()).filePath(u"uscita"_s);
+    const QString file = QDir(cartella).filePath(u"001LU-202601.txt"_s);
+    const QString chiusa = u"accesso negato alla cartella %1: chiedere all'ufficio di dare al gruppo degli utenti del "
+                           u"programma l'accesso in scrittura a questa cartella"_s.arg(cartella);
+    const struct Caso {
+        const char* nome;
+        mode_t modo;        // the folder's
+        bool immutabile;    // the folder's flag
+        bool precedente;    // an earlier export there, of this (root) account
+        bool altroUtente;   // only another account is refused
+        QString causa;
+    } casi[] = {
+        {"mode", 0755, false, false, false, chiusa},
+        {"mode, earlier export", 0755, false, true, false, chiusa},
+        {"immutable", 0777, true, false, false, chiusa},
+        {"sticky, earlier export of another account", 01777, false, true, true,
+         u"il file 001LU-202601.txt che c'è già è di un altro utente, e la cartella %1 permette di sostituirlo solo a "
+         u"lui: chiedere all'ufficio di toglierlo dalla cartella, oppure scegliere un'altra cartella"_s.arg(cartella)},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        if (c.altroUtente && !altro)
+            continue;
+        QDir(cartella).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(cartella));
+        if (c.precedente) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("esportazione precedente\r\n");
+            f.close();
+            ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0644), 0);
+        }
+        // Without another account, the folder refuses this one by its mode alone.
+        ASSERT_EQ(::chmod(QFile::encodeName(cartella).constData(), altro ? c.modo : c.modo & 0555), 0);
+        const auto apri = qScopeGuard([&] { ::chmod(QFile::encodeName(cartella).constData(), 0777); });
+        std::optional<CartellaImmutabile> fissa;
+        if (c.immutabile && !fissa.emplace(cartella)) {
+            std::printf("%s: il flag immutabile non si può dare alla cartella, caso saltato\n", c.nome);
+            continue;
+        }
+        const QString prima = posto(cartella), primaFile = posto(file);
+        const QMap<QString, QString> variabili{{u"VARNEL_PROVA_PROGRAMMA"_s, cartellaProgramma()},
+                                               {u"VARNEL_PROVA_MOMENTO"_s, u"esportazione"_s},
+                                               {u"VARNEL_PROVA_CARTELLA"_s, cartella},
+                                               {u"TMPDIR"_s, radice()},
+                                               {u"HOME"_s, radice()}};
+        const EsitoFiglio figlio =
+            altro ? EseguiFiglio(u"FiglioFileChiusi.DISABLED_Giornata"_s, variabili,
+                                 altro.lanciatore({u"--reuid=nobody"_s, u"--regid=nogroup"_s, u"--clear-groups"_s}),
+                                 altro.programma())
+                  : EseguiFiglio(u"FiglioFileChiusi.DISABLED_Giornata"_s, variabili);
+        const qsizetype i = figlio.uscita.indexOf(u"detto:\n"_s);
+        ASSERT_GE(i, 0) << figlio.uscita.toStdString();
+        const QString detto = figlio.uscita.mid(i + 7).section(u"\n["_s, 0, 0).trimmed();
+        EXPECT_EQ(detto.toStdString(),
+                  (u"Si desidera veramente eseguire l'esportazione?|I dati esistenti verranno sovrascritti.\n"_s
+                   + u"Errore: 75 - Impossibile creare il file %1: %2."_s.arg(file, c.causa))
+                      .toStdString())
+            << figlio.uscita.toStdString();
+        EXPECT_EQ(posto(cartella).toStdString(), prima.toStdString());
+        EXPECT_EQ(posto(file).toStdString(), primaFile.toStdString());
     }
 }
