@@ -133,6 +133,7 @@ public:
         LasciaCartellaCopia(s_);
         LasciaCartellaInLettura(s_);
         s_.Lavoro.reset();
+        s_.EtichettaCreata.clear();
     }
     PassiErogante(const PassiErogante&) = delete;
     PassiErogante& operator=(const PassiErogante&) = delete;
@@ -326,12 +327,14 @@ Esito CopiaRiserva(ContestoOperazione& ctx)
                 return false;
             // The set replaces the earlier one only once every member is read back from the folder as the work copy
             // it was made from (CopiaFiles).
-            return sottoSegno(s, [&] {
+            const bool copiata = sottoSegno(s, [&] {
                 if (!PreparaFiles(ctx, 1))
                     return false;
-                // Stopped before any member reaches the set folder: the set there stays as it was.
+                // Stopped before any member reaches the set folder: the set there stays as it was, or there is none.
                 if (const QString danno = presenzeDanneggiate(
-                        s, u"copia non eseguita, la copia già presente nella cartella è rimasta com'era."_s);
+                        s, InsiemePrecedente(s)
+                               ? u"copia non eseguita, la copia già presente nella cartella è rimasta com'era."_s
+                               : u"copia non eseguita, la cartella non contiene una copia dell'erogante."_s);
                     !danno.isEmpty()) {
                     note << danno;
                     return false;
@@ -339,6 +342,10 @@ Esito CopiaRiserva(ContestoOperazione& ctx)
                 return CompattaFiles(ctx) && PreparaCopia(ctx, 1) && RegistraCopieLavoro(ctx) && ComprimiFiles(ctx, 0)
                        && CopiaFiles(ctx, 1) && PreparaCopia(ctx, 2);
             });
+            // The label written for a set that never came goes with it.
+            if (!copiata)
+                TogliEtichettaCreata(ctx);
+            return copiata;
         });
     return concludi(ctx, falliti, u"Errori durante la copia o copia non eseguita!"_s, note);
 }
