@@ -321,8 +321,9 @@ Esito CopiaRiserva(ContestoOperazione& ctx)
     QStringList note;
     const auto falliti = perErogante(
         ctx, percorso, u"Inserire il disco di destinazione nell'unità A:"_s, "CopiaRiserva", [&](const QString&) {
+            // The label alone, under the folder's mark as a set's copy: a swap left unfinished there is ended first.
             if (s.Scelte.tipoCopia == 0)
-                return CreaEtichetta(ctx, false);
+                return PrendiCartellaCopia(ctx) && CreaEtichetta(ctx, false);
             if (!etichettaCopia(ctx, dischetto))
                 return false;
             // The set replaces the earlier one only once every member is read back from the folder as the work copy

@@ -755,27 +755,34 @@ int TestEtichetta(ContestoOperazione& ctx, bool controllaTipo, int casella, bool
 bool CreaEtichetta(ContestoOperazione& ctx, bool silenzioso)
 {
     StatoOperazioniArchivi& s = ctx.stato;
-    const int r = TestEtichetta(ctx, false, 0);
-    if (r == EtichettaPropria) {
-        const int t = s.Etichetta.tipo();
-        QString descrizione;
-        if (t >= 1 && t <= 15)
-            descrizione = u"Storico mensile - "_s + s.Etichetta.TipoCopia;
-        else if (t == 1000)
-            descrizione = u"Transitoria"_s;
-        else if (t == 2000)
-            descrizione = u"Storico annuale"_s;
-        if (!silenzioso
-            && !Servizi::messaggi().domandaSiNo(u"Etichetta disco già presente per questo erogante!\nTipo: "_s
-                                                + descrizione + u"\nProcedere ugualmente?"_s))
+    // A question waits with the backup folder let go; once it is taken again the label is tested again, and the
+    // answer stands only for the label it was given for.
+    QString risposta;
+    for (;;) {
+        const int r = TestEtichetta(ctx, false, 0);
+        QString domanda;
+        if (r == EtichettaPropria) {
+            const int t = s.Etichetta.tipo();
+            QString descrizione;
+            if (t >= 1 && t <= 15)
+                descrizione = u"Storico mensile - "_s + s.Etichetta.TipoCopia;
+            else if (t == 1000)
+                descrizione = u"Transitoria"_s;
+            else if (t == 2000)
+                descrizione = u"Storico annuale"_s;
+            domanda = u"Etichetta disco già presente per questo erogante!\nTipo: "_s + descrizione
+                      + u"\nProcedere ugualmente?"_s;
+        } else if (r == EtichettaAltroErogante) {
+            domanda = u"Sul disco indicato esiste un'etichetta per l'erogante "_s + s.ErogEtichetta
+                      + u"\nProcedere ugualmente?"_s;
+        } else if (r != EtichettaAssente) {
             return false;
-    } else if (r == EtichettaAltroErogante) {
-        if (!silenzioso
-            && !Servizi::messaggi().domandaSiNo(u"Sul disco indicato esiste un'etichetta per l'erogante "_s
-                                                + s.ErogEtichetta + u"\nProcedere ugualmente?"_s))
+        }
+        if (silenzioso || domanda.isEmpty() || domanda == risposta)
+            break;
+        if (!ChiediSenzaCartella(ctx, [&domanda] { return Servizi::messaggi().domandaSiNo(domanda); }))
             return false;
-    } else if (r != EtichettaAssente) {
-        return false;
+        risposta = domanda;
     }
 
     const QString cartella = s.Scelte.percorso[0];

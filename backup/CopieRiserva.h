@@ -24,7 +24,8 @@ enum EsitoEtichetta : int {
 // restore (`perRipristino`) compares the label with the chosen kind and month only, without the month check
 // against the live archive (which has moved on since a monthly set was made).
 int TestEtichetta(ContestoOperazione& ctx, bool controllaTipo, int casella, bool perRipristino = false);
-// Writes the employer's label in the folder of txtPercorso(0), asking first unless `silenzioso`.
+// Writes the employer's label in the folder of txtPercorso(0), asking first unless `silenzioso`. The question waits
+// with the backup folder let go (ChiediSenzaCartella).
 bool CreaEtichetta(ContestoOperazione& ctx, bool silenzioso);
 // Rewrites date and version of the employer's label in the folder of txtPercorso(0).
 bool AggiornaEtichetta(ContestoOperazione& ctx);
