@@ -8,6 +8,7 @@
 #include "backup/VerificaInsieme.h"
 #include "data/Database.h"
 #include "data/Utilita.h"
+#include "platform/MessaggiTrattenuti.h"
 #include "platform/PuntiControllo.h"
 #include "platform/Servizi.h"
 #include "schema/ControlloIndici.h"
@@ -144,25 +145,42 @@ private:
 
 // The loop of a driver: for each chosen employer, CodErogElab set, the floppy prompt when the folder is on "A:"
 // and `richiesta` is given, the bar at 0 (unless the run keeps one bar over all), then its steps. Returns the
-// codes of the employers whose steps gave false. An unexpected error ends the loop with the procedure's box and
-// no closing box (nullopt).
+// codes of the employers whose steps gave false; `senzaBox`, when given, gets those of them whose steps showed no
+// box (nothing told the clerk why). An unexpected error ends the loop with the procedure's box and no closing box
+// (nullopt).
 std::optional<QStringList> perErogante(ContestoOperazione& ctx, const QString& cartella, const QString& richiesta,
                                        const char* procedura, const std::function<bool(const QString& nnn)>& passi,
-                                       bool azzeraBarra = true)
+                                       bool azzeraBarra = true, QStringList* senzaBox = nullptr)
 {
     StatoOperazioniArchivi& s = ctx.stato;
     QStringList falliti;
     try {
         for (int k = 0; k < s.NumeroErogSel(); ++k) {
-            const PassiErogante passiErogante(s);
             s.CodErogElab = s.ErogSel(k);
             const QString nnn = CodiceTre(s.CodErogElab);
             if (!richiesta.isEmpty() && SuDischetto(cartella))
                 mostra(richiesta, titolo(s) + u" - Erogante "_s + nnn, Servizi::Icona::Informazione);
             if (azzeraBarra)
                 ctx.progresso.impostaValoreBarra(0);
-            if (!passi(nnn))
-                falliti << nnn;
+            bool detto = false;
+            bool riuscito = false;
+            {
+                // Looked at, not kept back: the boxes of the steps, those kept while a folder was held included,
+                // which are shown once the steps let it go.
+                std::optional<Servizi::MessaggiFiltrati> visti;
+                if (senzaBox)
+                    visti.emplace([&detto](const Servizi::Messaggio&) {
+                        detto = true;
+                        return false;
+                    });
+                const PassiErogante passiErogante(s);
+                riuscito = passi(nnn);
+            }
+            if (riuscito)
+                continue;
+            falliti << nnn;
+            if (senzaBox && !detto)
+                *senzaBox << nnn;
         }
     } catch (const std::exception& e) {
         erroreProcedura(e, procedura);
@@ -173,10 +191,11 @@ std::optional<QStringList> perErogante(ContestoOperazione& ctx, const QString& c
 
 // The loop of a driver that reads a set from the chosen folder.
 std::optional<QStringList> perEroganteDallaCopia(ContestoOperazione& ctx, const char* procedura,
-                                                 const std::function<bool(const QString& nnn)>& passi)
+                                                 const std::function<bool(const QString& nnn)>& passi,
+                                                 QStringList* senzaBox = nullptr)
 {
     return perErogante(ctx, ctx.stato.Scelte.percorso[0], u"Inserire il disco origine nell'unità A:"_s, procedura,
-                       passi);
+                       passi, true, senzaBox);
 }
 
 // Asked once before a run that replaces data; No hides the bar again.
@@ -204,15 +223,25 @@ Esito concludi(ContestoOperazione& ctx, const std::optional<QStringList>& fallit
 }
 
 // The end of a run that put archives back: the employer lists reloaded when any came back (also when another
-// employer failed), then the closing box, with `note` below its first line.
+// employer failed), then the closing box, with `note` below its first line. Given `senzaBox`, the failed employers
+// whose steps showed no box: the closing box names only them, and when every failed employer has had its box it
+// is left out (only the notes, if any, are said).
 Esito concludiRipristino(ContestoOperazione& ctx, const std::optional<QStringList>& falliti, bool riportati,
-                         const QStringList& note = {})
+                         const QStringList& note = {}, const QStringList* senzaBox = nullptr)
 {
     if (falliti && riportati && ctx.stato.RicaricaEroganti) {
         fine(ctx);
         ctx.stato.RicaricaEroganti();
     }
-    return concludi(ctx, falliti, u"Errori durante il ripristino o ripristino non eseguito!"_s, note);
+    const QString fallito = u"Errori durante il ripristino o ripristino non eseguito!"_s;
+    if (!falliti || !senzaBox || falliti->isEmpty())
+        return concludi(ctx, falliti, fallito, note);
+    if (!senzaBox->isEmpty())
+        return concludi(ctx, *senzaBox, fallito, note);
+    fine(ctx);
+    if (!note.isEmpty())
+        mostra(note.join(u'\n'), titolo(ctx.stato), Servizi::Icona::Informazione);
+    return Esito::ok();
 }
 
 // The start of a driver: the bar shown; a run without employers, or a monthly copy without its month (when
@@ -358,7 +387,7 @@ Esito RipristinoArchivi(ContestoOperazione& ctx)
         return Esito::ok();
     bool ripristinati = false;
     QStringList note;
-    const auto falliti = perEroganteDallaCopia(ctx, "RipristinoArchivi", [&](const QString& nnn) {
+    const auto passi = [&](const QString& nnn) {
         // The label and the members it stands for are read under the folder's mark, let go before any box.
         if (!PrendiCartellaInLettura(ctx))
             return false;
@@ -394,8 +423,11 @@ Esito RipristinoArchivi(ContestoOperazione& ctx)
         else if (danneggiato)
             note << presenzeSostituite(s);
         return true;
-    });
-    return concludiRipristino(ctx, falliti, ripristinati, note);
+    };
+    // An employer refused in a box of its own is not named again by the closing box.
+    QStringList senzaBox;
+    const auto falliti = perEroganteDallaCopia(ctx, "RipristinoArchivi", passi, &senzaBox);
+    return concludiRipristino(ctx, falliti, ripristinati, note, &senzaBox);
 }
 
 Esito CompattaArchivi(ContestoOperazione& ctx)

@@ -151,8 +151,7 @@ TEST_P(ParoleDellaCartella, SayWhatTheFolderHoldsAndLeaveNoLabelWithoutASet)
         EXPECT_EQ(righe(opera(u"mnuOA(5)"_s, 3, {0}, true)),
                   righe({u"Si desidera veramente ripristinare gli archivi degli eroganti 001?\nI dati attuali saranno "
                          u"sostituiti."_s,
-                         u"Etichetta disco non presente!\nImpossibile eseguire l'operazione"_s,
-                         u"Errori durante il ripristino o ripristino non eseguito!\nEroganti non elaborati: 001"_s}));
+                         u"Etichetta disco non presente!\nImpossibile eseguire l'operazione"_s}));
         EXPECT_EQ(contenuto(archivio09()), primaRipristino);
     }
 }

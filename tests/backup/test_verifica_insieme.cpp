@@ -154,9 +154,15 @@ TEST_F(VerificaInsiemeTest, AMemberThatIsNoSoundArchiveOfItsKindIsRefusedAndNoth
             EXPECT_TRUE(
                 detto.contains(u"Il file 001ARC09.zdt non contiene un archivio presenze integro: "_s + c.perche + u'.'))
                 << op.nome << ", " << c.nome << ": " << detto.toStdString();
-            EXPECT_EQ(testi().value(testi().size() - 1),
-                      u"Errori durante il ripristino o ripristino non eseguito!\nEroganti non elaborati: 001"_s)
-                << op.nome << ", " << c.nome;
+            // The import closes with its box; the restore leaves the member's box alone.
+            if (op.voce == u"mnuOA(8)"_s) {
+                EXPECT_EQ(testi().value(testi().size() - 1),
+                          u"Errori durante il ripristino o ripristino non eseguito!\nEroganti non elaborati: 001"_s)
+                    << op.nome << ", " << c.nome;
+            } else {
+                EXPECT_FALSE(testi().join(u"\n"_s).contains(u"Errori durante il ripristino"_s))
+                    << op.nome << ", " << c.nome;
+            }
             EXPECT_FALSE(testi().contains(u"Operazioni eseguite."_s)) << op.nome << ", " << c.nome;
             EXPECT_EQ(archiviErogante(), prima) << op.nome << ", " << c.nome;
             EXPECT_EQ(fileIn(dirDati()).filter(u"Ripristino"_s), QStringList()) << op.nome << ", " << c.nome;
