@@ -8,6 +8,7 @@
 #include "backup/VerificaInsieme.h"
 #include "data/Database.h"
 #include "data/Utilita.h"
+#include "platform/MessaggiTrattenuti.h"
 #include "platform/PuntiControllo.h"
 #include "platform/Servizi.h"
 #include "schema/ControlloIndici.h"
@@ -133,6 +134,7 @@ public:
         LasciaCartellaCopia(s_);
         LasciaCartellaInLettura(s_);
         s_.Lavoro.reset();
+        s_.EtichettaCreata.clear();
     }
     PassiErogante(const PassiErogante&) = delete;
     PassiErogante& operator=(const PassiErogante&) = delete;
@@ -143,25 +145,42 @@ private:
 
 // The loop of a driver: for each chosen employer, CodErogElab set, the floppy prompt when the folder is on "A:"
 // and `richiesta` is given, the bar at 0 (unless the run keeps one bar over all), then its steps. Returns the
-// codes of the employers whose steps gave false. An unexpected error ends the loop with the procedure's box and
-// no closing box (nullopt).
+// codes of the employers whose steps gave false; `senzaBox`, when given, gets those of them whose steps showed no
+// box (nothing told the clerk why). An unexpected error ends the loop with the procedure's box and no closing box
+// (nullopt).
 std::optional<QStringList> perErogante(ContestoOperazione& ctx, const QString& cartella, const QString& richiesta,
                                        const char* procedura, const std::function<bool(const QString& nnn)>& passi,
-                                       bool azzeraBarra = true)
+                                       bool azzeraBarra = true, QStringList* senzaBox = nullptr)
 {
     StatoOperazioniArchivi& s = ctx.stato;
     QStringList falliti;
     try {
         for (int k = 0; k < s.NumeroErogSel(); ++k) {
-            const PassiErogante passiErogante(s);
             s.CodErogElab = s.ErogSel(k);
             const QString nnn = CodiceTre(s.CodErogElab);
             if (!richiesta.isEmpty() && SuDischetto(cartella))
                 mostra(richiesta, titolo(s) + u" - Erogante "_s + nnn, Servizi::Icona::Informazione);
             if (azzeraBarra)
                 ctx.progresso.impostaValoreBarra(0);
-            if (!passi(nnn))
-                falliti << nnn;
+            bool detto = false;
+            bool riuscito = false;
+            {
+                // Looked at, not kept back: the boxes of the steps, those kept while a folder was held included,
+                // which are shown once the steps let it go.
+                std::optional<Servizi::MessaggiFiltrati> visti;
+                if (senzaBox)
+                    visti.emplace([&detto](const Servizi::Messaggio&) {
+                        detto = true;
+                        return false;
+                    });
+                const PassiErogante passiErogante(s);
+                riuscito = passi(nnn);
+            }
+            if (riuscito)
+                continue;
+            falliti << nnn;
+            if (senzaBox && !detto)
+                *senzaBox << nnn;
         }
     } catch (const std::exception& e) {
         erroreProcedura(e, procedura);
@@ -172,10 +191,11 @@ std::optional<QStringList> perErogante(ContestoOperazione& ctx, const QString& c
 
 // The loop of a driver that reads a set from the chosen folder.
 std::optional<QStringList> perEroganteDallaCopia(ContestoOperazione& ctx, const char* procedura,
-                                                 const std::function<bool(const QString& nnn)>& passi)
+                                                 const std::function<bool(const QString& nnn)>& passi,
+                                                 QStringList* senzaBox = nullptr)
 {
     return perErogante(ctx, ctx.stato.Scelte.percorso[0], u"Inserire il disco origine nell'unità A:"_s, procedura,
-                       passi);
+                       passi, true, senzaBox);
 }
 
 // Asked once before a run that replaces data; No hides the bar again.
@@ -203,15 +223,25 @@ Esito concludi(ContestoOperazione& ctx, const std::optional<QStringList>& fallit
 }
 
 // The end of a run that put archives back: the employer lists reloaded when any came back (also when another
-// employer failed), then the closing box, with `note` below its first line.
+// employer failed), then the closing box, with `note` below its first line. Given `senzaBox`, the failed employers
+// whose steps showed no box: the closing box names only them, and when every failed employer has had its box it
+// is left out (only the notes, if any, are said).
 Esito concludiRipristino(ContestoOperazione& ctx, const std::optional<QStringList>& falliti, bool riportati,
-                         const QStringList& note = {})
+                         const QStringList& note = {}, const QStringList* senzaBox = nullptr)
 {
     if (falliti && riportati && ctx.stato.RicaricaEroganti) {
         fine(ctx);
         ctx.stato.RicaricaEroganti();
     }
-    return concludi(ctx, falliti, u"Errori durante il ripristino o ripristino non eseguito!"_s, note);
+    const QString fallito = u"Errori durante il ripristino o ripristino non eseguito!"_s;
+    if (!falliti || !senzaBox || falliti->isEmpty())
+        return concludi(ctx, falliti, fallito, note);
+    if (!senzaBox->isEmpty())
+        return concludi(ctx, *senzaBox, fallito, note);
+    fine(ctx);
+    if (!note.isEmpty())
+        mostra(note.join(u'\n'), titolo(ctx.stato), Servizi::Icona::Informazione);
+    return Esito::ok();
 }
 
 // The start of a driver: the bar shown; a run without employers, or a monthly copy without its month (when
@@ -327,17 +357,20 @@ Esito CopiaRiserva(ContestoOperazione& ctx)
     QStringList note;
     const auto falliti = perErogante(
         ctx, percorso, u"Inserire il disco di destinazione nell'unità A:"_s, "CopiaRiserva", [&](const QString&) {
+            // The label alone, under the folder's mark as a set's copy: a swap left unfinished there is ended first.
             if (s.Scelte.tipoCopia == 0)
-                return CreaEtichetta(ctx, false);
+                return PrendiCartellaCopia(ctx) && CreaEtichetta(ctx, false);
             if (!etichettaCopia(ctx, dischetto))
                 return false;
             // The set replaces the earlier one only once every member is read back from the folder as the work copy
             // it was made from (CopiaFiles).
-            return sottoSegno(s, [&] {
+            const bool copiata = sottoSegno(s, [&] {
                 if (!PreparaFiles(ctx, 1))
                     return false;
-                // Stopped before any member reaches the set folder: the set there stays as it was.
-                const QString cosa = u"copia non eseguita, la copia già presente nella cartella è rimasta com'era."_s;
+                // Stopped before any member reaches the set folder: the set there stays as it was, or there is none.
+                const QString cosa = InsiemePrecedente(s)
+                                         ? u"copia non eseguita, la copia già presente nella cartella è rimasta com'era."_s
+                                         : u"copia non eseguita, la cartella non contiene una copia dell'erogante."_s;
                 if (const QString danno = presenzeDanneggiate(s, cosa); !danno.isEmpty()) {
                     note << danno;
                     return false;
@@ -351,6 +384,10 @@ Esito CopiaRiserva(ContestoOperazione& ctx)
                 return PreparaCopia(ctx, 1) && RegistraCopieLavoro(ctx) && ComprimiFiles(ctx, 0) && CopiaFiles(ctx, 1)
                        && PreparaCopia(ctx, 2);
             });
+            // The label written for a set that never came goes with it.
+            if (!copiata)
+                TogliEtichettaCreata(ctx);
+            return copiata;
         });
     return concludi(ctx, falliti, u"Errori durante la copia o copia non eseguita!"_s, note);
 }
@@ -362,7 +399,7 @@ Esito RipristinoArchivi(ContestoOperazione& ctx)
         return Esito::ok();
     bool ripristinati = false;
     QStringList note;
-    const auto falliti = perEroganteDallaCopia(ctx, "RipristinoArchivi", [&](const QString& nnn) {
+    const auto passi = [&](const QString& nnn) {
         // The label and the members it stands for are read under the folder's mark, let go before any box.
         if (!PrendiCartellaInLettura(ctx))
             return false;
@@ -398,8 +435,11 @@ Esito RipristinoArchivi(ContestoOperazione& ctx)
         else if (danneggiato)
             note << presenzeSostituite(s);
         return true;
-    });
-    return concludiRipristino(ctx, falliti, ripristinati, note);
+    };
+    // An employer refused in a box of its own is not named again by the closing box.
+    QStringList senzaBox;
+    const auto falliti = perEroganteDallaCopia(ctx, "RipristinoArchivi", passi, &senzaBox);
+    return concludiRipristino(ctx, falliti, ripristinati, note, &senzaBox);
 }
 
 Esito CompattaArchivi(ContestoOperazione& ctx)

@@ -26,6 +26,7 @@
 
 #include <cerrno>
 #include <exception>
+#include <utility>
 #include <vector>
 
 #ifndef Q_OS_WIN
@@ -205,15 +206,15 @@ bool copiaMembro(const QString& sorgente, const QString& destinazione, const QSt
     return true;
 }
 
-// The box of a backup that left the employer's set in the folder as it was: that the copy failed, why, and, when
-// the folder held a set of the employer, that it is still there.
+// The box of a backup that left the employer's set in the folder as it was: that the copy failed, why, and whether
+// the folder still holds a set of the employer or none.
 void copiaNonRiuscita(const StatoOperazioniArchivi& s, const QString& cartella, const Errore& perche, bool precedente,
                       const QString& rimedio, const QString& titolo)
 {
     QString testo = u"La copia dell'erogante %1 nella cartella '%2' non è riuscita.\n%3"_s.arg(
         tre(s.CodErogElab), QDir::toNativeSeparators(cartella), perche.descrizione);
-    if (precedente)
-        testo += u"\nLa copia precedente dell'erogante in questa cartella è rimasta com'era."_s;
+    testo += precedente ? u"\nLa copia precedente dell'erogante in questa cartella è rimasta com'era."_s
+                        : u"\nLa cartella non contiene una copia dell'erogante."_s;
     MostraErrore(0, Errore{perche.numero, testo + u'\n' + rimedio}, titolo);
 }
 
@@ -280,7 +281,7 @@ int copiaInsieme(ContestoOperazione& ctx, const QString& destinazione, const QSt
     const QString nnn = s.ListaFile.isEmpty() ? tre(s.CodErogElab) : s.ListaFile.first().left(3);
     const QString nuovo = QString::fromUtf16(suffissoNuovo);
     const QDir p(destinazione);
-    const bool precedente = !fileCome(destinazione, QRegularExpression::escape(nnn) + u".*\\.zdt"_s).isEmpty();
+    const bool precedente = InsiemePrecedente(s);
 
     QStringList voci;   // the set's entries, in order
     qint64 servono = 0;
@@ -396,6 +397,29 @@ int copiaInsieme(ContestoOperazione& ctx, const QString& destinazione, const QSt
 } // namespace
 
 QString SegnoCartellaCopia(const QString& cartella) { return QDir(cartella).filePath(u".CopiaInCorso.lck"_s); }
+
+bool InsiemePrecedente(const StatoOperazioniArchivi& s)
+{
+    const QString cartella = s.Scelte.percorso[0];
+    const QString etichetta = trovaFile(cartella, nomeEtichetta(s.CodErogElab));
+    return !etichetta.isEmpty() && (s.EtichettaCreata.isEmpty() || identitaFile(etichetta) != s.EtichettaCreata)
+           && !fileCome(cartella, QRegularExpression::escape(tre(s.CodErogElab)) + u".*\\.zdt"_s).isEmpty();
+}
+
+void TogliEtichettaCreata(ContestoOperazione& ctx)
+{
+    StatoOperazioniArchivi& s = ctx.stato;
+    const QString creata = std::exchange(s.EtichettaCreata, {});
+    if (creata.isEmpty() || !PrendiCartellaCopia(ctx))
+        return;
+    const QString cartella = s.Scelte.percorso[0];
+    const QString etichetta = trovaFile(cartella, nomeEtichetta(s.CodErogElab));
+    // Still the label it wrote, and no swap of the employer begun there, whose set that label would stand for.
+    if (etichetta.isEmpty() || identitaFile(etichetta) != creata
+        || ScambioInsieme::TracceInterruzione(cartella, s.CodErogElab) == ScambioInsieme::Tracce::Interrotto)
+        return;
+    QFile::remove(etichetta);
+}
 
 namespace {
 
@@ -734,27 +758,34 @@ int TestEtichetta(ContestoOperazione& ctx, bool controllaTipo, int casella, bool
 bool CreaEtichetta(ContestoOperazione& ctx, bool silenzioso)
 {
     StatoOperazioniArchivi& s = ctx.stato;
-    const int r = TestEtichetta(ctx, false, 0);
-    if (r == EtichettaPropria) {
-        const int t = s.Etichetta.tipo();
-        QString descrizione;
-        if (t >= 1 && t <= 15)
-            descrizione = u"Storico mensile - "_s + s.Etichetta.TipoCopia;
-        else if (t == 1000)
-            descrizione = u"Transitoria"_s;
-        else if (t == 2000)
-            descrizione = u"Storico annuale"_s;
-        if (!silenzioso
-            && !Servizi::messaggi().domandaSiNo(u"Etichetta disco già presente per questo erogante!\nTipo: "_s
-                                                + descrizione + u"\nProcedere ugualmente?"_s))
+    // A question waits with the backup folder let go; once it is taken again the label is tested again, and the
+    // answer stands only for the label it was given for.
+    QString risposta;
+    for (;;) {
+        const int r = TestEtichetta(ctx, false, 0);
+        QString domanda;
+        if (r == EtichettaPropria) {
+            const int t = s.Etichetta.tipo();
+            QString descrizione;
+            if (t >= 1 && t <= 15)
+                descrizione = u"Storico mensile - "_s + s.Etichetta.TipoCopia;
+            else if (t == 1000)
+                descrizione = u"Transitoria"_s;
+            else if (t == 2000)
+                descrizione = u"Storico annuale"_s;
+            domanda = u"Etichetta disco già presente per questo erogante!\nTipo: "_s + descrizione
+                      + u"\nProcedere ugualmente?"_s;
+        } else if (r == EtichettaAltroErogante) {
+            domanda = u"Sul disco indicato esiste un'etichetta per l'erogante "_s + s.ErogEtichetta
+                      + u"\nProcedere ugualmente?"_s;
+        } else if (r != EtichettaAssente) {
             return false;
-    } else if (r == EtichettaAltroErogante) {
-        if (!silenzioso
-            && !Servizi::messaggi().domandaSiNo(u"Sul disco indicato esiste un'etichetta per l'erogante "_s
-                                                + s.ErogEtichetta + u"\nProcedere ugualmente?"_s))
+        }
+        if (silenzioso || domanda.isEmpty() || domanda == risposta)
+            break;
+        if (!ChiediSenzaCartella(ctx, [&domanda] { return Servizi::messaggi().domandaSiNo(domanda); }))
             return false;
-    } else if (r != EtichettaAssente) {
-        return false;
+        risposta = domanda;
     }
 
     const QString cartella = s.Scelte.percorso[0];
@@ -774,12 +805,15 @@ bool CreaEtichetta(ContestoOperazione& ctx, bool silenzioso)
     else
         e.TipoCopia = Vb::Format(Vb::Val(s.Scelte.mensilita), u"0000"_s);
     e.timbra(Servizi::orologio().adesso(), versione(s));
+    const bool primaEtichetta = trovaFile(cartella, nomeEtichetta(s.CodErogElab)).isEmpty();
+    const QString percorso = percorsoEtichetta(cartella, s.CodErogElab);
     QString errore;
-    if (!scriviEtichetta(percorsoEtichetta(cartella, s.CodErogElab), e, errore)) {
+    if (!scriviEtichetta(percorso, e, errore)) {
         MostraErrore(0, Errore{75, errore});
         return false;
     }
     s.Etichetta = e;
+    s.EtichettaCreata = primaEtichetta ? identitaFile(percorso) : QString();
     return true;
 }
 

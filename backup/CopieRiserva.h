@@ -24,10 +24,18 @@ enum EsitoEtichetta : int {
 // restore (`perRipristino`) compares the label with the chosen kind and month only, without the month check
 // against the live archive (which has moved on since a monthly set was made).
 int TestEtichetta(ContestoOperazione& ctx, bool controllaTipo, int casella, bool perRipristino = false);
-// Writes the employer's label in the folder of txtPercorso(0), asking first unless `silenzioso`.
+// Writes the employer's label in the folder of txtPercorso(0), asking first unless `silenzioso`. The question waits
+// with the backup folder let go (ChiediSenzaCartella).
 bool CreaEtichetta(ContestoOperazione& ctx, bool silenzioso);
 // Rewrites date and version of the employer's label in the folder of txtPercorso(0).
 bool AggiornaEtichetta(ContestoOperazione& ctx);
+// Whether the folder of txtPercorso(0) holds a set of the employer from before this backup: members of it beside a
+// label this backup did not write.
+bool InsiemePrecedente(const StatoOperazioniArchivi& s);
+// A backup of the employer that gave up before its swap: the label it wrote into a folder that held none of it is
+// removed, under the folder's mark (taken again when a question let it go), so that no label stands there without a
+// set. A label another copy wrote or replaced meanwhile stays.
+void TogliEtichettaCreata(ContestoOperazione& ctx);
 
 // The backup folder of txtPercorso(0) held for the backup or the export of the employer in hand, so that one of
 // them at a time writes a set there: the mark ".CopiaInCorso.lck" in the folder, exclusive, taken with the busy wait.

@@ -148,6 +148,9 @@ public:
     // The disk-label record read or written last, and the employer whose label the last test found.
     EtichettaDisco Etichetta;
     QString ErogEtichetta;
+    // The identity of the label the backup of the employer in hand wrote into a folder that held none of it; empty
+    // when it wrote none (backup/CopieRiserva.h).
+    QString EtichettaCreata;
     // The user number and the program version that labels are written with; an empty version is the
     // program's own.
     int NumUtente = 1;

@@ -210,8 +210,6 @@ TEST_F(OperazioniArchiviMenu, AMonthlySetIsRestoredAfterTheMonthMovedOn)
     const QString conferma = u"Si desidera veramente ripristinare gli archivi degli eroganti 001?\n"
                              "I dati attuali saranno sostituiti."_s;
     const QString copiaFallita = u"Errori durante la copia o copia non eseguita!\nEroganti non elaborati: 001"_s;
-    const QString ripristinoFallito =
-        u"Errori durante il ripristino o ripristino non eseguito!\nEroganti non elaborati: 001"_s;
     const struct {
         const char* nome;
         bool ripristino;
@@ -239,7 +237,7 @@ TEST_F(OperazioniArchiviMenu, AMonthlySetIsRestoredAfterTheMonthMovedOn)
          u"01/04/2026"_s,
          u"4"_s,
          {},
-         {conferma, u"Etichetta su disco non conforme!\nErogante 001"_s, ripristinoFallito},
+         {conferma, u"Etichetta su disco non conforme!\nErogante 001"_s},
          u"01/04/2026"_s},
         {"restore of month 13",
          true,
@@ -294,10 +292,9 @@ TEST_F(OperazioniArchiviMenu, RestoreRefusals)
     percorsoOperazione(copie);
     Fake::messaggi().rispondi(Servizi::Risposta::Si);
     premi(3);
-    EXPECT_EQ(testi().mid(1), (QStringList{u"Etichetta disco non presente!\nImpossibile eseguire l'operazione"_s,
-                                           u"Errori durante il ripristino o ripristino non eseguito!\n"
-                                           "Eroganti non elaborati: 001"_s}));
-    // A set of one member.
+    // Its box alone: no closing box names the employer again.
+    EXPECT_EQ(testi().mid(1), (QStringList{u"Etichetta disco non presente!\nImpossibile eseguire l'operazione"_s}));
+    // A set of one member: refused with no box of its own, named by the closing box.
     EtichettaDisco e;
     e.UtenteCopia = u"01"_s;
     e.TipoCopia = u"1000"_s;
@@ -308,7 +305,8 @@ TEST_F(OperazioniArchiviMenu, RestoreRefusals)
     scegli({0});
     Fake::messaggi().rispondi(Servizi::Risposta::Si);
     premi(3);
-    EXPECT_TRUE(Fake::messaggi().ultimo().startsWith(u"Errori durante il ripristino"_s));
+    EXPECT_EQ(testi().mid(1),
+              QStringList{u"Errori durante il ripristino o ripristino non eseguito!\nEroganti non elaborati: 001"_s});
     EXPECT_EQ(contenuto(dati(u"001ARC04.mdb"_s)), vivo);
 }
 
@@ -605,9 +603,8 @@ TEST_F(OperazioniArchiviMenu, ARestoreWhoseCheckFailsIsCompletedAtTheNextStart)
                                  u"sarà ripetuto al prossimo avvio del programma, e fino ad allora i dati "
                                  u"dell'erogante non possono essere modificati."_s))
         << testi().join(u"\n"_s).toStdString();
-    EXPECT_EQ(testi().last().toStdString(),
-              "Errori durante il ripristino o ripristino non eseguito!\nEroganti non elaborati: 001")
-        << testi().join(u"\n"_s).toStdString();
+    // Said in its own box, not again in a closing one.
+    EXPECT_FALSE(testi().last().startsWith(u"Errori durante il ripristino"_s)) << testi().join(u"\n"_s).toStdString();
     ASSERT_TRUE(QFileInfo::exists(dati(u"RipristinoInCorso-001.txt"_s)));
     {
         Connessione cn = ApriConnessione(dati(u"001ARC04.mdb"_s));

@@ -682,11 +682,15 @@ QStringList parole(const QString& azione, const QString& cartella, bool rifiutat
                          : QStringList{Eseguite};
     if (!rifiutata)
         return {domanda(azione), Eseguite};
-    return {domanda(azione),
-            u"La cartella %1 è in uso da un'altra copia degli archivi: %2. Riprovare al termine dell'altra copia."_s.arg(
-                cartella, azione == u"importazione"_s ? u"importazione dell'erogante 001 non eseguita"_s
-                                                      : u"ripristino dell'erogante 001 non eseguito"_s),
-            u"Errori durante il ripristino o ripristino non eseguito!\nEroganti non elaborati: 001"_s};
+    QStringList detto{
+        domanda(azione),
+        u"La cartella %1 è in uso da un'altra copia degli archivi: %2. Riprovare al termine dell'altra copia."_s.arg(
+            cartella, azione == u"importazione"_s ? u"importazione dell'erogante 001 non eseguita"_s
+                                                  : u"ripristino dell'erogante 001 non eseguito"_s)};
+    // The restore's refusal is its own box; the import closes with its box.
+    if (azione == u"importazione"_s)
+        detto << u"Errori durante il ripristino o ripristino non eseguito!\nEroganti non elaborati: 001"_s;
+    return detto;
 }
 
 struct CasoLettura {
@@ -791,8 +795,7 @@ TEST_F(LetturaDiUnInsieme, ASetReadUnmarkedThatChangesWhileReadIsRefused)
                       righe({domanda(u"ripristinoArchivi"_s),
                              u"Errore: 75 - La copia dell'erogante 001 nella cartella %1 è cambiata mentre veniva "
                              u"letta: ripristino dell'erogante 001 non eseguito. Ripetere l'operazione al termine "
-                             u"dell'altra copia.\nCopia files\nErogante 001: archivi come prima."_s.arg(cartella),
-                             u"Errori durante il ripristino o ripristino non eseguito!\nEroganti non elaborati: 001"_s}))
+                             u"dell'altra copia.\nCopia files\nErogante 001: archivi come prima."_s.arg(cartella)}))
                 << a.readAll().toStdString();
             EXPECT_EQ(diversi(vivi(), prima), "");
         } else {
@@ -1229,7 +1232,8 @@ TEST_F(SostituzioneInsieme, TheInailRecoveryAndTheExportEndAKilledSwapAndADamage
     }
     const QStringList prima = QDir(cartella).entryList(QDir::Files, QDir::Name);
     const QStringList detto = esegui({u"ripristinoArchivi"_s, 1, cartella}, u"r"_s);
-    ASSERT_EQ(detto.size(), 3) << righe(detto);
+    // The question and the refusal's own box, with no closing box after it.
+    ASSERT_EQ(detto.size(), 2) << righe(detto);
     EXPECT_EQ(detto.at(1),
               u"Errore: 75 - La copia dell'erogante 001 nella cartella '%1' era stata interrotta durante la "
               u"sostituzione della copia precedente, e non è stato possibile completarla: il file 001copia.elenco è "
@@ -1297,15 +1301,16 @@ TEST_F(SostituzioneInsieme, AnAccountThatMayOnlyReadTheFolderRestoresNothingAndW
         lettore.programma = altro.programma();
         const QString operazione = chi == u"importazione"_s ? u"importazione dell'erogante 001 non eseguita"_s
                                                             : u"ripristino dell'erogante 001 non eseguito"_s;
-        EXPECT_EQ(
-            righe(esegui(lettore, u"l"_s)),
-            righe({domanda(chi),
-                   u"Errore: 75 - Una copia dell'erogante 001 nella cartella %1 è stata interrotta durante la "
-                   u"sostituzione della copia precedente, e questo utente non può scrivere nella cartella per "
-                   u"completarla: %2. La completa una copia dell'erogante 001 in questa cartella eseguita da un "
-                   u"utente che può scrivere nella cartella.\nCopia files\nErogante 001: archivi come prima."_s.arg(
-                       cartella, operazione),
-                   u"Errori durante il ripristino o ripristino non eseguito!\nEroganti non elaborati: 001"_s}));
+        QStringList attesi{
+            domanda(chi),
+            u"Errore: 75 - Una copia dell'erogante 001 nella cartella %1 è stata interrotta durante la sostituzione "
+            u"della copia precedente, e questo utente non può scrivere nella cartella per completarla: %2. La completa "
+            u"una copia dell'erogante 001 in questa cartella eseguita da un utente che può scrivere nella cartella.\n"
+            u"Copia files\nErogante 001: archivi come prima."_s.arg(cartella, operazione)};
+        // The restore's refusal is its own box; the import closes with its box.
+        if (chi == u"importazione"_s)
+            attesi << u"Errori durante il ripristino o ripristino non eseguito!\nEroganti non elaborati: 001"_s;
+        EXPECT_EQ(righe(esegui(lettore, u"l"_s)), righe(attesi));
         EXPECT_EQ(fotografia(), prima);
         EXPECT_EQ(diversi(vivi(), viviPrima), "");
     }
@@ -1411,8 +1416,7 @@ TEST_F(SostituzioneInsieme, ASwapAnEarlierVersionLeftHalfMadeIsSaidAndEndedByThe
                      u"La copia dell'erogante 001 nella cartella '%1' è stata interrotta da una versione precedente "
                      u"del programma mentre sostituiva la copia precedente: la cartella non contiene una copia "
                      u"intera dell'erogante e non può essere ripristinata.\nEseguire di nuovo la copia "
-                     u"dell'erogante in questa cartella, oppure ripristinare da un'altra copia."_s.arg(cartella),
-                     u"Errori durante il ripristino o ripristino non eseguito!\nEroganti non elaborati: 001"_s}));
+                     u"dell'erogante in questa cartella, oppure ripristinare da un'altra copia."_s.arg(cartella)}));
     EXPECT_EQ(diversi(vivi(), viviPrima), "");
     for (const QString& f : {u"001copia.txt.vecchio"_s, u"001ARC01.zdt.vecchio"_s, u"001ARC04.zdt.vecchio"_s})
         EXPECT_TRUE(QFileInfo(c.filePath(f)).isFile()) << f.toStdString();

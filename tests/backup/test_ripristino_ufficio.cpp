@@ -35,6 +35,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QProcess>
 #include <QPushButton>
@@ -1270,6 +1271,100 @@ TEST_P(BoxDelRipristino, IsShownOnlyOnceTheRunHasLetGo)
     ASSERT_TRUE(attendiFine(altro));
     EXPECT_TRUE(contenuto(esito).contains(c.detto)) << contenuto(esito).data();
     ApriConnessioneErog(-1);
+}
+
+// --- One refusal, one box ------------------------------------------------------------------------------------
+
+// The restore through the archive window ("Oper. Archivi", "Ripristino archivi") while a clerk on another computer has
+// employer 1 open: employer 1's refusal is its own box, and no closing box follows it; an employer that failed without
+// a box of its own (a set folder holding its label and a single member) is named by the closing box, alone.
+struct CasoUnBox {
+    const char* nome;
+    bool conSecondo;   // employer 2 chosen too
+};
+
+class RifiutoDelRipristino : public ConProgramma, public ::testing::WithParamInterface<CasoUnBox> {
+protected:
+    void TearDown() override
+    {
+        if (KovFrmDuplica* f = KovFrmDuplica::aperta())
+            f->cmdPulsanti_Click(1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ConProgramma::TearDown();
+    }
+    static void etichetta(const QString& cartella, const QString& nnn)
+    {
+        EtichettaDisco e;
+        e.UtenteCopia = u"01"_s;
+        e.TipoCopia = u"1000"_s;
+        scrivi(QDir(cartella).filePath(nnn + u"copia.txt"_s), e.record());
+    }
+    // The window's restore of the employers at these rows from the backup folder, confirmed: what it said.
+    QStringList ripristinaDallaFinestra(std::initializer_list<int> righe)
+    {
+        trovaAzione(principale.get(), u"mnuOA(5)"_s)->trigger();
+        QApplication::processEvents();
+        KovFrmDuplica* f = KovFrmDuplica::aperta();
+        EXPECT_NE(f, nullptr);
+        if (!f)
+            return {};
+        auto* lista = trova<QListWidget>(f, u"List1(0)"_s);
+        bool primo = true;
+        for (const int r : righe) {
+            QTest::mouseClick(lista->viewport(), Qt::LeftButton, primo ? Qt::KeyboardModifiers() : Qt::ControlModifier,
+                              lista->visualItemRect(lista->item(r)).center());
+            primo = false;
+        }
+        trova<QLineEdit>(f, u"txtPercorso(0)"_s)->setText(copie);
+        Fake::messaggi().rispondi(Servizi::Risposta::Si);
+        Fake::messaggi().mostrati.clear();
+        QTest::mouseClick(trova<QPushButton>(f, u"cmdPulsanti(3)"_s), Qt::LeftButton);
+        QApplication::processEvents();
+        return Fake::messaggi().testi();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Casi, RifiutoDelRipristino,
+                         ::testing::Values(CasoUnBox{"oneEmployerRefused", false},
+                                           CasoUnBox{"besideAnEmployerThatFailedWithoutABox", true}),
+                         [](const ::testing::TestParamInfo<CasoUnBox>& i) { return std::string(i.param.nome); });
+
+TEST_P(RifiutoDelRipristino, IsSaidInOneBox)
+{
+    const CasoUnBox& c = GetParam();
+    faiInsieme();
+    etichetta(copie, u"001"_s);
+    ASSERT_TRUE(cnErog.esegui(u"INSERT INTO AnaErog (Codice, Rags, Debr, Euro) VALUES (2, 'Due', 'DUE', -1)"_s));
+    ASSERT_TRUE(CreaArchiviProva(2));
+    etichetta(copie, u"002"_s);
+    ASSERT_TRUE(QFile::copy(QDir(copie).filePath(u"001ARC04.zdt"_s), QDir(copie).filePath(u"002ARC04.zdt"_s)));
+    cambiaDopoInsieme();
+    const QMap<QString, QString> prima = contenutiDati(dirDati(), u"00"_s);
+    principale = AvviaFinestraPrincipale(AnalizzaRigaComando({u"varnel"_s}));
+    principale->activateWindow();
+    QApplication::processEvents();
+
+    const QString fermo = percorso(u"aperto"_s), riprendi = percorso(u"chiudi"_s);
+    QProcess altro;
+    avviaSuComputer(
+        altro, AltroPc, u"FiglioUfficio.DISABLED_ApreErogante"_s,
+        variabili(percorso(u"esito"_s), {{u"VARNEL_PROVA_FERMO"_s, fermo}, {u"VARNEL_PROVA_RIPRENDI"_s, riprendi}}),
+        radice());
+    const auto chiudi = qScopeGuard([&] {
+        Segnala(riprendi);
+        attendiFine(altro);
+    });
+    ASSERT_TRUE(AttendiSegnale(fermo)) << altro.readAll().toStdString();
+
+    QStringList attesi{u"Si desidera veramente ripristinare gli archivi degli eroganti %1?\nI dati attuali saranno "
+                       u"sostituiti."_s.arg(c.conSecondo ? u"001, 002"_s : u"001"_s),
+                       u"Erogante 001 in uso da un altro utente: ripristino non eseguito. Gli altri utenti devono "
+                       u"scegliere un altro erogante o chiudere il programma."_s};
+    if (c.conSecondo)
+        attesi << u"Errori durante il ripristino o ripristino non eseguito!\nEroganti non elaborati: 002"_s;
+    const QStringList detto = c.conSecondo ? ripristinaDallaFinestra({0, 1}) : ripristinaDallaFinestra({0});
+    EXPECT_EQ(righe(detto), righe(attesi));
+    EXPECT_EQ(diverso(contenutiDati(dirDati(), u"00"_s), prima), "");
 }
 
 // --- The employers database is held only for the merge -----------------------------------------------------------

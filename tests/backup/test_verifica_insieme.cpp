@@ -154,9 +154,15 @@ TEST_F(VerificaInsiemeTest, AMemberThatIsNoSoundArchiveOfItsKindIsRefusedAndNoth
             EXPECT_TRUE(
                 detto.contains(u"Il file 001ARC09.zdt non contiene un archivio presenze integro: "_s + c.perche + u'.'))
                 << op.nome << ", " << c.nome << ": " << detto.toStdString();
-            EXPECT_EQ(testi().value(testi().size() - 1),
-                      u"Errori durante il ripristino o ripristino non eseguito!\nEroganti non elaborati: 001"_s)
-                << op.nome << ", " << c.nome;
+            // The import closes with its box; the restore leaves the member's box alone.
+            if (op.voce == u"mnuOA(8)"_s) {
+                EXPECT_EQ(testi().value(testi().size() - 1),
+                          u"Errori durante il ripristino o ripristino non eseguito!\nEroganti non elaborati: 001"_s)
+                    << op.nome << ", " << c.nome;
+            } else {
+                EXPECT_FALSE(testi().join(u"\n"_s).contains(u"Errori durante il ripristino"_s))
+                    << op.nome << ", " << c.nome;
+            }
             EXPECT_FALSE(testi().contains(u"Operazioni eseguite."_s)) << op.nome << ", " << c.nome;
             EXPECT_EQ(archiviErogante(), prima) << op.nome << ", " << c.nome;
             EXPECT_EQ(fileIn(dirDati()).filter(u"Ripristino"_s), QStringList()) << op.nome << ", " << c.nome;
@@ -293,7 +299,8 @@ TEST_F(VerificaInsiemeTest, AMemberSpoiltAfterTheCopyLeavesTheEarlierSetAsItWas)
     premi(1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-    // Into a folder that held no set of the employer, nothing of it is left but the label, and no earlier set is said.
+    // Into a folder that held no set of the employer, nothing of it is left, not even the label the backup wrote there,
+    // and the box says the folder holds none.
     const QString nuova = percorso(u"nuova"_s);
     ASSERT_TRUE(QDir().mkpath(nuova));
     PuntiControllo::Installa([&](const QString& punto) {
@@ -308,9 +315,10 @@ TEST_F(VerificaInsiemeTest, AMemberSpoiltAfterTheCopyLeavesTheEarlierSetAsItWas)
     PuntiControllo::Installa({});
     ASSERT_EQ(testi().size(), 2) << testi().join(u"\n"_s).toStdString();
     EXPECT_TRUE(testi().at(0).endsWith(u"non è riuscita.\nIl file 001ARC09.zdt manca nella cartella della copia.\n"
-                                       u"Ripetere la copia.\nVerifica copia"_s))
+                                       u"La cartella non contiene una copia dell'erogante.\nRipetere la copia.\n"
+                                       u"Verifica copia"_s))
         << testi().at(0).toStdString();
-    EXPECT_EQ(fileIn(nuova), QStringList{u"001copia.txt"_s});
+    EXPECT_EQ(fileIn(nuova), QStringList());
     premi(1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
