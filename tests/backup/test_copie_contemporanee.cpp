@@ -181,11 +181,14 @@ struct Figlio {
 
 class CopieContemporanee : public AmbienteProgramma {
 protected:
+    // With `zavorra`, the archives are large enough that two copies at once overlap in every step.
+    explicit CopieContemporanee(bool zavorra = true) : zavorra_(zavorra) {}
+
     void SetUp() override
     {
         AmbienteProgramma::SetUp();
         Fake::orologio().ora = QDateTime(QDate(2026, 12, 14), QTime(9, 0, 0));
-        // Employers 1 and 2, each with archives large enough that two copies at once overlap in every step.
+        // Employers 1 and 2.
         Connessione erog = ApriConnessione(dati(u"ArchErog.mdb"_s));
         ASSERT_TRUE(
             erog.esegui(u"INSERT INTO AnaErog (Codice, Rags, Debr, Euro) VALUES (2, 'Erogante 2', 'E2', -1)"_s));
@@ -196,6 +199,8 @@ protected:
                 if (!QFile::exists(PercorsoArchivio(cod, n))) {
                     ASSERT_TRUE(CopiaModelloProva(cod, n)) << cod << " " << n;
                 }
+            if (!zavorra_)
+                continue;
             for (const short n : {4, 9}) {
                 Connessione cn = ApriConnessione(PercorsoArchivio(cod, n));
                 ASSERT_TRUE(cn.esegui(u"CREATE TABLE Zavorra (n INTEGER, x BLOB)"_s));
@@ -339,6 +344,9 @@ protected:
     QString postazione2;
     QString condivisa = percorso(u"condivisa"_s);
     bool coppia_ = false;
+
+private:
+    bool zavorra_;
 };
 
 std::string righe(const QStringList& testi) { return testi.join(u"\n--\n"_s).toStdString(); }
@@ -826,16 +834,12 @@ protected:
         QByteArray etichetta;
     };
 
+    // Small archives: here nothing needs two runs to overlap, and each case runs several.
+    SostituzioneInsieme() : CopieContemporanee(false) {}
+
     void SetUp() override
     {
         CopieContemporanee::SetUp();
-        // Small archives: here nothing needs two runs to overlap, and each case runs several.
-        for (const short n : {4, 9}) {
-            Connessione cn = ApriConnessione(PercorsoArchivio(1, n));
-            ASSERT_TRUE(cn.esegui(u"DROP TABLE Zavorra"_s));
-            ASSERT_TRUE(cn.esegui(u"VACUUM"_s));
-            cn.chiudi();
-        }
         for (const short n : {6, 24})
             ASSERT_TRUE(CopiaModelloProva(1, n)) << n;
         cartella = cartellaVuota(u"insieme"_s);
@@ -890,6 +894,57 @@ protected:
             ASSERT_TRUE(QFile::remove(QDir(c).filePath(f))) << f.toStdString();
         for (const QString& f : QDir(salvata).entryList(QDir::Files))
             ASSERT_TRUE(QFile::copy(QDir(salvata).filePath(f), QDir(c).filePath(f))) << f.toStdString();
+    }
+
+    // A folder with all it holds, hidden files and folders too, into `a`; and back from there, nothing else left.
+    static void salvaTutto(const QString& da, const QString& a)
+    {
+        ASSERT_TRUE(QDir().mkpath(a)) << a.toStdString();
+        for (const QFileInfo& f :
+             QDir(da).entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+            const QString dove = QDir(a).filePath(f.fileName());
+            if (f.isSymLink()) {
+                ASSERT_TRUE(QFile::link(f.symLinkTarget(), dove)) << dove.toStdString();
+            } else if (f.isDir()) {
+                salvaTutto(f.filePath(), dove);
+                ASSERT_TRUE(QFile::setPermissions(dove, f.permissions())) << dove.toStdString();
+            } else {
+                ASSERT_TRUE(QFile::copy(f.filePath(), dove)) << dove.toStdString();
+            }
+        }
+    }
+    static void rimettiTutto(const QString& salvata, const QString& c)
+    {
+        for (const QFileInfo& f :
+             QDir(c).entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+            if (f.isDir() && !f.isSymLink()) {
+                ASSERT_TRUE(QDir(f.filePath()).removeRecursively()) << f.filePath().toStdString();
+            } else {
+                ASSERT_TRUE(QFile::remove(f.filePath())) << f.filePath().toStdString();
+            }
+        }
+        salvaTutto(salvata, c);
+    }
+
+    // What a backup killed at the n-th step of its swap leaves in the set folder, the data folder and its program's
+    // folder of compressed members, made once by a backup killed there: each run that meets it is given it again, as
+    // the kill left it.
+    bool uccisaUnaVolta(int passo)
+    {
+        if (!copiaUccisa(passo))
+            return false;
+        for (const auto& [c, nome] : lasciatoDallaUccisa())
+            salvaTutto(c, percorso(nome));
+        return !HasFatalFailure();
+    }
+    void rimettiUccisa()
+    {
+        for (const auto& [c, nome] : lasciatoDallaUccisa())
+            rimettiTutto(percorso(nome), c);
+    }
+    QList<std::pair<QString, QString>> lasciatoDallaUccisa() const
+    {
+        return {{cartella, u"uccisa-insieme"_s}, {dirDati(), u"uccisa-dati"_s}, {CartellaZipFiles(), u"uccisa-zip"_s}};
     }
 
     // The set folder with the earlier set, the employer as the new set will be made of it.
@@ -1139,10 +1194,11 @@ TEST_P(CompletamentoUcciso, ACompletionKilledAtEachOfItsStepsIsEndedByTheNext)
 {
     const CasoCompletamento& c = GetParam();
     const Insieme& atteso = std::string(c.atteso) == "nuovo" ? nuovo : precedente;
+    ASSERT_TRUE(uccisaUnaVolta(c.passoCopia));
     for (int passo = 1;; ++passo) {
         SCOPED_TRACE("passo " + std::to_string(passo));
-        ricomincia();
-        ASSERT_TRUE(copiaUccisa(c.passoCopia));
+        rimettiUccisa();
+        ASSERT_FALSE(HasFatalFailure());
         if (c.perdeMembro) {
             const QStringList inAttesa = FileCome(cartella, u"001ARC.*\\.zdt\\.nuovo"_s);
             ASSERT_FALSE(inAttesa.isEmpty());
@@ -1211,16 +1267,17 @@ TEST_F(SostituzioneInsieme, TheInailRecoveryAndTheExportEndAKilledSwapAndADamage
           u"eroganti selezionati \nsaranno eliminate."_s,
           Eseguite}},
         {u"esportazione"_s, {Eseguite}}};
+    ASSERT_TRUE(uccisaUnaVolta(12));
     for (const auto& [azione, parole] : casi) {
         SCOPED_TRACE(azione.toStdString());
-        ricomincia();
-        ASSERT_TRUE(copiaUccisa(12));
+        rimettiUccisa();
+        ASSERT_FALSE(HasFatalFailure());
         EXPECT_EQ(righe(esegui({azione, 1, cartella}, u"i"_s)), righe(parole));
         EXPECT_EQ(insiemeIntero(u"i"_s), "nuovo");
     }
 
-    ricomincia();
-    ASSERT_TRUE(copiaUccisa(12));
+    rimettiUccisa();
+    ASSERT_FALSE(HasFatalFailure());
     const QString elenco = QDir(cartella).filePath(u"001copia.elenco"_s);
     QByteArray dati = contenuto(elenco);
     ASSERT_FALSE(dati.isEmpty());

@@ -38,6 +38,17 @@ namespace {
 
 // --- The shared state and the button table, without the window --------------------------------------------
 
+// Every entry of the button table goes, the program's own too (a start of it earlier in this process registers them):
+// a test that drives the table finds none, and the program's own are registered again by the next start.
+void svuotaTabella()
+{
+    for (int pulsante = 0; pulsante < 10; ++pulsante) {
+        TabellaOperazioni::registra(pulsante, std::nullopt, {});
+        for (int tipo = 0; tipo <= 12; ++tipo)
+            TabellaOperazioni::registra(pulsante, tipo, {});
+    }
+}
+
 TEST(StatoOperazioniArchivi, ElencoErogSelReadsTheUntouchedListAsNone)
 {
     const struct {
@@ -84,6 +95,7 @@ TEST(StatoOperazioniArchivi, ReducedEditionByProductName)
 
 TEST(StatoOperazioniArchivi, ButtonTableFallsBackToTheEntryForEveryTipo)
 {
+    svuotaTabella();
     QStringList corse;
     TabellaOperazioni::registra(0, std::nullopt, [&](ContestoOperazione&) {
         corse << u"a mano"_s;
@@ -143,11 +155,7 @@ protected:
     {
         // Every entry a test put in goes, also those of the other types, so that the program's own entries are
         // registered again by the tests that follow in this process.
-        for (int pulsante = 0; pulsante < 10; ++pulsante) {
-            TabellaOperazioni::registra(pulsante, std::nullopt, {});
-            for (int tipo = 0; tipo <= 12; ++tipo)
-                TabellaOperazioni::registra(pulsante, tipo, {});
-        }
+        svuotaTabella();
         if (KovFrmDuplica* f = KovFrmDuplica::aperta())
             f->close();
         principale_.reset();
