@@ -269,7 +269,8 @@ protected:
 
     static bool attendi(QProcess& p)
     {
-        if (p.waitForFinished(120000))
+        // Already ended while a window's event loop ran: waitForFinished would say false.
+        if (p.state() == QProcess::NotRunning || p.waitForFinished(120000))
             return true;
         p.kill();
         p.waitForFinished();
