@@ -188,13 +188,16 @@ protected:
     {
         AmbienteProgramma::SetUp();
         Fake::orologio().ora = QDateTime(QDate(2026, 12, 14), QTime(9, 0, 0));
-        // Employers 1 and 2.
-        Connessione erog = ApriConnessione(dati(u"ArchErog.mdb"_s));
-        ASSERT_TRUE(
-            erog.esegui(u"INSERT INTO AnaErog (Codice, Rags, Debr, Euro) VALUES (2, 'Erogante 2', 'E2', -1)"_s));
-        erog.chiudi();
+        // Employers 1 and 2; without the ballast employer 1 alone, whose set is all those tests look at.
+        const QList<int> eroganti = zavorra_ ? QList<int>{1, 2} : QList<int>{1};
+        if (zavorra_) {
+            Connessione erog = ApriConnessione(dati(u"ArchErog.mdb"_s));
+            ASSERT_TRUE(
+                erog.esegui(u"INSERT INTO AnaErog (Codice, Rags, Debr, Euro) VALUES (2, 'Erogante 2', 'E2', -1)"_s));
+            erog.chiudi();
+        }
         QRandomGenerator caso(7);
-        for (const int cod : {1, 2}) {
+        for (const int cod : eroganti) {
             for (const short n : {4, 5, 7, 9})
                 if (!QFile::exists(PercorsoArchivio(cod, n))) {
                     ASSERT_TRUE(CopiaModelloProva(cod, n)) << cod << " " << n;
