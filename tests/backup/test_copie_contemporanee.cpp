@@ -188,13 +188,16 @@ protected:
     {
         AmbienteProgramma::SetUp();
         Fake::orologio().ora = QDateTime(QDate(2026, 12, 14), QTime(9, 0, 0));
-        // Employers 1 and 2.
-        Connessione erog = ApriConnessione(dati(u"ArchErog.mdb"_s));
-        ASSERT_TRUE(
-            erog.esegui(u"INSERT INTO AnaErog (Codice, Rags, Debr, Euro) VALUES (2, 'Erogante 2', 'E2', -1)"_s));
-        erog.chiudi();
+        // Employers 1 and 2; without the ballast employer 1 alone, whose set is all those tests look at.
+        const QList<int> eroganti = zavorra_ ? QList<int>{1, 2} : QList<int>{1};
+        if (zavorra_) {
+            Connessione erog = ApriConnessione(dati(u"ArchErog.mdb"_s));
+            ASSERT_TRUE(
+                erog.esegui(u"INSERT INTO AnaErog (Codice, Rags, Debr, Euro) VALUES (2, 'Erogante 2', 'E2', -1)"_s));
+            erog.chiudi();
+        }
         QRandomGenerator caso(7);
-        for (const int cod : {1, 2}) {
+        for (const int cod : eroganti) {
             for (const short n : {4, 5, 7, 9})
                 if (!QFile::exists(PercorsoArchivio(cod, n))) {
                     ASSERT_TRUE(CopiaModelloProva(cod, n)) << cod << " " << n;
@@ -833,6 +836,7 @@ protected:
     struct Insieme {
         QMap<QString, QString> membri;
         QByteArray etichetta;
+        QMap<QString, QByteArray> compressi;   // the members' bytes as the folder holds them
     };
 
     // Small archives: here nothing needs two runs to overlap, and each case runs several.
@@ -879,7 +883,14 @@ protected:
 
     Insieme insiemeIn(const QString& c, const QString& nome) const
     {
-        return {righeInsieme(c, 1, nome), contenuto(QDir(c).filePath(u"001copia.txt"_s))};
+        return {righeInsieme(c, 1, nome), contenuto(QDir(c).filePath(u"001copia.txt"_s)), compressi(c)};
+    }
+    static QMap<QString, QByteArray> compressi(const QString& c)
+    {
+        QMap<QString, QByteArray> out;
+        for (const QString& f : FileCome(c, u"001ARC\\d\\d\\.zdt"_s))
+            out.insert(f, contenuto(QDir(c).filePath(f)));
+        return out;
     }
 
     static void salvaCartella(const QString& da, const QString& a)
@@ -959,6 +970,13 @@ protected:
     std::string insiemeIntero(const QString& nome) const
     {
         const QStringList file = QDir(cartella).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        // Members byte for byte a set's decompress as that set's: only a folder that differs is decompressed.
+        const QMap<QString, QByteArray> byte = compressi(cartella);
+        const QByteArray etichetta = contenuto(QDir(cartella).filePath(u"001copia.txt"_s));
+        for (const auto& [quale, insieme] : {std::pair{"precedente", &precedente}, std::pair{"nuovo", &nuovo}})
+            if (file == QStringList(insieme->membri.keys()) << u"001copia.txt"_s && byte == insieme->compressi
+                && etichetta == insieme->etichetta)
+                return quale;
         const Insieme trovato = insiemeIn(cartella, nome);
         for (const auto& [quale, insieme] : {std::pair{"precedente", &precedente}, std::pair{"nuovo", &nuovo}}) {
             const QStringList attesi = QStringList(insieme->membri.keys()) << u"001copia.txt"_s;

@@ -37,8 +37,16 @@ inline QString impronta(const QString& percorso, const QStringList& escluse = {}
         QCryptographicHash h(QCryptographicHash::Sha1);
         EXPECT_TRUE(cn.leggi(u"SELECT * FROM \"%1\""_s.arg(t), {},
                              [&](const QVariantList& r) {
-                                 for (const QVariant& v : r)
-                                     h.addData((v.isNull() ? u"<null>"_s : v.toString()).toUtf8() + '|');
+                                 for (const QVariant& v : r) {
+                                     // A blob by its bytes: through a string it would cost as much as a backup.
+                                     if (v.isNull())
+                                         h.addData("<null>");
+                                     else if (v.typeId() == QMetaType::QByteArray)
+                                         h.addData(v.toByteArray());
+                                     else
+                                         h.addData(v.toString().toUtf8());
+                                     h.addData("|");
+                                 }
                                  return true;
                              }))
             << t.toStdString();
