@@ -242,15 +242,7 @@ protected:
                 {u"--gtest_also_run_disabled_tests"_s, u"--gtest_filter=FiglioCopie.DISABLED_Esegui"_s});
         ASSERT_TRUE(p.waitForStarted());
     }
-    static bool attendi(QProcess& p)
-    {
-        // Already ended while the window's event loop ran: waitForFinished would say false.
-        if (p.state() == QProcess::NotRunning || p.waitForFinished(120000))
-            return true;
-        p.kill();
-        p.waitForFinished();
-        return false;
-    }
+    static bool attendi(QProcess& p) { return AttendiFiglio(p); }
     // What the other clerk's program was told.
     QStringList dettoAltra() const
     {

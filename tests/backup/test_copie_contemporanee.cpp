@@ -270,15 +270,7 @@ protected:
         ASSERT_TRUE(p.waitForStarted());
     }
 
-    static bool attendi(QProcess& p)
-    {
-        // Already ended while a window's event loop ran: waitForFinished would say false.
-        if (p.state() == QProcess::NotRunning || p.waitForFinished(120000))
-            return true;
-        p.kill();
-        p.waitForFinished();
-        return false;
-    }
+    static bool attendi(QProcess& p) { return AttendiFiglio(p); }
 
     // What the program of `nome` was told: its messages, after whether it succeeded ("riuscito" or "fallito").
     QStringList detto(const QString& nome) const

@@ -63,6 +63,17 @@ inline EsitoFiglio EseguiFiglio(const QString& test, const QMap<QString, QString
     return esito;
 }
 
+// Waits up to two minutes for a child started by the test itself; one still running then is killed (false). A child
+// that ended while a window's event loop ran counts as ended: waitForFinished would answer false for it.
+inline bool AttendiFiglio(QProcess& p)
+{
+    if (p.state() == QProcess::NotRunning || p.waitForFinished(120000))
+        return true;
+    p.kill();
+    p.waitForFinished();
+    return false;
+}
+
 // In the child: SIGKILL at the n-th pass of the point named in VARNEL_PROVA_PUNTO ("name:n").
 inline void FermaAlPunto()
 {
