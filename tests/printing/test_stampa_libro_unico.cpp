@@ -222,7 +222,12 @@ TEST_P(LibroUnicoPresenzeDanneggiate, OneBoxForTheDamagedEmployerAndThePreviewOf
     anteprime.pagine.clear();
     EXPECT_EQ(Fogli(stampa(u"001"_s, u"00001"_s)), incontrato ? QStringList{} : QStringList{u"PRIMA/VERDI"_s});
     EXPECT_EQ(Fake::messaggi().testi(), parole);
-    EXPECT_EQ(anteprime.pagine, incontrato ? QList<int>{} : QList<int>{1});
+    // No preview at all when the only employer was refused; an empty list is not compared (Qt 6.4 hands memcmp a
+    // null pointer for it).
+    if (incontrato)
+        EXPECT_TRUE(anteprime.pagine.isEmpty());
+    else
+        EXPECT_EQ(anteprime.pagine, QList<int>{1});
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), prima);
 }
