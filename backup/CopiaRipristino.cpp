@@ -222,26 +222,43 @@ Esito concludi(ContestoOperazione& ctx, const std::optional<QStringList>& fallit
     return Esito::ok();
 }
 
+// The end of a run whose failed employers may each have had a box of their own (`senzaBox`: those that had none):
+// the closing box names only those, and is left out when every failed employer had its box; `fatti` (what the run
+// did for the others) and `note` are said below it, or alone.
+Esito concludiDopoRifiuti(ContestoOperazione& ctx, const std::optional<QStringList>& falliti, const QString& fallito,
+                          const QStringList& senzaBox, const QStringList& fatti = {}, const QStringList& note = {})
+{
+    if (!falliti || falliti->isEmpty())
+        return concludi(ctx, falliti, fallito, note);
+    fine(ctx);
+    QStringList righe;
+    if (!senzaBox.isEmpty())
+        righe << TestoConclusivo(senzaBox, {}, fallito);
+    righe << fatti << note;
+    if (!righe.isEmpty())
+        mostra(righe.join(u'\n'), titolo(ctx.stato), Servizi::Icona::Informazione);
+    return Esito::ok();
+}
+
 // The end of a run that put archives back: the employer lists reloaded when any came back (also when another
 // employer failed), then the closing box, with `note` below its first line. Given `senzaBox`, the failed employers
-// whose steps showed no box: the closing box names only them, and when every failed employer has had its box it
-// is left out (only the notes, if any, are said).
+// whose steps showed no box, and `ripristinati`, the employers restored: as concludiDopoRifiuti, the restored named
+// when any failed.
 Esito concludiRipristino(ContestoOperazione& ctx, const std::optional<QStringList>& falliti, bool riportati,
-                         const QStringList& note = {}, const QStringList* senzaBox = nullptr)
+                         const QStringList& note = {}, const QStringList* senzaBox = nullptr,
+                         const QStringList& ripristinati = {})
 {
     if (falliti && riportati && ctx.stato.RicaricaEroganti) {
         fine(ctx);
         ctx.stato.RicaricaEroganti();
     }
     const QString fallito = u"Errori durante il ripristino o ripristino non eseguito!"_s;
-    if (!falliti || !senzaBox || falliti->isEmpty())
+    if (!senzaBox)
         return concludi(ctx, falliti, fallito, note);
-    if (!senzaBox->isEmpty())
-        return concludi(ctx, *senzaBox, fallito, note);
-    fine(ctx);
-    if (!note.isEmpty())
-        mostra(note.join(u'\n'), titolo(ctx.stato), Servizi::Icona::Informazione);
-    return Esito::ok();
+    QStringList fatti;
+    if (!ripristinati.isEmpty())
+        fatti << u"Eroganti ripristinati: "_s + ripristinati.join(u", "_s);
+    return concludiDopoRifiuti(ctx, falliti, fallito, *senzaBox, fatti, note);
 }
 
 // The start of a driver: the bar shown; a run without employers, or a monthly copy without its month (when
@@ -355,6 +372,7 @@ Esito CopiaRiserva(ContestoOperazione& ctx)
     inizia();
     const bool dischetto = SuDischetto(percorso);
     QStringList note;
+    QStringList senzaBox;
     const auto falliti = perErogante(
         ctx, percorso, u"Inserire il disco di destinazione nell'unità A:"_s, "CopiaRiserva", [&](const QString&) {
             // The label alone, under the folder's mark as a set's copy: a swap left unfinished there is ended first.
@@ -388,8 +406,13 @@ Esito CopiaRiserva(ContestoOperazione& ctx)
             if (!copiata)
                 TogliEtichettaCreata(ctx);
             return copiata;
-        });
-    return concludi(ctx, falliti, u"Errori durante la copia o copia non eseguita!"_s, note);
+        },
+        true, s.Scelte.tipoCopia == 0 ? &senzaBox : nullptr);
+    const QString fallito = u"Errori durante la copia o copia non eseguita!"_s;
+    // A run of labels alone asked for no copy: an employer refused in a box of its own is not named again.
+    if (s.Scelte.tipoCopia == 0)
+        return concludiDopoRifiuti(ctx, falliti, fallito, senzaBox);
+    return concludi(ctx, falliti, fallito, note);
 }
 
 Esito RipristinoArchivi(ContestoOperazione& ctx)
@@ -397,7 +420,8 @@ Esito RipristinoArchivi(ContestoOperazione& ctx)
     StatoOperazioniArchivi& s = ctx.stato;
     if (!avviaSostituzione(ctx, true, u"Si desidera veramente ripristinare gli archivi degli eroganti "_s))
         return Esito::ok();
-    bool ripristinati = false;
+    bool riportati = false;
+    QStringList ripristinati;
     QStringList note;
     const auto passi = [&](const QString& nnn) {
         // The label and the members it stands for are read under the folder's mark, let go before any box.
@@ -425,8 +449,9 @@ Esito RipristinoArchivi(ContestoOperazione& ctx)
             return false;
         }
         const bool danneggiato = presenzeDaSostituire(s);
-        if (!riportato(s, PreparaFiles(ctx, 2) && CopiaFiles(ctx, 2) && ComprimiFiles(ctx, 1), ripristinati))
+        if (!riportato(s, PreparaFiles(ctx, 2) && CopiaFiles(ctx, 2) && ComprimiFiles(ctx, 1), riportati))
             return false;
+        ripristinati << nnn;
         // The live attendance archive stays where the set has none: the clerk is told it was not restored.
         const QString voce09 = nnn + u"ARC09"_s;
         if (!s.ListaFile.contains(voce09, Qt::CaseInsensitive))
@@ -436,10 +461,10 @@ Esito RipristinoArchivi(ContestoOperazione& ctx)
             note << presenzeSostituite(s);
         return true;
     };
-    // An employer refused in a box of its own is not named again by the closing box.
+    // An employer refused in a box of its own is not named again by the closing box, which names those restored.
     QStringList senzaBox;
     const auto falliti = perEroganteDallaCopia(ctx, "RipristinoArchivi", passi, &senzaBox);
-    return concludiRipristino(ctx, falliti, ripristinati, note, &senzaBox);
+    return concludiRipristino(ctx, falliti, riportati, note, &senzaBox, ripristinati);
 }
 
 Esito CompattaArchivi(ContestoOperazione& ctx)

@@ -7,6 +7,7 @@
 #include "data/Utilita.h"
 #include "platform/Percorsi.h"
 #include "platform/PuntiControllo.h"
+#include "platform/Servizi.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -50,6 +51,38 @@ QStringList MembriInsieme(const QString& cartella, const QString& nnn)
     return trovati;
 }
 
+const QStringList& MembriSempre()
+{
+    static const QStringList numeri{u"01"_s, u"04"_s, u"05"_s, u"07"_s};
+    return numeri;
+}
+
+namespace {
+
+// The members every backup writes that are not among `trovati` (the folder's member names), by their names.
+QStringList membriMancanti(const QStringList& trovati, const QString& nnn)
+{
+    QStringList mancanti;
+    for (const QString& nn : MembriSempre())
+        if (const QString nome = nnn + u"ARC"_s + nn + u".zdt"_s; !trovati.contains(nome, Qt::CaseInsensitive))
+            mancanti << nome;
+    return mancanti;
+}
+
+// A folder whose label stands without a whole set of the employer (a label run into an empty folder, a backup
+// stopped after its label): the folder and what it lacks, said before anything of the employer is read.
+void insiemeIncompleto(const QString& cartella, const QString& nnn, const QStringList& mancanti)
+{
+    const QString cosa = mancanti.size() == 1 ? u"manca il file "_s + mancanti.first()
+                                              : u"mancano i file "_s + mancanti.join(u", "_s);
+    Servizi::messaggi().errore(
+        u"La cartella '%1' non contiene una copia intera dell'erogante %2: %3.\nNessun archivio dell'erogante è "
+        u"stato ripristinato: ripristinare da un'altra copia, oppure eseguire di nuovo la copia dell'erogante in "
+        u"questa cartella."_s.arg(QDir::toNativeSeparators(cartella), nnn, cosa));
+}
+
+} // namespace
+
 bool PreparaFiles(ContestoOperazione& ctx, int modo)
 {
     StatoOperazioniArchivi& s = ctx.stato;
@@ -65,6 +98,11 @@ bool PreparaFiles(ContestoOperazione& ctx, int modo)
         // Only the set's members (a stray name would later be decompressed under that name), but every one of them:
         // a member that is no file is refused by the copy, never left out.
         trovati = MembriInsieme(s.Scelte.percorso[0], nnn);
+        if (const QStringList mancanti = membriMancanti(trovati, nnn); !mancanti.isEmpty()) {
+            LasciaCartellaInLettura(s);
+            insiemeIncompleto(s.Scelte.percorso[0], nnn, mancanti);
+            return false;
+        }
     }
     s.ListaFile.clear();
     for (const QString& f : std::as_const(trovati))

@@ -10,7 +10,8 @@
 #include <QStringList>
 
 // 1: the data folder's NNNARC*.mdb; 2: the set members NNNARCnn.zdt of the backup folder. False with fewer
-// than two files.
+// than two files; with 2, false after a box naming the folder and the members missing when the folder lacks any of
+// those every backup writes (MembriSempre).
 bool PreparaFiles(ContestoOperazione& ctx, int modo);
 // Compacts every listed archive of the data folder; false when any failed (the others are still compacted).
 // With presenzeDanneggiate given, an attendance archive SQLite finds damaged stops it there, without a box, and
@@ -18,6 +19,10 @@ bool PreparaFiles(ContestoOperazione& ctx, int modo);
 bool CompattaFiles(ContestoOperazione& ctx, bool* presenzeDanneggiate = nullptr);
 // 1: work copies and the extract; 4: work copies only; 2: the history marks in the live ARC04.
 bool PreparaCopia(ContestoOperazione& ctx, int modo);
+
+// The numbers of the members every backup of an employer writes (the extract 01 and archives 04, 05, 07): a set
+// without any of them is not whole. The others (06, 08, 09, 10, 24, 77) only some employers or copies have.
+const QStringList& MembriSempre();
 
 // The names in the folder that stand for a member of the employer's set (NNNARCnn.zdt, any case, nn a number a set
 // holds), whatever stands under them (a folder, a link to nothing, a FIFO included), in name order.

@@ -828,7 +828,7 @@ bool Corsa::preparaInsieme()
     }
     if (senzaSpazio)
         return controllaSpazio();
-    const QStringList richiesti = modo == 1 ? QStringList{u"01"_s, u"04"_s, u"05"_s, u"07"_s} : QStringList{u"09"_s};
+    const QStringList richiesti = modo == 1 ? MembriSempre() : QStringList{u"09"_s};
     for (const QString& nn : richiesti)
         if (!numeri.contains(nn))
             return fallisce(Errore{53, u"Il file %1ARC%2.zdt manca nella copia."_s.arg(nnn, nn)});

@@ -266,7 +266,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A clerk writes the label of employer 1 ("Etichetta disco", at 11:00) while another clerk's backup of it stands in
 // its swap: a swap a kill left is ended first; a backup still swapping is waited for, and the label refused when it
-// goes on beyond the wait. The folder ends with one whole set and a label, the clerk's when he was told it was written.
+// goes on beyond the wait, in one box (no copy was asked, so no box about one follows). The folder ends with one whole
+// set and a label, the clerk's when he was told it was written.
 TEST_P(EtichettaAccantoAlloScambio, WaitsForTheSwapOrIsRefusedAndTheFolderEndsWithOneWholeSet)
 {
     const CasoEtichetta& c = GetParam();
@@ -301,8 +302,7 @@ TEST_P(EtichettaAccantoAlloScambio, WaitsForTheSwapOrIsRefusedAndTheFolderEndsWi
     else
         EXPECT_EQ(righe(detto),
                   righe({u"La cartella %1 è in uso da un'altra copia degli archivi: copia dell'erogante 001 non "
-                         u"eseguita. Riprovare al termine dell'altra copia."_s.arg(copie),
-                         u"Errori durante la copia o copia non eseguita!\nEroganti non elaborati: 001"_s}));
+                         u"eseguita. Riprovare al termine dell'altra copia."_s.arg(copie)}));
     if (!c.uccisa) {
         Segnala(riprendi);
         ASSERT_TRUE(attendi(altra));

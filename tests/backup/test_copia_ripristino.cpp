@@ -294,20 +294,81 @@ TEST_F(OperazioniArchiviMenu, RestoreRefusals)
     premi(3);
     // Its box alone: no closing box names the employer again.
     EXPECT_EQ(testi().mid(1), (QStringList{u"Etichetta disco non presente!\nImpossibile eseguire l'operazione"_s}));
-    // A set of one member: refused with no box of its own, named by the closing box.
+    // The employer's label without each member every backup writes (a label run into an empty folder, a backup
+    // stopped after its label): one box naming the folder and what it lacks, nothing restored, no closing box.
     EtichettaDisco e;
     e.UtenteCopia = u"01"_s;
     e.TipoCopia = u"1000"_s;
     scrivi(QDir(copie).filePath(u"001copia.txt"_s), e.record());
-    scrivi(QDir(copie).filePath(u"001ARC04.zdt"_s), "x");
-    const QByteArray vivo = contenuto(dati(u"001ARC04.mdb"_s));
-    Fake::messaggi().mostrati.clear();
+    const struct {
+        const char* nome;
+        QStringList membri;
+        QString mancano;
+    } incompleti[] = {
+        {"a lone label", {}, u"mancano i file 001ARC01.zdt, 001ARC04.zdt, 001ARC05.zdt, 001ARC07.zdt"_s},
+        {"the label and one member", {u"001ARC04.zdt"_s}, u"mancano i file 001ARC01.zdt, 001ARC05.zdt, 001ARC07.zdt"_s},
+        {"every member but one", {u"001ARC01.zdt"_s, u"001ARC04.zdt"_s, u"001ARC05.zdt"_s, u"001ARC09.zdt"_s},
+         u"manca il file 001ARC07.zdt"_s},
+    };
+    const auto vivi = [this] {
+        QMap<QString, QByteArray> out;
+        for (const QString& f : FileCome(dirDati(), u"(001ARC.*|ArchErog)\\.mdb"_s))
+            out.insert(f, contenuto(dati(f)));
+        return out;
+    };
+    for (const auto& c : incompleti) {
+        SCOPED_TRACE(c.nome);
+        for (const QString& f : FileCome(copie, u"001ARC.*"_s))
+            QFile::remove(QDir(copie).filePath(f));
+        for (const QString& m : c.membri)
+            scrivi(QDir(copie).filePath(m), "x");
+        const QMap<QString, QByteArray> prima = vivi();
+        Fake::messaggi().mostrati.clear();
+        scegli({0});
+        Fake::messaggi().rispondi(Servizi::Risposta::Si);
+        premi(3);
+        EXPECT_EQ(testi().mid(1),
+                  QStringList{u"La cartella '%1' non contiene una copia intera dell'erogante 001: %2.\nNessun archivio "
+                              u"dell'erogante è stato ripristinato: ripristinare da un'altra copia, oppure eseguire di "
+                              u"nuovo la copia dell'erogante in questa cartella."_s.arg(copie, c.mancano)});
+        EXPECT_EQ(vivi(), prima);
+    }
+}
+
+// A whole set without an attendance archive (an employer's set from before it had one): restored as any set, the live
+// attendance archive kept and said.
+TEST_F(OperazioniArchiviMenu, ASetWithoutTheMembersOnlySomeEmployersHaveIsRestored)
+{
+    eroganti({{1, {9}}});
+    apri(u"mnuOA(4)"_s);
     scegli({0});
+    percorsoOperazione(copie);
+    premi(2);
+    ASSERT_EQ(testi(), QStringList{u"Operazioni eseguite."_s});
+    ASSERT_TRUE(QFile::remove(QDir(copie).filePath(u"001ARC09.zdt"_s)));
+    ASSERT_EQ(fileIn(copie), (QStringList{u"001ARC01.zdt"_s, u"001ARC04.zdt"_s, u"001ARC05.zdt"_s, u"001ARC07.zdt"_s,
+                                          u"001copia.txt"_s}));
+    const QByteArray presenze = contenuto(dati(u"001ARC09.mdb"_s));
+    premi(1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // A worker added after the backup.
+    const QString dopo = u"SELECT cogd FROM AnaDP WHERE CodDipendente = 101"_s;
+    {
+        Connessione cn = ApriConnessione(dati(u"001ARC04.mdb"_s));
+        ASSERT_TRUE(cn.esegui(u"INSERT INTO AnaDP (CodDipendente, cogd, Flst) VALUES (101, 'Dopo', -1)"_s));
+    }
+    ASSERT_EQ(RigheQuery(dati(u"001ARC04.mdb"_s), dopo), QStringList{u"Dopo"_s});
+
+    apri(u"mnuOA(5)"_s);
+    scegli({0});
+    percorsoOperazione(copie);
+    Fake::messaggi().mostrati.clear();
     Fake::messaggi().rispondi(Servizi::Risposta::Si);
     premi(3);
-    EXPECT_EQ(testi().mid(1),
-              QStringList{u"Errori durante il ripristino o ripristino non eseguito!\nEroganti non elaborati: 001"_s});
-    EXPECT_EQ(contenuto(dati(u"001ARC04.mdb"_s)), vivo);
+    EXPECT_EQ(testi().mid(1), QStringList{u"Operazioni eseguite.\nLa copia dell'erogante 001 non conteneva l'archivio "
+                                          u"presenze (001ARC09.zdt): è rimasto quello attuale."_s});
+    EXPECT_EQ(RigheQuery(dati(u"001ARC04.mdb"_s), dopo), QStringList{});
+    EXPECT_EQ(contenuto(dati(u"001ARC09.mdb"_s)), presenze);
 }
 
 // A set made before the data-field tables had their keys, with one worker twice in a table that has none yet:

@@ -284,13 +284,20 @@ TEST_F(InsiemeCopiaTest, PreparaFilesListsTheSetAndSetsTheBar)
     EXPECT_EQ(stato.ListaFile, (QStringList{u"001ARC04"_s, u"001ARC05"_s}));
 
     stato.Scelte.tipoCopia = 5;
-    for (const char* nome : {"001ARC04.zdt", "001arc05.ZDT", "001ARC-old04.zdt", "001ARC11.zdt", "002ARC04.zdt"})
+    for (const char* nome : {"001ARC01.zdt", "001ARC04.zdt", "001arc05.ZDT", "001ARC07.zdt", "001ARC-old04.zdt",
+                             "001ARC11.zdt", "002ARC04.zdt"})
         scrivi(QDir(copie).filePath(QString::fromLatin1(nome)), "x");
     ASSERT_TRUE(PreparaFiles(ctx, 2));
-    EXPECT_EQ(stato.ListaFile, (QStringList{u"001ARC04"_s, u"001arc05"_s}));
-    EXPECT_EQ(progresso.massimo, 4);
+    EXPECT_EQ(stato.ListaFile, (QStringList{u"001ARC01"_s, u"001ARC04"_s, u"001arc05"_s, u"001ARC07"_s}));
+    EXPECT_EQ(progresso.massimo, 8);
+    // A member every backup writes missing: the folder holds no whole set of the employer, and says so.
     QFile::remove(QDir(copie).filePath(u"001arc05.ZDT"_s));
+    Fake::messaggi().mostrati.clear();
     EXPECT_FALSE(PreparaFiles(ctx, 2));
+    EXPECT_TRUE(Fake::messaggi().ultimo().startsWith(
+        u"La cartella '%1' non contiene una copia intera dell'erogante 001: manca il file 001ARC05.zdt.\n"_s.arg(
+            copie)))
+        << Fake::messaggi().ultimo().toStdString();
 }
 
 TEST_F(InsiemeCopiaTest, WithoutCopyElaTheWorkCopiesLeaveOutProcessedDataAndClearFlst)

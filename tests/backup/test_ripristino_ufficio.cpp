@@ -1276,12 +1276,17 @@ TEST_P(BoxDelRipristino, IsShownOnlyOnceTheRunHasLetGo)
 // --- One refusal, one box ------------------------------------------------------------------------------------
 
 // The restore through the archive window ("Oper. Archivi", "Ripristino archivi") while a clerk on another computer has
-// employer 1 open: employer 1's refusal is its own box, and no closing box follows it; an employer that failed without
-// a box of its own (a set folder holding its label and a single member) is named by the closing box, alone.
+// employer 1 open: employer 1's refusal is its own box. Employer 2 beside it, its set whole: restored, and one closing
+// box names it; its label with a single member: refused in one box naming the folder and the members missing, and
+// no closing box follows.
+enum class Secondo { Nessuno, Intero, UnMembro };
+
 struct CasoUnBox {
     const char* nome;
-    bool conSecondo;   // employer 2 chosen too
+    Secondo secondo;   // employer 2 chosen too, and what its set in the folder is
 };
+
+void PrintTo(const CasoUnBox& c, std::ostream* os) { *os << c.nome; }
 
 class RifiutoDelRipristino : public ConProgramma, public ::testing::WithParamInterface<CasoUnBox> {
 protected:
@@ -1298,6 +1303,18 @@ protected:
         e.UtenteCopia = u"01"_s;
         e.TipoCopia = u"1000"_s;
         scrivi(QDir(cartella).filePath(nnn + u"copia.txt"_s), e.record());
+    }
+    // Employer 2's whole set beside employer 1's, made as a backup makes it.
+    void insiemeDi2()
+    {
+        stato.CodErogElab = 2;
+        stato.Scelte.tipoCopia = 1;
+        ASSERT_TRUE(preparaEComprimi());
+        for (const QString& f : FileCome(CartellaZipFiles(), u"002ARC.*\\.zdt"_s))
+            ASSERT_TRUE(CopiaSicura(QDir(CartellaZipFiles()).filePath(f), QDir(copie).filePath(f)));
+        stato.Lavoro.reset();
+        stato.CodErogElab = 1;
+        stato.Scelte.tipoCopia = 5;
     }
     // The window's restore of the employers at these rows from the backup folder, confirmed: what it said.
     QStringList ripristinaDallaFinestra(std::initializer_list<int> righe)
@@ -1325,8 +1342,9 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(Casi, RifiutoDelRipristino,
-                         ::testing::Values(CasoUnBox{"oneEmployerRefused", false},
-                                           CasoUnBox{"besideAnEmployerThatFailedWithoutABox", true}),
+                         ::testing::Values(CasoUnBox{"oneEmployerRefused", Secondo::Nessuno},
+                                           CasoUnBox{"besideAnEmployerRestored", Secondo::Intero},
+                                           CasoUnBox{"besideALabelWithASingleMember", Secondo::UnMembro}),
                          [](const ::testing::TestParamInfo<CasoUnBox>& i) { return std::string(i.param.nome); });
 
 TEST_P(RifiutoDelRipristino, IsSaidInOneBox)
@@ -1337,9 +1355,23 @@ TEST_P(RifiutoDelRipristino, IsSaidInOneBox)
     ASSERT_TRUE(cnErog.esegui(u"INSERT INTO AnaErog (Codice, Rags, Debr, Euro) VALUES (2, 'Due', 'DUE', -1)"_s));
     ASSERT_TRUE(CreaArchiviProva(2));
     etichetta(copie, u"002"_s);
-    ASSERT_TRUE(QFile::copy(QDir(copie).filePath(u"001ARC04.zdt"_s), QDir(copie).filePath(u"002ARC04.zdt"_s)));
+    if (c.secondo == Secondo::Intero)
+        insiemeDi2();
+    else
+        ASSERT_TRUE(QFile::copy(QDir(copie).filePath(u"001ARC04.zdt"_s), QDir(copie).filePath(u"002ARC04.zdt"_s)));
+    // Employer 2 moves on after its set.
+    const QString archivio2 = dati(u"002ARC04.mdb"_s);
+    const auto dopo2 = [&archivio2] {
+        Connessione cn = ApriConnessione(archivio2);
+        return GetADOrs(u"SELECT count(*) FROM sqlite_master WHERE name = 'Dopo'"_s, cn)->valore(0, 0).toInt() > 0;
+    };
+    {
+        Connessione cn = ApriConnessione(archivio2);
+        ASSERT_TRUE(cn.esegui(u"CREATE TABLE Dopo (x)"_s));
+    }
     cambiaDopoInsieme();
-    const QMap<QString, QString> prima = contenutiDati(dirDati(), u"00"_s);
+    const QMap<QString, QString> prima1 = contenutiDati(dirDati(), u"001"_s);
+    const QMap<QString, QString> prima2 = contenutiDati(dirDati(), u"002"_s);
     principale = AvviaFinestraPrincipale(AnalizzaRigaComando({u"varnel"_s}));
     principale->activateWindow();
     QApplication::processEvents();
@@ -1356,15 +1388,26 @@ TEST_P(RifiutoDelRipristino, IsSaidInOneBox)
     });
     ASSERT_TRUE(AttendiSegnale(fermo)) << altro.readAll().toStdString();
 
+    const bool conSecondo = c.secondo != Secondo::Nessuno;
     QStringList attesi{u"Si desidera veramente ripristinare gli archivi degli eroganti %1?\nI dati attuali saranno "
-                       u"sostituiti."_s.arg(c.conSecondo ? u"001, 002"_s : u"001"_s),
+                       u"sostituiti."_s.arg(conSecondo ? u"001, 002"_s : u"001"_s),
                        u"Erogante 001 in uso da un altro utente: ripristino non eseguito. Gli altri utenti devono "
                        u"scegliere un altro erogante o chiudere il programma."_s};
-    if (c.conSecondo)
-        attesi << u"Errori durante il ripristino o ripristino non eseguito!\nEroganti non elaborati: 002"_s;
-    const QStringList detto = c.conSecondo ? ripristinaDallaFinestra({0, 1}) : ripristinaDallaFinestra({0});
+    if (c.secondo == Secondo::Intero)
+        attesi << u"Eroganti ripristinati: 002\nLa copia dell'erogante 002 non conteneva l'archivio presenze "
+                  u"(002ARC09.zdt): è rimasto quello attuale."_s;
+    if (c.secondo == Secondo::UnMembro)
+        attesi << u"La cartella '%1' non contiene una copia intera dell'erogante 002: mancano i file 002ARC01.zdt, "
+                  u"002ARC05.zdt, 002ARC07.zdt.\nNessun archivio dell'erogante è stato ripristinato: ripristinare da "
+                  u"un'altra copia, oppure eseguire di nuovo la copia dell'erogante in questa cartella."_s.arg(copie);
+    const QStringList detto = conSecondo ? ripristinaDallaFinestra({0, 1}) : ripristinaDallaFinestra({0});
     EXPECT_EQ(righe(detto), righe(attesi));
-    EXPECT_EQ(diverso(contenutiDati(dirDati(), u"00"_s), prima), "");
+    // Employer 1 as it was; employer 2 as its set holds it where it was restored, else as it was.
+    EXPECT_EQ(diverso(contenutiDati(dirDati(), u"001"_s), prima1), "");
+    if (c.secondo == Secondo::Intero)
+        EXPECT_FALSE(dopo2());
+    else
+        EXPECT_EQ(diverso(contenutiDati(dirDati(), u"002"_s), prima2), "");
 }
 
 // --- The employers database is held only for the merge -----------------------------------------------------------

@@ -6,6 +6,7 @@
 // and why, nothing left there.
 
 #include "attendance/SalvaPresenze.h"
+#include "controls/IOSelErog.h"
 #include "controls/IOSelPeriodo.h"
 #include "data/Database.h"
 #include "data/Utilita.h"
@@ -19,9 +20,12 @@
 #include "support/AmbienteProgramma.h"
 #include "support/CartellaImmutabile.h"
 #include "support/Fakes.h"
+#include "support/PresaProva.h"
+#include "support/Tastiera.h"
 #include "support/Trova.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -38,7 +42,8 @@
 using namespace Qt::StringLiterals;
 
 // In a child process, run as another account: the program's start on VARNEL_PROVA_PROGRAMMA's data folder, then
-// (VARNEL_PROVA_MOMENTO) nothing more, the opening of employer 1 again, the compaction of its attendance archive as a
+// (VARNEL_PROVA_MOMENTO) nothing more, the opening of employer 1 again, the clerk's pick of employer 1 in the code
+// list of a program started on employer 2, the compaction of its attendance archive as a
 // backup runs it, its "Totale" initialization, a save into VARNEL_PROVA_ARCHIVIO
 // ("erogante": the employers database; "presenze": employer 1's attendance archive), or the export of January 2026's
 // exchange file through the Import/Export menu into the folder VARNEL_PROVA_CARTELLA. Prints what it was told after
@@ -57,12 +62,23 @@ TEST(FiglioFileChiusi, DISABLED_Giornata)
         }
     });
     guardia.start(20);
-    std::unique_ptr<frmMain> principale = AvviaFinestraPrincipale(AnalizzaRigaComando({u"varnel"_s}));
+    // The pick starts on employer 2, to pick employer 1 from there.
+    const bool scelta = momento == u"scelta"_s;
+    std::unique_ptr<frmMain> principale = AvviaFinestraPrincipale(
+        AnalizzaRigaComando(scelta ? QStringList{u"varnel"_s, u"PAGHE002"_s} : QStringList{u"varnel"_s}));
     // What an operation reports to its window, after the boxes.
     QStringList riportati;
     if (momento == u"apertura"_s) {
         Fake::messaggi().mostrati.clear();
         principale->Form_Requery();
+    } else if (scelta) {
+        // The clerk's pick of employer 1, the first of the code list, from the keyboard.
+        principale->activateWindow();
+        Fake::messaggi().mostrati.clear();
+        auto* codici = trova<QComboBox>(principale->SelErog(), u"Cerca(0)"_s);
+        codici->setFocus();
+        Premi(codici, Qt::Key_Home);
+        QApplication::processEvents();
     } else if (momento == u"compattazione"_s) {
         // As a backup compacts each archive.
         Fake::messaggi().mostrati.clear();
@@ -156,13 +172,19 @@ protected:
 
 // The employers database and the attendance archive closed to the clerk (0600 of another account) or readable only
 // (0644), and a folder, a FIFO and a link to nothing in the attendance archive's place; at the start, at the
-// employer's opening, at a backup's compaction, at an initialization and at a save.
+// employer's opening and at his pick in the code list, at a backup's compaction, at an initialization and at a save.
 TEST_F(FileChiusi, AreSaidAsSuchAndLeftAsTheyAre)
 {
     QString perche;
     const AltroUtente altro = AltroUtente::prepara(&perche);
     if (!altro)
         GTEST_SKIP() << perche.toStdString();
+    // Employer 2, which the pick starts on.
+    {
+        Connessione erog = ApriConnessione(eroganti);
+        ASSERT_TRUE(erog.esegui(u"INSERT INTO AnaErog (Codice, Rags, Debr, Euro) VALUES (2, 'Due', 'DUE', -1)"_s));
+    }
+    ASSERT_TRUE(CreaArchiviProva(2));
     apriATutti();
 
     const auto modo = [](mode_t m) {
@@ -220,6 +242,8 @@ TEST_F(FileChiusi, AreSaidAsSuchAndLeftAsTheyAre)
          modo(0600),
          u"apertura",
          {PermessiCondivisi::TestoAccessoNegato(archivio09)}},
+        // The clerk's pick opens the employer once: one box, whatever else of the opening meets the file.
+        {"attendance closed, pick", archivio09, modo(0600), u"scelta", {PermessiCondivisi::TestoAccessoNegato(archivio09)}},
         {"attendance closed, save",
          archivio09,
          modo(0600),
