@@ -181,16 +181,27 @@ bool GrigliaENPALS::CaricaDatiPercipienti(const QString& percorso04, const QStri
     if (!Esiste(percorso09))
         return impossibile();
     Connessione cn = ApriConnessione(percorso04, &errore);
-    if (!cn.aperta() || !cn.attacca(percorso09, Alias09))
+    if (!cn.aperta())
         return impossibile();
+    if (const Esito e = cn.attacca(percorso09, Alias09); !e) {
+        if (!ErroreArchivioDanneggiato(e.errore()))
+            return impossibile();
+        MostraErrore(0, DannoArchivioPresenze(e.errore(), percorso09));
+        return false;
+    }
     const auto rs = GetADOrs(u"SELECT c.*, trim(trim(a.Cogd) || ' ' || trim(a.Nomd)) AS cono "
                              "FROM AnaDP AS a INNER JOIN a09.ContPresenze AS c ON a.CodDipendente = c.CodDipendente "
                              "ORDER BY cono COLLATE NOCASE, c.CodDipendente"_s,
                              cn);
     // Only read through it, and the connection closes on return: detached or not changes nothing.
     if (!rs) {
+        // Damage is said as the file's that is damaged, the 09 or the 04, in its own words.
+        const Errore danno = DannoSuConnessione(cn, rs.esito().errore());
         (void)cn.stacca(Alias09);
-        return impossibile();
+        if (!ErroreArchivioDanneggiato(danno))
+            return impossibile();
+        MostraErrore(0, danno);
+        return false;
     }
     const auto campi = PosizioniCampi(*rs, QStringList{u"CodDipendente"_s, u"Codi"_s, u"tvmor"_s, u"tvmgg"_s,
                                                        u"cono"_s} + CampiGiorni());
@@ -234,17 +245,20 @@ bool GrigliaENPALS::SalvaDatiPercipienti(const QString& percorso04, const QStrin
             return false;
         }
         if (const Esito e = cn.attacca(percorso04, Alias04); !e) {
-            MostraErrore(0, e.errore());
+            // The 04 is the one opened here: its damage is not the 09's.
+            MostraErrore(0, DannoArchivio(e.errore(), percorso04));
             return false;
         }
         const auto rs = GetADOrs(u"SELECT COUNT(*) FROM ContPresenze WHERE Codi IS NULL OR Codi <> ? "
                                  "OR CodDipendente NOT IN (SELECT CodDipendente FROM a04.AnaDP "
                                  "WHERE CodDipendente IS NOT NULL)"_s,
                                  cn, nullptr, {periodo});
+        // Damage met here is the file's that is damaged, the 09 or the 04: found while the 04 is attached.
+        const Errore letto = rs ? Errore{} : DannoSuConnessione(cn, rs.esito().errore());
         // Only read: left attached, nothing the save writes reaches it.
         (void)cn.stacca(Alias04);
         if (!rs) {
-            MostraErrore(0, rs.esito().errore());
+            MostraErrore(0, letto);
             return false;
         }
         if (rs->valore(0, 0).toLongLong() > 0 &&

@@ -177,7 +177,7 @@ Esito ScriviTabCauPre(const QString& percorso04, const QString& percorso09, cons
     const bool purga = !codici.isEmpty();
     if (purga)
         if (Esito e = cn.attacca(percorso09, Alias09); !e)
-            return e;
+            return Esito::errore(DannoArchivioPresenze(e.errore(), percorso09));
     Esito esito = [&]() -> Esito {
         Transazione transazione(cn);
         if (!transazione.iniziata())
@@ -201,6 +201,9 @@ Esito ScriviTabCauPre(const QString& percorso04, const QString& percorso09, cons
         }
         return transazione.commit();
     }();
+    // Damage met on this connection is said as the file's that is damaged, the 09 or the 04.
+    if (!esito)
+        esito = Esito::errore(DannoSuConnessione(cn, esito.errore()));
     // The connection closes on return, which detaches it as well.
     if (purga)
         (void)cn.stacca(Alias09);

@@ -66,10 +66,13 @@ int chiudi(sqlite3_file* f)
     sqlite3_free(r(f));
     return rc;
 }
-// Tests: the name of a file whose every read fails as a disk's or a share's would.
+// Tests: the name of a file whose every read fails as a disk's or a share's would, or with the code given, from the
+// byte given on.
 std::atomic<bool> letturaGuasta{false};
 std::mutex mutexLetturaGuasta;
 QByteArray nomeLetturaGuasta;
+std::atomic<int> codiceLetturaGuasta{SQLITE_IOERR_READ};
+std::atomic<sqlite3_int64> inizioLetturaGuasta{0};
 
 bool letturaGuastaDi(const char* nome)
 {
@@ -81,8 +84,8 @@ bool letturaGuastaDi(const char* nome)
 
 int leggi(sqlite3_file* f, void* b, int n, sqlite3_int64 o)
 {
-    if (letturaGuastaDi(di(f)->nome))
-        return SQLITE_IOERR_READ;
+    if (o + n > inizioLetturaGuasta.load() && letturaGuastaDi(di(f)->nome))
+        return codiceLetturaGuasta.load();
     return m(f)->xRead(r(f), b, n, o);
 }
 int scrivi(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) { return m(f)->xWrite(r(f), b, n, o); }
@@ -227,10 +230,14 @@ int eliminaFile(sqlite3_vfs* vfs, const char* nome, int sinc)
 
 } // namespace
 
-void SimulaErroreLettura(const QString& nome)
+void SimulaErroreLettura(const QString& nome) { SimulaErroreLettura(nome, SQLITE_IOERR_READ, 0); }
+
+void SimulaErroreLettura(const QString& nome, int codice, qint64 daByte)
 {
     const std::lock_guard<std::mutex> blocco(mutexLetturaGuasta);
     nomeLetturaGuasta = '/' + QFile::encodeName(nome);
+    codiceLetturaGuasta.store(codice);
+    inizioLetturaGuasta.store(daByte);
     letturaGuasta.store(!nome.isEmpty());
 }
 

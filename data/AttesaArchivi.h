@@ -28,8 +28,11 @@ void Installa(sqlite3* db);
 void Azzera();
 QString UltimoOccupato();
 
-// Tests: every read of a file of that name (in any folder) fails with SQLite's I/O error; empty: none.
+// Tests: every read of a file of that name (in any folder) fails with SQLite's I/O error, or with the code given (what
+// SQLite gives when its temporary store is full, memory is short, a file cannot be opened), from the byte given on;
+// empty: none.
 void SimulaErroreLettura(const QString& nome);
+void SimulaErroreLettura(const QString& nome, int codice, qint64 daByte);
 
 // The mark of a compaction of the archive, beside it.
 QString SegnoCompattazione(const QString& archivio);

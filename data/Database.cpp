@@ -8,6 +8,8 @@
 #include "platform/Servizi.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
@@ -461,6 +463,15 @@ Esito Connessione::stacca(const QString& alias) const
     return e;
 }
 
+QString Connessione::file(const QString& schema) const
+{
+    if (!impl_)
+        return {};
+    if (schema.compare(u"main"_s, Qt::CaseInsensitive) == 0)
+        return impl_->percorso;
+    return impl_->attaccati.value(schema.toLower());
+}
+
 Connessione Connessione::suSchema(const QString& schema) const
 {
     Connessione cn = *this;
@@ -735,14 +746,14 @@ void Transazione::rollback()
 
 bool ArchivioOccupato(const Errore& errore)
 {
-    // SQLITE_BUSY and SQLITE_LOCKED, also as extended codes, from an archive: the same numbers are the system's
-    // own errors elsewhere (6 "Overflow", 3078 a missing table). The text covers errors that reach us without code.
+    // SQLITE_BUSY and SQLITE_LOCKED, also as extended codes: by SQLite's code kept in the error, or by the number of
+    // an error of an archive; the same numbers are the system's own errors elsewhere (6 "Overflow", 3078 a missing
+    // table).
     static constexpr long Codici[] = {5, 6, 261, 262, 517, 518, 773};
-    if (!errore.archivio.isEmpty() && std::find(std::begin(Codici), std::end(Codici), errore.numero) != std::end(Codici))
-        return true;
-    return errore.descrizione.contains(u"database is locked"_s, Qt::CaseInsensitive)
-           || errore.descrizione.contains(u"database table is locked"_s, Qt::CaseInsensitive)
-           || errore.descrizione.contains(u"database schema is locked"_s, Qt::CaseInsensitive);
+    const long codice = errore.codiceSqlite & 0xFF;
+    return codice == SQLITE_BUSY || codice == SQLITE_LOCKED
+           || (!errore.archivio.isEmpty()
+               && std::find(std::begin(Codici), std::end(Codici), errore.numero) != std::end(Codici));
 }
 
 QString TestoArchivioOccupato(const QString& percorso)
@@ -755,6 +766,78 @@ QString TestoArchivioOccupato(const QString& percorso)
     if (!percorso.isEmpty())
         testo += u'\n' + QFileInfo(percorso).fileName();
     return testo;
+}
+
+namespace {
+
+// The folder where SQLite makes the temporary files of a handle, as SQLite itself names one; empty when it does not say.
+QString temporaneaDi(sqlite3* handle)
+{
+    QString cartella;
+    char* nome = nullptr;
+    if (handle && sqlite3_file_control(handle, "main", SQLITE_FCNTL_TEMPFILENAME, &nome) == SQLITE_OK && nome)
+        cartella = QFileInfo(QFile::decodeName(nome)).absolutePath();
+    sqlite3_free(nome);
+    return cartella;
+}
+
+// Of the archive's folder and SQLite's temporary folder, the one with less room: the one a write ran short in.
+QString cartellaSenzaSpazio(const QString& archivio)
+{
+    const QString temporanea = CartellaTemporaneaSqlite(archivio);
+    if (archivio.isEmpty())
+        return temporanea;
+    const QString cartella = QFileInfo(archivio).absolutePath();
+    return SpazioLiberoDisco(temporanea) < SpazioLiberoDisco(cartella) ? temporanea : cartella;
+}
+
+} // namespace
+
+QString CartellaTemporaneaSqlite(const Connessione& cn)
+{
+    QString cartella;
+    if (const QVariant h = cn.aperta() ? cn.db().driver()->handle() : QVariant();
+        h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
+        cartella = temporaneaDi(*static_cast<sqlite3* const*>(h.constData()));
+    return cartella.isEmpty() ? QDir::tempPath() : cartella;
+}
+
+QString CartellaTemporaneaSqlite(const QString& archivio)
+{
+    QString cartella;
+    // A handle of its own, read-only, that reads nothing of the file: it only asks SQLite where it would make them.
+    sqlite3* handle = nullptr;
+    if (!archivio.isEmpty()
+        && sqlite3_open_v2(QFile::encodeName(archivio).constData(), &handle, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+        cartella = temporaneaDi(handle);
+    sqlite3_close(handle);
+    return cartella.isEmpty() ? QDir::tempPath() : cartella;
+}
+
+QString TestoSpazioEsaurito(const QString& archivio) { return TestoSpazioEsauritoIn(cartellaSenzaSpazio(archivio)); }
+
+QString TestoSpazioEsauritoIn(const QString& cartella)
+{
+    return u"spazio su disco esaurito nella cartella %1 (liberi %2)"_s.arg(QDir::toNativeSeparators(cartella),
+                                                                       SpazioLibero(SpazioLiberoDisco(cartella)));
+}
+
+QString TestoErroreSqlite(const Errore& errore)
+{
+    // By SQLite's code, never by its words; what it does not name keeps the error's own words.
+    switch (errore.codiceSqlite & 0xFF) {
+    case SQLITE_FULL: return TestoSpazioEsaurito(errore.archivio);
+    case SQLITE_NOMEM: return u"memoria del computer insufficiente"_s;
+    case SQLITE_CANTOPEN:
+        return u"impossibile aprire un file: l'archivio stesso o un file temporaneo nella cartella %1"_s.arg(
+            QDir::toNativeSeparators(CartellaTemporaneaSqlite(errore.archivio)));
+    case SQLITE_IOERR:
+        // SQLite's own words tell the technician which operation of the disk failed.
+        return u"errore di lettura o scrittura del disco o della cartella condivisa (%1)"_s.arg(errore.descrizione);
+    case SQLITE_PERM:
+    case SQLITE_READONLY: return u"accesso al file negato"_s;
+    default: return errore.descrizione;
+    }
 }
 
 bool TestDataBase(const QString& percorso, const QString& password)

@@ -65,6 +65,9 @@ public:
     // The same connection aimed at one of its schemas ("main", or a file attached under that name): the
     // statements of the schema routines and of the upgrade steps name it.
     Connessione suSchema(const QString& schema) const;
+    // The file of one of its schemas as it was given ("main": percorso(), else the file attached under that name);
+    // empty when it has none such.
+    QString file(const QString& schema) const;
     QString schema() const { return schema_.isEmpty() ? QStringLiteral("main") : schema_; }
     // An object of the schema for a statement: main."AnaDP".
     QString oggetto(const QString& nome) const;
@@ -190,6 +193,19 @@ int ConnessioniAperteSu(const QString& percorso);
 
 bool TestDataBase(const QString& percorso, const QString& password);
 
+// The folder where SQLite makes the temporary files of the connection (a VACUUM's new copy of the archive, a sort),
+// or of a connection to the archive, as SQLite itself names one; the system's temporary folder when it does not say.
+QString CartellaTemporaneaSqlite(const Connessione& cn);
+QString CartellaTemporaneaSqlite(const QString& archivio);
+// A write of the archive that ran short of room, as a cause within a sentence: the folder short of it (the archive's
+// or SQLite's temporary one, the one with less room) and the room free there.
+QString TestoSpazioEsaurito(const QString& archivio);
+// The same of a folder known to be the one short of room.
+QString TestoSpazioEsauritoIn(const QString& cartella);
+// What SQLite met, in the clerk's words, as a cause within a sentence, told by its code kept in the error (no room, no
+// memory, a file that cannot be opened, a read or write error, a refused access); the error's own words otherwise.
+QString TestoErroreSqlite(const Errore& errore);
+
 // An error of a locked or busy archive: another clerk's process held it beyond the busy timeout.
 bool ArchivioOccupato(const Errore& errore);
 // What the user is told of a busy archive, naming it (file name only) when the path is known; while another
@@ -292,6 +308,19 @@ QString TestoArchivioPresenzeDanneggiato(const QString& percorso);
 // SQLite's code of damage, and shown as the words alone (MostraErrore).
 Errore ErroreArchivioPresenzeDanneggiato(const QString& percorso);
 constexpr long ErrorePresenzeDanneggiate = 3048;
+// The words for another archive of an employer that cannot be read whole: the file, that it is damaged, and the
+// restore of the employer as its way out; an error in those words is numbered ErroreArchivioDanneggiatoDetto, with
+// SQLite's code of damage, and shown as the words alone (MostraErrore).
+QString TestoArchivioDanneggiato(const QString& percorso);
+constexpr long ErroreArchivioDanneggiatoDetto = 3343;
+// An error of damage SQLite gave on a connection that has other files attached: said as the file that is damaged,
+// found by SQLite's quick check of each file of the connection, run only now. A damaged attendance archive in its
+// words (ErroreArchivioPresenzeDanneggiato), another archive in TestoArchivioDanneggiato's. Any other error, or one
+// whose damage no file's check finds, as it is.
+Errore DannoSuConnessione(const Connessione& cn, const Errore& errore);
+// An error SQLite gave reading or writing the archive at `percorso`: in the words of that archive when it is damage
+// (DannoArchivioPresenze for an attendance archive), else as it is.
+Errore DannoArchivio(const Errore& errore, const QString& percorso);
 // Whether the path names an attendance archive of an employer (NNNARC09.mdb).
 bool ArchivioPresenze(const QString& percorso);
 // An error SQLite gave reading or writing the attendance archive at `percorso`: in those words when it is damage,

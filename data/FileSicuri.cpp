@@ -84,7 +84,7 @@ bool CopiaSicura(const QString& sorgente, const QString& destinazione, QString* 
 
 bool ErroreDiLettura(const Errore& errore)
 {
-    return (errore.numero & 0xFF) == SQLITE_IOERR || errore.descrizione.contains(u"disk I/O error"_s);
+    return (errore.codiceSqlite & 0xFF) == SQLITE_IOERR;
 }
 
 namespace {
@@ -222,32 +222,35 @@ EsitoPosa PosaSeAssente(const QString& nuovo, const QString& destinazione)
 
 void SimulaPosaDa(ModoPosa primo) { primoModoPosa.store(static_cast<int>(primo)); }
 
-StatoDatabase VerificaDatabase(const QString& percorso, QString* causa)
+StatoDatabase VerificaDatabase(const QString& percorso, QString* causa, Errore* errore)
 {
     Errore err;
     Connessione cn = ApriConnessione(percorso, &err);
-    const auto illeggibile = [&](const Errore& e) {
-        if (causa)
-            *causa = e.descrizione;
-        return StatoDatabase::Illeggibile;
-    };
-    if (!cn.aperta()) {
-        // Closed to this account, or no file in its place: nothing was found damaged in it.
-        if (ErroreDiLettura(err) || err.numero == ErroreFileInutilizzabile)
-            return illeggibile(err);
-        return err.descrizione.contains(u"locked"_s) ? StatoDatabase::Occupato : StatoDatabase::Danneggiato;
+    if (cn.aperta()) {
+        bool ok = false;
+        auto rs = GetADOrs(u"PRAGMA integrity_check"_s, cn, &ok);
+        if (ok)
+            return rs->conteggio() == 1 && rs->valore(0, 0).toString() == u"ok"_s ? StatoDatabase::Sano
+                                                                                  : StatoDatabase::Danneggiato;
+        err = rs.esito().errore();
     }
-    bool ok = false;
-    auto rs = GetADOrs(u"PRAGMA integrity_check"_s, cn, &ok);
-    if (!ok) {
-        if (ErroreDiLettura(rs.esito().errore()))
-            return illeggibile(rs.esito().errore());
-        const QString testo = rs.descrizione();
-        return testo.contains(u"locked"_s) || testo.contains(u"busy"_s) ? StatoDatabase::Occupato
-                                                                        : StatoDatabase::Danneggiato;
-    }
-    return rs->conteggio() == 1 && rs->valore(0, 0).toString() == u"ok"_s ? StatoDatabase::Sano
-                                                                          : StatoDatabase::Danneggiato;
+    // Damaged only by SQLite's code of damage: whatever else the check met (a busy file, no room for its temporary
+    // store, no memory, a file it cannot open, a read error, a file closed to this account) says nothing of the content.
+    if (ErroreArchivioDanneggiato(err))
+        return StatoDatabase::Danneggiato;
+    if (ArchivioOccupato(err))
+        return StatoDatabase::Occupato;
+    if (err.archivio.isEmpty())
+        err.archivio = percorso;
+    // The check only reads the file: no room can only be its temporary store's.
+    err.descrizione = (err.codiceSqlite & 0xFF) == SQLITE_FULL
+                          ? TestoSpazioEsauritoIn(CartellaTemporaneaSqlite(percorso))
+                          : TestoErroreSqlite(err);
+    if (causa)
+        *causa = err.descrizione;
+    if (errore)
+        *errore = err;
+    return StatoDatabase::Illeggibile;
 }
 
 Esito CompattaIn(const QString& sorgente, const QString& destinazione, const QString& sostituisce)
@@ -276,8 +279,18 @@ Esito CompattaIn(const QString& sorgente, const QString& destinazione, const QSt
         QFile::remove(destinazione);
         return e;
     }
-    if (VerificaDatabase(destinazione) != StatoDatabase::Sano) {
+    PuntiControllo::Passa(u"CompattaIn:copiata"_s);
+    Errore verifica;
+    if (const StatoDatabase copia = VerificaDatabase(destinazione, nullptr, &verifica); copia != StatoDatabase::Sano) {
         QFile::remove(destinazione);
+        // A check that could not be made is said as what it met (no room, no memory...), never as damage.
+        if (copia == StatoDatabase::Illeggibile)
+            return Esito::errore(Errore{verifica.numero,
+                                        u"Impossibile verificare la copia compattata di '%1': %2."_s.arg(
+                                            sorgente, verifica.descrizione),
+                                        verifica.archivio, verifica.codiceSqlite});
+        if (copia == StatoDatabase::Occupato)
+            return Esito::errore(Errore{SQLITE_BUSY, TestoArchivioOccupato(destinazione), destinazione, SQLITE_BUSY});
         // The copy holds what the archive gave: an archive that is itself damaged is said so, not the copy.
         if (VerificaDatabase(sorgente) == StatoDatabase::Danneggiato)
             return Esito::errore(

@@ -32,11 +32,13 @@ bool ScriviSuDisco(const QString& percorso);
 // Flushes a folder's entries to disk, so that the files just made in it are found after a power cut.
 bool ScriviCartellaSuDisco(const QString& cartella);
 
-// A database is sound when it opens and its integrity check answers "ok". A busy file is not damaged, nor is one
-// the system could not read (an I/O error of the disk or the share, a file closed to this account, no file in its
-// place: Illeggibile, its reason in `causa`).
+// A database is sound when it opens and its integrity check answers "ok"; damaged only when the check answers with
+// faults or SQLite gives its code of damage. A busy file is not damaged, nor is one whose check could not be made
+// (an I/O error of the disk or the share, no room for SQLite's temporary store, no memory, a file that cannot be
+// opened, a file closed to this account, no file in its place: Illeggibile, what it met in words in `causa`, and as
+// the error with SQLite's code in `errore`).
 enum class StatoDatabase { Sano, Danneggiato, Occupato, Illeggibile };
-StatoDatabase VerificaDatabase(const QString& percorso, QString* causa = nullptr);
+StatoDatabase VerificaDatabase(const QString& percorso, QString* causa = nullptr, Errore* errore = nullptr);
 // An I/O error of the disk or the share (also as an extended code): it says nothing of the file's content.
 bool ErroreDiLettura(const Errore& errore);
 

@@ -432,23 +432,6 @@ bool RiapriConnessioniERO()
 
 namespace {
 
-// The folder where SQLite makes the temporary files of the connection (a VACUUM's new copy of the archive among
-// them), as SQLite itself names one; the system's temporary folder when it does not say.
-QString cartellaTemporaneaSqlite(const Connessione& cn)
-{
-    QString cartella;
-    if (const QVariant h = cn.db().driver()->handle(); h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0) {
-        char* nome = nullptr;
-        if (sqlite3_file_control(*static_cast<sqlite3* const*>(h.constData()), "main", SQLITE_FCNTL_TEMPFILENAME,
-                                 &nome)
-                == SQLITE_OK
-            && nome)
-            cartella = QFileInfo(QFile::decodeName(nome)).absolutePath();
-        sqlite3_free(nome);
-    }
-    return cartella.isEmpty() ? QDir::tempPath() : cartella;
-}
-
 // A step of the compaction that ran out of room, said with the folder that is short, the room the step needs there
 // and the room free; `necessari` is what the step writes into `cartella`. The error as it was when that folder has the
 // room (another disk filled meanwhile): nothing is said of a folder that was not short.
@@ -538,7 +521,7 @@ bool CompattaDatabase(const QString& cartella, const QString& nome, bool* occupa
     // and then writes it back into the archive through the journal beside it, which keeps the pages it overwrites.
     const qint64 compattato = QFileInfo(copia).size();
     if (const Esito e = cn.esegui(u"VACUUM"_s); !e) {
-        const QString temporanea = cartellaTemporaneaSqlite(cn);
+        const QString temporanea = CartellaTemporaneaSqlite(cn);
         cn.chiudi();
         Esito detto = spazioCompattazione(e, temporanea, true, sorgente, compattato,
                                           u"compattare l'archivio"_s);
@@ -893,9 +876,55 @@ Errore ErroreArchivioPresenzeDanneggiato(const QString& percorso)
 
 Errore DannoArchivioPresenze(const Errore& errore, const QString& percorso)
 {
-    if (errore.numero == ErrorePresenzeDanneggiate || !ErroreArchivioDanneggiato(errore))
+    // One already said as another file's stays that file's.
+    if (errore.numero == ErrorePresenzeDanneggiate || errore.numero == ErroreArchivioDanneggiatoDetto
+        || !ErroreArchivioDanneggiato(errore))
         return errore;
     return ErroreArchivioPresenzeDanneggiato(percorso);
+}
+
+QString TestoArchivioDanneggiato(const QString& percorso)
+{
+    return u"L'archivio %1 è danneggiato: il suo contenuto non può essere letto per intero (incompleto o "
+           "incoerente). Il file resta com'è e non viene modificato.\nPer recuperarlo ripristinare l'erogante da una "
+           "copia di riserva (menu \"Oper. Archivi\", \"Ripristino archivi\"): il ripristino rimette tutti gli archivi "
+           "dell'erogante così come sono nella copia."_s.arg(QDir::toNativeSeparators(percorso));
+}
+
+Errore DannoSuConnessione(const Connessione& cn, const Errore& errore)
+{
+    if (!ErroreArchivioDanneggiato(errore) || errore.numero == ErrorePresenzeDanneggiate
+        || errore.numero == ErroreArchivioDanneggiatoDetto)
+        return errore;
+    // SQLite's code does not say which file of the connection it met the damage in: each file's own quick check does.
+    const auto schemi = GetADOrs(u"PRAGMA database_list"_s, cn);
+    if (!schemi)
+        return errore;
+    for (int r = 0; r < schemi->conteggio(); ++r) {
+        const QString schema = schemi->valore(r, u"name"_s).toString();
+        const QString file = cn.file(schema);
+        if (file.isEmpty())
+            continue;
+        bool ok = false;
+        const auto controllo =
+            GetADOrs(u"PRAGMA \"%1\".quick_check"_s.arg(QString(schema).replace(u'"', u"\"\""_s)), cn, &ok);
+        const bool danneggiato =
+            ok ? !(controllo->conteggio() == 1 && controllo->valore(0, 0).toString() == u"ok"_s)
+               : ErroreArchivioDanneggiato(controllo.esito().errore());
+        if (danneggiato)
+            return DannoArchivio(errore, file);
+    }
+    return errore;
+}
+
+Errore DannoArchivio(const Errore& errore, const QString& percorso)
+{
+    if (ArchivioPresenze(percorso))
+        return DannoArchivioPresenze(errore, percorso);
+    if (errore.numero == ErrorePresenzeDanneggiate || errore.numero == ErroreArchivioDanneggiatoDetto
+        || !ErroreArchivioDanneggiato(errore))
+        return errore;
+    return Errore{ErroreArchivioDanneggiatoDetto, TestoArchivioDanneggiato(percorso), percorso, SQLITE_CORRUPT};
 }
 
 bool ArchivioPresenze(const QString& percorso)

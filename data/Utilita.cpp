@@ -12,6 +12,8 @@
 #include <QStorageInfo>
 #include <QWidget>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -229,9 +231,9 @@ QString NomeUtenteWindows() { return Servizi::desktop().nomeUtente().trimmed(); 
 
 bool DiscoPieno(const Errore& errore)
 {
-    // SQLITE_FULL from an archive (13 is also the system's "Type mismatch"), or the engine's text without a code.
-    return (!errore.archivio.isEmpty() && errore.numero == 13)
-           || errore.descrizione.contains(u"database or disk is full"_s, Qt::CaseInsensitive);
+    // SQLITE_FULL by SQLite's code kept in the error, or the number of an error of an archive (13 is also the system's
+    // "Type mismatch").
+    return (errore.codiceSqlite & 0xFF) == SQLITE_FULL || (!errore.archivio.isEmpty() && errore.numero == SQLITE_FULL);
 }
 
 QString TestoMostraErrore(short modo, const Errore& errore, const std::optional<QString>& extra)
@@ -245,12 +247,16 @@ QString TestoMostraErrore(short modo, const Errore& errore, const std::optional<
              modo == 0 && danno.numero == ErrorePresenzeDanneggiate && ArchivioPresenze(danno.archivio))
         // SQLite met the damage of an attendance archive in its reads: its words, not the engine's.
         testo = danno.descrizione;
-    else if (modo == 0 && DiscoPieno(errore))
-        // The engine's own text is English: the user is told in words what stopped the operation.
-        testo = u"Errore: %1 - Spazio su disco esaurito (%2)%3"_s.arg(errore.numero)
-                    .arg(errore.descrizione,
+    else if (modo == 0 && errore.numero == ErroreArchivioDanneggiatoDetto)
+        testo = errore.descrizione;
+    else if (modo == 0 && DiscoPieno(errore)) {
+        // Said as what stopped the operation: the folder short of room and the room free there.
+        QString causa = TestoSpazioEsaurito(errore.archivio);
+        causa[0] = causa.at(0).toUpper();
+        testo = u"Errore: %1 - %2: liberare spazio sul disco e ripetere l'operazione.%3"_s.arg(errore.numero)
+                    .arg(causa,
                          errore.archivio.isEmpty() ? QString() : u"\n"_s + QFileInfo(errore.archivio).fileName());
-    else if (modo == 0)
+    } else if (modo == 0)
         testo = u"Errore: %1 - %2"_s.arg(errore.numero).arg(errore.descrizione);
     else if (modo == 1)
         testo = u"Si è verificato il seguente errore di configurazione:\n\n%1 - %2"_s.arg(errore.numero)

@@ -684,7 +684,8 @@ bool Esecuzione::aggiornaErogante(int codice, float versione)
     PuntiControllo::Passa(u"ControlloIndici:commit"_s);
     // One commit for every file: with several files SQLite writes them all or none (its super-journal).
     if (Esito e = cn.esegui(u"COMMIT"_s); !e)
-        return errore(Errore{e.errore().numero, e.descrizione() + u"; gli archivi restano come erano."_s});
+        return errore(Errore{e.errore().numero, e.descrizione() + u"; gli archivi restano come erano."_s,
+                             e.errore().archivio, e.errore().codiceSqlite});
     chiusura.inCorso = false;
     PuntiControllo::Passa(u"ControlloIndici:fatto"_s);
     for (int i = 0; i < 2; ++i)
@@ -811,7 +812,8 @@ Esito ApriArchiviPassi(ContestoPasso& contesto, const QList<int>& numeri, bool m
         if (Esito e = cn.attacca(percorso, schema); !e) {
             if (n == 9 && ErroreArchivioDanneggiato(e.errore()))
                 return Esito::errore(ErroreArchivioPresenzeDanneggiato(percorso));
-            return Esito::errore(Errore{e.errore().numero, QFileInfo(percorso).fileName() + u": "_s + e.descrizione()});
+            return Esito::errore(Errore{e.errore().numero, QFileInfo(percorso).fileName() + u": "_s + e.descrizione(),
+                                        e.errore().archivio, e.errore().codiceSqlite});
         }
         contesto.schemi.insert(n, schema);
     }

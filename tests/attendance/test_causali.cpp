@@ -16,6 +16,7 @@
 #include "shell/frmMain.h"
 #include "support/AmbienteProgramma.h"
 #include "support/FinestreProva.h"
+#include "support/TabellaGuasta.h"
 #include "support/Tastiera.h"
 #include "support/Trova.h"
 
@@ -699,6 +700,55 @@ TEST_F(FinestraCausali, AFailedSaveChangesNeitherTableAndKeepsTheMarks)
     premi(0);
     EXPECT_EQ(statoPrincipale(), u"Registrazione eseguita."_s);
     EXPECT_EQ(leggi(9, u"SELECT Codi FROM GesPresenze"_s), QStringList{u"3"_s});
+}
+
+// A save that meets a damaged archive through its connection, which holds the 04 with the 09 attached.
+class SalvataggioSuArchivioGuasto : public FinestraCausali, public ::testing::WithParamInterface<CasoTabellaGuasta> {
+protected:
+    QByteArray contenuto(int numero) const
+    {
+        QFile f(archivio(numero));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Casi, SalvataggioSuArchivioGuasto,
+                         ::testing::Values(CasoTabellaGuasta{"aSpoiltPageOfTheAttendanceArchive", 9, "GesPresenze"},
+                                           CasoTabellaGuasta{"aSpoiltPageOfArchive04", 4, "TabCauPre"}),
+                         NomeCasoTabellaGuasta);
+
+TEST_P(SalvataggioSuArchivioGuasto, NamesTheDamagedFileInItsWordsOnceAndWritesNothing)
+{
+    const CasoTabellaGuasta& c = GetParam();
+    inserisci(3, u"FERIE"_s);
+    inserisci(5, u"MALATTIA"_s);
+    ASSERT_NE(apri(), nullptr);
+    for (int codi : {3, 5})
+        esegui(9, u"INSERT INTO GesPresenze (CodDipendente, Codi) VALUES (1, ?)"_s, {codi});
+    // Reason 5 goes: the save rewrites the table and purges the attendance of reason 5.
+    clicca(3, ColCaus);
+    Fake::messaggi().rispondi(Servizi::Risposta::Si);
+    premi(3);
+    ASSERT_EQ(grid_->rowCount(), 3);
+    GuastaTabella(archivio(c.archivio), QString::fromLatin1(c.tabella));
+    const QByteArray prima04 = contenuto(4), prima09 = contenuto(9);
+
+    Fake::messaggi().mostrati.clear();
+    premi(0);
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 1) << Fake::messaggi().testi().join(u"\n"_s).toStdString();
+    const QString detto = Fake::messaggi().ultimo();
+    EXPECT_EQ(Fake::messaggi().mostrati.last().icona, Servizi::Icona::Critico);
+    const QString danneggiato = QDir::toNativeSeparators(archivio(c.archivio));
+    const QString sano = QDir::toNativeSeparators(archivio(c.archivio == 9 ? 4 : 9));
+    EXPECT_TRUE(detto.contains(danneggiato + u" è danneggiato"_s)) << detto.toStdString();
+    EXPECT_FALSE(detto.contains(sano)) << detto.toStdString();
+    EXPECT_FALSE(detto.contains(u"malformed"_s)) << detto.toStdString();
+    // The 09's ways out are said only of the 09; the 04's is the restore of the employer.
+    EXPECT_EQ(detto.contains(u"L'archivio delle presenze"_s), c.archivio == 9) << detto.toStdString();
+    EXPECT_TRUE(detto.contains(u"Ripristino archivi"_s)) << detto.toStdString();
+    EXPECT_NE(statoPrincipale(), u"Registrazione eseguita."_s);
+    EXPECT_EQ(contenuto(4), prima04);
+    EXPECT_EQ(contenuto(9), prima09);
 }
 
 TEST_F(FinestraCausali, RowsWithoutCodeAreNotSavedAndCellsAreTrimmed)

@@ -11,10 +11,12 @@
 #include "support/AmbienteProgramma.h"
 #include "support/Fakes.h"
 #include "support/FinestreProva.h"
+#include "support/TabellaGuasta.h"
 #include "support/Tastiera.h"
 
 #include <QDir>
 #include <QDialog>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QTimer>
@@ -70,6 +72,20 @@ protected:
         KovFrmPresenzeENPALS* f = KovFrmPresenzeENPALS::aperta();
         if (f)
             griglia_ = f->findChild<QTableWidget*>(u"Grid"_s);
+        return f;
+    }
+    // The window on one stored worker, with a day typed in and not saved yet; null when it did not open.
+    KovFrmPresenzeENPALS* apriConUnGiornoScritto()
+    {
+        mese(901, u"03/2024"_s, {});
+        KovFrmPresenzeENPALS* f = apri();
+        if (!f)
+            return nullptr;
+        QLineEdit* box = clicca(1, 5);
+        if (!box)
+            return nullptr;
+        Digita(box, u"x"_s);
+        Premi(box, Qt::Key_Return);
         return f;
     }
     QLineEdit* casella() const
@@ -281,13 +297,8 @@ TEST_F(FinestraENPALS, APickAsksThenReloadsEveryWorker)
 
 TEST_F(FinestraENPALS, AFailedSaveKeepsTheMarks)
 {
-    mese(901, u"03/2024"_s, {});
-    KovFrmPresenzeENPALS* f = apri();
+    KovFrmPresenzeENPALS* f = apriConUnGiornoScritto();
     ASSERT_NE(f, nullptr);
-    QLineEdit* box = clicca(1, 5);
-    ASSERT_NE(box, nullptr);
-    Digita(box, u"x"_s);
-    Premi(box, Qt::Key_Return);
     ASSERT_EQ(ColoreCella(griglia_, 1, 5), 0xC0FFC0u);
     {
         Connessione cn09 = ApriConnessione(archivio(9));
@@ -300,6 +311,59 @@ TEST_F(FinestraENPALS, AFailedSaveKeepsTheMarks)
     EXPECT_EQ(ColoreCella(griglia_, 1, 5), 0xC0FFC0u);
     EXPECT_EQ(cella(1, 5), u"X"_s);
     EXPECT_EQ(tabella(), prima);
+}
+
+// The save reads archive 04 attached to the 09's connection: a damaged page of either is said as its own file's.
+class SalvataggioENPALSGuasto : public FinestraENPALS, public ::testing::WithParamInterface<CasoTabellaGuasta> {};
+
+INSTANTIATE_TEST_SUITE_P(Casi, SalvataggioENPALSGuasto,
+                         ::testing::Values(CasoTabellaGuasta{"aSpoiltPageOfArchive04", 4, "AnaDP"},
+                                           CasoTabellaGuasta{"aSpoiltPageOfTheAttendanceArchive", 9, "ContPresenze"}),
+                         NomeCasoTabellaGuasta);
+
+TEST_P(SalvataggioENPALSGuasto, NamesTheDamagedFileOnceAndWritesNothing)
+{
+    const CasoTabellaGuasta& c = GetParam();
+    KovFrmPresenzeENPALS* f = apriConUnGiornoScritto();
+    ASSERT_NE(f, nullptr);
+    GuastaTabella(archivio(c.archivio), QString::fromLatin1(c.tabella));
+    const auto contenuto = [this](int numero) {
+        QFile file(archivio(numero));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray prima04 = contenuto(4), prima09 = contenuto(9);
+
+    Fake::messaggi().mostrati.clear();
+    CliccaPulsante(f, 0);
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 1) << Fake::messaggi().testi().join(u"\n"_s).toStdString();
+    const QString detto = Fake::messaggi().ultimo();
+    EXPECT_EQ(Fake::messaggi().mostrati.last().icona, Servizi::Icona::Critico);
+    const QString sano = QDir::toNativeSeparators(archivio(c.archivio == 9 ? 4 : 9));
+    EXPECT_TRUE(detto.contains(QDir::toNativeSeparators(archivio(c.archivio)) + u" è danneggiato"_s))
+        << detto.toStdString();
+    EXPECT_FALSE(detto.contains(sano)) << detto.toStdString();
+    EXPECT_EQ(detto.contains(u"L'archivio delle presenze"_s), c.archivio == 9) << detto.toStdString();
+    EXPECT_FALSE(detto.contains(u"malformed"_s)) << detto.toStdString();
+    EXPECT_EQ(contenuto(4), prima04);
+    EXPECT_EQ(contenuto(9), prima09);
+}
+
+TEST_F(FinestraENPALS, ALoadMeetingADamagedAttendanceArchiveNamesItOnceAndShowsNoRow)
+{
+    mese(901, u"03/2024"_s, {{1, u"8"_s}});
+    // The load reads the 09 attached to archive 04's connection.
+    GuastaTabella(archivio(9), u"ContPresenze"_s);
+    Fake::messaggi().mostrati.clear();
+    KovFrmPresenzeENPALS* f = apri();
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 1) << Fake::messaggi().testi().join(u"\n"_s).toStdString();
+    const QString detto = Fake::messaggi().ultimo();
+    EXPECT_TRUE(detto.startsWith(u"L'archivio delle presenze %1 è danneggiato"_s.arg(
+        QDir::toNativeSeparators(archivio(9)))))
+        << detto.toStdString();
+    EXPECT_FALSE(detto.contains(QDir::toNativeSeparators(archivio(4)))) << detto.toStdString();
+    if (f) {
+        EXPECT_LE(griglia_->rowCount(), 1);
+    }
 }
 
 TEST_F(FinestraENPALS, TheLegendShowsTheEditableSample)

@@ -1,3 +1,4 @@
+#include "data/AttesaArchivi.h"
 #include "data/Database.h"
 #include "data/FileSicuri.h"
 #include "data/IstruzioneSqlite.h"
@@ -24,6 +25,8 @@
 #include <QSqlQuery>
 #include <QStorageInfo>
 #include <QThread>
+
+#include <sqlite3.h>
 
 #include <functional>
 #include <thread>
@@ -362,7 +365,10 @@ TEST_F(Database_, TheSystemsOwnErrorNumbersAreNotABusyArchive)
     EXPECT_FALSE(ArchivioOccupato(Errore{6, u"Overflow"_s}));
     EXPECT_FALSE(ArchivioOccupato(Errore{5, u"Chiamata di routine o argomento non validi"_s}));
     EXPECT_FALSE(ArchivioOccupato(Errore{3078, u"Tabella 'AnaErog' non trovata."_s}));
-    EXPECT_TRUE(ArchivioOccupato(Errore{5, u"database is locked"_s}));
+    // SQLite's code kept in the error tells a busy archive, never its English words.
+    EXPECT_FALSE(ArchivioOccupato(Errore{5, u"database is locked"_s}));
+    EXPECT_TRUE(ArchivioOccupato(Errore{5, u"database is locked"_s, {}, SQLITE_BUSY}));
+    EXPECT_TRUE(ArchivioOccupato(Errore{-2147467259, u"x"_s, {}, SQLITE_LOCKED_SHAREDCACHE}));
     EXPECT_TRUE(ArchivioOccupato(Errore{517, u"x"_s, dati(u"001ARC09.mdb"_s)}));
 }
 
@@ -406,8 +412,14 @@ TEST_F(Database_, ABusyArchiveIsShownInItalianNamingItAndLeftAsItWas)
     ASSERT_TRUE(mio.esegui(u"PRAGMA max_page_count = 1"_s));
     const Esito pieno = mio.esegui(u"INSERT INTO T VALUES (zeroblob(100000))"_s);
     ASSERT_FALSE(pieno);
-    EXPECT_EQ(TestoMostraErrore(0, pieno.errore()),
-              u"Errore: 13 - Spazio su disco esaurito (database or disk is full)\n001ARC09.mdb"_s);
+    // Told by SQLite's code, said with the folder short of room and the room free there.
+    const QString spazio = TestoMostraErrore(0, pieno.errore());
+    EXPECT_TRUE(spazio.startsWith(u"Errore: 13 - Spazio su disco esaurito nella cartella "_s)) << spazio.toStdString();
+    EXPECT_TRUE(spazio.contains(u"(liberi "_s)) << spazio.toStdString();
+    EXPECT_TRUE(spazio.endsWith(u"liberare spazio sul disco e ripetere l'operazione.\n001ARC09.mdb"_s))
+        << spazio.toStdString();
+    EXPECT_FALSE(spazio.contains(u"database or disk is full"_s)) << spazio.toStdString();
+    EXPECT_FALSE(DiscoPieno(Errore{13, u"database or disk is full"_s}));
     EXPECT_EQ(TestoMostraErrore(0, Errore{13, u"Type mismatch"_s}), u"Errore: 13 - Type mismatch"_s);
 
     // An archive held beyond the busy timeout cannot even be opened: the same message, not GetADOcn's English box.
@@ -1082,6 +1094,66 @@ TEST_F(Database_, CompactionOfAnArchiveBusyBeyondTheTimeoutSaysSoAndChangesNothi
     altro.chiudi();
     EXPECT_TRUE(CompattaDatabase(dati_, u"001ARC09"_s, &occupato));
     EXPECT_FALSE(occupato);
+}
+
+TEST_F(Database_, ACheckThatMeetsNoRoomNoMemoryOrAFileItCannotOpenSaysSoAndCallsNothingDamaged)
+{
+    const QString f = dati(u"001ARC04.mdb"_s);
+    creaDb(f, {u"CREATE TABLE T (a INTEGER, b TEXT)"_s,
+               u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+               u"INSERT INTO T SELECT i, printf('riga %d', i) FROM n"_s});
+    ASSERT_EQ(VerificaDatabase(f), StatoDatabase::Sano);
+    struct Caso {
+        const char* nome;
+        int codice;      // what SQLite answers to a read of the archive
+        qint64 daByte;   // 0: from the opening on; a page: the opening reads, the check does not
+        QString parole;
+    };
+    const Caso casi[] = {
+        {"aFullTemporaryStoreInTheCheck", SQLITE_FULL, 4096,
+         u"spazio su disco esaurito nella cartella %1"_s.arg(QDir::toNativeSeparators(CartellaTemporaneaSqlite(f)))},
+        {"noMemoryInTheCheck", SQLITE_NOMEM, 4096, u"memoria del computer insufficiente"_s},
+        {"aFileItCannotOpenInTheCheck", SQLITE_CANTOPEN, 4096, u"impossibile aprire un file"_s},
+        {"aFileItCannotOpenAtTheOpening", SQLITE_CANTOPEN, 0, u"impossibile aprire un file"_s},
+        {"noMemoryAtTheOpening", SQLITE_NOMEM, 0, u"memoria del computer insufficiente"_s},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        QString causa;
+        AttesaArchivi::SimulaErroreLettura(QFileInfo(f).fileName(), c.codice, c.daByte);
+        const StatoDatabase stato = VerificaDatabase(f, &causa);
+        AttesaArchivi::SimulaErroreLettura({});
+        EXPECT_EQ(stato, StatoDatabase::Illeggibile);
+        EXPECT_TRUE(causa.contains(c.parole)) << causa.toStdString();
+        EXPECT_FALSE(causa.contains(u"danneggiat"_s)) << causa.toStdString();
+        EXPECT_EQ(VerificaDatabase(f), StatoDatabase::Sano);
+    }
+}
+
+TEST_F(Database_, ACompactedCopyWhoseChecksRunOutOfMemorySaysSoAndNotThatTheArchiveIsDamaged)
+{
+    const QString f = dati(u"001ARC04.mdb"_s);
+    creaDb(f, {u"CREATE TABLE T (a INTEGER, b TEXT)"_s,
+               u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+               u"INSERT INTO T SELECT i, printf('riga %d', i) FROM n"_s});
+    // The copy bears the archive's name in a folder of its own: once it is made, memory runs short for the reads of
+    // both checks, the copy's and the archive's.
+    const QString copia = percorso(u"Copia/001ARC04.mdb"_s);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(copia).absolutePath()));
+    PuntiControllo::Installa([](const QString& punto) {
+        if (punto == u"CompattaIn:copiata"_s)
+            AttesaArchivi::SimulaErroreLettura(u"001ARC04.mdb"_s, SQLITE_NOMEM, 4096);
+    });
+    const Esito e = CompattaIn(f, copia);
+    PuntiControllo::Installa({});
+    AttesaArchivi::SimulaErroreLettura({});
+    ASSERT_FALSE(e);
+    EXPECT_FALSE(ErroreArchivioDanneggiato(e.errore()));
+    EXPECT_TRUE(e.descrizione().contains(u"memoria del computer insufficiente"_s)) << e.descrizione().toStdString();
+    const QString detto = TestoMostraErrore(0, e.errore());
+    EXPECT_FALSE(detto.contains(u"danneggiat"_s)) << detto.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(copia));
+    EXPECT_EQ(VerificaDatabase(f), StatoDatabase::Sano);
 }
 
 TEST_F(Database_, CreaCartelleBackup)
