@@ -81,8 +81,12 @@ void FinestraDatiPresenze::mostraMassimizzata()
 
 void FinestraDatiPresenze::chiudi()
 {
-    if (!lasciaModifiche())
-        return;
+    if (lasciaModifiche())
+        lascia();
+}
+
+void FinestraDatiPresenze::lascia()
+{
     if (auto* sotto = qobject_cast<QMdiSubWindow*>(parentWidget()))
         sotto->close();
     else

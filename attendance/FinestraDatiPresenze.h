@@ -69,6 +69,8 @@ protected:
     void mostraMassimizzata();
     // "C&hiudi": the window closes, which unloads it, once lasciaModifiche lets it.
     void chiudi();
+    // The window closes without asking: what it showed could not be read again.
+    void lascia();
     // Before unsaved work is dropped (closing, another record): true when the window may go on. By default
     // there is nothing to lose.
     virtual bool lasciaModifiche() { return true; }

@@ -65,7 +65,8 @@ public:
     bool modificata() const { return modifiche_; }
 
     // Fills the grid with the worker's months of the year shown, in month order. A failure shows the common
-    // error box; the rows read before it stay. The grid shows only when it has a month row.
+    // error box, or for a damaged archive the annual archive's words; the rows read before it stay, and the window
+    // shows none of them (false). The grid shows only when it has a month row.
     bool CaricaDatiPercipiente(const QString& percorso10, qint64 dipendente);
     // The monthly gross pay of each row's month from DP1010..DP1021 of NumDP05 (archive 05 at percorso05) into
     // "Ret. Lorda", a Null as 0,00, unmarked. A worker without a row changes nothing. False after an error box.

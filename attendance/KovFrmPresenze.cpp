@@ -81,18 +81,19 @@ bool KovFrmPresenze::Form_Load()
     griglia_->impostaPeriodo(PeriodoCorrente);
     if (const Esito e = griglia_->CaricaRigheCausali(cnARC04); !e)
         MostraErrore(0, e.errore());
-    if (!Multiplo)
-        caricaDipendente();
+    // A month that could not be read is not shown: the window does not open.
+    if (!Multiplo && !caricaDipendente())
+        return false;
     griglia_->ImpostaGrigliaPresenze();
     salvato_ = griglia_->contenuto();
     return true;
 }
 
-void KovFrmPresenze::caricaDipendente()
+bool KovFrmPresenze::caricaDipendente()
 {
     Connessione cn = GetADOcn(PathARC09, QString());
     if (!cn.aperta())
-        return;
+        return false;
     dipendenteMostrato_ = SelDip->CodDipendente();
     // The grid and the month's fingerprint from one read of the archive.
     Transazione lettura(cn);
@@ -100,10 +101,13 @@ void KovFrmPresenze::caricaDipendente()
     const auto impronta = ImprontaMeseDipendente(cn, PeriodoCorrente, dipendenteMostrato_);
     // The read ends before any box: its lock would hold back every other clerk's save while the box is up.
     lettura.rollback();
-    if (!caricamento)
+    if (!caricamento) {
         MostraErrore(0, caricamento.errore());
+        return false;
+    }
     caricato_ = impronta ? *impronta : QByteArray();
     salvato_ = griglia_->contenuto();
+    return true;
 }
 
 bool KovFrmPresenze::modificata() const { return griglia_->contenuto() != salvato_; }
@@ -133,8 +137,9 @@ void KovFrmPresenze::Form_Requery()
             return;
         scegliSenzaCaricare(scelto);
     }
-    const Clessidra clessidra;
-    caricaDipendente();
+    // The rows read before a failure are no month of the archive: the window goes with them.
+    if (const Clessidra clessidra; !caricaDipendente())
+        lascia();
 }
 
 // --- Buttons and save -----------------------------------------------------------------------------------------

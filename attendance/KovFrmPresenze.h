@@ -41,9 +41,11 @@ private:
     friend class FinestraDatiUnica<KovFrmPresenze>;
     KovFrmPresenze();
 
-    // The load; false when the window must close at once (archive 09 missing and not made).
+    // The load; false when the window must close at once (archive 09 missing and not made, or the worker's month
+    // could not be read).
     bool Form_Load() override;
-    void caricaDipendente();
+    // The picked worker's month into the grid; false when it could not be read, after its box.
+    [[nodiscard]] bool caricaDipendente();
     // "&Conferma": the save, its confirmation and the fresh layout; true when saved.
     bool conferma();
     // Unsaved days: the question; true when the window may drop or has saved them.

@@ -101,7 +101,9 @@ bool KovFrmPresenzeAnnuali::Form_Load()
     if (const Avvio avvio = avviaDaPrincipale(SelDip, 10); avvio != Avvio::Pronto)
         return avvio == Avvio::SenzaMese;
     Anno->addItems(AnniPresenzeAnnuali(Servizi::orologio().oggi()));
-    CaricaDatiPercipiente();
+    // A year that could not be read is not shown: the window does not open.
+    if (!CaricaDatiPercipiente())
+        return false;
     griglia_->FormattaGriglia();
     salvato_ = TestiGriglia(Grid);
     return true;
@@ -114,12 +116,12 @@ short KovFrmPresenzeAnnuali::codiceErogante() const
     return static_cast<short>(Servizi::finestraPrincipale().erogante().value_or(CodErogCorrente));
 }
 
-void KovFrmPresenzeAnnuali::CaricaDatiPercipiente()
+bool KovFrmPresenzeAnnuali::CaricaDatiPercipiente()
 {
     codiceMostrato_ = codiceDipendente();
     annoMostrato_ = Anno->currentIndex();
     griglia_->impostaAnno(Anno->currentText());
-    griglia_->CaricaDatiPercipiente(PathARC10, codiceMostrato_);
+    return griglia_->CaricaDatiPercipiente(PathARC10, codiceMostrato_);
 }
 
 bool KovFrmPresenzeAnnuali::lavoroNonSalvato() const { return TestiGriglia(Grid) != salvato_; }
@@ -155,7 +157,11 @@ void KovFrmPresenzeAnnuali::Form_Requery()
 void KovFrmPresenzeAnnuali::ricarica()
 {
     const Clessidra clessidra;
-    CaricaDatiPercipiente();
+    // The rows read before a failure are no year of the archive: the window goes with them.
+    if (!CaricaDatiPercipiente()) {
+        lascia();
+        return;
+    }
     griglia_->FormattaGriglia();
     salvato_ = TestiGriglia(Grid);
 }

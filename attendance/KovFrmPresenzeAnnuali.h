@@ -42,11 +42,13 @@ private:
     friend class FinestraDatiUnica<KovFrmPresenzeAnnuali>;
     KovFrmPresenzeAnnuali();
 
-    // The load; false when the window must close at once (archive 10 missing and not made).
+    // The load; false when the window must close at once (archive 10 missing and not made, or the worker's year
+    // could not be read).
     bool Form_Load() override;
     bool lasciaModifiche() override;
-    void CaricaDatiPercipiente();
-    // The worker's year loaded and laid out again, with nothing unsaved.
+    // The worker's year of the picker into the grid; false when it could not be read, after its box.
+    [[nodiscard]] bool CaricaDatiPercipiente();
+    // The worker's year loaded and laid out again, with nothing unsaved; the window closes when it cannot be read.
     void ricarica();
     // "&Conferma": the save, its message and the grid painted again; true when saved.
     bool Conferma();

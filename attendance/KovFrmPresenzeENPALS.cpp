@@ -56,7 +56,9 @@ bool KovFrmPresenzeENPALS::Form_Load()
     if (const Avvio avvio = avviaDaPrincipale(SelDip, 9); avvio != Avvio::Pronto)
         return avvio == Avvio::SenzaMese;
     griglia_->impostaPeriodo(PeriodoCorrente);
-    griglia_->CaricaDatiPercipienti(PathARC04, PathARC09);
+    // A month that could not be read is not shown: the window does not open.
+    if (!griglia_->CaricaDatiPercipienti(PathARC04, PathARC09))
+        return false;
     PeriodoCorrente = griglia_->periodo();
     griglia_->FormattaGriglia();
     salvato_ = TestiGriglia(Grid);
@@ -76,7 +78,11 @@ void KovFrmPresenzeENPALS::Form_Requery()
         return;
     const Clessidra clessidra;
     griglia_->impostaPeriodo(PeriodoCorrente);
-    griglia_->CaricaDatiPercipienti(PathARC04, PathARC09);
+    // The rows read before a failure are no month of the archive: the window goes with them.
+    if (!griglia_->CaricaDatiPercipienti(PathARC04, PathARC09)) {
+        lascia();
+        return;
+    }
     PeriodoCorrente = griglia_->periodo();
     griglia_->FormattaGriglia();
     salvato_ = TestiGriglia(Grid);

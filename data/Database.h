@@ -304,6 +304,9 @@ void NominaArchiviAccantonati(short codErog);
 bool ErroreArchivioDanneggiato(const Errore& errore);
 // The words for an attendance archive that cannot be read whole: the file, that it is damaged, and the ways out.
 QString TestoArchivioPresenzeDanneggiato(const QString& percorso);
+// The words for an annual attendance archive (NNNARC10.mdb) that cannot be read whole: the file, that it is damaged,
+// and the ways out.
+QString TestoArchivioAnnualeDanneggiato(const QString& percorso);
 // The error of a damaged attendance archive at `percorso`, in those words: numbered ErrorePresenzeDanneggiate, with
 // SQLite's code of damage, and shown as the words alone (MostraErrore).
 Errore ErroreArchivioPresenzeDanneggiato(const QString& percorso);

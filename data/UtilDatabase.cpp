@@ -869,6 +869,17 @@ QString TestoArchivioPresenzeDanneggiato(const QString& percorso)
            "restano soltanto in quel file, che va conservato."_s.arg(QDir::toNativeSeparators(percorso));
 }
 
+QString TestoArchivioAnnualeDanneggiato(const QString& percorso)
+{
+    return u"L'archivio delle presenze annuali %1 è danneggiato: il suo contenuto non può essere letto per intero "
+           "(incompleto o incoerente). Il file resta com'è e non viene né letto né modificato.\nPer recuperare le "
+           "presenze annuali:\n1. ripristinare l'erogante da una copia di riserva (menu \"Oper. Archivi\", "
+           "\"Ripristino archivi\"): il ripristino rimette tutti gli archivi dell'erogante così come sono nella copia;"
+           "\n2. altrimenti spostare il file fuori dalla cartella dei dati: alla prossima apertura delle presenze "
+           "annuali il programma crea un archivio annuale vuoto, e le presenze del file spostato restano soltanto in "
+           "quel file, che va conservato."_s.arg(QDir::toNativeSeparators(percorso));
+}
+
 Errore ErroreArchivioPresenzeDanneggiato(const QString& percorso)
 {
     return Errore{ErrorePresenzeDanneggiate, TestoArchivioPresenzeDanneggiato(percorso), percorso, SQLITE_CORRUPT};

@@ -464,23 +464,29 @@ bool CEDLibroUnico::PrintPresenzeCorpo()
     }
     // Said once for the employer, whichever read of his archive SQLite found damaged.
     const auto danneggiato = [&] {
-        presenzeDanneggiate_.insert(codErog);
+        presenzeRifiutate_.insert(codErog);
         if (!archivioMancanteSegnalato_.contains(codErog)) {
             archivioMancanteSegnalato_.insert(codErog);
             Servizi::messaggi().errore(TestoArchivioPresenzeDanneggiato(archivio));
         }
         return true;
     };
-    if (presenzeDanneggiate_.contains(codErog) || !ControllaArchivioPresenze(archivio))
+    if (presenzeRifiutate_.contains(codErog) || !ControllaArchivioPresenze(archivio))
         return danneggiato();
     Errore apertura;
     cnARC09LU = ApriConnessione(archivio, &apertura);
     if (!cnARC09LU.aperta() && ErroreArchivioDanneggiato(apertura))
         return danneggiato();
-    if (!cnARC09LU.aperta())
+    if (!cnARC09LU.aperta()) {
+        // The opening's own box says why (closed to the account, busy), once: every other worker of the employer
+        // would meet the same file.
         cnARC09LU = GetADOcn(archivio);
-    if (!cnARC09LU.aperta())
-        return true;
+        if (!cnARC09LU.aperta()) {
+            presenzeRifiutate_.insert(codErog);
+            archivioMancanteSegnalato_.insert(codErog);
+            return true;
+        }
+    }
     struct Chiudi {
         Connessione& cn;
         ~Chiudi() { cn = Connessione(); }
@@ -575,12 +581,7 @@ bool CEDLibroUnico::PrintPresenzeCorpo()
     // A failed sheet is cut back to where it began, so that no half page reaches the preview.
     lavoro_.ChiudiFileStampa();
     const qint64 inizio = QFileInfo(lavoro_.FileStampa).size();
-    const auto taglia = [&] {
-        lavoro_.ChiudiFileStampa();
-        QFile file(lavoro_.FileStampa);
-        if (file.exists())
-            file.resize(inizio);
-    };
+    const auto taglia = [&] { TagliaFileStampa(inizio); };
     struct FineFogli {
         std::optional<QSet<qint64>>& causali;
         ~FineFogli() { causali.reset(); }
@@ -621,6 +622,38 @@ bool CEDLibroUnico::PrintPresenzeCorpo()
     }
     restituisci.tenuto = true;
     return true;
+}
+
+void CEDLibroUnico::TagliaFileStampa(qint64 dimensione)
+{
+    lavoro_.ChiudiFileStampa();
+    QFile file(lavoro_.FileStampa);
+    if (file.exists())
+        file.resize(dimensione);
+}
+
+CEDLibroUnico::InizioErogante CEDLibroUnico::IniziaErogante()
+{
+    lavoro_.ChiudiFileStampa();
+    return {QFileInfo(lavoro_.FileStampa).size(), Numerazione->NumCedLU, Numerazione->RiepilogoNumerazione};
+}
+
+Esito CEDLibroUnico::RitiraErogante(const InizioErogante& inizio)
+{
+    TagliaFileStampa(inizio.dimensioneFile);
+    NumerazioneLibroUnico& n = *Numerazione;
+    if (n.NumCedLU == inizio.numero)
+        return {};
+    // The numbered book keeps no gap: the next employer's sheets take the numbers these took.
+    if (!cnTMP.aperta())
+        return Esito::errore(u"Database di lavoro non aperto"_s, 91);
+    if (Esito e = cnTMP.esegui(u"DELETE FROM RiepINAILNewtmp WHERE Codice = ? AND NumCed >= ? AND NumCed < ?"_s,
+                               {static_cast<qint32>(CodErogLU), inizio.numero, n.NumCedLU});
+        !e)
+        return e;
+    n.NumCedLU = inizio.numero;
+    n.RiepilogoNumerazione = inizio.riepilogo;
+    return {};
 }
 
 Esito CEDLibroUnico::PaginaPresenze(const Recordset& presenze, const QList<int>& righe,

@@ -151,8 +151,21 @@ public:
     // that fails leaves nothing in the page file (nor its numbering records). False when the run must stop
     // (a numbering record that could not be stored), after the error box.
     bool PrintPresenzeCorpo();
-    // Whether the employer's sheets were refused in this run because SQLite found his attendance archive damaged.
-    bool PresenzeDanneggiate(int codErog) const { return presenzeDanneggiate_.contains(codErog); }
+    // Whether the employer's sheets were refused in this run, in one box of their own: SQLite found his attendance
+    // archive damaged, or it could not be opened (closed to the account).
+    bool PresenzeRifiutate(int codErog) const { return presenzeRifiutate_.contains(codErog); }
+
+    // Where the sheets of the employer about to be printed begin: the page file's size, the next number and the
+    // numbering summary.
+    struct InizioErogante {
+        qint64 dimensioneFile = 0;
+        qint32 numero = 0;
+        QList<RecordNumerazione> riepilogo;
+    };
+    InizioErogante IniziaErogante();
+    // Every sheet of the employer written since `inizio` taken back, so that nothing read of an archive that could
+    // not be read whole is shown: the page file cut back, the numbers given back and their records removed.
+    Esito RitiraErogante(const InizioErogante& inizio);
 
     // The header (employer, worker, month, then the weekday row and the legend). Sets MargineSx 3 and
     // MargineSup 3.2 for the rest of the sheet.
@@ -192,10 +205,13 @@ private:
     LavoroStampa& lavoro_;
     // The reasons of the lines of the sheet being written, which its legend explains (while one is written).
     std::optional<QSet<qint64>> causaliFoglio_;
-    // Employers whose missing or damaged attendance archive has been reported in this run.
+    // The page file cut back to a size it had.
+    void TagliaFileStampa(qint64 dimensione);
+
+    // Employers whose missing, damaged or unopened attendance archive has been reported in this run.
     QSet<int> archivioMancanteSegnalato_;
-    // Those of them whose attendance archive SQLite found damaged.
-    QSet<int> presenzeDanneggiate_;
+    // Those of them whose attendance archive was damaged or could not be opened.
+    QSet<int> presenzeRifiutate_;
     // The numbering record of the sheet being written could not be stored.
     std::optional<Errore> erroreMemoNumCed_;
 };

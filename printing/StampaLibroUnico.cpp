@@ -29,12 +29,14 @@ Errore NonAperto(const QString& percorso)
 }
 
 // The sheets of one employer, whose row rsAnaErogLU is on. The employer's connections and tables live in the
-// run state until the next employer or the end of the run.
+// run state until the next employer or the end of the run. An employer whose attendance archive is refused keeps
+// no sheet: those written before the refusal are taken back.
 Esito StampaErogante(CEDLibroUnico& lu, const QString& elencoErog, QString& elencoPerc, const QString& periodo,
                      Avanzamento* avanzamento, bool& fermata)
 {
     const QString arc04 = PercorsoArchivio(lu.CodErogLU, 4);
     const QString arc05 = PercorsoArchivio(lu.CodErogLU, 5);
+    const CEDLibroUnico::InizioErogante inizio = lu.IniziaErogante();
     lu.cnARC04LU = GetADOcn(arc04, PasswordDatabase());
     if (!lu.cnARC04LU.aperta())
         return Esito::errore(NonAperto(arc04));
@@ -77,7 +79,13 @@ Esito StampaErogante(CEDLibroUnico& lu, const QString& elencoErog, QString& elen
             fermata = true;
             return {};
         }
+        // Its box has been said; nothing more of that archive is read.
+        if (lu.PresenzeRifiutate(lu.CodErogLU))
+            break;
     }
+    if (lu.PresenzeRifiutate(lu.CodErogLU))
+        if (Esito e = lu.RitiraErogante(inizio); !e)
+            return e;
 
     ChiudiTabelleDP(lu.TabelleDPLU);
     lu.cnARC05LU.chiudi();
@@ -88,13 +96,13 @@ Esito StampaErogante(CEDLibroUnico& lu, const QString& elencoErog, QString& elen
 }
 
 // Every employer of the list. The run state, and with it every connection of the run, ends with the call.
-// soloDanneggiati tells that every employer printed was refused, each in its own box, for a damaged attendance
-// archive.
+// soloRifiutati tells that every employer printed was refused, each in its own box, for an attendance archive
+// damaged or not opened.
 Esito StampaEroganti(const QString& elencoErog, const QString& elencoPerc, const QString& periodo, int eroganti,
-                     Avanzamento* avanzamento, bool& fermata, bool& soloDanneggiati)
+                     Avanzamento* avanzamento, bool& fermata, bool& soloRifiutati)
 {
-    soloDanneggiati = false;
-    int stampati = 0, danneggiati = 0;
+    soloRifiutati = false;
+    int stampati = 0, rifiutati = 0;
     CEDLibroUnico lu;
     QString elenco = elencoPerc;
     if (Esito e = lu.IniziaNumerazione(); !e)
@@ -117,10 +125,10 @@ Esito StampaEroganti(const QString& elencoErog, const QString& elencoPerc, const
         if (Esito e = StampaErogante(lu, elencoErog, elenco, periodo, avanzamento, fermata); !e || fermata)
             return e;
         ++stampati;
-        if (lu.PresenzeDanneggiate(lu.CodErogLU))
-            ++danneggiati;
+        if (lu.PresenzeRifiutate(lu.CodErogLU))
+            ++rifiutati;
     }
-    soloDanneggiati = stampati > 0 && danneggiati == stampati;
+    soloRifiutati = stampati > 0 && rifiutati == stampati;
     return {};
 }
 
@@ -142,10 +150,10 @@ void StampaLibroUnico(const QString& elencoErog, const QString& elencoPerc, cons
 
     // The hourglass while the sheets are written, not over the closing messages.
     bool fermata = false;   // a sheet stopped the run after its own error box
-    bool soloDanneggiati = false;
+    bool soloRifiutati = false;
     const Esito esito = [&] {
         const Clessidra clessidra;
-        return StampaEroganti(elencoErog, elencoPerc, periodo, eroganti, avanzamento, fermata, soloDanneggiati);
+        return StampaEroganti(elencoErog, elencoPerc, periodo, eroganti, avanzamento, fermata, soloRifiutati);
     }();
     if (fermata) {
         LavoroCorrente().ChiudiFileStampa();
@@ -160,9 +168,9 @@ void StampaLibroUnico(const QString& elencoErog, const QString& elencoPerc, cons
         return;
     }
     // "Non ci sono pagine da stampare!" comes once the progress window is gone, and not after the box of every
-    // employer's damaged attendance archive, which has said why.
+    // employer's refused attendance archive, which has said why.
     finestra.chiudi();
-    const std::optional<DocumentoStampa> documento = ApriAnteprima(LavoroCorrente(), !soloDanneggiati);
+    const std::optional<DocumentoStampa> documento = ApriAnteprima(LavoroCorrente(), !soloRifiutati);
     if (documento)
         MostraAnteprima(*documento);
 }

@@ -15,6 +15,8 @@
 #include "printing/Anteprima.h"
 #include "printing/LavoroStampa.h"
 #include "support/AmbienteProgramma.h"
+#include "support/ArchivioDanneggiato.h"
+#include "support/ImprontaArchivio.h"
 #include "support/Fakes.h"
 #include "support/FinestreProva.h"
 #include "support/Tastiera.h"
@@ -236,6 +238,38 @@ TEST_F(FinestraAnnuale, WorkerAndYearChoicesReloadTheGrid)
     scegliAnno(u"2025"_s);
     EXPECT_EQ(griglia_->rowCount(), 1);
     EXPECT_TRUE(griglia_->isHidden());
+}
+
+// The annual archive's table page spoilt (header and schema sound): after the window read the year, met at a later
+// pick once the question on the edit is answered, and before, met at the opening. One box naming the annual archive
+// each time, no window left on a year it could not read, the employer unlocked, the file as it was.
+TEST_F(FinestraAnnuale, AYearThatCannotBeReadIsNotShown)
+{
+    mese(901, u"03/2026"_s);
+    mese(902, u"02/2026"_s);
+    KovFrmPresenzeAnnuali* f = apri();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(mesiGriglia(), QStringList{u"03"_s});
+    ScriviCella(griglia_, 1, 4, u"X"_s);
+    ArchivioDanneggiato::GuastaTabella(archivio(10), u"ContPresenze"_s);
+    const QByteArray danneggiato = contenuto(archivio(10));
+    const QString parole = TestoArchivioAnnualeDanneggiato(archivio(10));
+
+    Fake::messaggi().mostrati.clear();
+    Fake::messaggi().rispondi(Servizi::Risposta::No);
+    trova<IOSelDip>(f, u"SelDip"_s)->setCodDipendente(902);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Fake::messaggi().testi(), (QStringList{u"I dati sono stati modificati.\nSalvare le modifiche?"_s, parole}));
+    EXPECT_EQ(KovFrmPresenzeAnnuali::aperta(), nullptr);
+    EXPECT_TRUE(principale_->SelErog()->Enabled());
+
+    Fake::messaggi().mostrati.clear();
+    EXPECT_EQ(apri(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Fake::messaggi().testi(), QStringList{parole});
+    EXPECT_TRUE(principale_->SelErog()->Enabled());
+    EXPECT_EQ(contenuto(archivio(10)), danneggiato);
 }
 
 TEST_F(FinestraAnnuale, TypedCellsCountAndSave)

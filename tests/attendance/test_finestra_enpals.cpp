@@ -9,6 +9,8 @@
 #include "data/Database.h"
 #include "data/GestGriglie.h"
 #include "support/AmbienteProgramma.h"
+#include "support/ArchivioDanneggiato.h"
+#include "support/ImprontaArchivio.h"
 #include "support/Fakes.h"
 #include "support/FinestreProva.h"
 #include "support/TabellaGuasta.h"
@@ -293,6 +295,38 @@ TEST_F(FinestraENPALS, APickAsksThenReloadsEveryWorker)
     EXPECT_EQ(griglia_->rowCount(), 3);
     EXPECT_EQ(cella(1, 4), u"8"_s);
     EXPECT_EQ(cella(2, 0), u"00902"_s);
+}
+
+// The page of the month's table spoilt in a sound attendance archive (header and schema): after the window read the
+// month, met at a later pick once the question on the edit is answered, and before, met at the opening. One box each
+// time, no window left on a month it could not read, the employer unlocked, the file as it was.
+TEST_F(FinestraENPALS, AMonthThatCannotBeReadIsNotShown)
+{
+    mese(901, u"03/2024"_s, {{1, u"8"_s}});
+    mese(902, u"03/2024"_s, {});
+    KovFrmPresenzeENPALS* f = apri();
+    ASSERT_NE(f, nullptr);
+    ScriviCella(griglia_, 1, 4, u"X"_s);
+    ArchivioDanneggiato::GuastaTabella(archivio(9), u"ContPresenze"_s);
+    const QByteArray danneggiato = contenuto(archivio(9));
+    const QString domanda = u"I dati sono stati modificati.\nSalvare le modifiche?"_s;
+
+    Fake::messaggi().rispondi(Servizi::Risposta::No);
+    trova<IOSelDip>(f, u"SelDip"_s)->setCodDipendente(902);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(Fake::messaggi().testi().size(), 2) << Fake::messaggi().testi().join(u"\n--\n").toStdString();
+    EXPECT_EQ(Fake::messaggi().testi()[0], domanda);
+    EXPECT_EQ(KovFrmPresenzeENPALS::aperta(), nullptr);
+    EXPECT_TRUE(principale_->SelErog()->Enabled());
+
+    Fake::messaggi().mostrati.clear();
+    EXPECT_EQ(apri(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Fake::messaggi().testi().size(), 1) << Fake::messaggi().testi().join(u"\n--\n").toStdString();
+    EXPECT_EQ(KovFrmPresenzeENPALS::aperta(), nullptr);
+    EXPECT_TRUE(principale_->SelErog()->Enabled());
+    EXPECT_EQ(contenuto(archivio(9)), danneggiato);
 }
 
 TEST_F(FinestraENPALS, AFailedSaveKeepsTheMarks)

@@ -232,6 +232,67 @@ TEST_P(PresenzeGuastateDopoLApertura, TheSaveAndTheExportSayItInOneBox)
     EXPECT_EQ(contenuto(archivio(9)), danneggiato);
 }
 
+// The attendance archive sound at the window's opening (header and schema), with rows the window reads spoilt: the
+// table's one page, met by the read of worker 1's month at the opening, or the page of ROSSI's month, met when he
+// is picked after worker 1's month was edited (after the question on the edit). One box says the file and the
+// damage; no window is left on a month it could not read, and the file stays as it was.
+struct CasoMeseIlleggibile {
+    const char* nome;
+    bool allApertura;
+};
+
+inline void PrintTo(const CasoMeseIlleggibile& c, std::ostream* os) { *os << c.nome; }
+
+class PresenzeMeseIlleggibile : public FinestraPresenze, public ::testing::WithParamInterface<CasoMeseIlleggibile> {};
+
+INSTANTIATE_TEST_SUITE_P(Danni, PresenzeMeseIlleggibile,
+                         ::testing::Values(CasoMeseIlleggibile{"theTablesPageAtTheOpening", true},
+                                           CasoMeseIlleggibile{"aLaterWorkersPageAtAPick", false}),
+                         [](const auto& i) { return std::string(i.param.nome); });
+
+TEST_P(PresenzeMeseIlleggibile, NoWindowIsLeftOnAMonthItCouldNotRead)
+{
+    {
+        Connessione cn = ApriConnessione(archivio(9));
+        ArchiviProva::inserisciRiga(cn, u"04/2024"_s, 1, 1, {{2, u"8"_s}}, 8, 1);
+        ArchiviProva::inserisciRiga(cn, u"04/2024"_s, 42, 1, {{3, u"7"_s}}, 7, 1);
+    }
+    if (GetParam().allApertura)
+        ArchivioDanneggiato::GuastaTabella(archivio(9), u"GesPresenzeLU"_s);
+    else
+        ArchivioDanneggiato::GuastaMeseDipendente(archivio(9), u"04/2024"_s, 42);
+    const QByteArray danneggiato = contenuto(archivio(9));
+    const QString parole = TestoArchivioPresenzeDanneggiato(archivio(9));
+    principale_->show();
+    QApplication::processEvents();
+
+    KovFrmPresenze* f = apri();
+    if (GetParam().allApertura) {
+        EXPECT_EQ(f, nullptr);
+        EXPECT_EQ(Fake::messaggi().testi(), QStringList{parole});
+    } else {
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(Fake::messaggi().testi(), QStringList{});
+        EXPECT_EQ(cella(1, GrigliaPresenze::PrimoGiorno + 1), u"8"_s);
+        QLineEdit* box = clicca(1, GrigliaPresenze::PrimoGiorno + 4);
+        ASSERT_NE(box, nullptr);
+        Digita(box, u"6"_s);
+        Premi(box, Qt::Key_Return);
+        Fake::messaggi().rispondi(Servizi::Risposta::No);
+        trova<IOSelDip>(f, u"SelDip"_s)->setCodDipendente(42);
+        QApplication::processEvents();
+        EXPECT_EQ(Fake::messaggi().testi(),
+                  (QStringList{u"I dati sono stati modificati.\nSalvare le modifiche?"_s, parole}));
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_EQ(KovFrmPresenze::aperta(), nullptr);
+    EXPECT_TRUE(principale_->AreaFinestre()->subWindowList().isEmpty());
+    EXPECT_EQ(FinestreDatiAperte, 0);
+    EXPECT_TRUE(principale_->Toolbar1()->isEnabled());
+    EXPECT_EQ(contenuto(archivio(9)), danneggiato);
+}
+
 // Another clerk saves the same worker's month after this window loaded it: the save asks before replacing it.
 TEST_F(FinestraPresenze, AMonthSavedByAnotherUserSinceTheLoadIsNotReplacedWithoutAsking)
 {

@@ -616,6 +616,55 @@ TEST_F(NumerazioneLibroUnico_, ANumberStoredBehindTheRunsBackStopsItWithNoNumber
         EXPECT_EQ(ConnessioniAperteSu(PercorsoArchivio(1, archivio)), 0) << archivio;
 }
 
+// Employer 1's attendance archive sound at its opening, with the page holding VERDI's March rows spoilt: the run has
+// written the sheets of BIANCHI and NERI (by name) when it meets the damage. They are taken back, with their numbers
+// and records when the sheets are numbered, and the preview shows employer 2's alone, numbered from employer 1's
+// first number.
+struct CasoMeseGuasto {
+    const char* nome;
+    const char16_t* eroganti;
+    bool numerata;
+};
+
+inline void PrintTo(const CasoMeseGuasto& c, std::ostream* os) { *os << c.nome; }
+
+class LibroUnicoMeseGuasto : public NumerazioneLibroUnico_, public ::testing::WithParamInterface<CasoMeseGuasto> {};
+
+INSTANTIATE_TEST_SUITE_P(Casi, LibroUnicoMeseGuasto,
+                         ::testing::Values(CasoMeseGuasto{"employer1", u"001", false},
+                                           CasoMeseGuasto{"employers1and2", u"001002", false},
+                                           CasoMeseGuasto{"employer1Numbered", u"001", true},
+                                           CasoMeseGuasto{"employers1and2Numbered", u"001002", true}),
+                         [](const auto& i) { return std::string(i.param.nome); });
+
+TEST_P(LibroUnicoMeseGuasto, TakesBackEverySheetOfTheEmployerAndShowsTheOthers)
+{
+    const CasoMeseGuasto& c = GetParam();
+    numerazione().NumerazioneUfficiale = c.numerata;
+    const QString archivio = PercorsoArchivio(1, 9);
+    ArchivioDanneggiato::GuastaMeseDipendente(archivio, u"03/2009"_s, 1);
+    const QByteArray prima = LeggiFile(archivio);
+    const bool conSecondo = QString::fromUtf16(c.eroganti).contains(u"002"_s);
+
+    // Every worker of employer 1 picked: alone, it prints the selection.
+    const QByteArray pagina = stampa(QString::fromUtf16(c.eroganti), u"000010000200003"_s);
+    EXPECT_EQ(Fake::messaggi().testi(), QStringList{TestoArchivioPresenzeDanneggiato(archivio)});
+    EXPECT_EQ(Fogli(pagina), conSecondo ? (QStringList{u"SECONDA/GIALLI"_s, u"SECONDA/VIOLA"_s}) : QStringList{});
+    if (conSecondo)
+        EXPECT_EQ(anteprime.pagine, QList<int>{2});
+    else
+        EXPECT_TRUE(anteprime.pagine.isEmpty());
+    QStringList numeri, record;
+    if (c.numerata && conSecondo) {
+        numeri = QStringList{u"N. 0000000"_s, u"N. 0000001"_s};
+        record = QStringList{u"0|2||2026-12-14|4|MI'01||0|1"_s, u"1|2||2026-12-14|4|MI'01||0|2"_s};
+    }
+    EXPECT_EQ(Numeri(pagina), numeri);
+    EXPECT_EQ(Record(), record);
+    EXPECT_EQ(numerazione().NumCedLU, numeri.size());
+    EXPECT_EQ(LeggiFile(archivio), prima);
+}
+
 TEST_F(NumerazioneLibroUnico_, ASheetThatFailsGivesBackItsNumberAndLeavesNoRecord)
 {
     // The second sheet (NERI, by name) fails in its body, after its header was numbered.

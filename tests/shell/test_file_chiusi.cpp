@@ -29,6 +29,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QTimer>
 
@@ -45,8 +46,9 @@ using namespace Qt::StringLiterals;
 // (VARNEL_PROVA_MOMENTO) nothing more, the opening of employer 1 again, the clerk's pick of employer 1 in the code
 // list of a program started on employer 2, the compaction of its attendance archive as a
 // backup runs it, its "Totale" initialization, a save into VARNEL_PROVA_ARCHIVIO
-// ("erogante": the employers database; "presenze": employer 1's attendance archive), or the export of January 2026's
-// exchange file through the Import/Export menu into the folder VARNEL_PROVA_CARTELLA. Prints what it was told after
+// ("erogante": the employers database; "presenze": employer 1's attendance archive), the export of January 2026's
+// exchange file through the Import/Export menu into the folder VARNEL_PROVA_CARTELLA, or January 2026's Libro Unico
+// sheets of every worker through the print menu. Prints what it was told after
 // the start ("detto:", one box a line, its new lines as "|", then what the operation reported to its window), and
 // "impostazione" where the setup function came up.
 TEST(FiglioFileChiusi, DISABLED_Giornata)
@@ -106,6 +108,21 @@ TEST(FiglioFileChiusi, DISABLED_Giornata)
             riga.celle[0] = u"8"_s;
             (void)SalvaPresenzeMese(PercorsoArchivio(1, 9), u"01/2026"_s, {1}, 1, {riga}, nullptr);
         }
+    } else if (momento == u"stampa"_s) {
+        principale->SelPeriodo()->setPeriodo(u"2026/01"_s);   // picked as an item of the list
+        Fake::messaggi().mostrati.clear();
+        // The selection dialog is modal: every worker, then "&Ok".
+        QTimer scelta;
+        QObject::connect(&scelta, &QTimer::timeout, [&scelta] {
+            QWidget* dialogo = QApplication::activeModalWidget();
+            if (!dialogo || !dialogo->inherits("KovFrmSelDip"))
+                return;
+            scelta.stop();
+            trova<QPushButton>(dialogo, u"cmdTutte"_s)->click();
+            trova<QPushButton>(dialogo, u"cmdPulsanti(0)"_s)->click();
+        });
+        scelta.start(20);
+        trovaAzione(principale.get(), u"mnuStampa(1)"_s)->trigger();
     } else if (momento == u"esportazione"_s) {
         principale->SelPeriodo()->setPeriodo(u"2026/01"_s);   // picked as an item of the list
         Fake::messaggi().mostrati.clear();
@@ -185,6 +202,17 @@ TEST_F(FileChiusi, AreSaidAsSuchAndLeftAsTheyAre)
         ASSERT_TRUE(erog.esegui(u"INSERT INTO AnaErog (Codice, Rags, Debr, Euro) VALUES (2, 'Due', 'DUE', -1)"_s));
     }
     ASSERT_TRUE(CreaArchiviProva(2));
+    {
+        // Three workers the print's selection lists.
+        Connessione cn04 = ApriConnessione(QDir(dirDati()).filePath(u"001ARC04.mdb"_s));
+        Connessione cn05 = ApriConnessione(QDir(dirDati()).filePath(u"001ARC05.mdb"_s));
+        for (const int codice : {1, 2, 3}) {
+            ASSERT_TRUE(cn04.esegui(u"INSERT OR IGNORE INTO AnaDP (CodDipendente) VALUES (?)"_s, {codice}));
+            ASSERT_TRUE(cn04.esegui(u"UPDATE AnaDP SET Cogd = 'ROSSI', Nomd = 'LUCA' WHERE CodDipendente = ?"_s,
+                                    {codice}));
+            ASSERT_TRUE(cn05.esegui(u"INSERT OR IGNORE INTO DateDP (CodDipendente) VALUES (?)"_s, {codice}));
+        }
+    }
     apriATutti();
 
     const auto modo = [](mode_t m) {
@@ -248,6 +276,12 @@ TEST_F(FileChiusi, AreSaidAsSuchAndLeftAsTheyAre)
          archivio09,
          modo(0600),
          u"salvataggio",
+         {PermessiCondivisi::TestoAccessoNegato(archivio09)}},
+        // Said once for the employer, whatever the number of his workers; no word of pages after it.
+        {"attendance closed, Libro Unico print",
+         archivio09,
+         modo(0600),
+         u"stampa",
          {PermessiCondivisi::TestoAccessoNegato(archivio09)}},
         {"attendance closed, compaction",
          archivio09,

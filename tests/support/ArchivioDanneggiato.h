@@ -3,7 +3,8 @@
 // An attendance archive holding months of rows, damaged the ways a failing disk or an interrupted copy leaves one:
 // cut short by a page, one table page deep inside spoilt, a header that is no database's, a schema SQLite calls
 // malformed. Only the first and the last two are met by SQLite at an opening; a page deep inside only by a read of
-// the whole file.
+// the whole file. Besides, damage in rows the operations read (header and schema sound): the page holding one
+// worker's rows of a month, or the page a small table lives in, met only by the read that reaches it.
 
 #include "data/Database.h"
 
@@ -81,6 +82,81 @@ inline void Danneggia(const QString& archivio, Danno danno)
         break;
     case Danno::SchemaMalformato: break;
     }
+}
+
+namespace Dettaglio {
+
+inline qint64 DimensionePagina(const QString& archivio)
+{
+    Connessione cn = ApriConnessione(archivio);
+    const auto rs = GetADOrs(u"PRAGMA page_size"_s, cn);
+    return rs && !rs->vuoto() ? rs->valore(0, 0).toLongLong() : 0;
+}
+
+inline void GuastaPagina(const QString& archivio, qint64 pagina)
+{
+    const qint64 dimensione = DimensionePagina(archivio);
+    ASSERT_GT(dimensione, 0);
+    ASSERT_GT(pagina, 1);   // never the header's page
+    QFile f(archivio);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite)) << archivio.toStdString();
+    ASSERT_TRUE(f.seek((pagina - 1) * dimensione));
+    ASSERT_EQ(f.write(QByteArray(dimensione, '\x5a')), dimensione);
+}
+
+}   // namespace Dettaglio
+
+// The page a table starts from spoilt: for a table of a few rows, the one leaf page that holds them all, so that
+// every read of the table meets the damage and nothing else does.
+inline void GuastaTabella(const QString& archivio, const QString& tabella)
+{
+    qint64 radice = 0;
+    {
+        Connessione cn = ApriConnessione(archivio);
+        ASSERT_TRUE(cn.aperta()) << archivio.toStdString();
+        const auto rs = GetADOrs(u"SELECT rootpage FROM sqlite_master WHERE type = 'table' AND name = ?"_s, cn,
+                                 nullptr, {tabella});
+        ASSERT_TRUE(rs && !rs->vuoto()) << tabella.toStdString();
+        radice = rs->valore(0, 0).toLongLong();
+    }
+    Dettaglio::GuastaPagina(archivio, radice);
+}
+
+// One worker's rows of a month in GesPresenzeLU moved behind a thousand rows of an old month, and the page that now
+// holds them spoilt: a read of any other worker's month stays whole, the read of his meets the damage.
+inline void GuastaMeseDipendente(const QString& archivio, const QString& periodo, qint64 dipendente)
+{
+    // Found again in the file by a mark only the moved rows carry.
+    const QByteArray segno = "PAGINAGUASTA";
+    {
+        Connessione cn = ApriConnessione(archivio);
+        ASSERT_TRUE(cn.aperta()) << archivio.toStdString();
+        const QVariantList chiave{periodo, dipendente};
+        ASSERT_TRUE(cn.esegui(u"CREATE TEMP TABLE Spostate AS SELECT * FROM main.GesPresenzeLU "
+                              u"WHERE Peri = ? AND CodDipendente = ?"_s,
+                              chiave));
+        const auto n = GetADOrs(u"SELECT COUNT(*) FROM temp.Spostate"_s, cn);
+        ASSERT_TRUE(n && n->valore(0, 0).toLongLong() > 0) << "no rows to move";
+        ASSERT_TRUE(cn.esegui(u"UPDATE temp.Spostate SET Cofi = ?"_s, {QString::fromLatin1(segno)}));
+        ASSERT_TRUE(cn.esegui(u"DELETE FROM main.GesPresenzeLU WHERE Peri = ? AND CodDipendente = ?"_s, chiave));
+        ASSERT_TRUE(cn.esegui(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+                              u"INSERT INTO main.GesPresenzeLU (Peri, CodDipendente, Codi, Cofi, g01) "
+                              u"SELECT '01/1990', 100000 + i, 1, 'RIEMPITIVO', '8' FROM n"_s));
+        ASSERT_TRUE(cn.esegui(u"INSERT INTO main.GesPresenzeLU SELECT * FROM temp.Spostate"_s));
+    }
+    QFile f(archivio);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << archivio.toStdString();
+    const QByteArray file = f.readAll();
+    f.close();
+    const qint64 dimensione = Dettaglio::DimensionePagina(archivio);
+    ASSERT_GT(dimensione, 0);
+    QList<qint64> pagine;
+    for (qsizetype i = file.indexOf(segno); i >= 0; i = file.indexOf(segno, i + 1))
+        if (const qint64 p = i / dimensione + 1; !pagine.contains(p))
+            pagine.append(p);
+    ASSERT_FALSE(pagine.isEmpty());
+    for (const qint64 p : pagine)
+        Dettaglio::GuastaPagina(archivio, p);
 }
 
 }   // namespace ArchivioDanneggiato
