@@ -203,7 +203,7 @@ bool GrigliaAnnuale::CaricaDatiPercipiente(const QString& percorso10, qint64 dip
     const auto danneggiato = [&](const Errore& errore) {
         if (!ErroreArchivioDanneggiato(errore))
             return false;
-        Servizi::messaggi().errore(TestoArchivioAnnualeDanneggiato(percorso10));
+        Servizi::messaggi().errore(TestoArchivioPresenzeDanneggiato(percorso10));
         return true;
     };
     Errore apertura;

@@ -154,8 +154,11 @@ bool VerificaArchivio(short codErog, const QString& percorsoArchivio, short nume
     const bool fatto = StessoFile(percorsoArchivio, PercorsoArchivio(codErog, numeroArchivio))
                            ? CreaArchivioMancante(codErog, numeroArchivio)
                            : Esiste(percorsoArchivio) || CreaArchivioMancante(codErog, numeroArchivio);
-    // An attendance archive that cannot be read whole is left as it is, and no window reads or writes it.
-    return fatto && !(numeroArchivio == 9 && AvvisaArchivioPresenzeDanneggiato(percorsoArchivio));
+    // An attendance archive that cannot be read whole is left as it is, and no window reads or writes it; nor an
+    // annual one that is empty or cut short.
+    return fatto
+           && !((numeroArchivio == 9 || ArchivioTroncato(percorsoArchivio))
+                && AvvisaArchivioPresenzeDanneggiato(percorsoArchivio));
 }
 
 bool LeggiPeriodo(short modo, ChiavePeriodo& periodo, const QString& mese)

@@ -556,6 +556,7 @@ private:
         di([e, righe] { MostraErrore(0, e, righe); });
     }
     bool togliNuovi();
+    void togliProveCreazione();
     void pulisci();
     bool fallisce(const Errore& e, const QString& archivio = {}, const QString& stato = {});
     bool abbandona();
@@ -571,7 +572,15 @@ bool Corsa::togliNuovi()
     for (const QString& n : std::as_const(nuovi))
         if (!scritti.contains(n))
             ok = EliminaFile(dati.filePath(n)) && EliminaFile(dati.filePath(n) + u"-journal"_s) && ok;
+    togliProveCreazione();
     return ok;
+}
+
+// The proofs left beside the archives the run made: once the marker names them, or they are gone.
+void Corsa::togliProveCreazione()
+{
+    for (const QString& n : std::as_const(nuovi))
+        QFile::remove(SegnoCreazione(QDir(DirDati).filePath(n)));
 }
 
 // The staging folder and the marker go (the marker found comes back in its place), unless the lock was taken over.
@@ -923,10 +932,15 @@ bool Corsa::bloccaArchivi()
     for (const Posto& p : std::as_const(posti)) {
         if (perso())
             return rinuncia(Errore{});
+        // Until the marker names it, an archive made empty here is told from a clerk's by the proof of its making,
+        // which a run killed meanwhile leaves beside it for the next opening of the employer.
+        if (nuovi.contains(QFileInfo(p.finale).fileName()) && !LasciaProvaCreazione(p.finale))
+            return rinuncia(Errore{75, u"Impossibile scrivere il file '%1'."_s.arg(SegnoCreazione(p.finale))});
         scritture.push_back(std::make_unique<ScritturaArchivio>(p.preparato, p.finale));
         if (const Esito e = scritture.back()->blocca(); !e)
             return rinuncia(e.errore(), p.finale);
     }
+    PuntiControllo::Passa(u"Ripristino:bloccati"_s);
     return true;
 }
 
@@ -1006,6 +1020,7 @@ bool Corsa::scriviSegnale()
     if (!SegnaleRipristino::Scrivi(segnale, SegnaleRipristino::Testo(seg)))
         return rinuncia(Errore{75, u"Impossibile scrivere il file '%1'."_s.arg(segnale)});
     segnaleScritto = true;
+    togliProveCreazione();
     PuntiControllo::Passa(u"Ripristino:segnale"_s);
     return true;
 }

@@ -447,6 +447,9 @@ Esito Connessione::attacca(const QString& percorsoFile, const QString& alias) co
         return Esito::errore(Errore{ErroreFileInutilizzabile, testo, percorsoFile});
     if (!QFileInfo::exists(percorsoFile))
         return Esito::errore(u"Impossibile trovare il file '%1'."_s.arg(percorsoFile), ErroreApertura);
+    // As at an opening: SQLite would take it for a sound, empty database, and write into it.
+    if (ArchivioTroncato(percorsoFile))
+        return Esito::errore(ErroreArchivioTroncato(percorsoFile));
     const Esito e = esegui(u"ATTACH DATABASE ? AS "_s + alias, {percorsoFile});
     if (e)
         impl_->attaccati.insert(alias.toLower(), percorsoFile);
@@ -526,6 +529,12 @@ Connessione ApriConnessione(const QString& percorso, Errore* errore)
             ok = preparaEdEsegui(q, u"PRAGMA schema_version"_s, {}, &err)
                  && preparaEdEsegui(q, u"PRAGMA journal_mode=DELETE"_s, {}, &err)
                  && preparaEdEsegui(q, u"PRAGMA foreign_keys=OFF"_s, {}, &err);
+            // SQLite takes a file shorter than its header for a sound, empty database: an attendance or annual
+            // archive that is so once the reads above rolled back a journal beside it cannot be read whole.
+            if (ok && ArchivioTroncato(percorso)) {
+                ok = false;
+                err = ErroreArchivioTroncato(percorso);
+            }
             // No commit of the program goes where a restore may still put the archive back, or into a file
             // that is gone.
             if (ok && handle)
@@ -536,7 +545,7 @@ Connessione ApriConnessione(const QString& percorso, Errore* errore)
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(nome);
             return fallisce(err.descrizione.isEmpty() ? u"Formato di database non riconosciuto."_s : err.descrizione,
-                            ErroreApertura, err.codiceSqlite);
+                            err.numero == ErrorePresenzeDanneggiate ? err.numero : ErroreApertura, err.codiceSqlite);
         }
     }
     Connessione cn;
@@ -573,8 +582,9 @@ Connessione GetADOcn(const QString& percorso, const QString& /*password*/)
         cn.impl_->chiave = chiaveFile(percorso);
     } else if (!cn.aperta() && err.numero == ErroreFileInutilizzabile) {
         Servizi::messaggi().errore(err.descrizione);
-    } else if (!cn.aperta() && ErroreArchivioDanneggiato(err) && ArchivioPresenze(percorso)) {
-        Servizi::messaggi().errore(TestoArchivioPresenzeDanneggiato(percorso));
+    } else if (!cn.aperta() && ErroreArchivioDanneggiato(err)
+               && (ArchivioPresenze(percorso) || err.numero == ErrorePresenzeDanneggiate)) {
+        Servizi::messaggi().errore(DannoArchivioPresenze(err, percorso).descrizione);
     } else if (!cn.aperta()) {
         Servizi::messaggi().semplice(u"Error %1 (%2) in procedure GetADOcn of Modulo UtilDatabase\n%3"_s
                                          .arg(err.numero)

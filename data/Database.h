@@ -291,8 +291,15 @@ bool CopiaArchivioModello(const PresaErogante& presa, short numero);
 // A missing archive made from its template beside other programs opening the same employer: never lands over a
 // file another program made meanwhile, which is kept and opened instead. True when the archive is there.
 bool CreaArchivioMancante(short codErog, short numero);
-// Only the program's own unfinished copy is made again (empty, or the first bytes of the template), and removed once
-// judged so; any other file is left as it is, whatever SQLite finds in it.
+// Only the program's own unfinished copy is made again (the first bytes of the template, or a file shorter than
+// SQLite's header beside the mark of its making), and removed once judged so; any other file is left as it is,
+// whatever SQLite finds in it.
+// The mark held while an archive is made (.Creazione-<archive>.lck beside it). Its file found there before an opening
+// takes it is the proof that a file shorter than SQLite's header is the program's own unfinished copy.
+QString SegnoCreazione(const QString& archivio);
+// Leaves that proof beside an archive about to be made empty by other means (a restore's lock): true when its file is
+// there, or the archive is not one judged so.
+bool LasciaProvaCreazione(const QString& archivio);
 // The files an earlier version set aside in place of the employer's archives (001ARC09.mdb.incompleto,
 // 001ARC09.mdb.incompleto-2): kept, never written nor removed by the program.
 QStringList ArchiviAccantonati(short codErog);
@@ -302,11 +309,17 @@ void NominaArchiviAccantonati(short codErog);
 // account, nor an I/O error): judged by SQLite's code kept in the error (SQLITE_CORRUPT, SQLITE_NOTADB and their
 // extended codes), never by its words.
 bool ErroreArchivioDanneggiato(const Errore& errore);
-// The words for an attendance archive that cannot be read whole: the file, that it is damaged, and the ways out.
+// The words for an attendance archive (09), or the annual one (10), that cannot be read whole: the file, that it is
+// damaged (or empty or cut short, ArchivioTroncato), and the ways out.
 QString TestoArchivioPresenzeDanneggiato(const QString& percorso);
-// The words for an annual attendance archive (NNNARC10.mdb) that cannot be read whole: the file, that it is damaged,
-// and the ways out.
-QString TestoArchivioAnnualeDanneggiato(const QString& percorso);
+// An employer's attendance archive (09) or annual one (10) that is there and shorter than SQLite's header, zero bytes
+// included: SQLite would open it as a sound, empty database, so its size is looked at by every opening.
+constexpr qint64 DimensioneTestataSqlite = 100;
+bool ArchivioTroncato(const QString& percorso);
+// Its words: the file, that it is empty or cut short, and the ways out (for a 10, the annual window makes it again).
+QString TestoArchivioTroncato(const QString& percorso);
+// Its error: numbered ErrorePresenzeDanneggiate, with SQLite's code of a file that is no database.
+Errore ErroreArchivioTroncato(const QString& percorso);
 // The error of a damaged attendance archive at `percorso`, in those words: numbered ErrorePresenzeDanneggiate, with
 // SQLite's code of damage, and shown as the words alone (MostraErrore).
 Errore ErroreArchivioPresenzeDanneggiato(const QString& percorso);

@@ -681,19 +681,12 @@ bool CopiaArchivioModello(const PresaErogante& presa, short numero)
 
 namespace {
 
-// The mark a program holds while it makes a missing archive, from before the file exists until its bytes are
-// written and flushed: an opening that finds it waits, and never judges or uses a file still being made.
-QString SegnoCreazione(const QString& archivio)
-{
-    const QFileInfo info(archivio);
-    return info.dir().filePath(u".Creazione-"_s + info.fileName() + u".lck"_s);
-}
-
-// The program's own copy of the template cut short (a making that never ended): empty, or the template's first
-// bytes. Nothing else is, whatever SQLite finds in it: a file that may hold anything of the clerk's is never made
-// again. A journal beside it is rolled back through SQLite first (a write of the template cut short), and the file
-// judged as it then is; one whose journal stays is left as it is.
-bool CopiaIncompiutaDelModello(const QString& archivio, const QString& modello)
+// The program's own copy of the template cut short (a making that never ended): the template's first bytes, or a
+// file shorter than SQLite's header where the making's mark was seen beside it (`provaCreazione`): an empty file
+// proves nothing, SQLite opens it as a sound, empty database. Nothing else is, whatever SQLite finds in it: a file
+// that may hold anything of the clerk's is never made again. A journal beside it is rolled back through SQLite first
+// (a write of the template cut short), and the file judged as it then is; one whose journal stays is left as it is.
+bool CopiaIncompiutaDelModello(const QString& archivio, const QString& modello, bool provaCreazione)
 {
     // Read by a descriptor of its own only where no connection of this process has the file open: closing it would
     // drop their locks.
@@ -702,11 +695,13 @@ bool CopiaIncompiutaDelModello(const QString& archivio, const QString& modello)
     const QString giornale = archivio + u"-journal"_s;
     if (QFileInfo::exists(giornale))
         ApriConnessione(archivio).chiudi();   // its opening rolls the journal back
-    if (QFileInfo::exists(giornale))
+    // One still there holding bytes was not rolled back; an empty one (a lock's, that wrote nothing) holds nothing
+    // to roll back.
+    if (QFileInfo(giornale).size() > 0)
         return false;
     const qint64 dimensione = QFileInfo(archivio).size();
-    if (dimensione == 0)
-        return true;
+    if (dimensione < DimensioneTestataSqlite)
+        return provaCreazione;
     if (dimensione >= QFileInfo(modello).size())
         return false;
     QFile f(archivio);
@@ -723,9 +718,9 @@ bool CopiaIncompiutaDelModello(const QString& archivio, const QString& modello)
     return f.atEnd();
 }
 
-bool ArchivioIncompiuto(const QString& archivio, short numero)
+bool ArchivioIncompiuto(const QString& archivio, short numero, bool provaCreazione)
 {
-    return CopiaIncompiutaDelModello(archivio, modelloArchivio(numero));
+    return CopiaIncompiutaDelModello(archivio, modelloArchivio(numero), provaCreazione);
 }
 
 // The unfinished copy goes, its journal first: it holds only the template's bytes, and a journal left beside the
@@ -740,6 +735,36 @@ bool RimuoviCopiaIncompiuta(const QString& archivio)
 
 } // namespace
 
+namespace {
+
+// An employer's archive made from its template when missing (09, 10): one shorter than SQLite's header is judged by
+// the proof of its making.
+bool giudicatoDallaDimensione(const QString& percorso)
+{
+    static const QRegularExpression nome(u"^\\d{3}ARC(09|10)\\.mdb$"_s, QRegularExpression::CaseInsensitiveOption);
+    return nome.match(QFileInfo(percorso).fileName()).hasMatch();
+}
+
+} // namespace
+
+QString SegnoCreazione(const QString& archivio)
+{
+    const QFileInfo info(archivio);
+    return info.dir().filePath(u".Creazione-"_s + info.fileName() + u".lck"_s);
+}
+
+bool LasciaProvaCreazione(const QString& archivio)
+{
+    if (!giudicatoDallaDimensione(archivio))
+        return true;
+    const QString percorso = SegnoCreazione(archivio);
+    SegnoPresenza segno(percorso);
+    // Held by another program making the same archive: its file is there all the same.
+    (void)segno.prova(SegnoPresenza::Modo::Esclusivo);
+    segno.rilascia();
+    return QFileInfo::exists(percorso);
+}
+
 bool CreaArchivioMancante(short codErog, short numero)
 {
     const QString destinazione = PercorsoArchivio(codErog, numero);
@@ -751,7 +776,7 @@ bool CreaArchivioMancante(short codErog, short numero)
     const QString segnoCreazione = SegnoCreazione(destinazione);
     // Made, and nobody making it: the mark goes only after the file is written whole, so a file seen before the
     // mark is seen gone is a finished one.
-    if (Esiste(destinazione) && !QFileInfo::exists(segnoCreazione) && !ArchivioIncompiuto(destinazione, numero))
+    if (Esiste(destinazione) && !QFileInfo::exists(segnoCreazione) && !ArchivioIncompiuto(destinazione, numero, false))
         return true;
     const QString sorgente = modelloArchivio(numero);
     if (sorgente.isEmpty() || !Esiste(sorgente))
@@ -773,6 +798,8 @@ bool CreaArchivioMancante(short codErog, short numero)
 
     // The landing and the judging of what is there under the mark, which keeps other openings off the name until
     // the landed file is whole.
+    // The proof a making leaves of a file it did not finish, seen before this opening takes the mark itself.
+    const bool provaCreazione = QFileInfo::exists(segnoCreazione);
     SegnoPresenza segno(segnoCreazione);
     SegnoPresenza::Risposta risposta = SegnoPresenza::Risposta::Tenuto;
     {
@@ -785,15 +812,15 @@ bool CreaArchivioMancante(short codErog, short numero)
     }
     if (risposta == SegnoPresenza::Risposta::Impossibile) {
         // A folder this program cannot mark: a finished archive is still opened, none is made.
-        if (Esiste(destinazione) && !ArchivioIncompiuto(destinazione, numero))
+        if (Esiste(destinazione) && !ArchivioIncompiuto(destinazione, numero, provaCreazione))
             return true;
         MostraErrore(0, Errore{75, u"Impossibile usare il file di segnalazione %1: %2."_s.arg(
                                        QDir::toNativeSeparators(segnoCreazione), segno.causa())});
         return false;
     }
-    const auto rilascio = qScopeGuard([&segno] { segno.rilasciaERimuovi(); });
+    auto rilascio = qScopeGuard([&segno] { segno.rilasciaERimuovi(); });
     if (Esiste(destinazione)) {
-        if (!ArchivioIncompiuto(destinazione, numero))
+        if (!ArchivioIncompiuto(destinazione, numero, provaCreazione))
             return true;
         if (!RimuoviCopiaIncompiuta(destinazione)) {
             MostraErrore(0, Errore{75, u"Impossibile eliminare il file '%1'."_s.arg(destinazione)});
@@ -801,6 +828,12 @@ bool CreaArchivioMancante(short codErog, short numero)
         }
     }
     if (PosaSeAssente(copia, destinazione) == EsitoPosa::Fallito) {
+        // The in-place way that failed leaves its file with the journal of its write: the mark stays beside them as
+        // the proof that the file is this program's unfinished copy, which the next opening makes again.
+        if (QFileInfo::exists(destinazione)) {
+            rilascio.dismiss();
+            segno.rilascia();
+        }
         MostraErrore(0, Errore{75, u"Impossibile copiare '%1' in '%2'."_s.arg(sorgente, destinazione)});
         return false;
     }
@@ -858,26 +891,60 @@ bool ErroreArchivioDanneggiato(const Errore& errore)
     return codice == SQLITE_CORRUPT || codice == SQLITE_NOTADB;
 }
 
-QString TestoArchivioPresenzeDanneggiato(const QString& percorso)
+namespace {
+
+// An attendance archive, or the annual one, as a clerk calls it: the words' subject and the ways out.
+struct ParoleArchivio {
+    QString nome, presenze, quello, rifatto, dati;
+};
+
+ParoleArchivio paroleArchivio(const QString& percorso)
 {
-    return u"L'archivio delle presenze %1 è danneggiato: il suo contenuto non può essere letto per intero "
-           "(incompleto o incoerente). Il file resta com'è e non viene né letto né modificato.\nPer recuperare le "
-           "presenze:\n1. ripristinare l'erogante da una copia di riserva (menu \"Oper. Archivi\", \"Ripristino "
-           "archivi\"): il ripristino rimette tutti gli archivi dell'erogante, non solo quello delle presenze, così "
-           "come sono nella copia;\n2. altrimenti spostare il file fuori dalla cartella dei dati: alla prossima "
-           "apertura dell'erogante il programma crea un archivio delle presenze vuoto, e le presenze del file spostato "
-           "restano soltanto in quel file, che va conservato."_s.arg(QDir::toNativeSeparators(percorso));
+    if (QFileInfo(percorso).fileName().mid(3).startsWith(u"ARC10"_s, Qt::CaseInsensitive))
+        return {u"L'archivio annuale delle presenze"_s, u"le presenze annuali"_s, u"annuale"_s,
+                u"la finestra delle presenze annuali crea un archivio annuale vuoto quando manca"_s, u"i dati"_s};
+    return {u"L'archivio delle presenze"_s, u"le presenze"_s, u"delle presenze"_s,
+            u"alla prossima apertura dell'erogante il programma crea un archivio delle presenze vuoto"_s,
+            u"le presenze"_s};
 }
 
-QString TestoArchivioAnnualeDanneggiato(const QString& percorso)
+QString testoArchivioIlleggibile(const QString& percorso, const QString& stato)
 {
-    return u"L'archivio delle presenze annuali %1 è danneggiato: il suo contenuto non può essere letto per intero "
-           "(incompleto o incoerente). Il file resta com'è e non viene né letto né modificato.\nPer recuperare le "
-           "presenze annuali:\n1. ripristinare l'erogante da una copia di riserva (menu \"Oper. Archivi\", "
-           "\"Ripristino archivi\"): il ripristino rimette tutti gli archivi dell'erogante così come sono nella copia;"
-           "\n2. altrimenti spostare il file fuori dalla cartella dei dati: alla prossima apertura delle presenze "
-           "annuali il programma crea un archivio annuale vuoto, e le presenze del file spostato restano soltanto in "
-           "quel file, che va conservato."_s.arg(QDir::toNativeSeparators(percorso));
+    const ParoleArchivio p = paroleArchivio(percorso);
+    return u"%1 %2 %3. Il file resta com'è e non viene né letto né modificato.\nPer recuperare %4:\n1. ripristinare "
+           "l'erogante da una copia di riserva (menu \"Oper. Archivi\", \"Ripristino archivi\"): il ripristino rimette "
+           "tutti gli archivi dell'erogante, non solo quello %5, così come sono nella copia;\n2. altrimenti spostare "
+           "il file fuori dalla cartella dei dati: %6, e %7 del file spostato restano soltanto in quel file, che va "
+           "conservato."_s.arg(p.nome, QDir::toNativeSeparators(percorso), stato, p.presenze, p.quello, p.rifatto,
+                               p.dati);
+}
+
+} // namespace
+
+bool ArchivioTroncato(const QString& percorso)
+{
+    const QFileInfo info(percorso);
+    return giudicatoDallaDimensione(percorso) && info.isFile() && info.size() < DimensioneTestataSqlite;
+}
+
+QString TestoArchivioTroncato(const QString& percorso)
+{
+    return testoArchivioIlleggibile(percorso, u"è vuoto o troncato: ha %1 byte, meno della sola intestazione di un "
+                                              u"archivio, e il suo contenuto non può essere letto"_s.arg(
+                                                  QFileInfo(percorso).size()));
+}
+
+Errore ErroreArchivioTroncato(const QString& percorso)
+{
+    return Errore{ErrorePresenzeDanneggiate, TestoArchivioTroncato(percorso), percorso, SQLITE_NOTADB};
+}
+
+QString TestoArchivioPresenzeDanneggiato(const QString& percorso)
+{
+    if (ArchivioTroncato(percorso))
+        return TestoArchivioTroncato(percorso);
+    return testoArchivioIlleggibile(percorso, u"è danneggiato: il suo contenuto non può essere letto per intero "
+                                              u"(incompleto o incoerente)"_s);
 }
 
 Errore ErroreArchivioPresenzeDanneggiato(const QString& percorso)

@@ -806,7 +806,7 @@ Esito ApriArchiviPassi(ContestoPasso& contesto, const QList<int>& numeri, bool m
         const QString schema = u"a%1"_s.arg(n, 2, 10, QLatin1Char('0'));
         // A damaged archive is named in the box; the other employers go on. A damaged attendance archive in the
         // words that give its ways out.
-        if (n == 9)
+        if (n == 9 || ArchivioTroncato(percorso))
             if (Esito e = ControllaArchivioPresenze(percorso); !e)
                 return e;
         if (Esito e = cn.attacca(percorso, schema); !e) {

@@ -327,6 +327,8 @@ void frmMain::Carica()
 
 bool frmMain::giaDettoAllAvvio(const Servizi::Messaggio& messaggio) const
 {
+    if (!troncatoDetto_.isEmpty() && messaggio.testo.startsWith(troncatoDetto_))
+        return true;
     for (const QString& archivio : nonDisponibiliAllAvvio_) {
         if (messaggio.testo == TestoArchivioOccupato(archivio))
             return true;
@@ -527,9 +529,17 @@ void frmMain::Form_Requery()
     }
     TitoloErogante = u" - Erogante: "_s + selErog_->Erogante();
     // One that is there but closed to this account, or no file in its place, has been said as such.
-    if (!CreaArchivioMancante(CodErogConnesso, 9)
-        && PermessiCondivisi::CausaFileInutilizzabile(PercorsoArchivio(CodErogConnesso, 9)).isEmpty())
+    const bool presenze = CreaArchivioMancante(CodErogConnesso, 9);
+    if (!presenze && PermessiCondivisi::CausaFileInutilizzabile(PercorsoArchivio(CodErogConnesso, 9)).isEmpty())
         Servizi::messaggi().avviso(u"Impossibile creare l'archivio delle presenze %1."_s.arg(PathARC09));
+    // One shorter than SQLite's header that is not the program's own unfinished copy is left as it is and said; the
+    // employer opens all the same, so that its restore stays reachable.
+    troncatoDetto_.clear();
+    if (presenze && ArchivioTroncato(PathARC09)) {
+        const QString testo = TestoArchivioTroncato(PathARC09);
+        Servizi::messaggi().errore(testo);
+        troncatoDetto_ = testo;
+    }
     NominaArchiviAccantonati(CodErogConnesso);
     // The active child is refreshed when it has a Form_Requery; others are passed over.
     if (QMdiSubWindow* attiva = mdi_->activeSubWindow();

@@ -59,7 +59,8 @@ public:
     // employers database, selectors, status bar.
     void Carica();
     // A box of the start that says again what the load's look at the restores' markers has said of an archive it
-    // met held or unreadable: one box for one cause.
+    // met held or unreadable, or what the pick has said of an attendance archive empty or cut short: one box for one
+    // cause.
     bool giaDettoAllAvvio(const Servizi::Messaggio& messaggio) const;
     // Status panel 3 from DirDati, and the red warning while DirDati is the default folder.
     void MostraPercorsoDati();
@@ -181,6 +182,9 @@ private:
     QStringList dettiAllAvvio_;
     // The archives that look met held or could not read.
     QStringList nonDisponibiliAllAvvio_;
+    // What the last pick said of its attendance archive empty or cut short: the start's archive check meeting the
+    // same file does not say it again.
+    QString troncatoDetto_;
     QLabel* pannelli_[4] = {};
     QLabel* bollino_ = nullptr;
     QLabel* logo_ = nullptr;

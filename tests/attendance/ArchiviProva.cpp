@@ -1,6 +1,7 @@
 #include "ArchiviProva.h"
 
 #include "schema/Catalogo.h"
+#include "support/ArchivioNuovo.h"
 
 #include <QFile>
 
@@ -12,19 +13,7 @@ namespace ArchiviProva {
 
 namespace {
 
-Connessione nuovoFile(const QString& percorso)
-{
-    QFile::remove(percorso);
-    QFile f(percorso);
-    if (!f.open(QIODevice::WriteOnly))
-        throw std::runtime_error("cannot create the archive file");
-    f.close();
-    Errore err;
-    Connessione cn = ApriConnessione(percorso, &err);
-    if (!cn.aperta())
-        throw std::runtime_error(err.descrizione.toStdString());
-    return cn;
-}
+Connessione nuovoFile(const QString& percorso) { return NuovoArchivioProva(percorso); }
 
 void esegui(const Connessione& cn, const QString& sql, const QVariantList& parametri = {})
 {

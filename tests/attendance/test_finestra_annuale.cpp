@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QTimer>
@@ -195,6 +196,34 @@ TEST_F(FinestraAnnuale, OpensThroughTheHiddenItemAndLocksTheEmployer)
     EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty());
 }
 
+// An annual archive left empty (a copy cut at its start), which SQLite would open as a sound, empty archive: the
+// window is refused in one box that names the file and the ways out, and the file stays as it is; once it is moved
+// out of the data folder, the window makes an empty one.
+TEST_F(FinestraAnnuale, AnEmptyAnnualArchiveIsRefusedInOneBoxAndLeftAsItIs)
+{
+    {
+        QFile vuoto(archivio(10));
+        ASSERT_TRUE(vuoto.open(QIODevice::WriteOnly));
+    }
+    Fake::messaggi().mostrati.clear();
+    EXPECT_EQ(apri(), nullptr);
+    const QStringList testi = Fake::messaggi().testi();
+    ASSERT_EQ(testi.size(), 1) << testi.join(u"\n--\n"_s).toStdString();
+    EXPECT_TRUE(testi[0].startsWith(
+        u"L'archivio annuale delle presenze %1 è vuoto o troncato"_s.arg(QDir::toNativeSeparators(archivio(10)))))
+        << testi[0].toStdString();
+    EXPECT_TRUE(testi[0].contains(u"la finestra delle presenze annuali crea un archivio annuale vuoto quando manca"_s))
+        << testi[0].toStdString();
+    EXPECT_EQ(QFileInfo(archivio(10)).size(), 0);
+    EXPECT_TRUE(principale_->SelErog()->Enabled());
+
+    ASSERT_TRUE(QFile::rename(archivio(10), percorso(u"spostato.mdb"_s)));
+    Fake::messaggi().mostrati.clear();
+    ASSERT_NE(apri(), nullptr);
+    EXPECT_EQ(Fake::messaggi().testi(), QStringList{});
+    EXPECT_GE(QFileInfo(archivio(10)).size(), DimensioneTestataSqlite);
+}
+
 TEST_F(FinestraAnnuale, AClockBefore2000GivesNoYear)
 {
     Fake::orologio().ora = QDateTime(QDate(1999, 12, 31), QTime(9, 0));
@@ -253,7 +282,7 @@ TEST_F(FinestraAnnuale, AYearThatCannotBeReadIsNotShown)
     ScriviCella(griglia_, 1, 4, u"X"_s);
     ArchivioDanneggiato::GuastaTabella(archivio(10), u"ContPresenze"_s);
     const QByteArray danneggiato = contenuto(archivio(10));
-    const QString parole = TestoArchivioAnnualeDanneggiato(archivio(10));
+    const QString parole = TestoArchivioPresenzeDanneggiato(archivio(10));
 
     Fake::messaggi().mostrati.clear();
     Fake::messaggi().rispondi(Servizi::Risposta::No);

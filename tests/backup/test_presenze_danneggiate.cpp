@@ -9,6 +9,7 @@
 #include "masterdata/KovfrmAnagErogantiGP.h"
 #include "masterdata/frmCerca.h"
 #include "support/ArchivioDanneggiato.h"
+#include "support/Figlio.h"
 #include "support/Tastiera.h"
 
 #include <QLocale>
@@ -22,13 +23,24 @@ namespace {
 
 struct Taglio {
     const char* nome;
-    bool meta;   // to half, else by one page
+    bool meta;            // to half, else by one page
+    bool tutto = false;   // to nothing: what a copy cut at its start leaves
 };
 
 // The archive window's operations on employer 1, whose attendance archive holds months of rows.
 class OperazioniPresenze : public OperazioniArchiviMenu {
 protected:
     QString archivio09() const { return dati(u"001ARC09.mdb"_s); }
+
+    // The program ended, its connections closed, as before a file is changed from outside it.
+    void esci()
+    {
+        principale_->Esci();
+        principale_.reset();
+        (void)ApriConnessioniERO(0);
+        ApriConnessioneErog(0);
+        ApriConnessioniGEN(0);
+    }
 
     // Months of attendance: many pages, so that a cut of one page leaves most rows in the file.
     void conRighe() { ArchivioDanneggiato::ConRighe(archivio09()); }
@@ -67,12 +79,13 @@ protected:
     {
         QFile f(archivio09());
         const qint64 dimensione = f.size();
-        ASSERT_TRUE(f.resize(GetParam().meta ? dimensione / 2 : dimensione - 4096));
+        ASSERT_TRUE(f.resize(GetParam().tutto ? 0 : GetParam().meta ? dimensione / 2 : dimensione - 4096));
     }
 };
 
 INSTANTIATE_TEST_SUITE_P(Tagli, PresenzeDanneggiate,
-                         ::testing::Values(Taglio{"byOnePage", false}, Taglio{"toHalf", true}),
+                         ::testing::Values(Taglio{"byOnePage", false}, Taglio{"toHalf", true},
+                                           Taglio{"toNothing", false, true}),
                          [](const ::testing::TestParamInfo<Taglio>& i) { return std::string(i.param.nome); });
 
 TEST_P(PresenzeDanneggiate, IsLeftAsItIsSaidAndReplacedOnlyByAnImportOrARestore)
@@ -86,19 +99,22 @@ TEST_P(PresenzeDanneggiate, IsLeftAsItIsSaidAndReplacedOnlyByAnImportOrARestore)
     ASSERT_EQ(testi(), QStringList{u"Operazioni eseguite."_s});
     opera(u"mnuOA(7)"_s, 2, {0}, esportate, false);
     ASSERT_EQ(testi(), QStringList{u"Operazioni eseguite."_s});
-    principale_->Esci();
-    principale_.reset();
-    (void)ApriConnessioniERO(0);
-    ApriConnessioneErog(0);
-    ApriConnessioniGEN(0);
+    esci();
 
     taglia();
     const QByteArray danneggiato = contenuto(archivio09());
     const QString parole = TestoArchivioPresenzeDanneggiato(archivio09());
 
-    // The opening: the employer open, the file as it was.
+    // The opening: the employer open, the file as it was. An empty one, which SQLite would open as a sound, empty
+    // archive, is said there.
     Fake::messaggi().mostrati.clear();
     avvia();
+    EXPECT_EQ(testi(), GetParam().tutto ? QStringList{parole} : QStringList{});
+    if (GetParam().tutto) {
+        EXPECT_TRUE(parole.startsWith(
+            u"L'archivio delle presenze %1 è vuoto o troncato"_s.arg(QDir::toNativeSeparators(archivio09()))))
+            << parole.toStdString();
+    }
     EXPECT_EQ(CodErogConnesso, 1);
     EXPECT_EQ(EroganteAperto(), 1);
     EXPECT_TRUE(cnARC04.aperta());
@@ -206,19 +222,20 @@ TEST_P(DannoNelleOperazioni, IsSaidInOneBoxWhereverSQLiteMeetsIt)
     opera(u"mnuOA(4)"_s, 2, {0}, copie, false);
     ASSERT_EQ(testi(), QStringList{u"Operazioni eseguite."_s});
     const QMap<QString, QByteArray> insieme = contenuti(copie);
-    principale_->Esci();
-    principale_.reset();
-    (void)ApriConnessioniERO(0);
-    ApriConnessioneErog(0);
-    ApriConnessioniGEN(0);
+    esci();
 
     ArchivioDanneggiato::Danneggia(archivio09(), GetParam().danno);
     const QByteArray danneggiato = contenuto(archivio09());
     const QString parole = TestoArchivioPresenzeDanneggiato(archivio09());
     const bool apertura = GetParam().allApertura();
+    const bool vuoto = GetParam().danno == ArchivioDanneggiato::Danno::Svuotato;
 
+    // The pick of the employer opens it; a file shorter than SQLite's header, which SQLite would take for a sound,
+    // empty archive, is said there.
+    Fake::messaggi().mostrati.clear();
     avvia();
     EXPECT_EQ(EroganteAperto(), 1);
+    EXPECT_EQ(testi(), vuoto ? QStringList{parole} : QStringList{});
 
     // The attendance window reads its header and schema only.
     Fake::messaggi().mostrati.clear();
@@ -300,11 +317,7 @@ TEST_P(DannoNelleOperazioni, IsSaidInOneBoxWhereverSQLiteMeetsIt)
 
     // The start's archive check of an employer of an earlier version, whose steps take in the attendance archive
     // and whose check reads it whole: one box, the employer left at its version.
-    principale_->Esci();
-    principale_.reset();
-    (void)ApriConnessioniERO(0);
-    ApriConnessioneErog(0);
-    ApriConnessioniGEN(0);
+    esci();
     ASSERT_TRUE(
         ApriConnessione(dati(u"ArchErog.mdb"_s)).esegui(u"UPDATE AnaErog SET s20 = '2.0204' WHERE Codice = 1"_s));
     Fake::messaggi().mostrati.clear();
@@ -314,6 +327,37 @@ TEST_P(DannoNelleOperazioni, IsSaidInOneBoxWhereverSQLiteMeetsIt)
     EXPECT_EQ(RigheQuery(dati(u"ArchErog.mdb"_s), u"SELECT s20 FROM AnaErog WHERE Codice = 1"_s),
               QStringList{u"2.0204"_s});
     EXPECT_EQ(contenuto(archivio09()), danneggiato);
+}
+
+// The program's own unfinished attendance archive is made again without a word: a restore of employer 1 from a set
+// that holds one, the data folder having none, killed after its locks made that archive empty and before its marker
+// names it; then a start and the pick of the employer.
+TEST_F(OperazioniPresenze, AnAttendanceArchiveARestoreLeftEmptyBeforeItsMarkerIsMadeAgainWithoutAWord)
+{
+    eroganti({{1, {9}}});
+    opera(u"mnuOA(4)"_s, 2, {0}, copie, false);
+    ASSERT_EQ(testi(), QStringList{u"Operazioni eseguite."_s});
+    esci();
+    ASSERT_TRUE(QFile::remove(archivio09()));
+
+    const EsitoFiglio figlio =
+        EseguiFiglio(u"FiglioRipristino.DISABLED_Ripristina"_s, {{u"VARNEL_PROVA_PUNTO"_s, u"Ripristino:bloccati:1"_s},
+                                                                 {u"VARNEL_PROVA_PROGRAMMA"_s, cartellaProgramma()},
+                                                                 {u"VARNEL_PROVA_DATI"_s, dirDati()},
+                                                                 {u"VARNEL_PROVA_COPIE"_s, copie},
+                                                                 {u"TMPDIR"_s, radice()}});
+    ASSERT_TRUE(figlio.ucciso) << figlio.uscita.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(archivio09()));
+    ASSERT_EQ(QFileInfo(archivio09()).size(), 0);
+
+    Fake::messaggi().mostrati.clear();
+    avvia();
+    EXPECT_EQ(EroganteAperto(), 1);
+    EXPECT_EQ(testi(), QStringList{});
+    EXPECT_GE(QFileInfo(archivio09()).size(), DimensioneTestataSqlite);
+    EXPECT_TRUE(ControllaArchivioPresenze(archivio09()));
+    EXPECT_EQ(fileIn(dirDati()).filter(u"001ARC09"_s, Qt::CaseInsensitive), QStringList{u"001ARC09.mdb"_s});
+    EXPECT_EQ(fileIn(dirDati()).filter(u".Creazione-"_s), QStringList{});
 }
 
 // Files an earlier version set aside in place of the attendance archive (with rows, one with its journal): the

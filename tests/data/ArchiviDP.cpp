@@ -2,6 +2,7 @@
 
 #include "data/TabelleDP.h"
 #include "schema/Catalogo.h"
+#include "support/ArchivioNuovo.h"
 
 #include <QFile>
 
@@ -20,15 +21,7 @@ void esegui(const Connessione& cn, const QString& sql, const QVariantList& param
 
 Connessione crea(const QString& percorso, const QString& database, const QStringList& tabelle)
 {
-    QFile::remove(percorso);
-    QFile f(percorso);
-    if (!f.open(QIODevice::WriteOnly))
-        throw std::runtime_error("cannot create the database file");
-    f.close();
-    Errore err;
-    Connessione cn = ApriConnessione(percorso, &err);
-    if (!cn.aperta())
-        throw std::runtime_error(err.descrizione.toStdString());
+    Connessione cn = NuovoArchivioProva(percorso);
     const Catalogo::Database* db = Catalogo::TrovaDatabase(database);
     Transazione tr(cn);
     for (const QString& nome : tabelle) {

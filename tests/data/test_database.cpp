@@ -1294,10 +1294,12 @@ TEST(FiglioArchivioMancante, DISABLED_Crea09)
 }
 
 // A missing archive 09 is never judged nor used while another program is still making it: an opening waits for the
-// making to end and then finds the archive whole. Only the program's own copy whose making never ended (empty, or the
-// template's first bytes) is made again, and nothing of it is left beside the archive. Any other file is left byte
-// for byte: one SQLite finds cut short (rows that lost their last page, or half of them) is said to be damaged, in
-// words that name it and the ways out; a file set aside by an earlier version is never touched.
+// making to end and then finds the archive whole. Only the program's own copy whose making never ended (the
+// template's first bytes, or a file shorter than SQLite's header beside the mark its making left) is made again, and
+// nothing of it is left beside the archive. Any other file is left byte for byte: one SQLite finds cut short (rows
+// that lost their last page, or half of them) is said to be damaged, and one shorter than the header with no such
+// mark (an empty file proves nothing) to be empty or cut short, in words that name it and the ways out; a file set
+// aside by an earlier version is never touched.
 TEST_F(Database_, AnArchiveWhoseMakingNeverEndedIsNeverUsed)
 {
     const QString archivio = dati(u"012ARC09.mdb"_s);
@@ -1374,13 +1376,13 @@ TEST_F(Database_, AnArchiveWhoseMakingNeverEndedIsNeverUsed)
     const auto accantonati = [&] {
         return QList<QByteArray>{leggi(accantonato), leggi(vecchio), leggi(vecchio + u"-journal"_s)};
     };
-    enum class Dopo { RifattoDalModello, Lasciato, Danneggiato };
+    enum class Dopo { RifattoDalModello, Lasciato, Danneggiato, Troncato };
     const struct Caso {
         const char* nome;
         std::function<void()> prepara;
         Dopo esito;
     } casi[] = {
-        {"empty", [&] { scriviFile(archivio, {}); }, Dopo::RifattoDalModello},
+        {"empty", [&] { scriviFile(archivio, {}); }, Dopo::Troncato},
         {"left empty by a maker killed midway",
          [&] {
              const EsitoFiglio f = EseguiFiglio(u"FiglioArchivioMancante.DISABLED_Crea09"_s,
@@ -1388,9 +1390,17 @@ TEST_F(Database_, AnArchiveWhoseMakingNeverEndedIsNeverUsed)
              ASSERT_TRUE(f.ucciso) << f.uscita.toStdString();
          },
          Dopo::RifattoDalModello},
-        {"the template cut short", [&] { scriviFile(archivio, modello().left(4096)); }, Dopo::RifattoDalModello},
-        {"the template cut short in its header", [&] { scriviFile(archivio, modello().left(40)); },
+        {"left with its journal by a maker killed while it wrote in place",
+         [&] {
+             const EsitoFiglio f =
+                 EseguiFiglio(u"FiglioArchivioMancante.DISABLED_Crea09"_s,
+                              variabili({{u"VARNEL_PROVA_PUNTO"_s, u"ScritturaArchivio:sincronia:1"_s}}));
+             ASSERT_TRUE(f.ucciso) << f.uscita.toStdString();
+             ASSERT_TRUE(QFileInfo::exists(archivio + u"-journal"_s));
+         },
          Dopo::RifattoDalModello},
+        {"the template cut short", [&] { scriviFile(archivio, modello().left(4096)); }, Dopo::RifattoDalModello},
+        {"the template cut short in its header", [&] { scriviFile(archivio, modello().left(40)); }, Dopo::Troncato},
         {"without a table", [&] { creaDb(archivio, {u"CREATE TABLE T (a)"_s, u"DROP TABLE T"_s}); }, Dopo::Lasciato},
         {"holding tables", [&] { creaDb(archivio, {u"CREATE TABLE Altro (a)"_s, u"INSERT INTO Altro VALUES (1)"_s}); },
          Dopo::Lasciato},
@@ -1434,7 +1444,14 @@ TEST_F(Database_, AnArchiveWhoseMakingNeverEndedIsNeverUsed)
         }
         const Esito danno = ControllaArchivioPresenze(archivio);
         EXPECT_EQ(danno.descrizione().toStdString(),
-                  c.esito == Dopo::Danneggiato ? TestoArchivioPresenzeDanneggiato(archivio).toStdString() : "");
+                  c.esito == Dopo::Danneggiato ? TestoArchivioPresenzeDanneggiato(archivio).toStdString()
+                  : c.esito == Dopo::Troncato  ? TestoArchivioTroncato(archivio).toStdString()
+                                               : "");
+        if (c.esito == Dopo::Troncato) {
+            EXPECT_TRUE(danno.descrizione().startsWith(
+                u"L'archivio delle presenze %1 è vuoto o troncato"_s.arg(QDir::toNativeSeparators(archivio))))
+                << danno.descrizione().toStdString();
+        }
         // Nothing beside the archive but what was there: the sets-aside of an earlier version as they were.
         EXPECT_EQ(QDir(dati_).entryList({u"012*"_s, u".Creazione-*"_s}, QDir::Files | QDir::Hidden | QDir::System),
                   (QStringList{u"012ARC09.mdb"_s, u"012ARC09.mdb.incompleto"_s, u"012ARC09.mdb.incompleto-2"_s,

@@ -2,9 +2,10 @@
 
 // An attendance archive holding months of rows, damaged the ways a failing disk or an interrupted copy leaves one:
 // cut short by a page, one table page deep inside spoilt, a header that is no database's, a schema SQLite calls
-// malformed. Only the first and the last two are met by SQLite at an opening; a page deep inside only by a read of
-// the whole file. Besides, damage in rows the operations read (header and schema sound): the page holding one
-// worker's rows of a month, or the page a small table lives in, met only by the read that reaches it.
+// malformed, emptied (a copy cut at its start, or never flushed to disk). Only the first and the last three are met
+// at an opening (the empty file by its size: SQLite takes it for a sound, empty database); a page deep inside only
+// by a read of the whole file. Besides, damage in rows the operations read (header and schema sound): the page
+// holding one worker's rows of a month, or the page a small table lives in, met only by the read that reaches it.
 
 #include "data/Database.h"
 
@@ -17,7 +18,7 @@ namespace ArchivioDanneggiato {
 
 using namespace Qt::StringLiterals;
 
-enum class Danno { TagliatoDiUnaPagina, PaginaGuasta, IntestazioneGuasta, SchemaMalformato };
+enum class Danno { TagliatoDiUnaPagina, PaginaGuasta, IntestazioneGuasta, SchemaMalformato, Svuotato };
 
 struct Caso {
     const char* nome;
@@ -30,6 +31,7 @@ inline const Caso Casi[] = {
     {"cutByOnePage", Danno::TagliatoDiUnaPagina},
     {"aTablePageDeepInsideSpoilt", Danno::PaginaGuasta},
     {"aMalformedSchema", Danno::SchemaMalformato},
+    {"emptied", Danno::Svuotato},
 };
 
 inline std::string Nome(const ::testing::TestParamInfo<Caso>& i) { return i.param.nome; }
@@ -63,6 +65,10 @@ inline void Danneggia(const QString& archivio, Danno danno)
     }
     QFile f(archivio);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite)) << archivio.toStdString();
+    if (danno == Danno::Svuotato) {
+        ASSERT_TRUE(f.resize(0));
+        return;
+    }
     const QByteArray testata = f.read(100);
     ASSERT_EQ(testata.size(), 100);
     const qint64 dimensionePagina = (static_cast<quint8>(testata[16]) << 8 | static_cast<quint8>(testata[17])) == 1
@@ -80,7 +86,8 @@ inline void Danneggia(const QString& archivio, Danno danno)
         ASSERT_TRUE(f.seek((pagine - pagine / 8) * dimensionePagina));
         ASSERT_EQ(f.write(QByteArray(dimensionePagina, '\x5a')), dimensionePagina);
         break;
-    case Danno::SchemaMalformato: break;
+    case Danno::SchemaMalformato:
+    case Danno::Svuotato: break;
     }
 }
 
