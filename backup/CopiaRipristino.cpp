@@ -337,18 +337,23 @@ QString presenzeLetteDanneggiate(const StatoOperazioniArchivi& s, const QString&
 }
 
 // Whether the employer's live attendance archive cannot be read whole, before a restore or an import replaces it.
-bool presenzeDaSostituire(const StatoOperazioniArchivi& s)
+// What is wrong with the attendance archive a restore or an import is about to replace, as its closing line says
+// it; empty while the archive reads whole.
+QString presenzeDaSostituire(const StatoOperazioniArchivi& s)
 {
-    return !ControllaArchivioPresenze(PercorsoArchivio(s.CodErogElab, 9));
+    const QString archivio = PercorsoArchivio(s.CodErogElab, 9);
+    if (ControllaArchivioPresenze(archivio))
+        return {};
+    return ArchivioTroncato(archivio) ? u"vuoto o troncato"_s : u"danneggiato"_s;
 }
 
-// The line naming where the damaged attendance archive a restore or an import replaced is kept.
-QString presenzeSostituite(const StatoOperazioniArchivi& s)
+// The line naming where the attendance archive a restore or an import replaced, `stato` as it was, is kept.
+QString presenzeSostituite(const StatoOperazioniArchivi& s, const QString& stato)
 {
     const QString nome = QFileInfo(PercorsoArchivio(s.CodErogElab, 9)).fileName();
-    return u"Erogante %1: l'archivio delle presenze danneggiato %2 è stato sostituito; il file com'era è conservato "
-           u"in %3."_s.arg(CodiceTre(s.CodErogElab), nome,
-                           QDir::toNativeSeparators(QDir(UltimaCartellaSicurezza()).filePath(nome)));
+    return u"Erogante %1: l'archivio delle presenze %2 %3 è stato sostituito; il file com'era è conservato in "
+           u"%4."_s.arg(CodiceTre(s.CodErogElab), stato, nome,
+                        QDir::toNativeSeparators(QDir(UltimaCartellaSicurezza()).filePath(nome)));
 }
 
 } // namespace
@@ -448,7 +453,7 @@ Esito RipristinoArchivi(ContestoOperazione& ctx)
                        Servizi::Icona::Critico);
             return false;
         }
-        const bool danneggiato = presenzeDaSostituire(s);
+        const QString danneggiato = presenzeDaSostituire(s);
         if (!riportato(s, PreparaFiles(ctx, 2) && CopiaFiles(ctx, 2) && ComprimiFiles(ctx, 1), riportati))
             return false;
         ripristinati << nnn;
@@ -457,8 +462,8 @@ Esito RipristinoArchivi(ContestoOperazione& ctx)
         if (!s.ListaFile.contains(voce09, Qt::CaseInsensitive))
             note << u"La copia dell'erogante %1 non conteneva l'archivio presenze (%2.zdt): è rimasto quello "
                     u"attuale."_s.arg(nnn, voce09);
-        else if (danneggiato)
-            note << presenzeSostituite(s);
+        else if (!danneggiato.isEmpty())
+            note << presenzeSostituite(s, danneggiato);
         return true;
     };
     // An employer refused in a box of its own is not named again by the closing box, which names those restored.
@@ -555,11 +560,11 @@ Esito ImportaPresenze(ContestoOperazione& ctx)
     QStringList note;
     const auto falliti = perEroganteDallaCopia(ctx, "ImportaPresenze", [&](const QString& nnn) {
         s.ListaFile = QStringList{nnn + u"ARC09"_s};
-        const bool danneggiato = presenzeDaSostituire(s);
+        const QString danneggiato = presenzeDaSostituire(s);
         if (!riportato(s, CopiaFiles(ctx, 2) && ComprimiFiles(ctx, 3), importati))
             return false;
-        if (danneggiato)
-            note << presenzeSostituite(s);
+        if (!danneggiato.isEmpty())
+            note << presenzeSostituite(s, danneggiato);
         return true;
     });
     return concludiRipristino(ctx, falliti, importati, note);

@@ -185,9 +185,12 @@ TEST_P(PresenzeDanneggiate, IsLeftAsItIsSaidAndReplacedOnlyByAnImportOrARestore)
         const QByteArray prima = contenuto(archivio09());
         opera(c.voce, c.pulsante, {0}, c.cartella, true);
         const QString tenuto = QDir(cartellaRipristino()).filePath(u"001ARC09.mdb"_s);
-        EXPECT_EQ(testi(), (QStringList{c.domanda, u"Operazioni eseguite.\nErogante 001: l'archivio delle presenze "
-                                                   u"danneggiato 001ARC09.mdb è stato sostituito; il file com'era è "
-                                                   u"conservato in "_s
+        // An emptied file is named as such, not as a damaged one.
+        const QString stato = GetParam().tutto ? u"vuoto o troncato"_s : u"danneggiato"_s;
+        EXPECT_EQ(testi(), (QStringList{c.domanda, u"Operazioni eseguite.\nErogante 001: l'archivio delle presenze "_s
+                                                       + stato
+                                                       + u" 001ARC09.mdb è stato sostituito; il file com'era è "
+                                                         u"conservato in "_s
                                                        + QDir::toNativeSeparators(tenuto) + u"."_s}));
         EXPECT_EQ(contenuto(tenuto), prima);
         EXPECT_EQ(RigheQuery(archivio09(), u"SELECT COUNT(*) FROM Storico"_s), QStringList{u"20000"_s});
