@@ -378,11 +378,16 @@ Esito CopiaRiserva(ContestoOperazione& ctx)
     const bool dischetto = SuDischetto(percorso);
     QStringList note;
     QStringList senzaBox;
+    QStringList etichette;
     const auto falliti = perErogante(
-        ctx, percorso, u"Inserire il disco di destinazione nell'unità A:"_s, "CopiaRiserva", [&](const QString&) {
+        ctx, percorso, u"Inserire il disco di destinazione nell'unità A:"_s, "CopiaRiserva", [&](const QString& nnn) {
             // The label alone, under the folder's mark as a set's copy: a swap left unfinished there is ended first.
-            if (s.Scelte.tipoCopia == 0)
-                return PrendiCartellaCopia(ctx) && CreaEtichetta(ctx, false);
+            if (s.Scelte.tipoCopia == 0) {
+                const bool scritta = PrendiCartellaCopia(ctx) && CreaEtichetta(ctx, false);
+                if (scritta)
+                    etichette << nnn;
+                return scritta;
+            }
             if (!etichettaCopia(ctx, dischetto))
                 return false;
             // The set replaces the earlier one only once every member is read back from the folder as the work copy
@@ -414,9 +419,13 @@ Esito CopiaRiserva(ContestoOperazione& ctx)
         },
         true, s.Scelte.tipoCopia == 0 ? &senzaBox : nullptr);
     const QString fallito = u"Errori durante la copia o copia non eseguita!"_s;
-    // A run of labels alone asked for no copy: an employer refused in a box of its own is not named again.
+    // A run of labels alone asked for no copy: an employer refused in a box of its own is not named again, and the
+    // labels it wrote are.
     if (s.Scelte.tipoCopia == 0)
-        return concludiDopoRifiuti(ctx, falliti, fallito, senzaBox);
+        return concludiDopoRifiuti(ctx, falliti, fallito, senzaBox,
+                                   etichette.isEmpty() ? QStringList()
+                                                       : QStringList{u"Etichetta disco scritta per gli eroganti: "_s
+                                                                     + etichette.join(u", "_s)});
     return concludi(ctx, falliti, fallito, note);
 }
 
