@@ -330,12 +330,12 @@ constexpr long ErrorePresenzeDanneggiate = 3048;
 QString TestoArchivioDanneggiato(const QString& percorso);
 constexpr long ErroreArchivioDanneggiatoDetto = 3343;
 // An error of damage SQLite gave on a connection that has other files attached: said as the file that is damaged,
-// found by SQLite's quick check of each file of the connection, run only now. A damaged attendance archive in its
-// words (ErroreArchivioPresenzeDanneggiato), another archive in TestoArchivioDanneggiato's. Any other error, or one
+// found by SQLite's quick check of each file of the connection, run only now. A damaged attendance or annual archive
+// in its words (ErroreArchivioPresenzeDanneggiato), another archive in TestoArchivioDanneggiato's. Any other error, or one
 // whose damage no file's check finds, as it is.
 Errore DannoSuConnessione(const Connessione& cn, const Errore& errore);
 // An error SQLite gave reading or writing the archive at `percorso`: in the words of that archive when it is damage
-// (DannoArchivioPresenze for an attendance archive), else as it is.
+// (DannoArchivioPresenze for an attendance or annual archive), else as it is.
 Errore DannoArchivio(const Errore& errore, const QString& percorso);
 // Whether the path names an attendance archive of an employer (NNNARC09.mdb).
 bool ArchivioPresenze(const QString& percorso);

@@ -997,7 +997,8 @@ Errore DannoSuConnessione(const Connessione& cn, const Errore& errore)
 
 Errore DannoArchivio(const Errore& errore, const QString& percorso)
 {
-    if (ArchivioPresenze(percorso))
+    // The attendance and the annual archive (the 09 and the 10) have words of their own, with their ways out.
+    if (giudicatoDallaDimensione(percorso))
         return DannoArchivioPresenze(errore, percorso);
     if (errore.numero == ErrorePresenzeDanneggiate || errore.numero == ErroreArchivioDanneggiatoDetto
         || !ErroreArchivioDanneggiato(errore))

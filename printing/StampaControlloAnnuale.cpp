@@ -192,19 +192,23 @@ Risultato<Connessione> ConnessioneAnnuale()
     if (!cn.aperta())
         return Esito::errore(cnARC04.aperta() ? errore : Errore{91, u"Connessione non aperta."_s});
     if (Esito e = cn.attacca(PathARC10, AliasArchivioAnnuale); !e)
-        return e;
+        return Esito::errore(DannoArchivio(e.errore(), PathARC10));
     return cn;
 }
 
 Risultato<Recordset> MesiAnnuali(const Connessione& cn, qint64 dipendente, short anno)
 {
-    return GetADOrs(u"SELECT ContPresenze.*, trim(trim(AnaDP.Cogd) || ' ' || trim(AnaDP.Nomd)) AS cono, "
+    // Damage met on the joined connection is said as the file's it lies in, the worker archive's or the annual one's.
+    auto mesi = GetADOrs(u"SELECT ContPresenze.*, trim(trim(AnaDP.Cogd) || ' ' || trim(AnaDP.Nomd)) AS cono, "
                     u"AnaDP.Cofi AS CodFis "
                     u"FROM AnaDP INNER JOIN %1.ContPresenze AS ContPresenze "
                     u"ON AnaDP.CodDipendente = ContPresenze.CodDipendente "
                     u"WHERE AnaDP.CodDipendente = ? AND substr(ContPresenze.Codi, -4) = ? "
                     u"ORDER BY ContPresenze.Codi"_s.arg(AliasArchivioAnnuale),
                     cn, nullptr, {dipendente, QString::number(anno)});
+    if (!mesi)
+        return Esito::errore(DannoSuConnessione(cn, mesi.esito().errore()));
+    return mesi;
 }
 
 void StampaControlloAnnuale(const QString& codiceDipendente, short anno, short codErogante, Avanzamento* avanzamento)

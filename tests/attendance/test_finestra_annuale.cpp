@@ -301,6 +301,25 @@ TEST_F(FinestraAnnuale, AYearThatCannotBeReadIsNotShown)
     EXPECT_EQ(contenuto(archivio(10)), danneggiato);
 }
 
+// The annual archive spoilt under an open window: its print meets the damage through the worker archive's connection,
+// says it in one box naming the annual archive, and shows no preview.
+TEST_F(FinestraAnnuale, APrintThatMeetsADamagedAnnualArchiveNamesItAndShowsNothing)
+{
+    mese(901, u"03/2026"_s);
+    KovFrmPresenzeAnnuali* f = apri();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(mesiGriglia(), QStringList{u"03"_s});
+    ArchivioDanneggiato::GuastaTabella(archivio(10), u"ContPresenze"_s);
+    const QByteArray danneggiato = contenuto(archivio(10));
+
+    Fake::messaggi().mostrati.clear();
+    trova<QPushButton>(f, u"cmdPulsanti(2)"_s)->click();
+    QApplication::processEvents();
+    EXPECT_EQ(Fake::messaggi().testi(), QStringList{TestoArchivioPresenzeDanneggiato(archivio(10))});
+    EXPECT_TRUE(anteprime_.isEmpty());
+    EXPECT_EQ(contenuto(archivio(10)), danneggiato);
+}
+
 TEST_F(FinestraAnnuale, TypedCellsCountAndSave)
 {
     mese(901, u"02/2026"_s);
