@@ -199,27 +199,15 @@ bool GrigliaAnnuale::CaricaDatiPercipiente(const QString& percorso10, qint64 dip
         griglia_->setVisible(griglia_->rowCount() > 1);
         return riuscito;
     };
-    // A damaged archive is said as the annual archive's, by SQLite's code, at its opening or at the read.
-    const auto danneggiato = [&](const Errore& errore) {
-        if (!ErroreArchivioDanneggiato(errore))
-            return false;
-        Servizi::messaggi().errore(TestoArchivioPresenzeDanneggiato(percorso10));
-        return true;
-    };
-    Errore apertura;
-    Connessione cn = ApriConnessione(percorso10, &apertura);
-    if (!cn.aperta() && danneggiato(apertura))
-        return fine(false);
-    if (!cn.aperta())
-        cn = GetADOcn(percorso10, QString());
+    // A damaged archive is said in the annual archive's words, at its opening (GetADOcn) or at the read.
+    Connessione cn = GetADOcn(percorso10, QString());
     if (!cn.aperta())
         return fine(false);
     const auto rs = GetADOrs(u"SELECT * FROM ContPresenze WHERE CodDipendente = ? AND substr(Codi, -4) = ? "
                              "ORDER BY substr(Codi, 1, 2)"_s,
                              cn, nullptr, {dipendente, anno_});
     if (!rs) {
-        if (!danneggiato(rs.esito().errore()))
-            MostraErrore(0, rs.esito().errore());
+        MostraErrore(0, DannoArchivio(rs.esito().errore(), percorso10));
         return fine(false);
     }
     const auto campi =

@@ -582,9 +582,10 @@ Connessione GetADOcn(const QString& percorso, const QString& /*password*/)
         cn.impl_->chiave = chiaveFile(percorso);
     } else if (!cn.aperta() && err.numero == ErroreFileInutilizzabile) {
         Servizi::messaggi().errore(err.descrizione);
-    } else if (!cn.aperta() && ErroreArchivioDanneggiato(err)
-               && (ArchivioPresenze(percorso) || err.numero == ErrorePresenzeDanneggiate)) {
-        Servizi::messaggi().errore(DannoArchivioPresenze(err, percorso).descrizione);
+    } else if (const Errore danno = cn.aperta() ? Errore{} : DannoArchivio(err, percorso);
+               danno.numero == ErrorePresenzeDanneggiate) {
+        // An attendance or annual archive that cannot be read whole: its words, with its ways out.
+        Servizi::messaggi().errore(danno.descrizione);
     } else if (!cn.aperta()) {
         Servizi::messaggi().semplice(u"Error %1 (%2) in procedure GetADOcn of Modulo UtilDatabase\n%3"_s
                                          .arg(err.numero)
@@ -841,9 +842,7 @@ QString TestoErroreSqlite(const Errore& errore)
     case SQLITE_CANTOPEN:
         return u"impossibile aprire un file: l'archivio stesso o un file temporaneo nella cartella %1"_s.arg(
             QDir::toNativeSeparators(CartellaTemporaneaSqlite(errore.archivio)));
-    case SQLITE_IOERR:
-        // SQLite's own words tell the technician which operation of the disk failed.
-        return u"errore di lettura o scrittura del disco o della cartella condivisa (%1)"_s.arg(errore.descrizione);
+    case SQLITE_IOERR: return u"errore di lettura o scrittura del disco o della cartella condivisa"_s;
     case SQLITE_PERM:
     case SQLITE_READONLY: return u"accesso al file negato"_s;
     default: return errore.descrizione;

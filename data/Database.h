@@ -290,10 +290,10 @@ QString FileMancanteDirDati(const QString& cartella);
 bool CopiaArchivioModello(const PresaErogante& presa, short numero);
 // A missing archive made from its template beside other programs opening the same employer: never lands over a
 // file another program made meanwhile, which is kept and opened instead. True when the archive is there.
-bool CreaArchivioMancante(short codErog, short numero);
 // Only the program's own unfinished copy is made again (the first bytes of the template, or a file shorter than
 // SQLite's header beside the mark of its making), and removed once judged so; any other file is left as it is,
 // whatever SQLite finds in it.
+bool CreaArchivioMancante(short codErog, short numero);
 // The mark held while an archive is made (.Creazione-<archive>.lck beside it). Its file found there before an opening
 // takes it is the proof that a file shorter than SQLite's header is the program's own unfinished copy.
 QString SegnoCreazione(const QString& archivio);
@@ -330,9 +330,9 @@ constexpr long ErrorePresenzeDanneggiate = 3048;
 QString TestoArchivioDanneggiato(const QString& percorso);
 constexpr long ErroreArchivioDanneggiatoDetto = 3343;
 // An error of damage SQLite gave on a connection that has other files attached: said as the file that is damaged,
-// found by SQLite's quick check of each file of the connection, run only now. A damaged attendance or annual archive
-// in its words (ErroreArchivioPresenzeDanneggiato), another archive in TestoArchivioDanneggiato's. Any other error, or one
-// whose damage no file's check finds, as it is.
+// found by SQLite's quick check of each file of the connection, run only now. A damaged attendance or annual
+// archive in its words (ErroreArchivioPresenzeDanneggiato), another archive in TestoArchivioDanneggiato's. Any other
+// error, or one whose damage no file's check finds, as it is.
 Errore DannoSuConnessione(const Connessione& cn, const Errore& errore);
 // An error SQLite gave reading or writing the archive at `percorso`: in the words of that archive when it is damage
 // (DannoArchivioPresenze for an attendance or annual archive), else as it is.

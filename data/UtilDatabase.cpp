@@ -952,11 +952,20 @@ Errore ErroreArchivioPresenzeDanneggiato(const QString& percorso)
     return Errore{ErrorePresenzeDanneggiate, TestoArchivioPresenzeDanneggiato(percorso), percorso, SQLITE_CORRUPT};
 }
 
+namespace {
+
+// SQLite's damage not yet said in a file's words: one already said as a file's stays that file's.
+bool dannoDaDire(const Errore& errore)
+{
+    return ErroreArchivioDanneggiato(errore) && errore.numero != ErrorePresenzeDanneggiate
+           && errore.numero != ErroreArchivioDanneggiatoDetto;
+}
+
+} // namespace
+
 Errore DannoArchivioPresenze(const Errore& errore, const QString& percorso)
 {
-    // One already said as another file's stays that file's.
-    if (errore.numero == ErrorePresenzeDanneggiate || errore.numero == ErroreArchivioDanneggiatoDetto
-        || !ErroreArchivioDanneggiato(errore))
+    if (!dannoDaDire(errore))
         return errore;
     return ErroreArchivioPresenzeDanneggiato(percorso);
 }
@@ -971,8 +980,7 @@ QString TestoArchivioDanneggiato(const QString& percorso)
 
 Errore DannoSuConnessione(const Connessione& cn, const Errore& errore)
 {
-    if (!ErroreArchivioDanneggiato(errore) || errore.numero == ErrorePresenzeDanneggiate
-        || errore.numero == ErroreArchivioDanneggiatoDetto)
+    if (!dannoDaDire(errore))
         return errore;
     // SQLite's code does not say which file of the connection it met the damage in: each file's own quick check does.
     const auto schemi = GetADOrs(u"PRAGMA database_list"_s, cn);
@@ -1000,8 +1008,7 @@ Errore DannoArchivio(const Errore& errore, const QString& percorso)
     // The attendance and the annual archive (the 09 and the 10) have words of their own, with their ways out.
     if (giudicatoDallaDimensione(percorso))
         return DannoArchivioPresenze(errore, percorso);
-    if (errore.numero == ErrorePresenzeDanneggiate || errore.numero == ErroreArchivioDanneggiatoDetto
-        || !ErroreArchivioDanneggiato(errore))
+    if (!dannoDaDire(errore))
         return errore;
     return Errore{ErroreArchivioDanneggiatoDetto, TestoArchivioDanneggiato(percorso), percorso, SQLITE_CORRUPT};
 }

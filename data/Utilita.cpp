@@ -243,10 +243,9 @@ QString TestoMostraErrore(short modo, const Errore& errore, const std::optional<
     // which archive and to try again.
     if (modo == 0 && ArchivioOccupato(errore))
         testo = TestoArchivioOccupato(errore.archivio);
-    else if (const Errore danno = DannoArchivioPresenze(errore, errore.archivio);
-             modo == 0 && danno.numero == ErrorePresenzeDanneggiate
-             && (ArchivioPresenze(danno.archivio) || errore.numero == ErrorePresenzeDanneggiate))
-        // SQLite met the damage of an attendance archive in its reads: its words, not the engine's.
+    else if (const Errore danno = DannoArchivio(errore, errore.archivio);
+             modo == 0 && danno.numero == ErrorePresenzeDanneggiate)
+        // SQLite met the damage of an attendance or annual archive in its reads: its words, not the engine's.
         testo = danno.descrizione;
     else if (modo == 0 && errore.numero == ErroreArchivioDanneggiatoDetto)
         testo = errore.descrizione;

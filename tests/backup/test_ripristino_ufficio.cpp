@@ -2312,7 +2312,8 @@ TEST_P(UnaCausa, IsSaidInOneBoxInWordsTheClerkCanActOn)
     if (c.tipo == CasoUnaCausa::SenzaErogantiIlleggibile) {
         ASSERT_EQ(detti.size(), 1) << righe(detti);
         EXPECT_TRUE(detti.first().startsWith(u"Impossibile leggere l'archivio degli eroganti %1 ("_s.arg(erog))
-                    && detti.first().contains(u"disk I/O error"_s)
+                    && detti.first().contains(u"errore di lettura o scrittura del disco o della cartella condivisa"_s)
+                    && !detti.first().contains(u"disk I/O error"_s)
                     && detti.first().contains(u"Verificare la connessione alla cartella condivisa o il disco"_s))
             << righe(detti);
     } else {
