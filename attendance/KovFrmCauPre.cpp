@@ -113,7 +113,9 @@ bool KovFrmCauPre::Form_Load()
 
     CaricaNoteColonne();
     impostaColonne();
-    CaricaTabCauPre(grid_);
+    // A table that could not be read whole is not shown: a save would write it over with what the grid holds.
+    if (!CaricaTabCauPre(grid_))
+        return false;
     salvate_ = righeGriglia();
     ImpostaFixedRows(grid_, RigheIntestazione);
     // No reason row is current until the user moves into the grid.
@@ -208,11 +210,13 @@ bool KovFrmCauPre::CaricaTabCauPre(QTableWidget* griglia)
     const Clessidra clessidra;
     QList<RigaCausale> righe;
     const Esito esito = LeggiTabCauPre(PathARC04, righe);
+    if (!esito) {
+        MostraErrore(0, esito.errore());
+        return false;
+    }
     for (const RigaCausale& riga : std::as_const(righe))
         aggiungiRiga(griglia, riga);
-    if (!esito)
-        MostraErrore(0, esito.errore());
-    return esito.riuscito();
+    return true;
 }
 
 bool KovFrmCauPre::SalvaTabCauPre()

@@ -32,8 +32,8 @@ public:
 
     // 0 "&Conferma", 1 "C&hiudi", 2 "&Nuovo", 3 "&Elimina", 4 "&Stampa", 5 "?".
     void cmdPulsanti_Click(int indice);
-    // Appends the stored reasons to the grid in code order; false after the error box (the rows read so far
-    // stay).
+    // Appends the stored reasons to the grid in code order; false after the error box, with nothing appended (the
+    // window then does not open).
     bool CaricaTabCauPre(QTableWidget* griglia);
     // Writes the grid into the archive; false after the error box.
     bool SalvaTabCauPre();

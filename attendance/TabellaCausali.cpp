@@ -110,10 +110,10 @@ Esito LeggiTabCauPre(const QString& percorso04, QList<RigaCausale>& righe)
     Errore errore;
     const Connessione cn = ApriConnessione(percorso04, &errore);
     if (!cn.aperta())
-        return Esito::errore(errore);
+        return Esito::errore(DannoArchivio(errore, percorso04));
     const auto rs = GetADOrs(u"SELECT * FROM TabCauPre ORDER BY Codi"_s, cn);
     if (!rs)
-        return rs.esito();
+        return Esito::errore(DannoArchivio(rs.esito().errore(), percorso04));
     const auto campi = PosizioniCampi(*rs, {u"Codi"_s, u"CodExt"_s, u"Caus"_s, u"Vmor"_s, u"Vmgg"_s, u"cagg"_s,
                                             u"Ope"_s, u"Blocco"_s, u"Stampa"_s, u"Tipo"_s, u"Evento"_s});
     if (!campi)

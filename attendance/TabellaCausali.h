@@ -55,8 +55,8 @@ const std::array<DescrizioneColonna, NumeroColonne>& Colonne();
 QStringList NoteColonne();
 
 // The grid cells of each stored reason, in code order: Codi, Ope, Stampa and Tipo as stored, the other texts
-// trimmed, the numbers as texts (empty when Null), Blocco "X" when not 0. Rows read before a failure stay in
-// `righe`.
+// trimmed, the numbers as texts (empty when Null), Blocco "X" when not 0. A failure leaves `righe` empty; damage of
+// the 04 comes in its words (DannoArchivio).
 Esito LeggiTabCauPre(const QString& percorso04, QList<RigaCausale>& righe);
 
 // Replaces TabCauPre of archive 04 with the rows that have a code (cells trimmed) and deletes the GesPresenze

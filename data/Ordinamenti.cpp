@@ -99,15 +99,24 @@ QString ChiaveNumericaOrdinamento(double valore)
 
 QString CreaOrdinamenti(short numeroProcedura, const QString& pathArc04, InfoOrdinamento& info,
                         const QString& elencoPerc, const QString& pathArc05, bool soloElaborati,
-                        const std::optional<QString>& erogante, bool silenzioso)
+                        const std::optional<QString>& erogante, bool silenzioso, std::optional<Errore>* errore)
 {
     AzzeraOrdinamento(info);
-    const auto fallisce = [](const Errore& errore) {
-        MostraErrore(0, errore, Procedura);
+    if (errore)
+        errore->reset();
+    const auto fallisce = [errore](const Errore& e) {
+        if (errore)
+            *errore = e;
+        else
+            MostraErrore(0, e, Procedura);
         return QString();
     };
     const auto nonAperto = [](const QString& percorso) {
         return Errore{-2147467259, u"Impossibile aprire il database '%1'."_s.arg(percorso)};
+    };
+    // A caller that says the failure itself has the opening's error, not the opening's own box.
+    const auto apri = [errore](const QString& percorso, Errore& apertura) {
+        return errore ? ApriConnessione(percorso, &apertura) : GetADOcn(percorso, PasswordDatabase());
     };
 
     if (!cnTMP.aperta())
@@ -115,15 +124,18 @@ QString CreaOrdinamenti(short numeroProcedura, const QString& pathArc04, InfoOrd
     if (const Esito e = cnTMP.esegui(u"DELETE FROM Ordinamenti"_s); !e)
         return fallisce(e.errore());
 
-    Connessione cn04 = GetADOcn(pathArc04, PasswordDatabase());
+    Errore apertura;
+    Connessione cn04 = apri(pathArc04, apertura);
     if (!cn04.aperta())
-        return fallisce(nonAperto(pathArc04));
+        return fallisce(errore ? DannoArchivio(apertura, pathArc04) : nonAperto(pathArc04));
+    // The general tables are attached to the 04: damage met on it is found in the file it lies in.
+    const auto fallisce04 = [&](const Errore& e) { return fallisce(DannoSuConnessione(cn04, e)); };
 
     // The definition, with the level fields from the general tables of the program folder.
     const int definizione = std::abs(numeroProcedura) % 100;
-    if (const Esito e = cn04.attacca(QDir(Percorsi::CartellaProgramma()).filePath(u"TirvoTab.mdb"_s), u"TirvoTab"_s);
-        !e)
-        return fallisce(e.errore());
+    const QString tirvoTab = QDir(Percorsi::CartellaProgramma()).filePath(u"TirvoTab.mdb"_s);
+    if (const Esito e = cn04.attacca(tirvoTab, u"TirvoTab"_s); !e)
+        return fallisce(DannoArchivio(e.errore(), tirvoTab));
     const Risultato<Recordset> def = GetADOrs(
         u"SELECT TabOrdEla.Nuri, T_1.NumDP AS NDP1, T_2.NumDP AS NDP2, T_3.NumDP AS NDP3, "
         "TabOrdEla.Dett, TabOrdEla.Cres, TabOrdEla.Liv1, TabOrdEla.Liv2, TabOrdEla.Liv3 "
@@ -133,7 +145,7 @@ QString CreaOrdinamenti(short numeroProcedura, const QString& pathArc04, InfoOrd
         "WHERE TabOrdEla.Nuri = ?"_s,
         cn04, nullptr, {definizione});
     if (!def)
-        return fallisce(def.esito().errore());
+        return fallisce04(def.esito().errore());
     if (def->vuoto()) {
         avviso(u"Nessun ordinamento definito per la procedura %1 nella Tabella Ordinamento Elaborati!"_s
                    .arg(definizione),
@@ -157,15 +169,15 @@ QString CreaOrdinamenti(short numeroProcedura, const QString& pathArc04, InfoOrd
     }
     const Risultato<Recordset> dipendenti = GetADOrs(sql, cn04, nullptr, parametri);
     if (!dipendenti)
-        return fallisce(dipendenti.esito().errore());
+        return fallisce04(dipendenti.esito().errore());
     if (dipendenti->vuoto()) {
         avviso(u"Nessun percipiente valido!"_s, erogante, silenzioso);
         return {};
     }
 
-    Connessione cn05 = GetADOcn(pathArc05, PasswordDatabase());
+    Connessione cn05 = apri(pathArc05, apertura);
     if (!cn05.aperta())
-        return fallisce(nonAperto(pathArc05));
+        return fallisce(errore ? DannoArchivio(apertura, pathArc05) : nonAperto(pathArc05));
     std::array<Livello, 3> livelli;
     for (int l = 0; l < 3; ++l) {
         const QString n = QString::number(l + 1);
@@ -173,7 +185,7 @@ QString CreaOrdinamenti(short numeroProcedura, const QString& pathArc04, InfoOrd
         livelli[l].tipo = tipoCampo(livelli[l].dp);
         info.CodLivello[l] = static_cast<short>((*def)[u"Liv"_s + n].toInt());
         if (const Esito e = leggiLivello(livelli[l], cn05); !e)
-            return fallisce(e.errore());
+            return fallisce(DannoArchivio(e.errore(), pathArc05));
     }
     cn05.chiudi();
 
@@ -227,7 +239,7 @@ QString CreaOrdinamenti(short numeroProcedura, const QString& pathArc04, InfoOrd
     if (chiaviUltimo > 0) {
         const Risultato<Recordset> campi = GetADOrs(u"SELECT IDDP, Deco FROM CampiDP"_s, cn04);
         if (!campi)
-            return fallisce(campi.esito().errore());
+            return fallisce04(campi.esito().errore());
         for (int l = 0; l < chiaviUltimo; ++l) {
             Recordset rs = *campi;
             if (rs.trova(u"IDDP"_s, Valore(static_cast<int>(info.DPLivello[l]))))

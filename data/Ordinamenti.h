@@ -34,11 +34,13 @@ void AzzeraOrdinamento(InfoOrdinamento& info);
 // worker, or the processed ones when soloElaborati; any other procedure has no workers. elencoPerc (five digits
 // a worker, empty: no restriction) narrows them. Level keys come from the tables of archive 05.
 // A missing definition and an empty choice of workers are warnings (unless silenzioso), preceded by
-// "Erogante " + erogante + a new line when erogante is given; a failure always shows the common error box.
-// Every one of them returns an empty list.
+// "Erogante " + erogante + a new line when erogante is given; a failure shows the common error box, or comes back in
+// `errore` without a box when that is given (a caller that says it in a box of its own). Damage SQLite meets in an
+// archive is that archive's (DannoArchivio). Every one of them returns an empty list.
 QString CreaOrdinamenti(short numeroProcedura, const QString& pathArc04, InfoOrdinamento& info,
                         const QString& elencoPerc, const QString& pathArc05, bool soloElaborati = false,
-                        const std::optional<QString>& erogante = std::nullopt, bool silenzioso = false);
+                        const std::optional<QString>& erogante = std::nullopt, bool silenzioso = false,
+                        std::optional<Errore>* errore = nullptr);
 
 // With more than one employer in elencoErog (three digits each) the worker list becomes every worker of AnaDP
 // on the connection (an archive 04), in table order; otherwise it stays as it is. A failure leaves the list as

@@ -462,27 +462,25 @@ bool CEDLibroUnico::PrintPresenzeCorpo()
         }
         return true;
     }
-    // Said once for the employer, whichever read of his archive SQLite found damaged.
-    const auto danneggiato = [&] {
-        presenzeRifiutate_.insert(codErog);
-        if (!archivioMancanteSegnalato_.contains(codErog)) {
-            archivioMancanteSegnalato_.insert(codErog);
-            Servizi::messaggi().errore(TestoArchivioPresenzeDanneggiato(archivio));
-        }
+    // Any read of his archives that fails refuses the employer, said once whichever read it was.
+    const auto rifiuta = [&](const Errore& errore, bool percipiente = true) {
+        RifiutaErogante(errore, percipiente);
         return true;
     };
-    if (presenzeRifiutate_.contains(codErog) || !ControllaArchivioPresenze(archivio))
-        return danneggiato();
+    if (rifiutati_.contains(codErog))
+        return true;
+    if (Esito e = ControllaArchivioPresenze(archivio); !e)
+        return rifiuta(e.errore(), false);
     Errore apertura;
     cnARC09LU = ApriConnessione(archivio, &apertura);
-    if (!cnARC09LU.aperta() && ErroreArchivioDanneggiato(apertura))
-        return danneggiato();
+    if (!cnARC09LU.aperta() && LetturaFallita(apertura))
+        return rifiuta(apertura, false);
     if (!cnARC09LU.aperta()) {
-        // The opening's own box says why (closed to the account, busy), once: every other worker of the employer
-        // would meet the same file.
+        // The opening's own box says why (closed to the account), once: every other worker of the employer would
+        // meet the same file.
         cnARC09LU = GetADOcn(archivio);
         if (!cnARC09LU.aperta()) {
-            presenzeRifiutate_.insert(codErog);
+            rifiutati_.insert(codErog);
             archivioMancanteSegnalato_.insert(codErog);
             return true;
         }
@@ -497,8 +495,8 @@ bool CEDLibroUnico::PrintPresenzeCorpo()
                                        u"AND (tVMor > 0 OR tVMgg > 0)"_s,
                                        cnARC09LU, nullptr, {ChiavePeriodo(), codDip})
                             : Risultato<Recordset>(causali.esito());
-    if (causali && !presenze && ErroreArchivioDanneggiato(presenze.esito().errore()))
-        return danneggiato();
+    if (!presenze && LetturaFallita(presenze.esito().errore()))
+        return rifiuta(presenze.esito().errore());
     if (!presenze) {
         MostraErrore(0, presenze.esito().errore(), Percipiente());
         return true;
@@ -598,6 +596,8 @@ bool CEDLibroUnico::PrintPresenzeCorpo()
                 MostraErrore(0, *erroreMemoNumCed_, u"MemoNumCed of aStLibroUnico"_s);
                 return false;
             }
+            if (LetturaFallita(e.errore()))
+                return rifiuta(e.errore());
             Servizi::messaggi().semplice(
                 u"Error %1 (%2) in procedure PrintPresenzeTesta of Modulo CEDLibroUnico\n%3"_s.arg(e.errore().numero)
                     .arg(e.errore().descrizione, Percipiente()));
@@ -622,6 +622,34 @@ bool CEDLibroUnico::PrintPresenzeCorpo()
     }
     restituisci.tenuto = true;
     return true;
+}
+
+void CEDLibroUnico::RifiutaErogante(const Errore& errore, bool percipiente)
+{
+    rifiutati_.insert(CodErogLU);
+    if (archivioMancanteSegnalato_.contains(CodErogLU))
+        return;
+    archivioMancanteSegnalato_.insert(CodErogLU);
+    // Damage is said in the words of the employer's archive it lies in; another file's (the work database) as it is.
+    const QString erogante = Vb::Format(CodErogLU, u"000"_s);
+    const bool suo = QFileInfo(errore.archivio).fileName().startsWith(erogante + u"ARC"_s, Qt::CaseInsensitive);
+    const Errore detto = suo ? DannoArchivio(errore, errore.archivio) : errore;
+    // An attendance archive in its own words, which say it is neither read nor written, with its ways out.
+    if (detto.numero == ErrorePresenzeDanneggiate) {
+        Servizi::messaggi().errore(detto.descrizione);
+        return;
+    }
+    QStringList righe;
+    if (percipiente)
+        righe << Percipiente();
+    // The file is named once: here only when the failure's own words do not name it.
+    const QString file = QFileInfo(detto.archivio).fileName();
+    if (!file.isEmpty() && !TestoMostraErrore(0, detto).contains(file, Qt::CaseInsensitive))
+        righe << u"Non è stato possibile leggere l'archivio %1: nessun foglio dell'erogante %2 viene stampato."_s.arg(
+            file, erogante);
+    else
+        righe << u"Nessun foglio dell'erogante %1 viene stampato."_s.arg(erogante);
+    MostraErrore(0, detto, righe.join(u'\n'));
 }
 
 void CEDLibroUnico::TagliaFileStampa(qint64 dimensione)

@@ -149,11 +149,19 @@ public:
 
     // Writes the sheet of the worker on which rsAnaDPLU stands, or nothing. Reports its own failures; a sheet
     // that fails leaves nothing in the page file (nor its numbering records). False when the run must stop
-    // (a numbering record that could not be stored), after the error box.
+    // (a numbering record that could not be stored), after the error box. A read of the employer's archives that
+    // fails refuses him (RifiutaErogante).
     bool PrintPresenzeCorpo();
-    // Whether the employer's sheets were refused in this run, in one box of their own: SQLite found his attendance
-    // archive damaged, or it could not be opened (closed to the account).
-    bool PresenzeRifiutate(int codErog) const { return presenzeRifiutate_.contains(codErog); }
+    // Whether the employer's sheets were refused in this run, in one box: a read of his archives failed, or his
+    // attendance archive could not be opened (closed to the account).
+    bool Rifiutato(int codErog) const { return rifiutati_.contains(codErog); }
+    // A failure that SQLite gave reading an archive (damage, a read error, no memory, a file busy past the wait, a
+    // table or column it lacks), as against one of the program's own.
+    static bool LetturaFallita(const Errore& errore) { return errore.codiceSqlite != 0; }
+    // Refuses the employer CodErogLU for the run, once, in one box: the failure (an archive's damage in that
+    // archive's words, by DannoArchivio), the worker whose data were being read when `percipiente`, and that none of
+    // the employer's sheets is printed. The run takes back those already written (RitiraErogante).
+    void RifiutaErogante(const Errore& errore, bool percipiente = false);
 
     // Where the sheets of the employer about to be printed begin: the page file's size, the next number and the
     // numbering summary.
@@ -208,10 +216,10 @@ private:
     // The page file cut back to a size it had.
     void TagliaFileStampa(qint64 dimensione);
 
-    // Employers whose missing, damaged or unopened attendance archive has been reported in this run.
+    // Employers whose missing attendance archive, or refusal, has been reported in this run.
     QSet<int> archivioMancanteSegnalato_;
-    // Those of them whose attendance archive was damaged or could not be opened.
-    QSet<int> presenzeRifiutate_;
+    // Those refused.
+    QSet<int> rifiutati_;
     // The numbering record of the sheet being written could not be stored.
     std::optional<Errore> erroreMemoNumCed_;
 };

@@ -28,62 +28,96 @@ Errore NonAperto(const QString& percorso)
     return Errore{-2147467259, u"Impossibile aprire il database '%1'."_s.arg(percorso)};
 }
 
+// Opens an archive of the employer. One whose opening SQLite refuses (damaged, a read error, no memory, busy past the
+// wait) refuses the employer in the run's one box; any other failure (a missing file) is said by the opening's own box
+// and ends the run.
+Esito ApriArchivioErogante(CEDLibroUnico& lu, Connessione& cn, const QString& percorso)
+{
+    Errore apertura;
+    cn = ApriConnessione(percorso, &apertura);
+    if (cn.aperta())
+        return {};
+    if (CEDLibroUnico::LetturaFallita(apertura)) {
+        lu.RifiutaErogante(apertura);
+        return {};
+    }
+    cn = GetADOcn(percorso, PasswordDatabase());
+    return cn.aperta() ? Esito() : Esito::errore(NonAperto(percorso));
+}
+
 // The sheets of one employer, whose row rsAnaErogLU is on. The employer's connections and tables live in the
-// run state until the next employer or the end of the run. An employer whose attendance archive is refused keeps
-// no sheet: those written before the refusal are taken back.
+// run state until the next employer or the end of the run. All of an employer or nothing: a read of his archives
+// that fails refuses him in one box, and the sheets written before are taken back; the run goes on with the next.
 Esito StampaErogante(CEDLibroUnico& lu, const QString& elencoErog, QString& elencoPerc, const QString& periodo,
                      Avanzamento* avanzamento, bool& fermata)
 {
     const QString arc04 = PercorsoArchivio(lu.CodErogLU, 4);
     const QString arc05 = PercorsoArchivio(lu.CodErogLU, 5);
     const CEDLibroUnico::InizioErogante inizio = lu.IniziaErogante();
-    lu.cnARC04LU = GetADOcn(arc04, PasswordDatabase());
-    if (!lu.cnARC04LU.aperta())
-        return Esito::errore(NonAperto(arc04));
-    if (Esito e = lu.ImpostaPeriodoLibroUnico(periodo); !e)
-        return e;
-
-    // Only the logo scales and the model choice are the sheet's.
-    float sn4 = 0, sn5 = 0;
-    if (Esito e = LeggiImpostazioniStampa(lu.FattoriImmagine[0], sn4, sn5, lu.FattoriImmagine[1],
-                                          u"\\immagini\\inaillogo.gif"_s, lu.ModelloPresenze01);
-        !e)
-        return e;
-    if (Esito e = ElencoCodiciDipendenti(elencoErog, elencoPerc, lu.cnARC04LU); !e)
-        return e;
-
-    lu.cnARC05LU = GetADOcn(arc05, PasswordDatabase());
-    if (!lu.cnARC05LU.aperta())
-        return Esito::errore(NonAperto(arc05));
-    if (Esito e = ApriTabelleDP(lu.TabelleDPLU, lu.cnARC05LU); !e)
-        return e;
-
-    InfoOrdinamento info;
-    elencoPerc = CreaOrdinamenti(10, arc04, info, elencoPerc, arc05);
-    const int dipendenti = Vb::CInt(elencoPerc.size() / 5.0);
-    if (avanzamento)
-        avanzamento->impostaBarraP(dipendenti + 1, 0);
-
-    auto anaDP = GetADOrs(u"SELECT * FROM AnaDP"_s, lu.cnARC04LU);
-    if (!anaDP)
-        return anaDP.esito();
-    lu.rsAnaDPLU = std::move(*anaDP);
-    for (int w = 1; w <= dipendenti; ++w) {
-        lu.CodDipLU = static_cast<qint32>(Vb::Val(elencoPerc.mid(5 * w - 5, 5)));
-        lu.rsAnaDPLU.trova(u"CodDipendente"_s, lu.CodDipLU);
-        if (avanzamento)
-            avanzamento->incBar(u'P');
-        if (Esito e = lu.LeggiDatiPercipiente(); !e)
+    const auto rifiutato = [&lu] { return lu.Rifiutato(lu.CodErogLU); };
+    // A failure of a read of his archives refuses the employer, said in its box; any other ends the run.
+    const auto fallita = [&lu](const Esito& e, bool percipiente = false) {
+        if (!CEDLibroUnico::LetturaFallita(e.errore()))
             return e;
-        if (!lu.PrintPresenzeCorpo()) {
-            fermata = true;
+        lu.RifiutaErogante(e.errore(), percipiente);
+        return Esito();
+    };
+    const Esito esito = [&]() -> Esito {
+        if (Esito e = ApriArchivioErogante(lu, lu.cnARC04LU, arc04); !e || rifiutato())
+            return e;
+        if (Esito e = lu.ImpostaPeriodoLibroUnico(periodo); !e)
+            return fallita(e);
+
+        // Only the logo scales and the model choice are the sheet's.
+        float sn4 = 0, sn5 = 0;
+        if (Esito e = LeggiImpostazioniStampa(lu.FattoriImmagine[0], sn4, sn5, lu.FattoriImmagine[1],
+                                              u"\\immagini\\inaillogo.gif"_s, lu.ModelloPresenze01);
+            !e)
+            return e;
+        if (Esito e = ElencoCodiciDipendenti(elencoErog, elencoPerc, lu.cnARC04LU); !e)
+            return fallita(e);
+
+        if (Esito e = ApriArchivioErogante(lu, lu.cnARC05LU, arc05); !e || rifiutato())
+            return e;
+        if (Esito e = ApriTabelleDP(lu.TabelleDPLU, lu.cnARC05LU); !e)
+            return fallita(e);
+
+        // The sort's failure is the employer's too: said in his one box, not in the sort's own.
+        InfoOrdinamento info;
+        std::optional<Errore> ordinamento;
+        elencoPerc = CreaOrdinamenti(10, arc04, info, elencoPerc, arc05, false, std::nullopt, false, &ordinamento);
+        if (ordinamento) {
+            lu.RifiutaErogante(*ordinamento);
             return {};
         }
-        // Its box has been said; nothing more of that archive is read.
-        if (lu.PresenzeRifiutate(lu.CodErogLU))
-            break;
-    }
-    if (lu.PresenzeRifiutate(lu.CodErogLU))
+        const int dipendenti = Vb::CInt(elencoPerc.size() / 5.0);
+        if (avanzamento)
+            avanzamento->impostaBarraP(dipendenti + 1, 0);
+
+        auto anaDP = GetADOrs(u"SELECT * FROM AnaDP"_s, lu.cnARC04LU);
+        if (!anaDP)
+            return fallita(anaDP.esito());
+        lu.rsAnaDPLU = std::move(*anaDP);
+        for (int w = 1; w <= dipendenti; ++w) {
+            lu.CodDipLU = static_cast<qint32>(Vb::Val(elencoPerc.mid(5 * w - 5, 5)));
+            lu.rsAnaDPLU.trova(u"CodDipendente"_s, lu.CodDipLU);
+            if (avanzamento)
+                avanzamento->incBar(u'P');
+            if (Esito e = lu.LeggiDatiPercipiente(); !e)
+                return fallita(e, true);
+            if (!lu.PrintPresenzeCorpo()) {
+                fermata = true;
+                return {};
+            }
+            // Its box has been said; nothing more of his archives is read.
+            if (rifiutato())
+                break;
+        }
+        return {};
+    }();
+    if (!esito || fermata)
+        return esito;
+    if (rifiutato())
         if (Esito e = lu.RitiraErogante(inizio); !e)
             return e;
 
@@ -96,8 +130,7 @@ Esito StampaErogante(CEDLibroUnico& lu, const QString& elencoErog, QString& elen
 }
 
 // Every employer of the list. The run state, and with it every connection of the run, ends with the call.
-// soloRifiutati tells that every employer printed was refused, each in its own box, for an attendance archive
-// damaged or not opened.
+// soloRifiutati tells that every employer printed was refused, each in his own box.
 Esito StampaEroganti(const QString& elencoErog, const QString& elencoPerc, const QString& periodo, int eroganti,
                      Avanzamento* avanzamento, bool& fermata, bool& soloRifiutati)
 {
@@ -125,7 +158,7 @@ Esito StampaEroganti(const QString& elencoErog, const QString& elencoPerc, const
         if (Esito e = StampaErogante(lu, elencoErog, elenco, periodo, avanzamento, fermata); !e || fermata)
             return e;
         ++stampati;
-        if (lu.PresenzeRifiutate(lu.CodErogLU))
+        if (lu.Rifiutato(lu.CodErogLU))
             ++rifiutati;
     }
     soloRifiutati = stampati > 0 && rifiutati == stampati;
@@ -168,7 +201,7 @@ void StampaLibroUnico(const QString& elencoErog, const QString& elencoPerc, cons
         return;
     }
     // "Non ci sono pagine da stampare!" comes once the progress window is gone, and not after the box of every
-    // employer's refused attendance archive, which has said why.
+    // employer refused, which has said why.
     finestra.chiudi();
     const std::optional<DocumentoStampa> documento = ApriAnteprima(LavoroCorrente(), !soloRifiutati);
     if (documento)

@@ -12,10 +12,11 @@ class Avanzamento;
 // employer the sheets follow it, each worker once, in the order of sort definition 10; with several employers
 // every worker of each is printed); periodo: "m/yyyy" (one or two month digits).
 // Needs a started job of type 103 or 104 and cnErog open. An employer missing from AnaErog is skipped without
-// a message. A failure shows the common error box and ends the run without a preview; either way the progress
-// window is unloaded and every connection of the run is closed. With the official numbering on (off as
-// delivered) each sheet is numbered and recorded; a print date that is neither a date nor "-" refuses the run,
-// and a record that cannot be stored stops it with that sheet left out.
+// a message. A read of an employer's archives that fails (whatever SQLite answers) refuses that employer in one box
+// and takes back his sheets; the others print. Any other failure shows the common error box and ends the run without
+// a preview; either way the progress window is unloaded and every connection of the run is closed. With the official
+// numbering on (off as delivered) each sheet is numbered and recorded; a print date that is neither a date nor "-"
+// refuses the run, and a record that cannot be stored stops it with that sheet left out.
 void StampaLibroUnico(const QString& elencoErog, const QString& elencoPerc, const QString& periodo,
                       Avanzamento* avanzamento = nullptr);
 

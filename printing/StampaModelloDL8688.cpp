@@ -40,6 +40,14 @@ void StampaIdentificazione(const Recordset& rs, float m, float y)
     PrintInSx(m + 52, y, Testo(rs[u"sein"_s]), Arial, 9, Grassetto);
 }
 
+// A failure of a read of one of the employer's archives: its damage said as that archive's.
+Esito DettoDelSuoArchivio(const Esito& esito)
+{
+    if (esito || esito.errore().archivio.isEmpty())
+        return esito;
+    return Esito::errore(DannoArchivio(esito.errore(), esito.errore().archivio));
+}
+
 } // namespace
 
 DatiFoglioPeriodi DatiModelloDL8688::datiFoglio() const
@@ -75,7 +83,7 @@ Esito LeggiDatiModelloDL8688(DatiModelloDL8688& dati, const QString& codiceDipen
     dati.erogante = std::move(*erogante);
     auto lavoratore = GetADOrs(u"SELECT * FROM AnaDP WHERE CodDipendente = ?"_s, cnARC04, nullptr, {dipendente});
     if (!lavoratore)
-        return lavoratore.esito();
+        return DettoDelSuoArchivio(lavoratore.esito());
     dati.dipendente = std::move(*lavoratore);
     if (!dati.trovati())
         return {};
@@ -85,9 +93,9 @@ Esito LeggiDatiModelloDL8688(DatiModelloDL8688& dati, const QString& codiceDipen
         Errore errore;
         const Connessione cn05 = ApriConnessione(PercorsoArchivio(codErogante, 5), &errore);
         if (!cn05.aperta())
-            return Esito::errore(errore);
+            return DettoDelSuoArchivio(Esito::errore(errore));
         if (Esito e = ApriTabelleDP(dati.tabelleDP, cn05); !e)
-            return e;
+            return DettoDelSuoArchivio(e);
         dati.tabelleDP.trova(dipendente);
     }
 
@@ -99,8 +107,9 @@ Esito LeggiDatiModelloDL8688(DatiModelloDL8688& dati, const QString& codiceDipen
                           u"Sum(RetMens) AS TotRM, Sum(nGGANF) AS TotANF FROM %1.ContPresenze "
                           u"WHERE CodDipendente = ? AND substr(Codi, -4) = ?"_s.arg(AliasArchivioAnnuale),
                           *cn, nullptr, {dipendente, QString::number(anno)});
+    // The first read of the annual archive: damage met there is said as the file's it lies in.
     if (!somme)
-        return somme.esito();
+        return Esito::errore(DannoSuConnessione(*cn, somme.esito().errore()));
     bool ok = true;
     dati.TotGG = Vb::CLng(Numero((*somme)[u"TotGG"_s]), &ok);
     if (!ok)
@@ -144,7 +153,7 @@ Esito StampaDL8688Pagina1(const DatiModelloDL8688& dati)
         auto rs = GetADOrs(u"SELECT * FROM TabFiliali WHERE Codice = ?"_s, cnARC04, nullptr,
                            {static_cast<qint64>(std::trunc(filiale))});
         if (!rs)
-            return rs.esito();
+            return DettoDelSuoArchivio(rs.esito());
         if (!rs->vuoto())
             StampaIdentificazione(*rs, m, y);
     }

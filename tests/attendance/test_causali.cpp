@@ -751,6 +751,31 @@ TEST_P(SalvataggioSuArchivioGuasto, NamesTheDamagedFileInItsWordsOnceAndWritesNo
     EXPECT_EQ(contenuto(9), prima09);
 }
 
+// The reason table of the 04 spoilt before the window opens: its load says so once, naming the 04 with the restore of the
+// employer, and the window shows nothing it read (it does not open), so that no save can write the table over.
+TEST_F(FinestraCausali, ALoadOverADamaged04NamesItOnceAndTheWindowDoesNotOpen)
+{
+    inserisci(3, u"FERIE"_s);
+    frmMain& f = avvia();
+    GuastaTabella(archivio(4), u"TabCauPre"_s);
+    QFile file(archivio(4));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray prima = file.readAll();
+    file.close();
+
+    Fake::messaggi().mostrati.clear();
+    EXPECT_EQ(apri(), nullptr);
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 1) << Fake::messaggi().testi().join(u"\n---\n"_s).toStdString();
+    const QString detto = Fake::messaggi().ultimo();
+    EXPECT_EQ(detto.toStdString(), TestoArchivioDanneggiato(archivio(4)).toStdString());
+    EXPECT_EQ(Fake::messaggi().mostrati.last().icona, Servizi::Icona::Critico);
+    EXPECT_TRUE(f.AreaFinestre()->subWindowList().isEmpty());
+    EXPECT_EQ(FinestreDatiAperte, 0);
+    EXPECT_TRUE(f.SelErog()->Enabled());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), prima);
+}
+
 TEST_F(FinestraCausali, RowsWithoutCodeAreNotSavedAndCellsAreTrimmed)
 {
     ASSERT_TRUE(QFile::copy(QDir(cartellaProgramma()).filePath(u"TirvoGen9.mdb"_s), archivio(9)));

@@ -320,6 +320,28 @@ TEST_F(FinestraAnnuale, APrintThatMeetsADamagedAnnualArchiveNamesItAndShowsNothi
     EXPECT_EQ(contenuto(archivio(10)), danneggiato);
 }
 
+// The DL86/88 form of a worker with no month of the year shown (the save before it writes nothing), printed through its
+// button over an annual archive spoilt meanwhile: its first read of the archive says it once, naming the annual archive
+// in its words, and nothing is previewed.
+TEST_F(FinestraAnnuale, TheFormOverADamagedAnnualArchiveNamesItOnceAtItsFirstReadAndShowsNothing)
+{
+    mese(902, u"03/2026"_s);
+    KovFrmPresenzeAnnuali* f = apri();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(mesiGriglia().isEmpty());
+    ASSERT_TRUE(trova<QPushButton>(f, u"cmdPulsanti(4)"_s)->isEnabled());
+    ArchivioDanneggiato::GuastaTabella(archivio(10), u"ContPresenze"_s);
+    const QByteArray danneggiato = contenuto(archivio(10));
+
+    Fake::messaggi().mostrati.clear();
+    CliccaPulsante(f, 4);
+    QApplication::processEvents();
+    EXPECT_EQ(Fake::messaggi().testi().join(u"\n---\n"_s).toStdString(),
+              TestoArchivioPresenzeDanneggiato(archivio(10)).toStdString());
+    EXPECT_TRUE(anteprime_.isEmpty());
+    EXPECT_EQ(contenuto(archivio(10)), danneggiato);
+}
+
 TEST_F(FinestraAnnuale, TypedCellsCountAndSave)
 {
     mese(901, u"02/2026"_s);

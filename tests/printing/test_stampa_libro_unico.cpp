@@ -7,6 +7,7 @@
 #include "printing/StampaLibroUnico.h"
 
 #include "FixtureLibroUnico.h"
+#include "data/AttesaArchivi.h"
 #include "data/Utilita.h"
 #include "support/ArchivioDanneggiato.h"
 #include "support/AvanzamentoFinto.h"
@@ -14,10 +15,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QSet>
 
 #include <functional>
+
+#include <sqlite3.h>
 
 using namespace LibroUnicoProva;
 
@@ -663,6 +667,107 @@ TEST_P(LibroUnicoMeseGuasto, TakesBackEverySheetOfTheEmployerAndShowsTheOthers)
     EXPECT_EQ(Record(), record);
     EXPECT_EQ(numerazione().NumCedLU, numeri.size());
     EXPECT_EQ(LeggiFile(archivio), prima);
+}
+
+// Employer 1's archives read well up to VERDI, the fourth worker by name (after the sheets of BIANCHI and NERI, and
+// ROSSI without one): a read of his archives that fails there, whatever SQLite answers, or the 04's table of workers
+// found damaged before any sheet, refuses the employer in one box that names the file and says none of his sheets is
+// printed. The sheets already written are taken back with their numbers and records, and the preview shows employer
+// 2's alone, numbered from the first number; a run of employer 1 alone ends with that box.
+struct CasoLetturaFallita {
+    const char* nome;
+    int archivio;   // 9: the read of VERDI's March rows fails; 4: every read of the 04 from VERDI on
+    int codice;     // what SQLite answers to it; 0: the 04's table of workers spoilt before the run
+    bool numerata;
+    const char16_t* eroganti = u"001002";
+};
+
+inline void PrintTo(const CasoLetturaFallita& c, std::ostream* os) { *os << c.nome; }
+
+class LibroUnicoLetturaFallita : public NumerazioneLibroUnico_,
+                                 public ::testing::WithParamInterface<CasoLetturaFallita> {
+protected:
+    void TearDown() override
+    {
+        AttesaArchivi::SimulaErroreLettura({});
+        NumerazioneLibroUnico_::TearDown();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, LibroUnicoLetturaFallita,
+    ::testing::Values(CasoLetturaFallita{"aReadErrorOfHisRows", 9, SQLITE_IOERR_READ, false},
+                      CasoLetturaFallita{"aReadErrorOfHisRowsNumbered", 9, SQLITE_IOERR_READ, true},
+                      CasoLetturaFallita{"noMemoryNumbered", 9, SQLITE_NOMEM, true},
+                      CasoLetturaFallita{"busyPastTheWait", 9, SQLITE_BUSY, false},
+                      CasoLetturaFallita{"aReadErrorOfThe04Numbered", 4, SQLITE_IOERR_READ, true},
+                      CasoLetturaFallita{"theWorkersTableOfThe04Damaged", 4, 0, false},
+                      CasoLetturaFallita{"theWorkersTableOfThe04DamagedNumbered", 4, 0, true},
+                      CasoLetturaFallita{"theWorkersTableOfThe04DamagedAlone", 4, 0, true, u"001"}),
+    [](const auto& i) { return std::string(i.param.nome); });
+
+TEST_P(LibroUnicoLetturaFallita, RefusesTheEmployerInOneBoxAndShowsTheOthers)
+{
+    const CasoLetturaFallita& c = GetParam();
+    numerazione().NumerazioneUfficiale = c.numerata;
+    const QString archivio = PercorsoArchivio(1, c.archivio);
+    qint64 daByte = 0;
+    if (c.archivio == 9) {
+        QList<qint64> pagine;
+        ASSERT_NO_FATAL_FAILURE(ArchivioDanneggiato::SpostaMeseDipendente(archivio, u"03/2009"_s, 1, pagine));
+        daByte = (pagine.first() - 1) * ArchivioDanneggiato::Dettaglio::DimensionePagina(archivio);
+    } else if (c.codice == 0) {
+        ArchivioDanneggiato::GuastaTabella(archivio, u"AnaDP"_s);
+    }
+    const QByteArray prima = LeggiFile(archivio);
+
+    AvanzamentoConPasso passo;
+    QStringList lettiPrima;
+    passo.prima = [&](int lavoratore) {
+        if (lavoratore == 4 && c.codice != 0) {
+            lettiPrima = Fogli(paginaFile());
+            AttesaArchivi::SimulaErroreLettura(QFileInfo(archivio).fileName(), c.codice, daByte);
+        }
+    };
+    ASSERT_TRUE(InizializzaStampa(104));
+    const bool conSecondo = QString::fromUtf16(c.eroganti).contains(u"002"_s);
+    StampaLibroUnico(QString::fromUtf16(c.eroganti), u"00001"_s, u"3/2009"_s, &passo);
+    AttesaArchivi::SimulaErroreLettura({});
+    const QByteArray pagina = paginaFile();
+
+    if (c.codice != 0) {
+        EXPECT_EQ(lettiPrima.join(u' ').toStdString(), "PRIMA/BIANCHI PRIMA/NERI");
+    }
+    const QStringList testi = Fake::messaggi().testi();
+    ASSERT_EQ(testi.size(), 1) << testi.join(u"\n---\n"_s).toStdString();
+    const QString detto = testi.first();
+    EXPECT_TRUE(detto.contains(QFileInfo(archivio).fileName())) << detto.toStdString();
+    EXPECT_TRUE(detto.contains(u"nessun foglio dell'erogante 001 viene stampato"_s, Qt::CaseInsensitive)) << detto.toStdString();
+    // Met at VERDI's sheet, or before any sheet.
+    EXPECT_EQ(detto.contains(u"VERDI"_s), c.codice != 0) << detto.toStdString();
+    if (c.codice == 0) {
+        EXPECT_TRUE(detto.startsWith(TestoArchivioDanneggiato(archivio))) << detto.toStdString();
+        EXPECT_FALSE(detto.contains(u"malformed"_s)) << detto.toStdString();
+    }
+
+    QStringList numeri, record;
+    if (conSecondo) {
+        EXPECT_EQ(Fogli(pagina).join(u' ').toStdString(), "SECONDA/GIALLI SECONDA/VIOLA");
+        EXPECT_EQ(anteprime.pagine, QList<int>{2});
+    } else {
+        EXPECT_TRUE(Fogli(pagina).isEmpty());
+        EXPECT_TRUE(anteprime.pagine.isEmpty());
+    }
+    if (c.numerata && conSecondo) {
+        numeri = QStringList{u"N. 0000000"_s, u"N. 0000001"_s};
+        record = QStringList{u"0|2||2026-12-14|4|MI'01||0|1"_s, u"1|2||2026-12-14|4|MI'01||0|2"_s};
+    }
+    EXPECT_EQ(Numeri(pagina).join(u' ').toStdString(), numeri.join(u' ').toStdString());
+    EXPECT_EQ(Record().join(u' ').toStdString(), record.join(u' ').toStdString());
+    EXPECT_EQ(numerazione().NumCedLU, numeri.size());
+    EXPECT_EQ(LeggiFile(archivio), prima);
+    for (const int a : {4, 5, 9})
+        EXPECT_EQ(ConnessioniAperteSu(PercorsoArchivio(1, a)), 0) << a;
 }
 
 TEST_F(NumerazioneLibroUnico_, ASheetThatFailsGivesBackItsNumberAndLeavesNoRecord)

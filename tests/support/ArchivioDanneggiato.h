@@ -129,9 +129,10 @@ inline void GuastaTabella(const QString& archivio, const QString& tabella)
     Dettaglio::GuastaPagina(archivio, radice);
 }
 
-// One worker's rows of a month in GesPresenzeLU moved behind a thousand rows of an old month, and the page that now
-// holds them spoilt: a read of any other worker's month stays whole, the read of his meets the damage.
-inline void GuastaMeseDipendente(const QString& archivio, const QString& periodo, qint64 dipendente)
+// One worker's rows of a month in GesPresenzeLU moved behind a thousand rows of an old month: the pages that now hold
+// them (in file order) are read by the read of his month and by no read of another worker's.
+inline void SpostaMeseDipendente(const QString& archivio, const QString& periodo, qint64 dipendente,
+                                 QList<qint64>& pagine)
 {
     // Found again in the file by a mark only the moved rows carry.
     const QByteArray segno = "PAGINAGUASTA";
@@ -157,11 +158,19 @@ inline void GuastaMeseDipendente(const QString& archivio, const QString& periodo
     f.close();
     const qint64 dimensione = Dettaglio::DimensionePagina(archivio);
     ASSERT_GT(dimensione, 0);
-    QList<qint64> pagine;
+    pagine.clear();
     for (qsizetype i = file.indexOf(segno); i >= 0; i = file.indexOf(segno, i + 1))
         if (const qint64 p = i / dimensione + 1; !pagine.contains(p))
             pagine.append(p);
     ASSERT_FALSE(pagine.isEmpty());
+}
+
+// The same rows moved, and the pages that hold them spoilt: a read of any other worker's month stays whole, the read
+// of his meets the damage.
+inline void GuastaMeseDipendente(const QString& archivio, const QString& periodo, qint64 dipendente)
+{
+    QList<qint64> pagine;
+    ASSERT_NO_FATAL_FAILURE(SpostaMeseDipendente(archivio, periodo, dipendente, pagine));
     for (const qint64 p : pagine)
         Dettaglio::GuastaPagina(archivio, p);
 }
