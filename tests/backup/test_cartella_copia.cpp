@@ -156,34 +156,48 @@ TEST_P(ParoleDellaCartella, SayWhatTheFolderHoldsAndLeaveNoLabelWithoutASet)
     }
 }
 
-// A label run left undone for employer 1 (the clerk keeps its label) and done for employer 2 names, beside the one
-// it left, the label it wrote.
-TEST_F(CartellaCopia, ALabelRunThatLeftOneEmployerOutNamesTheLabelsItWrote)
+// A label run over employers 1 and 2, each asked whether to write over the label there: an employer answered No is
+// named nowhere and no box speaks of a copy; the closing box names the labels written, and none follows when none was.
+TEST_F(CartellaCopia, ALabelRunNamesTheLabelsItWroteAndNeverAnEmployerAnsweredNo)
 {
+    const struct {
+        const char* nome;
+        Servizi::Risposta secondo;   // the answer for employer 2 (employer 1 is answered No)
+        QStringList chiusura;
+    } casi[] = {
+        {"one answered No, one written", Servizi::Risposta::Si,
+         {u"Etichetta disco scritta per gli eroganti: 002"_s}},
+        {"every one answered No", Servizi::Risposta::No, {}},
+    };
     eroganti({{1, {4, 5, 7, 9}}, {2, {4, 5, 7, 9}}});
-    ASSERT_EQ(opera(u"mnuOA(4)"_s, 2, {0}, false, true), QStringList{u"Operazioni eseguite."_s});
-    const QString etichetta1 = QDir(copie).filePath(u"001copia.txt"_s);
-    const QByteArray prima = contenuto(etichetta1);
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        for (const QString& f : fileIn(copie))
+            QFile::remove(QDir(copie).filePath(f));
+        ASSERT_EQ(opera(u"mnuOA(4)"_s, 2, {0}, false, true), QStringList{u"Operazioni eseguite."_s});
+        const QString etichetta1 = QDir(copie).filePath(u"001copia.txt"_s);
+        const QByteArray prima = contenuto(etichetta1);
 
-    apri(u"mnuOA(4)"_s);
-    scegli({0, 1});
-    percorsoOperazione(copie);
-    w<QRadioButton>(u"TC(0)"_s)->click();
-    Fake::messaggi().rispondi(Servizi::Risposta::No);   // employer 1's label stays as it is
-    Fake::messaggi().rispondi(Servizi::Risposta::Si);   // employer 2's is written beside it
-    Fake::messaggi().mostrati.clear();
-    premi(2);
-    const QStringList detto = testi();
-    premi(1);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        apri(u"mnuOA(4)"_s);
+        scegli({0, 1});
+        percorsoOperazione(copie);
+        w<QRadioButton>(u"TC(0)"_s)->click();
+        Fake::messaggi().rispondi(Servizi::Risposta::No);   // employer 1's label stays as it is
+        Fake::messaggi().rispondi(c.secondo);               // employer 2's beside it
+        Fake::messaggi().mostrati.clear();
+        premi(2);
+        const QStringList detto = testi();
+        premi(1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-    ASSERT_EQ(detto.size(), 3) << righe(detto);
-    EXPECT_TRUE(detto[0].startsWith(u"Etichetta disco già presente per questo erogante!"_s)) << righe(detto);
-    EXPECT_TRUE(detto[1].startsWith(u"Sul disco indicato esiste un'etichetta per l'erogante 001"_s)) << righe(detto);
-    EXPECT_EQ(detto[2].toStdString(), "Errori durante la copia o copia non eseguita!\nEroganti non elaborati: 001\n"
-                                      "Etichetta disco scritta per gli eroganti: 002");
-    EXPECT_EQ(contenuto(etichetta1), prima);
-    EXPECT_TRUE(fileIn(copie).contains(u"002copia.txt"_s));
+        ASSERT_EQ(detto.size(), 2 + c.chiusura.size()) << righe(detto);
+        EXPECT_TRUE(detto[0].startsWith(u"Etichetta disco già presente per questo erogante!"_s)) << righe(detto);
+        EXPECT_TRUE(detto[1].startsWith(u"Sul disco indicato esiste un'etichetta per l'erogante 001"_s))
+            << righe(detto);
+        EXPECT_EQ(righe(detto.mid(2)), righe(c.chiusura));
+        EXPECT_EQ(contenuto(etichetta1), prima);
+        EXPECT_EQ(fileIn(copie).contains(u"002copia.txt"_s), c.secondo == Servizi::Risposta::Si);
+    }
 }
 
 // --- "Etichetta disco" beside another clerk's backup in its swap ------------------------------------------------
