@@ -331,6 +331,14 @@ QString presenzeDanneggiate(const StatoOperazioniArchivi& s, const QString& cosa
     return e ? QString() : u"Erogante %1: %2\n%3"_s.arg(nnn, cosa, e.descrizione());
 }
 
+// What a backup that stopped before any member reached the set folder left there of the employer, as its closing
+// words say it: the set there stays as it was, or there is none.
+QString copiaNonEseguita(const StatoOperazioniArchivi& s)
+{
+    return InsiemePrecedente(s) ? u"copia non eseguita, la copia già presente nella cartella è rimasta com'era."_s
+                                : u"copia non eseguita, la cartella non contiene una copia dell'erogante."_s;
+}
+
 // The same line once the run's own reads of the whole archive (its compaction) found it damaged.
 QString presenzeLetteDanneggiate(const StatoOperazioniArchivi& s, const QString& cosa)
 {
@@ -382,6 +390,7 @@ Esito CopiaRiserva(ContestoOperazione& ctx)
     QStringList senzaBox;
     QStringList etichette;
     QStringList negate;   // label runs: the employers whose question the clerk answered No
+    bool senzaSpazio = false;
     const auto falliti = perErogante(
         ctx, percorso, u"Inserire il disco di destinazione nell'unità A:"_s, "CopiaRiserva", [&](const QString& nnn) {
             // The label alone, under the folder's mark as a set's copy: a swap left unfinished there is ended first.
@@ -394,6 +403,14 @@ Esito CopiaRiserva(ContestoOperazione& ctx)
                     negate << nnn;
                 return scritta;
             }
+            // Once a compaction found no room (said in its box), no employer after it is compacted or copied: the
+            // closing words say what the folder holds of each, read under the folder's mark.
+            if (senzaSpazio) {
+                if (!PrendiCartellaCopia(ctx))
+                    return false;
+                note << u"Erogante %1: %2"_s.arg(nnn, copiaNonEseguita(s));
+                return false;
+            }
             if (!etichettaCopia(ctx, dischetto))
                 return false;
             // The set replaces the earlier one only once every member is read back from the folder as the work copy
@@ -402,17 +419,17 @@ Esito CopiaRiserva(ContestoOperazione& ctx)
                 if (!PreparaFiles(ctx, 1))
                     return false;
                 // Stopped before any member reaches the set folder: the set there stays as it was, or there is none.
-                const QString cosa = InsiemePrecedente(s)
-                                         ? u"copia non eseguita, la copia già presente nella cartella è rimasta com'era."_s
-                                         : u"copia non eseguita, la cartella non contiene una copia dell'erogante."_s;
+                const QString cosa = copiaNonEseguita(s);
                 if (const QString danno = presenzeDanneggiate(s, cosa); !danno.isEmpty()) {
                     note << danno;
                     return false;
                 }
                 bool danneggiato = false;
-                if (!CompattaFiles(ctx, &danneggiato)) {
+                if (!CompattaFiles(ctx, &danneggiato, &senzaSpazio)) {
                     if (danneggiato)
                         note << presenzeLetteDanneggiate(s, cosa);
+                    else if (senzaSpazio)
+                        note << u"Erogante %1: %2"_s.arg(nnn, cosa);
                     return false;
                 }
                 return PreparaCopia(ctx, 1) && RegistraCopieLavoro(ctx) && ComprimiFiles(ctx, 0) && CopiaFiles(ctx, 1)

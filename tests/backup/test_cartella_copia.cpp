@@ -7,10 +7,12 @@
 #include "backup/Compressione.h"
 #include "backup/CopieRiserva.h"
 #include "platform/PuntiControllo.h"
+#include "support/DiscoPiccolo.h"
 #include "support/Figlio.h"
 
 #include <QProcess>
 #include <QScopeGuard>
+#include <QStorageInfo>
 #include <QThread>
 
 #include <string_view>
@@ -198,6 +200,62 @@ TEST_F(CartellaCopia, ALabelRunNamesTheLabelsItWroteAndNeverAnEmployerAnsweredNo
         EXPECT_EQ(contenuto(etichetta1), prima);
         EXPECT_EQ(fileIn(copie).contains(u"002copia.txt"_s), c.secondo == Servizi::Risposta::Si);
     }
+}
+
+// --- A backup whose data folder has no room to compact ---------------------------------------------------------
+
+// The child of the test below: the data folder on the small disk at VARNEL_PROVA_PICCOLO, the set folder holding a set
+// of employer 1 and none of employer 2, then a backup of both with less room left on that disk than the compaction of
+// an archive needs.
+TEST_F(CartellaCopia, DISABLED_CopiaConDatiSuDiscoPiccolo)
+{
+    const QString piccolo = qEnvironmentVariable("VARNEL_PROVA_PICCOLO");
+    ASSERT_TRUE(DiscoPiccolo::attivo(piccolo));
+    eroganti({{1, {4, 5, 7, 9}}, {2, {4, 5, 7, 9}}});
+    for (const QString& f : fileIn(dirDati()))
+        ASSERT_TRUE(QFile::copy(QDir(dirDati()).filePath(f), QDir(piccolo).filePath(f))) << f.toStdString();
+    ASSERT_TRUE(ApriConnessione(QDir(cartellaProgramma()).filePath(u"KovSetup.mdb"_s))
+                    .esegui(u"UPDATE Opzioni SET DirDati = ? WHERE idutente = 1"_s, {piccolo}));
+    DirDati = piccolo;
+    ASSERT_EQ(opera(u"mnuOA(4)"_s, 2, {0}, false), QStringList{u"Operazioni eseguite."_s});
+    const QMap<QString, QByteArray> prima = contenuti();
+    ASSERT_TRUE(prima.contains(u"001copia.txt"_s));
+
+    // Room left for the marks, far less than any archive's compaction needs.
+    QFile zavorra(QDir(piccolo).filePath(u"zavorra"_s));
+    ASSERT_TRUE(zavorra.open(QIODevice::WriteOnly));
+    const QByteArray blocco(4096, 'z');
+    while (QStorageInfo(piccolo).bytesAvailable() > 32 * 1024 && zavorra.write(blocco) == blocco.size())
+        zavorra.flush();
+    zavorra.close();
+
+    const QStringList detto = opera(u"mnuOA(4)"_s, 2, {0, 1}, false);
+    ASSERT_EQ(detto.size(), 2) << righe(detto);
+    EXPECT_TRUE(detto[0].startsWith(u"Errore: 61 - Spazio insufficiente sul disco della cartella '%1' per compattare "
+                                    u"l'archivio 001ARC04.mdb: servono "_s.arg(QDir::toNativeSeparators(piccolo))))
+        << righe(detto);
+    EXPECT_EQ(righe({detto[1]}),
+              righe({u"Errori durante la copia o copia non eseguita!\nEroganti non elaborati: 001, 002\n"
+                     u"Erogante 001: copia non eseguita, la copia già presente nella cartella è rimasta com'era.\n"
+                     u"Erogante 002: copia non eseguita, la cartella non contiene una copia dell'erogante."_s}));
+    EXPECT_TRUE(contenuti() == prima);
+    // No archive of employer 2 was compacted: none has its safety copy.
+    EXPECT_EQ(QDir(QDir(cartellaProgramma()).filePath(u"BakFiles"_s)).entryList({u"002ARC*"_s}, QDir::Files),
+              QStringList{});
+}
+
+// A backup of employers 1 and 2 on a data folder's disk without room to compact their archives says so once, compacts
+// no further archive and copies neither; its closing words say of each that the set folder holds what it held, byte
+// for byte.
+TEST_F(CartellaCopia, ABackupWithoutRoomToCompactSaysItOnceAndKeepsTheSets)
+{
+    if (QString perche; !DischiPiccoliPossibili(&perche))
+        GTEST_SKIP() << perche.toStdString();
+    const QString piccolo = percorso(u"piccolo"_s);
+    ASSERT_TRUE(QDir().mkpath(piccolo));
+    const EsitoFiglio e = EseguiFiglioSuDischiPiccoli(u"CartellaCopia.DISABLED_CopiaConDatiSuDiscoPiccolo"_s,
+                                                      {{piccolo, 8192}}, {{u"VARNEL_PROVA_PICCOLO"_s, piccolo}});
+    EXPECT_TRUE(FiglioRiuscito(e)) << e.uscita.toStdString();
 }
 
 // --- "Etichetta disco" beside another clerk's backup in its swap ------------------------------------------------
