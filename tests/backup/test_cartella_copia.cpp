@@ -205,7 +205,7 @@ TEST_F(CartellaCopia, ALabelRunNamesTheLabelsItWroteAndNeverAnEmployerAnsweredNo
 // --- A backup whose data folder has no room to compact ---------------------------------------------------------
 
 // The child of the test below: the data folder on the small disk at VARNEL_PROVA_PICCOLO, the set folder holding a set
-// of employer 1 and none of employer 2, then a backup of both with less room left on that disk than the compaction of
+// of employer 2 and none of employer 1, then a backup of both with less room left on that disk than the compaction of
 // an archive needs.
 TEST_F(CartellaCopia, DISABLED_CopiaConDatiSuDiscoPiccolo)
 {
@@ -217,9 +217,12 @@ TEST_F(CartellaCopia, DISABLED_CopiaConDatiSuDiscoPiccolo)
     ASSERT_TRUE(ApriConnessione(QDir(cartellaProgramma()).filePath(u"KovSetup.mdb"_s))
                     .esegui(u"UPDATE Opzioni SET DirDati = ? WHERE idutente = 1"_s, {piccolo}));
     DirDati = piccolo;
-    ASSERT_EQ(opera(u"mnuOA(4)"_s, 2, {0}, false), QStringList{u"Operazioni eseguite."_s});
+    ASSERT_EQ(opera(u"mnuOA(4)"_s, 2, {1}, false), QStringList{u"Operazioni eseguite."_s});
     const QMap<QString, QByteArray> prima = contenuti();
-    ASSERT_TRUE(prima.contains(u"001copia.txt"_s));
+    ASSERT_TRUE(prima.contains(u"002copia.txt"_s));
+    const QDir bak(QDir(cartellaProgramma()).filePath(u"BakFiles"_s));
+    for (const QString& f : bak.entryList(QDir::Files))
+        ASSERT_TRUE(QFile::remove(bak.filePath(f)));
 
     // Room left for the marks, far less than any archive's compaction needs.
     QFile zavorra(QDir(piccolo).filePath(u"zavorra"_s));
@@ -236,17 +239,19 @@ TEST_F(CartellaCopia, DISABLED_CopiaConDatiSuDiscoPiccolo)
         << righe(detto);
     EXPECT_EQ(righe({detto[1]}),
               righe({u"Errori durante la copia o copia non eseguita!\nEroganti non elaborati: 001, 002\n"
-                     u"Erogante 001: copia non eseguita, la copia già presente nella cartella è rimasta com'era.\n"
-                     u"Erogante 002: copia non eseguita, la cartella non contiene una copia dell'erogante."_s}));
+                     u"Erogante 001: copia non eseguita, la cartella non contiene una copia dell'erogante.\n"
+                     u"Erogante 002: copia non eseguita, la copia già presente nella cartella è rimasta com'era."_s}));
+    // No label of employer 1 is left without its set.
     EXPECT_TRUE(contenuti() == prima);
-    // No archive of employer 2 was compacted: none has its safety copy.
-    EXPECT_EQ(QDir(QDir(cartellaProgramma()).filePath(u"BakFiles"_s)).entryList({u"002ARC*"_s}, QDir::Files),
-              QStringList{});
+    // No archive after the first was compacted: none other has its safety copy.
+    const QStringList copieSicurezza = bak.entryList(QDir::Files);
+    ASSERT_EQ(copieSicurezza.size(), 1) << righe(copieSicurezza);
+    EXPECT_TRUE(copieSicurezza.first().startsWith(u"001ARC04-"_s)) << righe(copieSicurezza);
 }
 
 // A backup of employers 1 and 2 on a data folder's disk without room to compact their archives says so once, compacts
-// no further archive and copies neither; its closing words say of each that the set folder holds what it held, byte
-// for byte.
+// no further archive and copies neither; its closing words say of each what the set folder holds of it (a set as it
+// was, or none), and the folder holds that, byte for byte.
 TEST_F(CartellaCopia, ABackupWithoutRoomToCompactSaysItOnceAndKeepsTheSets)
 {
     if (QString perche; !DischiPiccoliPossibili(&perche))
