@@ -148,7 +148,7 @@ QStringList SottoCartelleBackup(int anno)
 }
 
 bool CreaNuovaCartella(StatoOperazioniArchivi& stato, ProgressoOperazioni& progresso, const QString& nuovaScelta,
-                       bool nuovoAnno)
+                       bool nuovoAnno, QStringList* danneggiati)
 {
     auto& messaggi = Servizi::messaggi();
     progresso.statoOperazione(u"Copia files in corso..."_s);
@@ -241,12 +241,18 @@ bool CreaNuovaCartella(StatoOperazioniArchivi& stato, ProgressoOperazioni& progr
             posa.temporaneo = posa.finale + u".nuovo~"_s;
             posa.precedente = posa.finale + u".prec~"_s;
             QFile::remove(posa.temporaneo);
-            // A database in use is copied through SQLite, which reads it consistently; the copy is checked.
-            if (QFileInfo(posa.finale).isDir()
-                || !CompattaIn(QDir(origine).filePath(nome), posa.temporaneo, posa.finale))
+            // A database in use is copied through SQLite, which reads it consistently; the copy is checked. An
+            // employer's archive that cannot be read whole is named in the words of its file, with its ways out.
+            const QString sorgente = QDir(origine).filePath(nome);
+            if (QFileInfo(posa.finale).isDir()) {
                 ++fallimenti;
-            else
+            } else if (const Esito copia = CompattaIn(sorgente, posa.temporaneo, posa.finale); copia) {
                 pose.push_back(posa);
+            } else {
+                ++fallimenti;
+                if (danneggiati && erogante && ErroreArchivioDanneggiato(copia.errore()))
+                    danneggiati->append(DannoArchivio(copia.errore(), sorgente).descrizione);
+            }
             PuntiControllo::Passa(u"CreaNuovaCartella:copiato"_s);
         }
         progresso.AvanzaBarra();
@@ -368,12 +374,14 @@ Esito CreaNuovoAnno(ContestoOperazione& contesto)
     progresso.mostraAvanzamento(true);
     progresso.impostaBarra(static_cast<int>(stato.ListaFile.size()));
     const QString nuova = senzaSeparatoreFinale(stato.Scelte.percorso[3].trimmed());
-    const bool riuscita = CreaNuovaCartella(stato, progresso, nuova, true);
+    QStringList danneggiati;
+    const bool riuscita = CreaNuovaCartella(stato, progresso, nuova, true, &danneggiati);
     progresso.impostaValoreBarra(0);
     progresso.mostraAvanzamento(false);
     if (!riuscita) {
-        messaggi.mostra({u"Errori durante la copia o copia non eseguita!"_s, titolo, Servizi::Pulsanti::Ok,
-                         Servizi::Icona::Informazione});
+        messaggi.mostra({QStringList(QStringList{u"Errori durante la copia o copia non eseguita!"_s} + danneggiati)
+                             .join(u'\n'),
+                         titolo, Servizi::Pulsanti::Ok, Servizi::Icona::Informazione});
         return {};
     }
 
@@ -420,13 +428,15 @@ Esito CreaCartellaMese(ContestoOperazione& contesto)
     progresso.impostaBarra(static_cast<int>(stato.ListaFile.size()));
     // A month folder never gets the backup subfolders.
     stato.Scelte.sottocartelle = false;
-    const bool riuscita = CreaNuovaCartella(stato, progresso, stato.Scelte.percorso[3], false);
+    QStringList danneggiati;
+    const bool riuscita = CreaNuovaCartella(stato, progresso, stato.Scelte.percorso[3], false, &danneggiati);
     progresso.impostaValoreBarra(0);
     progresso.mostraAvanzamento(false);
     if (riuscita)
         messaggi.informazione(u"Operazioni eseguite."_s, titolo);
     else
-        messaggi.avviso(u"Operazioni non eseguite correttamente!"_s, titolo);
+        messaggi.avviso(QStringList(QStringList{u"Operazioni non eseguite correttamente!"_s} + danneggiati).join(u'\n'),
+                        titolo);
     return {};
 }
 

@@ -41,9 +41,10 @@ QStringList SottoCartelleBackup(int anno);
 // Copies the listed files of stato.CartellaOrigine into `nuova` (the chosen employers' and employer 1's
 // archives, every file without a numeric prefix), prunes the new employers database to the copied employers
 // and, when asked, makes the backup subfolders. With `nuovoAnno` the copy must hold a valid data folder.
-// True when everything was done; on false nothing of the destination has changed.
+// True when everything was done; on false nothing of the destination has changed. An archive SQLite finds damaged
+// or cut short is not copied, and `danneggiati` (when given) gets its words, each file once, for the caller's box.
 bool CreaNuovaCartella(StatoOperazioniArchivi& stato, ProgressoOperazioni& progresso, const QString& nuova,
-                       bool nuovoAnno);
+                       bool nuovoAnno, QStringList* danneggiati = nullptr);
 
 // Button 5 (Tipo 4) and button 8 (Tipo 8).
 Esito CreaNuovoAnno(ContestoOperazione& contesto);

@@ -224,11 +224,13 @@ Esito concludi(ContestoOperazione& ctx, const std::optional<QStringList>& fallit
 
 // The end of a run whose failed employers may each have had a box of their own (`senzaBox`: those that had none):
 // the closing box names only those, and is left out when every failed employer had its box; `fatti` (what the run
-// did for the others) and `note` are said below it, or alone.
+// did for the others) and `note` are said below it, or alone. With `tralasciati`, the clerk left some employers out
+// (not among `falliti`): the run is not said to be done as asked.
 Esito concludiDopoRifiuti(ContestoOperazione& ctx, const std::optional<QStringList>& falliti, const QString& fallito,
-                          const QStringList& senzaBox, const QStringList& fatti = {}, const QStringList& note = {})
+                          const QStringList& senzaBox, const QStringList& fatti = {}, const QStringList& note = {},
+                          bool tralasciati = false)
 {
-    if (!falliti || falliti->isEmpty())
+    if (!falliti || (falliti->isEmpty() && !tralasciati))
         return concludi(ctx, falliti, fallito, note);
     fine(ctx);
     QStringList righe;
@@ -329,6 +331,14 @@ QString presenzeDanneggiate(const StatoOperazioniArchivi& s, const QString& cosa
     return e ? QString() : u"Erogante %1: %2\n%3"_s.arg(nnn, cosa, e.descrizione());
 }
 
+// What a backup that stopped before any member reached the set folder left there of the employer, as its closing
+// words say it: the set there stays as it was, or there is none.
+QString copiaNonEseguita(const StatoOperazioniArchivi& s)
+{
+    return InsiemePrecedente(s) ? u"copia non eseguita, la copia già presente nella cartella è rimasta com'era."_s
+                                : u"copia non eseguita, la cartella non contiene una copia dell'erogante."_s;
+}
+
 // The same line once the run's own reads of the whole archive (its compaction) found it damaged.
 QString presenzeLetteDanneggiate(const StatoOperazioniArchivi& s, const QString& cosa)
 {
@@ -379,14 +389,27 @@ Esito CopiaRiserva(ContestoOperazione& ctx)
     QStringList note;
     QStringList senzaBox;
     QStringList etichette;
+    QStringList negate;   // label runs: the employers whose question the clerk answered No
+    bool senzaSpazio = false;
     const auto falliti = perErogante(
         ctx, percorso, u"Inserire il disco di destinazione nell'unità A:"_s, "CopiaRiserva", [&](const QString& nnn) {
             // The label alone, under the folder's mark as a set's copy: a swap left unfinished there is ended first.
             if (s.Scelte.tipoCopia == 0) {
-                const bool scritta = PrendiCartellaCopia(ctx) && CreaEtichetta(ctx, false);
+                bool no = false;
+                const bool scritta = PrendiCartellaCopia(ctx) && CreaEtichetta(ctx, false, &no);
                 if (scritta)
                     etichette << nnn;
+                else if (no)
+                    negate << nnn;
                 return scritta;
+            }
+            // Once a compaction found no room (said in its box), no employer after it is compacted or copied: the
+            // closing words say what the folder holds of each, read under the folder's mark.
+            if (senzaSpazio) {
+                if (!PrendiCartellaCopia(ctx))
+                    return false;
+                note << u"Erogante %1: %2"_s.arg(nnn, copiaNonEseguita(s));
+                return false;
             }
             if (!etichettaCopia(ctx, dischetto))
                 return false;
@@ -396,17 +419,17 @@ Esito CopiaRiserva(ContestoOperazione& ctx)
                 if (!PreparaFiles(ctx, 1))
                     return false;
                 // Stopped before any member reaches the set folder: the set there stays as it was, or there is none.
-                const QString cosa = InsiemePrecedente(s)
-                                         ? u"copia non eseguita, la copia già presente nella cartella è rimasta com'era."_s
-                                         : u"copia non eseguita, la cartella non contiene una copia dell'erogante."_s;
+                const QString cosa = copiaNonEseguita(s);
                 if (const QString danno = presenzeDanneggiate(s, cosa); !danno.isEmpty()) {
                     note << danno;
                     return false;
                 }
                 bool danneggiato = false;
-                if (!CompattaFiles(ctx, &danneggiato)) {
+                if (!CompattaFiles(ctx, &danneggiato, &senzaSpazio)) {
                     if (danneggiato)
                         note << presenzeLetteDanneggiate(s, cosa);
+                    else if (senzaSpazio)
+                        note << u"Erogante %1: %2"_s.arg(nnn, cosa);
                     return false;
                 }
                 return PreparaCopia(ctx, 1) && RegistraCopieLavoro(ctx) && ComprimiFiles(ctx, 0) && CopiaFiles(ctx, 1)
@@ -419,13 +442,21 @@ Esito CopiaRiserva(ContestoOperazione& ctx)
         },
         true, s.Scelte.tipoCopia == 0 ? &senzaBox : nullptr);
     const QString fallito = u"Errori durante la copia o copia non eseguita!"_s;
-    // A run of labels alone asked for no copy: an employer refused in a box of its own is not named again, and the
-    // labels it wrote are.
-    if (s.Scelte.tipoCopia == 0)
-        return concludiDopoRifiuti(ctx, falliti, fallito, senzaBox,
+    // A run of labels alone asked for no copy: an employer refused in a box of its own is not named again, one the
+    // clerk answered No is named nowhere, and the labels it wrote are named when it left any employer out.
+    if (s.Scelte.tipoCopia == 0) {
+        std::optional<QStringList> lasciati = falliti;
+        for (const QString& nnn : std::as_const(negate)) {
+            if (lasciati)
+                lasciati->removeAll(nnn);
+            senzaBox.removeAll(nnn);
+        }
+        return concludiDopoRifiuti(ctx, lasciati, fallito, senzaBox,
                                    etichette.isEmpty() ? QStringList()
                                                        : QStringList{u"Etichetta disco scritta per gli eroganti: "_s
-                                                                     + etichette.join(u", "_s)});
+                                                                     + etichette.join(u", "_s)},
+                                   {}, !negate.isEmpty());
+    }
     return concludi(ctx, falliti, fallito, note);
 }
 

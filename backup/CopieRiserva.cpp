@@ -755,9 +755,11 @@ int TestEtichetta(ContestoOperazione& ctx, bool controllaTipo, int casella, bool
     }
 }
 
-bool CreaEtichetta(ContestoOperazione& ctx, bool silenzioso)
+bool CreaEtichetta(ContestoOperazione& ctx, bool silenzioso, bool* negata)
 {
     StatoOperazioniArchivi& s = ctx.stato;
+    if (negata)
+        *negata = false;
     // A question waits with the backup folder let go; once it is taken again the label is tested again, and the
     // answer stands only for the label it was given for.
     QString risposta;
@@ -783,8 +785,15 @@ bool CreaEtichetta(ContestoOperazione& ctx, bool silenzioso)
         }
         if (silenzioso || domanda.isEmpty() || domanda == risposta)
             break;
-        if (!ChiediSenzaCartella(ctx, [&domanda] { return Servizi::messaggi().domandaSiNo(domanda); }))
+        bool no = false;
+        if (!ChiediSenzaCartella(ctx, [&domanda, &no] {
+                no = !Servizi::messaggi().domandaSiNo(domanda);
+                return !no;
+            })) {
+            if (negata)
+                *negata = no;
             return false;
+        }
         risposta = domanda;
     }
 

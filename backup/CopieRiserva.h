@@ -25,8 +25,8 @@ enum EsitoEtichetta : int {
 // against the live archive (which has moved on since a monthly set was made).
 int TestEtichetta(ContestoOperazione& ctx, bool controllaTipo, int casella, bool perRipristino = false);
 // Writes the employer's label in the folder of txtPercorso(0), asking first unless `silenzioso`. The question waits
-// with the backup folder let go (ChiediSenzaCartella).
-bool CreaEtichetta(ContestoOperazione& ctx, bool silenzioso);
+// with the backup folder let go (ChiediSenzaCartella). False, with `negata` (when given) set, when the clerk answered No.
+bool CreaEtichetta(ContestoOperazione& ctx, bool silenzioso, bool* negata = nullptr);
 // Rewrites date and version of the employer's label in the folder of txtPercorso(0).
 bool AggiornaEtichetta(ContestoOperazione& ctx);
 // Whether the folder of txtPercorso(0) holds a set of the employer from before this backup: members of it beside a

@@ -2,6 +2,7 @@
 
 #include "backup/Compressione.h"
 #include "backup/CopieRiserva.h"
+#include "data/CompattazioneArchivio.h"
 #include "data/Database.h"
 #include "data/FileSicuri.h"
 #include "data/Utilita.h"
@@ -119,22 +120,30 @@ bool PreparaFiles(ContestoOperazione& ctx, int modo)
     return true;
 }
 
-bool CompattaFiles(ContestoOperazione& ctx, bool* presenzeDanneggiate)
+bool CompattaFiles(ContestoOperazione& ctx, bool* presenzeDanneggiate, bool* spazio)
 {
     StatoOperazioniArchivi& s = ctx.stato;
     if (presenzeDanneggiate)
         *presenzeDanneggiate = false;
+    if (spazio)
+        *spazio = false;
     ctx.progresso.statoOperazione(u"Compattazione files Erogante "_s + CodiceTre(s.CodErogElab));
     QCoreApplication::processEvents();
     bool esito = true;
     for (const QString& voce : std::as_const(s.ListaFile)) {
         bool occupato = false;
+        bool pieno = false;
         // The attendance archive's damage goes to the caller when it asks, the run stops at it.
         const bool presenze = presenzeDanneggiate && ArchivioPresenze(voce + u".mdb"_s);
-        if (!CompattaDatabase(DirDati, voce, &occupato, presenze ? presenzeDanneggiate : nullptr))
+        if (!CompattaDatabase(DirDati, voce, &occupato, presenze ? presenzeDanneggiate : nullptr, &pieno))
             esito = false;
         if (presenze && *presenzeDanneggiate)
             return false;
+        if (pieno) {
+            if (spazio)
+                *spazio = true;
+            return false;
+        }
         ctx.progresso.AvanzaBarra();
         // Another clerk is working on the employer: his backup stops here, after the one message.
         if (occupato)

@@ -13,10 +13,11 @@
 // than two files; with 2, false after a box naming the folder and the members missing when the folder lacks any of
 // those every backup writes (MembriSempre).
 bool PreparaFiles(ContestoOperazione& ctx, int modo);
-// Compacts every listed archive of the data folder; false when any failed (the others are still compacted).
-// With presenzeDanneggiate given, an attendance archive SQLite finds damaged stops it there, without a box, and
-// sets it.
-bool CompattaFiles(ContestoOperazione& ctx, bool* presenzeDanneggiate = nullptr);
+// Compacts every listed archive of the data folder; false when any failed (the others are still compacted, unless
+// another clerk held one). No room for a compaction stops it there after the one box that says so, and sets `spazio`
+// when given: the next archive would find no more. With presenzeDanneggiate given, an attendance archive SQLite finds
+// damaged stops it there, without a box, and sets it.
+bool CompattaFiles(ContestoOperazione& ctx, bool* presenzeDanneggiate = nullptr, bool* spazio = nullptr);
 // 1: work copies and the extract; 4: work copies only; 2: the history marks in the live ARC04.
 bool PreparaCopia(ContestoOperazione& ctx, int modo);
 

@@ -5,6 +5,7 @@
 #include "data/AttesaArchivi.h"
 #include "data/BloccoRipristino.h"
 #include "data/CartellaOperazione.h"
+#include "data/CompattazioneArchivio.h"
 #include "data/FileSicuri.h"
 #include "data/GuardiaScritture.h"
 #include "data/PresaErogante.h"
@@ -456,10 +457,17 @@ Esito spazioCompattazione(const Esito& e, const QString& cartella, bool temporan
 
 bool CompattaDatabase(const QString& cartella, const QString& nome, bool* occupato, bool* danneggiato)
 {
+    return CompattaDatabase(cartella, nome, occupato, danneggiato, nullptr);
+}
+
+bool CompattaDatabase(const QString& cartella, const QString& nome, bool* occupato, bool* danneggiato, bool* spazio)
+{
     if (occupato)
         *occupato = false;
     if (danneggiato)
         *danneggiato = false;
+    if (spazio)
+        *spazio = false;
     const QString sorgente = nellaCartella(cartella, nome + u".mdb"_s);
     // One safety copy per file: files of the same name in other data folders keep their own.
     const QByteArray impronta =
@@ -468,9 +476,12 @@ bool CompattaDatabase(const QString& cartella, const QString& nome, bool* occupa
             .left(8);
     const QString copia =
         QDir(nelProgramma(u"BakFiles"_s)).filePath(u"%1-%2.bak"_s.arg(nome, QString::fromLatin1(impronta)));
-    const auto fallisce = [occupato, danneggiato](const Esito& e) {
+    const auto fallisce = [occupato, danneggiato, spazio](const Esito& e) {
         if (occupato)
             *occupato = ArchivioOccupato(e.errore());
+        // No room: as SQLite gave it, or in spazioCompattazione's words (61).
+        if (spazio)
+            *spazio = DiscoPieno(e.errore()) || e.errore().numero == 61;
         if (danneggiato && ErroreArchivioDanneggiato(e.errore())) {
             *danneggiato = true;
             return false;

@@ -582,7 +582,8 @@ void KovfrmAnagErogantiGP::ConcludiOperazione(const std::function<Esito()>& oper
     if (!esito) {
         if (esito.errore().numero == OperazioniErogante::ErroreInUso)
             Servizi::messaggi().avviso(esito.descrizione());
-        else if (esito.errore().numero == ErrorePresenzeDanneggiate)
+        else if (esito.errore().numero == ErrorePresenzeDanneggiate
+                 || esito.errore().numero == ErroreArchivioDanneggiatoDetto)
             // The file, the damage and the ways out say it all.
             Servizi::messaggi().errore(esito.descrizione());
         else

@@ -176,9 +176,10 @@ Esito DuplicaErogante(const Connessione& cn, int sorgente, int destinazione, con
     if (!prese.tutte())
         return Rifiuto(prese.rifiutate().front(), u"duplicazione"_s);
     prese.presa(static_cast<short>(destinazione))->rimuoviAlRilascio();
-    // A damaged attendance archive is never copied: refused before anything is written.
-    if (const Esito danno = ControllaArchivioPresenze(PercorsoArchivio(sorgente, 9)); !danno)
-        return danno;
+    // A damaged attendance or annual archive is never copied: refused before anything is written.
+    for (const short numero : {9, 10})
+        if (const Esito danno = ControllaArchivioPresenze(PercorsoArchivio(sorgente, numero)); !danno)
+            return danno;
     RimuoviArchiviAccantonati();
     // The copies are written in a folder of this run, so that nobody else's clean-up meets them by their names.
     CartellaOperazione lavoro(DirDati);
@@ -225,10 +226,8 @@ Esito DuplicaErogante(const Connessione& cn, int sorgente, int destinazione, con
             const QFileInfo info(p);
             const QString finale = QDir(info.absolutePath()).filePath(TreCifre(destinazione) + info.fileName().mid(3));
             const QString temporaneo = lavoro.file(QFileInfo(finale).fileName());
-            // Damage SQLite meets in the attendance archive, at its opening or in the copy's reads, in its words.
-            const auto danno = [&p](const Errore& e) {
-                return Esito::errore(ArchivioPresenze(p) ? DannoArchivioPresenze(e, p) : e);
-            };
+            // Damage SQLite meets in an archive, at its opening or in the copy's reads, in the words naming it.
+            const auto danno = [&p](const Errore& e) { return Esito::errore(DannoArchivio(e, p)); };
             Errore errore;
             Connessione origine = ApriConnessione(p, &errore);
             if (!origine.aperta()) {

@@ -7,10 +7,12 @@
 #include "backup/Compressione.h"
 #include "backup/CopieRiserva.h"
 #include "platform/PuntiControllo.h"
+#include "support/DiscoPiccolo.h"
 #include "support/Figlio.h"
 
 #include <QProcess>
 #include <QScopeGuard>
+#include <QStorageInfo>
 #include <QThread>
 
 #include <string_view>
@@ -156,34 +158,109 @@ TEST_P(ParoleDellaCartella, SayWhatTheFolderHoldsAndLeaveNoLabelWithoutASet)
     }
 }
 
-// A label run left undone for employer 1 (the clerk keeps its label) and done for employer 2 names, beside the one
-// it left, the label it wrote.
-TEST_F(CartellaCopia, ALabelRunThatLeftOneEmployerOutNamesTheLabelsItWrote)
+// A label run over employers 1 and 2, each asked whether to write over the label there: an employer answered No is
+// named nowhere and no box speaks of a copy; the closing box names the labels written, and none follows when none was.
+TEST_F(CartellaCopia, ALabelRunNamesTheLabelsItWroteAndNeverAnEmployerAnsweredNo)
 {
+    const struct {
+        const char* nome;
+        Servizi::Risposta secondo;   // the answer for employer 2 (employer 1 is answered No)
+        QStringList chiusura;
+    } casi[] = {
+        {"one answered No, one written", Servizi::Risposta::Si,
+         {u"Etichetta disco scritta per gli eroganti: 002"_s}},
+        {"every one answered No", Servizi::Risposta::No, {}},
+    };
     eroganti({{1, {4, 5, 7, 9}}, {2, {4, 5, 7, 9}}});
-    ASSERT_EQ(opera(u"mnuOA(4)"_s, 2, {0}, false, true), QStringList{u"Operazioni eseguite."_s});
-    const QString etichetta1 = QDir(copie).filePath(u"001copia.txt"_s);
-    const QByteArray prima = contenuto(etichetta1);
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        for (const QString& f : fileIn(copie))
+            QFile::remove(QDir(copie).filePath(f));
+        ASSERT_EQ(opera(u"mnuOA(4)"_s, 2, {0}, false, true), QStringList{u"Operazioni eseguite."_s});
+        const QString etichetta1 = QDir(copie).filePath(u"001copia.txt"_s);
+        const QByteArray prima = contenuto(etichetta1);
 
-    apri(u"mnuOA(4)"_s);
-    scegli({0, 1});
-    percorsoOperazione(copie);
-    w<QRadioButton>(u"TC(0)"_s)->click();
-    Fake::messaggi().rispondi(Servizi::Risposta::No);   // employer 1's label stays as it is
-    Fake::messaggi().rispondi(Servizi::Risposta::Si);   // employer 2's is written beside it
-    Fake::messaggi().mostrati.clear();
-    premi(2);
-    const QStringList detto = testi();
-    premi(1);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        apri(u"mnuOA(4)"_s);
+        scegli({0, 1});
+        percorsoOperazione(copie);
+        w<QRadioButton>(u"TC(0)"_s)->click();
+        Fake::messaggi().rispondi(Servizi::Risposta::No);   // employer 1's label stays as it is
+        Fake::messaggi().rispondi(c.secondo);               // employer 2's beside it
+        Fake::messaggi().mostrati.clear();
+        premi(2);
+        const QStringList detto = testi();
+        premi(1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-    ASSERT_EQ(detto.size(), 3) << righe(detto);
-    EXPECT_TRUE(detto[0].startsWith(u"Etichetta disco già presente per questo erogante!"_s)) << righe(detto);
-    EXPECT_TRUE(detto[1].startsWith(u"Sul disco indicato esiste un'etichetta per l'erogante 001"_s)) << righe(detto);
-    EXPECT_EQ(detto[2].toStdString(), "Errori durante la copia o copia non eseguita!\nEroganti non elaborati: 001\n"
-                                      "Etichetta disco scritta per gli eroganti: 002");
-    EXPECT_EQ(contenuto(etichetta1), prima);
-    EXPECT_TRUE(fileIn(copie).contains(u"002copia.txt"_s));
+        ASSERT_EQ(detto.size(), 2 + c.chiusura.size()) << righe(detto);
+        EXPECT_TRUE(detto[0].startsWith(u"Etichetta disco già presente per questo erogante!"_s)) << righe(detto);
+        EXPECT_TRUE(detto[1].startsWith(u"Sul disco indicato esiste un'etichetta per l'erogante 001"_s))
+            << righe(detto);
+        EXPECT_EQ(righe(detto.mid(2)), righe(c.chiusura));
+        EXPECT_EQ(contenuto(etichetta1), prima);
+        EXPECT_EQ(fileIn(copie).contains(u"002copia.txt"_s), c.secondo == Servizi::Risposta::Si);
+    }
+}
+
+// --- A backup whose data folder has no room to compact ---------------------------------------------------------
+
+// The child of the test below: the data folder on the small disk at VARNEL_PROVA_PICCOLO, the set folder holding a set
+// of employer 2 and none of employer 1, then a backup of both with less room left on that disk than the compaction of
+// an archive needs.
+TEST_F(CartellaCopia, DISABLED_CopiaConDatiSuDiscoPiccolo)
+{
+    const QString piccolo = qEnvironmentVariable("VARNEL_PROVA_PICCOLO");
+    ASSERT_TRUE(DiscoPiccolo::attivo(piccolo));
+    eroganti({{1, {4, 5, 7, 9}}, {2, {4, 5, 7, 9}}});
+    for (const QString& f : fileIn(dirDati()))
+        ASSERT_TRUE(QFile::copy(QDir(dirDati()).filePath(f), QDir(piccolo).filePath(f))) << f.toStdString();
+    ASSERT_TRUE(ApriConnessione(QDir(cartellaProgramma()).filePath(u"KovSetup.mdb"_s))
+                    .esegui(u"UPDATE Opzioni SET DirDati = ? WHERE idutente = 1"_s, {piccolo}));
+    DirDati = piccolo;
+    ASSERT_EQ(opera(u"mnuOA(4)"_s, 2, {1}, false), QStringList{u"Operazioni eseguite."_s});
+    const QMap<QString, QByteArray> prima = contenuti();
+    ASSERT_TRUE(prima.contains(u"002copia.txt"_s));
+    const QDir bak(QDir(cartellaProgramma()).filePath(u"BakFiles"_s));
+    for (const QString& f : bak.entryList(QDir::Files))
+        ASSERT_TRUE(QFile::remove(bak.filePath(f)));
+
+    // Room left for the marks, far less than any archive's compaction needs.
+    QFile zavorra(QDir(piccolo).filePath(u"zavorra"_s));
+    ASSERT_TRUE(zavorra.open(QIODevice::WriteOnly));
+    const QByteArray blocco(4096, 'z');
+    while (QStorageInfo(piccolo).bytesAvailable() > 32 * 1024 && zavorra.write(blocco) == blocco.size())
+        zavorra.flush();
+    zavorra.close();
+
+    const QStringList detto = opera(u"mnuOA(4)"_s, 2, {0, 1}, false);
+    ASSERT_EQ(detto.size(), 2) << righe(detto);
+    EXPECT_TRUE(detto[0].startsWith(u"Errore: 61 - Spazio insufficiente sul disco della cartella '%1' per compattare "
+                                    u"l'archivio 001ARC04.mdb: servono "_s.arg(QDir::toNativeSeparators(piccolo))))
+        << righe(detto);
+    EXPECT_EQ(righe({detto[1]}),
+              righe({u"Errori durante la copia o copia non eseguita!\nEroganti non elaborati: 001, 002\n"
+                     u"Erogante 001: copia non eseguita, la cartella non contiene una copia dell'erogante.\n"
+                     u"Erogante 002: copia non eseguita, la copia già presente nella cartella è rimasta com'era."_s}));
+    // No label of employer 1 is left without its set.
+    EXPECT_TRUE(contenuti() == prima);
+    // No archive after the first was compacted: none other has its safety copy.
+    const QStringList copieSicurezza = bak.entryList(QDir::Files);
+    ASSERT_EQ(copieSicurezza.size(), 1) << righe(copieSicurezza);
+    EXPECT_TRUE(copieSicurezza.first().startsWith(u"001ARC04-"_s)) << righe(copieSicurezza);
+}
+
+// A backup of employers 1 and 2 on a data folder's disk without room to compact their archives says so once, compacts
+// no further archive and copies neither; its closing words say of each what the set folder holds of it (a set as it
+// was, or none), and the folder holds that, byte for byte.
+TEST_F(CartellaCopia, ABackupWithoutRoomToCompactSaysItOnceAndKeepsTheSets)
+{
+    if (QString perche; !DischiPiccoliPossibili(&perche))
+        GTEST_SKIP() << perche.toStdString();
+    const QString piccolo = percorso(u"piccolo"_s);
+    ASSERT_TRUE(QDir().mkpath(piccolo));
+    const EsitoFiglio e = EseguiFiglioSuDischiPiccoli(u"CartellaCopia.DISABLED_CopiaConDatiSuDiscoPiccolo"_s,
+                                                      {{piccolo, 8192}}, {{u"VARNEL_PROVA_PICCOLO"_s, piccolo}});
+    EXPECT_TRUE(FiglioRiuscito(e)) << e.uscita.toStdString();
 }
 
 // --- "Etichetta disco" beside another clerk's backup in its swap ------------------------------------------------

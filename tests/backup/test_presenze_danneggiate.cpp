@@ -332,6 +332,75 @@ TEST_P(DannoNelleOperazioni, IsSaidInOneBoxWhereverSQLiteMeetsIt)
     EXPECT_EQ(contenuto(archivio09()), danneggiato);
 }
 
+// --- An attendance or annual archive that cannot be read whole, met by the duplication and the new year's folder ---
+
+struct CasoIlleggibile {
+    const char* nome;
+    short numero;   // 9 the attendance archive, 10 the annual one
+    int byte;       // the template's first bytes it holds
+};
+
+void PrintTo(const CasoIlleggibile& c, std::ostream* os) { *os << c.nome; }
+
+class ArchivioIlleggibile : public OperazioniPresenze, public ::testing::WithParamInterface<CasoIlleggibile> {};
+
+INSTANTIATE_TEST_SUITE_P(Casi, ArchivioIlleggibile,
+                         ::testing::Values(CasoIlleggibile{"annualOf99Bytes", 10, 99},
+                                           CasoIlleggibile{"annualOfTheTemplatesFirstPage", 10, 4096},
+                                           CasoIlleggibile{"attendanceOf99Bytes", 9, 99}),
+                         [](const ::testing::TestParamInfo<CasoIlleggibile>& i) { return std::string(i.param.nome); });
+
+// The duplication of employer 1 onto code 3 and the new year's folder read every archive of the employer whole: one
+// that cannot be is named in one box with its ways out, nothing of code 3 nor the new folder is made, and the file
+// stays byte for byte.
+TEST_P(ArchivioIlleggibile, IsNamedInOneBoxByTheDuplicationAndTheNewYearsFolder)
+{
+    const CasoIlleggibile& c = GetParam();
+    eroganti({{1, {9, 10}}});
+    const QString archivio = dati(u"001ARC%1.mdb"_s.arg(c.numero, 2, 10, QChar(u'0')));
+    scrivi(archivio, contenuto(QDir(cartellaProgramma()).filePath(u"TirvoGen%1.mdb"_s.arg(c.numero))).left(c.byte));
+    const QByteArray prima = contenuto(archivio);
+    const QString parole = TestoArchivioPresenzeDanneggiato(archivio);
+    avvia();
+
+    trovaAzione(principale_.get(), u"mnuAE(0)"_s)->trigger();
+    QApplication::processEvents();
+    auto* anagrafica = principale_->findChild<KovfrmAnagErogantiGP*>(u"KovfrmAnagErogantiGP"_s);
+    ASSERT_NE(anagrafica, nullptr);
+    Fake::messaggi().mostrati.clear();
+    QuandoAperto<frmCerca>([](frmCerca& d) {
+        auto* lista = trova<QComboBox>(&d, u"Cerca(0)"_s);
+        const int i = lista->findText(u"003"_s);
+        ASSERT_GE(i, 0);
+        lista->setCurrentIndex(i);
+        emit lista->activated(i);
+        QTest::mouseClick(trova<QPushButton>(&d, u"cmdOK"_s), Qt::LeftButton);
+    });
+    CliccaPulsante(anagrafica, 4);
+    EXPECT_EQ(testi().join(u"\n--\n"_s).toStdString(), parole.toStdString());
+    EXPECT_EQ(RigheQuery(dati(u"ArchErog.mdb"_s), u"SELECT Codice FROM AnaErog WHERE Codice = 3"_s), QStringList{});
+    EXPECT_EQ(fileIn(dirDati()).filter(QRegularExpression(u"^003"_s)), QStringList{});
+    EXPECT_EQ(contenuto(archivio), prima);
+    CliccaPulsante(anagrafica, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    const QString nuova = percorso(u"2027"_s);
+    apri({}, NuovoAnno);
+    percorsoOperazione(nuova, 3);
+    Fake::messaggi().mostrati.clear();
+    Fake::messaggi().rispondi(Servizi::Risposta::Si);
+    premi(5);
+    EXPECT_EQ(testi().join(u"\n--\n"_s).toStdString(),
+              (u"Si desidera veramente eseguire la creazione della nuova cartella?\nI file esistenti nella cartella, "
+               u"ove questa sia esistente, \nverranno sovrascritti.\n--\nErrori durante la copia o copia non "
+               u"eseguita!\n"_s
+               + parole)
+                  .toStdString());
+    EXPECT_FALSE(QFileInfo::exists(nuova));
+    EXPECT_EQ(DirDati, dirDati());
+    EXPECT_EQ(contenuto(archivio), prima);
+}
+
 // The program's own unfinished attendance archive is made again without a word: a restore of employer 1 from a set
 // that holds one, the data folder having none, killed after its locks made that archive empty and before its marker
 // names it; then a start and the pick of the employer.
