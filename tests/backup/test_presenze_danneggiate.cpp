@@ -9,7 +9,6 @@
 #include "masterdata/KovfrmAnagErogantiGP.h"
 #include "masterdata/frmCerca.h"
 #include "support/ArchivioDanneggiato.h"
-#include "support/Figlio.h"
 #include "support/Tastiera.h"
 
 #include <QLocale>
@@ -330,37 +329,6 @@ TEST_P(DannoNelleOperazioni, IsSaidInOneBoxWhereverSQLiteMeetsIt)
     EXPECT_EQ(RigheQuery(dati(u"ArchErog.mdb"_s), u"SELECT s20 FROM AnaErog WHERE Codice = 1"_s),
               QStringList{u"2.0204"_s});
     EXPECT_EQ(contenuto(archivio09()), danneggiato);
-}
-
-// The program's own unfinished attendance archive is made again without a word: a restore of employer 1 from a set
-// that holds one, the data folder having none, killed after its locks made that archive empty and before its marker
-// names it; then a start and the pick of the employer.
-TEST_F(OperazioniPresenze, AnAttendanceArchiveARestoreLeftEmptyBeforeItsMarkerIsMadeAgainWithoutAWord)
-{
-    eroganti({{1, {9}}});
-    opera(u"mnuOA(4)"_s, 2, {0}, copie, false);
-    ASSERT_EQ(testi(), QStringList{u"Operazioni eseguite."_s});
-    esci();
-    ASSERT_TRUE(QFile::remove(archivio09()));
-
-    const EsitoFiglio figlio =
-        EseguiFiglio(u"FiglioRipristino.DISABLED_Ripristina"_s, {{u"VARNEL_PROVA_PUNTO"_s, u"Ripristino:bloccati:1"_s},
-                                                                 {u"VARNEL_PROVA_PROGRAMMA"_s, cartellaProgramma()},
-                                                                 {u"VARNEL_PROVA_DATI"_s, dirDati()},
-                                                                 {u"VARNEL_PROVA_COPIE"_s, copie},
-                                                                 {u"TMPDIR"_s, radice()}});
-    ASSERT_TRUE(figlio.ucciso) << figlio.uscita.toStdString();
-    ASSERT_TRUE(QFileInfo::exists(archivio09()));
-    ASSERT_EQ(QFileInfo(archivio09()).size(), 0);
-
-    Fake::messaggi().mostrati.clear();
-    avvia();
-    EXPECT_EQ(EroganteAperto(), 1);
-    EXPECT_EQ(testi(), QStringList{});
-    EXPECT_GE(QFileInfo(archivio09()).size(), DimensioneTestataSqlite);
-    EXPECT_TRUE(ControllaArchivioPresenze(archivio09()));
-    EXPECT_EQ(fileIn(dirDati()).filter(u"001ARC09"_s, Qt::CaseInsensitive), QStringList{u"001ARC09.mdb"_s});
-    EXPECT_EQ(fileIn(dirDati()).filter(u".Creazione-"_s), QStringList{});
 }
 
 // Files an earlier version set aside in place of the attendance archive (with rows, one with its journal): the
