@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QMdiArea>
 
+#include <functional>
 #include <string_view>
 
 using namespace Qt::StringLiterals;
@@ -329,6 +330,43 @@ TEST_P(DannoNelleOperazioni, IsSaidInOneBoxWhereverSQLiteMeetsIt)
     EXPECT_EQ(RigheQuery(dati(u"ArchErog.mdb"_s), u"SELECT s20 FROM AnaErog WHERE Codice = 1"_s),
               QStringList{u"2.0204"_s});
     EXPECT_EQ(contenuto(archivio09()), danneggiato);
+}
+
+// A restore of employer 1 over its annual archive cut short or damaged: the closing words name the file as they name
+// an attendance archive, and where the file as it was is kept.
+TEST_F(OperazioniPresenze, ARestoreOverADamagedAnnualArchiveNamesItAndWhereItIsKept)
+{
+    eroganti({{1, {9, 10}}});
+    const QString annuale = dati(u"001ARC10.mdb"_s);
+    ArchivioDanneggiato::ConRighe(annuale);
+    opera(u"mnuOA(4)"_s, 2, {0}, copie, false);
+    ASSERT_EQ(testi(), QStringList{u"Operazioni eseguite."_s});
+    const struct {
+        const char* nome;
+        std::function<void()> danneggia;
+        QString stato;
+    } casi[] = {
+        {"cutTo40Bytes", [&] { ASSERT_TRUE(QFile(annuale).resize(40)); }, u"vuoto o troncato"_s},
+        {"aMalformedSchema",
+         [&] { ArchivioDanneggiato::Danneggia(annuale, ArchivioDanneggiato::Danno::SchemaMalformato); },
+         u"danneggiato"_s},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        esci();
+        c.danneggia();
+        const QByteArray prima = contenuto(annuale);
+        opera(u"mnuOA(5)"_s, 3, {0}, copie, true);
+        const QString tenuto = QDir(cartellaRipristino()).filePath(u"001ARC10.mdb"_s);
+        EXPECT_EQ(testi(),
+                  (QStringList{u"Si desidera veramente ripristinare gli archivi degli eroganti 001?\nI dati "
+                               u"attuali saranno sostituiti."_s,
+                               u"Operazioni eseguite.\nErogante 001: l'archivio annuale delle presenze "_s + c.stato
+                                   + u" 001ARC10.mdb è stato sostituito; il file com'era è conservato in "_s
+                                   + QDir::toNativeSeparators(tenuto) + u"."_s}));
+        EXPECT_EQ(contenuto(tenuto), prima);
+        EXPECT_EQ(RigheQuery(annuale, u"SELECT COUNT(*) FROM Storico"_s), QStringList{u"20000"_s});
+    }
 }
 
 // Files an earlier version set aside in place of the attendance archive (with rows, one with its journal): the
