@@ -346,24 +346,24 @@ QString presenzeLetteDanneggiate(const StatoOperazioniArchivi& s, const QString&
                                         TestoArchivioPresenzeDanneggiato(PercorsoArchivio(s.CodErogElab, 9)));
 }
 
-// Whether the employer's live attendance archive cannot be read whole, before a restore or an import replaces it.
-// What is wrong with the attendance archive a restore or an import is about to replace, as its closing line says
-// it; empty while the archive reads whole.
-QString presenzeDaSostituire(const StatoOperazioniArchivi& s)
+// What is wrong with the attendance archive (09), or the annual one (10), a restore or an import is about to
+// replace, as its closing line says it; empty while the archive reads whole.
+QString presenzeDaSostituire(const StatoOperazioniArchivi& s, short numero = 9)
 {
-    const QString archivio = PercorsoArchivio(s.CodErogElab, 9);
+    const QString archivio = PercorsoArchivio(s.CodErogElab, numero);
     if (ControllaArchivioPresenze(archivio))
         return {};
     return ArchivioTroncato(archivio) ? u"vuoto o troncato"_s : u"danneggiato"_s;
 }
 
-// The line naming where the attendance archive a restore or an import replaced, `stato` as it was, is kept.
-QString presenzeSostituite(const StatoOperazioniArchivi& s, const QString& stato)
+// The line naming where the attendance (or annual) archive a restore or an import replaced, `stato` as it was, is
+// kept.
+QString presenzeSostituite(const StatoOperazioniArchivi& s, const QString& stato, short numero = 9)
 {
-    const QString nome = QFileInfo(PercorsoArchivio(s.CodErogElab, 9)).fileName();
-    return u"Erogante %1: l'archivio delle presenze %2 %3 è stato sostituito; il file com'era è conservato in "
-           u"%4."_s.arg(CodiceTre(s.CodErogElab), stato, nome,
-                        QDir::toNativeSeparators(QDir(UltimaCartellaSicurezza()).filePath(nome)));
+    const QString nome = QFileInfo(PercorsoArchivio(s.CodErogElab, numero)).fileName();
+    return u"Erogante %1: l'archivio %2 %3 %4 è stato sostituito; il file com'era è conservato in %5."_s.arg(
+        CodiceTre(s.CodErogElab), numero == 10 ? u"annuale delle presenze"_s : u"delle presenze"_s, stato, nome,
+        QDir::toNativeSeparators(QDir(UltimaCartellaSicurezza()).filePath(nome)));
 }
 
 } // namespace
@@ -493,7 +493,7 @@ Esito RipristinoArchivi(ContestoOperazione& ctx)
                        Servizi::Icona::Critico);
             return false;
         }
-        const QString danneggiato = presenzeDaSostituire(s);
+        const QString danneggiato = presenzeDaSostituire(s), annualeDanneggiato = presenzeDaSostituire(s, 10);
         if (!riportato(s, PreparaFiles(ctx, 2) && CopiaFiles(ctx, 2) && ComprimiFiles(ctx, 1), riportati))
             return false;
         ripristinati << nnn;
@@ -504,6 +504,8 @@ Esito RipristinoArchivi(ContestoOperazione& ctx)
                     u"attuale."_s.arg(nnn, voce09);
         else if (!danneggiato.isEmpty())
             note << presenzeSostituite(s, danneggiato);
+        if (!annualeDanneggiato.isEmpty() && s.ListaFile.contains(nnn + u"ARC10"_s, Qt::CaseInsensitive))
+            note << presenzeSostituite(s, annualeDanneggiato, 10);
         return true;
     };
     // An employer refused in a box of its own is not named again by the closing box, which names those restored.

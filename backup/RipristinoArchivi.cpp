@@ -534,6 +534,8 @@ struct Corsa {
     // which names them as touched, stays for the start that took over or the next one.
     QStringList scrittiDopoRevoca;
     bool unitoDopoRevoca = false;   // and the merge into the employers database, committed as it was taken over
+    // One for each of `posti`, in their order: the write under its lock, none for an archive the employer did not
+    // have (it is landed whole instead).
     std::vector<std::unique_ptr<ScritturaArchivio>> scritture;
     QString sicurezza;
     Segnale seg;   // the marker as last written
@@ -555,33 +557,13 @@ private:
     {
         di([e, righe] { MostraErrore(0, e, righe); });
     }
-    bool togliNuovi();
-    void togliProveCreazione();
+    bool posa(const Posto& p);
     void pulisci();
     bool fallisce(const Errore& e, const QString& archivio = {}, const QString& stato = {});
     bool abbandona();
     bool rinuncia(const Errore& e, const QString& archivio = {});
     bool annulla(const Errore& e, const QString& archivio = {});
 };
-
-// The archives the run made that it has not written yet go again.
-bool Corsa::togliNuovi()
-{
-    const QDir dati(DirDati);
-    bool ok = true;
-    for (const QString& n : std::as_const(nuovi))
-        if (!scritti.contains(n))
-            ok = EliminaFile(dati.filePath(n)) && EliminaFile(dati.filePath(n) + u"-journal"_s) && ok;
-    togliProveCreazione();
-    return ok;
-}
-
-// The proofs left beside the archives the run made: once the marker names them, or they are gone.
-void Corsa::togliProveCreazione()
-{
-    for (const QString& n : std::as_const(nuovi))
-        QFile::remove(SegnoCreazione(QDir(DirDati).filePath(n)));
-}
 
 // The staging folder and the marker go (the marker found comes back in its place), unless the lock was taken over.
 void Corsa::pulisci()
@@ -672,13 +654,12 @@ bool Corsa::abbandona()
     return false;
 }
 
-// Before the marker: the write locks let go, the archives the run made removed, the safety folder removed.
+// Before the marker: the write locks let go, the safety folder removed. Nothing was landed yet.
 bool Corsa::rinuncia(const Errore& e, const QString& archivio)
 {
     scritture.clear();
     if (perso())
         return abbandona();
-    togliNuovi();
     riprendiGiornali(DirDati, nomi);
     if (!sicurezza.isEmpty())
         EliminaFile(sicurezza, true);
@@ -686,9 +667,10 @@ bool Corsa::rinuncia(const Errore& e, const QString& archivio)
     return fallisce(e, archivio);
 }
 
-// After the marker: the archives written so far back as they were, the new ones that were not written removed.
-// The staging folder goes first: the undo does not need it, and on a full disk its room is what it needs. When
-// something cannot be put back, the marker and the safety copies stay for the next start, which tries again.
+// After the marker: the archives written so far back as they were, and those it landed removed (a file it found
+// under the name of one it did not land is not its own). The staging folder goes first: the undo does not need it, and
+// on a full disk its room is what it needs. When something cannot be put back, the marker and the safety copies stay
+// for the next start, which tries again.
 bool Corsa::annulla(const Errore& e, const QString& archivio)
 {
     if (t)
@@ -698,7 +680,7 @@ bool Corsa::annulla(const Errore& e, const QString& archivio)
         return abbandona();
     eliminaPreparazione(staging);
     PuntiControllo::Passa(u"Ripristino:annulla"_s);
-    const bool rimessi = rimettiAPosto(DirDati, sicurezza, scritti, seg.esistenti) && togliNuovi();
+    const bool rimessi = rimettiAPosto(DirDati, sicurezza, scritti, seg.esistenti);
     // The others as their copies hold them too: another program may have replaced or removed one meanwhile.
     QString nonRimesso;
     const Esito resto =
@@ -920,8 +902,8 @@ bool Corsa::provaUnione()
 
 // Every archive to write taken under its exclusive lock before anything is read or written: one another clerk
 // keeps busy refuses the run while nothing has changed, and no commit of his can come between the safety copies
-// and the writes. An archive the employer did not have yet is made empty by its lock, and goes again if the run
-// does not complete.
+// and the writes. An archive the employer did not have is not made here: nothing stands under its name until its
+// staged copy, flushed now, is landed whole once the marker names it (posa).
 bool Corsa::bloccaArchivi()
 {
     for (const Posto& p : std::as_const(posti)) {
@@ -932,10 +914,12 @@ bool Corsa::bloccaArchivi()
     for (const Posto& p : std::as_const(posti)) {
         if (perso())
             return rinuncia(Errore{});
-        // Until the marker names it, an archive made empty here is told from a clerk's by the proof of its making,
-        // which a run killed meanwhile leaves beside it for the next opening of the employer.
-        if (nuovi.contains(QFileInfo(p.finale).fileName()) && !LasciaProvaCreazione(p.finale))
-            return rinuncia(Errore{75, u"Impossibile scrivere il file '%1'."_s.arg(SegnoCreazione(p.finale))});
+        if (nuovi.contains(QFileInfo(p.finale).fileName())) {
+            if (!ScriviSuDisco(p.preparato))
+                return rinuncia(Errore{75, u"Impossibile scrivere il file '%1'."_s.arg(p.preparato)});
+            scritture.push_back(nullptr);
+            continue;
+        }
         scritture.push_back(std::make_unique<ScritturaArchivio>(p.preparato, p.finale));
         if (const Esito e = scritture.back()->blocca(); !e)
             return rinuncia(e.errore(), p.finale);
@@ -967,9 +951,9 @@ bool Corsa::copieSicurezza()
         return rinuncia(Errore{75, u"Impossibile creare la cartella '%1'."_s.arg(cartellaSicurezza)});
     sicurezza = cartellaSicurezza;
     for (const auto& scrittura : scritture) {
-        const QString nome = QFileInfo(scrittura->destinazione()).fileName();
-        if (nuovi.contains(nome))
+        if (!scrittura)
             continue;
+        const QString nome = QFileInfo(scrittura->destinazione()).fileName();
         if (perso())
             return rinuncia(Errore{});
         QByteArray hash;
@@ -1020,18 +1004,24 @@ bool Corsa::scriviSegnale()
     if (!SegnaleRipristino::Scrivi(segnale, SegnaleRipristino::Testo(seg)))
         return rinuncia(Errore{75, u"Impossibile scrivere il file '%1'."_s.arg(segnale)});
     segnaleScritto = true;
-    togliProveCreazione();
     PuntiControllo::Passa(u"Ripristino:segnale"_s);
     return true;
 }
 
-// The set's archives written into the live files; the archives the set does not hold stay as they are. Between
-// steps of each write the run makes sure the lock is still its own.
+// The set's archives written into the live files, and those the employer did not have landed; the archives the set
+// does not hold stay as they are. Between steps of each write the run makes sure the lock is still its own.
 bool Corsa::scriviArchivi()
 {
-    for (const auto& scrittura : scritture) {
+    for (size_t i = 0; i < scritture.size(); ++i) {
         if (perso())
             return annulla(Errore{});
+        const auto& scrittura = scritture.at(i);
+        if (!scrittura) {
+            if (!posa(posti.at(static_cast<qsizetype>(i))))
+                return false;
+            PuntiControllo::Passa(u"Ripristino:archivio"_s);
+            continue;
+        }
         // The marker says which archive is about to be written: a start that takes over the run leaves those after
         // it alone, which this run may still hold locked.
         ++seg.toccati;
@@ -1050,6 +1040,50 @@ bool Corsa::scriviArchivi()
         return annulla(Errore{});
     PuntiControllo::Passa(u"Ripristino:scritti"_s);
     return true;
+}
+
+// An archive the employer did not have: the set's, whole from its staged copy, lands under its name only where
+// nothing has that name, while the employer's mark is held exclusively (no opening of the employer makes it
+// meanwhile). The marker counts it as touched before the landing, so that the undo of a run killed or taken over
+// after it removes it; a name found taken is another program's file, left as it is: the marker says again that
+// the run never touched it, and the run is undone as after a failed write, naming the file.
+bool Corsa::posa(const Posto& p)
+{
+    const QString nome = QFileInfo(p.finale).fileName();
+    const auto presente = [&] {
+        return Errore{
+            58,
+            u"Impossibile ripristinare l'archivio '%1': un file con questo nome è comparso nella cartella "
+            u"dei dati durante il ripristino ed è stato lasciato com'era."_s.arg(QDir::toNativeSeparators(p.finale))};
+    };
+    const QFileInfo info(p.finale);
+    if (info.exists() || info.isSymLink())
+        return annulla(presente(), p.finale);
+    ++seg.toccati;
+    if (!SegnaleRipristino::Scrivi(segnale, SegnaleRipristino::Testo(seg)))
+        return annulla(Errore{75, u"Impossibile scrivere il file '%1'."_s.arg(segnale)});
+    PuntiControllo::Passa(u"Ripristino:posa"_s);
+    if (perso())
+        return annulla(Errore{});
+    PuntiControllo::Passa(u"Ripristino:posaDecisa"_s);
+    const EsitoPosa esito = PosaSeAssente(p.preparato, p.finale);
+    if (esito == EsitoPosa::Posato) {
+        scritti << nome;
+        PuntiControllo::Passa(u"Ripristino:posato"_s);
+        // Landed in the moment after the last look, as the lock was taken over: the marker, which counts it as
+        // touched, has it removed by the next start.
+        if (perso())
+            scrittiDopoRevoca << nome;
+        return true;
+    }
+    if (!perso()) {
+        --seg.toccati;
+        (void)SegnaleRipristino::Scrivi(segnale, SegnaleRipristino::Testo(seg));
+    }
+    return annulla(esito == EsitoPosa::Esistente
+                       ? presente()
+                       : Errore{75, u"Impossibile scrivere il file '%1'."_s.arg(QDir::toNativeSeparators(p.finale))},
+                   p.finale);
 }
 
 // Only a restore of the whole set writes the employers database: its merge and the employer's seal, in one short
@@ -1308,8 +1342,14 @@ QString Ripresa::annulla()
 {
     if (const auto testo = controllaCopie())
         return *testo;
-    // The staging folder first: the undo does not need it, and on a full disk its room is what it needs.
+    // The staging folder first: the undo does not need it, and on a full disk its room is what it needs. Its staged
+    // copies are what a run frozen on another computer would land on waking: while one of them may still be there,
+    // the marker stays for a later start, which removes whatever that run landed.
     eliminaPreparazione(seg.preparazione);
+    if (!seg.preparazione.isEmpty() && (QFileInfo::exists(seg.preparazione) || QFileInfo(seg.preparazione).isSymLink()))
+        return u"Il ripristino interrotto dell'erogante %1 non può ancora essere annullato: la cartella %2 non si è "
+               u"potuta eliminare del tutto. Sarà annullato a un prossimo avvio; fino ad allora i dati dell'erogante "
+               u"non possono essere modificati."_s.arg(nnn, QDir::toNativeSeparators(seg.preparazione));
     const GuardiaScritture::Esenzione esenzione(cartellaDati, cod);
     if (const auto testo = rimettiArchivi())
         return *testo;
@@ -1369,7 +1409,7 @@ std::optional<QString> Ripresa::controllaCopie()
            u"nella cartella %3 è danneggiata.\n%4"_s.arg(nnn, danneggiata, seg.sicurezza, testoViaDUscita(nnn));
 }
 
-// Every archive that existed back as its copy holds it, and every archive the run made gone. An archive the run
+// Every archive that existed back as its copy holds it, and every archive the run landed gone. An archive the run
 // may have written gets its copy back unless it is still the copy (a restore stopped before it reached it); one it
 // never wrote is compared byte for byte with its copy, so that one another program replaced or removed meanwhile is
 // written back too. An archive another program keeps in a write (a restore frozen on another computer in the
@@ -1381,16 +1421,17 @@ std::optional<QString> Ripresa::rimettiArchivi()
         QString vivo, copia;
     };
     QList<Passo> daRimettere;
-    QStringList daTogliere, nonToccatiNuovi;
+    QStringList daTogliere;
     for (qsizetype i = 0; i < seg.nomi.size(); ++i) {
         const QString& nome = seg.nomi.at(i);
         const QStringList spelling = FileCome(cartellaDati, QRegularExpression::escape(nome));
         const QString vivo = dati.filePath(spelling.isEmpty() ? nome : spelling.first());
         const bool toccato = i < seg.toccati;
         if (!contieneNome(seg.esistenti, nome)) {
-            // One the run made: it goes, with nothing written into it when the run never got to it.
-            if (QFileInfo::exists(vivo) || QFileInfo::exists(vivo + u"-journal"_s))
-                (toccato ? daTogliere : nonToccatiNuovi) << vivo;
+            // One the employer did not have: the run may have landed it once the marker counted it as touched, and
+            // then it goes. Before that the run made nothing under its name: whatever is there is not its own.
+            if (toccato && (QFileInfo::exists(vivo) || QFileInfo::exists(vivo + u"-journal"_s)))
+                daTogliere << vivo;
             continue;
         }
         const QString copia = copiaDi(seg.sicurezza, nome);
@@ -1440,7 +1481,7 @@ std::optional<QString> Ripresa::rimettiArchivi()
     scritture.clear();
     for (const Passo& p : std::as_const(aByte))
         ok = blocco->mio() && copiaControllata(p.copia, p.vivo) && ok;
-    for (const QString& vivo : std::as_const(daTogliere) + std::as_const(nonToccatiNuovi))
+    for (const QString& vivo : std::as_const(daTogliere))
         ok = blocco->mio() && EliminaFile(vivo) && EliminaFile(vivo + u"-journal"_s) && ok;
     riprendiGiornali(cartellaDati, seg.nomi.mid(0, seg.toccati));
     if (!ok)

@@ -764,18 +764,6 @@ QString SegnoCreazione(const QString& archivio)
     return info.dir().filePath(u".Creazione-"_s + info.fileName() + u".lck"_s);
 }
 
-bool LasciaProvaCreazione(const QString& archivio)
-{
-    if (!giudicatoDallaDimensione(archivio))
-        return true;
-    const QString percorso = SegnoCreazione(archivio);
-    SegnoPresenza segno(percorso);
-    // Held by another program making the same archive: its file is there all the same.
-    (void)segno.prova(SegnoPresenza::Modo::Esclusivo);
-    segno.rilascia();
-    return QFileInfo::exists(percorso);
-}
-
 bool CreaArchivioMancante(short codErog, short numero)
 {
     const QString destinazione = PercorsoArchivio(codErog, numero);

@@ -283,14 +283,14 @@ protected:
     QMap<QString, QByteArray> attesi;
 };
 
-// In a child process: employer 1's set in the backup folder `copie` put back as the driver does it, up to the end
+// In a child process: the employer's set in the backup folder `copie` put back as the driver does it, up to the end
 // of the decompression step (its archive check is the caller's).
-inline bool RipristinaInsiemeErogante1(const QString& copie)
+inline bool RipristinaInsiemeErogante(int codice, const QString& copie)
 {
     StatoOperazioniArchivi stato;
     ProgressoFinto progresso;
     ContestoOperazione ctx{stato, progresso};
-    stato.CodErogElab = 1;
+    stato.CodErogElab = codice;
     stato.Scelte.percorso[0] = copie;
     stato.Scelte.tipoCopia = 5;
     stato.Scelte.genereCopia = 2;
@@ -300,3 +300,5 @@ inline bool RipristinaInsiemeErogante1(const QString& copie)
     }
     return ComprimiFiles(ctx, 1);
 }
+
+inline bool RipristinaInsiemeErogante1(const QString& copie) { return RipristinaInsiemeErogante(1, copie); }

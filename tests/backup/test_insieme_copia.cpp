@@ -1070,8 +1070,8 @@ TEST_F(RipristinoTest, AnArchiveKeptBusyRefusesTheRestore)
     EXPECT_EQ(GetADOrs(u"SELECT Rags FROM AnaErog WHERE Codice = 1"_s, cnErog)->valore(0, 0).toString(), u"Alfa"_s);
 }
 
-// The child of the kill tests below: the restore of employer 1's set, killed at its point, or saying when it
-// starts (a file written at its first point) for a kill from outside.
+// The child of the kill tests below: the restore of employer 1's set (of VARNEL_PROVA_EROGANTE's, when given), killed
+// at its point, or saying when it starts (a file written at its first point) for a kill from outside.
 TEST(FiglioRipristino, DISABLED_Ripristina)
 {
     // VARNEL_PROVA_PAUSA="name:n": at that pass the run writes VARNEL_PROVA_FERMO and waits for
@@ -1101,11 +1101,13 @@ TEST(FiglioRipristino, DISABLED_Ripristina)
     DirDati = qEnvironmentVariable("VARNEL_PROVA_DATI");
     ApriConnessioneErog(-1);
     ASSERT_TRUE(cnErog.aperta());
-    ASSERT_TRUE(RipristinaInsiemeErogante1(qEnvironmentVariable("VARNEL_PROVA_COPIE")));
+    const int codice =
+        qEnvironmentVariableIsSet("VARNEL_PROVA_EROGANTE") ? qEnvironmentVariableIntValue("VARNEL_PROVA_EROGANTE") : 1;
+    ASSERT_TRUE(RipristinaInsiemeErogante(codice, qEnvironmentVariable("VARNEL_PROVA_COPIE")));
     // As the driver ends a restore: the archive check, then the restore is over.
     ApriConnessioniGEN(-1);
-    EXPECT_TRUE(AggiornaVersioni::ControlloIndici(1, false, true));
-    ConcludiControlloRipristino(1);
+    EXPECT_TRUE(AggiornaVersioni::ControlloIndici(codice, false, true));
+    ConcludiControlloRipristino(codice);
 }
 
 // A restore killed at any point: the next start leaves the employer's archives and rows all as they were

@@ -9,12 +9,12 @@
 #include "masterdata/KovfrmAnagErogantiGP.h"
 #include "masterdata/frmCerca.h"
 #include "support/ArchivioDanneggiato.h"
-#include "support/Figlio.h"
 #include "support/Tastiera.h"
 
 #include <QLocale>
 #include <QMdiArea>
 
+#include <functional>
 #include <string_view>
 
 using namespace Qt::StringLiterals;
@@ -401,35 +401,41 @@ TEST_P(ArchivioIlleggibile, IsNamedInOneBoxByTheDuplicationAndTheNewYearsFolder)
     EXPECT_EQ(contenuto(archivio), prima);
 }
 
-// The program's own unfinished attendance archive is made again without a word: a restore of employer 1 from a set
-// that holds one, the data folder having none, killed after its locks made that archive empty and before its marker
-// names it; then a start and the pick of the employer.
-TEST_F(OperazioniPresenze, AnAttendanceArchiveARestoreLeftEmptyBeforeItsMarkerIsMadeAgainWithoutAWord)
+// A restore of employer 1 over its annual archive cut short or damaged: the closing words name the file as they name
+// an attendance archive, and where the file as it was is kept.
+TEST_F(OperazioniPresenze, ARestoreOverADamagedAnnualArchiveNamesItAndWhereItIsKept)
 {
-    eroganti({{1, {9}}});
+    eroganti({{1, {9, 10}}});
+    const QString annuale = dati(u"001ARC10.mdb"_s);
+    ArchivioDanneggiato::ConRighe(annuale);
     opera(u"mnuOA(4)"_s, 2, {0}, copie, false);
     ASSERT_EQ(testi(), QStringList{u"Operazioni eseguite."_s});
-    esci();
-    ASSERT_TRUE(QFile::remove(archivio09()));
-
-    const EsitoFiglio figlio =
-        EseguiFiglio(u"FiglioRipristino.DISABLED_Ripristina"_s, {{u"VARNEL_PROVA_PUNTO"_s, u"Ripristino:bloccati:1"_s},
-                                                                 {u"VARNEL_PROVA_PROGRAMMA"_s, cartellaProgramma()},
-                                                                 {u"VARNEL_PROVA_DATI"_s, dirDati()},
-                                                                 {u"VARNEL_PROVA_COPIE"_s, copie},
-                                                                 {u"TMPDIR"_s, radice()}});
-    ASSERT_TRUE(figlio.ucciso) << figlio.uscita.toStdString();
-    ASSERT_TRUE(QFileInfo::exists(archivio09()));
-    ASSERT_EQ(QFileInfo(archivio09()).size(), 0);
-
-    Fake::messaggi().mostrati.clear();
-    avvia();
-    EXPECT_EQ(EroganteAperto(), 1);
-    EXPECT_EQ(testi(), QStringList{});
-    EXPECT_GE(QFileInfo(archivio09()).size(), DimensioneTestataSqlite);
-    EXPECT_TRUE(ControllaArchivioPresenze(archivio09()));
-    EXPECT_EQ(fileIn(dirDati()).filter(u"001ARC09"_s, Qt::CaseInsensitive), QStringList{u"001ARC09.mdb"_s});
-    EXPECT_EQ(fileIn(dirDati()).filter(u".Creazione-"_s), QStringList{});
+    const struct {
+        const char* nome;
+        std::function<void()> danneggia;
+        QString stato;
+    } casi[] = {
+        {"cutTo40Bytes", [&] { ASSERT_TRUE(QFile(annuale).resize(40)); }, u"vuoto o troncato"_s},
+        {"aMalformedSchema",
+         [&] { ArchivioDanneggiato::Danneggia(annuale, ArchivioDanneggiato::Danno::SchemaMalformato); },
+         u"danneggiato"_s},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        esci();
+        c.danneggia();
+        const QByteArray prima = contenuto(annuale);
+        opera(u"mnuOA(5)"_s, 3, {0}, copie, true);
+        const QString tenuto = QDir(cartellaRipristino()).filePath(u"001ARC10.mdb"_s);
+        EXPECT_EQ(testi(),
+                  (QStringList{u"Si desidera veramente ripristinare gli archivi degli eroganti 001?\nI dati "
+                               u"attuali saranno sostituiti."_s,
+                               u"Operazioni eseguite.\nErogante 001: l'archivio annuale delle presenze "_s + c.stato
+                                   + u" 001ARC10.mdb è stato sostituito; il file com'era è conservato in "_s
+                                   + QDir::toNativeSeparators(tenuto) + u"."_s}));
+        EXPECT_EQ(contenuto(tenuto), prima);
+        EXPECT_EQ(RigheQuery(annuale, u"SELECT COUNT(*) FROM Storico"_s), QStringList{u"20000"_s});
+    }
 }
 
 // Files an earlier version set aside in place of the attendance archive (with rows, one with its journal): the

@@ -25,6 +25,7 @@
 #include "shell/Avvio.h"
 #include "shell/Programma.h"
 #include "shell/frmMain.h"
+#include "support/CartellaImmutabile.h"
 #include "support/DiscoPiccolo.h"
 #include "support/FinestreProva.h"
 #include "support/PilotaOpzioni.h"
@@ -500,6 +501,102 @@ TEST_P(ComputerFermo, HoldsNobodyUpPastTheLimitAndWritesNothingAfter)
         EXPECT_EQ(rags(dati(u"ArchErog.mdb"_s)), u"Beta"_s);
         EXPECT_EQ(fileIn(dirDati()).filter(u"Ripristino"_s).join(u' ').toStdString(), "");
     }
+    ApriConnessioneErog(-1);
+}
+
+// A restore of employer 1, whose attendance archive is not in the data folder, frozen on another computer as it is
+// about to land the set's: before its last look at its lock, or after it. Once its heartbeat has been still past the
+// limit the start here undoes it, its staging folder first: the run, woken, lands nothing, and no file stands under
+// the archive's name. With the staging folder kept from removal (made immutable here, as a share may refuse) the
+// start leaves the marker for a later start; a run woken after its last look then lands the archive and says so, and
+// that later start removes it.
+struct CasoPosa {
+    const char* nome;
+    const char* punto;
+    bool preparazioneTenuta;
+    bool posato;   // the woken run lands the archive
+};
+
+class PosaPresaInCarico : public RipristinoUfficioTest, public ::testing::WithParamInterface<CasoPosa> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, PosaPresaInCarico,
+    ::testing::Values(CasoPosa{"beforeItsLastLook", "Ripristino:posa:1", false, false},
+                      CasoPosa{"beforeItsLastLookWithTheStagingFolderKept", "Ripristino:posa:1", true, false},
+                      CasoPosa{"afterItsLastLook", "Ripristino:posaDecisa:1", false, false},
+                      CasoPosa{"afterItsLastLookWithTheStagingFolderKept", "Ripristino:posaDecisa:1", true, true}),
+    [](const ::testing::TestParamInfo<CasoPosa>& i) { return std::string(i.param.nome); });
+
+TEST_P(PosaPresaInCarico, LandsNothingThatOutlivesTheUndo)
+{
+    const CasoPosa& c = GetParam();
+    faiInsieme();
+    const QString presenze = dati(u"001ARC09.mdb"_s), segnale = dati(u"RipristinoInCorso-001.txt"_s);
+    ASSERT_TRUE(QFile::remove(presenze));
+    const QMap<QString, QString> prima = contenutiDati(dirDati());
+    ApriConnessioneErog(0);
+    const QString esito = percorso(u"esito"_s), fermo = percorso(u"fermo"_s);
+    QProcess altro;
+    avviaSuComputer(altro, AltroPc, u"FiglioUfficio.DISABLED_Ripristina"_s,
+                    variabili(esito, {{u"VARNEL_PROVA_SOSPENDI"_s, QString::fromLatin1(c.punto)},
+                                      {u"VARNEL_PROVA_FERMO"_s, fermo}}),
+                    radice());
+    ASSERT_TRUE(AttendiSegnale(fermo)) << altro.readAll().toStdString();
+    // A test that ends early wakes it all the same.
+    const auto sveglia = qScopeGuard([&] {
+        if (altro.state() != QProcess::NotRunning) {
+            ::kill(static_cast<pid_t>(altro.processId()), SIGCONT);
+            attendiFine(altro);
+        }
+    });
+    EXPECT_FALSE(QFileInfo::exists(presenze));
+    oltreIlLimite();
+    const QString preparazione = dati(u"Ripristino-001.tmp"_s);
+    std::optional<CartellaImmutabile> tenuta;
+    if (c.preparazioneTenuta && !tenuta.emplace(preparazione))
+        GTEST_SKIP() << "il flag immutabile non si può dare alla cartella";
+    const QString annullato =
+        u"Il ripristino dell'erogante 001 si era interrotto ed è stato annullato: archivi come prima."_s;
+    if (c.preparazioneTenuta) {
+        EXPECT_EQ(
+            righe(avvio()),
+            righe(u"Il ripristino interrotto dell'erogante 001 non può ancora essere annullato: la cartella %1 "
+                  u"non si è potuta eliminare del tutto. Sarà annullato a un prossimo avvio; fino ad allora i "
+                  u"dati dell'erogante non possono essere modificati."_s.arg(QDir::toNativeSeparators(preparazione))));
+        EXPECT_TRUE(QFileInfo::exists(segnale));
+        EXPECT_TRUE(salva().contains(u"Il ripristino dell'erogante 001 si è interrotto: sarà annullato al prossimo "
+                                     u"avvio del programma."_s))
+            << righe(salva());
+    } else {
+        EXPECT_EQ(righe(avvio()), righe(annullato));
+        EXPECT_FALSE(QFileInfo::exists(segnale));
+    }
+
+    // Woken: its lock is no longer its own.
+    ::kill(static_cast<pid_t>(altro.processId()), SIGCONT);
+    ASSERT_TRUE(attendiFine(altro));
+    const QString detto = QString::fromUtf8(contenuto(esito));
+    EXPECT_EQ(detto.section(u'\n', 0, 0), u"fallito"_s) << altro.readAll().toStdString();
+    if (c.posato) {
+        EXPECT_TRUE(detto.contains(u"L'archivio 001ARC09.mdb è stato scritto dopo che il file Ripristino-001.lock è "
+                                   u"sparito e sarà rimesso com'era al prossimo avvio"_s))
+            << righe(detto);
+        EXPECT_EQ(VerificaDatabase(presenze), StatoDatabase::Sano);
+    } else {
+        EXPECT_TRUE(detto.contains(u"Questo programma non ha scritto altro."_s)) << righe(detto);
+        EXPECT_FALSE(QFileInfo::exists(presenze));
+    }
+    EXPECT_EQ(QFileInfo::exists(segnale), c.preparazioneTenuta);
+
+    // The staging folder free again: the next start undoes what is left.
+    tenuta.reset();
+    if (c.preparazioneTenuta) {
+        EXPECT_EQ(righe(avvio()), righe(annullato));
+    }
+    EXPECT_FALSE(QFileInfo::exists(presenze));
+    EXPECT_EQ(diverso(contenutiDati(dirDati()), prima), "");
+    EXPECT_EQ(righe(salva()), righe(QString()));
+    EXPECT_EQ(fileIn(dirDati()).filter(u"Ripristino"_s).join(u' ').toStdString(), "");
     ApriConnessioneErog(-1);
 }
 
