@@ -1066,7 +1066,8 @@ bool Corsa::posa(const Posto& p)
     if (perso())
         return annulla(Errore{});
     PuntiControllo::Passa(u"Ripristino:posaDecisa"_s);
-    const EsitoPosa esito = PosaSeAssente(p.preparato, p.finale);
+    // Held: the employer's mark, exclusive, keeps every making of the archive off its name.
+    const EsitoPosa esito = PosaSeAssente(p.preparato, p.finale, true);
     if (esito == EsitoPosa::Posato) {
         scritti << nome;
         PuntiControllo::Passa(u"Ripristino:posato"_s);

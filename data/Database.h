@@ -288,18 +288,15 @@ QString FileMancanteDirDati(const QString& cartella);
 // change nothing and say so (false).
 // The archive made from its template, replacing the file there.
 bool CopiaArchivioModello(const PresaErogante& presa, short numero);
-// A missing archive made from its template beside other programs opening the same employer: never lands over a
-// file another program made meanwhile, which is kept and opened instead. True when the archive is there.
-// Only the program's own unfinished copy is made again (the first bytes of the template, or a file shorter than
-// SQLite's header beside the mark of its making), and removed once judged so; any other file is left as it is,
-// whatever SQLite finds in it.
+// A missing archive made from its template beside other programs opening the same employer: written under a name of
+// its run and landed whole, never over a file another program landed meanwhile, which is kept and opened instead.
+// True when a file is there, for the caller to judge; false when none could be made, said in one box. Only a file
+// of at least SQLite's header made of the template's first bytes is made again; any other file is left as it is,
+// whatever SQLite finds in it (one shorter than the header included: never the program's own).
 bool CreaArchivioMancante(short codErog, short numero);
-// The mark held while an archive is made (.Creazione-<archive>.lck beside it). Its file found there before an opening
-// takes it is the proof that a file shorter than SQLite's header is the program's own unfinished copy.
+// The mark held exclusive while an archive is made (.Creazione-<archive>.lck beside it): it keeps other makings off
+// the archive's name. Its file proves nothing about a file found there.
 QString SegnoCreazione(const QString& archivio);
-// Leaves that proof beside an archive about to be made empty by other means (a restore's lock): true when its file is
-// there, or the archive is not one judged so.
-bool LasciaProvaCreazione(const QString& archivio);
 // The files an earlier version set aside in place of the employer's archives (001ARC09.mdb.incompleto,
 // 001ARC09.mdb.incompleto-2): kept, never written nor removed by the program.
 QStringList ArchiviAccantonati(short codErog);

@@ -1,7 +1,6 @@
 #include "data/FileSicuri.h"
 
 #include "data/Database.h"
-#include "data/ScritturaArchivi.h"
 #include "data/Utilita.h"
 #include "platform/PermessiCondivisi.h"
 #include "platform/PuntiControllo.h"
@@ -18,6 +17,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #ifdef _WIN32
@@ -149,43 +149,37 @@ Risposta rinominaSenzaSostituire(const QString& nuovo, const QString& destinazio
 #endif
 }
 
-Risposta creaEsclusivo(const QString& destinazione)
+// The name, not followed where it is a link: free only when nothing at all is there.
+Risposta nomeLibero(const QString& destinazione)
 {
 #ifdef _WIN32
-    const HANDLE h = ::CreateFileW(nativo(destinazione).c_str(), GENERIC_WRITE,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return risposta(::GetLastError());
-    ::CloseHandle(h);
-    return Risposta::Fatto;
+    if (::GetFileAttributesW(nativo(destinazione).c_str()) != INVALID_FILE_ATTRIBUTES)
+        return Risposta::Esiste;
+    const DWORD e = ::GetLastError();
+    return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? Risposta::Fatto : Risposta::Errore;
 #else
-    // Made for the clerks' group before SQLite writes a byte into it.
-    const int fd = PermessiCondivisi::CreaFile(destinazione);
-    if (fd < 0)
-        return risposta(errno);
-    ::close(fd);
-    return Risposta::Fatto;
+    struct stat st = {};
+    if (::lstat(QFile::encodeName(destinazione).constData(), &st) == 0)
+        return Risposta::Esiste;
+    return errno == ENOENT ? Risposta::Fatto : Risposta::Errore;
 #endif
 }
 
-// The archive written into the empty file this run has just made. One that fails leaves no empty file behind for
-// others to open, unless a journal of its write stands beside it (then the next opener rolls it back).
-bool scriviNelNuovo(const QString& nuovo, const QString& destinazione)
+// A plain rename to a name found free: safe only while the caller's hold keeps every other program off that name.
+Risposta rinominaSeLibero(const QString& nuovo, const QString& destinazione)
 {
-    {
-        ScritturaArchivio scrittura(nuovo, destinazione);
-        if (scrittura.blocca() && scrittura.scrivi())
-            return true;
-    }
-    if (QFileInfo(destinazione).size() == 0 && !QFileInfo::exists(destinazione + u"-journal"_s))
-        QFile::remove(destinazione);
-    return false;
+    if (const Risposta r = nomeLibero(destinazione); r != Risposta::Fatto)
+        return r;
+    PuntiControllo::Passa(u"Posa:libero"_s);
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(nuovo.toStdU16String()),
+                            std::filesystem::path(destinazione.toStdU16String()), ec);
+    return ec ? Risposta::Errore : Risposta::Fatto;
 }
 
 } // namespace
 
-EsitoPosa PosaSeAssente(const QString& nuovo, const QString& destinazione)
+EsitoPosa PosaSeAssente(const QString& nuovo, const QString& destinazione, bool nomeTenuto)
 {
     const auto esito = [&](EsitoPosa e) {
         QFile::remove(nuovo);
@@ -195,19 +189,16 @@ EsitoPosa PosaSeAssente(const QString& nuovo, const QString& destinazione)
         return e;
     };
     const auto lascia = [](ModoPosa modo) { return static_cast<int>(modo) < primoModoPosa.load(); };
-    for (const ModoPosa modo : {ModoPosa::Collegamento, ModoPosa::RinominaEsclusiva, ModoPosa::CreazioneEsclusiva}) {
+    for (const ModoPosa modo : {ModoPosa::Collegamento, ModoPosa::RinominaEsclusiva, ModoPosa::RinominaLibera}) {
         if (lascia(modo))
             continue;
         Risposta r = Risposta::Manca;
         switch (modo) {
         case ModoPosa::Collegamento: r = collega(nuovo, destinazione); break;
         case ModoPosa::RinominaEsclusiva: r = rinominaSenzaSostituire(nuovo, destinazione); break;
-        case ModoPosa::CreazioneEsclusiva:
-            r = creaEsclusivo(destinazione);
-            if (r == Risposta::Fatto)
-                PuntiControllo::Passa(u"Posa:creato"_s);
-            if (r == Risposta::Fatto && !scriviNelNuovo(nuovo, destinazione))
-                r = Risposta::Errore;
+        case ModoPosa::RinominaLibera:
+            if (nomeTenuto)
+                r = rinominaSeLibero(nuovo, destinazione);
             break;
         }
         switch (r) {

@@ -16,14 +16,17 @@ bool SostituisciFile(const QString& sorgente, const QString& destinazione, QStri
 bool CopiaSicura(const QString& sorgente, const QString& destinazione, QString* errore = nullptr);
 
 // How a new archive takes a name that another program may have just given a file of its own: never by a rename over
-// it. The ways in the order they are tried; a share that lacks one goes on to the next.
-enum class ModoPosa { Collegamento, RinominaEsclusiva, CreazioneEsclusiva };
+// it, never by writing under that name. The ways in the order they are tried; a share that lacks one goes on to the
+// next.
+enum class ModoPosa { Collegamento, RinominaEsclusiva, RinominaLibera };
 enum class EsitoPosa { Posato, Esistente, Fallito };
-// Lands `nuovo` (an archive already written whole and flushed) under `destinazione` only while nothing has that
-// name: a hard link, else a rename that never replaces, else the destination created exclusively and `nuovo`
-// written into it through SQLite under its write lock (another program opening it meanwhile waits as for a busy
-// archive). Esistente: a file was there and is left as it is. `nuovo` is gone afterwards whatever the outcome.
-EsitoPosa PosaSeAssente(const QString& nuovo, const QString& destinazione);
+// Lands `nuovo` (an archive already written whole and flushed, on the destination's file system) under
+// `destinazione` in one step, only while nothing has that name: a hard link, else a rename that never replaces. A
+// share that has neither takes a plain rename to the name found free only when `nomeTenuto`: the caller holds what
+// keeps every other program from landing or making a file under that name meanwhile (the making's mark exclusive
+// together with the employer's mark, or the employer's mark exclusive); without it the landing fails. Esistente: a
+// file (or a link) was there and is left as it is. `nuovo` is gone afterwards whatever the outcome.
+EsitoPosa PosaSeAssente(const QString& nuovo, const QString& destinazione, bool nomeTenuto = false);
 // Tests: the ways before `primo` answer as on a share that lacks them.
 void SimulaPosaDa(ModoPosa primo);
 

@@ -692,12 +692,12 @@ bool CopiaArchivioModello(const PresaErogante& presa, short numero)
 
 namespace {
 
-// The program's own copy of the template cut short (a making that never ended): the template's first bytes, or a
-// file shorter than SQLite's header where the making's mark was seen beside it (`provaCreazione`): an empty file
-// proves nothing, SQLite opens it as a sound, empty database. Nothing else is, whatever SQLite finds in it: a file
-// that may hold anything of the clerk's is never made again. A journal beside it is rolled back through SQLite first
-// (a write of the template cut short), and the file judged as it then is; one whose journal stays is left as it is.
-bool CopiaIncompiutaDelModello(const QString& archivio, const QString& modello, bool provaCreazione)
+// A copy of the template cut short: at least SQLite's header, and nothing but the template's first bytes, so it holds
+// nothing of the clerk's. Nothing else is, whatever SQLite finds in it or beside it: a file shorter than the header
+// (an empty one included) is never the program's own, since a making lands only whole. A journal beside it (an
+// earlier version wrote the template in place) is rolled back through SQLite first, and the file judged as it then
+// is; one whose journal stays is left as it is.
+bool CopiaIncompiutaDelModello(const QString& archivio, const QString& modello)
 {
     // Read by a descriptor of its own only where no connection of this process has the file open: closing it would
     // drop their locks.
@@ -711,9 +711,7 @@ bool CopiaIncompiutaDelModello(const QString& archivio, const QString& modello, 
     if (QFileInfo(giornale).size() > 0)
         return false;
     const qint64 dimensione = QFileInfo(archivio).size();
-    if (dimensione < DimensioneTestataSqlite)
-        return provaCreazione;
-    if (dimensione >= QFileInfo(modello).size())
+    if (dimensione < DimensioneTestataSqlite || dimensione >= QFileInfo(modello).size())
         return false;
     QFile f(archivio);
     QFile m(modello);
@@ -729,9 +727,9 @@ bool CopiaIncompiutaDelModello(const QString& archivio, const QString& modello, 
     return f.atEnd();
 }
 
-bool ArchivioIncompiuto(const QString& archivio, short numero, bool provaCreazione)
+bool ArchivioIncompiuto(const QString& archivio, short numero)
 {
-    return CopiaIncompiutaDelModello(archivio, modelloArchivio(numero), provaCreazione);
+    return CopiaIncompiutaDelModello(archivio, modelloArchivio(numero));
 }
 
 // The unfinished copy goes, its journal first: it holds only the template's bytes, and a journal left beside the
@@ -764,6 +762,21 @@ QString SegnoCreazione(const QString& archivio)
     return info.dir().filePath(u".Creazione-"_s + info.fileName() + u".lck"_s);
 }
 
+namespace {
+
+// A mark a killed making left beside the archive goes once this program holds it, never while another does.
+void togliSegnoLasciato(const QString& segnoCreazione)
+{
+    const QFileInfo info(segnoCreazione);
+    if (!info.exists() && !info.isSymLink())
+        return;
+    SegnoPresenza segno(segnoCreazione);
+    if (segno.prova(SegnoPresenza::Modo::Esclusivo) == SegnoPresenza::Risposta::Preso)
+        segno.rilasciaERimuovi();
+}
+
+} // namespace
+
 bool CreaArchivioMancante(short codErog, short numero)
 {
     const QString destinazione = PercorsoArchivio(codErog, numero);
@@ -773,13 +786,22 @@ bool CreaArchivioMancante(short codErog, short numero)
         return false;
     }
     const QString segnoCreazione = SegnoCreazione(destinazione);
-    // Made, and nobody making it: the mark goes only after the file is written whole, so a file seen before the
-    // mark is seen gone is a finished one.
-    if (Esiste(destinazione) && !QFileInfo::exists(segnoCreazione) && !ArchivioIncompiuto(destinazione, numero, false))
+    // Every making lands a whole file: one found there is kept for the caller to judge, unless it is only the
+    // template's first bytes.
+    if (Esiste(destinazione) && !ArchivioIncompiuto(destinazione, numero)) {
+        togliSegnoLasciato(segnoCreazione);
         return true;
+    }
     const QString sorgente = modelloArchivio(numero);
-    if (sorgente.isEmpty() || !Esiste(sorgente))
+    if (sorgente.isEmpty())
         return false;
+    const QString nome = numero == 10 ? u"l'archivio annuale delle presenze"_s : u"l'archivio delle presenze"_s;
+    if (!Esiste(sorgente)) {
+        MostraErrore(0,
+                     Errore{53, u"Impossibile creare %1 %2: il modello %3 non esiste."_s.arg(
+                                    nome, QDir::toNativeSeparators(destinazione), QDir::toNativeSeparators(sorgente))});
+        return false;
+    }
     // Another program opening the employer may be making the same archive: each copies under a name of its own
     // run, and only the first to land keeps its copy; the others open that one, whose saves are then kept.
     CartellaOperazione cartella;
@@ -795,10 +817,8 @@ bool CreaArchivioMancante(short codErog, short numero)
     }
     PuntiControllo::Passa(u"ArchivioMancante:copiato"_s);
 
-    // The landing and the judging of what is there under the mark, which keeps other openings off the name until
-    // the landed file is whole.
-    // The proof a making leaves of a file it did not finish, seen before this opening takes the mark itself.
-    const bool provaCreazione = QFileInfo::exists(segnoCreazione);
+    // The judging of what is there and the landing under the making's mark, which keeps other makings off the
+    // name meanwhile.
     SegnoPresenza segno(segnoCreazione);
     SegnoPresenza::Risposta risposta = SegnoPresenza::Risposta::Tenuto;
     {
@@ -811,31 +831,32 @@ bool CreaArchivioMancante(short codErog, short numero)
     }
     if (risposta == SegnoPresenza::Risposta::Impossibile) {
         // A folder this program cannot mark: a finished archive is still opened, none is made.
-        if (Esiste(destinazione) && !ArchivioIncompiuto(destinazione, numero, provaCreazione))
+        if (Esiste(destinazione) && !ArchivioIncompiuto(destinazione, numero))
             return true;
         MostraErrore(0, Errore{75, u"Impossibile usare il file di segnalazione %1: %2."_s.arg(
                                        QDir::toNativeSeparators(segnoCreazione), segno.causa())});
         return false;
     }
+    // Whatever a killed making left of the mark goes with this one's.
     auto rilascio = qScopeGuard([&segno] { segno.rilasciaERimuovi(); });
+    PuntiControllo::Passa(u"ArchivioMancante:segnato"_s);
     if (Esiste(destinazione)) {
-        if (!ArchivioIncompiuto(destinazione, numero, provaCreazione))
+        if (!ArchivioIncompiuto(destinazione, numero))
             return true;
         if (!RimuoviCopiaIncompiuta(destinazione)) {
             MostraErrore(0, Errore{75, u"Impossibile eliminare il file '%1'."_s.arg(destinazione)});
             return false;
         }
     }
-    if (PosaSeAssente(copia, destinazione) == EsitoPosa::Fallito) {
-        // The in-place way that failed leaves its file with the journal of its write: the mark stays beside them as
-        // the proof that the file is this program's unfinished copy, which the next opening makes again.
-        if (QFileInfo::exists(destinazione)) {
-            rilascio.dismiss();
-            segno.rilascia();
-        }
-        MostraErrore(0, Errore{75, u"Impossibile copiare '%1' in '%2'."_s.arg(sorgente, destinazione)});
+    // A plain rename to the name found free only where the employer is open here under its mark, which keeps a
+    // restore from landing there meanwhile; the making's mark keeps the other makings off.
+    const bool nomeTenuto = EroganteAperto() == codErog;
+    if (PosaSeAssente(copia, destinazione, nomeTenuto) == EsitoPosa::Fallito) {
+        MostraErrore(0, Errore{75, u"Impossibile creare %1 %2: la copia del modello non può essere messa al suo posto "
+                                   "nella cartella dei dati."_s.arg(nome, QDir::toNativeSeparators(destinazione))});
         return false;
     }
+    PuntiControllo::Passa(u"ArchivioMancante:posato"_s);
     return true;
 }
 

@@ -13,7 +13,6 @@
 #include "masterdata/OperazioniErogante.h"
 #include "platform/LavoroInSospeso.h"
 #include "platform/MessaggiTrattenuti.h"
-#include "platform/PermessiCondivisi.h"
 #include "platform/Vb.h"
 #include "schema/InizializzaArchivi.h"
 #include "shell/KovFrmOptions.h"
@@ -528,12 +527,10 @@ void frmMain::Form_Requery()
         return;
     }
     TitoloErogante = u" - Erogante: "_s + selErog_->Erogante();
-    // One that is there but closed to this account, or no file in its place, has been said as such.
+    // A making that failed (another computer making it past the wait, a file closed to this account) has said why.
     const bool presenze = CreaArchivioMancante(CodErogConnesso, 9);
-    if (!presenze && PermessiCondivisi::CausaFileInutilizzabile(PercorsoArchivio(CodErogConnesso, 9)).isEmpty())
-        Servizi::messaggi().avviso(u"Impossibile creare l'archivio delle presenze %1."_s.arg(PathARC09));
-    // One shorter than SQLite's header that is not the program's own unfinished copy is left as it is and said; the
-    // employer opens all the same, so that its restore stays reachable.
+    // One shorter than SQLite's header is never the program's own: left as it is and said; the employer opens all
+    // the same, so that its restore stays reachable.
     troncatoDetto_.clear();
     if (presenze && ArchivioTroncato(PathARC09)) {
         const QString testo = TestoArchivioTroncato(PathARC09);

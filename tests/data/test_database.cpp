@@ -1221,13 +1221,30 @@ TEST_F(Database_, CercaDirDati)
                   registrata, QDir(registrata).filePath(u"ArchErog.mdb"_s), ripiego));
 }
 
+// Employer 12 listed in the employers database and open here under its mark, as after a pick (its other archives
+// are not there: the box of its master data archive is left out).
+void apriErogante12()
+{
+    creaDb(QDir(DirDati).filePath(u"ArchErog.mdb"_s),
+           {u"CREATE TABLE AnaErog (Codice SMALLINT)"_s, u"INSERT INTO AnaErog VALUES (12)"_s});
+    ApriConnessioneErog(-1);
+    CodErogConnesso = 12;
+    ASSERT_TRUE(ApriConnessioniERO(-1));
+    ASSERT_EQ(EroganteAperto(), 12);
+    Fake::messaggi().mostrati.clear();
+}
+
 // A missing archive made from its template lands only where no file is: one another program made between this
 // program's copy and its landing is kept byte for byte and opened instead, by every way of landing (a share without
-// hard links, and one without a rename that never replaces, too). Nothing of the copy stays in the data folder.
+// hard links, and one without a rename that never replaces either: then a plain rename to the name found free, under
+// the making's mark and the employer's). Nothing of the copy stays in the data folder.
 TEST_F(Database_, AMissingArchiveNeverLandsOverAFileMadeMeanwhile)
 {
+    apriErogante12();
     const auto cartella = [&] {
-        return QDir(dati_).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        return QDir(dati_)
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+            .filter(QRegularExpression(u"^(012|Lavoro-|\\.Creazione-)"_s));
     };
     const auto ripristina = qScopeGuard([] {
         SimulaPosaDa(ModoPosa::Collegamento);
@@ -1235,7 +1252,7 @@ TEST_F(Database_, AMissingArchiveNeverLandsOverAFileMadeMeanwhile)
     });
     const QString archivio = dati(u"012ARC09.mdb"_s);
     const QByteArray suo = "l'archivio di un altro programma";
-    for (const ModoPosa modo : {ModoPosa::Collegamento, ModoPosa::RinominaEsclusiva, ModoPosa::CreazioneEsclusiva}) {
+    for (const ModoPosa modo : {ModoPosa::Collegamento, ModoPosa::RinominaEsclusiva, ModoPosa::RinominaLibera}) {
         SCOPED_TRACE(static_cast<int>(modo));
         SimulaPosaDa(modo);
         Fake::messaggi().mostrati.clear();
@@ -1260,32 +1277,63 @@ TEST_F(Database_, AMissingArchiveNeverLandsOverAFileMadeMeanwhile)
             EXPECT_TRUE(CreaArchivioMancante(12, 9));
         }
         EXPECT_EQ(Fake::messaggi().testi(), QStringList{});
-        // The landing alone: its new file goes whatever the outcome.
+        // The landing alone, with the name held: a file or a link there is left as it is, and the new file goes.
         const QString nuovo = percorso(u"nuovo.mdb"_s);
         scriviFile(nuovo, "nuovo");
-        EXPECT_EQ(PosaSeAssente(nuovo, archivio), EsitoPosa::Esistente);
+        EXPECT_EQ(PosaSeAssente(nuovo, archivio, true), EsitoPosa::Esistente);
         EXPECT_FALSE(QFileInfo::exists(nuovo));
         QFile f(archivio);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), suo);
+        const QString collegato = dati(u"012ARC10.mdb"_s);
+        ASSERT_TRUE(QFile::link(percorso(u"nessuno.mdb"_s), collegato));
+        scriviFile(nuovo, "nuovo");
+        EXPECT_EQ(PosaSeAssente(nuovo, collegato, true), EsitoPosa::Esistente);
+        EXPECT_FALSE(QFileInfo::exists(nuovo));
+        EXPECT_EQ(QFileInfo(collegato).symLinkTarget(), percorso(u"nessuno.mdb"_s));
+        EXPECT_FALSE(QFileInfo::exists(percorso(u"nessuno.mdb"_s)));
+        ASSERT_TRUE(QFile::remove(collegato));
     }
 }
 
-// Another program making employer 12's missing archive 09 by an exclusive creation (a share without hard links
-// nor a rename that never replaces), in the data and program folders given. Once the empty file is there it is
-// killed (VARNEL_PROVA_PUNTO), or it waits until VARNEL_PROVA_VIA is there, having said so in VARNEL_PROVA_PRONTO.
+// On a share with neither a hard link nor a rename that never replaces, a file takes an archive's name only where
+// the caller holds that name: a making without the employer open here under its mark (another program's restore could
+// land there meanwhile) makes nothing, says so naming the file, and leaves nothing under the name nor beside it.
+TEST_F(Database_, APlainRenameNeedsTheNameHeld)
+{
+    const auto ripristina = qScopeGuard([] { SimulaPosaDa(ModoPosa::Collegamento); });
+    SimulaPosaDa(ModoPosa::RinominaLibera);
+    const QString archivio = dati(u"012ARC09.mdb"_s);
+    EXPECT_FALSE(CreaArchivioMancante(12, 9));
+    EXPECT_EQ(Fake::messaggi().testi(),
+              QStringList{u"Errore: 75 - Impossibile creare l'archivio delle presenze %1: la copia del modello non può "
+                          u"essere messa al suo posto nella cartella dei dati."_s.arg(
+                              QDir::toNativeSeparators(archivio))});
+    EXPECT_EQ(QDir(dati_).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{});
+
+    const QString nuovo = percorso(u"nuovo.mdb"_s);
+    scriviFile(nuovo, "nuovo");
+    EXPECT_EQ(PosaSeAssente(nuovo, archivio), EsitoPosa::Fallito);
+    EXPECT_FALSE(QFileInfo::exists(nuovo));
+    EXPECT_FALSE(QFileInfo::exists(archivio));
+}
+
+// Another program making employer 12's missing archive 09, in the data and program folders given, its landing forced
+// to the way VARNEL_PROVA_MODO. Killed at VARNEL_PROVA_PUNTO; else once it holds the making's mark it waits until
+// VARNEL_PROVA_VIA is there, having said so in VARNEL_PROVA_PRONTO.
 TEST(FiglioArchivioMancante, DISABLED_Crea09)
 {
     Percorsi::ImpostaCartellaProgramma(qEnvironmentVariable("VARNEL_PROVA_PROGRAMMA"));
     DirDati = qEnvironmentVariable("VARNEL_PROVA_DATI");
-    SimulaPosaDa(ModoPosa::CreazioneEsclusiva);
+    SimulaPosaDa(static_cast<ModoPosa>(qEnvironmentVariableIntValue("VARNEL_PROVA_MODO")));
     const QString pronto = qEnvironmentVariable("VARNEL_PROVA_PRONTO");
     const QString via = qEnvironmentVariable("VARNEL_PROVA_VIA");
     if (pronto.isEmpty())
         FermaAlPunto();
     else
         PuntiControllo::Installa([pronto, via](const QString& punto) {
-            if (punto != u"Posa:creato"_s)
+            if (punto != u"ArchivioMancante:segnato"_s)
                 return;
             Segnala(pronto);
             AttendiSegnale(via);
@@ -1294,12 +1342,12 @@ TEST(FiglioArchivioMancante, DISABLED_Crea09)
 }
 
 // A missing archive 09 is never judged nor used while another program is still making it: an opening waits for the
-// making to end and then finds the archive whole. Only the program's own copy whose making never ended (the
-// template's first bytes, or a file shorter than SQLite's header beside the mark its making left) is made again, and
-// nothing of it is left beside the archive. Any other file is left byte for byte: one SQLite finds cut short (rows
-// that lost their last page, or half of them) is said to be damaged, and one shorter than the header with no such
-// mark (an empty file proves nothing) to be empty or cut short, in words that name it and the ways out; a file set
-// aside by an earlier version is never touched.
+// making to end and then finds the archive whole, by every way of landing. Only a copy of the template cut short past
+// SQLite's header (nothing but the template's first bytes) is made again, and nothing of it is left beside the
+// archive. Any other file is left byte for byte, whatever stands beside it: one SQLite finds cut short (rows that
+// lost their last page, or half of them) is said to be damaged, and one shorter than the header (an empty one
+// included, beside a making's mark or not: a making lands only whole, so it is never the program's own) to be empty
+// or cut short, in words that name it and the ways out; a file set aside by an earlier version is never touched.
 TEST_F(Database_, AnArchiveWhoseMakingNeverEndedIsNeverUsed)
 {
     const QString archivio = dati(u"012ARC09.mdb"_s);
@@ -1327,13 +1375,20 @@ TEST_F(Database_, AnArchiveWhoseMakingNeverEndedIsNeverUsed)
     };
 
     // Opened while another program holds its making midway: waited for, then whole.
-    {
+    apriErogante12();
+    for (const ModoPosa modo : {ModoPosa::Collegamento, ModoPosa::RinominaEsclusiva, ModoPosa::RinominaLibera}) {
+        SCOPED_TRACE(static_cast<int>(modo));
+        pulisci();
         const QString pronto = percorso(u"pronto"_s);
         const QString via = percorso(u"via"_s);
+        QFile::remove(pronto);
+        QFile::remove(via);
         QProcess figlio;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-        const auto v = variabili({{u"VARNEL_PROVA_PRONTO"_s, pronto}, {u"VARNEL_PROVA_VIA"_s, via}});
+        const auto v = variabili({{u"VARNEL_PROVA_PRONTO"_s, pronto},
+                                  {u"VARNEL_PROVA_VIA"_s, via},
+                                  {u"VARNEL_PROVA_MODO"_s, QString::number(static_cast<int>(modo))}});
         for (auto it = v.cbegin(); it != v.cend(); ++it)
             env.insert(it.key(), it.value());
         figlio.setProcessEnvironment(env);
@@ -1345,7 +1400,7 @@ TEST_F(Database_, AnArchiveWhoseMakingNeverEndedIsNeverUsed)
             figlio.waitForFinished(60000);
         });
         ASSERT_TRUE(AttendiSegnale(pronto));
-        ASSERT_EQ(QFileInfo(archivio).size(), 0);
+        ASSERT_FALSE(QFileInfo::exists(archivio));
         std::thread lascia([via] {
             QThread::msleep(300);
             Segnala(via);
@@ -1355,10 +1410,14 @@ TEST_F(Database_, AnArchiveWhoseMakingNeverEndedIsNeverUsed)
         EXPECT_TRUE(fatto);
         EXPECT_EQ(dellaProva().toStdString(), "");
         ASSERT_TRUE(figlio.waitForFinished(60000));
-        EXPECT_TRUE(QString::fromLocal8Bit(figlio.readAll()).contains(u"esito:1"_s));
+        const QString uscita = QString::fromLocal8Bit(figlio.readAll());
+        // Without the employer open there, its plain rename is refused: this program's own copy lands.
+        EXPECT_TRUE(uscita.contains(modo == ModoPosa::RinominaLibera ? u"esito:0"_s : u"esito:1"_s))
+            << uscita.toStdString();
         EXPECT_FALSE(QFileInfo::exists(accantonato));
         EXPECT_EQ(Fake::messaggi().testi(), QStringList{});
     }
+    (void)ApriConnessioniERO(0);
 
     const auto modello = [&] { return leggi(programma(u"TirvoGen9.mdb"_s)); };
     // Attendance of many months: more pages than a cut of one page can hide.
@@ -1383,22 +1442,27 @@ TEST_F(Database_, AnArchiveWhoseMakingNeverEndedIsNeverUsed)
         Dopo esito;
     } casi[] = {
         {"empty", [&] { scriviFile(archivio, {}); }, Dopo::Troncato},
-        {"left empty by a maker killed midway",
+        {"empty, beside a making's mark",
          [&] {
-             const EsitoFiglio f = EseguiFiglio(u"FiglioArchivioMancante.DISABLED_Crea09"_s,
-                                                variabili({{u"VARNEL_PROVA_PUNTO"_s, u"Posa:creato:1"_s}}));
-             ASSERT_TRUE(f.ucciso) << f.uscita.toStdString();
+             scriviFile(archivio, {});
+             scriviFile(SegnoCreazione(archivio), {});
          },
-         Dopo::RifattoDalModello},
-        {"left with its journal by a maker killed while it wrote in place",
+         Dopo::Troncato},
+        {"the template cut short in its header, beside a link at the making's mark",
          [&] {
-             const EsitoFiglio f =
-                 EseguiFiglio(u"FiglioArchivioMancante.DISABLED_Crea09"_s,
-                              variabili({{u"VARNEL_PROVA_PUNTO"_s, u"ScritturaArchivio:sincronia:1"_s}}));
-             ASSERT_TRUE(f.ucciso) << f.uscita.toStdString();
-             ASSERT_TRUE(QFileInfo::exists(archivio + u"-journal"_s));
+             scriviFile(archivio, modello().left(40));
+             scriviFile(percorso(u"altrove"_s), "altrove");
+             ASSERT_TRUE(QFile::link(percorso(u"altrove"_s), SegnoCreazione(archivio)));
          },
-         Dopo::RifattoDalModello},
+         Dopo::Troncato},
+        {"the template cut short one byte before its header's end, beside a making's mark",
+         [&] {
+             scriviFile(archivio, modello().left(DimensioneTestataSqlite - 1));
+             scriviFile(SegnoCreazione(archivio), {});
+         },
+         Dopo::Troncato},
+        {"the template cut short at its header's end",
+         [&] { scriviFile(archivio, modello().left(DimensioneTestataSqlite)); }, Dopo::RifattoDalModello},
         {"the template cut short", [&] { scriviFile(archivio, modello().left(4096)); }, Dopo::RifattoDalModello},
         {"the template cut short in its header", [&] { scriviFile(archivio, modello().left(40)); }, Dopo::Troncato},
         {"without a table", [&] { creaDb(archivio, {u"CREATE TABLE T (a)"_s, u"DROP TABLE T"_s}); }, Dopo::Lasciato},
