@@ -7,6 +7,7 @@
 #include "FinestraOperazioni.h"
 #include "attendance/KovFrmPresenzeAnnuali.h"
 #include "backup/OperazioniArchivi.h"
+#include "data/FileSicuri.h"
 #include "data/ScritturaArchivi.h"
 #include "data/SegnaleRipristino.h"
 #include "platform/PermessiCondivisi.h"
@@ -397,6 +398,29 @@ TEST_F(ArchiviMancanti, AFailedRestoreRemovesTheArchiveItLanded)
     EXPECT_FALSE(QFileInfo::exists(presenze1));
     EXPECT_EQ(altri(), prima);
     EXPECT_EQ(unite(fileIn(dirDati()).filter(u"Ripristino"_s)), unite(QStringList{}));
+}
+
+// Whichever way the share lets a file take a free name, the restore lands the set's attendance archive whole: its
+// rows, and nothing of the run left in the data folder.
+TEST_F(ArchiviMancanti, TheSetsArchiveLandsWholeByEveryWayOfLanding)
+{
+    preparaInsiemi();
+    const QStringList righe = RigheQuery(fuori(presenze2()), u"SELECT COUNT(*) FROM GesPresenze"_s);
+    const auto ripristina = qScopeGuard([] { SimulaPosaDa(ModoPosa::Collegamento); });
+    for (const ModoPosa modo : {ModoPosa::Collegamento, ModoPosa::RinominaEsclusiva, ModoPosa::RinominaLibera}) {
+        SCOPED_TRACE(static_cast<int>(modo));
+        if (QFileInfo::exists(presenze2())) {
+            ASSERT_TRUE(QFile::remove(presenze2()));
+        }
+        SimulaPosaDa(modo);
+        opera(u"mnuOA(5)"_s, 3, {1}, copie, true);
+        ASSERT_EQ(testi().size(), 2) << unite(testi());
+        EXPECT_EQ(testi().at(1), u"Operazioni eseguite."_s);
+        EXPECT_TRUE(ControllaArchivioPresenze(presenze2()));
+        EXPECT_EQ(RigheQuery(presenze2(), u"SELECT COUNT(*) FROM GesPresenze"_s), righe);
+        EXPECT_EQ(unite(fileIn(dirDati()).filter(u"Ripristino"_s)), unite(QStringList{}));
+        EXPECT_EQ(unite(fileIn(dirDati()).filter(u"002ARC09"_s)), unite(QStringList{u"002ARC09.mdb"_s}));
+    }
 }
 
 } // namespace
