@@ -1740,8 +1740,19 @@ bool RecuperaNumerazioneINAIL(ContestoOperazione& ctx)
     ctx.progresso.statoCompressione(stato);
     if (!decompresso)
         return fallisce(Errore{3049, stato});
-    if (VerificaDatabase(estratto) != StatoDatabase::Sano)
+    PuntiControllo::Passa(u"RecuperoINAIL:decompresso"_s);
+    // Damaged only as SQLite judges it; an extract that could not be checked is said as what stopped the check.
+    QString causa;
+    switch (VerificaDatabase(estratto, &causa)) {
+    case StatoDatabase::Sano: break;
+    case StatoDatabase::Danneggiato:
         return fallisce(Errore{3049, u"Il file %1 non contiene un archivio integro."_s.arg(voce + u".zdt"_s)});
+    case StatoDatabase::Occupato:
+        return fallisce(Errore{SQLITE_BUSY, TestoArchivioOccupato(estratto), estratto, SQLITE_BUSY});
+    case StatoDatabase::Illeggibile:
+        return fallisce(Errore{3049, u"Impossibile verificare l'archivio decompresso dal file %1 nella cartella dei "
+                                     u"dati: %2."_s.arg(voce + u".zdt"_s, causa)});
+    }
     ctx.progresso.AvanzaBarra();
     if (voce.right(2) == u"01"_s)
         if (const Esito e = sostituisciRiepINAIL(estratto, s.CodErogElab); !e)
