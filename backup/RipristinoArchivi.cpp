@@ -1269,6 +1269,7 @@ private:
     QString nonAncora(const SegnaleRipristino::LetturaSigillo& lettura) const;
     QString annulla();
     std::optional<QString> controllaCopie();
+    QString copiaNonControllata(const QString& copia, const QString& causa, bool occupata) const;
     std::optional<QString> rimettiArchivi();
     QString concludiAnnullo();
 
@@ -1359,7 +1360,10 @@ QString Ripresa::annulla()
 
 // A marker without its safety folder, or whose copy of an archive that existed is missing or is not the archive it
 // replaced, cannot be undone: it stays, and so does the refusal of every save into the employer, which would mix
-// archives of two times. Nothing is written or removed.
+// archives of two times. Nothing is written or removed. A copy is damaged only when it is known to be: of another size
+// than the marker's, or read whole with another fingerprint (a marker of an earlier version, without figures: empty,
+// or damaged as SQLite judges it). A copy that could not be read or checked (held by another program, a read error,
+// no memory) is no answer: the marker stays as it is for a later start, and says nothing of the copy.
 std::optional<QString> Ripresa::controllaCopie()
 {
     if (!cartellaPropria(seg.sicurezza))
@@ -1368,6 +1372,9 @@ std::optional<QString> Ripresa::controllaCopie()
     if (PermessiCondivisi::LetturaNegata(seg.sicurezza))
         return testoNegato(cod, seg.sicurezza);
     QString danneggiata = seg.danneggiata;
+    // The first copy that could not be checked, and why, in words for the clerk.
+    QString nonControllata, perche;
+    bool occupata = false;
     for (const QString& nome : std::as_const(seg.esistenti)) {
         if (!danneggiata.isEmpty())
             break;
@@ -1386,21 +1393,51 @@ std::optional<QString> Ripresa::controllaCopie()
         const auto figure = std::find_if(seg.copie.cbegin(), seg.copie.cend(), [&](const SegnaleRipristino::Copia& c) {
             return c.nome.compare(nome, Qt::CaseInsensitive) == 0;
         });
+        const auto nonLetta = [&](const QString& causa, bool inUso) {
+            if (nonControllata.isEmpty()) {
+                nonControllata = copia;
+                perche = causa;
+                occupata = inUso;
+            }
+        };
         if (figure != seg.copie.cend()) {
+            // Another size is known without reading the copy (as a save's words judge it); the fingerprint only by
+            // reading it whole.
+            if (QFileInfo(copia).size() != figure->dimensione) {
+                danneggiata = nome;
+                continue;
+            }
             QByteArray hash;
             qint64 dimensione = -1;
-            if (!ImprontaFile(copia, &hash, &dimensione) && PermessiCondivisi::LetturaNegata(copia))
-                return testoNegato(cod, copia);
-            if (dimensione != figure->dimensione || hash != figure->hash)
+            if (const Esito e = ImprontaFileLetto(copia, &hash, &dimensione); !e) {
+                if (PermessiCondivisi::LetturaNegata(copia))
+                    return testoNegato(cod, copia);
+                nonLetta(TestoErroreSqlite(e.errore()), false);
+            } else if (dimensione != figure->dimensione || hash != figure->hash) {
                 danneggiata = nome;
-        } else if (QFileInfo(copia).size() == 0 || VerificaDatabase(copia) != StatoDatabase::Sano) {
-            // A marker of an earlier version has no figures: an empty copy, or one that is no sound archive, is
-            // not the archive it replaced.
+            }
+        } else if (QFileInfo(copia).size() == 0) {
+            // A marker of an earlier version has no figures: an empty copy (which SQLite would take for a sound,
+            // empty database), or one SQLite finds damaged, is not the archive it replaced.
             danneggiata = nome;
+        } else {
+            QString causa;
+            switch (VerificaDatabase(copia, &causa)) {
+            case StatoDatabase::Sano: break;
+            case StatoDatabase::Danneggiato: danneggiata = nome; break;
+            case StatoDatabase::Occupato: nonLetta({}, true); break;
+            case StatoDatabase::Illeggibile:
+                if (PermessiCondivisi::LetturaNegata(copia))
+                    return testoNegato(cod, copia);
+                nonLetta(causa, false);
+                break;
+            }
         }
     }
-    if (danneggiata.isEmpty())
+    if (danneggiata.isEmpty() && nonControllata.isEmpty())
         return std::nullopt;
+    if (danneggiata.isEmpty())
+        return copiaNonControllata(nonControllata, perche, occupata);
     // Said in the marker too, so that every save into the employer names the way out.
     if (seg.danneggiata.isEmpty()) {
         seg.danneggiata = danneggiata;
@@ -1408,6 +1445,22 @@ std::optional<QString> Ripresa::controllaCopie()
     }
     return u"Il ripristino interrotto dell'erogante %1 non può essere annullato: la copia di sicurezza di %2 "
            u"nella cartella %3 è danneggiata.\n%4"_s.arg(nnn, danneggiata, seg.sicurezza, testoViaDUscita(nnn));
+}
+
+// A safety copy the check could not read: nothing is known of it, the marker stays as it is, and a later start checks
+// it again.
+QString Ripresa::copiaNonControllata(const QString& copia, const QString& causa, bool occupata) const
+{
+    if (nonDisponibili)
+        nonDisponibili->append(copia);
+    const QString nome = QFileInfo(copia).fileName();
+    const QString perche =
+        occupata
+            ? u"la copia di sicurezza di %1 nella cartella %2 è in uso da un altro programma"_s.arg(nome, seg.sicurezza)
+            : u"non è stato possibile leggere la copia di sicurezza di %1 nella cartella %2 per controllarla (%3)"_s
+                  .arg(nome, seg.sicurezza, causa);
+    return u"Il ripristino interrotto dell'erogante %1 non può ancora essere annullato: %2. Sarà annullato a un "
+           u"prossimo avvio; fino ad allora i dati dell'erogante non possono essere modificati."_s.arg(nnn, perche);
 }
 
 // Every archive that existed back as its copy holds it, and every archive the run landed gone. An archive the run
@@ -1729,8 +1782,19 @@ bool RecuperaNumerazioneINAIL(ContestoOperazione& ctx)
     ctx.progresso.statoCompressione(stato);
     if (!decompresso)
         return fallisce(Errore{3049, stato});
-    if (VerificaDatabase(estratto) != StatoDatabase::Sano)
+    PuntiControllo::Passa(u"RecuperoINAIL:decompresso"_s);
+    // Damaged only as SQLite judges it; an extract that could not be checked is said as what stopped the check.
+    QString causa;
+    switch (VerificaDatabase(estratto, &causa)) {
+    case StatoDatabase::Sano: break;
+    case StatoDatabase::Danneggiato:
         return fallisce(Errore{3049, u"Il file %1 non contiene un archivio integro."_s.arg(voce + u".zdt"_s)});
+    case StatoDatabase::Occupato:
+        return fallisce(Errore{SQLITE_BUSY, TestoArchivioOccupato(estratto), estratto, SQLITE_BUSY});
+    case StatoDatabase::Illeggibile:
+        return fallisce(Errore{3049, u"Impossibile verificare l'archivio decompresso dal file %1 nella cartella dei "
+                                     u"dati: %2."_s.arg(voce + u".zdt"_s, causa)});
+    }
     ctx.progresso.AvanzaBarra();
     if (voce.right(2) == u"01"_s)
         if (const Esito e = sostituisciRiepINAIL(estratto, s.CodErogElab); !e)

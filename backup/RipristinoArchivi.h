@@ -22,8 +22,8 @@ bool RecuperaNumerazioneINAIL(ContestoOperazione& ctx);
 // how to get out. A restore whose holder is alive, on any computer, is left alone and said; one whose holder is
 // dead is taken over. A restore killed after it was sealed is complete: its employer goes into `completati`, for
 // ConcludiRipristinoCompletato once the employers database is open. Call before any archive of the folder is
-// opened. Returns how many it undid. `nonDisponibili` gets the archives it found held or could not read, which its
-// words have named: nothing more need be said of them at this start.
+// opened. Returns how many it undid. `nonDisponibili` gets the archives (or safety copies) it found held or could not
+// read, which its words have named: nothing more need be said of them at this start.
 int AnnullaRipristiniInterrotti(const QString& cartellaDati, QList<int>* completati = nullptr,
                                 QStringList* nonDisponibili = nullptr);
 // Ends a restore found complete at the start as a whole run ends: work copies removed, archives verified and

@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string>
@@ -1008,21 +1009,52 @@ Esito CopiaSicurezzaArchivio(const QString& sorgente, const QString& destinazion
 
 bool ImprontaFile(const QString& percorso, QByteArray* hash, qint64* dimensione)
 {
-    QFile f(percorso);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    Impronta h;
-    std::vector<char> blocco(BloccoLettura);
-    qint64 letti = 0, totale = 0;
-    while ((letti = f.read(blocco.data(), static_cast<qint64>(blocco.size()))) > 0) {
-        h.aggiungi(blocco.data(), letti);
-        totale += letti;
+    return ImprontaFileLetto(percorso, hash, dimensione).riuscito();
+}
+
+Esito ImprontaFileLetto(const QString& percorso, QByteArray* hash, qint64* dimensione)
+{
+    AttesaArchivi::Prepara();
+    sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    const auto errore = [&](int rc) {
+        const Errore e{rc, {}, percorso, rc};
+        return Esito::errore(
+            Errore{rc, u"Impossibile leggere il file '%1': %2."_s.arg(percorso, TestoErroreSqlite(e)), percorso, rc});
+    };
+    // The name as SQLite's own opens hand it to the layers, kept for as long as the file is open.
+    const QByteArray nome = QFile::encodeName(percorso);
+    const std::unique_ptr<const char, void (*)(sqlite3_filename)> nomeFile(
+        sqlite3_create_filename(nome.constData(), "", "", 0, nullptr), sqlite3_free_filename);
+    auto* file = vfs ? static_cast<sqlite3_file*>(sqlite3_malloc(vfs->szOsFile)) : nullptr;
+    if (!nomeFile || !file) {
+        sqlite3_free(file);
+        return errore(vfs ? SQLITE_NOMEM : SQLITE_CANTOPEN);
     }
-    if (letti < 0)
-        return false;
+    std::memset(file, 0, static_cast<size_t>(vfs->szOsFile));
+    int uscita = 0;
+    int rc = vfs->xOpen(vfs, nomeFile.get(), file, SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB, &uscita);
+    sqlite3_int64 n = 0;
+    Impronta h;
+    if (rc == SQLITE_OK)
+        rc = file->pMethods->xFileSize(file, &n);
+    std::vector<char> blocco;
+    if (rc == SQLITE_OK)
+        blocco.resize(static_cast<size_t>(std::min<sqlite3_int64>(std::max<sqlite3_int64>(n, 1), BloccoLettura)));
+    for (sqlite3_int64 posizione = 0; rc == SQLITE_OK && posizione < n;) {
+        const auto k = static_cast<int>(std::min<sqlite3_int64>(BloccoLettura, n - posizione));
+        // A file cut shorter while it is read (SQLITE_IOERR_SHORT_READ) is not read whole either.
+        rc = file->pMethods->xRead(file, blocco.data(), k, posizione);
+        h.aggiungi(blocco.data(), k);
+        posizione += k;
+    }
+    if (file->pMethods)
+        file->pMethods->xClose(file);
+    sqlite3_free(file);
+    if (rc != SQLITE_OK)
+        return errore(rc);
     *hash = h.esadecimale();
-    *dimensione = totale;
-    return true;
+    *dimensione = n;
+    return {};
 }
 
 struct ImprontaFlusso::Stato {

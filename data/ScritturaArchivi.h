@@ -50,7 +50,12 @@ private:
 // when another process keeps it in a write.
 Esito ImprontaFileArchivio(const QString& archivio, QByteArray* hash, qint64* dimensione);
 
-// BLAKE2b-256 fingerprint (hex) of a plain file, with its size; false when it cannot be read.
+// BLAKE2b-256 fingerprint (hex) of a plain file, with its size, read whole through SQLite's file layer and without
+// any lock (a file another program holds is read as it stands; one this process holds keeps its locks). A read that
+// fails says why by SQLite's code kept in the error with the file (SQLITE_CANTOPEN, SQLITE_IOERR..., SQLITE_NOMEM),
+// and the reads that tests make fail (AttesaArchivi::SimulaErroreLettura) fail here too.
+Esito ImprontaFileLetto(const QString& percorso, QByteArray* hash, qint64* dimensione);
+// The same; false when it cannot be read.
 bool ImprontaFile(const QString& percorso, QByteArray* hash, qint64* dimensione);
 
 // The same fingerprint of bytes given a block at a time, taken while they pass for something else (a compression).

@@ -3,6 +3,15 @@
 #include "FinestraOperazioni.h"
 #include "backup/Compressione.h"
 #include "backup/CopiaRipristino.h"
+#include "data/AttesaArchivi.h"
+#include "platform/PuntiControllo.h"
+
+#include <QDirIterator>
+#include <QScopeGuard>
+
+#include <sqlite3.h>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -216,6 +225,89 @@ TEST_F(RecuperoINAIL, AnExtractThatCannotBeReadFailsWithItsReason)
     EXPECT_EQ(Fake::messaggi().ultimo(), u"Operazioni non eseguite correttamente!\nEroganti non elaborati: 001"_s);
     EXPECT_TRUE(testi().join(u'\n').contains(u"no such table: main.Via"_s)) << testi().join(u'\n').toStdString();
     EXPECT_EQ(righe(), prima);
+}
+
+// An extract that the check could not read is not called damaged: a read error of the disk, no memory, or the
+// extract held by another program (a connection takes it as soon as it is decompressed) is said as what it is,
+// naming the member; the employer is not done and its rows stay. An extract SQLite finds damaged still is.
+TEST_F(RecuperoINAIL, AnExtractIsDamagedOnlyWhenSQLiteFindsItSo)
+{
+    const QString integro = u"Il file 001ARC01.zdt non contiene un archivio integro."_s;
+    const QString nonVerificato =
+        u"Errore: 3049 - Impossibile verificare l'archivio decompresso dal file 001ARC01.zdt nella cartella dei dati: "_s;
+    Connessione tenuta;
+    QString estratto;
+    const struct Caso {
+        const char* nome;
+        std::function<void()> prepara;
+        std::function<void(const QString&)> verifica;
+        bool danno = false;
+    } casi[] = {
+        {"readError", [] { AttesaArchivi::SimulaErroreLettura(u"001ARC01.mdk"_s); },
+         [&](const QString& t) { EXPECT_TRUE(t.startsWith(nonVerificato)) << t.toStdString(); }},
+        {"readErrorPastTheFirstPage",
+         [] { AttesaArchivi::SimulaErroreLettura(u"001ARC01.mdk"_s, SQLITE_IOERR_READ, 4096); },
+         [&](const QString& t) { EXPECT_TRUE(t.startsWith(nonVerificato)) << t.toStdString(); }},
+        {"noMemory", [] { AttesaArchivi::SimulaErroreLettura(u"001ARC01.mdk"_s, SQLITE_NOMEM, 0); },
+         [&](const QString& t) { EXPECT_TRUE(t.startsWith(nonVerificato)) << t.toStdString(); }},
+        {"heldByAnotherProgram",
+         [&] {
+             PuntiControllo::Installa([&](const QString& punto) {
+                 if (punto != u"RecuperoINAIL:decompresso"_s)
+                     return;
+                 QDirIterator it(dirDati(), {u"001ARC01.mdk"_s}, QDir::Files | QDir::Hidden,
+                                 QDirIterator::Subdirectories);
+                 ASSERT_TRUE(it.hasNext());
+                 estratto = it.next();
+                 tenuta = ApriConnessione(estratto);
+                 ASSERT_TRUE(tenuta.esegui(u"BEGIN EXCLUSIVE"_s));
+             });
+         },
+         [&](const QString& t) {
+             EXPECT_EQ(t.toStdString(),
+                       (TestoArchivioOccupato(estratto) + u"\nDecompressione Database"_s).toStdString());
+         }},
+        {"damaged",
+         [this] {
+             // The table's page spoilt: SQLite finds the extract malformed.
+             const QString guasto = percorso(u"001ARC01.mdb"_s);
+             QByteArray b = contenuto(guasto);
+             ASSERT_GT(b.size(), 4096);
+             b[4096] = static_cast<char>(0xff);
+             scrivi(guasto, b);
+             QString st;
+             ASSERT_TRUE(ComprimiFile(guasto, QDir(origine).filePath(u"001ARC01.zdt"_s), st));
+         },
+         [&](const QString& t) {
+             EXPECT_EQ(t.toStdString(),
+                       (u"Errore: 3049 - "_s + integro + u"\nDecompressione Database"_s).toStdString());
+         },
+         true},
+    };
+    const QStringList prima = righe();
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        c.prepara();
+        const auto togli = qScopeGuard([&] {
+            AttesaArchivi::SimulaErroreLettura({});
+            PuntiControllo::Installa({});
+            if (tenuta.aperta()) {
+                (void)tenuta.esegui(u"ROLLBACK"_s);
+                tenuta.chiudi();
+            }
+        });
+        avviaRecupero({0}, origine, true);
+        const QStringList detti = testi();
+        ASSERT_EQ(detti.size(), 3) << detti.join(u'\n').toStdString();
+        c.verifica(detti.at(1));
+        for (const char* inglese : {"disk I/O error", "out of memory", "malformed"})
+            EXPECT_EQ(detti.at(1).toStdString().find(inglese), std::string::npos) << inglese;
+        EXPECT_EQ(detti.at(1).contains(integro), c.danno) << detti.at(1).toStdString();
+        EXPECT_EQ(detti.at(2), u"Operazioni non eseguite correttamente!\nEroganti non elaborati: 001"_s);
+        EXPECT_EQ(righe(), prima);
+        premi(1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(RecuperoINAIL, AMissingExtractAndAFailingInsert)

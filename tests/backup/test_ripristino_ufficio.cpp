@@ -433,7 +433,7 @@ TEST_P(ComputerFermo, HoldsNobodyUpPastTheLimitAndWritesNothingAfter)
         ASSERT_FALSE(segnale.isEmpty()) << altro.readAll().toStdString();
         // Its heartbeat is fresh: left alone, and said.
         EXPECT_EQ(righe(avvio()), righe(QStringList{GuardiaScritture::TestoRipristinoInCorso(1, AltroPc.nome)}));
-        EXPECT_EQ(contenuto(dati(u"RipristinoInCorso-001.txt"_s)), segnale);
+        EXPECT_TRUE(contenuto(dati(u"RipristinoInCorso-001.txt"_s)) == segnale);
         if (!c.occupato) {
             EXPECT_EQ(righe(salva()), righe(testoInCorso(AltroPc.nome)));
         }
@@ -446,7 +446,7 @@ TEST_P(ComputerFermo, HoldsNobodyUpPastTheLimitAndWritesNothingAfter)
                 u"Il ripristino interrotto dell'erogante 001 non può ancora essere annullato: l'archivio %1 è in uso"_s
                     .arg(QString::fromLatin1(c.scritto ? c.scritto : "001ARC04.mdb"))))
                 << detto.first().toStdString();
-            EXPECT_EQ(contenuto(dati(u"RipristinoInCorso-001.txt"_s)), segnale);
+            EXPECT_TRUE(contenuto(dati(u"RipristinoInCorso-001.txt"_s)) == segnale);
         } else {
             EXPECT_EQ(righe(detto), righe(QStringList{u"Il ripristino dell'erogante 001 si era interrotto ed è stato "
                                                       u"annullato: archivi come prima."_s}));
@@ -756,6 +756,152 @@ TEST_F(RipristinoUfficioTest, ASafetyCopyIsPutBackOnlyWhenItIsTheArchiveItReplac
         ApriConnessioneErog(0);
     }
     ApriConnessioneErog(-1);
+}
+
+// A safety copy the start's check cannot read, or cannot check, is not called damaged: held by another program (a
+// marker of an earlier version checks its copies through SQLite), a read error of the share or no memory while the
+// copy is read. The start writes nothing, leaves the marker as it was (no copy named damaged in it), says why the
+// restore cannot be undone now and that a later start will; saves are refused without the way out of a damaged
+// employer. The next start without the obstacle undoes the restore. A copy with one byte changed is still damaged.
+struct CasoCopiaNonLetta {
+    const char* nome;
+    bool vecchio;   // the marker of an earlier version, without the copies' figures
+    enum Ostacolo { Figlio, Connessione, Lettura, ByteCambiato } ostacolo;
+    int codice = SQLITE_IOERR_READ;   // Lettura: what the read gives, from byte `daByte` on
+    qint64 daByte = 0;
+};
+
+class CopiaNonLetta : public RipristinoUfficioTest, public ::testing::WithParamInterface<CasoCopiaNonLetta> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, CopiaNonLetta,
+    ::testing::Values(CasoCopiaNonLetta{"earlierMarkerCopyHeldByAChild", true, CasoCopiaNonLetta::Figlio},
+                      CasoCopiaNonLetta{"earlierMarkerCopyHeldByAConnection", true, CasoCopiaNonLetta::Connessione},
+                      CasoCopiaNonLetta{"earlierMarkerReadError", true, CasoCopiaNonLetta::Lettura},
+                      CasoCopiaNonLetta{"earlierMarkerReadErrorPastTheFirstPage", true, CasoCopiaNonLetta::Lettura,
+                                        SQLITE_IOERR_READ, 8192},
+                      CasoCopiaNonLetta{"readError", false, CasoCopiaNonLetta::Lettura},
+                      CasoCopiaNonLetta{"readErrorMidway", false, CasoCopiaNonLetta::Lettura, SQLITE_IOERR_READ, 8192},
+                      CasoCopiaNonLetta{"noMemory", false, CasoCopiaNonLetta::Lettura, SQLITE_NOMEM},
+                      CasoCopiaNonLetta{"oneByteChanged", false, CasoCopiaNonLetta::ByteCambiato}),
+    [](const ::testing::TestParamInfo<CasoCopiaNonLetta>& i) { return std::string(i.param.nome); });
+
+TEST_P(CopiaNonLetta, IsNoAnswerAndALaterStartUndoesTheRestore)
+{
+    const CasoCopiaNonLetta& c = GetParam();
+    faiInsieme();
+    cambiaDopoInsieme();
+    ApriConnessioneErog(0);
+    const QMap<QString, QString> prima = contenutiDati(dirDati());
+    const EsitoFiglio figlio = ripristinoUcciso(u"Ripristino:archivio:2"_s);
+    ASSERT_TRUE(figlio.ucciso) << figlio.uscita.toStdString();
+    Segnale seg = SegnaleRipristino::Leggi(dirDati(), 1);
+    ASSERT_TRUE(seg.valido);
+    if (c.vecchio) {
+        seg.copie.clear();
+        scrivi(dati(u"RipristinoInCorso-001.txt"_s), SegnaleRipristino::Testo(seg));
+    }
+    const QString copia = QDir(seg.sicurezza).filePath(u"001ARC09.mdb"_s);
+    // The copy alone, not the live archive of the same name.
+    const QString nomeCopia = QFileInfo(seg.sicurezza).fileName() + u"/001ARC09.mdb"_s;
+    const QByteArray segnale = contenuto(dati(u"RipristinoInCorso-001.txt"_s));
+
+    QProcess tiene;
+    Connessione tenuta;
+    const QString fermo = percorso(u"fermo-tiene"_s), riprendi = percorso(u"riprendi-tiene"_s);
+    switch (c.ostacolo) {
+    case CasoCopiaNonLetta::Figlio:
+        avviaSuComputer(tiene, AltroPc, u"FiglioUfficio.DISABLED_TieneArchivio"_s,
+                        variabili(percorso(u"esito-tiene"_s), {{u"VARNEL_PROVA_ARCHIVIO"_s, copia},
+                                                               {u"VARNEL_PROVA_INIZIO"_s, u"BEGIN EXCLUSIVE"_s},
+                                                               {u"VARNEL_PROVA_FERMO"_s, fermo},
+                                                               {u"VARNEL_PROVA_RIPRENDI"_s, riprendi}}),
+                        radice());
+        ASSERT_TRUE(AttendiSegnale(fermo)) << tiene.readAll().toStdString();
+        break;
+    case CasoCopiaNonLetta::Connessione:
+        tenuta = ApriConnessione(copia);
+        ASSERT_TRUE(tenuta.esegui(u"BEGIN EXCLUSIVE"_s));
+        break;
+    case CasoCopiaNonLetta::Lettura: AttesaArchivi::SimulaErroreLettura(nomeCopia, c.codice, c.daByte); break;
+    case CasoCopiaNonLetta::ByteCambiato: {
+        QByteArray b = contenuto(copia);
+        b[b.size() / 2] = static_cast<char>(b.at(b.size() / 2) ^ 0x01);
+        scrivi(copia, b);
+        break;
+    }
+    }
+    const auto togliOstacolo = qScopeGuard([&] {
+        AttesaArchivi::SimulaErroreLettura({});
+        if (tenuta.aperta()) {
+            (void)tenuta.esegui(u"ROLLBACK"_s);
+            tenuta.chiudi();
+        }
+        if (tiene.state() != QProcess::NotRunning) {
+            Segnala(riprendi);
+            attendiFine(tiene);
+        }
+    });
+    const QMap<QString, QString> lasciato = contenutiDati(dirDati());
+
+    if (c.ostacolo == CasoCopiaNonLetta::ByteCambiato) {
+        // The guard: damage read whole is still damage, said at every start and kept in the marker.
+        for (int volta = 0; volta < 2; ++volta) {
+            const QStringList detto = avvio();
+            ASSERT_EQ(detto.size(), 1) << righe(detto);
+            EXPECT_TRUE(detto.first().startsWith(
+                u"Il ripristino interrotto dell'erogante 001 non può essere annullato: la copia di sicurezza di "
+                u"001ARC09.mdb nella cartella %1 è danneggiata."_s.arg(seg.sicurezza)))
+                << righe(detto);
+            EXPECT_EQ(SegnaleRipristino::Leggi(dirDati(), 1).danneggiata, u"001ARC09.mdb"_s);
+            EXPECT_EQ(righe(salva()), righe(testoBloccato()));
+        }
+        EXPECT_EQ(diverso(contenutiDati(dirDati()), lasciato), "");
+        return;
+    }
+
+    const QString inizio = u"Il ripristino interrotto dell'erogante 001 non può ancora essere annullato: "_s;
+    const QString laCopia = u"la copia di sicurezza di 001ARC09.mdb nella cartella %1"_s.arg(seg.sicurezza);
+    const QString fine = u"Sarà annullato a un prossimo avvio; fino ad allora i dati dell'erogante non possono "
+                         u"essere modificati."_s;
+    for (int volta = 0; volta < 2; ++volta) {
+        const QStringList detto = avvio();
+        ASSERT_EQ(detto.size(), 1) << righe(detto);
+        const QString& t = detto.first();
+        if (c.ostacolo == CasoCopiaNonLetta::Lettura)
+            EXPECT_TRUE(t.startsWith(inizio + u"non è stato possibile leggere "_s + laCopia + u" per controllarla ("_s)
+                        && t.endsWith(u"). "_s + fine))
+                << righe(t);
+        else
+            EXPECT_EQ(righe(t), righe(inizio + laCopia + u" è in uso da un altro programma. "_s + fine));
+        for (const char* inglese : {"disk I/O error", "out of memory", "malformed", "danneggiata"})
+            EXPECT_EQ(righe(t).find(inglese), std::string::npos) << inglese;
+        // Nothing written: the marker as it was, no copy named damaged in it, no archive touched.
+        EXPECT_TRUE(contenuto(dati(u"RipristinoInCorso-001.txt"_s)) == segnale);
+        EXPECT_TRUE(SegnaleRipristino::Leggi(dirDati(), 1).danneggiata.isEmpty());
+        EXPECT_EQ(diverso(contenutiDati(dirDati()), lasciato), "");
+        // Saves wait for the undo, without the way out of an employer that cannot be undone.
+        const QString rifiuto = salva();
+        EXPECT_FALSE(rifiuto.isEmpty());
+        EXPECT_NE(righe(rifiuto), righe(testoBloccato()));
+    }
+
+    // Without the obstacle the next start undoes the restore.
+    AttesaArchivi::SimulaErroreLettura({});
+    if (tenuta.aperta()) {
+        ASSERT_TRUE(tenuta.esegui(u"ROLLBACK"_s));
+        tenuta.chiudi();
+    }
+    if (c.ostacolo == CasoCopiaNonLetta::Figlio) {
+        Segnala(riprendi);
+        ASSERT_TRUE(attendiFine(tiene));
+    }
+    EXPECT_EQ(righe(avvio()),
+              righe(QStringList{
+                  u"Il ripristino dell'erogante 001 si era interrotto ed è stato annullato: archivi come prima."_s}));
+    EXPECT_EQ(diverso(contenutiDati(dirDati()), prima), "");
+    EXPECT_FALSE(QFileInfo::exists(dati(u"RipristinoInCorso-001.txt"_s)));
+    EXPECT_EQ(righe(salva()), righe(QString()));
 }
 
 // An employer whose interrupted restore cannot be undone (its safety folder gone) stays refused, with the way out,
@@ -1596,7 +1742,7 @@ TEST_P(UnioneFerma, LeavesTheEmployersDatabaseToTheOfficeAndItsRowsAsBefore)
                                     u"leggerlo non si può sapere se il ripristino era arrivato alla fine. Sarà "
                                     u"annullato o completato a un prossimo avvio; fino ad allora i dati "
                                     u"dell'erogante non possono essere modificati."_s}));
-        EXPECT_EQ(contenuto(dati(u"RipristinoInCorso-001.txt"_s)), segnale);
+        EXPECT_TRUE(contenuto(dati(u"RipristinoInCorso-001.txt"_s)) == segnale);
     } else {
         EXPECT_EQ(righe(avvio()), righe(QStringList{annullato}));
     }
