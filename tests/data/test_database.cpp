@@ -1113,8 +1113,8 @@ TEST_F(Database_, ACheckThatMeetsNoRoomNoMemoryOrAFileItCannotOpenSaysSoAndCalls
         {"aFullTemporaryStoreInTheCheck", SQLITE_FULL, 4096,
          u"spazio su disco esaurito nella cartella %1"_s.arg(QDir::toNativeSeparators(CartellaTemporaneaSqlite(f)))},
         {"noMemoryInTheCheck", SQLITE_NOMEM, 4096, u"memoria del computer insufficiente"_s},
-        {"aFileItCannotOpenInTheCheck", SQLITE_CANTOPEN, 4096, u"impossibile aprire un file"_s},
-        {"aFileItCannotOpenAtTheOpening", SQLITE_CANTOPEN, 0, u"impossibile aprire un file"_s},
+        {"aFileItCannotOpenInTheCheck", SQLITE_CANTOPEN, 4096, u"impossibile aprire il file 001ARC04.mdb"_s},
+        {"aFileItCannotOpenAtTheOpening", SQLITE_CANTOPEN, 0, u"impossibile aprire il file 001ARC04.mdb"_s},
         {"noMemoryAtTheOpening", SQLITE_NOMEM, 0, u"memoria del computer insufficiente"_s},
     };
     for (const Caso& c : casi) {
