@@ -457,6 +457,12 @@ Esito Connessione::attacca(const QString& percorsoFile, const QString& alias) co
     const Esito e = esegui(u"ATTACH DATABASE ? AS "_s + alias, {percorsoFile});
     if (e)
         impl_->attaccati.insert(alias.toLower(), percorsoFile);
+    // What SQLite met attaching it is the attached file's (a busy one is named by the lock that was refused).
+    if (!e && !ArchivioOccupato(e.errore())) {
+        Errore err = e.errore();
+        err.archivio = percorsoFile;
+        return Esito::errore(err);
+    }
     return e;
 }
 
@@ -887,7 +893,8 @@ Parole paroleDi(const Errore& errore, const QString& file)
     case SQLITE_IOERR:
         return {delFile(u"errore di lettura o scrittura del disco o della cartella condivisa che contiene il file %1"_s,
                         u"errore di lettura o scrittura del disco o della cartella condivisa"_s),
-                rimasto + u". Verificare il disco o la connessione alla cartella condivisa, poi "_s + ripetere};
+                (archivio.isEmpty() ? QString() : rimasto + u". "_s)
+                    + u"Verificare il disco o la connessione alla cartella condivisa, poi "_s + ripetere};
     case SQLITE_NOMEM:
         return {delFile(u"memoria del computer insufficiente per leggere o scrivere il file %1"_s,
                         u"memoria del computer insufficiente"_s),
@@ -946,6 +953,19 @@ Parole paroleDi(const Errore& errore, const QString& file)
     }
 }
 
+// SQLite finds the file itself damaged: at its opening, or by its quick check.
+bool dannoNelFile(const QString& percorso)
+{
+    Errore err;
+    Connessione cn = ApriConnessione(percorso, &err);
+    if (!cn.aperta())
+        return ErroreArchivioDanneggiato(err);
+    bool ok = false;
+    const auto controllo = GetADOrs(u"PRAGMA quick_check"_s, cn, &ok);
+    return ok ? !(controllo->conteggio() == 1 && controllo->valore(0, 0).toString() == u"ok"_s)
+              : ErroreArchivioDanneggiato(controllo.esito().errore());
+}
+
 } // namespace
 
 QString TestoErroreSqlite(const Errore& errore, FormaErrore forma)
@@ -958,8 +978,16 @@ QString TestoErroreSqlite(const Errore& errore, FormaErrore forma)
         // The words a busy or a damaged archive has everywhere, naming it.
         if (primario == SQLITE_BUSY || primario == SQLITE_LOCKED)
             return TestoArchivioOccupato(errore.archivio);
-        if (ErroreArchivioDanneggiato(errore) && !errore.archivio.isEmpty())
-            return DannoArchivio(errore, errore.archivio).descrizione;
+        if (ErroreArchivioDanneggiato(errore) && !errore.archivio.isEmpty()) {
+            // The file of a connection's error may be another file attached to it: a file whose words send the clerk
+            // to a way out of its own is named only once its own check finds the damage.
+            if (const Errore danno = DannoArchivio(errore, errore.archivio);
+                danno.numero == ErrorePresenzeDanneggiate || dannoNelFile(errore.archivio))
+                return danno.descrizione;
+            return u"Un archivio usato insieme al file %1 è danneggiato: il suo contenuto non può essere letto per "
+                   u"intero (incompleto o incoerente). I file restano come sono e non vengono modificati."_s.arg(
+                       QDir::toNativeSeparators(errore.archivio));
+        }
         if ((primario == SQLITE_CANTOPEN || primario == SQLITE_PERM || primario == SQLITE_READONLY
              || primario == SQLITE_AUTH)
             && !errore.archivio.isEmpty())

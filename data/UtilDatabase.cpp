@@ -346,7 +346,7 @@ Esito EroganteElencato(short codErog, bool riapertura)
         return riapertura ? Esito() : Esito::errore(TestoArchivioOccupato(cnErog.percorso()), ErroreEroganteImpegnato);
     if (!ok)
         return Esito::errore(u"L'erogante %1 non può essere aperto ora: impossibile leggere l'archivio degli eroganti "
-                             "(%2)."_s.arg(nnn, rs.esito().descrizione()),
+                             "(%2)."_s.arg(nnn, TestoErroreSqlite(rs.esito().errore())),
                              ErroreEroganteImpegnato);
     if (rs->conteggio() == 0)
         return Esito::errore(u"L'erogante %1 non è più presente (eliminato da un altro utente?): non può essere "

@@ -243,11 +243,11 @@ QString TestoMostraErrore(short modo, const Errore& errore, const std::optional<
     // which archive and to try again.
     if (modo == 0 && ArchivioOccupato(errore))
         testo = TestoArchivioOccupato(errore.archivio);
-    else if (const Errore danno = errore.archivio.isEmpty() ? errore : DannoArchivio(errore, errore.archivio);
-             modo == 0
-             && (danno.numero == ErrorePresenzeDanneggiate || danno.numero == ErroreArchivioDanneggiatoDetto))
+    else if (modo == 0
+             && (errore.numero == ErrorePresenzeDanneggiate || errore.numero == ErroreArchivioDanneggiatoDetto
+                 || (ErroreArchivioDanneggiato(errore) && !errore.archivio.isEmpty())))
         // SQLite met the damage of an archive in its reads: the words of that file, with its way out, alone.
-        testo = danno.descrizione;
+        testo = TestoErroreSqlite(errore, FormaErrore::Descrizione);
     else if (modo == 0 && DiscoPieno(errore))
         // Also an archive's error numbered so without SQLite's code beside it.
         testo = u"Errore: %1 - %2"_s.arg(errore.numero).arg(TestoErroreSqlite(
