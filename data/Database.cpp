@@ -921,8 +921,14 @@ Parole paroleDi(const Errore& errore, const QString& file)
                 rimasto + u". Chiedere all'ufficio di dare al gruppo degli utenti del programma l'accesso a questo "
                           u"file (e alla sua cartella), poi riprovare"_s};
     case SQLITE_CONSTRAINT:
-        return {delFile(u"dati non ammessi dall'archivio %1 (un codice già presente o un dato obbligatorio mancante)"_s,
-                        u"dati non ammessi dall'archivio (un codice già presente o un dato obbligatorio mancante)"_s),
+        if (codice == SQLITE_CONSTRAINT_PRIMARYKEY || codice == SQLITE_CONSTRAINT_UNIQUE)
+            return {delFile(u"un codice è già presente nell'archivio %1"_s, u"un codice è già presente nell'archivio"_s),
+                    u"Dati non registrati"_s};
+        if (codice == SQLITE_CONSTRAINT_NOTNULL)
+            return {delFile(u"manca un dato obbligatorio per l'archivio %1"_s,
+                            u"manca un dato obbligatorio per l'archivio"_s),
+                    u"Dati non registrati"_s};
+        return {delFile(u"dati non ammessi dall'archivio %1"_s, u"dati non ammessi dall'archivio"_s),
                 u"Dati non registrati"_s};
     case SQLITE_INTERRUPT:
     case SQLITE_ABORT: return {delFile(u"operazione sul file %1 interrotta"_s, u"operazione interrotta"_s), ripetere};

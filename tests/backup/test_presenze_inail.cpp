@@ -214,7 +214,10 @@ TEST_F(RecuperoINAIL, AnExtractThatCannotBeReadFailsWithItsReason)
 
     avviaRecupero({0}, origine, true);
     EXPECT_EQ(Fake::messaggi().ultimo(), u"Operazioni non eseguite correttamente!\nEroganti non elaborati: 001"_s);
-    EXPECT_TRUE(testi().join(u'\n').contains(u"no such table: main.Via"_s)) << testi().join(u'\n').toStdString();
+    // The reason in the program's words, naming the extract's work copy; none of SQLite's English.
+    EXPECT_TRUE(testi().join(u'\n').contains(u"001ARC01.mdk: l'archivio non ha la struttura che il programma si aspetta"_s))
+        << testi().join(u'\n').toStdString();
+    EXPECT_FALSE(testi().join(u'\n').contains(u"no such table"_s)) << testi().join(u'\n').toStdString();
     EXPECT_EQ(righe(), prima);
 }
 
