@@ -863,7 +863,7 @@ bool paroleDelMotore(const Errore& errore)
                || errore.numero == ErroreApertura);
 }
 
-// What SQLite met, within a sentence, and what the clerk can do about it (empty: nothing but repeating).
+// What SQLite met, within a sentence, and what the clerk can do about it (empty: no way out to name).
 struct Parole {
     QString causa;
     QString rimedio;
