@@ -922,8 +922,9 @@ Parole paroleDi(const Errore& errore, const QString& file)
                           u"file (e alla sua cartella), poi riprovare"_s};
     case SQLITE_CONSTRAINT:
         if (codice == SQLITE_CONSTRAINT_PRIMARYKEY || codice == SQLITE_CONSTRAINT_UNIQUE)
-            return {delFile(u"un codice è già presente nell'archivio %1"_s, u"un codice è già presente nell'archivio"_s),
-                    u"Dati non registrati"_s};
+            return {
+                delFile(u"un codice è già presente nell'archivio %1"_s, u"un codice è già presente nell'archivio"_s),
+                u"Dati non registrati"_s};
         if (codice == SQLITE_CONSTRAINT_NOTNULL)
             return {delFile(u"manca un dato obbligatorio per l'archivio %1"_s,
                             u"manca un dato obbligatorio per l'archivio"_s),
@@ -997,7 +998,8 @@ QString TestoErroreSqlite(const Errore& errore, FormaErrore forma)
         if ((primario == SQLITE_CANTOPEN || primario == SQLITE_PERM || primario == SQLITE_READONLY
              || primario == SQLITE_AUTH)
             && !errore.archivio.isEmpty())
-            if (QString testo = PermessiCondivisi::TestoFileInutilizzabile(errore.archivio, primario != SQLITE_CANTOPEN);
+            if (QString testo =
+                    PermessiCondivisi::TestoFileInutilizzabile(errore.archivio, primario != SQLITE_CANTOPEN);
                 !testo.isEmpty())
                 return testo;
     }

@@ -400,7 +400,8 @@ LetturaSigillo LeggiSigillo(const QString& cartellaDati, int codErog, bool perEr
                                             true);
         if (tentativo >= 3)
             return LetturaSigillo::NonLetto(
-                u"l'archivio eroganti (%1) non è leggibile (%2)"_s.arg(nome, TestoErroreSqlite(Errore{rc, {}, {}, rc})));
+                u"l'archivio eroganti (%1) non è leggibile (%2)"_s.arg(nome,
+                                                                      TestoErroreSqlite(Errore{rc, {}, {}, rc})));
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
 }

@@ -267,8 +267,8 @@ TEST_F(CartelleAnnoProgramma, TheEmployersDatabaseIsCalledDamagedOnlyWhenItIs)
     const QString erog = QDir(DirDati).filePath(u"ArchErog.mdb"_s);
     const QString illeggibile = u"Impossibile leggere l'archivio degli eroganti %1 (%2): il file non è stato "
                                 u"modificato.\n\n%3"_s;
-    const QString rete = u"Verificare la connessione alla cartella condivisa o il disco che la contiene, poi avviare di "
-                         u"nuovo il programma."_s;
+    const QString rete = u"Verificare la connessione alla cartella condivisa o il disco che la contiene, poi "
+                         u"avviare di nuovo il programma."_s;
     struct Caso {
         const char* caso;
         std::function<void()> prepara;
