@@ -6,16 +6,19 @@
 #include "data/IstruzioneSqlite.h"
 #include "data/Utilita.h"
 #include "platform/Avanzamento.h"
+#include "platform/CausaSistema.h"
 #include "platform/Clessidra.h"
 #include "platform/PermessiCondivisi.h"
 #include "platform/Servizi.h"
 #include "platform/Vb.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QSet>
 
 #include <array>
+#include <cerrno>
 
 using namespace Qt::StringLiterals;
 
@@ -120,7 +123,9 @@ EsitoImportazione Importazione::esegui()
     }
     QFile file(percorso_);
     if (!file.open(QIODevice::ReadOnly)) {
-        MostraErrore(0, Errore{ErroreFile, file.errorString()});
+        const int errore = errno;
+        MostraErrore(0, Errore{ErroreFile, u"Impossibile leggere il file %1: %2."_s.arg(
+                                               QDir::toNativeSeparators(percorso_), CausaFile(file, errore))});
         esito.stato = EsitoImportazione::Stato::Fallita;
         return esito;
     }
@@ -191,8 +196,12 @@ Esito Importazione::importa(QFile& file, EsitoImportazione& esito)
         } else {
             record = file.read(lunghezzaRecord);
         }
-        if (file.error() != QFileDevice::NoError)
-            return Esito::errore(file.errorString(), ErroreFile);
+        if (file.error() != QFileDevice::NoError) {
+            const int errore = errno;
+            return Esito::errore(u"Impossibile leggere il file %1: %2."_s.arg(QDir::toNativeSeparators(file.fileName()),
+                                                                             CausaFile(file, errore)),
+                                 ErroreFile);
+        }
         ++esito.record;
         if (avanzamento_)
             avanzamento_->incBar(u'E');
@@ -557,7 +566,7 @@ EsitoImportazione ImportaDatiGP(short codErog, const QString& percorso, const QS
     if (!rs) {
         Servizi::messaggi().semplice(u"Error %1 (%2) in procedure ImportaDatiGP of Modulo MainGesPre"_s
                                          .arg(rs.esito().errore().numero)
-                                         .arg(rs.esito().errore().descrizione));
+                                         .arg(TestoErroreSqlite(rs.esito().errore(), FormaErrore::Descrizione)));
         EsitoImportazione fallita;
         fallita.stato = EsitoImportazione::Stato::Fallita;
         return fallita;

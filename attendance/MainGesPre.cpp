@@ -357,5 +357,5 @@ void MostraErroreRicalcolo(const Errore& errore)
     }
     Servizi::messaggi().semplice(u"Error %1 (%2) in procedure RicalcolaTotaliLU of Modulo MainGesPre"_s
                                      .arg(errore.numero)
-                                     .arg(errore.descrizione));
+                                     .arg(TestoErroreSqlite(errore, FormaErrore::Descrizione)));
 }

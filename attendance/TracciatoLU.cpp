@@ -1,6 +1,7 @@
 #include "attendance/TracciatoLU.h"
 
 #include "platform/Avanzamento.h"
+#include "platform/CausaSistema.h"
 #include "platform/Clessidra.h"
 #include "attendance/MainGesPre.h"
 #include "data/Database.h"
@@ -22,6 +23,7 @@
 #endif
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -571,15 +573,25 @@ public:
         nonCreato(PermessiCondivisi::CausaFileNonScritto(percorso_, errno));
         return false;
     }
-    qint64 write(const char* dati, qint64 n) { return file_.write(dati, n); }
+    qint64 write(const char* dati, qint64 n)
+    {
+        const qint64 scritti = file_.write(dati, n);
+        if (scritti != n)
+            nonScritto(errno);
+        return scritti;
+    }
     bool flush() { return file_.flush(); }
     qint64 pos() const { return file_.pos(); }
     int handle() const { return file_.handle(); }
-    QString errorString() const { return errore_.isEmpty() ? file_.errorString() : errore_; }
+    QString errorString() const
+    {
+        return errore_.isEmpty() ? u"Impossibile scrivere il file %1."_s.arg(QDir::toNativeSeparators(percorso_))
+                                 : errore_;
+    }
     [[nodiscard]] bool commit()
     {
         if (!file_.flush() || ::fsync(file_.handle()) != 0) {
-            errore_ = u"Impossibile scrivere il file %1."_s.arg(QDir::toNativeSeparators(percorso_));
+            nonScritto(errno);
             return false;
         }
         file_.close();
@@ -596,6 +608,12 @@ private:
     void nonCreato(const QString& causa)
     {
         errore_ = u"Impossibile creare il file %1: %2."_s.arg(QDir::toNativeSeparators(percorso_), causa);
+    }
+    void nonScritto(int errore)
+    {
+        if (errore_.isEmpty())
+            errore_ = u"Impossibile scrivere il file %1: %2."_s.arg(QDir::toNativeSeparators(percorso_),
+                                                                    CausaFile(file_, errore));
     }
 
     QString percorso_;

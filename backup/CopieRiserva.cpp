@@ -171,7 +171,7 @@ bool copiaMembro(const QString& sorgente, const QString& destinazione, const QSt
     QFile::remove(destinazione);
     QFile in(sorgente), out(destinazione);
     if (!in.open(QIODevice::ReadOnly)) {
-        perche = u"Il file %1 non si può leggere: %2."_s.arg(QDir::toNativeSeparators(sorgente), in.errorString());
+        perche = u"Il file %1 non si può leggere: %2."_s.arg(QDir::toNativeSeparators(sorgente), CausaFile(in, errno));
         return false;
     }
     // For the clerks' group, as the member it replaces was: never the work copy's mode.
@@ -182,18 +182,23 @@ bool copiaMembro(const QString& sorgente, const QString& destinazione, const QSt
     }
     std::vector<char> blocco(MiB);
     bool ok = true;
+    int errore = 0;   // errno of the write that failed
     for (qint64 n; ok && (n = in.read(blocco.data(), MiB)) != 0;) {
         if (n < 0) {
-            perche = u"Il file %1 non si può leggere: %2."_s.arg(QDir::toNativeSeparators(sorgente), in.errorString());
+            perche = u"Il file %1 non si può leggere: %2."_s.arg(QDir::toNativeSeparators(sorgente),
+                                                                CausaFile(in, errno));
             ok = false;
         } else if (out.write(blocco.data(), n) != n) {
+            errore = errno;
             ok = false;
         }
     }
-    if (ok && !out.flush())
+    if (ok && !out.flush()) {
+        errore = errno;
         ok = false;
+    }
     if (!ok && perche.isEmpty())
-        perche = u"Il file %1 non si può scrivere: %2."_s.arg(nome, out.errorString());
+        perche = u"Il file %1 non si può scrivere: %2."_s.arg(nome, CausaFile(out, errore));
     out.close();
     if (ok && !ScriviSuDisco(destinazione)) {
         perche = u"Il file %1 non si può scrivere sul disco."_s.arg(nome);
@@ -685,7 +690,7 @@ QString DifettoFileMembro(const QString& percorso)
     if (!file.open(QIODevice::ReadOnly))
         return file.error() == QFileDevice::PermissionsError || !f.isReadable()
                    ? PermessiCondivisi::CausaAccessoNegato(percorso)
-                   : u"il file non si può leggere (%1)"_s.arg(file.errorString());
+                   : u"il file non si può leggere (%1)"_s.arg(CausaFile(file, errno));
     return {};
 }
 

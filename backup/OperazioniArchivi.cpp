@@ -131,7 +131,8 @@ void PuntatorePredefinito()
 
 QString TestoOperazioneNonEseguita(const Errore& errore)
 {
-    return u"%1 - %2\nOperazione non eseguita correttamente!"_s.arg(errore.numero).arg(errore.descrizione);
+    return u"%1 - %2\nOperazione non eseguita correttamente!"_s.arg(errore.numero).arg(
+        TestoErroreSqlite(errore, FormaErrore::Descrizione));
 }
 
 bool EsecutoreOperazioni::esegui(int pulsante, StatoOperazioniArchivi& stato, ProgressoOperazioni& progresso,

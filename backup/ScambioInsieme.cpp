@@ -2,6 +2,7 @@
 
 #include "backup/PreparazioneCopia.h"
 #include "data/FileSicuri.h"
+#include "platform/CausaSistema.h"
 #include "platform/IdentitaFile.h"
 #include "platform/PermessiCondivisi.h"
 #include "platform/PuntiControllo.h"
@@ -94,9 +95,12 @@ public:
     {
         passo();
         QFile f(percorso(nome));
-        if (f.remove() || !QFileInfo::exists(percorso(nome)))
+        if (f.remove())
             return true;
-        perche = u"il file %1 non si può eliminare (%2)"_s.arg(nome, f.errorString());
+        const int errore = errno;
+        if (!QFileInfo::exists(percorso(nome)))
+            return true;
+        perche = u"il file %1 non si può eliminare (%2)"_s.arg(nome, CausaFile(f, errore));
         return false;
     }
     void suDisco() const { ScriviCartellaSuDisco(dir_.path()); }
@@ -269,7 +273,7 @@ QString ScriviElenco(const QString& cartella, int codErog, const QStringList& nu
     const bool aperto = PermessiCondivisi::ApriNuovo(f, elenco);
     const QString causa = aperto ? QString() : PermessiCondivisi::CausaFileNonScritto(elenco, errno);
     bool ok = aperto && f.write(dati) == dati.size() && f.flush();
-    const QString errore = aperto ? f.errorString() : causa;
+    const QString errore = aperto ? CausaFile(f, ok ? 0 : errno) : causa;
     f.close();
     ok = ok && ScriviSuDisco(temporaneo);
     QString perche;

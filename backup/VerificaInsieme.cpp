@@ -2,6 +2,7 @@
 
 #include "backup/Compressione.h"
 #include "backup/PreparazioneCopia.h"
+#include "data/Database.h"
 #include "data/ScritturaArchivi.h"
 #include "data/Utilita.h"
 
@@ -32,12 +33,13 @@ QString unArchivio(const QString& nn)
     return g.isEmpty() ? u"un archivio"_s : u"un archivio "_s + g;
 }
 
-// What SQLite said of a file it could not read, in the program's words.
+// What SQLite met in a file it could not read, in the program's words (the sentence names the file).
 QString illeggibile(int rc, sqlite3* db)
 {
     if ((rc & 0xFF) == SQLITE_NOTADB)
         return u"non è un database"_s;
-    return u"non si può leggere (%1)"_s.arg(QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
+    const int codice = db ? sqlite3_extended_errcode(db) : rc;
+    return u"non si può leggere (%1)"_s.arg(TestoErroreSqlite(Errore{codice, {}, {}, codice}));
 }
 
 // The rows of the first column of a statement; false with the SQLite code in `rc` when it fails.

@@ -3,6 +3,7 @@
 #include "controls/IOSelErog.h"
 #include "controls/MotoreSelezione.h"
 #include "controls/QuoridMod.h"
+#include "data/Database.h"
 #include "data/Utilita.h"
 #include "platform/Servizi.h"
 #include "platform/Vb.h"
@@ -71,7 +72,7 @@ void IOSelBanche::CaricaLista()
         if (!esito) {
             Servizi::messaggi().semplice(u"Error %1 (%2) in procedure CaricaLista of Controllo utente IOSelBanche"_s
                                              .arg(esito.errore().numero)
-                                             .arg(esito.descrizione()));
+                                             .arg(TestoErroreSqlite(esito.errore(), FormaErrore::Descrizione)));
         }
     }
     mostra();

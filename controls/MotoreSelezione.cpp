@@ -1,6 +1,7 @@
 #include "controls/MotoreSelezione.h"
 
 #include "controls/QuoridMod.h"
+#include "data/Database.h"
 #include "data/Utilita.h"
 #include "platform/Clessidra.h"
 #include "platform/Servizi.h"
@@ -140,7 +141,9 @@ QList<int> RigheLista::selezionati() const
 MotoreSelezione::MotoreSelezione(OpzioniSelezione opzioni)
     : opzioni_(opzioni), ordineErog_(opzioni.ordineIniziale), ordinePerc_(opzioni.ordineIniziale)
 {
-    avvisa = [](const Esito& esito) { Servizi::messaggi().avviso(esito.descrizione()); };
+    avvisa = [](const Esito& esito) {
+        Servizi::messaggi().avviso(TestoErroreSqlite(esito.errore(), FormaErrore::Descrizione));
+    };
 }
 
 void MotoreSelezione::evento(const std::function<void()>& segnale) const

@@ -1,5 +1,7 @@
 #include "data/CartellaLavoro.h"
 
+#include "platform/CausaSistema.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDataStream>
@@ -202,8 +204,11 @@ Esito EsitoXml(const QXmlStreamReader& x, bool dtd, const QString& parte)
 {
     if (dtd)
         return Esito::errore(invalido(u"dichiarazione di tipo di documento in "_s + parte));
+    // Said where the part stops being well-formed: the reader's own text is English.
     if (x.hasError())
-        return Esito::errore(invalido(parte + u": "_s + x.errorString()));
+        return Esito::errore(invalido(u"%1: contenuto XML non valido alla riga %2, colonna %3"_s.arg(parte)
+                                          .arg(x.lineNumber())
+                                          .arg(x.columnNumber())));
     return {};
 }
 
@@ -1171,7 +1176,11 @@ Esito ScriviCelleXlsx(const QString& percorso, const QString& nomeFoglio, const 
         return annulla(Esito::errore(u"Impossibile scrivere il foglio "_s + nomeFoglio));
     // The buffers above stay alive until here, where libzip reads them.
     if (zip_close(zip) != 0) {
-        const QString testo = QString::fromUtf8(zip_strerror(zip));
+        // libzip's own text is English: the system's error in the program's words, else libzip's number.
+        const zip_error_t* errore = zip_get_error(zip);
+        const QString testo = zip_error_system_type(errore) == ZIP_ET_SYS && zip_error_code_system(errore) != 0
+                                  ? CausaSistema(zip_error_code_system(errore))
+                                  : u"errore %1 della libreria zip"_s.arg(zip_error_code_zip(errore));
         zip_discard(zip);
         return Esito::errore(u"Impossibile salvare la cartella di lavoro: "_s + testo);
     }

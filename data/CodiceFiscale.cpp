@@ -217,7 +217,7 @@ qint32 TestaPresenzaCodFisc(qint32 codDipendente, const QString& codiceFiscale)
         const Errore e = rs.esito().errore();
         Servizi::messaggi().semplice(u"Error %1 (%2) in procedure TestaPresenzaCodFisc of Modulo Utilità"_s
                                          .arg(e.numero)
-                                         .arg(e.descrizione));
+                                         .arg(TestoErroreSqlite(e, FormaErrore::Descrizione)));
         return -1;
     }
     for (int i = 0; i < rs->conteggio(); ++i)

@@ -74,11 +74,15 @@ QVariant perSql(const QVariant& v)
 Errore erroreDa(const QSqlError& e)
 {
     bool ok = false;
-    const long n = e.nativeErrorCode().toLong(&ok);
+    // The driver's own failures (no connection, no statement) carry no code of SQLite: said as a misuse of the engine,
+    // so that no error of the engine is without a code to word it by.
+    long n = e.nativeErrorCode().toLong(&ok);
+    if (!ok || n == 0)
+        n = SQLITE_MISUSE;
     QString testo = e.databaseText();
     if (testo.isEmpty())
         testo = e.text();
-    return GuardiaScritture::Traduci(Errore{ok ? n : 0, testo, {}, ok ? n : 0});
+    return GuardiaScritture::Traduci(Errore{n, testo, {}, n});
 }
 
 bool preparaEdEsegui(QSqlQuery& q, const QString& sql, const QVariantList& parametri, Errore* errore)
@@ -453,6 +457,12 @@ Esito Connessione::attacca(const QString& percorsoFile, const QString& alias) co
     const Esito e = esegui(u"ATTACH DATABASE ? AS "_s + alias, {percorsoFile});
     if (e)
         impl_->attaccati.insert(alias.toLower(), percorsoFile);
+    // What SQLite met attaching it is the attached file's (a busy one is named by the lock that was refused).
+    if (!e && !ArchivioOccupato(e.errore())) {
+        Errore err = e.errore();
+        err.archivio = percorsoFile;
+        return Esito::errore(err);
+    }
     return e;
 }
 
@@ -583,13 +593,15 @@ Connessione GetADOcn(const QString& percorso, const QString& /*password*/)
     } else if (!cn.aperta() && err.numero == ErroreFileInutilizzabile) {
         Servizi::messaggi().errore(err.descrizione);
     } else if (const Errore danno = cn.aperta() ? Errore{} : DannoArchivio(err, percorso);
-               danno.numero == ErrorePresenzeDanneggiate) {
-        // An attendance or annual archive that cannot be read whole: its words, with its ways out.
+               danno.numero == ErrorePresenzeDanneggiate || danno.numero == ErroreArchivioDanneggiatoDetto) {
+        // An archive that cannot be read whole: the words of that file, with its ways out.
         Servizi::messaggi().errore(danno.descrizione);
     } else if (!cn.aperta()) {
+        if (err.archivio.isEmpty())
+            err.archivio = percorso;
         Servizi::messaggi().semplice(u"Error %1 (%2) in procedure GetADOcn of Modulo UtilDatabase\n%3"_s
                                          .arg(err.numero)
-                                         .arg(err.descrizione, percorso));
+                                         .arg(TestoErroreSqlite(err, FormaErrore::Descrizione), percorso));
     }
     return cn;
 }
@@ -833,20 +845,176 @@ QString TestoSpazioEsauritoIn(const QString& cartella)
                                                                        SpazioLibero(SpazioLiberoDisco(cartella)));
 }
 
-QString TestoErroreSqlite(const Errore& errore)
+namespace {
+
+QString maiuscola(QString testo)
 {
-    // By SQLite's code, never by its words; what it does not name keeps the error's own words.
-    switch (errore.codiceSqlite & 0xFF) {
-    case SQLITE_FULL: return TestoSpazioEsaurito(errore.archivio);
-    case SQLITE_NOMEM: return u"memoria del computer insufficiente"_s;
+    if (!testo.isEmpty())
+        testo[0] = testo.at(0).toUpper();
+    return testo;
+}
+
+// The error is SQLite's as it came (its code, or an opening's number beside it): its words are the engine's, English.
+// One the program numbered itself keeps the words it was given.
+bool paroleDelMotore(const Errore& errore)
+{
+    return errore.codiceSqlite != 0
+           && (errore.numero == errore.codiceSqlite || errore.numero == (errore.codiceSqlite & 0xFF)
+               || errore.numero == ErroreApertura);
+}
+
+// What SQLite met, within a sentence, and what the clerk can do about it (empty: no way out to name).
+struct Parole {
+    QString causa;
+    QString rimedio;
+};
+
+// `file`: the file as the words name it (its name within a sentence that names its path, else its path).
+Parole paroleDi(const Errore& errore, const QString& file)
+{
+    const QString& archivio = errore.archivio;
+    const auto delFile = [&](const QString& conFile, const QString& senza) {
+        return archivio.isEmpty() ? senza : conFile.arg(file);
+    };
+    const QString ripetere = u"ripetere l'operazione"_s;
+    const QString rimasto = u"il file è rimasto com'è"_s;
+    const int codice = static_cast<int>(errore.codiceSqlite);
+    switch (codice == SQLITE_IOERR_NOMEM ? SQLITE_NOMEM : codice & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return {delFile(u"il file %1 è in uso da un altro utente"_s, u"un archivio è in uso da un altro utente"_s),
+                {}};
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return {delFile(u"il file %1 è danneggiato: il suo contenuto non può essere letto per intero"_s,
+                        u"un archivio è danneggiato: il suo contenuto non può essere letto per intero"_s),
+                {}};
+    case SQLITE_FULL: return {TestoSpazioEsaurito(archivio), u"liberare spazio sul disco e "_s + ripetere};
+    case SQLITE_IOERR:
+        return {delFile(u"errore di lettura o scrittura del disco o della cartella condivisa che contiene il file %1"_s,
+                        u"errore di lettura o scrittura del disco o della cartella condivisa"_s),
+                (archivio.isEmpty() ? QString() : rimasto + u". "_s)
+                    + u"Verificare il disco o la connessione alla cartella condivisa, poi "_s + ripetere};
+    case SQLITE_NOMEM:
+        return {delFile(u"memoria del computer insufficiente per leggere o scrivere il file %1"_s,
+                        u"memoria del computer insufficiente"_s),
+                (archivio.isEmpty() ? QString() : rimasto + u". "_s) + u"Chiudere gli altri programmi aperti, poi "_s
+                    + ripetere};
     case SQLITE_CANTOPEN:
-        return u"impossibile aprire un file: l'archivio stesso o un file temporaneo nella cartella %1"_s.arg(
-            QDir::toNativeSeparators(CartellaTemporaneaSqlite(errore.archivio)));
-    case SQLITE_IOERR: return u"errore di lettura o scrittura del disco o della cartella condivisa"_s;
+        // Why, as the file stands now: missing, closed to this account, something else in its place.
+        if (!archivio.isEmpty() && !QFileInfo::exists(archivio) && !QFileInfo(archivio).isSymLink())
+            return {u"impossibile aprire il file %1: il file non esiste"_s.arg(file),
+                    u"Verificare la connessione alla cartella condivisa o il disco che contiene il file, poi "_s
+                        + ripetere};
+        if (const QString causa = PermessiCondivisi::CausaFileInutilizzabile(archivio); !causa.isEmpty())
+            return {causa, {}};
+        return {delFile(u"impossibile aprire il file %1 o un file temporaneo nella cartella %2"_s,
+                        u"impossibile aprire un file: un archivio o un file temporaneo nella cartella %2"_s)
+                    .arg(QDir::toNativeSeparators(CartellaTemporaneaSqlite(archivio))),
+                u"Verificare il disco o la connessione alla cartella condivisa, poi "_s + ripetere};
     case SQLITE_PERM:
-    case SQLITE_READONLY: return u"accesso al file negato"_s;
-    default: return errore.descrizione;
+    case SQLITE_READONLY:
+    case SQLITE_AUTH:
+        if (const QString causa = PermessiCondivisi::CausaFileInutilizzabile(archivio, true); !causa.isEmpty())
+            return {causa, {}};
+        return {delFile(u"accesso al file %1 negato"_s, u"accesso al file negato"_s),
+                rimasto + u". Chiedere all'ufficio di dare al gruppo degli utenti del programma l'accesso a questo "
+                          u"file (e alla sua cartella), poi riprovare"_s};
+    case SQLITE_CONSTRAINT:
+        if (codice == SQLITE_CONSTRAINT_PRIMARYKEY || codice == SQLITE_CONSTRAINT_UNIQUE)
+            return {
+                delFile(u"un codice è già presente nell'archivio %1"_s, u"un codice è già presente nell'archivio"_s),
+                u"Dati non registrati"_s};
+        if (codice == SQLITE_CONSTRAINT_NOTNULL)
+            return {delFile(u"manca un dato obbligatorio per l'archivio %1"_s,
+                            u"manca un dato obbligatorio per l'archivio"_s),
+                    u"Dati non registrati"_s};
+        return {delFile(u"dati non ammessi dall'archivio %1"_s, u"dati non ammessi dall'archivio"_s),
+                u"Dati non registrati"_s};
+    case SQLITE_INTERRUPT:
+    case SQLITE_ABORT: return {delFile(u"operazione sul file %1 interrotta"_s, u"operazione interrotta"_s), ripetere};
+    case SQLITE_SCHEMA:
+        return {delFile(u"la struttura dell'archivio %1 è cambiata durante l'operazione"_s,
+                        u"la struttura dell'archivio è cambiata durante l'operazione"_s),
+                maiuscola(ripetere)};
+    case SQLITE_TOOBIG:
+        return {delFile(u"dato troppo grande per l'archivio %1"_s, u"dato troppo grande per l'archivio"_s), {}};
+    case SQLITE_NOLFS:
+        return {delFile(u"il file %1 è troppo grande per il disco o per la cartella condivisa"_s,
+                        u"file troppo grande per il disco o per la cartella condivisa"_s),
+                {}};
+    case SQLITE_PROTOCOL:
+        return {delFile(u"impossibile bloccare il file %1 sul disco o sulla cartella condivisa"_s,
+                        u"impossibile bloccare un file sul disco o sulla cartella condivisa"_s),
+                maiuscola(ripetere)};
+    case SQLITE_ERROR:
+        return {delFile(u"istruzione non eseguita sull'archivio %1: l'archivio non ha la struttura che il programma "
+                        u"si aspetta, o l'istruzione non è valida"_s,
+                        u"istruzione non eseguita: l'archivio non ha la struttura che il programma si aspetta, o "
+                        u"l'istruzione non è valida"_s),
+                {}};
+    default:
+        return {delFile(u"errore %2 del motore dei database sul file %1"_s, u"errore %2 del motore dei database"_s)
+                    .arg(codice),
+                {}};
     }
+}
+
+// SQLite finds the file itself damaged: at its opening, or by its quick check.
+bool dannoNelFile(const QString& percorso)
+{
+    Errore err;
+    Connessione cn = ApriConnessione(percorso, &err);
+    if (!cn.aperta())
+        return ErroreArchivioDanneggiato(err);
+    bool ok = false;
+    const auto controllo = GetADOrs(u"PRAGMA quick_check"_s, cn, &ok);
+    return ok ? !(controllo->conteggio() == 1 && controllo->valore(0, 0).toString() == u"ok"_s)
+              : ErroreArchivioDanneggiato(controllo.esito().errore());
+}
+
+} // namespace
+
+QString TestoErroreSqlite(const Errore& errore, FormaErrore forma)
+{
+    // By SQLite's code, never by its words; the program's own errors keep theirs.
+    if (!paroleDelMotore(errore))
+        return errore.descrizione;
+    const long primario = errore.codiceSqlite & 0xFF;
+    if (forma == FormaErrore::Descrizione) {
+        // The words a busy or a damaged archive has everywhere, naming it.
+        if (primario == SQLITE_BUSY || primario == SQLITE_LOCKED)
+            return TestoArchivioOccupato(errore.archivio);
+        if (ErroreArchivioDanneggiato(errore) && !errore.archivio.isEmpty()) {
+            // The file of a connection's error may be another file attached to it: a file whose words send the clerk
+            // to a way out of its own is named only once its own check finds the damage.
+            if (const Errore danno = DannoArchivio(errore, errore.archivio);
+                danno.numero == ErrorePresenzeDanneggiate || dannoNelFile(errore.archivio))
+                return danno.descrizione;
+            return u"Un archivio usato insieme al file %1 è danneggiato: il suo contenuto non può essere letto per "
+                   u"intero (incompleto o incoerente). I file restano come sono e non vengono modificati."_s.arg(
+                       QDir::toNativeSeparators(errore.archivio));
+        }
+        if ((primario == SQLITE_CANTOPEN || primario == SQLITE_PERM || primario == SQLITE_READONLY
+             || primario == SQLITE_AUTH)
+            && !errore.archivio.isEmpty())
+            if (QString testo =
+                    PermessiCondivisi::TestoFileInutilizzabile(errore.archivio, primario != SQLITE_CANTOPEN);
+                !testo.isEmpty())
+                return testo;
+    }
+    const Parole p = paroleDi(errore, forma == FormaErrore::Causa ? QFileInfo(errore.archivio).fileName()
+                                                                  : QDir::toNativeSeparators(errore.archivio));
+    if (forma == FormaErrore::Causa)
+        return p.causa;
+    if (primario == SQLITE_FULL)
+        // Said as what stopped the operation, the file on a line of its own.
+        return maiuscola(p.causa) + u": "_s + p.rimedio + u'.'
+               + (errore.archivio.isEmpty() ? QString() : u"\n"_s + QFileInfo(errore.archivio).fileName());
+    if (p.rimedio.isEmpty())
+        return maiuscola(p.causa) + u'.';
+    // A way out that is a sentence of its own follows a full stop; one that goes on from the cause, a colon.
+    return maiuscola(p.causa) + (p.rimedio.at(0).isUpper() ? u". "_s : u": "_s) + p.rimedio + u'.';
 }
 
 bool TestDataBase(const QString& percorso, const QString& password)

@@ -180,9 +180,9 @@ QString PasswordDatabase();
 Connessione ApriConnessione(const QString& percorso, Errore* errore = nullptr);
 constexpr long ErroreFileInutilizzabile = 70;
 // Opens one file with the database password (SQLite files carry none; it is accepted for every file);
-// on failure shows "Error n (text) in procedure GetADOcn of Modulo UtilDatabase" and the path, or the words alone of
-// a file refused for its access or its place. An archive busy beyond the timeout gives the busy message and a handle
-// that opens at its first use.
+// on failure shows "Error n (description) in procedure GetADOcn of Modulo UtilDatabase" and the path, the description
+// in TestoErroreSqlite's words, or the words alone of a file refused for its access or its place, or damaged. An
+// archive busy beyond the timeout gives the busy message and a handle that opens at its first use.
 Connessione GetADOcn(const QString& percorso, const QString& password = {});
 // A SELECT text or the bare name of a table or view, read into memory; bound parameters in order.
 // A failure returns an error and shows nothing; ok (when given) tells the same.
@@ -202,9 +202,14 @@ QString CartellaTemporaneaSqlite(const QString& archivio);
 QString TestoSpazioEsaurito(const QString& archivio);
 // The same of a folder known to be the one short of room.
 QString TestoSpazioEsauritoIn(const QString& cartella);
-// What SQLite met, in the clerk's words, as a cause within a sentence, told by its code kept in the error (no room, no
-// memory, a file that cannot be opened, a read or write error, a refused access); the error's own words otherwise.
-QString TestoErroreSqlite(const Errore& errore);
+// The one wording of a failure the clerk is shown, in Italian, chosen by SQLite's code kept in the error, never by
+// SQLite's text: the file, what happened and, as a description, what the clerk can do (a busy file, damage in the
+// words of the file that is damaged, no room, a read or write error, no memory, a file that cannot be opened and
+// why, a refused access, any other code of the engine). An error of the program's own number keeps its own words.
+// Causa: within a sentence of the operation's own (lower case, no full stop); Descrizione: the description a box
+// shows ("Errore: n - <description>").
+enum class FormaErrore { Causa, Descrizione };
+QString TestoErroreSqlite(const Errore& errore, FormaErrore forma = FormaErrore::Causa);
 
 // An error of a locked or busy archive: another clerk's process held it beyond the busy timeout.
 bool ArchivioOccupato(const Errore& errore);
@@ -234,7 +239,8 @@ QString ArchivioErogantiGuasto();
 bool ArchivioErogantiInutilizzabile();
 // Whether the employers database at `percorso` cannot be read now: then the clerk is told why in one box (held by
 // another program in TestoArchivioOccupato's words, missing, unreadable, empty, without its employers' table,
-// damaged) and the answer is true. False, with nothing said, when its employers can be read.
+// damaged by SQLite's code of damage alone, or what else SQLite met, in TestoErroreSqlite's words) and the answer
+// is true. False, with nothing said, when its employers can be read.
 bool AvvisaArchivioErogantiNonLeggibile(const QString& percorso);
 // -1 opens the archives of employer CodErogConnesso, holding its mark (SegnoErogante) shared while they are open;
 // the mark is had, within the busy timeout, before the one of the employer open until then is let go. When another
@@ -332,7 +338,8 @@ constexpr long ErroreArchivioDanneggiatoDetto = 3343;
 // error, or one whose damage no file's check finds, as it is.
 Errore DannoSuConnessione(const Connessione& cn, const Errore& errore);
 // An error SQLite gave reading or writing the archive at `percorso`: in the words of that archive when it is damage
-// (DannoArchivioPresenze for an attendance or annual archive), else as it is.
+// (DannoArchivioPresenze for an attendance or annual archive, the employers database with its own way out, a file
+// of no employer without the employer's restore), else as it is.
 Errore DannoArchivio(const Errore& errore, const QString& percorso);
 // Whether the path names an attendance archive of an employer (NNNARC09.mdb).
 bool ArchivioPresenze(const QString& percorso);

@@ -4,6 +4,7 @@
 #include "data/Database.h"
 #include "data/FileSicuri.h"
 #include "data/VfsSopra.h"
+#include "platform/CausaSistema.h"
 #include "platform/PermessiCondivisi.h"
 #include "platform/PuntiControllo.h"
 
@@ -59,7 +60,8 @@ private:
     crypto_generichash_state stato_;
 };
 
-// The engine's text of the code (the backup's errors are not kept by either connection), naming the file.
+// The error of the code (the backup's errors are not kept by either connection), in the program's words naming the
+// file.
 Errore erroreDi(int codice, const QString& percorso)
 {
     // A file closed to this account, one it may only read, or no file in its place: said in words, not the engine's.
@@ -68,8 +70,8 @@ Errore erroreDi(int codice, const QString& percorso)
         if (const QString testo = PermessiCondivisi::TestoFileInutilizzabile(percorso, primario == SQLITE_READONLY);
             !testo.isEmpty())
             return Errore{ErroreFileInutilizzabile, testo, percorso};
-    const QString testo = QString::fromUtf8(sqlite3_errstr(codice)) + u" ("_s + QFileInfo(percorso).fileName() + u')';
-    return Errore{codice, testo, {}, codice};
+    const Errore errore{codice, {}, percorso, codice};
+    return Errore{codice, TestoErroreSqlite(errore), percorso, codice};
 }
 
 // --- The files of a whole-archive copy ------------------------------------------------------------------------
@@ -846,7 +848,9 @@ Esito RiparaArchivio(const QString& archivio, const QString& copia, const std::f
     const Esito esito = [&]() -> Esito {
         QTemporaryDir lavoro;
         if (!lavoro.isValid())
-            return Esito::errore(u"Impossibile creare una cartella temporanea: %1"_s.arg(lavoro.errorString()), 75);
+            return Esito::errore(u"Impossibile creare una cartella temporanea in %1: %2"_s.arg(
+                                     QDir::toNativeSeparators(QDir::tempPath()), CausaSistema(errno, {})),
+                                 75);
         // The write-back's source is opened before the lock is taken and read only by the write: a file of one
         // page now, the compacted copy written into it through SQLite later (SQLite's backup then reads it anew).
         const QString sorgente = lavoro.filePath(u"riparato.mdb"_s);

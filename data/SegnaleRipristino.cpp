@@ -1,6 +1,7 @@
 #include "data/SegnaleRipristino.h"
 
 #include "data/AttesaArchivi.h"
+#include "data/Database.h"
 #include "data/FileSicuri.h"
 #include "platform/PermessiCondivisi.h"
 
@@ -399,7 +400,8 @@ LetturaSigillo LeggiSigillo(const QString& cartellaDati, int codErog, bool perEr
                                             true);
         if (tentativo >= 3)
             return LetturaSigillo::NonLetto(
-                u"l'archivio eroganti (%1) non è leggibile (%2)"_s.arg(nome, QString::fromUtf8(sqlite3_errstr(rc))));
+                u"l'archivio eroganti (%1) non è leggibile (%2)"_s.arg(nome,
+                                                                      TestoErroreSqlite(Errore{rc, {}, {}, rc})));
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
 }

@@ -89,8 +89,9 @@ Esito ApriTabelleDP(TabelleDP& tabelle, const Connessione& cnArc05)
         const QString nome = p == 0 ? u"CodiciDP"_s : (p == 1 ? u"DateDP"_s : nomeNumDP(p - 1));
         Risultato<Recordset> rs = GetADOrs(nome, cnArc05);
         if (!rs)
-            return Esito::errore(u"Impossibile aprire la tabella %1: %2"_s.arg(nome, rs.descrizione()),
-                                 rs.esito().errore().numero);
+            return Esito::errore(
+                u"Impossibile aprire la tabella %1: %2"_s.arg(nome, TestoErroreSqlite(rs.esito().errore())),
+                rs.esito().errore().numero);
         const int campo = rs->indiceCampo(u"CodDipendente"_s);
         if (campo < 0)
             return Esito::errore(u"Impossibile aprire la tabella %1: manca la colonna CodDipendente"_s.arg(nome));

@@ -93,11 +93,23 @@ QString testoErogantiMancante(const QString& archivio)
            "dei dati in File > Opzioni, oppure verificare la corretta connessione alla rete."_s.arg(archivio);
 }
 
-QString testoErogantiIlleggibile(const QString& archivio, const QString& causa)
+// What kept the employers database from being read, other than damage: `causa` in TestoErroreSqlite's words, and
+// the way out for what SQLite met (`errore`).
+QString testoErogantiIlleggibile(const QString& archivio, const QString& causa, const Errore& errore)
 {
-    return u"Impossibile leggere l'archivio degli eroganti %1 (%2): il file non è stato modificato.\n\nVerificare "
-           "la connessione alla cartella condivisa o il disco che la contiene, poi avviare di nuovo il "
-           "programma."_s.arg(archivio, causa);
+    const bool memoria = (errore.codiceSqlite & 0xFF) == SQLITE_NOMEM || errore.codiceSqlite == SQLITE_IOERR_NOMEM;
+    return u"Impossibile leggere l'archivio degli eroganti %1 (%2): il file non è stato modificato.\n\n%3"_s.arg(
+        archivio, causa,
+        memoria ? u"Chiudere gli altri programmi aperti, poi avviare di nuovo il programma."_s
+                : u"Verificare la connessione alla cartella condivisa o il disco che la contiene, poi avviare di "
+                  u"nuovo il programma."_s);
+}
+
+// An employers database SQLite finds damaged: the start repairs it.
+QString testoErogantiDanneggiato(const QString& archivio)
+{
+    return u"L'archivio degli eroganti %1 è danneggiato: il file non è stato modificato.\n\nChiudere il programma e "
+           "avviarlo di nuovo: all'avvio l'archivio sarà riparato."_s.arg(archivio);
 }
 
 // Why an employers database that opens has no employers to read (emptied, or without its employers' table): its
@@ -190,9 +202,10 @@ void ApriConnessioneErog(short modo)
     // Repair only a file that is really damaged; a busy one is left alone, and so is one the system could not read:
     // nothing was found damaged in it.
     QString causa;
-    const StatoDatabase stato = VerificaDatabase(PathArchErog, &causa);
+    Errore illeggibile;
+    const StatoDatabase stato = VerificaDatabase(PathArchErog, &causa, &illeggibile);
     if (stato == StatoDatabase::Illeggibile) {
-        archivioErogantiGuasto() = testoErogantiIlleggibile(PathArchErog, causa);
+        archivioErogantiGuasto() = testoErogantiIlleggibile(PathArchErog, causa, illeggibile);
         archivioErogantiInutilizzabile() = true;
         Servizi::messaggi().errore(archivioErogantiGuasto());
         return;
@@ -273,11 +286,12 @@ bool AvvisaArchivioErogantiNonLeggibile(const QString& percorso)
         Servizi::messaggi().avviso(TestoArchivioOccupato(percorso));
         return true;
     }
-    if (ErroreDiLettura(*fallito))
-        return errore(testoErogantiIlleggibile(percorso, fallito->descrizione));
-    return errore(
-        u"L'archivio degli eroganti %1 è danneggiato (%2): il file non è stato modificato.\n\nChiudere il "
-        "programma e avviarlo di nuovo: all'avvio l'archivio sarà riparato."_s.arg(percorso, fallito->descrizione));
+    // Damaged only by SQLite's code of damage: anything else it met is said as what it is.
+    if (ErroreArchivioDanneggiato(*fallito))
+        return errore(testoErogantiDanneggiato(percorso));
+    if (fallito->archivio.isEmpty())
+        fallito->archivio = percorso;
+    return errore(testoErogantiIlleggibile(percorso, TestoErroreSqlite(*fallito), *fallito));
 }
 
 QString PercorsoArchivio(int codErog, int numero)
@@ -333,7 +347,7 @@ Esito EroganteElencato(short codErog, bool riapertura)
         return riapertura ? Esito() : Esito::errore(TestoArchivioOccupato(cnErog.percorso()), ErroreEroganteImpegnato);
     if (!ok)
         return Esito::errore(u"L'erogante %1 non può essere aperto ora: impossibile leggere l'archivio degli eroganti "
-                             "(%2)."_s.arg(nnn, rs.esito().descrizione()),
+                             "(%2)."_s.arg(nnn, TestoErroreSqlite(rs.esito().errore())),
                              ErroreEroganteImpegnato);
     if (rs->conteggio() == 0)
         return Esito::errore(u"L'erogante %1 non è più presente (eliminato da un altro utente?): non può essere "
@@ -992,6 +1006,15 @@ Errore DannoArchivioPresenze(const Errore& errore, const QString& percorso)
 
 QString TestoArchivioDanneggiato(const QString& percorso)
 {
+    // The employers database has a way out of its own, and a file of no employer has no employer's restore.
+    static const QRegularExpression dellErogante(u"^\\d{3}ARC\\d{2}\\.mdb$"_s,
+                                                 QRegularExpression::CaseInsensitiveOption);
+    const QString nome = QFileInfo(percorso).fileName();
+    if (nome.compare(u"ArchErog.mdb"_s, Qt::CaseInsensitive) == 0)
+        return testoErogantiDanneggiato(percorso);
+    if (!dellErogante.match(nome).hasMatch())
+        return u"Il file %1 è danneggiato: il suo contenuto non può essere letto per intero (incompleto o incoerente). "
+               "Il file resta com'è e non viene modificato."_s.arg(QDir::toNativeSeparators(percorso));
     return u"L'archivio %1 è danneggiato: il suo contenuto non può essere letto per intero (incompleto o "
            "incoerente). Il file resta com'è e non viene modificato.\nPer recuperarlo ripristinare l'erogante da una "
            "copia di riserva (menu \"Oper. Archivi\", \"Ripristino archivi\"): il ripristino rimette tutti gli archivi "

@@ -243,24 +243,20 @@ QString TestoMostraErrore(short modo, const Errore& errore, const std::optional<
     // which archive and to try again.
     if (modo == 0 && ArchivioOccupato(errore))
         testo = TestoArchivioOccupato(errore.archivio);
-    else if (const Errore danno = DannoArchivio(errore, errore.archivio);
-             modo == 0 && danno.numero == ErrorePresenzeDanneggiate)
-        // SQLite met the damage of an attendance or annual archive in its reads: its words, not the engine's.
-        testo = danno.descrizione;
-    else if (modo == 0 && errore.numero == ErroreArchivioDanneggiatoDetto)
-        testo = errore.descrizione;
-    else if (modo == 0 && DiscoPieno(errore)) {
-        // Said as what stopped the operation: the folder short of room and the room free there.
-        QString causa = TestoSpazioEsaurito(errore.archivio);
-        causa[0] = causa.at(0).toUpper();
-        testo = u"Errore: %1 - %2: liberare spazio sul disco e ripetere l'operazione.%3"_s.arg(errore.numero)
-                    .arg(causa,
-                         errore.archivio.isEmpty() ? QString() : u"\n"_s + QFileInfo(errore.archivio).fileName());
-    } else if (modo == 0)
-        testo = u"Errore: %1 - %2"_s.arg(errore.numero).arg(errore.descrizione);
+    else if (modo == 0
+             && (errore.numero == ErrorePresenzeDanneggiate || errore.numero == ErroreArchivioDanneggiatoDetto
+                 || (ErroreArchivioDanneggiato(errore) && !errore.archivio.isEmpty())))
+        // SQLite met the damage of an archive in its reads: the words of that file, with its way out, alone.
+        testo = TestoErroreSqlite(errore, FormaErrore::Descrizione);
+    else if (modo == 0 && DiscoPieno(errore))
+        // Also an archive's error numbered so without SQLite's code beside it.
+        testo = u"Errore: %1 - %2"_s.arg(errore.numero).arg(TestoErroreSqlite(
+            Errore{SQLITE_FULL, {}, errore.archivio, SQLITE_FULL}, FormaErrore::Descrizione));
+    else if (modo == 0)
+        testo = u"Errore: %1 - %2"_s.arg(errore.numero).arg(TestoErroreSqlite(errore, FormaErrore::Descrizione));
     else if (modo == 1)
         testo = u"Si è verificato il seguente errore di configurazione:\n\n%1 - %2"_s.arg(errore.numero)
-                    .arg(errore.descrizione);
+                    .arg(TestoErroreSqlite(errore, FormaErrore::Descrizione));
     if (extra)
         testo += u'\n' + *extra;
     return testo;

@@ -88,9 +88,10 @@ QString DoublePerSql(double numero, bool converti = true);
 
 QString NomeUtenteWindows();
 
-// The common error box for `errore`: mode 0 "Errore: n - text", mode 1 the configuration error, other modes
-// an empty text; the extra (procedure and module) follows on its own line. In mode 0 a busy archive gives
-// TestoArchivioOccupato (naming the archive the error came from) in a warning box instead.
+// The common error box for `errore`: mode 0 "Errore: n - description", the description in TestoErroreSqlite's words
+// (naming the file), mode 1 the configuration error, other modes an empty text; the extra (procedure and module)
+// follows on its own line. In mode 0 a busy archive gives TestoArchivioOccupato (naming the archive the error came
+// from) in a warning box instead, and a damaged archive its own words alone.
 // A write that failed because the disk (or the archive's size limit) is full.
 bool DiscoPieno(const Errore& errore);
 void MostraErrore(short modo, const Errore& errore, const std::optional<QString>& extra = std::nullopt);

@@ -2,6 +2,7 @@
 
 #include "Versione.h"
 #include "data/TirvoDE.h"
+#include "data/Database.h"
 #include "data/Utilita.h"
 #include "platform/Avanzamento.h"
 #include "platform/Clessidra.h"
@@ -26,7 +27,8 @@ QString tre(int codice) { return u"%1"_s.arg(codice, 3, 10, QChar(u'0')); }
 void ErroreDuplicazioneAutomatica(const Errore& e)
 {
     Servizi::messaggi().semplice(
-        u"Error %1 (%2) in procedure DuplicazioneAutomatica of Form KovFrmDuplica"_s.arg(e.numero).arg(e.descrizione));
+        u"Error %1 (%2) in procedure DuplicazioneAutomatica of Form KovFrmDuplica"_s.arg(e.numero).arg(
+            TestoErroreSqlite(e, FormaErrore::Descrizione)));
 }
 
 void DuplicazioneAutomatica(StatoOperazioniArchivi& stato, const QString& testoCombo, int codiceCorrente,

@@ -28,7 +28,8 @@ QString nome(const QString& controllo, int indice) { return u"%1(%2)"_s.arg(cont
 void erroreProcedura(const QString& procedura, const Errore& e)
 {
     Servizi::messaggi().semplice(
-        u"Error %1 (%2) in procedure %3 of Form KovFrmDuplica"_s.arg(e.numero).arg(e.descrizione, procedura));
+        u"Error %1 (%2) in procedure %3 of Form KovFrmDuplica"_s.arg(e.numero).arg(
+            TestoErroreSqlite(e, FormaErrore::Descrizione), procedura));
 }
 
 } // namespace

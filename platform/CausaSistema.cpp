@@ -1,12 +1,12 @@
 #include "platform/CausaSistema.h"
 
+#include <QFileDevice>
 #include <QFileInfo>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
 #else
 #include <cerrno>
-#include <cstring>
 #endif
 
 using namespace Qt::StringLiterals;
@@ -54,9 +54,42 @@ QString CausaSistema(int errore, const QString& percorso)
     case EIO: return u"errore di lettura o scrittura sul disco"_s;
     case ENOENT: return u"la cartella non esiste"_s;
     case EISDIR: return u"al suo posto c'è una cartella"_s;
+    case ENOTDIR: return u"un elemento del percorso non è una cartella"_s;
     case ENOLCK: return u"il file system non concede blocchi"_s;
+    case ENOMEM: return u"memoria del computer insufficiente"_s;
+    case EMFILE:
+    case ENFILE: return u"troppi file aperti"_s;
+    case ENAMETOOLONG: return u"percorso troppo lungo"_s;
+    case ETIMEDOUT:
+    case ESTALE:
+    case ENOTCONN:
+    case EHOSTDOWN:
+    case EHOSTUNREACH: return u"la cartella condivisa non risponde"_s;
     default: break;
     }
-    return u"errore %1 del sistema (%2)"_s.arg(errore).arg(QString::fromLocal8Bit(std::strerror(errore)));
+    // The system's own text is English: its number alone tells the technician what it was.
+    return u"errore %1 del sistema"_s.arg(errore);
 #endif
+}
+
+QString CausaFile(const QFileDevice& file, int errore)
+{
+    if (errore != 0)
+        return CausaSistema(errore, file.fileName());
+    if (const QString alPosto = AlPostoDelFile(file.fileName()); !alPosto.isEmpty())
+        return alPosto;
+    switch (file.error()) {
+    case QFileDevice::ReadError: return u"errore di lettura"_s;
+    case QFileDevice::WriteError: return u"errore di scrittura"_s;
+    case QFileDevice::ResourceError: return u"spazio su disco o risorse del sistema esauriti"_s;
+    case QFileDevice::PermissionsError: return u"accesso negato"_s;
+    case QFileDevice::OpenError: return u"impossibile aprire il file"_s;
+    case QFileDevice::RemoveError: return u"impossibile eliminare il file"_s;
+    case QFileDevice::RenameError: return u"impossibile rinominare il file"_s;
+    case QFileDevice::CopyError: return u"impossibile copiare il file"_s;
+    case QFileDevice::ResizeError: return u"impossibile cambiare la dimensione del file"_s;
+    case QFileDevice::PositionError: return u"impossibile posizionarsi nel file"_s;
+    case QFileDevice::TimeOutError: return u"tempo scaduto"_s;
+    default: return u"errore del file system"_s;
+    }
 }

@@ -6,7 +6,13 @@
 
 #include <QString>
 
+class QFileDevice;
+
 QString CausaSistema(int errore, const QString& percorso = {});
+
+// Why a file's open, read or write failed, in the same words: the system's error `errore` (errno taken right after the
+// failing call; 0 when there is none), else the kind of failure the file reports. Never the system's English text.
+QString CausaFile(const QFileDevice& file, int errore);
 
 // What stands at `percorso` where a file is expected, when it is no file: a folder, a special file (a FIFO, a
 // socket, a device), a link to nothing. Empty for a file, and where nothing is. Opens nothing.

@@ -1,8 +1,10 @@
 #include "schema/ArchiviDirDati.h"
 
 #include "data/AttesaArchivi.h"
+#include "data/Database.h"
 #include "data/VfsSopra.h"
 #include "platform/Avanzamento.h"
+#include "platform/CausaSistema.h"
 #include "platform/Clessidra.h"
 #include "platform/Percorsi.h"
 #include "schema/Catalogo.h"
@@ -64,29 +66,33 @@ struct EsitoCopia {
     QString dettaglio;
 };
 
-// A write into a copy that failed: the temporary folder is full, or cannot be written for another reason.
-EsitoCopia scritturaFallita(const QFile& copia)
+// A write into a copy that failed (`errore`: errno right after it): the temporary folder is full, or cannot be
+// written for another reason.
+EsitoCopia scritturaFallita(const QFile& copia, int errore)
 {
     return {copia.error() == QFileDevice::ResourceError ? ControlloDirDati::Esito::SenzaSpazio
                                                         : ControlloDirDati::Esito::TemporaneaInutilizzabile,
             {},
-            copia.errorString()};
+            CausaFile(copia, errore)};
 }
+
+// What SQLite met, in the program's words.
+QString causaSqlite(int codice) { return TestoErroreSqlite(Errore{codice, {}, {}, codice}); }
 
 EsitoCopia copiaFile(const QString& da, const QString& a)
 {
     QFile sorgente(da);
     QFile copia(a);
     if (!sorgente.open(QIODevice::ReadOnly))
-        return {ControlloDirDati::Esito::NonLeggibile, da, sorgente.errorString()};
+        return {ControlloDirDati::Esito::NonLeggibile, da, CausaFile(sorgente, errno)};
     if (!copia.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        return scritturaFallita(copia);
+        return scritturaFallita(copia, errno);
     while (!sorgente.atEnd()) {
         const QByteArray blocco = sorgente.read(Blocco);
         if (blocco.isEmpty())
-            return {ControlloDirDati::Esito::NonLeggibile, da, sorgente.errorString()};
+            return {ControlloDirDati::Esito::NonLeggibile, da, CausaFile(sorgente, errno)};
         if (copia.write(blocco) != blocco.size())
-            return scritturaFallita(copia);
+            return scritturaFallita(copia, errno);
     }
     return {};
 }
@@ -125,14 +131,14 @@ EsitoCopia copiaSottoBlocco(sqlite3_vfs* vfs, const QString& reale, const QStrin
             esito = {};
             QFile uscita(copia);
             if (!uscita.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-                esito = scritturaFallita(uscita);
+                esito = scritturaFallita(uscita, errno);
             std::vector<char> blocco(static_cast<size_t>(std::min<sqlite3_int64>(dimensione, Blocco)));
             for (sqlite3_int64 posizione = 0; esito.esito == Esito::Valida && posizione < dimensione;) {
                 const auto n = static_cast<int>(std::min<sqlite3_int64>(Blocco, dimensione - posizione));
-                if (m->xRead(file, blocco.data(), n, posizione) != SQLITE_OK)
-                    esito = {Esito::NonLeggibile, reale, {}};
+                if (const int letto = m->xRead(file, blocco.data(), n, posizione); letto != SQLITE_OK)
+                    esito = {Esito::NonLeggibile, reale, causaSqlite(letto)};
                 else if (uscita.write(blocco.data(), n) != n)
-                    esito = scritturaFallita(uscita);
+                    esito = scritturaFallita(uscita, errno);
                 posizione += n;
             }
             // A killed save's journal goes with the copy, to be rolled back there; the journal of a save still
@@ -192,7 +198,7 @@ TabelleCopia TabelleDellaCopia(const QString& percorso)
         else if (primario == SQLITE_IOERR || primario == SQLITE_CANTOPEN || primario == SQLITE_READONLY
                  || primario == SQLITE_PERM || primario == SQLITE_NOMEM)
             risultato.esito = ControlloDirDati::Esito::TemporaneaInutilizzabile;
-        risultato.dettaglio = QString::fromUtf8(sqlite3_errmsg(db));
+        risultato.dettaglio = causaSqlite(sqlite3_extended_errcode(db));
     }
     sqlite3_finalize(istruzione);
     sqlite3_close(db);
@@ -273,7 +279,7 @@ ControlloDirDati ControllaArchiviDirDati(const QString& cartella, const QString&
     // The copies are read where SQLite may write: a folder of this run, never the picked one.
     QTemporaryDir lavoro(QDir(esito.temporanea).filePath(u"controllo-dati-XXXXXX"_s));
     if (!lavoro.isValid())
-        return rifiuto(Esito::TemporaneaInutilizzabile, {}, lavoro.errorString());
+        return rifiuto(Esito::TemporaneaInutilizzabile, {}, CausaSistema(errno, esito.temporanea));
     for (qsizetype i = 0; i < reali.size(); ++i) {
         const auto& [file, proprie] = insieme[i];
         const QString percorso = QDir(cartella).filePath(file);

@@ -809,12 +809,9 @@ Esito ApriArchiviPassi(ContestoPasso& contesto, const QList<int>& numeri, bool m
         if (n == 9 || ArchivioTroncato(percorso))
             if (Esito e = ControllaArchivioPresenze(percorso); !e)
                 return e;
-        if (Esito e = cn.attacca(percorso, schema); !e) {
-            if (n == 9 && ErroreArchivioDanneggiato(e.errore()))
-                return Esito::errore(ErroreArchivioPresenzeDanneggiato(percorso));
-            return Esito::errore(Errore{e.errore().numero, QFileInfo(percorso).fileName() + u": "_s + e.descrizione(),
-                                        e.errore().archivio, e.errore().codiceSqlite});
-        }
+        // Damage in the words of the archive, anything else as what SQLite met in it (TestoErroreSqlite).
+        if (Esito e = cn.attacca(percorso, schema); !e)
+            return Esito::errore(DannoArchivio(e.errore(), percorso));
         contesto.schemi.insert(n, schema);
     }
     const QString percorsoModello = QDir(contesto.cartellaProgramma).filePath(u"TirvoGen4.mdb"_s);

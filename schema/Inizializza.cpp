@@ -199,7 +199,8 @@ void Inizializza::Esegui()
     // The employers left as they were, then those where something failed, each named with why.
     QStringList righe = op.Rifiuti + op.Falliti;
     if (!esito && op.Falliti.isEmpty())
-        righe << QString::number(esito.errore().numero) + u" - "_s + esito.descrizione();
+        righe << QString::number(esito.errore().numero) + u" - "_s
+                     + TestoErroreSqlite(esito.errore(), FormaErrore::Descrizione);
     if (!righe.isEmpty()) {
         Servizi::messaggi().mostra({u"Inizializzazione non eseguita correttamente!\n"_s + righe.join(u'\n'), titolo,
                                     Pulsanti::Ok, Icona::Avviso});

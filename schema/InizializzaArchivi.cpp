@@ -323,7 +323,7 @@ int InizializzazioneArchivi::IniziaTabella(const QString& tabella, int tipo, int
         return 0;
     if (!occupato(e)) {
         fallito(e);
-        Servizi::messaggi().semplice(e.descrizione());
+        Servizi::messaggi().semplice(TestoErroreSqlite(e.errore(), FormaErrore::Descrizione));
     }
     return 1;
 }
@@ -346,7 +346,7 @@ int InizializzazioneArchivi::IniziaTabelle(const QList<Passo>& passi, const QStr
         return 0;
     if (!occupato(e)) {
         fallito(e);
-        Servizi::messaggi().semplice(e.descrizione());
+        Servizi::messaggi().semplice(TestoErroreSqlite(e.errore(), FormaErrore::Descrizione));
     }
     return 1;
 }
@@ -786,7 +786,8 @@ int InizializzazioneArchivi::ConcludiInterrotte(const QString& cartellaDati)
                 Servizi::messaggi().avviso(
                     u"L'inizializzazione dell'erogante %1 si è interrotta e ora non può essere completata (%2): sarà "
                     u"ritentata al prossimo avvio del programma, oppure eseguire di nuovo l'inizializzazione Totale "
-                    u"dell'erogante. Fino ad allora l'erogante non può essere aperto."_s.arg(nnn, e.descrizione()));
+                    u"dell'erogante. Fino ad allora l'erogante non può essere aperto."_s.arg(
+                        nnn, TestoErroreSqlite(e.errore())));
                 continue;
             }
             ++conclusi;

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -296,7 +297,8 @@ bool KovFrmOptions::cmdPercorsoDati_Click()
     applicato_ = true;
     const ImpostazioniOpzioni impostazioni{TX200_->text(), pwdchk2_->isChecked(), pwdchk3_->isChecked()};
     if (Esito e = ScriviImpostazioniOpzioni(impostazioni); !e)
-        Servizi::messaggi().errore(e.descrizione() + u"\nLe impostazioni non sono state salvate."_s);
+        Servizi::messaggi().errore(TestoErroreSqlite(e.errore(), FormaErrore::Descrizione)
+                                   + u"\nLe impostazioni non sono state salvate."_s);
     if (Esito e = libroUnico_->Salva(); !e) {
         MostraErrore(0, e.errore(), u"L'autorizzazione del Libro Unico non è stata salvata."_s);
         return false;
@@ -357,7 +359,14 @@ void rifiutaCartella(const QString& cartella, const ControlloDirDati& controllo)
         Servizi::messaggi().errore(
             u"La cartella %1 non contiene dati validi!\nIl file %2 non è un archivio valido."_s.arg(nativa, file));
         return;
-    case Esito::NonLeggibile: Servizi::messaggi().errore(testoNonDisponibile(cartella, controllo.file)); return;
+    case Esito::NonLeggibile:
+        // A file there that could not be read is said as what was met reading it.
+        Servizi::messaggi().errore(
+            controllo.dettaglio.isEmpty() || !QFileInfo::exists(controllo.file)
+                ? testoNonDisponibile(cartella, controllo.file)
+                : u"La cartella %1 non può essere usata.\nIl file %2 non si può leggere (%3)."_s.arg(nativa, file,
+                                                                                                 controllo.dettaglio));
+        return;
     case Esito::Occupato: Servizi::messaggi().avviso(TestoArchivioOccupato(controllo.file)); return;
     case Esito::SenzaSpazio: {
         // A need never shown as no more than the room free; a room free that could not be read is not shown.

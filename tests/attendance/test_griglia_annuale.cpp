@@ -11,6 +11,7 @@
 #include "support/Fakes.h"
 #include "support/ImprontaArchivio.h"
 
+#include <QDir>
 #include <QTableWidget>
 
 using namespace Qt::StringLiterals;
@@ -302,7 +303,8 @@ TEST_F(GrigliaAnnualeTest, SaveIsWholeOrNothing)
              ArchiviDP::esegui(cn, u"CREATE TRIGGER rifiuta BEFORE UPDATE ON ContPresenze WHEN NEW.Codi = '02/2024' "
                                    "BEGIN SELECT RAISE(ABORT, 'rifiutata'); END"_s);
          },
-         u"rifiutata"_s, Servizi::Icona::Critico},
+         u"Dati non ammessi dall'archivio %1. Dati non registrati."_s.arg(QDir::toNativeSeparators(percorso10_)),
+         Servizi::Icona::Critico},
         {"a total that is no number", [](Connessione&, QTableWidget& t) { ScriviCella(&t, 2, 3, u"due"_s); },
          u"Tot GG"_s, Servizi::Icona::Critico},
         {"a count that is not whole", [](Connessione&, QTableWidget& t) { ScriviCella(&t, 2, 38, u"1,5"_s); },

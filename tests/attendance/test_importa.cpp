@@ -502,7 +502,11 @@ TEST_F(Importazione, AFailureMidwayOrInTheRecalculationLeavesTheArchiveAsItWas)
     EXPECT_EQ(ImportaPresenzeLU(7, file_, u"202404"_s, &av).stato, Stato::Fallita);
     ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
     EXPECT_TRUE(Fake::messaggi().ultimo().startsWith(u"Errore: "_s));
-    EXPECT_TRUE(Fake::messaggi().ultimo().contains(u"disco pieno"_s));
+    // The archive's refusal in the program's words, naming it; not the refusal's own text.
+    EXPECT_TRUE(Fake::messaggi().ultimo().contains(u"Dati non ammessi dall'archivio %1. Dati non registrati."_s.arg(
+        QDir::toNativeSeparators(cn09().percorso()))))
+        << Fake::messaggi().ultimo().toStdString();
+    EXPECT_FALSE(Fake::messaggi().ultimo().contains(u"disco pieno"_s));
     EXPECT_TRUE(Fake::messaggi().ultimo().endsWith(u"\nRiga 3 del file di origine."_s));
     EXPECT_EQ(av.eventi.last(), u"chiudi"_s);
     EXPECT_EQ(archivio(), prima);

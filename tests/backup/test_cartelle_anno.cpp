@@ -6,12 +6,14 @@
 #include "backup/KovFrmDuplica.h"
 #include "backup/OperazioniArchivi.h"
 #include "controls/IOSelezione.h"
+#include "data/AttesaArchivi.h"
 #include "data/Database.h"
 #include "data/Utilita.h"
 #include "platform/Percorsi.h"
 #include "platform/Vb.h"
 #include "shell/frmMain.h"
 #include "support/AmbienteProgramma.h"
+#include "support/ArchivioDanneggiato.h"
 #include "support/Fakes.h"
 #include "support/ImprontaArchivio.h"
 #include "support/ProgressoFinto.h"
@@ -30,6 +32,7 @@
 
 #include <functional>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -254,6 +257,72 @@ TEST_F(CartelleAnnoProgramma, ANewYearWithoutTheArchivesOfAValidDataFolderIsNotM
     EXPECT_FALSE(QFileInfo::exists(nuova));
     // A month folder has no such need.
     EXPECT_TRUE(CartelleAnno::CreaNuovaCartella(stato, progresso, nuova, false));
+}
+
+// The check of the employers database before a new year's folder calls it damaged only on SQLite's code of damage:
+// a read error, memory short, a file SQLite cannot open or another program holding it are said as what they are,
+// in the program's words, and nothing is asked or made.
+TEST_F(CartelleAnnoProgramma, TheEmployersDatabaseIsCalledDamagedOnlyWhenItIs)
+{
+    const QString erog = QDir(DirDati).filePath(u"ArchErog.mdb"_s);
+    const QString illeggibile = u"Impossibile leggere l'archivio degli eroganti %1 (%2): il file non è stato "
+                                u"modificato.\n\n%3"_s;
+    const QString rete = u"Verificare la connessione alla cartella condivisa o il disco che la contiene, poi "
+                         u"avviare di nuovo il programma."_s;
+    struct Caso {
+        const char* caso;
+        std::function<void()> prepara;
+        QString atteso;
+    };
+    // SQLite's temporary folder, as SQLite names it for a file it cannot open.
+    AttesaArchivi::SimulaErroreLettura(u"ArchErog.mdb"_s, SQLITE_CANTOPEN, 0);
+    const QString temporanea = QDir::toNativeSeparators(CartellaTemporaneaSqlite(erog));
+    AttesaArchivi::SimulaErroreLettura({});
+    Connessione altro;
+    const Caso casi[] = {
+        {"a read error",
+         [] { AttesaArchivi::SimulaErroreLettura(u"ArchErog.mdb"_s, SQLITE_IOERR_READ, 4096); },
+         illeggibile.arg(erog,
+                         u"errore di lettura o scrittura del disco o della cartella condivisa che contiene il file "
+                         u"ArchErog.mdb"_s,
+                         rete)},
+        {"no memory",
+         [] { AttesaArchivi::SimulaErroreLettura(u"ArchErog.mdb"_s, SQLITE_NOMEM, 0); },
+         illeggibile.arg(erog, u"memoria del computer insufficiente per leggere o scrivere il file ArchErog.mdb"_s,
+                         u"Chiudere gli altri programmi aperti, poi avviare di nuovo il programma."_s)},
+        {"a file SQLite cannot open",
+         [] { AttesaArchivi::SimulaErroreLettura(u"ArchErog.mdb"_s, SQLITE_CANTOPEN, 0); },
+         illeggibile.arg(erog,
+                         u"impossibile aprire il file ArchErog.mdb o un file temporaneo nella cartella "_s
+                             + temporanea,
+                         rete)},
+        {"held by another program",
+         [&] {
+             altro = ApriConnessione(erog);
+             ASSERT_TRUE(altro.esegui(u"BEGIN EXCLUSIVE"_s));
+         },
+         u"Archivio in uso da un altro utente: riprovare tra qualche istante.\nArchErog.mdb"_s},
+        {"damaged", [&] { ArchivioDanneggiato::Danneggia(erog, ArchivioDanneggiato::Danno::IntestazioneGuasta); },
+         u"L'archivio degli eroganti %1 è danneggiato: il file non è stato modificato.\n\nChiudere il programma e "
+         u"avviarlo di nuovo: all'avvio l'archivio sarà riparato."_s.arg(erog)},
+    };
+    StatoOperazioniArchivi s;
+    s.TipoOperazione = NuovoAnno;
+    s.NumUtente = 1;
+    s.CartellaOrigine = DirDati;
+    s.ListaFile = stato.ListaFile;
+    s.Scelte.percorso[3] = nuova;
+    ContestoOperazione contesto{s, progresso};
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.caso);
+        Fake::messaggi().mostrati.clear();
+        c.prepara();
+        (void)CartelleAnno::CreaNuovoAnno(contesto);
+        AttesaArchivi::SimulaErroreLettura({});
+        altro.chiudi();
+        EXPECT_EQ(Fake::messaggi().testi().join(u"\n--\n"_s).toStdString(), c.atteso.toStdString());
+        EXPECT_FALSE(QFileInfo::exists(nuova));
+    }
 }
 
 // --- Through the window ---------------------------------------------------------------------------------------

@@ -223,7 +223,11 @@ TEST_F(RecuperoINAIL, AnExtractThatCannotBeReadFailsWithItsReason)
 
     avviaRecupero({0}, origine, true);
     EXPECT_EQ(Fake::messaggi().ultimo(), u"Operazioni non eseguite correttamente!\nEroganti non elaborati: 001"_s);
-    EXPECT_TRUE(testi().join(u'\n').contains(u"no such table: main.Via"_s)) << testi().join(u'\n').toStdString();
+    // The reason in the program's words, naming the extract's work copy; none of SQLite's English.
+    const QString detto = testi().join(u'\n');
+    EXPECT_TRUE(detto.contains(u"001ARC01.mdk: l'archivio non ha la struttura che il programma si aspetta"_s))
+        << detto.toStdString();
+    EXPECT_FALSE(detto.contains(u"no such table"_s)) << detto.toStdString();
     EXPECT_EQ(righe(), prima);
 }
 

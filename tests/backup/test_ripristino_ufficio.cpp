@@ -1925,7 +1925,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoSigillo{"renamedAway", CasoSigillo::Spostato,
                                   "l'archivio eroganti (ArchErog.mdb) non si trova nella cartella dei dati"},
                       CasoSigillo{"aReadError", CasoSigillo::ErroreDiLettura,
-                                  "l'archivio eroganti (ArchErog.mdb) non è leggibile (disk I/O error)"}),
+                                  "l'archivio eroganti (ArchErog.mdb) non è leggibile (errore di lettura o scrittura "
+                                  "del disco o della cartella condivisa)"}),
     [](const ::testing::TestParamInfo<CasoSigillo>& i) { return std::string(i.param.nome); });
 
 TEST_P(SigilloIlleggibile, IsNoAnswerAndALaterStartConcludesTheRestore)
@@ -2522,7 +2523,8 @@ TEST_P(UnaCausa, IsSaidInOneBoxInWordsTheClerkCanActOn)
         const EsitoFiglio figlio = ripristinoUcciso(u"Ripristino:unito:1"_s);
         ASSERT_TRUE(figlio.ucciso) << figlio.uscita.toStdString();
         AttesaArchivi::SimulaErroreLettura(u"ArchErog.mdb"_s);
-        attesi << testoNonConcluso(u"l'archivio eroganti (ArchErog.mdb) non è leggibile (disk I/O error)"_s);
+        attesi << testoNonConcluso(u"l'archivio eroganti (ArchErog.mdb) non è leggibile (errore di lettura o "
+                                   u"scrittura del disco o della cartella condivisa)"_s);
         break;
     }
     case CasoUnaCausa::SenzaErogantiIlleggibile: AttesaArchivi::SimulaErroreLettura(u"ArchErog.mdb"_s); break;

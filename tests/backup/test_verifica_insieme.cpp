@@ -6,6 +6,7 @@
 #include "backup/Compressione.h"
 #include "backup/CopieRiserva.h"
 #include "backup/VerificaInsieme.h"
+#include "data/AttesaArchivi.h"
 #include "platform/Percorsi.h"
 #include "platform/PuntiControllo.h"
 #include "platform/SegnoPresenza.h"
@@ -135,6 +136,13 @@ TEST_F(VerificaInsiemeTest, AMemberThatIsNoSoundArchiveOfItsKindIsRefusedAndNoth
         {"a database of another archive",
          [&] { comprimi(QDir(cartellaProgramma()).filePath(u"TirvoGen4.mdb"_s), membro); },
          u"mancano le tabelle GesPresenze, ContPresenze"_s},
+        // The member is sound, the disk fails the check's reads: said in the program's words.
+        {"a read error of the disk",
+         [&] {
+             scrivi(membro, buono);
+             AttesaArchivi::SimulaErroreLettura(u"001ARC09.mdb"_s, SQLITE_IOERR_READ, 4096);
+         },
+         u"non si può leggere (errore di lettura o scrittura del disco o della cartella condivisa)"_s},
     };
     const struct {
         const char* nome;
@@ -150,6 +158,7 @@ TEST_F(VerificaInsiemeTest, AMemberThatIsNoSoundArchiveOfItsKindIsRefusedAndNoth
             percorsoOperazione(copie);
             Fake::messaggi().rispondi(Servizi::Risposta::Si);
             premi(3);
+            AttesaArchivi::SimulaErroreLettura({});
             const QString detto = testi().join(u"\n"_s);
             EXPECT_TRUE(
                 detto.contains(u"Il file 001ARC09.zdt non contiene un archivio presenze integro: "_s + c.perche + u'.'))

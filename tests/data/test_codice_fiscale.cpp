@@ -244,6 +244,8 @@ TEST_F(TestaPresenzaCodFisc_, AnotherHolderOfTheCode)
     EXPECT_EQ(TestaPresenzaCodFisc(1, u"RSSMRA80A01H501U"_s), -1);
     ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
     const auto& box = Fake::messaggi().mostrati.first();
-    EXPECT_EQ(box.testo, u"Error 1 (no such table: AnaDP) in procedure TestaPresenzaCodFisc of Modulo Utilità"_s);
+    EXPECT_EQ(box.testo, u"Error 1 (Istruzione non eseguita sull'archivio %1: l'archivio non ha la struttura che il "
+                         u"programma si aspetta, o l'istruzione non è valida.) in procedure TestaPresenzaCodFisc of "
+                         u"Modulo Utilità"_s.arg(QDir::toNativeSeparators(cnARC04.percorso())));
     EXPECT_EQ(box.pulsanti, Servizi::Pulsanti::Ok);
 }

@@ -7,6 +7,7 @@
 #include "platform/Percorsi.h"
 #include "platform/PuntiControllo.h"
 #include "support/AmbienteTest.h"
+#include "support/ArchivioDanneggiato.h"
 #include "support/DiscoPiccolo.h"
 #include "support/Figlio.h"
 #include "support/PresaProva.h"
@@ -1096,6 +1097,36 @@ TEST_F(Database_, CompactionOfAnArchiveBusyBeyondTheTimeoutSaysSoAndChangesNothi
     EXPECT_FALSE(occupato);
 }
 
+// Damage SQLite meets through a connection with other files attached belongs to the file that is damaged: the common
+// box never sends the clerk to the way out of the connection's own file (the employers database's repair at the
+// start) when that file is sound, and says the file's own words when it is the damaged one.
+TEST_F(Database_, TheCommonBoxBlamesNoSoundFileForAnAttachedFilesDamage)
+{
+    const QString erog = dati(u"ArchErog.mdb"_s), arc04 = dati(u"001ARC04.mdb"_s);
+    creaDb(erog, {u"CREATE TABLE AnaErog (Codice INTEGER)"_s, u"INSERT INTO AnaErog VALUES (1)"_s});
+    creaDb(arc04, {u"CREATE TABLE AnaDP (CodDipendente INTEGER, Nome TEXT)"_s,
+                   u"INSERT INTO AnaDP VALUES (1, 'Rossi')"_s});
+    ArchivioDanneggiato::GuastaTabella(arc04, u"AnaDP"_s);
+    Connessione cn = GetADOcn(erog);
+    ASSERT_TRUE(cn.attacca(arc04, u"a04"_s));
+    const auto rs = GetADOrs(u"SELECT * FROM a04.AnaDP"_s, cn);
+    ASSERT_FALSE(rs);
+    ASSERT_TRUE(ErroreArchivioDanneggiato(rs.esito().errore()));
+    const QString detto = TestoMostraErrore(0, rs.esito().errore());
+    EXPECT_EQ(detto.toStdString(),
+              (u"Un archivio usato insieme al file %1 è danneggiato: il suo contenuto non può essere letto per intero "
+               u"(incompleto o incoerente). I file restano come sono e non vengono modificati."_s.arg(
+                   QDir::toNativeSeparators(erog)))
+                  .toStdString());
+    cn.chiudi();
+
+    // The damaged file's own connection: its own words, with the employer's restore.
+    Connessione solo = GetADOcn(arc04);
+    const auto letto = GetADOrs(u"SELECT * FROM AnaDP"_s, solo);
+    ASSERT_FALSE(letto);
+    EXPECT_EQ(TestoMostraErrore(0, letto.esito().errore()), TestoArchivioDanneggiato(arc04));
+}
+
 TEST_F(Database_, ACheckThatMeetsNoRoomNoMemoryOrAFileItCannotOpenSaysSoAndCallsNothingDamaged)
 {
     const QString f = dati(u"001ARC04.mdb"_s);
@@ -1113,8 +1144,8 @@ TEST_F(Database_, ACheckThatMeetsNoRoomNoMemoryOrAFileItCannotOpenSaysSoAndCalls
         {"aFullTemporaryStoreInTheCheck", SQLITE_FULL, 4096,
          u"spazio su disco esaurito nella cartella %1"_s.arg(QDir::toNativeSeparators(CartellaTemporaneaSqlite(f)))},
         {"noMemoryInTheCheck", SQLITE_NOMEM, 4096, u"memoria del computer insufficiente"_s},
-        {"aFileItCannotOpenInTheCheck", SQLITE_CANTOPEN, 4096, u"impossibile aprire un file"_s},
-        {"aFileItCannotOpenAtTheOpening", SQLITE_CANTOPEN, 0, u"impossibile aprire un file"_s},
+        {"aFileItCannotOpenInTheCheck", SQLITE_CANTOPEN, 4096, u"impossibile aprire il file 001ARC04.mdb"_s},
+        {"aFileItCannotOpenAtTheOpening", SQLITE_CANTOPEN, 0, u"impossibile aprire il file 001ARC04.mdb"_s},
         {"noMemoryAtTheOpening", SQLITE_NOMEM, 0, u"memoria del computer insufficiente"_s},
     };
     for (const Caso& c : casi) {

@@ -315,12 +315,13 @@ INSTANTIATE_TEST_SUITE_P(
                        t.definizione(10, {1}, u"A"_s, u"C"_s);
                        ArchiviDP::esegui(t.cn05_, u"ALTER TABLE NumDP01 DROP COLUMN DP470"_s);
                    },
-                   u"DP470"},
+                   u"001ARC05.mdb: l'archivio non ha la struttura che il programma si aspetta"},
         CasoGuasto{"CampoAnagrafico", [](Ordinamenti_& t) { t.definizione(10, {6}, u"A"_s, u"C"_s); }, u"DP50"},
         CasoGuasto{"CampoOltreDP2000", [](Ordinamenti_& t) { t.definizione(10, {0, 7}, u"A"_s, u"C"_s); },
                    u"DP2100"},
         CasoGuasto{"TabOrdElaMancante",
-                   [](Ordinamenti_& t) { ArchiviDP::esegui(t.cn04_, u"DROP TABLE TabOrdEla"_s); }, u"TabOrdEla"},
+                   [](Ordinamenti_& t) { ArchiviDP::esegui(t.cn04_, u"DROP TABLE TabOrdEla"_s); },
+                   u"001ARC04.mdb: l'archivio non ha la struttura che il programma si aspetta"},
         CasoGuasto{"TirvoTabMancante",
                    [](Ordinamenti_& t) {
                        t.definizione(10, {}, u"A"_s, u"C"_s);

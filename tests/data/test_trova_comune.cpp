@@ -1,10 +1,14 @@
 #include "ComuniProva.h"
 
+#include "data/AttesaArchivi.h"
 #include "data/Database.h"
 #include "data/TrovaComune.h"
 #include "support/AmbienteProgramma.h"
 
+#include <QDir>
 #include <QFile>
+
+#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 using Servizi::Risposta;
@@ -134,6 +138,54 @@ TEST_F(TrovaComune_, UnreadableDatabaseKeepsThePreviousValue)
     EXPECT_TRUE(Fake::messaggi().mostrati.at(0).testo.endsWith(u"\nTrovaComune of UtilDatabase"_s));
     EXPECT_EQ(Fake::messaggi().mostrati.at(0).icona, Servizi::Icona::Critico);
     EXPECT_EQ(ConnessioniAperteSu(PercorsoComuni()), 0);
+}
+
+// What the disk or the share did to the municipalities' database, memory short, a file SQLite cannot open: the box of
+// the opening (GetADOcn's) or the one of the lookup's read (the common box) keeps its frame, and its description
+// says in the program's words what happened to which file, never in SQLite's English.
+TEST_F(TrovaComune_, AFailureOfTheDatabaseIsSaidInItalianNamingTheFile)
+{
+    const QString file = QDir::toNativeSeparators(PercorsoComuni());
+    const QString apertura = u"Error -2147467259 ("_s;
+    const QString finale = u") in procedure GetADOcn of Modulo UtilDatabase\n"_s + PercorsoComuni();
+    const QString lettura = u"\nTrovaComune of UtilDatabase"_s;
+    const QString rimasto = u": il file è rimasto com'è. "_s;
+    const QString disco = u"Errore di lettura o scrittura del disco o della cartella condivisa che contiene il file "_s
+                          + file + rimasto + u"Verificare il disco o la connessione alla cartella condivisa, poi "
+                                             u"ripetere l'operazione."_s;
+    const QString memoria = u"Memoria del computer insufficiente per leggere o scrivere il file "_s + file + rimasto
+                            + u"Chiudere gli altri programmi aperti, poi ripetere l'operazione."_s;
+    const QString nonAperto = u"Impossibile aprire il file "_s + file + u" o un file temporaneo nella cartella "_s;
+    struct Caso {
+        const char* caso;
+        int codice;       // what SQLite meets reading the file
+        qint64 daByte;    // 0: from the opening on; a page on: the opening reads, the lookup does not
+        QString inizio;   // the box's frame and its description
+        QString fine;
+    };
+    const Caso casi[] = {
+        {"a read error at the opening", SQLITE_IOERR_READ, 0, apertura + disco, finale},
+        {"no memory at the opening", SQLITE_NOMEM, 0, apertura + memoria, finale},
+        {"a file it cannot open at the opening", SQLITE_CANTOPEN, 0, apertura + nonAperto, finale},
+        {"a read error in the lookup", SQLITE_IOERR_READ, 4096, u"Errore: 266 - "_s + disco, lettura},
+        {"no memory in the lookup", SQLITE_NOMEM, 4096, u"Errore: 7 - "_s + memoria, lettura},
+        {"a file it cannot open in the lookup", SQLITE_CANTOPEN, 4096, u"Errore: 14 - "_s + nonAperto, lettura},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.caso);
+        Fake::messaggi().mostrati.clear();
+        bool annullato = false;
+        AttesaArchivi::SimulaErroreLettura(u"TirvoComuni.mdb"_s, c.codice, c.daByte);
+        const QString dato = TrovaComune(2, u"ROMA"_s, u"RM"_s, u"00118"_s, annullato);
+        AttesaArchivi::SimulaErroreLettura({});
+        EXPECT_EQ(dato, u"00118"_s);
+        ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
+        const QString testo = Fake::messaggi().ultimo();
+        EXPECT_TRUE(testo.startsWith(c.inizio)) << testo.toStdString();
+        EXPECT_TRUE(testo.endsWith(c.fine)) << testo.toStdString();
+        EXPECT_FALSE(testo.contains(QString::fromUtf8(sqlite3_errstr(c.codice)))) << testo.toStdString();
+        EXPECT_FALSE(testo.contains(u"database"_s)) << testo.toStdString();
+    }
 }
 
 // The lookups of a long run give what TrovaComune gives for every mode that asks nothing, however the name and the

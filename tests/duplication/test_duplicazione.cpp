@@ -30,6 +30,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -591,7 +592,11 @@ TEST_F(PannelloFinestra, UnreadableBranchesKeepTheLimitsOfTableFive)
     EXPECT_TRUE(visibile(u"F(5)"_s));
     EXPECT_EQ(limite(5), (QPair<QString, QString>{u"0"_s, u"0"_s}));
     ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
-    EXPECT_TRUE(Fake::messaggi().ultimo().contains(u"Tabfiliali"_s, Qt::CaseInsensitive));
+    // The archive without the table named in the program's words; none of SQLite's English.
+    const QString atteso = QFileInfo(cnARC04.percorso()).fileName()
+                           + u": l'archivio non ha la struttura che il programma si aspetta"_s;
+    EXPECT_TRUE(Fake::messaggi().ultimo().contains(atteso)) << Fake::messaggi().ultimo().toStdString();
+    EXPECT_FALSE(Fake::messaggi().ultimo().contains(u"no such table"_s)) << Fake::messaggi().ultimo().toStdString();
 }
 
 TEST_F(PannelloFinestra, MissingTableIsReportedAndLimitsStayUsable)
@@ -599,7 +604,10 @@ TEST_F(PannelloFinestra, MissingTableIsReportedAndLimitsStayUsable)
     esegui(cnARC04, {u"DROP TABLE TabMansioni"_s});
     apri();
     ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
-    EXPECT_TRUE(Fake::messaggi().ultimo().contains(u"TabMansioni"_s, Qt::CaseInsensitive));
+    const QString atteso = QFileInfo(cnARC04.percorso()).fileName()
+                           + u": l'archivio non ha la struttura che il programma si aspetta"_s;
+    EXPECT_TRUE(Fake::messaggi().ultimo().contains(atteso)) << Fake::messaggi().ultimo().toStdString();
+    EXPECT_FALSE(Fake::messaggi().ultimo().contains(u"no such table"_s)) << Fake::messaggi().ultimo().toStdString();
     EXPECT_EQ(limite(6), (QPair<QString, QString>{u"1"_s, u"9"_s}));
     EXPECT_EQ(limite(56), (QPair<QString, QString>{u"1"_s, u"40"_s}));
     EXPECT_EQ(limite(0), (QPair<QString, QString>{u"101"_s, u"2000"_s}));

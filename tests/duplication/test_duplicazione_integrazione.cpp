@@ -303,7 +303,10 @@ TEST_F(DuplicazioneNelProgramma, FailingSecondTargetKeepsAllItHad)
     premi(u"cmdPulsanti(0)"_s);
     EXPECT_TRUE(Fake::messaggi().ultimo().endsWith(u"\nOperazione non eseguita correttamente!"_s))
         << Fake::messaggi().ultimo().toStdString();
-    EXPECT_TRUE(Fake::messaggi().ultimo().contains(u"rifiutata"_s));
+    // The refusal of target 3's archive in the program's words, naming it; not the trigger's own text.
+    EXPECT_TRUE(Fake::messaggi().ultimo().contains(u"Dati non ammessi dall'archivio %1. Dati non registrati."_s.arg(
+        QDir::toNativeSeparators(archivio(3)))))
+        << Fake::messaggi().ultimo().toStdString();
     verificaCopiata(2);
     EXPECT_EQ(istantanea(3), prima);
     EXPECT_TRUE(w<QCheckBox>(u"C1(18)"_s)->isChecked());   // the panel keeps the choice

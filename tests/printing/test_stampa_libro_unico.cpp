@@ -363,7 +363,10 @@ TEST_F(FoglioBianco, FailuresShowTheErrorBoxAndNoPreview)
     globSetup(u"CREATE TABLE GlobSetup (sn3 FLOAT, sn4 FLOAT, sn5 FLOAT, o6 BOOLEAN)"_s);
     MenuStampaFoglioBianco(true);
     ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
-    EXPECT_TRUE(Fake::messaggi().ultimo().startsWith(u"Errore: "_s) && Fake::messaggi().ultimo().contains(u"TabCauPre"_s))
+    // The archive without the table named in the program's words.
+    EXPECT_TRUE(Fake::messaggi().ultimo().startsWith(u"Errore: 1 - Istruzione non eseguita sull'archivio "_s)
+                && Fake::messaggi().ultimo().contains(
+                    u"001ARC04.mdb: l'archivio non ha la struttura che il programma si aspetta"_s))
         << Fake::messaggi().ultimo().toStdString();
 
     // The model missing: the engine's message.

@@ -712,7 +712,7 @@ TEST_F(AggiornamentoConcorrente, ADamagedArchiveIsNamedAndTheOthersAreUpgraded)
     }
     EXPECT_FALSE(ControlloIndici(0, false, false));
     ASSERT_EQ(Fake::messaggi().mostrati.size(), 1) << Fake::messaggi().testi().join(u"\n"_s).toStdString();
-    EXPECT_TRUE(Fake::messaggi().ultimo().contains(u"005ARC04.mdb: file is not a database"_s))
+    EXPECT_TRUE(Fake::messaggi().ultimo().startsWith(TestoArchivioDanneggiato(PercorsoArchivio(5, 4))))
         << Fake::messaggi().ultimo().toStdString();
     EXPECT_TRUE(Fake::messaggi().ultimo().endsWith(u"Erogante: 005"_s)) << Fake::messaggi().ultimo().toStdString();
     EXPECT_EQ(s20(5), u"2.0003"_s);

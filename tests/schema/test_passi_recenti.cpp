@@ -184,6 +184,7 @@ TEST_F(PassiRecentiTest, AnArchiveThatCannotBeOpenedFails)
     ContestoPasso c = contesto_;
     const Esito e = ApriArchiviPassi(c, {4}, false);
     ASSERT_FALSE(e);
-    EXPECT_TRUE(e.descrizione().startsWith(u"007ARC04.mdb: "_s)) << e.descrizione().toStdString();
+    // The archive named in its own words, with the restore of the employer as its way out.
+    EXPECT_EQ(e.descrizione(), TestoArchivioDanneggiato(arc(4)));
     c.cnErog.chiudi();
 }

@@ -1,4 +1,5 @@
 #include "controls/IOSelErog.h"
+#include "data/AttesaArchivi.h"
 #include "data/Database.h"
 #include "data/KovFrmAvanzamento.h"
 #include "data/Opzioni.h"
@@ -38,6 +39,7 @@
 #include <QTreeView>
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -1521,6 +1523,15 @@ protected:
              },
              false, 16 * 1024},
             {"archive 04 reached through a link", [this](const QString& c) { collega(c, u"001ARC04.mdb"_s); }, {}, {}},
+            // The disk fails the reads of archive 05: said as what it is, in the program's words, never as missing.
+            {"a read error of the disk",
+             [](const QString&) { AttesaArchivi::SimulaErroreLettura(u"001ARC05.mdb"_s, SQLITE_IOERR_READ, 0); },
+             [](const QString& c) {
+                 return QStringList{u"La cartella %1 non può essere usata.\nIl file %2 non si può leggere (errore di "
+                                    u"lettura o scrittura del disco o della cartella condivisa)."_s.arg(
+                                        c, QDir(c).filePath(u"001ARC05.mdb"_s))};
+             },
+             [](const QString&) { AttesaArchivi::SimulaErroreLettura({}); }},
         };
     }
 
