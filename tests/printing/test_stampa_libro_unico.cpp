@@ -744,6 +744,10 @@ TEST_P(LibroUnicoLetturaFallita, RefusesTheEmployerInOneBoxAndShowsTheOthers)
     const QStringList testi = Fake::messaggi().testi();
     ASSERT_EQ(testi.size(), 1) << testi.join(u"\n---\n"_s).toStdString();
     const QString detto = testi.first();
+    // Said in the program's words, the file named once.
+    for (const QString& inglese : {u"disk I/O error"_s, u"out of memory"_s, u"database is locked"_s})
+        EXPECT_FALSE(detto.contains(inglese)) << detto.toStdString();
+    EXPECT_EQ(detto.count(QFileInfo(archivio).fileName()), 1) << detto.toStdString();
     EXPECT_TRUE(detto.contains(QFileInfo(archivio).fileName())) << detto.toStdString();
     EXPECT_TRUE(detto.contains(u"nessun foglio dell'erogante 001 viene stampato"_s, Qt::CaseInsensitive)) << detto.toStdString();
     // Met at VERDI's sheet, or before any sheet.
