@@ -387,7 +387,7 @@ Esito CreaNuovoAnno(ContestoOperazione& contesto)
 
     const auto fallita = [&](const Esito& e) {
         messaggi.semplice(u"Error %1 (%2) in procedure CreaNuovoAnno of Form KovFrmDuplica"_s.arg(e.errore().numero)
-                              .arg(e.errore().descrizione));
+                              .arg(TestoErroreSqlite(e.errore(), FormaErrore::Descrizione)));
         return Esito();
     };
     if (const Esito e =

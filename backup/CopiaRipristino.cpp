@@ -8,6 +8,7 @@
 #include "backup/VerificaInsieme.h"
 #include "data/Database.h"
 #include "data/Utilita.h"
+#include "platform/CausaSistema.h"
 #include "platform/MessaggiTrattenuti.h"
 #include "platform/PuntiControllo.h"
 #include "platform/Servizi.h"
@@ -73,7 +74,7 @@ void fine(ContestoOperazione& ctx)
 void erroreProcedura(const std::exception& e, const char* procedura)
 {
     Servizi::messaggi().semplice(u"Error 0 (%1) in procedure %2 of Form KovFrmDuplica"_s.arg(
-        QString::fromLocal8Bit(e.what()), QString::fromLatin1(procedura)));
+        u"Operazione non completata: %1."_s.arg(CausaEccezione(e)), QString::fromLatin1(procedura)));
 }
 
 QString elencoCodici(const StatoOperazioniArchivi& s)

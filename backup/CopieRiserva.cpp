@@ -996,7 +996,7 @@ bool CopiaFiles(ContestoOperazione& ctx, int modo)
         }
     } catch (const std::exception& e) {
         LasciaCartellaInLettura(s);
-        MostraErrore(0, Errore{5, QString::fromLocal8Bit(e.what())}, u"Copia files"_s);
+        MostraErrore(0, Errore{5, u"Copia dei file non eseguita: %1."_s.arg(CausaEccezione(e))}, u"Copia files"_s);
         return false;
     }
     return errori == 0;

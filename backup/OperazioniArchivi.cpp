@@ -1,6 +1,7 @@
 #include "backup/OperazioniArchivi.h"
 
 #include "data/BloccoRipristino.h"
+#include "platform/CausaSistema.h"
 #include "platform/Servizi.h"
 #include "platform/Vb.h"
 
@@ -165,7 +166,7 @@ bool EsecutoreOperazioni::esegui(int pulsante, StatoOperazioniArchivi& stato, Pr
             if (const Esito esito = voce(contesto); !esito)
                 errore = esito.errore();
         } catch (const std::exception& e) {
-            errore = Errore{0, QString::fromLocal8Bit(e.what())};
+            errore = Errore{0, u"L'operazione si è interrotta: %1."_s.arg(CausaEccezione(e))};
         }
     }
     if (errore) {

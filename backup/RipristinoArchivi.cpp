@@ -694,7 +694,7 @@ bool Corsa::annulla(const Errore& e, const QString& archivio)
                         u"Erogante %1: ripristino da completare: l'archivio "_s + QFileInfo(nonRimesso).fileName()
                             + (ArchivioOccupato(resto.errore())
                                    ? u" è in uso da un altro programma"_s
-                                   : u" non è stato rimesso com'era ("_s + resto.descrizione() + u')')
+                                   : u" non è stato rimesso com'era ("_s + TestoErroreSqlite(resto.errore()) + u')')
                             + u"; sarà rimesso com'era e il ripristino sarà annullato al prossimo avvio."_s);
     }
     const bool esito = fallisce(e, archivio);
@@ -960,7 +960,7 @@ bool Corsa::copieSicurezza()
         const QString copia = QDir(sicurezza).filePath(nome);
         if (const Esito e = scrittura->copiaSicurezza(copia, &hash, [&] { return !perso(); }); !e)
             return rinuncia(Errore{e.errore().numero, u"Impossibile salvare una copia di sicurezza di '%1'. %2"_s.arg(
-                                                          scrittura->destinazione(), e.descrizione())});
+                                                          scrittura->destinazione(), TestoErroreSqlite(e.errore(), FormaErrore::Descrizione))});
         seg.copie << SegnaleRipristino::Copia{nome, QFileInfo(copia).size(), hash};
     }
     if (!finaleEstratto.isEmpty() && QFileInfo::exists(finaleEstratto)) {

@@ -439,7 +439,7 @@ bool RiapriConnessioniERO()
     Servizi::finestraPrincipale().mostraNessunErogante();
     if (e.errore().numero == ErroreEroganteAssente)
         Servizi::finestraPrincipale().ricaricaElencoEroganti();
-    Servizi::messaggi().avviso(e.descrizione());
+    Servizi::messaggi().avviso(TestoErroreSqlite(e.errore(), FormaErrore::Descrizione));
     return false;
 }
 

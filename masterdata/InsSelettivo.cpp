@@ -184,7 +184,8 @@ Esito InsSelettivo::Salva(int tipoFinestra, int n, const QVariant& valore, const
             esito = cn.aperta() ? cn.esegui(sql, parametri) : Esito::errore(errore);
         }
         if (!esito)
-            return Esito::errore(u"Erogante %1: %2"_s.arg(erogante, esito.descrizione()), esito.errore().numero);
+            return Esito::errore(u"Erogante %1: %2"_s.arg(erogante, TestoErroreSqlite(esito.errore(), FormaErrore::Descrizione)),
+                                 esito.errore().numero);
         if (scritti)
             ++*scritti;
     }

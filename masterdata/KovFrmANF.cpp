@@ -207,7 +207,7 @@ void KovFrmANF::Form_Load()
     const auto anni = CalcoloANF::Anni(cnTab);
     if (!anni) {
         const Errore e = anni.esito().errore();
-        mostraErrore(e.numero, e.descrizione, u"Form_Load"_s);
+        mostraErrore(e.numero, TestoErroreSqlite(e, FormaErrore::Descrizione), u"Form_Load"_s);
         return;
     }
     {
@@ -239,7 +239,7 @@ void KovFrmANF::Anno_Click()
     const auto tabelle = CalcoloANF::Tabelle(cnTab, anno);
     if (!tabelle) {
         const Errore e = tabelle.esito().errore();
-        mostraErrore(e.numero, e.descrizione, u"Anno_Click"_s);
+        mostraErrore(e.numero, TestoErroreSqlite(e, FormaErrore::Descrizione), u"Anno_Click"_s);
         return;
     }
     {
@@ -299,7 +299,7 @@ void KovFrmANF::Tabella_Click()
     const auto fasce = CalcoloANF::RigheFasce(cnTab, id);
     if (!fasce) {
         const Errore e = fasce.esito().errore();
-        mostraErrore(e.numero, e.descrizione, u"Tabella_Click"_s);
+        mostraErrore(e.numero, TestoErroreSqlite(e, FormaErrore::Descrizione), u"Tabella_Click"_s);
     } else {
         for (const QStringList& celle : *fasce) {
             const int r = grid_->rowCount();
@@ -328,7 +328,7 @@ QString KovFrmANF::CaricaDescNote(int modo, qint32 idTabella)
     const auto testo = CalcoloANF::DescNote(cnTab, modo, idTabella);
     if (!testo) {
         const Errore e = testo.esito().errore();
-        mostraErrore(e.numero, e.descrizione, u"CaricaDescNote"_s);
+        mostraErrore(e.numero, TestoErroreSqlite(e, FormaErrore::Descrizione), u"CaricaDescNote"_s);
         return {};
     }
     return *testo;
@@ -366,7 +366,7 @@ void KovFrmANF::CalcolaAssegno()
         const auto ricerca = CalcoloANF::CercaFascia(cnTab, id, reddito);
         if (!ricerca) {
             const Errore e = ricerca.esito().errore();
-            mostraErrore(e.numero, e.descrizione, u"CalcolaAssegno"_s);
+            mostraErrore(e.numero, TestoErroreSqlite(e, FormaErrore::Descrizione), u"CalcolaAssegno"_s);
             azzeraValori();
             return;
         }

@@ -703,7 +703,7 @@ void KovFrmDatiDipendenti::erroreDuplica(const Esito& esito)
     }
     Servizi::messaggi().semplice(
         u"Error %1 (%2) in procedure DuplicaTabellaOraria of Form KovFrmDatiDipendenti"_s.arg(esito.errore().numero)
-            .arg(esito.descrizione()));
+            .arg(TestoErroreSqlite(esito.errore(), FormaErrore::Descrizione)));
 }
 
 bool KovFrmDatiDipendenti::DuplicaTabellaOraria(const QString& elenco)

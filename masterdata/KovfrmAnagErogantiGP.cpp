@@ -462,7 +462,7 @@ void KovfrmAnagErogantiGP::CancColor(bool show)
             if (!giusto) {
                 Servizi::messaggi().semplice(u"Error %1 (%2) in procedure CancColor of Form KovfrmAnagEroganti"_s
                                                  .arg(giusto.esito().errore().numero)
-                                                 .arg(giusto.esito().errore().descrizione));
+                                                 .arg(TestoErroreSqlite(giusto.esito().errore(), FormaErrore::Descrizione)));
                 return;
             }
             if (!*giusto)

@@ -1,7 +1,12 @@
 #include "platform/CausaSistema.h"
 
+#include <QDir>
 #include <QFileDevice>
 #include <QFileInfo>
+
+#include <filesystem>
+#include <new>
+#include <system_error>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -92,4 +97,20 @@ QString CausaFile(const QFileDevice& file, int errore)
     case QFileDevice::TimeOutError: return u"tempo scaduto"_s;
     default: return u"errore del file system"_s;
     }
+}
+
+QString CausaEccezione(const std::exception& eccezione)
+{
+    if (dynamic_cast<const std::bad_alloc*>(&eccezione))
+        return u"memoria del computer insufficiente"_s;
+    if (const auto* fs = dynamic_cast<const std::filesystem::filesystem_error*>(&eccezione)) {
+        const QString percorso = QString::fromStdU16String(fs->path1().u16string());
+        const QString causa = CausaSistema(fs->code().value(), percorso);
+        return percorso.isEmpty() ? causa : u"file %1: %2"_s.arg(QDir::toNativeSeparators(percorso), causa);
+    }
+    if (const auto* sistema = dynamic_cast<const std::system_error*>(&eccezione);
+        sistema && (sistema->code().category() == std::generic_category()
+                    || sistema->code().category() == std::system_category()))
+        return CausaSistema(sistema->code().value());
+    return u"errore interno del programma"_s;
 }

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <exception>
+
 class QFileDevice;
 
 QString CausaSistema(int errore, const QString& percorso = {});
@@ -17,3 +19,8 @@ QString CausaFile(const QFileDevice& file, int errore);
 // What stands at `percorso` where a file is expected, when it is no file: a folder, a special file (a FIFO, a
 // socket, a device), a link to nothing. Empty for a file, and where nothing is. Opens nothing.
 QString AlPostoDelFile(const QString& percorso);
+
+// What stopped an operation that threw, in the same words: no memory for std::bad_alloc, the system's error of a
+// failed call by its number (and of the file named by a filesystem error), else a fault of the program itself. Never
+// what() (the library's English).
+QString CausaEccezione(const std::exception& eccezione);

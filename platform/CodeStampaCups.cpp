@@ -12,12 +12,26 @@ namespace Servizi {
 
 namespace {
 
-// The print service's own words for its last failure.
+// The print service's last failure in the program's words, by its status (its own text is English).
 Esito UltimoErrore()
 {
-    const char* testo = cupsLastErrorString();
-    return Esito::errore(testo && *testo ? QString::fromUtf8(testo) : u"servizio di stampa non disponibile"_s,
-                         static_cast<long>(cupsLastError()));
+    const ipp_status_t stato = cupsLastError();
+    const auto testo = [stato]() -> QString {
+        switch (stato) {
+        case IPP_STATUS_ERROR_NOT_FOUND: return u"stampante non trovata dal servizio di stampa"_s;
+        case IPP_STATUS_ERROR_FORBIDDEN:
+        case IPP_STATUS_ERROR_NOT_AUTHORIZED:
+        case IPP_STATUS_ERROR_NOT_AUTHENTICATED: return u"accesso negato dal servizio di stampa"_s;
+        case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS: return u"la stampante non accetta lavori di stampa"_s;
+        case IPP_STATUS_ERROR_BUSY: return u"la stampante è occupata"_s;
+        case IPP_STATUS_ERROR_DOCUMENT_FORMAT_NOT_SUPPORTED: return u"formato non accettato dalla stampante"_s;
+        case IPP_STATUS_ERROR_TIMEOUT: return u"il servizio di stampa non risponde"_s;
+        case IPP_STATUS_ERROR_INTERNAL:
+        case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE: return u"servizio di stampa non disponibile"_s;
+        default: return u"errore %1 del servizio di stampa"_s.arg(static_cast<int>(stato), 4, 16, QChar(u'0'));
+        }
+    };
+    return Esito::errore(testo(), static_cast<long>(stato));
 }
 
 bool Fallita() { return cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE; }

@@ -600,7 +600,7 @@ bool CEDLibroUnico::PrintPresenzeCorpo()
                 return rifiuta(e.errore());
             Servizi::messaggi().semplice(
                 u"Error %1 (%2) in procedure PrintPresenzeTesta of Modulo CEDLibroUnico\n%3"_s.arg(e.errore().numero)
-                    .arg(e.errore().descrizione, Percipiente()));
+                    .arg(TestoErroreSqlite(e.errore(), FormaErrore::Descrizione), Percipiente()));
             return true;
         }
         if (Esito e = PaginaPresenze(*presenze, righe.mid(da, RighePerPagina), totali); !e) {

@@ -3,11 +3,14 @@
 #include "printing/LavoroStampa.h"
 
 #include "data/Utilita.h"
+#include "platform/CausaSistema.h"
 #include "platform/Clessidra.h"
 #include "platform/Servizi.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <cerrno>
 
 using namespace Qt::StringLiterals;
 using PrnScript::Parola;
@@ -40,11 +43,15 @@ DocumentoStampa::DocumentoStampa(const QByteArray& contenuto, short orientamento
 Risultato<DocumentoStampa> DocumentoStampa::Leggi(const QString& percorso, short orientamentoIniziale)
 {
     QFile file(percorso);
+    const auto nonLetto = [&file](int errore) {
+        return Esito::errore(u"Impossibile leggere il file di stampa %1: %2."_s.arg(
+            QDir::toNativeSeparators(file.fileName()), CausaFile(file, errore)));
+    };
     if (!file.open(QIODevice::ReadOnly))
-        return Esito::errore(file.errorString());
+        return nonLetto(errno);
     const QByteArray contenuto = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return Esito::errore(file.errorString());
+        return nonLetto(errno);
     return DocumentoStampa(contenuto, orientamentoIniziale);
 }
 
@@ -73,7 +80,8 @@ std::optional<DocumentoStampa> ApriAnteprima(LavoroStampa& lavoro, bool avvisaSe
     if (!QFile::exists(lavoro.FileStampa)) {
         QFile vuoto(lavoro.FileStampa);
         if (!vuoto.open(QIODevice::WriteOnly)) {
-            MostraErrore(0, Errore{0, vuoto.errorString()});
+            MostraErrore(0, Errore{0, u"Impossibile creare il file di stampa %1: %2."_s.arg(
+                                      QDir::toNativeSeparators(vuoto.fileName()), CausaFile(vuoto, errno))});
             return std::nullopt;
         }
     }

@@ -1,6 +1,7 @@
 #include "printing/FoglioPeriodiLavorati.h"
 
 #include "data/CartellaLavoro.h"
+#include "data/Database.h"
 #include "data/Utilita.h"
 #include "platform/Percorsi.h"
 #include "platform/Servizi.h"
@@ -37,7 +38,8 @@ bool LeggiChiave(const Valore& chiave, int& mese, int& anno)
 
 void ErroreEsportazione(const Errore& errore)
 {
-    Servizi::messaggi().semplice(u"Error "_s + QString::number(errore.numero) + u" ("_s + errore.descrizione
+    Servizi::messaggi().semplice(u"Error "_s + QString::number(errore.numero) + u" ("_s
+                                 + TestoErroreSqlite(errore, FormaErrore::Descrizione)
                                  + u") in procedure EsportaFoglioExcel of Modulo astGestionePresenze"_s);
 }
 

@@ -4,12 +4,14 @@
 #include "printing/CaratteriStampa.h"
 #include "printing/LinguaggioStampa.h"
 
+#include "platform/CausaSistema.h"
 #include "platform/Percorsi.h"
 #include "platform/Servizi.h"
 
 #include <QDir>
 #include <QRandomGenerator>
 
+#include <cerrno>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -18,6 +20,14 @@ using PrnScript::Parola;
 using PrnScript::Testo;
 
 namespace {
+
+// The print file that could not be made or written, named, and why in the program's words (`errore`: errno taken
+// right after the failing call).
+QString nonScritto(const QFileDevice& file, int errore)
+{
+    return u"Impossibile scrivere il file di stampa %1: %2."_s.arg(QDir::toNativeSeparators(file.fileName()),
+                                                                   CausaFile(file, errore));
+}
 
 constexpr float Colonna = 144.0f;
 constexpr float Riga = 240.0f;
@@ -100,7 +110,7 @@ bool LavoroStampa::InizializzaStampa(int tipo)
     FileStampa = QDir(Percorsi::CartellaTemporanea()).filePath(QString::fromUtf16(Stampa::NomeFileStampa));
     QFile file(FileStampa);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        Servizi::messaggi().semplice(u"001"_s + file.errorString());
+        Servizi::messaggi().semplice(u"001"_s + nonScritto(file, errno));
         fallito_ = true;
         return false;
     }
@@ -130,7 +140,7 @@ bool LavoroStampa::apri()
         return true;
     auto file = std::make_unique<QFile>(FileStampa);
     if (FileStampa.isEmpty() || !file->open(QIODevice::WriteOnly | QIODevice::Append)) {
-        interrompi(u"002"_s + (FileStampa.isEmpty() ? u"Nessun lavoro di stampa avviato"_s : file->errorString()));
+        interrompi(u"002"_s + (FileStampa.isEmpty() ? u"Nessun lavoro di stampa avviato"_s : nonScritto(*file, errno)));
         return false;
     }
     file_ = std::move(file);
@@ -142,7 +152,7 @@ void LavoroStampa::ChiudiFileStampa()
     if (!file_)
         return;
     const bool ok = file_->flush();
-    const QString errore = file_->errorString();
+    const QString errore = ok ? QString() : nonScritto(*file_, errno);
     file_->close();
     file_.reset();
     if (!ok)
@@ -155,7 +165,7 @@ void LavoroStampa::ScriviRigaStampa(const QString& testo)
         return;
     const QByteArray byte = InCp1252Sostituendo(testo) + "\r\n";
     if (file_->write(byte) != byte.size())
-        interrompi(u"002"_s + file_->errorString());
+        interrompi(u"002"_s + nonScritto(*file_, errno));
 }
 
 void LavoroStampa::IniziaPagina()
@@ -309,7 +319,7 @@ bool LavoroStampa::AccodaModello(const QString& percorso)
     }
     for (const QByteArray& riga : PrnScript::DividiRighe(contenuto)) {
         if (file_->write(riga + "\r\n") != riga.size() + 2) {
-            interrompi(u"002"_s + file_->errorString());
+            interrompi(u"002"_s + nonScritto(*file_, errno));
             return false;
         }
     }

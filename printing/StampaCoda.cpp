@@ -2,6 +2,7 @@
 
 #include "printing/UscitaStampa.h"
 
+#include "platform/CausaSistema.h"
 #include "platform/CodeStampa.h"
 #include "platform/Percorsi.h"
 #include "platform/Servizi.h"
@@ -13,6 +14,7 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <cerrno>
 
 using namespace Qt::StringLiterals;
 
@@ -95,7 +97,9 @@ EsitoCoda StampaSuCoda(const DocumentoStampa& documento, const QString& coda, in
     // The range drawn once; every job sends the same file.
     QTemporaryFile pdf(QDir(Percorsi::CartellaTemporanea()).filePath(u"stampa-XXXXXX.pdf"_s));
     if (!pdf.open())
-        return fallita(u"Impossibile preparare la stampa per la stampante \"%1\": %2"_s.arg(coda, pdf.errorString()));
+        return fallita(
+            u"Impossibile preparare la stampa per la stampante \"%1\": impossibile creare un file nella cartella %2: %3"_s
+                .arg(coda, QDir::toNativeSeparators(Percorsi::CartellaTemporanea()), CausaFile(pdf, errno)));
     pdf.close();
     QPrinter file(QPrinter::HighResolution);
     file.setOutputFormat(QPrinter::PdfFormat);

@@ -68,7 +68,7 @@ int EseguiProgramma(const QStringList& argomenti)
     }
     Percorsi::ImpostaCartellaProgramma(Percorsi::RisolviCartellaProgramma(argomenti));
     if (Esito e = PreparaCartellaProgramma(Percorsi::CartellaProgramma(), Percorsi::CartellaRisorse()); !e) {
-        Servizi::messaggi().errore(e.descrizione());
+        Servizi::messaggi().errore(TestoErroreSqlite(e.errore(), FormaErrore::Descrizione));
         return 1;
     }
     auto finestra = AvviaFinestraPrincipale(AnalizzaRigaComando(argomenti));

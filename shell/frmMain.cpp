@@ -523,7 +523,7 @@ void frmMain::Form_Requery()
         if (e.errore().numero == ErroreEroganteAssente)
             eroganteAssente(scelto);
         else
-            eroganteRifiutato(e.descrizione(), scelto);
+            eroganteRifiutato(TestoErroreSqlite(e.errore(), FormaErrore::Descrizione), scelto);
         return;
     }
     TitoloErogante = u" - Erogante: "_s + selErog_->Erogante();

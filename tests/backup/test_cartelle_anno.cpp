@@ -325,6 +325,47 @@ TEST_F(CartelleAnnoProgramma, TheEmployersDatabaseIsCalledDamagedOnlyWhenItIs)
     }
 }
 
+// The new folder made, the options that could not record it say which file SQLite failed on and what happened, in
+// the program's words within the box's frame, never SQLite's English; the folder of work stays the old one.
+TEST_F(CartelleAnnoProgramma, OptionsThatCannotRecordTheNewFolderAreNamedInTheProgramsWords)
+{
+    const QString setup = QDir::toNativeSeparators(cnSetup.percorso());
+    const struct {
+        const char* caso;
+        int codice;
+        QString detto;
+    } casi[] = {
+        {"a read error", SQLITE_IOERR_READ, u"Errore di lettura o scrittura del disco o della cartella condivisa"_s},
+        {"no memory", SQLITE_IOERR_NOMEM, u"Memoria del computer insufficiente"_s},
+    };
+    const QString origine = DirDati;
+    StatoOperazioniArchivi s;
+    s.TipoOperazione = NuovoAnno;
+    s.NumUtente = 1;
+    s.CartellaOrigine = DirDati;
+    s.ListaFile = stato.ListaFile;
+    s.Scelte.percorso[3] = nuova;
+    ContestoOperazione contesto{s, progresso};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.caso);
+        Fake::messaggi().mostrati.clear();
+        Fake::messaggi().rispondi(Servizi::Risposta::Si);
+        QDir(nuova).removeRecursively();
+        AttesaArchivi::SimulaErroreLettura(QFileInfo(setup).fileName(), c.codice, 0);
+        (void)CartelleAnno::CreaNuovoAnno(contesto);
+        AttesaArchivi::SimulaErroreLettura({});
+        ASSERT_EQ(Fake::messaggi().mostrati.size(), 2) << Fake::messaggi().testi().join(u"\n--\n"_s).toStdString();
+        const QString testo = Fake::messaggi().ultimo();
+        EXPECT_TRUE(testo.startsWith(u"Error "_s)) << testo.toStdString();
+        EXPECT_TRUE(testo.endsWith(u") in procedure CreaNuovoAnno of Form KovFrmDuplica"_s)) << testo.toStdString();
+        EXPECT_TRUE(testo.contains(setup)) << testo.toStdString();
+        EXPECT_TRUE(testo.contains(c.detto)) << testo.toStdString();
+        for (const QString& inglese : {u"disk I/O error"_s, u"out of memory"_s, u"unable to open"_s})
+            EXPECT_FALSE(testo.contains(inglese, Qt::CaseInsensitive)) << testo.toStdString();
+        EXPECT_EQ(DirDati, origine);
+    }
+}
+
 // --- Through the window ---------------------------------------------------------------------------------------
 
 class FinestraCartelle : public CartelleAnnoProgramma {

@@ -419,7 +419,9 @@ TEST_F(FinestraDuplica, FailuresOfTheArchiveButtonsEndInTheCatchAllBox)
         {3, 2, false, u"75 - Accesso negato\nOperazione non eseguita correttamente!"_s},
         {4, 3, false, u"75 - Accesso negato\nOperazione non eseguita correttamente!"_s},
         {5, 4, false, u"75 - Accesso negato\nOperazione non eseguita correttamente!"_s},
-        {6, 5, true, u"0 - guasto interno\nOperazione non eseguita correttamente!"_s},
+        // What the exception says of itself is the library's English: the box says the operation stopped.
+        {6, 5, true,
+         u"0 - L'operazione si è interrotta: errore interno del programma.\nOperazione non eseguita correttamente!"_s},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.pulsante);

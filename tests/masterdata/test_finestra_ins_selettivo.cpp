@@ -5,6 +5,7 @@
 #include "controls/CasellaIO.h"
 #include "controls/IOSelErog.h"
 #include "controls/IOSelezione.h"
+#include "data/AttesaArchivi.h"
 #include "data/Database.h"
 #include "data/Utilita.h"
 #include "masterdata/KovFrmInsSelettivo.h"
@@ -22,6 +23,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
+
+#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 
@@ -384,6 +387,41 @@ TEST_F(FinestraInsSelettivo, AtMost7500WorkersAndAFailingEmployerStopsTheRun)
     for (int erogante : {1, 2, 3})
         EXPECT_EQ(leggi(erogante, 5, u"SELECT DISTINCT DP301 FROM NumDP01"_s), QStringList{u"3"_s}) << erogante;
     EXPECT_EQ(f_->CampoScelto(), 0);
+}
+
+// An employer whose archive SQLite cannot read or write stops the run with the file named and what happened, in the
+// program's words, never SQLite's English.
+TEST_F(FinestraInsSelettivo, AnArchiveThatFailsIsNamedInTheProgramsWords)
+{
+    ASSERT_NE(apri(), nullptr);
+    const QString file = QDir::toNativeSeparators(archivio(2, 5));
+    const struct {
+        const char* caso;
+        int codice;
+        QString detto;
+    } casi[] = {
+        {"a read error", SQLITE_IOERR_READ, u"errore di lettura o scrittura del disco"_s},
+        {"no memory", SQLITE_IOERR_NOMEM, u"memoria del computer insufficiente"_s},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.caso);
+        scegli(u"CodDP"_s, 301, 4);
+        batti(u"ND(0)"_s, u"4"_s);
+        seleziona(u"001002003"_s, {});
+        Fake::messaggi().mostrati.clear();
+        AttesaArchivi::SimulaErroreLettura(u"002ARC05.mdb"_s, c.codice, 0);
+        conferma();
+        AttesaArchivi::SimulaErroreLettura({});
+        ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
+        const QString testo = Fake::messaggi().ultimo();
+        EXPECT_TRUE(testo.startsWith(u"Errore: "_s)) << testo.toStdString();
+        EXPECT_TRUE(testo.contains(u"Erogante 002: "_s)) << testo.toStdString();
+        EXPECT_TRUE(testo.contains(file)) << testo.toStdString();
+        EXPECT_TRUE(testo.contains(c.detto, Qt::CaseInsensitive)) << testo.toStdString();
+        for (const QString& inglese : {u"disk I/O error"_s, u"out of memory"_s, u"unable to open"_s})
+            EXPECT_FALSE(testo.contains(inglese, Qt::CaseInsensitive)) << testo.toStdString();
+        EXPECT_EQ(leggi(3, 5, u"SELECT DISTINCT DP301 FROM NumDP01"_s), QStringList{u"Null"_s});
+    }
 }
 
 TEST_F(FinestraInsSelettivo, ElaboraCedolinoClosesTheWindow)

@@ -14,7 +14,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <stdexcept>
+#include <system_error>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -139,5 +142,35 @@ TEST(CausaFile, WhatAnotherAccountIsRefused)
         const qsizetype i = figlio.uscita.indexOf(u"causa:"_s);
         ASSERT_GE(i, 0) << figlio.uscita.toStdString();
         EXPECT_EQ(figlio.uscita.mid(i + 6).section(u'\n', 0, 0).toStdString(), c.causa.toStdString());
+    }
+}
+
+// What stopped an operation that threw is said in the program's words, never the library's English; a failed call
+// on a file names the file.
+TEST(CausaEccezione, SaysWhatStoppedTheOperationInItalian)
+{
+    QTemporaryDir dir;
+    const QString manca = QDir(dir.path()).filePath(u"manca/file.zdt"_s);
+    const struct {
+        const char* caso;
+        std::function<void()> lancia;
+        QString detto;
+    } casi[] = {
+        {"no memory", [] { throw std::bad_alloc(); }, u"memoria del computer insufficiente"_s},
+        {"a file operation",
+         [&] { std::filesystem::copy_file(manca.toStdString(), (manca + u".copia"_s).toStdString()); },
+         u"file %1: la cartella non esiste"_s.arg(QDir::toNativeSeparators(manca))},
+        {"a system call", [] { throw std::system_error(EACCES, std::generic_category(), "open"); },
+         u"accesso negato"_s},
+        {"any other", [] { throw std::runtime_error("vector::_M_range_check"); }, u"errore interno del programma"_s},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.caso);
+        try {
+            c.lancia();
+            ADD_FAILURE() << "nothing thrown";
+        } catch (const std::exception& e) {
+            EXPECT_EQ(CausaEccezione(e).toStdString(), c.detto.toStdString());
+        }
     }
 }

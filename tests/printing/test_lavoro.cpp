@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -258,6 +260,58 @@ TEST_F(Lavoro, AFailedWriteAbortsTheJobWithOneMessage)
     // The next job starts clean.
     ASSERT_TRUE(lavoro.InizializzaStampa(-1));
     EXPECT_FALSE(lavoro.fallito());
+}
+
+// A print file that cannot be made, written or read is named, with why in the program's words, in the frame of its
+// box ("001", "002", the common box), never in the system's English.
+TEST_F(Lavoro, AFailedPrintFileIsNamedWithWhyInItalian)
+{
+    const QString cartellaAlPosto = u"al suo posto c'è una cartella"_s;
+    struct Caso {
+        const char* nome;
+        std::function<void(LavoroStampa&)> fa;   // what fails, the print file's path in FileStampa
+        QString inizio;
+        QString causa;
+    };
+    const QString temporaneo = QDir(Percorsi::CartellaTemporanea()).filePath(u"_$$_TEMP.TMP"_s);
+    const std::vector<Caso> casi{
+        {"a folder where the job starts its file",
+         [&](LavoroStampa& l) {
+             QFile::remove(temporaneo);
+             ASSERT_TRUE(QDir().mkpath(temporaneo));
+             EXPECT_FALSE(l.InizializzaStampa(-1));
+         },
+         u"001"_s, cartellaAlPosto},
+        {"a missing folder where the page is written",
+         [&](LavoroStampa& l) {
+             l.FileStampa = percorso(u"manca/_$$_TEMP.TMP"_s);
+             l.IniziaPagina();
+             l.FinePagina();
+         },
+         u"002"_s, u"la cartella non esiste"_s},
+        {"a folder where the preview reads the pages",
+         [&](LavoroStampa& l) {
+             l.FileStampa = percorso(u"pagine"_s);
+             ASSERT_TRUE(QDir().mkpath(l.FileStampa));
+             EXPECT_FALSE(ApriAnteprima(l).has_value());
+         },
+         u"Errore: 0 - "_s, cartellaAlPosto},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        Fake::messaggi().mostrati.clear();
+        LavoroStampa l;
+        c.fa(l);
+        QDir(temporaneo).removeRecursively();
+        ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
+        const QString testo = Fake::messaggi().ultimo();
+        EXPECT_TRUE(testo.startsWith(c.inizio)) << testo.toStdString();
+        EXPECT_TRUE(testo.contains(QDir::toNativeSeparators(l.FileStampa))) << testo.toStdString();
+        EXPECT_TRUE(testo.contains(c.causa)) << testo.toStdString();
+        for (const QString& inglese : {u"Is a directory"_s, u"No such file"_s, u"Permission denied"_s,
+                                       u"Unknown error"_s})
+            EXPECT_FALSE(testo.contains(inglese, Qt::CaseInsensitive)) << testo.toStdString();
+    }
 }
 
 TEST_F(Lavoro, PageListOfAJob)
