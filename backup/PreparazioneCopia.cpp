@@ -2,7 +2,6 @@
 
 #include "backup/Compressione.h"
 #include "backup/CopieRiserva.h"
-#include "data/CompattazioneArchivio.h"
 #include "data/Database.h"
 #include "data/FileSicuri.h"
 #include "data/Utilita.h"

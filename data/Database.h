@@ -268,8 +268,10 @@ QString SegnoErogante(short codErog, const QString& cartellaDati);
 // its box and changes nothing; occupato (when given) tells that the archive was busy beyond the timeout. While it
 // runs, its mark beside the archive (data/AttesaArchivi.h) makes other clerks' saves wait for it.
 // With danneggiato given, an archive SQLite finds damaged in the compaction's reads is told there, not in a box.
+// spazio (when given) tells that the disk or the temporary store had no room for a step of it (its box has named the
+// folder short of room), so that an operation compacting several archives stops at the first.
 bool CompattaDatabase(const QString& cartella, const QString& nome, bool* occupato = nullptr,
-                      bool* danneggiato = nullptr);
+                      bool* danneggiato = nullptr, bool* spazio = nullptr);
 void CreaCartelleBackup();
 
 // --- Data folder and archive set ------------------------------------------------------------------------------

@@ -171,10 +171,7 @@ Risposta rinominaSeLibero(const QString& nuovo, const QString& destinazione)
     if (const Risposta r = nomeLibero(destinazione); r != Risposta::Fatto)
         return r;
     PuntiControllo::Passa(u"Posa:libero"_s);
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(nuovo.toStdU16String()),
-                            std::filesystem::path(destinazione.toStdU16String()), ec);
-    return ec ? Risposta::Errore : Risposta::Fatto;
+    return SostituisciFile(nuovo, destinazione) ? Risposta::Fatto : Risposta::Errore;
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 #include "data/AttesaArchivi.h"
 #include "data/BloccoRipristino.h"
 #include "data/CartellaOperazione.h"
-#include "data/CompattazioneArchivio.h"
 #include "data/FileSicuri.h"
 #include "data/GuardiaScritture.h"
 #include "data/PresaErogante.h"
@@ -468,11 +467,6 @@ Esito spazioCompattazione(const Esito& e, const QString& cartella, bool temporan
 }
 
 } // namespace
-
-bool CompattaDatabase(const QString& cartella, const QString& nome, bool* occupato, bool* danneggiato)
-{
-    return CompattaDatabase(cartella, nome, occupato, danneggiato, nullptr);
-}
 
 bool CompattaDatabase(const QString& cartella, const QString& nome, bool* occupato, bool* danneggiato, bool* spazio)
 {
