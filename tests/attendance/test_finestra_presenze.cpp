@@ -1158,3 +1158,41 @@ TEST_F(FinestraPresenze, NoWindowOpensOnWorkersItCouldNotRead)
         EXPECT_EQ(contenuto(archivio(4)), prima);
     }
 }
+
+// "Esporta su Gestione Presenze" over a 09 whose reads the system refuses, or with no memory for them: it stops at
+// its first failure, said in one box naming the 09, and writes no exchange file.
+TEST_F(FinestraPresenze, TheExchangeExportStopsAtItsFirstFailureInOneBox)
+{
+    {
+        Connessione cn = ApriConnessione(archivio(9));
+        ArchiviProva::inserisciRiga(cn, u"04/2024"_s, 42, 1, {{3, u"7"_s}}, 7, 1);
+    }
+    const QString domanda =
+        u"Si desidera veramente eseguire l'esportazione?\nI dati esistenti verranno sovrascritti."_s;
+    const QString cartella = percorso(u"export"_s);
+    QDir().mkpath(cartella);
+    struct Caso {
+        const char* nome;
+        int codice;
+        qint64 daByte;
+    };
+    for (const Caso& c : {Caso{"a read error from the first byte", SQLITE_IOERR_READ, 0},
+                          Caso{"a read error past the header", SQLITE_IOERR_READ, 4096},
+                          Caso{"no memory", SQLITE_NOMEM, 0}}) {
+        SCOPED_TRACE(c.nome);
+        Fake::messaggi().mostrati.clear();
+        Fake::messaggi().rispondi(Servizi::Risposta::Si);
+        Fake::dialoghi().rispondi(cartella);
+        AttesaArchivi::SimulaErroreLettura(u"001ARC09.mdb"_s, c.codice, c.daByte);
+        trovaAzione(principale_.get(), u"mnuImpExp(0)"_s)->trigger();
+        AttesaArchivi::SimulaErroreLettura({});
+        QApplication::processEvents();
+        const QStringList testi = Fake::messaggi().testi();
+        ASSERT_EQ(testi.size(), 2) << testi.join(u" // "_s).toStdString();
+        EXPECT_EQ(testi.first(), domanda);
+        EXPECT_TRUE(testi.last().contains(QDir::toNativeSeparators(archivio(9)))) << testi.last().toStdString();
+        for (const QString& grezzo : {u"3704"_s, u"Connessione non aperta"_s, u"danneggiat"_s})
+            EXPECT_FALSE(testi.last().contains(grezzo)) << testi.last().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(QDir(cartella).filePath(u"001LU-202404.txt"_s)));
+    }
+}
