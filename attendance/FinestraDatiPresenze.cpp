@@ -14,6 +14,7 @@
 
 #include <QBoxLayout>
 #include <QCloseEvent>
+#include <QDir>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -59,8 +60,18 @@ FinestraDatiPresenze::Avvio FinestraDatiPresenze::avviaDaPrincipale(IOSelDip* se
     if (archivio != 10)
         PathARC05 = PercorsoArchivio(CodErogCorrente, 5);
     percorso = PercorsoArchivio(CodErogCorrente, archivio);
-    if (const Esito e = selDip->Init(cnARC04, this, false); !e)
+    // A window whose worker list could not be read does not open: whatever was typed in it could not be saved. A
+    // 04 busy at the pick is opened again by the read.
+    if (!cnARC04.aperta() && cnARC04.percorso().isEmpty()) {
+        Servizi::messaggi().errore(u"Il file %1 non è stato aperto alla scelta dell'erogante: i percipienti non "
+                                   u"possono essere letti. Scegliere di nuovo l'erogante quando il file è di nuovo "
+                                   u"disponibile."_s.arg(QDir::toNativeSeparators(PathARC04)));
+        return Avvio::DipendentiIlleggibili;
+    }
+    if (const Esito e = selDip->Init(cnARC04, this, false); !e) {
         MostraErrore(0, e.errore());
+        return Avvio::DipendentiIlleggibili;
+    }
     return VerificaArchivio(CodErogCorrente, percorso, archivio) ? Avvio::Pronto : Avvio::ArchivioMancante;
 }
 

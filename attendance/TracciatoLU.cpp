@@ -748,8 +748,9 @@ bool EsportaPresenzeLU(short codErog, const QString& periodo, const QString& per
     if (AvvisaArchivioPresenzeDanneggiato(PathARC09))
         return false;
     Connessione cn = GetADOcn(PathARC09, QString());
-    // Found damaged at its opening now: the box has said so, nothing more follows.
-    if (!cn.aperta() && cn.percorso().isEmpty() && !ControllaArchivioPresenze(PathARC09))
+    // Not opened (damaged, unreadable, missing): the opening's box has said why, nothing more follows. A busy one is
+    // opened again by the read.
+    if (!cn.aperta() && cn.percorso().isEmpty())
         return false;
     bool aperto = false;
 

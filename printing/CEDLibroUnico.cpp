@@ -576,10 +576,11 @@ bool CEDLibroUnico::PrintPresenzeCorpo()
     } restituisci{*this, primoNumero};
     erroreMemoNumCed_.reset();
 
-    // A failed sheet is cut back to where it began, so that no half page reaches the preview.
+    // A failed sheet is cut back to where it began, after its box, so that no half page reaches the preview; a page
+    // file that cannot be cut back ends the run (`avanti` false) after its own box.
     lavoro_.ChiudiFileStampa();
     const qint64 inizio = QFileInfo(lavoro_.FileStampa).size();
-    const auto taglia = [&] { TagliaFileStampa(inizio); };
+    const auto taglia = [&](bool avanti) { return TagliaFileStampa(inizio) && avanti; };
     struct FineFogli {
         std::optional<QSet<qint64>>& causali;
         ~FineFogli() { causali.reset(); }
@@ -591,22 +592,20 @@ bool CEDLibroUnico::PrintPresenzeCorpo()
         if (!lavoro_.AccodaModello(modello))
             return true;   // the job stops with the engine's message
         if (Esito e = PrintPresenzeTesta(); !e) {
-            taglia();
             if (erroreMemoNumCed_) {
                 MostraErrore(0, *erroreMemoNumCed_, u"MemoNumCed of aStLibroUnico"_s);
-                return false;
+                return taglia(false);
             }
             if (LetturaFallita(e.errore()))
-                return rifiuta(e.errore());
+                return taglia(rifiuta(e.errore()));
             Servizi::messaggi().semplice(
                 u"Error %1 (%2) in procedure PrintPresenzeTesta of Modulo CEDLibroUnico\n%3"_s.arg(e.errore().numero)
                     .arg(TestoErroreSqlite(e.errore(), FormaErrore::Descrizione), Percipiente()));
-            return true;
+            return taglia(true);
         }
         if (Esito e = PaginaPresenze(*presenze, righe.mid(da, RighePerPagina), totali); !e) {
-            taglia();
             MostraErrore(0, e.errore(), Percipiente());
-            return true;
+            return taglia(true);
         }
         StampaAutorizzazione();
         lavoro_.FinePagina();
@@ -615,9 +614,8 @@ bool CEDLibroUnico::PrintPresenzeCorpo()
     }
     if (numerati && numerati->iniziata()) {
         if (Esito e = numerati->commit(); !e) {
-            taglia();
             MostraErrore(0, e.errore(), u"MemoNumCed of aStLibroUnico"_s);
-            return false;
+            return taglia(false);
         }
     }
     restituisci.tenuto = true;
@@ -652,13 +650,7 @@ void CEDLibroUnico::RifiutaErogante(const Errore& errore, bool percipiente)
     MostraErrore(0, detto, righe.join(u'\n'));
 }
 
-void CEDLibroUnico::TagliaFileStampa(qint64 dimensione)
-{
-    lavoro_.ChiudiFileStampa();
-    QFile file(lavoro_.FileStampa);
-    if (file.exists())
-        file.resize(dimensione);
-}
+bool CEDLibroUnico::TagliaFileStampa(qint64 dimensione) { return lavoro_.TagliaFileStampa(dimensione); }
 
 CEDLibroUnico::InizioErogante CEDLibroUnico::IniziaErogante()
 {
@@ -668,7 +660,6 @@ CEDLibroUnico::InizioErogante CEDLibroUnico::IniziaErogante()
 
 Esito CEDLibroUnico::RitiraErogante(const InizioErogante& inizio)
 {
-    TagliaFileStampa(inizio.dimensioneFile);
     NumerazioneLibroUnico& n = *Numerazione;
     if (n.NumCedLU == inizio.numero)
         return {};

@@ -149,8 +149,8 @@ public:
 
     // Writes the sheet of the worker on which rsAnaDPLU stands, or nothing. Reports its own failures; a sheet
     // that fails leaves nothing in the page file (nor its numbering records). False when the run must stop
-    // (a numbering record that could not be stored), after the error box. A read of the employer's archives that
-    // fails refuses him (RifiutaErogante).
+    // (a numbering record that could not be stored, a page file that could not be cut back), after the error box. A
+    // read of the employer's archives that fails refuses him (RifiutaErogante).
     bool PrintPresenzeCorpo();
     // Whether the employer's sheets were refused in this run, in one box: a read of his archives failed, or his
     // attendance archive could not be opened (closed to the account).
@@ -171,8 +171,12 @@ public:
         QList<RecordNumerazione> riepilogo;
     };
     InizioErogante IniziaErogante();
+    // The page file cut back to a size it had; false after the job's box when it could not be (the run ends: the
+    // preview would show what was to be taken back).
+    [[nodiscard]] bool TagliaFileStampa(qint64 dimensione);
     // Every sheet of the employer written since `inizio` taken back, so that nothing read of an archive that could
-    // not be read whole is shown: the page file cut back, the numbers given back and their records removed.
+    // not be read whole is shown: once the page file is cut back (TagliaFileStampa), the numbers given back and
+    // their records removed.
     Esito RitiraErogante(const InizioErogante& inizio);
 
     // The header (employer, worker, month, then the weekday row and the legend). Sets MargineSx 3 and
@@ -213,8 +217,6 @@ private:
     LavoroStampa& lavoro_;
     // The reasons of the lines of the sheet being written, which its legend explains (while one is written).
     std::optional<QSet<qint64>> causaliFoglio_;
-    // The page file cut back to a size it had.
-    void TagliaFileStampa(qint64 dimensione);
 
     // Employers whose missing attendance archive, or refusal, has been reported in this run.
     QSet<int> archivioMancanteSegnalato_;

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QRandomGenerator>
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 
@@ -50,6 +51,8 @@ QByteArray InCp1252Sostituendo(const QString& testo)
 
 QString Numero(long valore) { return QString::number(valore); }
 
+std::atomic<int> taglioFallito{0};
+
 } // namespace
 
 namespace Stampa {
@@ -66,6 +69,8 @@ QString PercorsoModello(const QString& nome)
     }
     return cartella.filePath(nome);
 }
+
+void SimulaTaglioFallito(int errore) { taglioFallito.store(errore); }
 
 QString UnaRiga(const QString& testo)
 {
@@ -157,6 +162,20 @@ void LavoroStampa::ChiudiFileStampa()
     file_.reset();
     if (!ok)
         interrompi(u"002"_s + errore);
+}
+
+bool LavoroStampa::TagliaFileStampa(qint64 dimensione)
+{
+    ChiudiFileStampa();
+    QFile file(FileStampa);
+    if (!file.exists())
+        return true;
+    errno = 0;
+    const int simulato = taglioFallito.load();
+    if (simulato == 0 && file.resize(dimensione))
+        return true;
+    interrompi(u"002"_s + nonScritto(file, simulato != 0 ? simulato : errno));
+    return false;
 }
 
 void LavoroStampa::ScriviRigaStampa(const QString& testo)

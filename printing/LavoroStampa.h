@@ -50,6 +50,9 @@ public:
 
     // Flushes and closes the page file (readers call it before reading).
     void ChiudiFileStampa();
+    // Cuts the page file back to `dimensione` bytes, dropping what was written since. False when it could not be
+    // cut, after the "002" box that names it and why: the job is abandoned.
+    [[nodiscard]] bool TagliaFileStampa(qint64 dimensione);
     // True once a write failed or a model was missing: the job is abandoned and shows no preview.
     bool fallito() const { return fallito_; }
 
@@ -90,6 +93,9 @@ inline constexpr Vb::Colore ColoreTestoIniziale = Vb::ColoreSistemaTestoFinestra
 
 // A text argument is one line: line breaks become blanks.
 QString UnaRiga(const QString& testo);
+
+// Tests: every cut of a page file fails with this system error (0: as the system does).
+void SimulaTaglioFallito(int errore);
 
 } // namespace Stampa
 

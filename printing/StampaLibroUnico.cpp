@@ -117,9 +117,15 @@ Esito StampaErogante(CEDLibroUnico& lu, const QString& elencoErog, QString& elen
     }();
     if (!esito || fermata)
         return esito;
-    if (rifiutato())
+    if (rifiutato()) {
+        // A page file that cannot be cut back ends the run after its box: the preview would show his sheets.
+        if (!lu.TagliaFileStampa(inizio.dimensioneFile)) {
+            fermata = true;
+            return {};
+        }
         if (Esito e = lu.RitiraErogante(inizio); !e)
             return e;
+    }
 
     ChiudiTabelleDP(lu.TabelleDPLU);
     lu.cnARC05LU.chiudi();

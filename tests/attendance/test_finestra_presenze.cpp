@@ -7,9 +7,12 @@
 #include "attendance/ColoriGiorno.h"
 #include "attendance/KovFrmLegenda.h"
 #include "attendance/KovFrmPresenze.h"
+#include "attendance/KovFrmPresenzeAnnuali.h"
+#include "attendance/KovFrmPresenzeENPALS.h"
 #include "controls/IOSelDip.h"
 #include "controls/IOSelErog.h"
 #include "controls/IOSelPeriodo.h"
+#include "data/AttesaArchivi.h"
 #include "data/Database.h"
 #include "data/GestGriglie.h"
 #include "data/Utilita.h"
@@ -40,7 +43,10 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <functional>
 #include <optional>
+
+#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 
@@ -1063,4 +1069,130 @@ TEST_F(FinestraPresenze, WithoutTheAttendanceArchiveTheWindowClosesAtOnce)
     EXPECT_EQ(FinestreDatiAperte, 0);
     EXPECT_TRUE(principale_->Toolbar1()->isEnabled());
     EXPECT_TRUE(principale_->Toolbar2()->isVisible());
+}
+
+// The workers of employer 1 cannot be read from his 04 when a window that lists them is opened: the page of the
+// workers' table spoilt, a read the system refuses after the pick, or the 04 not opened at the pick at all (the
+// system refused its reads then). Each door says it in one box at its click, naming the 04 in the program's words,
+// never "Connessione non aperta", and no window opens: none is left to take a month it could not save.
+TEST_F(FinestraPresenze, NoWindowOpensOnWorkersItCouldNotRead)
+{
+    const QString arc04 = QDir::toNativeSeparators(archivio(4));
+    const auto avvia = [this] {
+        principale_ = AvviaFinestraPrincipale(AnalizzaRigaComando({u"varnel"_s}));
+        principale_->SelPeriodo()->setPeriodo(u"2024/04"_s);
+        principale_->show();
+        QApplication::processEvents();
+    };
+    struct Caso {
+        const char* nome;
+        std::function<void()> guasta;        // before the program starts
+        std::function<void()> dopoLAvvio;    // once the employer is picked
+        std::function<void(const QString&)> verifica;
+    };
+    const Caso casi[] = {
+        {"the workers' table spoilt", [&] { ArchivioDanneggiato::GuastaTabella(archivio(4), u"AnaDP"_s); }, [] {},
+         [&](const QString& testo) { EXPECT_EQ(testo, TestoArchivioDanneggiato(archivio(4))); }},
+        {"a read refused after the pick", [] {},
+         [] { AttesaArchivi::SimulaErroreLettura(u"001ARC04.mdb"_s, SQLITE_IOERR_READ, 0); },
+         [&](const QString& testo) {
+             EXPECT_TRUE(testo.contains(arc04)) << testo.toStdString();
+             EXPECT_FALSE(testo.contains(u"danneggiat"_s)) << testo.toStdString();
+         }},
+        {"the 04 not opened at the pick",
+         [] { AttesaArchivi::SimulaErroreLettura(u"001ARC04.mdb"_s, SQLITE_IOERR_READ, 0); }, [] {},
+         [&](const QString& testo) {
+             EXPECT_TRUE(testo.contains(arc04)) << testo.toStdString();
+             EXPECT_TRUE(testo.contains(u"non è stato aperto"_s)) << testo.toStdString();
+         }},
+    };
+    struct Porta {
+        const char* nome;
+        std::function<void(frmMain&)> apri;
+    };
+    const Porta porte[] = {
+        {"Singolo", [](frmMain& p) { trovaAzione(&p, u"mnuInsert(2)"_s)->trigger(); }},
+        {"Multiplo", [](frmMain& p) { trovaAzione(&p, u"mnuInsert(3)"_s)->trigger(); }},
+        {"ENPALS", [](frmMain&) { KovFrmPresenzeENPALS::finestra()->Init(0); }},
+        {"annual", [](frmMain& p) { p.esegui(u"mnuInsert"_s, 7); }},
+    };
+    const QByteArray sano = contenuto(archivio(4));
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        AttesaArchivi::SimulaErroreLettura({});
+        principale_->Esci();
+        principale_.reset();
+        (void)ApriConnessioniERO(0);
+        {
+            QFile f(archivio(4));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(f.write(sano), sano.size());
+        }
+        c.guasta();
+        avvia();
+        c.dopoLAvvio();
+        const QByteArray prima = contenuto(archivio(4));
+        for (const Porta& porta : porte) {
+            SCOPED_TRACE(porta.nome);
+            Fake::messaggi().mostrati.clear();
+            porta.apri(*principale_);
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QApplication::processEvents();
+            const QStringList testi = Fake::messaggi().testi();
+            EXPECT_EQ(testi.size(), 1) << testi.join(u" // "_s).toStdString();
+            if (!testi.isEmpty())
+                c.verifica(testi.first());
+            for (const QString& grezzo : {u"3704"_s, u"Connessione non aperta"_s})
+                EXPECT_FALSE(testi.join(u'\n').contains(grezzo)) << testi.join(u" // "_s).toStdString();
+            EXPECT_TRUE(principale_->AreaFinestre()->subWindowList().isEmpty());
+            EXPECT_EQ(FinestreDatiAperte, 0);
+            EXPECT_TRUE(principale_->Toolbar1()->isEnabled());
+            // A window opened all the same goes, so that the next door opens its own.
+            for (QMdiSubWindow* s : principale_->AreaFinestre()->subWindowList())
+                s->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QApplication::processEvents();
+        }
+        AttesaArchivi::SimulaErroreLettura({});
+        EXPECT_EQ(contenuto(archivio(4)), prima);
+    }
+}
+
+// "Esporta su Gestione Presenze" over a 09 whose reads the system refuses, or with no memory for them: it stops at
+// its first failure, said in one box naming the 09, and writes no exchange file.
+TEST_F(FinestraPresenze, TheExchangeExportStopsAtItsFirstFailureInOneBox)
+{
+    {
+        Connessione cn = ApriConnessione(archivio(9));
+        ArchiviProva::inserisciRiga(cn, u"04/2024"_s, 42, 1, {{3, u"7"_s}}, 7, 1);
+    }
+    const QString domanda =
+        u"Si desidera veramente eseguire l'esportazione?\nI dati esistenti verranno sovrascritti."_s;
+    const QString cartella = percorso(u"export"_s);
+    QDir().mkpath(cartella);
+    struct Caso {
+        const char* nome;
+        int codice;
+        qint64 daByte;
+    };
+    for (const Caso& c : {Caso{"a read error from the first byte", SQLITE_IOERR_READ, 0},
+                          Caso{"a read error past the header", SQLITE_IOERR_READ, 4096},
+                          Caso{"no memory", SQLITE_NOMEM, 0}}) {
+        SCOPED_TRACE(c.nome);
+        Fake::messaggi().mostrati.clear();
+        Fake::messaggi().rispondi(Servizi::Risposta::Si);
+        Fake::dialoghi().rispondi(cartella);
+        AttesaArchivi::SimulaErroreLettura(u"001ARC09.mdb"_s, c.codice, c.daByte);
+        trovaAzione(principale_.get(), u"mnuImpExp(0)"_s)->trigger();
+        AttesaArchivi::SimulaErroreLettura({});
+        QApplication::processEvents();
+        const QStringList testi = Fake::messaggi().testi();
+        ASSERT_EQ(testi.size(), 2) << testi.join(u" // "_s).toStdString();
+        EXPECT_EQ(testi.first(), domanda);
+        EXPECT_TRUE(testi.last().contains(QDir::toNativeSeparators(archivio(9)))) << testi.last().toStdString();
+        for (const QString& grezzo : {u"3704"_s, u"Connessione non aperta"_s, u"danneggiat"_s})
+            EXPECT_FALSE(testi.last().contains(grezzo)) << testi.last().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(QDir(cartella).filePath(u"001LU-202404.txt"_s)));
+    }
 }

@@ -304,15 +304,17 @@ TEST_F(Esportazione, AFailureWithoutAPreviousFileLeavesNone)
     EXPECT_FALSE(QFile::exists(file_));
 }
 
-TEST_F(Esportazione, AMissingArchiveFailsThroughTheErrorBox)
+// The opening's box says it, naming the file; the export stops there, with no box of a statement on no connection.
+TEST_F(Esportazione, AMissingArchiveFailsInTheOpeningsBoxAlone)
 {
     cn_.chiudi();
     QFile::remove(PathARC09);
     EXPECT_FALSE(EsportaPresenzeLU(7, u"04/2024"_s, u"202404"_s, uscita_));
     const QStringList testi = Fake::messaggi().testi();
-    ASSERT_EQ(testi.size(), 2);
+    ASSERT_EQ(testi.size(), 1) << testi.join(u" // "_s).toStdString();
     EXPECT_TRUE(testi.at(0).contains(u"in procedure GetADOcn of Modulo UtilDatabase"_s));
-    EXPECT_TRUE(testi.at(1).startsWith(u"Errore: "_s));
+    EXPECT_TRUE(testi.at(0).contains(QDir::toNativeSeparators(PathARC09))) << testi.at(0).toStdString();
+    EXPECT_FALSE(QFile::exists(file_));
 }
 
 TEST_F(Esportazione, AnArchiveShortOfADayColumnFailsAndKeepsThePreviousFile)

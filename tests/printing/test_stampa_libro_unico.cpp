@@ -9,6 +9,7 @@
 #include "FixtureLibroUnico.h"
 #include "data/AttesaArchivi.h"
 #include "data/Utilita.h"
+#include "platform/CausaSistema.h"
 #include "support/ArchivioDanneggiato.h"
 #include "support/AvanzamentoFinto.h"
 #include "support/PresaProva.h"
@@ -19,6 +20,7 @@
 #include <QImage>
 #include <QSet>
 
+#include <cerrno>
 #include <functional>
 
 #include <sqlite3.h>
@@ -797,4 +799,60 @@ TEST_F(NumerazioneLibroUnico_, ASheetThatFailsGivesBackItsNumberAndLeavesNoRecor
     EXPECT_EQ(Numeri(pagina), (QStringList{u"N. 0000000"_s, u"N. 0000001"_s}));
     EXPECT_EQ(Record(), (QStringList{u"0|1||2026-12-14|4|MI'01||0|3"_s, u"1|1||2026-12-14|4|MI'01|MI|3|1"_s}));
     EXPECT_EQ(anteprime.pagine, QList<int>{2});
+}
+
+// A page file that cannot be cut back (the system refuses it, as a failing disk does): where a refused employer's
+// sheets are taken back (his March rows spoilt at VERDI, after BIANCHI's and NERI's sheets), or where a failed sheet
+// is cut (NERI's, a column gone). The run ends after the failure's box with the page file's box, naming it and why
+// in the program's words; nothing is previewed, and employer 2 is not printed.
+TEST_F(NumerazioneLibroUnico_, APageFileThatCannotBeCutBackEndsTheRunWithItsBox)
+{
+    struct Caso {
+        const char* nome;
+        std::function<void()> guasta;
+        std::function<void(int)> prima;   // before each worker's sheet
+        std::function<bool(const QString&)> primoBox;
+    };
+    const QString archivio9 = PercorsoArchivio(1, 9);
+    const Caso casi[] = {
+        {"a refused employer's sheets taken back",
+         [&] { ArchivioDanneggiato::GuastaMeseDipendente(archivio9, u"03/2009"_s, 1); }, [](int) {},
+         [&](const QString& testo) { return testo == TestoArchivioPresenzeDanneggiato(archivio9); }},
+        {"a failed sheet cut", [] {},
+         [&](int lavoratore) {
+             if (lavoratore == 2)
+                 esegui(9, u"ALTER TABLE GesPresenzeLU DROP COLUMN g15"_s);
+         },
+         [](const QString& testo) { return testo.startsWith(u"Errore: 3265 - "_s); }},
+    };
+    const QByteArray sano = LeggiFile(archivio9);
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        {
+            QFile f(archivio9);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(f.write(sano), sano.size());
+        }
+        c.guasta();
+        Fake::messaggi().mostrati.clear();
+        anteprime.pagine.clear();
+        AvanzamentoConPasso passo;
+        passo.prima = c.prima;
+        ASSERT_TRUE(InizializzaStampa(104));
+        Stampa::SimulaTaglioFallito(EIO);
+        StampaLibroUnico(u"001002"_s, u"000010000200003"_s, u"3/2009"_s, &passo);
+        Stampa::SimulaTaglioFallito(0);
+
+        const QStringList testi = Fake::messaggi().testi();
+        EXPECT_EQ(testi.size(), 2) << testi.join(u"\n---\n"_s).toStdString();
+        if (testi.size() != 2)
+            continue;
+        EXPECT_TRUE(c.primoBox(testi.first())) << testi.first().toStdString();
+        EXPECT_EQ(testi.last().toStdString(),
+                  u"002Impossibile scrivere il file di stampa %1: %2."_s
+                      .arg(QDir::toNativeSeparators(LavoroCorrente().FileStampa), CausaSistema(EIO))
+                      .toStdString());
+        EXPECT_TRUE(anteprime.pagine.isEmpty());
+        EXPECT_FALSE(Fogli(paginaFile()).contains(u"SECONDA/GIALLI"_s));
+    }
 }

@@ -452,3 +452,35 @@ TEST_F(ArchiviMancanti, TwoMakingsByAPlainRenameNeverReplaceALandedFile)
         esci();
     }
 }
+
+// Employer 1 open, its 09 gone, and another workstation's program holding the making of it, stopped before its
+// landing: "Singolo" waits for it as for a busy archive, then says so in one box and opens no window; the other's
+// making stays as it was and then lands alone.
+TEST_F(ArchiviMancanti, SingoloWhileAnotherComputerMakesTheArchiveSaysItOnce)
+{
+    avvia();
+    ASSERT_EQ(EroganteAperto(), 1);
+    ASSERT_TRUE(QFile::remove(archivio(9)));
+    const QString pronto = percorso(u"pronto"_s), via = percorso(u"via"_s);
+    avviaAltro(altraPostazione(ModoPosa::Collegamento, {{u"VARNEL_PROVA_FERMA"_s, u"ArchivioMancante:segnato"_s},
+                                                        {u"VARNEL_PROVA_PRONTO"_s, pronto},
+                                                        {u"VARNEL_PROVA_VIA"_s, via}}));
+    ASSERT_TRUE(AttendiSegnale(pronto)) << altro_.readAll().toStdString();
+    const QString segno = SegnoCreazione(archivio(9));
+    const quint64 suoSegno = inode(segno);
+    ASSERT_NE(suoSegno, 0u);
+
+    Fake::messaggi().mostrati.clear();
+    trovaAzione(principale_.get(), u"mnuInsert(2)"_s)->trigger();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(testi(), QStringList{TestoArchivioOccupato(archivio(9))});
+    EXPECT_TRUE(principale_->AreaFinestre()->subWindowList().isEmpty());
+    EXPECT_EQ(FinestreDatiAperte, 0);
+    EXPECT_FALSE(QFileInfo::exists(archivio(9)));
+    EXPECT_EQ(inode(segno), suoSegno);
+
+    Segnala(via);
+    EXPECT_EQ(dettoDallAltro(), QString());
+    EXPECT_EQ(contenuto(archivio(9)), modello(9));
+}
