@@ -20,8 +20,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <map>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <new>
 #include <string>
@@ -332,7 +332,6 @@ Errore ErroreLetturaRifiutata(const QString& percorso)
     e.descrizione = TestoErroreSqlite(e);
     return e;
 }
-
 
 void Prepara()
 {
