@@ -635,6 +635,9 @@ TEST_F(LettureRifiutate, ABackupWhoseReadsTheSystemItselfRefusesSaysAReadErrorAn
     const EsitoFiglio figlio =
         EseguiFiglio(u"LettureRifiutate.DISABLED_CopiaNelFiglio"_s,
                      {{u"LD_PRELOAD"_s, QStringLiteral(VARNEL_PROVA_EIO)},
+                      // A build with the address sanitizer takes a library preloaded before its own.
+                      {u"ASAN_OPTIONS"_s,
+                       qEnvironmentVariable("ASAN_OPTIONS") + u":detect_leaks=0:verify_asan_link_order=0"_s},
                       {u"VARNEL_PROVA_EIO_FILE"_s, u"001ARC09.mdb"_s},
                       {u"VARNEL_PROVA_EIO_DA"_s, QString::number(inizioRifiuto(archivio09(), Rifiuti[1]))},
                       {u"VARNEL_PROVA_PROGRAMMA"_s, cartellaProgramma()},
