@@ -2,6 +2,7 @@
 
 #include "backup/Compressione.h"
 #include "backup/PreparazioneCopia.h"
+#include "data/AttesaArchivi.h"
 #include "data/Database.h"
 #include "data/ScritturaArchivi.h"
 #include "data/Utilita.h"
@@ -92,6 +93,8 @@ QString DifettoArchivio(const QString& percorso, const QString& nn, ControlloArc
     if (info.size() == 0)
         return u"il file è vuoto"_s;
     sqlite3* db = nullptr;
+    const quint64 rifiutate = AttesaArchivi::LettureRifiutate(percorso);
+    AttesaArchivi::Prepara();
     int rc = sqlite3_open_v2(QFile::encodeName(percorso).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     struct Chiusura {
         sqlite3* db;
@@ -104,6 +107,9 @@ QString DifettoArchivio(const QString& percorso, const QString& nn, ControlloArc
         if (!righe(db, controllo == ControlloArchivio::Rapido ? "PRAGMA quick_check" : "PRAGMA integrity_check", esito,
                    rc))
             return illeggibile(rc, db);
+        // A check that met a read the system refused found nothing of the file.
+        if (AttesaArchivi::LettureRifiutate(percorso) != rifiutate)
+            return illeggibile(SQLITE_IOERR_READ, nullptr);
         if (esito != QStringList{u"ok"_s})
             return u"il controllo di integrità ha trovato errori (%1)"_s.arg(esito.value(0).left(200));
     }

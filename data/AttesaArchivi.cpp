@@ -1,5 +1,6 @@
 #include "data/AttesaArchivi.h"
 
+#include "data/Database.h"
 #include "data/VfsSopra.h"
 #include "platform/PuntiControllo.h"
 #include "platform/SegnoPresenza.h"
@@ -20,6 +21,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <new>
 #include <string>
@@ -54,6 +56,7 @@ struct FileAttesa {
     sqlite3_file base;   // first: SQLite sees this
     sqlite3_file* reale;
     const char* nome;
+    bool giornale;   // a journal (or a write-ahead log) of the archive whose name its own begins with
 };
 
 FileAttesa* di(sqlite3_file* f) { return reinterpret_cast<FileAttesa*>(f); }
@@ -67,26 +70,80 @@ int chiudi(sqlite3_file* f)
     return rc;
 }
 // Tests: the name of a file whose every read fails as a disk's or a share's would, or with the code given, from the
-// byte given on.
+// byte given on (only its first such read when `unaVolta`). It stands for the system's layer: what it gives is handled
+// as the system's answer.
 std::atomic<bool> letturaGuasta{false};
 std::mutex mutexLetturaGuasta;
 QByteArray nomeLetturaGuasta;
 std::atomic<int> codiceLetturaGuasta{SQLITE_IOERR_READ};
 std::atomic<sqlite3_int64> inizioLetturaGuasta{0};
+bool letturaGuastaUnaVolta = false;
 
 bool letturaGuastaDi(const char* nome)
 {
     if (!letturaGuasta.load() || !nome)
         return false;
     const std::lock_guard<std::mutex> blocco(mutexLetturaGuasta);
-    return QByteArray(nome).endsWith(nomeLetturaGuasta);
+    if (!QByteArray(nome).endsWith(nomeLetturaGuasta))
+        return false;
+    if (letturaGuastaUnaVolta)
+        letturaGuasta.store(false);
+    return true;
+}
+
+// --- Reads the system refused ------------------------------------------------------------------------------------
+//
+// The system gives a read the disk or the share refused (EIO) as SQLITE_IOERR_CORRUPTFS, which SQLite turns into
+// damage; the layer hands every refused read up as a plain read error, and counts it for the file it belongs to (a
+// journal's for its archive), so that a judge of damage can tell a check that could not read from one that found
+// the file spoilt.
+std::mutex mutexRifiutate;
+std::map<QString, quint64>& rifiutate()
+{
+    static auto* m = new std::map<QString, quint64>;
+    return *m;
+}
+std::atomic<quint64> rifiutateTutte{0};
+thread_local std::string ultimaRifiutata;
+
+// A file by what it is, whatever path reached it.
+QString chiaveFile(const QString& percorso)
+{
+    const QFileInfo info(percorso);
+    const QString canonico = info.canonicalFilePath();
+    return canonico.isEmpty() ? info.absoluteFilePath() : canonico;
+}
+
+bool rifiutata(int rc)
+{
+    return (rc & 0xFF) == SQLITE_IOERR && rc != SQLITE_IOERR_SHORT_READ && rc != SQLITE_IOERR_NOMEM;
+}
+
+void notaRifiutata(const char* nome, bool giornale)
+{
+    if (!nome)
+        return;
+    // SQLite names a journal as its archive followed by "-journal" or "-wal" (the layers above may be others than
+    // this one, so the name is what links them).
+    std::string archivio = nome;
+    if (giornale)
+        archivio.erase(std::min(archivio.size(), archivio.rfind('-')));
+    ultimaRifiutata = archivio;
+    const QString chiave = chiaveFile(QFile::decodeName(archivio.c_str()));
+    const std::lock_guard<std::mutex> blocco(mutexRifiutate);
+    ++rifiutate()[chiave];
+    rifiutateTutte.fetch_add(1);
 }
 
 int leggi(sqlite3_file* f, void* b, int n, sqlite3_int64 o)
 {
-    if (o + n > inizioLetturaGuasta.load() && letturaGuastaDi(di(f)->nome))
-        return codiceLetturaGuasta.load();
-    return m(f)->xRead(r(f), b, n, o);
+    const int rc = o + n > inizioLetturaGuasta.load() && letturaGuastaDi(di(f)->nome)
+                       ? codiceLetturaGuasta.load()
+                       : m(f)->xRead(r(f), b, n, o);
+    if (!rifiutata(rc))
+        return rc;
+    notaRifiutata(di(f)->nome, di(f)->giornale);
+    return SQLITE_IOERR_READ;
 }
 int scrivi(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) { return m(f)->xWrite(r(f), b, n, o); }
 int tronca(sqlite3_file* f, sqlite3_int64 n) { return m(f)->xTruncate(r(f), n); }
@@ -161,6 +218,7 @@ int apriFile(sqlite3_vfs*, const char* nome, sqlite3_file* p, int flag, int* fla
     auto* f = di(p);
     f->base.pMethods = nullptr;
     f->nome = nome;
+    f->giornale = (flag & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL)) != 0;
     if (const int rc = VfsSopra::apriSotto(sistema, nome, &f->reale, flag, flagUscita); rc != SQLITE_OK)
         return rc;
     f->base.pMethods = &metodi;
@@ -232,13 +290,47 @@ int eliminaFile(sqlite3_vfs* vfs, const char* nome, int sinc)
 
 void SimulaErroreLettura(const QString& nome) { SimulaErroreLettura(nome, SQLITE_IOERR_READ, 0); }
 
-void SimulaErroreLettura(const QString& nome, int codice, qint64 daByte)
+void SimulaErroreLettura(const QString& nome, int codice, qint64 daByte, bool unaVolta)
 {
     const std::lock_guard<std::mutex> blocco(mutexLetturaGuasta);
     nomeLetturaGuasta = '/' + QFile::encodeName(nome);
     codiceLetturaGuasta.store(codice);
     inizioLetturaGuasta.store(daByte);
+    letturaGuastaUnaVolta = unaVolta;
     letturaGuasta.store(!nome.isEmpty());
+}
+
+quint64 LettureRifiutate(const QString& percorso)
+{
+    if (rifiutateTutte.load() == 0 || percorso.isEmpty())
+        return 0;
+    const QString chiave = chiaveFile(percorso);
+    const std::lock_guard<std::mutex> blocco(mutexRifiutate);
+    const auto i = rifiutate().find(chiave);
+    return i == rifiutate().end() ? 0 : i->second;
+}
+
+QString UltimaLetturaRifiutata() { return QFile::decodeName(ultimaRifiutata.c_str()); }
+
+QString LetturaRifiutataNellErrore(Errore& errore)
+{
+    const long primario = errore.codiceSqlite & 0xFF;
+    if (primario != SQLITE_IOERR && !ErroreArchivioDanneggiato(errore))
+        return {};
+    const QString file = UltimaLetturaRifiutata();
+    if (file.isEmpty())
+        return {};
+    if (errore.numero == errore.codiceSqlite || errore.numero == primario)
+        errore.numero = SQLITE_IOERR_READ;
+    errore.codiceSqlite = SQLITE_IOERR_READ;
+    return file;
+}
+
+Errore ErroreLetturaRifiutata(const QString& percorso)
+{
+    Errore e{SQLITE_IOERR_READ, QString(), percorso, SQLITE_IOERR_READ};
+    e.descrizione = TestoErroreSqlite(e);
+    return e;
 }
 
 void Prepara()
@@ -259,7 +351,11 @@ void Installa(sqlite3* db)
         sqlite3_busy_handler(db, attendi, nullptr);
 }
 
-void Azzera() { ultimoOccupato.clear(); }
+void Azzera()
+{
+    ultimoOccupato.clear();
+    ultimaRifiutata.clear();
+}
 
 QString UltimoOccupato() { return QFile::decodeName(ultimoOccupato.c_str()); }
 

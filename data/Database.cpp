@@ -132,10 +132,14 @@ struct Connessione::Impl {
         if (!err.archivio.isEmpty())
             return;
         err.archivio = percorso;
-        const QString occupato = AttesaArchivi::UltimoOccupato();
-        if (occupato.isEmpty() || !ArchivioOccupato(err))
+        // A read the system refused during the statement makes its failure that file's read error, whatever SQLite
+        // made of it.
+        QString file = AttesaArchivi::LetturaRifiutataNellErrore(err);
+        if (file.isEmpty() && ArchivioOccupato(err))
+            file = AttesaArchivi::UltimoOccupato();
+        if (file.isEmpty())
             return;
-        const QString k = chiaveFile(occupato);
+        const QString k = chiaveFile(file);
         if (k == chiave)
             return;
         for (const QString& p : attaccati)
@@ -143,7 +147,7 @@ struct Connessione::Impl {
                 err.archivio = p;
                 return;
             }
-        err.archivio = occupato;
+        err.archivio = file;
     }
 
     // Statements prepared once by SQL text, so that a statement run for many rows is parsed once. They live
@@ -518,6 +522,7 @@ Connessione ApriConnessione(const QString& percorso, Errore* errore)
 
     const QString nome = nuovoNomeConnessione();
     AttesaArchivi::Prepara();
+    AttesaArchivi::Azzera();
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, nome);
         db.setDatabaseName(info.absoluteFilePath());
@@ -551,6 +556,7 @@ Connessione ApriConnessione(const QString& percorso, Errore* errore)
                 GuardiaScritture::Installa(handle);
         }
         if (!ok) {
+            (void)AttesaArchivi::LetturaRifiutataNellErrore(err);
             db.close();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(nome);
@@ -960,17 +966,25 @@ Parole paroleDi(const Errore& errore, const QString& file)
     }
 }
 
-// SQLite finds the file itself damaged: at its opening, or by its quick check.
-bool dannoNelFile(const QString& percorso)
+enum class DannoNelFile { No, Si, NonLetto };
+
+// SQLite finds the file itself damaged: at its opening, or by its quick check, with every read of it given.
+DannoNelFile dannoNelFile(const QString& percorso)
 {
+    const quint64 rifiutate = AttesaArchivi::LettureRifiutate(percorso);
+    const auto giudizio = [&](bool danneggiato) {
+        if (AttesaArchivi::LettureRifiutate(percorso) != rifiutate)
+            return DannoNelFile::NonLetto;
+        return danneggiato ? DannoNelFile::Si : DannoNelFile::No;
+    };
     Errore err;
     Connessione cn = ApriConnessione(percorso, &err);
     if (!cn.aperta())
-        return ErroreArchivioDanneggiato(err);
+        return giudizio(ErroreArchivioDanneggiato(err));
     bool ok = false;
     const auto controllo = GetADOrs(u"PRAGMA quick_check"_s, cn, &ok);
-    return ok ? !(controllo->conteggio() == 1 && controllo->valore(0, 0).toString() == u"ok"_s)
-              : ErroreArchivioDanneggiato(controllo.esito().errore());
+    return giudizio(ok ? !(controllo->conteggio() == 1 && controllo->valore(0, 0).toString() == u"ok"_s)
+                       : ErroreArchivioDanneggiato(controllo.esito().errore()));
 }
 
 } // namespace
@@ -988,9 +1002,13 @@ QString TestoErroreSqlite(const Errore& errore, FormaErrore forma)
         if (ErroreArchivioDanneggiato(errore) && !errore.archivio.isEmpty()) {
             // The file of a connection's error may be another file attached to it: a file whose words send the clerk
             // to a way out of its own is named only once its own check finds the damage.
-            if (const Errore danno = DannoArchivio(errore, errore.archivio);
-                danno.numero == ErrorePresenzeDanneggiate || dannoNelFile(errore.archivio))
+            const Errore danno = DannoArchivio(errore, errore.archivio);
+            const DannoNelFile nelFile =
+                danno.numero == ErrorePresenzeDanneggiate ? DannoNelFile::Si : dannoNelFile(errore.archivio);
+            if (nelFile == DannoNelFile::Si)
                 return danno.descrizione;
+            if (nelFile == DannoNelFile::NonLetto)
+                return AttesaArchivi::ErroreLetturaRifiutata(errore.archivio).descrizione;
             return u"Un archivio usato insieme al file %1 è danneggiato: il suo contenuto non può essere letto per "
                    u"intero (incompleto o incoerente). I file restano come sono e non vengono modificati."_s.arg(
                        QDir::toNativeSeparators(errore.archivio));

@@ -1,5 +1,6 @@
 #include "data/FileSicuri.h"
 
+#include "data/AttesaArchivi.h"
 #include "data/Database.h"
 #include "data/Utilita.h"
 #include "platform/PermessiCondivisi.h"
@@ -212,16 +213,21 @@ void SimulaPosaDa(ModoPosa primo) { primoModoPosa.store(static_cast<int>(primo))
 
 StatoDatabase VerificaDatabase(const QString& percorso, QString* causa, Errore* errore)
 {
+    const quint64 rifiutate = AttesaArchivi::LettureRifiutate(percorso);
     Errore err;
     Connessione cn = ApriConnessione(percorso, &err);
     if (cn.aperta()) {
         bool ok = false;
         auto rs = GetADOrs(u"PRAGMA integrity_check"_s, cn, &ok);
-        if (ok)
+        if (ok && AttesaArchivi::LettureRifiutate(percorso) == rifiutate)
             return rs->conteggio() == 1 && rs->valore(0, 0).toString() == u"ok"_s ? StatoDatabase::Sano
                                                                                   : StatoDatabase::Danneggiato;
-        err = rs.esito().errore();
+        err = ok ? Errore{} : rs.esito().errore();
     }
+    // A check that met a read the system refused found nothing of the file, even where the read went at a second
+    // try or the check listed the page it could not read.
+    if (AttesaArchivi::LettureRifiutate(percorso) != rifiutate)
+        err = AttesaArchivi::ErroreLetturaRifiutata(percorso);
     // Damaged only by SQLite's code of damage: whatever else the check met (a busy file, no room for its temporary
     // store, no memory, a file it cannot open, a read error, a file closed to this account) says nothing of the content.
     if (ErroreArchivioDanneggiato(err))

@@ -232,8 +232,11 @@ Esito IstruzioneSqlite::errore() const
     if (const QString occupato = AttesaArchivi::UltimoOccupato();
         !occupato.isEmpty() && ((codice & 0xFF) == SQLITE_BUSY || (codice & 0xFF) == SQLITE_LOCKED))
         archivio = occupato;
-    return Esito::errore(GuardiaScritture::Traduci(
-        Errore{codice, QString::fromUtf8(sqlite3_errmsg(db)), archivio, sqlite3_extended_errcode(db)}, db));
+    Errore e{codice, QString::fromUtf8(sqlite3_errmsg(db)), archivio, sqlite3_extended_errcode(db)};
+    // A read the system refused during the statement: that file's read error, whatever SQLite made of it.
+    if (const QString rifiutata = AttesaArchivi::LetturaRifiutataNellErrore(e); !rifiutata.isEmpty())
+        e.archivio = rifiutata;
+    return Esito::errore(GuardiaScritture::Traduci(e, db));
 }
 
 namespace {

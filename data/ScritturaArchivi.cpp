@@ -431,6 +431,8 @@ const char* vfsCopia()
     static sqlite3_vfs vfs{};
     static std::once_flag fatto;
     std::call_once(fatto, [] {
+        // Over the program's own layer, which tells a read the system refused from damage.
+        AttesaArchivi::Prepara();
         vfsSistema = sqlite3_vfs_find(nullptr);
         VfsSopra::Riempi(vfs, vfsSistema, "varnel-copia", static_cast<int>(sizeof(FileCopia)), apriFile);
         vfs.xDelete = eliminaFile;
@@ -442,6 +444,7 @@ const char* vfsCopia()
 sqlite3* apri(const QString& percorso, int flag, int* codice, const char* vfs = nullptr)
 {
     sqlite3* db = nullptr;
+    AttesaArchivi::Prepara();
     *codice = sqlite3_open_v2(QFile::encodeName(percorso).constData(), &db, flag, vfs);
     if (*codice == SQLITE_OK)
         sqlite3_busy_timeout(db, AttesaArchivi::Attesa);

@@ -322,6 +322,8 @@ int leggiUnaVolta(const QString& percorso, int codErog, bool perErogante, bool p
     if (const int prova = erroreProva.load(); prova != 0)
         return prova;
     sqlite3* db = nullptr;
+    const quint64 rifiutate = AttesaArchivi::LettureRifiutate(percorso);
+    AttesaArchivi::Prepara();
     // Read-write, never created: a journal a killed commit left is rolled back before the seal is read, as any
     // connection of the program does.
     int rc = sqlite3_open_v2(QFile::encodeName(percorso).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
@@ -349,6 +351,11 @@ int leggiUnaVolta(const QString& percorso, int codErog, bool perErogante, bool p
     QString letto;
     if (rc == SQLITE_OK)
         *guasto = danno(QFileInfo(percorso).fileName(), passo, &rc);
+    // A check that met a read the system refused found nothing of the file: a read error, asked again.
+    if (rc == SQLITE_OK && !guasto->isEmpty() && AttesaArchivi::LettureRifiutate(percorso) != rifiutate) {
+        guasto->clear();
+        rc = SQLITE_IOERR_READ;
+    }
     if (rc == SQLITE_OK && guasto->isEmpty()) {
         if (perErogante) {
             // An employers database that never had a sealed restore has no table of seals: no seal.

@@ -265,6 +265,7 @@ bool AvvisaArchivioErogantiNonLeggibile(const QString& percorso)
         return errore(testo);
     if (!Esiste(percorso))
         return errore(testoErogantiMancante(percorso));
+    const quint64 rifiutate = AttesaArchivi::LettureRifiutate(percorso);
     Errore err;
     Connessione cn = ApriConnessione(percorso, &err);
     std::optional<Errore> fallito;
@@ -285,7 +286,10 @@ bool AvvisaArchivioErogantiNonLeggibile(const QString& percorso)
         Servizi::messaggi().avviso(TestoArchivioOccupato(percorso));
         return true;
     }
-    // Damaged only by SQLite's code of damage: anything else it met is said as what it is.
+    // Damaged only by SQLite's code of damage, met with every read of the file given: anything else it met is said
+    // as what it is.
+    if (ErroreArchivioDanneggiato(*fallito) && AttesaArchivi::LettureRifiutate(percorso) != rifiutate)
+        fallito = AttesaArchivi::ErroreLetturaRifiutata(percorso);
     if (ErroreArchivioDanneggiato(*fallito))
         return errore(testoErogantiDanneggiato(percorso));
     if (fallito->archivio.isEmpty())
@@ -1028,12 +1032,16 @@ Errore DannoSuConnessione(const Connessione& cn, const Errore& errore)
         const QString file = cn.file(schema);
         if (file.isEmpty())
             continue;
+        const quint64 rifiutate = AttesaArchivi::LettureRifiutate(file);
         bool ok = false;
         const auto controllo =
             GetADOrs(u"PRAGMA \"%1\".quick_check"_s.arg(QString(schema).replace(u'"', u"\"\""_s)), cn, &ok);
         const bool danneggiato =
             ok ? !(controllo->conteggio() == 1 && controllo->valore(0, 0).toString() == u"ok"_s)
                : ErroreArchivioDanneggiato(controllo.esito().errore());
+        // A check that could not read the file found nothing of it.
+        if (AttesaArchivi::LettureRifiutate(file) != rifiutate)
+            return AttesaArchivi::ErroreLetturaRifiutata(file);
         if (danneggiato)
             return DannoArchivio(errore, file);
     }

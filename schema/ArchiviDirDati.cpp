@@ -179,6 +179,7 @@ TabelleCopia TabelleDellaCopia(const QString& percorso)
 {
     TabelleCopia risultato;
     sqlite3* db = nullptr;
+    AttesaArchivi::Prepara();
     int rc = sqlite3_open_v2(QFile::encodeName(percorso).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_stmt* istruzione = nullptr;
     if (rc == SQLITE_OK)
@@ -241,6 +242,7 @@ ControlloDirDati ControllaArchiviDirDati(const QString& cartella, const QString&
         esito.dettaglio = dettaglio;
         return esito;
     };
+    AttesaArchivi::Prepara();
     sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
     if (!vfs)
         return rifiuto(Esito::NonLeggibile, QDir(cartella).filePath(insieme[0].first));

@@ -1,5 +1,6 @@
 #include "schema/ControlloIndici.h"
 
+#include "data/AttesaArchivi.h"
 #include "data/PresaErogante.h"
 #include "data/Utilita.h"
 #include "platform/Avanzamento.h"
@@ -267,8 +268,13 @@ QStringList mancanze(const Connessione& cn, const Catalogo::Database& db, const 
 QString verificaArchivio(const Connessione& cn, int numero, const QSet<QString>& origini, bool& danneggiato)
 {
     danneggiato = false;
+    // A check that met a read the system refused found nothing of the file: its read error.
+    const QString file = cn.file(cn.schema());
+    const quint64 rifiutate = AttesaArchivi::LettureRifiutate(file);
     bool ok = false;
     auto rs = GetADOrs(u"PRAGMA %1.integrity_check"_s.arg(cn.schema()), cn, &ok);
+    if (AttesaArchivi::LettureRifiutate(file) != rifiutate)
+        return AttesaArchivi::ErroreLetturaRifiutata(file).descrizione;
     if (!ok) {
         danneggiato = ErroreArchivioDanneggiato(rs.esito().errore());
         return rs.descrizione();

@@ -6,6 +6,7 @@
 #include "attendance/TabellaCausali.h"
 #include "controls/ColoriValidazione.h"
 #include "controls/IOSelErog.h"
+#include "data/AttesaArchivi.h"
 #include "data/Database.h"
 #include "data/GestGriglie.h"
 #include "data/Utilita.h"
@@ -32,6 +33,8 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
+
+#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 using namespace TabellaCausali;
@@ -774,6 +777,75 @@ TEST_F(FinestraCausali, ALoadOverADamaged04NamesItOnceAndTheWindowDoesNotOpen)
     EXPECT_TRUE(f.SelErog()->Enabled());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), prima);
+}
+
+// The disk refusing reads of the attendance archive, attached to the window's connection: from its first byte (met
+// by the attach at the opening), from a page in its middle, or there once (met by the save's purge of the reasons
+// that go). The system's layer gives such a read as SQLITE_IOERR_CORRUPTFS, which SQLite would call damage.
+struct CasoLetturaRifiutata {
+    const char* nome;
+    bool dalPrimoByte;
+    bool unaVolta;
+};
+
+inline void PrintTo(const CasoLetturaRifiutata& c, std::ostream* os) { *os << c.nome; }
+
+class LetturaRifiutataCausali : public FinestraCausali, public ::testing::WithParamInterface<CasoLetturaRifiutata> {
+protected:
+    void TearDown() override
+    {
+        AttesaArchivi::SimulaErroreLettura({});
+        FinestraCausali::TearDown();
+    }
+    QByteArray contenuto(int numero) const
+    {
+        QFile f(archivio(numero));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Casi, LetturaRifiutataCausali,
+                         ::testing::Values(CasoLetturaRifiutata{"fromTheFirstByte", true, false},
+                                           CasoLetturaRifiutata{"fromAMiddlePage", false, false},
+                                           CasoLetturaRifiutata{"onceInTheMiddle", false, true}),
+                         [](const auto& i) { return std::string(i.param.nome); });
+
+TEST_P(LetturaRifiutataCausali, IsTheAttendanceArchivesReadErrorNeverDamageAndWritesNothing)
+{
+    const CasoLetturaRifiutata& c = GetParam();
+    inserisci(3, u"FERIE"_s);
+    inserisci(5, u"MALATTIA"_s);
+    // The pick makes the 09; attendance rows of both reasons fill most of its pages.
+    avvia();
+    esegui(9, u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+              u"INSERT INTO GesPresenze (CodDipendente, Codi, g01) SELECT i, 3 + 2 * (i % 2), '8' FROM n"_s);
+    const qint64 pagina = 4096;
+    const qint64 daByte = c.dalPrimoByte ? 0 : QFileInfo(archivio(9)).size() / pagina / 2 * pagina;
+    const QByteArray prima04 = contenuto(4), prima09 = contenuto(9);
+
+    Fake::messaggi().mostrati.clear();
+    if (c.dalPrimoByte)
+        AttesaArchivi::SimulaErroreLettura(u"001ARC09.mdb"_s, SQLITE_IOERR_CORRUPTFS, daByte, c.unaVolta);
+    // The window may hold the 09 attached since the pick: then its save meets the refusal.
+    if (apri()) {
+        // Reason 5 goes: the save purges its attendance.
+        clicca(3, ColCaus);
+        Fake::messaggi().rispondi(Servizi::Risposta::Si);
+        premi(3);
+        ASSERT_EQ(grid_->rowCount(), 3);
+        AttesaArchivi::SimulaErroreLettura(u"001ARC09.mdb"_s, SQLITE_IOERR_CORRUPTFS, daByte, c.unaVolta);
+        premi(0);
+        EXPECT_NE(statoPrincipale(), u"Registrazione eseguita."_s);
+    }
+    AttesaArchivi::SimulaErroreLettura({});
+    const QString detto = Fake::messaggi().testi().join(u"\n---\n"_s);
+    EXPECT_FALSE(detto.contains(u"danneggiat"_s)) << detto.toStdString();
+    EXPECT_TRUE(detto.contains(u"errore di lettura o scrittura del disco o della cartella condivisa che contiene il "
+                               u"file %1"_s.arg(QDir::toNativeSeparators(archivio(9))),
+                               Qt::CaseInsensitive))
+        << detto.toStdString();
+    EXPECT_TRUE(contenuto(4) == prima04);
+    EXPECT_TRUE(contenuto(9) == prima09);
 }
 
 TEST_F(FinestraCausali, RowsWithoutCodeAreNotSavedAndCellsAreTrimmed)

@@ -6,14 +6,20 @@
 #include "FinestraOperazioni.h"
 #include "attendance/KovFrmPresenze.h"
 #include "backup/RipristinoArchivi.h"
+#include "data/AttesaArchivi.h"
 #include "masterdata/KovfrmAnagErogantiGP.h"
 #include "masterdata/frmCerca.h"
+#include "platform/Percorsi.h"
 #include "support/ArchivioDanneggiato.h"
+#include "support/Figlio.h"
 #include "support/Tastiera.h"
 
 #include <QLocale>
 #include <QMdiArea>
 
+#include <sqlite3.h>
+
+#include <cstdio>
 #include <functional>
 #include <string_view>
 
@@ -488,6 +494,162 @@ TEST_F(OperazioniArchiviMenu, FilesSetAsideByAnEarlierVersionAreKeptAndNamedOnce
     EXPECT_TRUE(testi().isEmpty()) << testi().join(u'\n').toStdString();
     for (const QString& f : nomi)
         EXPECT_EQ(contenuto(f), prima.value(f)) << f.toStdString();
+}
+
+// --- A read the system refuses: a read error of the file, never damage ---------------------------------------------
+
+// How the disk or the share refuses the reads of a file: every read from its first byte, every read from a page in
+// its middle, or one read there, given at a second try. The system's layer gives such a read as SQLite's
+// SQLITE_IOERR_CORRUPTFS, which SQLite would turn into damage.
+struct Rifiuto {
+    const char* nome;
+    bool dalPrimoByte;
+    bool unaVolta;
+};
+
+const Rifiuto Rifiuti[] = {
+    {"everyReadFromTheFirstByte", true, false},
+    {"everyReadFromAMiddlePage", false, false},
+    {"oneReadInTheMiddleOnce", false, true},
+};
+
+// The byte the refusals start at: a page in the middle of the file, or its first byte.
+qint64 inizioRifiuto(const QString& archivio, const Rifiuto& r)
+{
+    if (r.dalPrimoByte)
+        return 0;
+    const qint64 pagina = ArchivioDanneggiato::Dettaglio::DimensionePagina(archivio);
+    return QFileInfo(archivio).size() / pagina / 2 * pagina;
+}
+
+void rifiuta(const QString& archivio, const Rifiuto& r)
+{
+    AttesaArchivi::SimulaErroreLettura(QFileInfo(archivio).fileName(), SQLITE_IOERR_CORRUPTFS,
+                                       inizioRifiuto(archivio, r), r.unaVolta);
+}
+
+// The words a read error of the file has, naming it.
+QString paroleLettura(const QString& archivio)
+{
+    return u"errore di lettura o scrittura del disco o della cartella condivisa che contiene il file %1"_s.arg(
+        QDir::toNativeSeparators(archivio));
+}
+
+class LettureRifiutate : public OperazioniPresenze {
+protected:
+    void TearDown() override
+    {
+        AttesaArchivi::SimulaErroreLettura({});
+        OperazioniPresenze::TearDown();
+    }
+};
+
+// A backup into the folder of the last set, while the disk refuses reads of the attendance archive: no box says it
+// damaged, the read error's words name it, and the file and the set stay byte for byte. The same file with a page
+// really spoilt is still said damaged there.
+TEST_F(LettureRifiutate, ABackupSaysAReadErrorOfTheAttendanceArchiveNeverDamageAndKeepsTheSet)
+{
+    eroganti({{1, {9}}});
+    conRighe();
+    opera(u"mnuOA(4)"_s, 2, {0}, copie, false);
+    ASSERT_EQ(testi(), QStringList{u"Operazioni eseguite."_s});
+    const QMap<QString, QByteArray> insieme = contenuti(copie);
+    const QByteArray archivio = contenuto(archivio09());
+
+    for (const Rifiuto& r : Rifiuti) {
+        SCOPED_TRACE(r.nome);
+        rifiuta(archivio09(), r);
+        opera(u"mnuOA(4)"_s, 2, {0}, copie, false);
+        AttesaArchivi::SimulaErroreLettura({});
+        const QString detto = testi().join(u"\n--\n");
+        EXPECT_FALSE(detto.contains(u"danneggiat"_s)) << detto.toStdString();
+        EXPECT_TRUE(detto.contains(paroleLettura(archivio09()), Qt::CaseInsensitive)) << detto.toStdString();
+        EXPECT_FALSE(detto.contains(u"Operazioni eseguite."_s)) << detto.toStdString();
+        EXPECT_TRUE(contenuti(copie) == insieme);
+        EXPECT_TRUE(contenuto(archivio09()) == archivio);
+    }
+
+    esci();
+    ArchivioDanneggiato::Danneggia(archivio09(), ArchivioDanneggiato::Danno::PaginaGuasta);
+    opera(u"mnuOA(4)"_s, 2, {0}, copie, false);
+    EXPECT_EQ(testi(), QStringList{u"Errori durante la copia o copia non eseguita!\nEroganti non elaborati: 001\n"
+                                   u"Erogante 001: copia non eseguita, la copia già presente nella cartella è rimasta "
+                                   u"com'era.\n"_s
+                                   + TestoArchivioPresenzeDanneggiato(archivio09())});
+    EXPECT_EQ(contenuti(copie), insieme);
+}
+
+// The start's check of the employers database, while the disk refuses its reads past the first pages: nothing is
+// repaired nor called damaged, the file stays byte for byte.
+TEST_F(LettureRifiutate, TheStartsCheckOfTheEmployersDatabaseRepairsNothingTheSystemCouldNotRead)
+{
+    const QString erog = dati(u"ArchErog.mdb"_s);
+    const QByteArray prima = contenuto(erog);
+    for (const Rifiuto& r : Rifiuti) {
+        if (r.dalPrimoByte)
+            continue;
+        SCOPED_TRACE(r.nome);
+        Fake::messaggi().mostrati.clear();
+        AttesaArchivi::SimulaErroreLettura(u"ArchErog.mdb"_s, SQLITE_IOERR_CORRUPTFS,
+                                           2 * ArchivioDanneggiato::Dettaglio::DimensionePagina(erog), r.unaVolta);
+        avvia();
+        AttesaArchivi::SimulaErroreLettura({});
+        const QString detto = testi().join(u"\n--\n");
+        EXPECT_FALSE(detto.contains(u"danneggiat"_s)) << detto.toStdString();
+        if (!r.unaVolta) {
+            ASSERT_EQ(testi().size(), 1) << detto.toStdString();
+            EXPECT_TRUE(testi()[0].startsWith(u"Impossibile leggere l'archivio degli eroganti %1 ("_s.arg(erog)))
+                << detto.toStdString();
+            EXPECT_TRUE(testi()[0].contains(u"errore di lettura o scrittura del disco o della cartella condivisa"_s,
+                                            Qt::CaseInsensitive))
+                << detto.toStdString();
+        }
+        EXPECT_TRUE(contenuto(erog) == prima);
+        EXPECT_FALSE(QFileInfo::exists(erog.left(erog.size() - 1) + u'x'));
+        esci();
+    }
+}
+
+// In a child process, with the library that makes the system refuse reads preloaded: the backup of employer 1 into
+// VARNEL_PROVA_COPIE, with the program folder VARNEL_PROVA_PROGRAMMA; prints "detto:" and its boxes.
+TEST_F(LettureRifiutate, DISABLED_CopiaNelFiglio)
+{
+    Percorsi::ImpostaCartellaProgramma(qEnvironmentVariable("VARNEL_PROVA_PROGRAMMA"));
+    avvia();
+    opera(u"mnuOA(4)"_s, 2, {0}, qEnvironmentVariable("VARNEL_PROVA_COPIE"), false);
+    std::printf("detto:%s\n", testi().join(u'|').toUtf8().constData());
+}
+
+// The same backup while the system itself refuses the reads of the attendance archive from its middle (EIO, as a
+// failing disk gives them): a read error naming the file, no damage, the file and the set byte for byte.
+TEST_F(LettureRifiutate, ABackupWhoseReadsTheSystemItselfRefusesSaysAReadErrorAndKeepsTheSet)
+{
+    eroganti({{1, {9}}});
+    conRighe();
+    opera(u"mnuOA(4)"_s, 2, {0}, copie, false);
+    ASSERT_EQ(testi(), QStringList{u"Operazioni eseguite."_s});
+    const QMap<QString, QByteArray> insieme = contenuti(copie);
+    const QByteArray archivio = contenuto(archivio09());
+    esci();
+
+    const EsitoFiglio figlio =
+        EseguiFiglio(u"LettureRifiutate.DISABLED_CopiaNelFiglio"_s,
+                     {{u"LD_PRELOAD"_s, QStringLiteral(VARNEL_PROVA_EIO)},
+                      // A build with the address sanitizer takes a library preloaded before its own.
+                      {u"ASAN_OPTIONS"_s,
+                       qEnvironmentVariable("ASAN_OPTIONS") + u":detect_leaks=0:verify_asan_link_order=0"_s},
+                      {u"VARNEL_PROVA_EIO_FILE"_s, u"001ARC09.mdb"_s},
+                      {u"VARNEL_PROVA_EIO_DA"_s, QString::number(inizioRifiuto(archivio09(), Rifiuti[1]))},
+                      {u"VARNEL_PROVA_PROGRAMMA"_s, cartellaProgramma()},
+                      {u"VARNEL_PROVA_COPIE"_s, copie}});
+    const qsizetype i = figlio.uscita.indexOf(u"detto:"_s);
+    ASSERT_GE(i, 0) << figlio.uscita.toStdString();
+    const QString detto = figlio.uscita.mid(i + 6).section(u"\n["_s, 0, 0).trimmed();
+    EXPECT_FALSE(detto.contains(u"danneggiat"_s)) << detto.toStdString();
+    EXPECT_TRUE(detto.contains(paroleLettura(archivio09()), Qt::CaseInsensitive)) << detto.toStdString();
+    EXPECT_FALSE(detto.contains(u"Operazioni eseguite."_s)) << detto.toStdString();
+    EXPECT_TRUE(contenuti(copie) == insieme);
+    EXPECT_TRUE(contenuto(archivio09()) == archivio);
 }
 
 } // namespace

@@ -1161,6 +1161,42 @@ TEST_F(Database_, ACheckThatMeetsNoRoomNoMemoryOrAFileItCannotOpenSaysSoAndCalls
     }
 }
 
+// A check whose reads past the first pages the disk refuses (every one, or one read given at a second try), as the
+// seam's plain read error or as the system's layer gives EIO: the file is unreadable, never damaged.
+TEST_F(Database_, ACheckWhoseReadsTheSystemRefusedCallsNothingDamaged)
+{
+    const QString f = dati(u"001ARC04.mdb"_s);
+    creaDb(f, {u"CREATE TABLE T (a INTEGER, b TEXT)"_s,
+               u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+               u"INSERT INTO T SELECT i, printf('riga %d', i) FROM n"_s});
+    ASSERT_EQ(VerificaDatabase(f), StatoDatabase::Sano);
+    const struct {
+        const char* nome;
+        int codice;
+        bool unaVolta;
+    } casi[] = {
+        {"aReadError", SQLITE_IOERR_READ, false},
+        {"aReadErrorOnce", SQLITE_IOERR_READ, true},
+        {"theSystemsEio", SQLITE_IOERR_CORRUPTFS, false},
+        {"theSystemsEioOnce", SQLITE_IOERR_CORRUPTFS, true},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        QString causa;
+        Errore errore;
+        AttesaArchivi::SimulaErroreLettura(QFileInfo(f).fileName(), c.codice, 3 * 4096, c.unaVolta);
+        const StatoDatabase stato = VerificaDatabase(f, &causa, &errore);
+        AttesaArchivi::SimulaErroreLettura({});
+        EXPECT_EQ(stato, StatoDatabase::Illeggibile);
+        EXPECT_FALSE(ErroreArchivioDanneggiato(errore));
+        EXPECT_TRUE(causa.contains(u"errore di lettura o scrittura del disco o della cartella condivisa che contiene "
+                                   u"il file 001ARC04.mdb"_s))
+            << causa.toStdString();
+        EXPECT_FALSE(causa.contains(u"danneggiat"_s)) << causa.toStdString();
+        EXPECT_EQ(VerificaDatabase(f), StatoDatabase::Sano);
+    }
+}
+
 TEST_F(Database_, ACompactedCopyWhoseChecksRunOutOfMemorySaysSoAndNotThatTheArchiveIsDamaged)
 {
     const QString f = dati(u"001ARC04.mdb"_s);

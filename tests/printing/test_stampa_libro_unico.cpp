@@ -685,6 +685,8 @@ struct CasoLetturaFallita {
     int codice;     // what SQLite answers to it; 0: the 04's table of workers spoilt before the run
     bool numerata;
     const char16_t* eroganti = u"001002";
+    bool unaVolta = false;       // only the first read that fails, given at a second try
+    bool dalPrimoByte = false;   // every read of the file, from its first byte
 };
 
 inline void PrintTo(const CasoLetturaFallita& c, std::ostream* os) { *os << c.nome; }
@@ -703,6 +705,12 @@ INSTANTIATE_TEST_SUITE_P(
     Casi, LibroUnicoLetturaFallita,
     ::testing::Values(CasoLetturaFallita{"aReadErrorOfHisRows", 9, SQLITE_IOERR_READ, false},
                       CasoLetturaFallita{"aReadErrorOfHisRowsNumbered", 9, SQLITE_IOERR_READ, true},
+                      // The system's layer gives a read the disk refused (EIO) so, and SQLite would call it damage.
+                      CasoLetturaFallita{"theSystemRefusingHisRows", 9, SQLITE_IOERR_CORRUPTFS, false},
+                      CasoLetturaFallita{"theSystemRefusingHisRowsOnce", 9, SQLITE_IOERR_CORRUPTFS, true, u"001002",
+                                         true},
+                      CasoLetturaFallita{"theSystemRefusingThe09FromItsFirstByte", 9, SQLITE_IOERR_CORRUPTFS, false,
+                                         u"001002", false, true},
                       CasoLetturaFallita{"noMemoryNumbered", 9, SQLITE_NOMEM, true},
                       CasoLetturaFallita{"busyPastTheWait", 9, SQLITE_BUSY, false},
                       CasoLetturaFallita{"aReadErrorOfThe04Numbered", 4, SQLITE_IOERR_READ, true},
@@ -731,7 +739,8 @@ TEST_P(LibroUnicoLetturaFallita, RefusesTheEmployerInOneBoxAndShowsTheOthers)
     passo.prima = [&](int lavoratore) {
         if (lavoratore == 4 && c.codice != 0) {
             lettiPrima = Fogli(paginaFile());
-            AttesaArchivi::SimulaErroreLettura(QFileInfo(archivio).fileName(), c.codice, daByte);
+            AttesaArchivi::SimulaErroreLettura(QFileInfo(archivio).fileName(), c.codice, c.dalPrimoByte ? 0 : daByte,
+                                               c.unaVolta);
         }
     };
     ASSERT_TRUE(InizializzaStampa(104));
@@ -752,8 +761,16 @@ TEST_P(LibroUnicoLetturaFallita, RefusesTheEmployerInOneBoxAndShowsTheOthers)
     EXPECT_EQ(detto.count(QFileInfo(archivio).fileName()), 1) << detto.toStdString();
     EXPECT_TRUE(detto.contains(QFileInfo(archivio).fileName())) << detto.toStdString();
     EXPECT_TRUE(detto.contains(u"nessun foglio dell'erogante 001 viene stampato"_s, Qt::CaseInsensitive)) << detto.toStdString();
-    // Met at VERDI's sheet, or before any sheet.
-    EXPECT_EQ(detto.contains(u"VERDI"_s), c.codice != 0) << detto.toStdString();
+    // Met at VERDI's sheet, or before any sheet; a 09 refused from its first byte already at its opening for him.
+    EXPECT_EQ(detto.contains(u"VERDI"_s), c.codice != 0 && !c.dalPrimoByte) << detto.toStdString();
+    // Only what SQLite found spoilt with every read given is damage; a read the disk refused is its read error.
+    EXPECT_EQ(detto.contains(u"danneggiat"_s), c.codice == 0) << detto.toStdString();
+    if ((c.codice & 0xFF) == SQLITE_IOERR) {
+        EXPECT_TRUE(detto.contains(u"errore di lettura o scrittura del disco o della cartella condivisa che contiene "
+                                   u"il file"_s,
+                                   Qt::CaseInsensitive))
+            << detto.toStdString();
+    }
     if (c.codice == 0) {
         EXPECT_TRUE(detto.startsWith(TestoArchivioDanneggiato(archivio))) << detto.toStdString();
         EXPECT_FALSE(detto.contains(u"malformed"_s)) << detto.toStdString();
