@@ -332,6 +332,14 @@ QString presenzeDanneggiate(const StatoOperazioniArchivi& s, const QString& cosa
     return e ? QString() : u"Erogante %1: %2\n%3"_s.arg(nnn, cosa, e.descrizione());
 }
 
+// The same line when one of the archives the run would read is no file the program can read (something else at its
+// name, or closed to this account): never a missing archive. Empty when it can read each.
+QString archivioInservibile(const StatoOperazioniArchivi& s, const QString& cosa)
+{
+    const QString perche = ArchivioInservibile(s.ListaFile);
+    return perche.isEmpty() ? QString() : u"Erogante %1: %2\n%3"_s.arg(CodiceTre(s.CodErogElab), cosa, perche);
+}
+
 // What a backup that stopped before any member reached the set folder left there of the employer, as its closing
 // words say it: the set there stays as it was, or there is none.
 QString copiaNonEseguita(const StatoOperazioniArchivi& s)
@@ -421,6 +429,10 @@ Esito CopiaRiserva(ContestoOperazione& ctx)
                     return false;
                 // Stopped before any member reaches the set folder: the set there stays as it was, or there is none.
                 const QString cosa = copiaNonEseguita(s);
+                if (const QString inservibile = archivioInservibile(s, cosa); !inservibile.isEmpty()) {
+                    note << inservibile;
+                    return false;
+                }
                 if (const QString danno = presenzeDanneggiate(s, cosa); !danno.isEmpty()) {
                     note << danno;
                     return false;
@@ -527,7 +539,7 @@ Esito CompattaArchivi(ContestoOperazione& ctx)
     const auto falliti = perErogante(
         ctx, {}, {}, "CompattaArchivi",
         [&](const QString& nnn) {
-            const QStringList file = FileCome(DirDati, QRegularExpression::escape(nnn) + u".*\\.mdb"_s);
+            const QStringList file = VociCome(DirDati, QRegularExpression::escape(nnn) + u".*\\.mdb"_s);
             // In place, as other clerks who have the employer open may keep it: shared.
             if (file.isEmpty())
                 return true;
@@ -535,6 +547,13 @@ Esito CompattaArchivi(ContestoOperazione& ctx)
                 bool esito = true;
                 for (const QString& f : file) {
                     s.ListaFile = QStringList{f.left(f.size() - 4)};
+                    const QString cosa = u"archivio %1 non compattato."_s.arg(f);
+                    if (const QString inservibile = archivioInservibile(s, cosa); !inservibile.isEmpty()) {
+                        note << inservibile;
+                        esito = false;
+                        ctx.progresso.AvanzaBarra();
+                        continue;
+                    }
                     if (const QString danno = presenzeDanneggiate(s, u"archivio delle presenze non compattato."_s);
                         !danno.isEmpty()) {
                         note << danno;
@@ -578,6 +597,10 @@ Esito EsportaPresenze(ContestoOperazione& ctx)
             // Its member goes into a set folder, which one copy at a time writes.
             return sottoSegno(s, [&] {
                 const QString cosa = u"esportazione non eseguita."_s;
+                if (const QString inservibile = archivioInservibile(s, cosa); !inservibile.isEmpty()) {
+                    note << inservibile;
+                    return false;
+                }
                 if (const QString danno = presenzeDanneggiate(s, cosa); !danno.isEmpty()) {
                     note << danno;
                     return false;

@@ -1,0 +1,115 @@
+// A backup into the folder of an employer's last set replaces that set only with what the data folder really holds of
+// him: a name that holds no file the program can read refuses the employer, an attendance archive missing or made anew
+// replaces a set's attendance only on the clerk's word, and a step that finds no room or an archive cut short says so
+// once, with the closing words saying that the set stayed as it was.
+
+#include "FinestraOperazioni.h"
+#include "backup/CopieRiserva.h"
+#include "platform/PermessiCondivisi.h"
+#include "support/ArchivioDanneggiato.h"
+#include "support/DiscoPiccolo.h"
+
+#include <QRandomGenerator>
+#include <QStorageInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::string righe(const QStringList& testi) { return testi.join(u"\n--\n"_s).toStdString(); }
+
+const QString Eseguite = u"Operazioni eseguite."_s;
+
+class CopiaInsiemeTenuto : public OperazioniArchiviMenu {
+protected:
+    QString archivio(short numero) const { return PercorsoArchivio(1, numero); }
+
+    // The program ended, its connections closed, as before a file is changed from outside it.
+    void esci()
+    {
+        if (!principale_)
+            return;
+        principale_->Esci();
+        principale_.reset();
+        (void)ApriConnessioniERO(0);
+        ApriConnessioneErog(0);
+        ApriConnessioniGEN(0);
+    }
+    // An operation of the archive window (by its menu item, or Init with `tipo`) on the employers at these rows, its
+    // questions answered as given; what it said.
+    QStringList opera(const QString& voce, int pulsante, std::initializer_list<int> righe,
+                      const QList<Servizi::Risposta>& risposte = {}, int tipo = -1, const QString& cartella = {},
+                      int casella = 0)
+    {
+        apri(voce, tipo);
+        if (righe.size() > 0)
+            scegli(righe);
+        percorsoOperazione(cartella.isEmpty() ? copie : cartella, casella);
+        for (const Servizi::Risposta r : risposte)
+            Fake::messaggi().rispondi(r);
+        Fake::messaggi().mostrati.clear();
+        premi(pulsante);
+        const QStringList detto = testi();
+        premi(1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return detto;
+    }
+    QStringList copia(std::initializer_list<int> righe = {0}, const QList<Servizi::Risposta>& risposte = {})
+    {
+        return opera(u"mnuOA(4)"_s, 2, righe, risposte);
+    }
+    QMap<QString, QByteArray> insieme(const QString& prefisso = u"001"_s) const
+    {
+        QMap<QString, QByteArray> c;
+        for (const QString& f : fileIn(copie))
+            if (f.startsWith(prefisso))
+                c.insert(f, contenuto(QDir(copie).filePath(f)));
+        return c;
+    }
+    static QString chiusura(const QString& perche)
+    {
+        return u"Errori durante la copia o copia non eseguita!\nEroganti non elaborati: 001\nErogante 001: copia non "
+               u"eseguita, la copia già presente nella cartella è rimasta com'era."_s
+               + (perche.isEmpty() ? QString() : u'\n' + perche);
+    }
+};
+
+// --- A folder in the attendance archive's place ------------------------------------------------------------------
+
+// Employer 1's attendance archive, with its rows, moved aside and a folder made at its name: the backup into the
+// folder of his last set, the compaction and the new year's folder each end in their failure words naming the file,
+// once; the set and the folder at the name stay as they were, and no new year's folder is made.
+TEST_F(CopiaInsiemeTenuto, AFolderAtTheAttendanceArchivesNameIsNoMissingArchive)
+{
+    eroganti({{1, {9}}, {2, {4, 5, 7, 9}}});
+    ArchivioDanneggiato::ConRighe(archivio(9));
+    ASSERT_EQ(copia({0, 1}), QStringList{Eseguite});
+    const QMap<QString, QByteArray> prima = insieme();
+    ASSERT_TRUE(prima.contains(u"001ARC09.zdt"_s));
+    esci();
+    ASSERT_TRUE(QFile::rename(archivio(9), percorso(u"001ARC09-spostato.mdb"_s)));
+    ASSERT_TRUE(QDir().mkdir(archivio(9)));
+    const QString parole = PermessiCondivisi::TestoFileInutilizzabile(archivio(9));
+    ASSERT_TRUE(parole.contains(u"al suo posto c'è una cartella"_s)) << parole.toStdString();
+    avvia();
+
+    EXPECT_EQ(righe(copia({0, 1})), righe({chiusura(parole)}));
+    EXPECT_EQ(insieme(), prima);
+    EXPECT_TRUE(insieme(u"002"_s).contains(u"002ARC09.zdt"_s));
+
+    EXPECT_EQ(righe(opera({}, 4, {0}, {}, CompattazioneArchivi)),
+              righe({u"Errori durante la compattazione.\nEroganti non elaborati: 001\nErogante 001: archivio "
+                     u"001ARC09.mdb non compattato.\n"_s
+                     + parole}));
+
+    const QString nuova = percorso(u"2027"_s);
+    EXPECT_EQ(righe(opera({}, 5, {}, {Servizi::Risposta::Si}, NuovoAnno, nuova, 3)),
+              righe({u"Si desidera veramente eseguire la creazione della nuova cartella?\nI file esistenti nella "
+                     u"cartella, ove questa sia esistente, \nverranno sovrascritti."_s,
+                     u"Errori durante la copia o copia non eseguita!\n"_s + parole}));
+    EXPECT_FALSE(QFileInfo::exists(nuova));
+    EXPECT_EQ(DirDati, dirDati());
+    EXPECT_TRUE(QFileInfo(archivio(9)).isDir());
+}
+
+} // namespace
