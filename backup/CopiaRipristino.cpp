@@ -321,15 +321,19 @@ bool riportato(const StatoOperazioniArchivi& s, bool passi, bool& riportati)
     return ControllaRipristino(s.CodErogElab);
 }
 
-// The employer's attendance archive, when the run would read it and it cannot be read whole: the line the closing
-// words give the employer (nothing of it has been read or written). Empty when it can be read, or is not in the run.
+// The employer's attendance archive, or his annual one, when the run would read it and it cannot be read whole: the
+// line the closing words give the employer (nothing of it has been read or written). Empty when each can be read, or
+// is not in the run.
 QString presenzeDanneggiate(const StatoOperazioniArchivi& s, const QString& cosa)
 {
     const QString nnn = CodiceTre(s.CodErogElab);
-    if (!s.ListaFile.contains(nnn + u"ARC09"_s, Qt::CaseInsensitive))
-        return {};
-    const Esito e = ControllaArchivioPresenze(PercorsoArchivio(s.CodErogElab, 9));
-    return e ? QString() : u"Erogante %1: %2\n%3"_s.arg(nnn, cosa, e.descrizione());
+    for (const short numero : {9, 10}) {
+        if (!s.ListaFile.contains(nnn + u"ARC%1"_s.arg(numero, 2, 10, QChar(u'0')), Qt::CaseInsensitive))
+            continue;
+        if (const Esito e = ControllaArchivioPresenze(PercorsoArchivio(s.CodErogElab, numero)); !e)
+            return u"Erogante %1: %2\n%3"_s.arg(nnn, cosa, e.descrizione());
+    }
+    return {};
 }
 
 // The same line when one of the archives the run would read is no file the program can read (something else at its
@@ -554,7 +558,10 @@ Esito CompattaArchivi(ContestoOperazione& ctx)
                         ctx.progresso.AvanzaBarra();
                         continue;
                     }
-                    if (const QString danno = presenzeDanneggiate(s, u"archivio delle presenze non compattato."_s);
+                    const bool annuale = f.mid(3, 5).compare(u"ARC10"_s, Qt::CaseInsensitive) == 0;
+                    if (const QString danno = presenzeDanneggiate(
+                            s, annuale ? u"archivio annuale delle presenze non compattato."_s
+                                       : u"archivio delle presenze non compattato."_s);
                         !danno.isEmpty()) {
                         note << danno;
                         esito = false;

@@ -112,4 +112,33 @@ TEST_F(CopiaInsiemeTenuto, AFolderAtTheAttendanceArchivesNameIsNoMissingArchive)
     EXPECT_TRUE(QFileInfo(archivio(9)).isDir());
 }
 
+// --- An annual archive cut short -----------------------------------------------------------------------------------
+
+// Employer 1's annual archive cut to 40 bytes after his set was made: the backup into that set's folder says it in one
+// box, whose closing words say that the set stayed as it was; the compaction in its closing words alone; the set and
+// the archive byte for byte.
+TEST_F(CopiaInsiemeTenuto, AnAnnualArchiveCutShortIsSaidOnceAndTheSetKept)
+{
+    eroganti({{1, {9, 10}}});
+    ArchivioDanneggiato::ConRighe(archivio(10));
+    ASSERT_EQ(copia(), QStringList{Eseguite});
+    const QMap<QString, QByteArray> prima = insieme();
+    ASSERT_TRUE(prima.contains(u"001ARC10.zdt"_s));
+    esci();
+    ASSERT_TRUE(QFile(archivio(10)).resize(40));
+    const QByteArray tagliato = contenuto(archivio(10));
+    avvia();
+
+    const QString parole = TestoArchivioPresenzeDanneggiato(archivio(10));
+    EXPECT_EQ(righe(copia()), righe({chiusura(parole)}));
+    EXPECT_EQ(insieme(), prima);
+    EXPECT_EQ(contenuto(archivio(10)), tagliato);
+    // Nor compacted; the employer's other archives are.
+    EXPECT_EQ(righe(opera({}, 4, {0}, {}, CompattazioneArchivi)),
+              righe({u"Errori durante la compattazione.\nEroganti non elaborati: 001\nErogante 001: archivio annuale "
+                     u"delle presenze non compattato.\n"_s
+                     + parole}));
+    EXPECT_EQ(contenuto(archivio(10)), tagliato);
+}
+
 } // namespace
