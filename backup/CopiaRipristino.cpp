@@ -10,6 +10,7 @@
 #include "data/Utilita.h"
 #include "platform/CausaSistema.h"
 #include "platform/MessaggiTrattenuti.h"
+#include "platform/PermessiCondivisi.h"
 #include "platform/PuntiControllo.h"
 #include "platform/Servizi.h"
 #include "schema/ControlloIndici.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QRegularExpression>
 
 #include <exception>
@@ -352,6 +354,46 @@ QString copiaNonEseguita(const StatoOperazioniArchivi& s)
                                 : u"copia non eseguita, la cartella non contiene una copia dell'erogante."_s;
 }
 
+// A backup of an employer whose attendance archive (09), or annual one (10), is missing or holds no rows, into a
+// folder whose set of him holds rows in that member, goes on only on the clerk's word, asked with the folder let go
+// (No by default). False when he said No (`no` set) or the folder could not be had again. An archive the steps will
+// refuse (something else at its name, one that cannot be read whole) asks nothing.
+bool svuotamentoConsentito(ContestoOperazione& ctx, bool& no)
+{
+    StatoOperazioniArchivi& s = ctx.stato;
+    no = false;
+    const QLocale italiano(QLocale::Italian, QLocale::Italy);
+    for (const short numero : {9, 10}) {
+        const QString archivio = PercorsoArchivio(s.CodErogElab, numero);
+        const QFileInfo info(archivio);
+        const bool manca = !info.exists() && !info.isSymLink();
+        if (!manca
+            && (!PermessiCondivisi::CausaFileInutilizzabile(archivio).isEmpty() || !ControllaArchivioPresenze(archivio)
+                || RigheArchivio(archivio) != 0))
+            continue;
+        const qint64 righe = RigheMembroInsieme(ctx, numero);
+        if (righe <= 0)
+            continue;
+        const QString nn = u"%1"_s.arg(numero, 2, 10, QChar(u'0'));
+        const QString nnn = CodiceTre(s.CodErogElab);
+        const QString cosa = numero == 10 ? u"l'archivio annuale delle presenze"_s : u"l'archivio delle presenze"_s;
+        const QString domanda =
+            u"La copia dell'erogante %1 nella cartella '%2' contiene %3 %4ARC%5.zdt con %6 righe, mentre nella cartella "
+            u"dei dati %3 dell'erogante (%4ARC%5.mdb) %7.\nEseguendo la copia quelle righe non sarebbero più in questa "
+            u"cartella.\nEseguire ugualmente la copia dell'erogante %1?"_s.arg(
+                nnn, QDir::toNativeSeparators(s.Scelte.percorso[0]), cosa, nnn, nn, italiano.toString(righe),
+                manca ? u"manca"_s : u"non contiene righe"_s);
+        if (!ChiediSenzaCartella(ctx, [&] {
+                no = Servizi::messaggi().mostra({domanda, titolo(s), Servizi::Pulsanti::SiNo, Servizi::Icona::Avviso,
+                                                 Servizi::Risposta::No})
+                     != Servizi::Risposta::Si;
+                return !no;
+            }))
+            return false;
+    }
+    return true;
+}
+
 // The same line once the run's own reads of the whole archive (its compaction) found it damaged.
 QString presenzeLetteDanneggiate(const StatoOperazioniArchivi& s, const QString& cosa)
 {
@@ -426,6 +468,14 @@ Esito CopiaRiserva(ContestoOperazione& ctx)
             }
             if (!etichettaCopia(ctx, dischetto))
                 return false;
+            // Said before the question, while the folder is held: what it holds of the employer stays so on a No.
+            const QString prima = copiaNonEseguita(s);
+            if (bool no = false; !svuotamentoConsentito(ctx, no)) {
+                if (no)
+                    note << u"Erogante %1: %2"_s.arg(nnn, prima);
+                TogliEtichettaCreata(ctx);
+                return false;
+            }
             // The set replaces the earlier one only once every member is read back from the folder as the work copy
             // it was made from (CopiaFiles).
             const bool copiata = sottoSegno(s, [&] {

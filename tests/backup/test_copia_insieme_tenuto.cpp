@@ -112,6 +112,73 @@ TEST_F(CopiaInsiemeTenuto, AFolderAtTheAttendanceArchivesNameIsNoMissingArchive)
     EXPECT_TRUE(QFileInfo(archivio(9)).isDir());
 }
 
+// --- An attendance archive missing or made anew -------------------------------------------------------------------
+
+struct CasoSvuotamento {
+    const char* nome;
+    short numero;                 // the archive moved out of the data folder (the pick makes a 09 anew, not a 10)
+    bool insieme;                 // into the folder of the employer's last set, else into a folder without a set
+    Servizi::Risposta risposta;   // to the question, when one is asked
+};
+
+void PrintTo(const CasoSvuotamento& c, std::ostream* os) { *os << c.nome; }
+
+class SvuotamentoInsieme : public CopiaInsiemeTenuto, public ::testing::WithParamInterface<CasoSvuotamento> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, SvuotamentoInsieme,
+    ::testing::Values(CasoSvuotamento{"attendanceMadeAnewAnsweredNo", 9, true, Servizi::Risposta::No},
+                      CasoSvuotamento{"attendanceMadeAnewAnsweredYes", 9, true, Servizi::Risposta::Si},
+                      CasoSvuotamento{"annualMissingAnsweredNo", 10, true, Servizi::Risposta::No},
+                      CasoSvuotamento{"annualMissingAnsweredYes", 10, true, Servizi::Risposta::Si},
+                      CasoSvuotamento{"attendanceMadeAnewWithoutASet", 9, false, Servizi::Risposta::No}),
+    [](const ::testing::TestParamInfo<CasoSvuotamento>& i) { return std::string(i.param.nome); });
+
+// Employer 1's attendance (or annual) archive, with its rows, moved out of the data folder as the damage box's second
+// way out says, after his last set was made: a backup into that set's folder asks first, naming the employer, the
+// archive and the rows the set holds. No leaves the set byte for byte and the closing words say so; Yes replaces it.
+// Into a folder without a set of him, nothing is asked.
+TEST_P(SvuotamentoInsieme, ABackupAsksBeforeItEmptiesTheSetsAttendance)
+{
+    const CasoSvuotamento& c = GetParam();
+    eroganti({{1, {9, 10}}});
+    ArchivioDanneggiato::ConRighe(archivio(c.numero), 23003);
+    ASSERT_EQ(copia(), QStringList{Eseguite});
+    const QString membro = u"001ARC%1.zdt"_s.arg(c.numero, 2, 10, QChar(u'0'));
+    ASSERT_TRUE(insieme().contains(membro));
+    esci();
+    ASSERT_TRUE(QFile::rename(archivio(c.numero), percorso(u"spostato.mdb"_s)));
+    avvia();
+    ASSERT_EQ(QFileInfo::exists(archivio(c.numero)), c.numero == 9);
+    if (!c.insieme) {
+        copie = percorso(u"altre"_s);
+        ASSERT_TRUE(QDir().mkpath(copie));
+    }
+    const QMap<QString, QByteArray> prima = insieme();
+
+    const QStringList detto = copia({0}, {c.risposta});
+    if (!c.insieme) {
+        EXPECT_EQ(righe(detto), righe({Eseguite}));
+        return;
+    }
+    const QString domanda =
+        u"La copia dell'erogante 001 nella cartella '%1' contiene l'archivio %2delle presenze %3 con 23.003 righe, "
+        u"mentre nella cartella dei dati l'archivio %2delle presenze dell'erogante (%4) %5.\nEseguendo la copia quelle "
+        u"righe non sarebbero più in questa cartella.\nEseguire ugualmente la copia dell'erogante 001?"_s.arg(
+            QDir::toNativeSeparators(copie), c.numero == 10 ? u"annuale "_s : QString(), membro,
+            QFileInfo(archivio(c.numero)).fileName(), c.numero == 10 ? u"manca"_s : u"non contiene righe"_s);
+    ASSERT_FALSE(Fake::messaggi().mostrati.isEmpty());
+    EXPECT_EQ(Fake::messaggi().mostrati.first().predefinita, Servizi::Risposta::No);
+    if (c.risposta == Servizi::Risposta::No) {
+        EXPECT_EQ(righe(detto), righe({domanda, chiusura({})}));
+        EXPECT_EQ(insieme(), prima);
+    } else {
+        EXPECT_EQ(righe(detto), righe({domanda, Eseguite}));
+        EXPECT_NE(insieme().value(membro), prima.value(membro));
+        EXPECT_EQ(insieme().contains(membro), c.numero == 9);
+    }
+}
+
 // --- An annual archive cut short -----------------------------------------------------------------------------------
 
 // Employer 1's annual archive cut to 40 bytes after his set was made: the backup into that set's folder says it in one
