@@ -208,4 +208,49 @@ TEST_F(CopiaInsiemeTenuto, AnAnnualArchiveCutShortIsSaidOnceAndTheSetKept)
     EXPECT_EQ(contenuto(archivio(10)), tagliato);
 }
 
+// --- The damage box's ways out ----------------------------------------------------------------------------------
+
+// An attendance or annual archive that cannot be read whole, met by a backup into the folder of the employer's set:
+// the box's second way out (moving the file out) says that the sets already made still hold the archive as it was at
+// their backup, and that a backup into their folder would replace it.
+TEST_F(CopiaInsiemeTenuto, TheDamageBoxSaysTheSetsStillHoldTheArchiveAndABackupWouldReplaceIt)
+{
+    const struct {
+        const char* nome;
+        short numero;
+        qint64 taglio;   // bytes cut off the end; -1: cut to 40 bytes
+        QString archivio;
+    } casi[] = {
+        {"attendanceCutByAPage", 9, 4096, u"l'archivio delle presenze"_s},
+        {"attendanceCutTo40Bytes", 9, -1, u"l'archivio delle presenze"_s},
+        {"annualCutTo40Bytes", 10, -1, u"l'archivio annuale delle presenze"_s},
+    };
+    eroganti({{1, {9, 10}}});
+    for (const short n : {9, 10})
+        ArchivioDanneggiato::ConRighe(archivio(n));
+    esci();
+    QMap<short, QByteArray> sani;
+    for (const short n : {9, 10})
+        sani.insert(n, contenuto(archivio(n)));
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        for (const short n : {9, 10})
+            scrivi(archivio(n), sani.value(n));
+        avvia();
+        ASSERT_EQ(copia(), QStringList{Eseguite});
+        esci();
+        QFile f(archivio(c.numero));
+        ASSERT_TRUE(f.resize(c.taglio < 0 ? 40 : f.size() - c.taglio));
+        avvia();
+        const QStringList detto = copia();
+        esci();
+        ASSERT_EQ(detto.size(), 1) << righe(detto);
+        EXPECT_TRUE(detto.first().endsWith(
+            u" del file spostato restano soltanto in quel file, che va conservato. Le copie di riserva già eseguite "
+            u"contengono ancora %1 com'era al momento della copia: una nuova copia di riserva nella loro cartella lo "
+            u"sostituirebbe."_s.arg(c.archivio)))
+            << righe(detto);
+    }
+}
+
 } // namespace
