@@ -458,8 +458,8 @@ Esito CopiaRiserva(ContestoOperazione& ctx)
                     negate << nnn;
                 return scritta;
             }
-            // Once a compaction found no room (said in its box), no employer after it is compacted or copied: the
-            // closing words say what the folder holds of each, read under the folder's mark.
+            // Once a compaction or the compression found no room (said in its box), no employer after it is
+            // compacted or copied: the closing words say what the folder holds of each, read under the folder's mark.
             if (senzaSpazio) {
                 if (!PrendiCartellaCopia(ctx))
                     return false;
@@ -499,8 +499,16 @@ Esito CopiaRiserva(ContestoOperazione& ctx)
                         note << u"Erogante %1: %2"_s.arg(nnn, cosa);
                     return false;
                 }
-                return PreparaCopia(ctx, 1) && RegistraCopieLavoro(ctx) && ComprimiFiles(ctx, 0) && CopiaFiles(ctx, 1)
-                       && PreparaCopia(ctx, 2);
+                if (!PreparaCopia(ctx, 1) || !RegistraCopieLavoro(ctx))
+                    return false;
+                // No room for the compressed archives, as for a compaction: said in its box, and no employer after
+                // this one is copied.
+                if (!ComprimiFiles(ctx, 0, &senzaSpazio)) {
+                    if (senzaSpazio)
+                        note << u"Erogante %1: %2"_s.arg(nnn, cosa);
+                    return false;
+                }
+                return CopiaFiles(ctx, 1) && PreparaCopia(ctx, 2);
             });
             // The label written for a set that never came goes with it.
             if (!copiata)

@@ -208,6 +208,62 @@ TEST_F(CopiaInsiemeTenuto, AnAnnualArchiveCutShortIsSaidOnceAndTheSetKept)
     EXPECT_EQ(contenuto(archivio(10)), tagliato);
 }
 
+// --- No room for the compressed archives --------------------------------------------------------------------------
+
+// The child of the test below: the program folder's "ZipFiles" on the small disk at VARNEL_PROVA_PICCOLO, after a set
+// of employer 1 was made with room to spare; then a backup of employers 1 and 2 whose compressed attendance archive of
+// employer 1 cannot fit there.
+TEST_F(CopiaInsiemeTenuto, DISABLED_CopiaConZipFilesSuDiscoPiccolo)
+{
+    const QString piccolo = qEnvironmentVariable("VARNEL_PROVA_PICCOLO");
+    ASSERT_TRUE(DiscoPiccolo::attivo(piccolo));
+    eroganti({{1, {9}}, {2, {4, 5, 7, 9}}});
+    {
+        // Attendance that does not compress: its compressed archive is far larger than the small disk.
+        Connessione cn = ApriConnessione(archivio(9));
+        ASSERT_TRUE(cn.esegui(u"CREATE TABLE Zavorra (x BLOB)"_s));
+        QRandomGenerator caso(11);
+        for (int i = 0; i < 8; ++i) {
+            QByteArray blocco(128 * 1024, Qt::Uninitialized);
+            caso.fillRange(reinterpret_cast<quint32*>(blocco.data()), blocco.size() / 4);
+            ASSERT_TRUE(cn.esegui(u"INSERT INTO Zavorra VALUES (?)"_s, {blocco}));
+        }
+    }
+    ASSERT_EQ(copia(), QStringList{Eseguite});
+    const QMap<QString, QByteArray> prima = insieme(), primaAltro = insieme(u"002"_s);
+    ASSERT_TRUE(prima.contains(u"001ARC09.zdt"_s));
+    const QString zip = CartellaZipFiles();
+    ASSERT_TRUE(QDir(zip).removeRecursively());
+    ASSERT_TRUE(QFile::link(piccolo, zip));
+
+    const QStringList detto = copia({0, 1});
+    ASSERT_EQ(detto.size(), 2) << righe(detto);
+    EXPECT_TRUE(detto[0].startsWith(u"Errore: 61 - Spazio insufficiente sul disco della cartella '%1' per comprimere il "
+                                    u"file 001ARC09.mdk: servono "_s.arg(QDir::toNativeSeparators(zip))))
+        << righe(detto);
+    EXPECT_TRUE(detto[0].contains(u", liberi "_s)) << righe(detto);
+    EXPECT_EQ(righe({detto[1]}),
+              righe({u"Errori durante la copia o copia non eseguita!\nEroganti non elaborati: 001, 002\nErogante 001: "
+                     u"copia non eseguita, la copia già presente nella cartella è rimasta com'era.\nErogante 002: "
+                     u"copia non eseguita, la cartella non contiene una copia dell'erogante."_s}));
+    EXPECT_EQ(insieme(), prima);
+    EXPECT_EQ(insieme(u"002"_s), primaAltro);
+}
+
+// A backup whose program folder has no room for the compressed archives says that folder and the room free there
+// once, backs up no further employer, and its closing words say of each what the set folder holds of it, which holds
+// that byte for byte.
+TEST_F(CopiaInsiemeTenuto, ABackupWithoutRoomForItsCompressedArchivesSaysItOnceAndKeepsTheSets)
+{
+    if (QString perche; !DischiPiccoliPossibili(&perche))
+        GTEST_SKIP() << perche.toStdString();
+    const QString piccolo = percorso(u"piccolo"_s);
+    ASSERT_TRUE(QDir().mkpath(piccolo));
+    const EsitoFiglio e = EseguiFiglioSuDischiPiccoli(u"CopiaInsiemeTenuto.DISABLED_CopiaConZipFilesSuDiscoPiccolo"_s,
+                                                      {{piccolo, 256}}, {{u"VARNEL_PROVA_PICCOLO"_s, piccolo}});
+    EXPECT_TRUE(FiglioRiuscito(e)) << e.uscita.toStdString();
+}
+
 // --- The damage box's ways out ----------------------------------------------------------------------------------
 
 // An attendance or annual archive that cannot be read whole, met by a backup into the folder of the employer's set:
