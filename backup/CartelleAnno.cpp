@@ -248,8 +248,7 @@ bool CreaNuovaCartella(StatoOperazioniArchivi& stato, ProgressoOperazioni& progr
             const QString sorgente = QDir(origine).filePath(nome);
             if (QFileInfo(posa.finale).isDir()) {
                 ++fallimenti;
-            } else if (const QString perche = PermessiCondivisi::TestoFileInutilizzabile(sorgente);
-                       !perche.isEmpty()) {
+            } else if (const QString perche = PermessiCondivisi::TestoFileInutilizzabile(sorgente); !perche.isEmpty()) {
                 ++fallimenti;
                 if (danneggiati)
                     danneggiati->append(perche);

@@ -70,5 +70,6 @@ QString PercorsoCompresso(const QString& voce);
 
 // 0 compresses the set's work copies into "ZipFiles" (their sizes and fingerprints into ImpronteCopie), and sets
 // `spazio` (when given) when that folder's disk had no room, said in the one box with the folder and the figures;
-// 1 restores a set, 2 recovers the INAIL numbering from its extract, 3 puts back the attendance archive; above 3 nothing, true.
+// 1 restores a set, 2 recovers the INAIL numbering from its extract, 3 puts back the attendance archive; above 3
+// nothing, true.
 bool ComprimiFiles(ContestoOperazione& ctx, int modo, bool* spazio = nullptr);

@@ -378,14 +378,14 @@ bool svuotamentoConsentito(ContestoOperazione& ctx, bool& no)
         const QString nnn = CodiceTre(s.CodErogElab);
         const QString cosa = numero == 10 ? u"l'archivio annuale delle presenze"_s : u"l'archivio delle presenze"_s;
         const QString domanda =
-            u"La copia dell'erogante %1 nella cartella '%2' contiene %3 %4ARC%5.zdt con %6 righe, mentre nella cartella "
-            u"dei dati %3 dell'erogante (%4ARC%5.mdb) %7.\nEseguendo la copia quelle righe non sarebbero più in questa "
-            u"cartella.\nEseguire ugualmente la copia dell'erogante %1?"_s.arg(
+            u"La copia dell'erogante %1 nella cartella '%2' contiene %3 %4ARC%5.zdt con %6 righe, mentre nella "
+            u"cartella dei dati %3 dell'erogante (%4ARC%5.mdb) %7.\nEseguendo la copia quelle righe non sarebbero "
+            u"più in questa cartella.\nEseguire ugualmente la copia dell'erogante %1?"_s.arg(
                 nnn, QDir::toNativeSeparators(s.Scelte.percorso[0]), cosa, nnn, nn, italiano.toString(righe),
                 manca ? u"manca"_s : u"non contiene righe"_s);
         if (!ChiediSenzaCartella(ctx, [&] {
-                no = Servizi::messaggi().mostra({domanda, titolo(s), Servizi::Pulsanti::SiNo, Servizi::Icona::Avviso,
-                                                 Servizi::Risposta::No})
+                no = Servizi::messaggi().mostra(
+                         {domanda, titolo(s), Servizi::Pulsanti::SiNo, Servizi::Icona::Avviso, Servizi::Risposta::No})
                      != Servizi::Risposta::Si;
                 return !no;
             }))
@@ -617,9 +617,9 @@ Esito CompattaArchivi(ContestoOperazione& ctx)
                         continue;
                     }
                     const bool annuale = f.mid(3, 5).compare(u"ARC10"_s, Qt::CaseInsensitive) == 0;
-                    if (const QString danno = presenzeDanneggiate(
-                            s, annuale ? u"archivio annuale delle presenze non compattato."_s
-                                       : u"archivio delle presenze non compattato."_s);
+                    if (const QString danno =
+                            presenzeDanneggiate(s, annuale ? u"archivio annuale delle presenze non compattato."_s
+                                                           : u"archivio delle presenze non compattato."_s);
                         !danno.isEmpty()) {
                         note << danno;
                         esito = false;

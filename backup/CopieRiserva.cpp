@@ -702,9 +702,8 @@ qint64 RigheArchivio(const QString& percorso)
     if (!cn.aperta())
         return -1;
     bool ok = false;
-    const auto tabelle =
-        GetADOrs(u"SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"_s,
-                 cn, &ok);
+    const auto tabelle = GetADOrs(
+        u"SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"_s, cn, &ok);
     if (!ok)
         return -1;
     qint64 righe = 0;

@@ -77,8 +77,9 @@ protected:
 // --- A folder in the attendance archive's place ------------------------------------------------------------------
 
 // Employer 1's attendance archive, with its rows, moved aside and a folder made at its name: the backup into the
-// folder of his last set, the compaction and the new year's folder each end in their failure words naming the file,
-// once; the set and the folder at the name stay as they were, and no new year's folder is made.
+// folder of his last set, the compaction, the export of the attendance archive and the new year's folder each end in
+// their failure words naming the file, once; the set and the folder at the name stay as they were, and no new year's
+// folder is made.
 TEST_F(CopiaInsiemeTenuto, AFolderAtTheAttendanceArchivesNameIsNoMissingArchive)
 {
     eroganti({{1, {9}}, {2, {4, 5, 7, 9}}});
@@ -101,6 +102,14 @@ TEST_F(CopiaInsiemeTenuto, AFolderAtTheAttendanceArchivesNameIsNoMissingArchive)
               righe({u"Errori durante la compattazione.\nEroganti non elaborati: 001\nErogante 001: archivio "
                      u"001ARC09.mdb non compattato.\n"_s
                      + parole}));
+
+    const QString esportate = percorso(u"esportate"_s);
+    ASSERT_TRUE(QDir().mkpath(esportate));
+    EXPECT_EQ(righe(opera(u"mnuOA(7)"_s, 2, {0}, {}, -1, esportate)),
+              righe({u"Errori durante la copia o copia non eseguita!\nEroganti non elaborati: 001\nErogante 001: "
+                     u"esportazione non eseguita.\n"_s
+                     + parole}));
+    EXPECT_EQ(fileIn(esportate), QStringList{});
 
     const QString nuova = percorso(u"2027"_s);
     EXPECT_EQ(righe(opera({}, 5, {}, {Servizi::Risposta::Si}, NuovoAnno, nuova, 3)),
@@ -238,8 +247,9 @@ TEST_F(CopiaInsiemeTenuto, DISABLED_CopiaConZipFilesSuDiscoPiccolo)
 
     const QStringList detto = copia({0, 1});
     ASSERT_EQ(detto.size(), 2) << righe(detto);
-    EXPECT_TRUE(detto[0].startsWith(u"Errore: 61 - Spazio insufficiente sul disco della cartella '%1' per comprimere il "
-                                    u"file 001ARC09.mdk: servono "_s.arg(QDir::toNativeSeparators(zip))))
+    EXPECT_TRUE(
+        detto[0].startsWith(u"Errore: 61 - Spazio insufficiente sul disco della cartella '%1' per comprimere il "
+                            u"file 001ARC09.mdk: servono "_s.arg(QDir::toNativeSeparators(zip))))
         << righe(detto);
     EXPECT_TRUE(detto[0].contains(u", liberi "_s)) << righe(detto);
     EXPECT_EQ(righe({detto[1]}),
