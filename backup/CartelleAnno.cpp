@@ -131,7 +131,9 @@ ParametriCartella CalcolaParametri(int tipo, const QString& dirDati, int utente,
     else if (!voceMese.trimmed().isEmpty())
         p.proposta = CartellaElaborazione(dirDati, voceMese.trimmed());
     const QDir cartella(dirDati);
-    p.file = cartella.entryList({u"*.mdb"_s}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    // Every name, whatever stands at it: something that is no file there is named by the copy, never left out.
+    p.file = cartella.entryList({u"*.mdb"_s}, QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot,
+                                QDir::Name | QDir::IgnoreCase);
     for (const QString& nome : std::as_const(p.file))
         p.necessario += static_cast<double>(QFileInfo(cartella.filePath(nome)).size());
     p.libero = SpazioLiberoDestinazione(p.proposta.isEmpty() ? dirDati : p.proposta);
@@ -246,6 +248,10 @@ bool CreaNuovaCartella(StatoOperazioniArchivi& stato, ProgressoOperazioni& progr
             const QString sorgente = QDir(origine).filePath(nome);
             if (QFileInfo(posa.finale).isDir()) {
                 ++fallimenti;
+            } else if (const QString perche = PermessiCondivisi::TestoFileInutilizzabile(sorgente); !perche.isEmpty()) {
+                ++fallimenti;
+                if (danneggiati)
+                    danneggiati->append(perche);
             } else if (const Esito copia = CompattaIn(sorgente, posa.temporaneo, posa.finale); copia) {
                 pose.push_back(posa);
             } else {

@@ -42,7 +42,8 @@ QStringList SottoCartelleBackup(int anno);
 // archives, every file without a numeric prefix), prunes the new employers database to the copied employers
 // and, when asked, makes the backup subfolders. With `nuovoAnno` the copy must hold a valid data folder.
 // True when everything was done; on false nothing of the destination has changed. An archive SQLite finds damaged
-// or cut short is not copied, and `danneggiati` (when given) gets its words, each file once, for the caller's box.
+// or cut short, or that is no file the program can read (something else at its name, a file closed to this account),
+// is not copied, and `danneggiati` (when given) gets its words, each file once, for the caller's box.
 bool CreaNuovaCartella(StatoOperazioniArchivi& stato, ProgressoOperazioni& progresso, const QString& nuova,
                        bool nuovoAnno, QStringList* danneggiati = nullptr);
 

@@ -87,6 +87,13 @@ private:
 
 QString nomeFile(const QString& percorso) { return QFileInfo(percorso).fileName(); }
 
+// The disk of the folder has no room left for another block.
+bool discoPieno(const QString& cartella)
+{
+    const QStorageInfo disco(cartella);
+    return disco.isValid() && disco.bytesAvailable() < 2 * Blocco;
+}
+
 // Opens the source and the output; false with the status text when either cannot be opened.
 bool apri(QFile& in, Uscita& out, QString& stato)
 {
@@ -125,12 +132,19 @@ bool concludi(Uscita& out, bool ok, const QString& riuscito, QString& stato)
 } // namespace
 
 bool ComprimiFile(const QString& sorgente, const QString& destinazione, QString& stato, QByteArray* hash,
-                  qint64* dimensione)
+                  qint64* dimensione, bool* senzaSpazio)
 {
+    if (senzaSpazio)
+        *senzaSpazio = false;
     QFile in(sorgente);
     Uscita out(destinazione);
     if (!apri(in, out, stato))
         return false;
+    // A write the full disk refuses stops the writing, not the compression: read on to the end, the room is said
+    // with the size the output really has.
+    const QString cartella = QFileInfo(destinazione).absolutePath();
+    bool scrivendo = true;
+    qint64 compressi = 0;
     z_stream z{};
     if (deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
         stato = u"Errore di inizializzazione della compressione."_s;
@@ -166,14 +180,37 @@ bool ComprimiFile(const QString& sorgente, const QString& destinazione, QString&
                 ok = false;
                 break;
             }
-            if (!scriviBlocco(out, bufOut.data(), Blocco - z.avail_out, stato)) {
-                ok = false;
-                break;
+            const qint64 prodotti = Blocco - z.avail_out;
+            compressi += prodotti;
+            if (scrivendo && !scriviBlocco(out, bufOut.data(), prodotti, stato)) {
+                if (!discoPieno(cartella)) {
+                    ok = false;
+                    break;
+                }
+                scrivendo = false;
+                out.scarta();
             }
         } while (z.avail_out == 0);
     } while (ok && flush != Z_FINISH);
     deflateEnd(&z);
-    if (!concludi(out, ok, u"Compressione completata."_s, stato))
+    // The last bytes reach the disk only here.
+    if (ok && scrivendo && !concludi(out, ok, u"Compressione completata."_s, stato)) {
+        if (!discoPieno(cartella))
+            return false;
+        scrivendo = false;
+        out.scarta();
+    }
+    if (ok && !scrivendo) {
+        if (senzaSpazio)
+            *senzaSpazio = true;
+        const QStorageInfo disco(cartella);
+        stato = u"Spazio insufficiente sul disco della cartella '%1' per comprimere il file %2: servono %3, liberi %4. "
+                u"Liberare spazio sul disco e ripetere l'operazione."_s.arg(
+                    QDir::toNativeSeparators(cartella), nomeFile(sorgente), SpazioNecessario(compressi),
+                    SpazioLibero(disco.isValid() ? std::max<qint64>(disco.bytesAvailable(), 0) : 0));
+        return false;
+    }
+    if (!ok)
         return false;
     if (hash)
         *hash = impronta->esadecimale();
@@ -436,7 +473,7 @@ QString PercorsoCompresso(const QString& voce) { return QDir(CartellaZipFiles())
 
 namespace {
 
-bool comprimiInsieme(ContestoOperazione& ctx)
+bool comprimiInsieme(ContestoOperazione& ctx, bool* spazio)
 {
     StatoOperazioniArchivi& s = ctx.stato;
     ctx.progresso.statoOperazione(u"Compressione files Erogante "_s + CodiceTre(s.CodErogElab));
@@ -464,11 +501,14 @@ bool comprimiInsieme(ContestoOperazione& ctx)
             ctx.progresso.statoCompressione(u"Compressione file:"_s + origine.toUpper());
             QString stato;
             ImprontaCopia impronta;
-            const bool ok = ComprimiFile(origine, compresso, stato, &impronta.hash, &impronta.dimensione);
+            bool pieno = false;
+            const bool ok = ComprimiFile(origine, compresso, stato, &impronta.hash, &impronta.dimensione, &pieno);
             ctx.progresso.statoCompressione(stato);
             if (!ok) {
                 ctx.progresso.mostraStatoCompressione(false);
-                MostraErrore(0, Errore{75, stato}, u"Compressione Database"_s);
+                if (spazio)
+                    *spazio = pieno;
+                MostraErrore(0, Errore{pieno ? 61 : 75, stato}, u"Compressione Database"_s);
                 return false;
             }
             s.ImpronteCopie.insert(voce, impronta);
@@ -483,10 +523,12 @@ bool comprimiInsieme(ContestoOperazione& ctx)
 
 } // namespace
 
-bool ComprimiFiles(ContestoOperazione& ctx, int modo)
+bool ComprimiFiles(ContestoOperazione& ctx, int modo, bool* spazio)
 {
+    if (spazio)
+        *spazio = false;
     switch (modo) {
-    case 0: return comprimiInsieme(ctx);
+    case 0: return comprimiInsieme(ctx, spazio);
     case 1:
     case 3: return DecomprimiInsieme(ctx, modo);
     case 2: return RecuperaNumerazioneINAIL(ctx);

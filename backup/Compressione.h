@@ -17,9 +17,11 @@ inline constexpr qint64 MargineDisco = qint64(64) * 1024 * 1024;
 // renamed when complete: no partial output is ever left under `destinazione`. Outputs are work files, not
 // flushed to disk here (the copy that keeps them does). `stato` receives a
 // short Italian text for ZipStatus, of success or of what failed. Given `hash` and `dimensione`, the BLAKE2b-256
-// fingerprint (as ImprontaFile's) and size of the bytes compressed, taken as they are read.
+// fingerprint (as ImprontaFile's) and size of the bytes compressed, taken as they are read. A disk that fills under
+// the output stops the writing and the file is read on to its end: false, `senzaSpazio` (when given) set, and `stato`
+// names the output's folder with the room the whole output needs and the room free there.
 bool ComprimiFile(const QString& sorgente, const QString& destinazione, QString& stato, QByteArray* hash = nullptr,
-                  qint64* dimensione = nullptr);
+                  qint64* dimensione = nullptr, bool* senzaSpazio = nullptr);
 // What a decompression found of its file, beyond its status text.
 struct EsitoDecompressione {
     bool integro = false;       // read to the end of one whole stream (CRC-32 and length) with nothing after it
@@ -66,6 +68,8 @@ QString PercorsoCopiaLavoro(const StatoOperazioniArchivi& s, const QString& voce
 // The compressed file of an entry in "ZipFiles".
 QString PercorsoCompresso(const QString& voce);
 
-// 0 compresses the set's work copies into "ZipFiles" (their sizes and fingerprints into ImpronteCopie); 1 restores
-// a set, 2 recovers the INAIL numbering from its extract, 3 puts back the attendance archive; above 3 nothing, true.
-bool ComprimiFiles(ContestoOperazione& ctx, int modo);
+// 0 compresses the set's work copies into "ZipFiles" (their sizes and fingerprints into ImpronteCopie), and sets
+// `spazio` (when given) when that folder's disk had no room, said in the one box with the folder and the figures;
+// 1 restores a set, 2 recovers the INAIL numbering from its extract, 3 puts back the attendance archive; above 3
+// nothing, true.
+bool ComprimiFiles(ContestoOperazione& ctx, int modo, bool* spazio = nullptr);

@@ -10,6 +10,7 @@
 #include "data/Utilita.h"
 #include "platform/CausaSistema.h"
 #include "platform/MessaggiTrattenuti.h"
+#include "platform/PermessiCondivisi.h"
 #include "platform/PuntiControllo.h"
 #include "platform/Servizi.h"
 #include "schema/ControlloIndici.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QRegularExpression>
 
 #include <exception>
@@ -321,15 +323,27 @@ bool riportato(const StatoOperazioniArchivi& s, bool passi, bool& riportati)
     return ControllaRipristino(s.CodErogElab);
 }
 
-// The employer's attendance archive, when the run would read it and it cannot be read whole: the line the closing
-// words give the employer (nothing of it has been read or written). Empty when it can be read, or is not in the run.
+// The employer's attendance archive, or his annual one, when the run would read it and it cannot be read whole: the
+// line the closing words give the employer (nothing of it has been read or written). Empty when each can be read, or
+// is not in the run.
 QString presenzeDanneggiate(const StatoOperazioniArchivi& s, const QString& cosa)
 {
     const QString nnn = CodiceTre(s.CodErogElab);
-    if (!s.ListaFile.contains(nnn + u"ARC09"_s, Qt::CaseInsensitive))
-        return {};
-    const Esito e = ControllaArchivioPresenze(PercorsoArchivio(s.CodErogElab, 9));
-    return e ? QString() : u"Erogante %1: %2\n%3"_s.arg(nnn, cosa, e.descrizione());
+    for (const short numero : {9, 10}) {
+        if (!s.ListaFile.contains(nnn + u"ARC%1"_s.arg(numero, 2, 10, QChar(u'0')), Qt::CaseInsensitive))
+            continue;
+        if (const Esito e = ControllaArchivioPresenze(PercorsoArchivio(s.CodErogElab, numero)); !e)
+            return u"Erogante %1: %2\n%3"_s.arg(nnn, cosa, e.descrizione());
+    }
+    return {};
+}
+
+// The same line when one of the archives the run would read is no file the program can read (something else at its
+// name, or closed to this account): never a missing archive. Empty when it can read each.
+QString archivioInservibile(const StatoOperazioniArchivi& s, const QString& cosa)
+{
+    const QString perche = ArchivioInservibile(s.ListaFile);
+    return perche.isEmpty() ? QString() : u"Erogante %1: %2\n%3"_s.arg(CodiceTre(s.CodErogElab), cosa, perche);
 }
 
 // What a backup that stopped before any member reached the set folder left there of the employer, as its closing
@@ -338,6 +352,46 @@ QString copiaNonEseguita(const StatoOperazioniArchivi& s)
 {
     return InsiemePrecedente(s) ? u"copia non eseguita, la copia già presente nella cartella è rimasta com'era."_s
                                 : u"copia non eseguita, la cartella non contiene una copia dell'erogante."_s;
+}
+
+// A backup of an employer whose attendance archive (09), or annual one (10), is missing or holds no rows, into a
+// folder whose set of him holds rows in that member, goes on only on the clerk's word, asked with the folder let go
+// (No by default). False when he said No (`no` set) or the folder could not be had again. An archive the steps will
+// refuse (something else at its name, one that cannot be read whole) asks nothing.
+bool svuotamentoConsentito(ContestoOperazione& ctx, bool& no)
+{
+    StatoOperazioniArchivi& s = ctx.stato;
+    no = false;
+    const QLocale italiano(QLocale::Italian, QLocale::Italy);
+    for (const short numero : {9, 10}) {
+        const QString archivio = PercorsoArchivio(s.CodErogElab, numero);
+        const QFileInfo info(archivio);
+        const bool manca = !info.exists() && !info.isSymLink();
+        if (!manca
+            && (!PermessiCondivisi::CausaFileInutilizzabile(archivio).isEmpty() || !ControllaArchivioPresenze(archivio)
+                || RigheArchivio(archivio) != 0))
+            continue;
+        const qint64 righe = RigheMembroInsieme(ctx, numero);
+        if (righe <= 0)
+            continue;
+        const QString nn = u"%1"_s.arg(numero, 2, 10, QChar(u'0'));
+        const QString nnn = CodiceTre(s.CodErogElab);
+        const QString cosa = numero == 10 ? u"l'archivio annuale delle presenze"_s : u"l'archivio delle presenze"_s;
+        const QString domanda =
+            u"La copia dell'erogante %1 nella cartella '%2' contiene %3 %4ARC%5.zdt con %6 righe, mentre nella "
+            u"cartella dei dati %3 dell'erogante (%4ARC%5.mdb) %7.\nEseguendo la copia quelle righe non sarebbero "
+            u"più in questa cartella.\nEseguire ugualmente la copia dell'erogante %1?"_s.arg(
+                nnn, QDir::toNativeSeparators(s.Scelte.percorso[0]), cosa, nnn, nn, italiano.toString(righe),
+                manca ? u"manca"_s : u"non contiene righe"_s);
+        if (!ChiediSenzaCartella(ctx, [&] {
+                no = Servizi::messaggi().mostra(
+                         {domanda, titolo(s), Servizi::Pulsanti::SiNo, Servizi::Icona::Avviso, Servizi::Risposta::No})
+                     != Servizi::Risposta::Si;
+                return !no;
+            }))
+            return false;
+    }
+    return true;
 }
 
 // The same line once the run's own reads of the whole archive (its compaction) found it damaged.
@@ -404,8 +458,8 @@ Esito CopiaRiserva(ContestoOperazione& ctx)
                     negate << nnn;
                 return scritta;
             }
-            // Once a compaction found no room (said in its box), no employer after it is compacted or copied: the
-            // closing words say what the folder holds of each, read under the folder's mark.
+            // Once a compaction or the compression found no room (said in its box), no employer after it is
+            // compacted or copied: the closing words say what the folder holds of each, read under the folder's mark.
             if (senzaSpazio) {
                 if (!PrendiCartellaCopia(ctx))
                     return false;
@@ -414,6 +468,14 @@ Esito CopiaRiserva(ContestoOperazione& ctx)
             }
             if (!etichettaCopia(ctx, dischetto))
                 return false;
+            // Said before the question, while the folder is held: what it holds of the employer stays so on a No.
+            const QString prima = copiaNonEseguita(s);
+            if (bool no = false; !svuotamentoConsentito(ctx, no)) {
+                if (no)
+                    note << u"Erogante %1: %2"_s.arg(nnn, prima);
+                TogliEtichettaCreata(ctx);
+                return false;
+            }
             // The set replaces the earlier one only once every member is read back from the folder as the work copy
             // it was made from (CopiaFiles).
             const bool copiata = sottoSegno(s, [&] {
@@ -421,6 +483,10 @@ Esito CopiaRiserva(ContestoOperazione& ctx)
                     return false;
                 // Stopped before any member reaches the set folder: the set there stays as it was, or there is none.
                 const QString cosa = copiaNonEseguita(s);
+                if (const QString inservibile = archivioInservibile(s, cosa); !inservibile.isEmpty()) {
+                    note << inservibile;
+                    return false;
+                }
                 if (const QString danno = presenzeDanneggiate(s, cosa); !danno.isEmpty()) {
                     note << danno;
                     return false;
@@ -433,8 +499,16 @@ Esito CopiaRiserva(ContestoOperazione& ctx)
                         note << u"Erogante %1: %2"_s.arg(nnn, cosa);
                     return false;
                 }
-                return PreparaCopia(ctx, 1) && RegistraCopieLavoro(ctx) && ComprimiFiles(ctx, 0) && CopiaFiles(ctx, 1)
-                       && PreparaCopia(ctx, 2);
+                if (!PreparaCopia(ctx, 1) || !RegistraCopieLavoro(ctx))
+                    return false;
+                // No room for the compressed archives, as for a compaction: said in its box, and no employer after
+                // this one is copied.
+                if (!ComprimiFiles(ctx, 0, &senzaSpazio)) {
+                    if (senzaSpazio)
+                        note << u"Erogante %1: %2"_s.arg(nnn, cosa);
+                    return false;
+                }
+                return CopiaFiles(ctx, 1) && PreparaCopia(ctx, 2);
             });
             // The label written for a set that never came goes with it.
             if (!copiata)
@@ -527,7 +601,7 @@ Esito CompattaArchivi(ContestoOperazione& ctx)
     const auto falliti = perErogante(
         ctx, {}, {}, "CompattaArchivi",
         [&](const QString& nnn) {
-            const QStringList file = FileCome(DirDati, QRegularExpression::escape(nnn) + u".*\\.mdb"_s);
+            const QStringList file = VociCome(DirDati, QRegularExpression::escape(nnn) + u".*\\.mdb"_s);
             // In place, as other clerks who have the employer open may keep it: shared.
             if (file.isEmpty())
                 return true;
@@ -535,7 +609,17 @@ Esito CompattaArchivi(ContestoOperazione& ctx)
                 bool esito = true;
                 for (const QString& f : file) {
                     s.ListaFile = QStringList{f.left(f.size() - 4)};
-                    if (const QString danno = presenzeDanneggiate(s, u"archivio delle presenze non compattato."_s);
+                    const QString cosa = u"archivio %1 non compattato."_s.arg(f);
+                    if (const QString inservibile = archivioInservibile(s, cosa); !inservibile.isEmpty()) {
+                        note << inservibile;
+                        esito = false;
+                        ctx.progresso.AvanzaBarra();
+                        continue;
+                    }
+                    const bool annuale = f.mid(3, 5).compare(u"ARC10"_s, Qt::CaseInsensitive) == 0;
+                    if (const QString danno =
+                            presenzeDanneggiate(s, annuale ? u"archivio annuale delle presenze non compattato."_s
+                                                           : u"archivio delle presenze non compattato."_s);
                         !danno.isEmpty()) {
                         note << danno;
                         esito = false;
@@ -578,6 +662,10 @@ Esito EsportaPresenze(ContestoOperazione& ctx)
             // Its member goes into a set folder, which one copy at a time writes.
             return sottoSegno(s, [&] {
                 const QString cosa = u"esportazione non eseguita."_s;
+                if (const QString inservibile = archivioInservibile(s, cosa); !inservibile.isEmpty()) {
+                    note << inservibile;
+                    return false;
+                }
                 if (const QString danno = presenzeDanneggiate(s, cosa); !danno.isEmpty()) {
                     note << danno;
                     return false;

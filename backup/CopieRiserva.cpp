@@ -1,6 +1,7 @@
 #include "backup/CopieRiserva.h"
 
 #include "Versione.h"
+#include "backup/Compressione.h"
 #include "backup/PreparazioneCopia.h"
 #include "backup/RipristinoArchivi.h"
 #include "backup/ScambioInsieme.h"
@@ -692,6 +693,46 @@ QString DifettoFileMembro(const QString& percorso)
                    ? PermessiCondivisi::CausaAccessoNegato(percorso)
                    : u"il file non si può leggere (%1)"_s.arg(CausaFile(file, errno));
     return {};
+}
+
+qint64 RigheArchivio(const QString& percorso)
+{
+    Errore errore;
+    Connessione cn = ApriConnessione(percorso, &errore);
+    if (!cn.aperta())
+        return -1;
+    bool ok = false;
+    const auto tabelle = GetADOrs(
+        u"SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"_s, cn, &ok);
+    if (!ok)
+        return -1;
+    qint64 righe = 0;
+    for (int r = 0; r < tabelle->conteggio(); ++r) {
+        const auto n = GetADOrs(
+            u"SELECT COUNT(*) FROM \"%1\""_s.arg(tabelle->valore(r, 0).toString().replace(u'"', u"\"\""_s)), cn, &ok);
+        if (!ok)
+            return -1;
+        righe += n->valore(0, 0).toLongLong();
+    }
+    cn.chiudi();
+    return righe;
+}
+
+qint64 RigheMembroInsieme(ContestoOperazione& ctx, short numero)
+{
+    StatoOperazioniArchivi& s = ctx.stato;
+    const QString nome = u"%1ARC%2.zdt"_s.arg(tre(s.CodErogElab)).arg(numero, 2, 10, QChar(u'0'));
+    const QString membro = trovaMembro(s.Scelte.percorso[0], s.CodErogElab, nome);
+    if (membro.isEmpty() || !DifettoFileMembro(membro).isEmpty())
+        return -1;
+    CartellaOperazione* lavoro = CartellaDiLavoro(s, u"Copia files"_s);
+    if (!lavoro)
+        return -1;
+    const QString copia = lavoro->file(QFileInfo(nome).completeBaseName() + u"-insieme.mdb"_s);
+    QString stato;
+    const qint64 righe = DecomprimiFile(membro, copia, stato) ? RigheArchivio(copia) : -1;
+    QFile::remove(copia);
+    return righe;
 }
 
 QString CartellaZipFiles() { return QDir(Percorsi::CartellaProgramma()).filePath(u"ZipFiles"_s); }

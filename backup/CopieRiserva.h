@@ -37,6 +37,14 @@ bool InsiemePrecedente(const StatoOperazioniArchivi& s);
 // set. A label another copy wrote or replaced meanwhile stays.
 void TogliEtichettaCreata(ContestoOperazione& ctx);
 
+// The rows of every table of the archive at `percorso` (an attendance archive holds only attendance); -1 when it
+// cannot be read.
+qint64 RigheArchivio(const QString& percorso);
+// The rows the employer's set in the folder of txtPercorso(0) holds in its member of archive `numero`, counted in a
+// copy decompressed into the run's work folder (bounded as the restore's, under the folder's mark when it is held);
+// -1 when the set has no such member or it cannot be read whole.
+qint64 RigheMembroInsieme(ContestoOperazione& ctx, short numero);
+
 // The backup folder of txtPercorso(0) held for the backup or the export of the employer in hand, so that one of
 // them at a time writes a set there: the mark ".CopiaInCorso.lck" in the folder, exclusive, taken with the busy wait.
 // False, after the box that names the folder, when another program's copy keeps it beyond the wait (or the mark

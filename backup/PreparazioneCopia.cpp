@@ -6,6 +6,7 @@
 #include "data/FileSicuri.h"
 #include "data/Utilita.h"
 #include "platform/Percorsi.h"
+#include "platform/PermessiCondivisi.h"
 #include "platform/PuntiControllo.h"
 #include "platform/Servizi.h"
 
@@ -20,35 +21,55 @@ QString CodiceTre(int codice) { return QString::number(codice).rightJustified(3,
 
 bool SuDischetto(const QString& percorso) { return percorso.left(2) == u"A:"_s; }
 
-QStringList FileCome(const QString& cartella, const QString& espressione)
+namespace {
+
+// The names of the folder whose whole name matches the expression, case aside, in name order, of the entries the
+// filter lets through.
+QStringList nomiCome(const QString& cartella, const QRegularExpression& re, QDir::Filters filtro)
 {
-    const QRegularExpression re(QRegularExpression::anchoredPattern(espressione),
-                                QRegularExpression::CaseInsensitiveOption);
     QStringList trovati;
     const QDir dir(cartella);
     if (cartella.isEmpty() || !dir.exists())
         return trovati;
-    for (const QString& f : dir.entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase))
+    for (const QString& f : dir.entryList(filtro, QDir::Name | QDir::IgnoreCase))
         if (re.match(f).hasMatch())
             trovati << f;
     return trovati;
 }
 
+constexpr QDir::Filters OgniVoce = QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot;
+
+QRegularExpression espressioneIntera(const QString& espressione)
+{
+    return QRegularExpression(QRegularExpression::anchoredPattern(espressione),
+                              QRegularExpression::CaseInsensitiveOption);
+}
+
+} // namespace
+
+QStringList FileCome(const QString& cartella, const QString& espressione)
+{
+    return nomiCome(cartella, espressioneIntera(espressione), QDir::Files | QDir::Hidden);
+}
+
+QStringList VociCome(const QString& cartella, const QString& espressione)
+{
+    return nomiCome(cartella, espressioneIntera(espressione), OgniVoce);
+}
+
 QStringList MembriInsieme(const QString& cartella, const QString& nnn)
 {
-    const QRegularExpression re(
-        QRegularExpression::anchoredPattern(QRegularExpression::escape(nnn)
-                                            + u"ARC(01|04|05|06|07|08|09|10|24|77)\\.zdt"_s),
-        QRegularExpression::CaseInsensitiveOption);
-    QStringList trovati;
-    const QDir dir(cartella);
-    if (cartella.isEmpty() || !dir.exists())
-        return trovati;
-    for (const QString& f : dir.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
-                                          QDir::Name | QDir::IgnoreCase))
-        if (re.match(f).hasMatch())
-            trovati << f;
-    return trovati;
+    return VociCome(cartella, QRegularExpression::escape(nnn) + u"ARC(01|04|05|06|07|08|09|10|24|77)\\.zdt"_s);
+}
+
+QString ArchivioInservibile(const QStringList& voci)
+{
+    for (const QString& voce : voci)
+        if (const QString perche = PermessiCondivisi::TestoFileInutilizzabile(
+                QDir(DirDati).filePath(voce + QString::fromUtf16(Percorsi::EstensioneDatabase)));
+            !perche.isEmpty())
+            return perche;
+    return {};
 }
 
 const QStringList& MembriSempre()
@@ -90,7 +111,9 @@ bool PreparaFiles(ContestoOperazione& ctx, int modo)
     ctx.progresso.statoOperazione(u"Preparazione files Erogante "_s + nnn);
     QStringList trovati;
     if (modo == 1) {
-        trovati = FileCome(DirDati, QRegularExpression::escape(nnn) + u"ARC.*\\.mdb"_s);
+        // Every name, whatever stands at it: something that is no file there is refused by the backup, never taken
+        // for a missing archive.
+        trovati = VociCome(DirDati, QRegularExpression::escape(nnn) + u"ARC.*\\.mdb"_s);
     } else if (modo == 2) {
         // The set is listed and copied under the folder's mark: no backup replaces it meanwhile.
         if (!PrendiCartellaInLettura(ctx))

@@ -9,9 +9,9 @@
 #include <QString>
 #include <QStringList>
 
-// 1: the data folder's NNNARC*.mdb; 2: the set members NNNARCnn.zdt of the backup folder. False with fewer
-// than two files; with 2, false after a box naming the folder and the members missing when the folder lacks any of
-// those every backup writes (MembriSempre).
+// 1: the data folder's NNNARC*.mdb, whatever stands at each name (ArchivioInservibile tells); 2: the set members
+// NNNARCnn.zdt of the backup folder. False with fewer than two files; with 2, false after a box naming the folder
+// and the members missing when the folder lacks any of those every backup writes (MembriSempre).
 bool PreparaFiles(ContestoOperazione& ctx, int modo);
 // Compacts every listed archive of the data folder; false when any failed (the others are still compacted, unless
 // another clerk held one). No room for a compaction stops it there after the one box that says so, and sets `spazio`
@@ -31,6 +31,13 @@ QStringList MembriInsieme(const QString& cartella, const QString& nnn);
 
 // The files of the folder whose whole name matches the expression, case aside, in name order.
 QStringList FileCome(const QString& cartella, const QString& espressione);
+// The same of every name, whatever stands at it (a folder, a special file, a link to nothing included).
+QStringList VociCome(const QString& cartella, const QString& espressione);
+
+// The words of the first of the listed archives (NNNARCnn, of the data folder) that the program cannot read as a file:
+// something else at its name, or a file closed to this account (PermessiCondivisi::TestoFileInutilizzabile). Empty
+// when each is a file it can read.
+QString ArchivioInservibile(const QStringList& voci);
 
 // The columns of a table in the file's order; empty when there is no such table, an error when they cannot be read.
 Risultato<QStringList> ColonneTabella(const Connessione& cn, const QString& tabella);

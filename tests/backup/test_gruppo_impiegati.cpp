@@ -12,6 +12,7 @@
 #include "data/Utilita.h"
 #include "masterdata/OperazioniErogante.h"
 #include "platform/Percorsi.h"
+#include "platform/PermessiCondivisi.h"
 #include "support/AclProva.h"
 #include "support/AltroUtente.h"
 
@@ -304,6 +305,30 @@ TEST_F(GruppoImpiegati, ALabelClosedToTheAccountIsSaidWithTheSetFolderFree)
     EXPECT_TRUE(detto.contains(u"cartella libera al box"_s)) << detto.toStdString();
     EXPECT_FALSE(detto.contains(u"cartella tenuta al box"_s)) << detto.toStdString();
     EXPECT_EQ(rags(neiDati(u"ArchErog.mdb"_s)), u"Alfa"_s);
+}
+
+// Account 2's backup of employer 1, whose attendance archive account 2 may not read, into the folder of the set account
+// 1 made: refused in one box, which names the file and says that the set stayed as it was; the set byte for byte.
+TEST_F(GruppoImpiegati, ABackupOfAnAttendanceArchiveClosedToTheAccountSaysItOnceAndKeepsTheSet)
+{
+    EXPECT_TRUE(copia(Impiegato1).startsWith(u"riuscito"_s));
+    const QString archivio = neiDati(u"001ARC09.mdb"_s);
+    ASSERT_EQ(::chmod(QFile::encodeName(archivio).constData(), 0600), 0);
+    QMap<QString, QByteArray> prima;
+    for (const QString& f : FileCome(insieme_, u"001.*"_s))
+        prima.insert(f, contenuto(nelleCopie(f)));
+    ASSERT_TRUE(prima.contains(u"001ARC09.zdt"_s));
+
+    const QString detto = copia(Impiegato2);
+    EXPECT_EQ(detto.toStdString(),
+              (u"fallito\nErrori durante la copia o copia non eseguita!\nEroganti non elaborati: 001\nErogante 001: "
+               u"copia non eseguita, la copia già presente nella cartella è rimasta com'era.\n"_s
+               + PermessiCondivisi::TestoAccessoNegato(archivio) + u"\n\x1e\n"_s)
+                  .toStdString());
+    QMap<QString, QByteArray> dopo;
+    for (const QString& f : FileCome(insieme_, u"001.*"_s))
+        dopo.insert(f, contenuto(nelleCopie(f)));
+    EXPECT_EQ(dopo, prima);
 }
 
 // A file another account made that this account cannot read (as an earlier version made them, with the account's

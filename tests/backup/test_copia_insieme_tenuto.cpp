@@ -1,0 +1,322 @@
+// A backup into the folder of an employer's last set replaces that set only with what the data folder really holds of
+// him: a name that holds no file the program can read refuses the employer, an attendance archive missing or made anew
+// replaces a set's attendance only on the clerk's word, and a step that finds no room or an archive cut short says so
+// once, with the closing words saying that the set stayed as it was.
+
+#include "FinestraOperazioni.h"
+#include "backup/CopieRiserva.h"
+#include "platform/PermessiCondivisi.h"
+#include "support/ArchivioDanneggiato.h"
+#include "support/DiscoPiccolo.h"
+
+#include <QRandomGenerator>
+#include <QStorageInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::string righe(const QStringList& testi) { return testi.join(u"\n--\n"_s).toStdString(); }
+
+const QString Eseguite = u"Operazioni eseguite."_s;
+
+class CopiaInsiemeTenuto : public OperazioniArchiviMenu {
+protected:
+    QString archivio(short numero) const { return PercorsoArchivio(1, numero); }
+
+    // The program ended, its connections closed, as before a file is changed from outside it.
+    void esci()
+    {
+        if (!principale_)
+            return;
+        principale_->Esci();
+        principale_.reset();
+        (void)ApriConnessioniERO(0);
+        ApriConnessioneErog(0);
+        ApriConnessioniGEN(0);
+    }
+    // An operation of the archive window (by its menu item, or Init with `tipo`) on the employers at these rows, its
+    // questions answered as given; what it said.
+    QStringList opera(const QString& voce, int pulsante, std::initializer_list<int> righe,
+                      const QList<Servizi::Risposta>& risposte = {}, int tipo = -1, const QString& cartella = {},
+                      int casella = 0)
+    {
+        apri(voce, tipo);
+        if (righe.size() > 0)
+            scegli(righe);
+        percorsoOperazione(cartella.isEmpty() ? copie : cartella, casella);
+        for (const Servizi::Risposta r : risposte)
+            Fake::messaggi().rispondi(r);
+        Fake::messaggi().mostrati.clear();
+        premi(pulsante);
+        const QStringList detto = testi();
+        premi(1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return detto;
+    }
+    QStringList copia(std::initializer_list<int> righe = {0}, const QList<Servizi::Risposta>& risposte = {})
+    {
+        return opera(u"mnuOA(4)"_s, 2, righe, risposte);
+    }
+    QMap<QString, QByteArray> insieme(const QString& prefisso = u"001"_s) const
+    {
+        QMap<QString, QByteArray> c;
+        for (const QString& f : fileIn(copie))
+            if (f.startsWith(prefisso))
+                c.insert(f, contenuto(QDir(copie).filePath(f)));
+        return c;
+    }
+    static QString chiusura(const QString& perche)
+    {
+        return u"Errori durante la copia o copia non eseguita!\nEroganti non elaborati: 001\nErogante 001: copia non "
+               u"eseguita, la copia già presente nella cartella è rimasta com'era."_s
+               + (perche.isEmpty() ? QString() : u'\n' + perche);
+    }
+};
+
+// --- A folder in the attendance archive's place ------------------------------------------------------------------
+
+// Employer 1's attendance archive, with its rows, moved aside and a folder made at its name: the backup into the
+// folder of his last set, the compaction, the export of the attendance archive and the new year's folder each end in
+// their failure words naming the file, once; the set and the folder at the name stay as they were, and no new year's
+// folder is made.
+TEST_F(CopiaInsiemeTenuto, AFolderAtTheAttendanceArchivesNameIsNoMissingArchive)
+{
+    eroganti({{1, {9}}, {2, {4, 5, 7, 9}}});
+    ArchivioDanneggiato::ConRighe(archivio(9));
+    ASSERT_EQ(copia({0, 1}), QStringList{Eseguite});
+    const QMap<QString, QByteArray> prima = insieme();
+    ASSERT_TRUE(prima.contains(u"001ARC09.zdt"_s));
+    esci();
+    ASSERT_TRUE(QFile::rename(archivio(9), percorso(u"001ARC09-spostato.mdb"_s)));
+    ASSERT_TRUE(QDir().mkdir(archivio(9)));
+    const QString parole = PermessiCondivisi::TestoFileInutilizzabile(archivio(9));
+    ASSERT_TRUE(parole.contains(u"al suo posto c'è una cartella"_s)) << parole.toStdString();
+    avvia();
+
+    EXPECT_EQ(righe(copia({0, 1})), righe({chiusura(parole)}));
+    EXPECT_EQ(insieme(), prima);
+    EXPECT_TRUE(insieme(u"002"_s).contains(u"002ARC09.zdt"_s));
+
+    EXPECT_EQ(righe(opera({}, 4, {0}, {}, CompattazioneArchivi)),
+              righe({u"Errori durante la compattazione.\nEroganti non elaborati: 001\nErogante 001: archivio "
+                     u"001ARC09.mdb non compattato.\n"_s
+                     + parole}));
+
+    const QString esportate = percorso(u"esportate"_s);
+    ASSERT_TRUE(QDir().mkpath(esportate));
+    EXPECT_EQ(righe(opera(u"mnuOA(7)"_s, 2, {0}, {}, -1, esportate)),
+              righe({u"Errori durante la copia o copia non eseguita!\nEroganti non elaborati: 001\nErogante 001: "
+                     u"esportazione non eseguita.\n"_s
+                     + parole}));
+    EXPECT_EQ(fileIn(esportate), QStringList{});
+
+    const QString nuova = percorso(u"2027"_s);
+    EXPECT_EQ(righe(opera({}, 5, {}, {Servizi::Risposta::Si}, NuovoAnno, nuova, 3)),
+              righe({u"Si desidera veramente eseguire la creazione della nuova cartella?\nI file esistenti nella "
+                     u"cartella, ove questa sia esistente, \nverranno sovrascritti."_s,
+                     u"Errori durante la copia o copia non eseguita!\n"_s + parole}));
+    EXPECT_FALSE(QFileInfo::exists(nuova));
+    EXPECT_EQ(DirDati, dirDati());
+    EXPECT_TRUE(QFileInfo(archivio(9)).isDir());
+}
+
+// --- An attendance archive missing or made anew -------------------------------------------------------------------
+
+struct CasoSvuotamento {
+    const char* nome;
+    short numero;                 // the archive moved out of the data folder (the pick makes a 09 anew, not a 10)
+    bool insieme;                 // into the folder of the employer's last set, else into a folder without a set
+    Servizi::Risposta risposta;   // to the question, when one is asked
+};
+
+void PrintTo(const CasoSvuotamento& c, std::ostream* os) { *os << c.nome; }
+
+class SvuotamentoInsieme : public CopiaInsiemeTenuto, public ::testing::WithParamInterface<CasoSvuotamento> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, SvuotamentoInsieme,
+    ::testing::Values(CasoSvuotamento{"attendanceMadeAnewAnsweredNo", 9, true, Servizi::Risposta::No},
+                      CasoSvuotamento{"attendanceMadeAnewAnsweredYes", 9, true, Servizi::Risposta::Si},
+                      CasoSvuotamento{"annualMissingAnsweredNo", 10, true, Servizi::Risposta::No},
+                      CasoSvuotamento{"annualMissingAnsweredYes", 10, true, Servizi::Risposta::Si},
+                      CasoSvuotamento{"attendanceMadeAnewWithoutASet", 9, false, Servizi::Risposta::No}),
+    [](const ::testing::TestParamInfo<CasoSvuotamento>& i) { return std::string(i.param.nome); });
+
+// Employer 1's attendance (or annual) archive, with its rows, moved out of the data folder as the damage box's second
+// way out says, after his last set was made: a backup into that set's folder asks first, naming the employer, the
+// archive and the rows the set holds. No leaves the set byte for byte and the closing words say so; Yes replaces it.
+// Into a folder without a set of him, nothing is asked.
+TEST_P(SvuotamentoInsieme, ABackupAsksBeforeItEmptiesTheSetsAttendance)
+{
+    const CasoSvuotamento& c = GetParam();
+    eroganti({{1, {9, 10}}});
+    ArchivioDanneggiato::ConRighe(archivio(c.numero), 23003);
+    ASSERT_EQ(copia(), QStringList{Eseguite});
+    const QString membro = u"001ARC%1.zdt"_s.arg(c.numero, 2, 10, QChar(u'0'));
+    ASSERT_TRUE(insieme().contains(membro));
+    esci();
+    ASSERT_TRUE(QFile::rename(archivio(c.numero), percorso(u"spostato.mdb"_s)));
+    avvia();
+    ASSERT_EQ(QFileInfo::exists(archivio(c.numero)), c.numero == 9);
+    if (!c.insieme) {
+        copie = percorso(u"altre"_s);
+        ASSERT_TRUE(QDir().mkpath(copie));
+    }
+    const QMap<QString, QByteArray> prima = insieme();
+
+    const QStringList detto = copia({0}, {c.risposta});
+    if (!c.insieme) {
+        EXPECT_EQ(righe(detto), righe({Eseguite}));
+        return;
+    }
+    const QString domanda =
+        u"La copia dell'erogante 001 nella cartella '%1' contiene l'archivio %2delle presenze %3 con 23.003 righe, "
+        u"mentre nella cartella dei dati l'archivio %2delle presenze dell'erogante (%4) %5.\nEseguendo la copia quelle "
+        u"righe non sarebbero più in questa cartella.\nEseguire ugualmente la copia dell'erogante 001?"_s.arg(
+            QDir::toNativeSeparators(copie), c.numero == 10 ? u"annuale "_s : QString(), membro,
+            QFileInfo(archivio(c.numero)).fileName(), c.numero == 10 ? u"manca"_s : u"non contiene righe"_s);
+    ASSERT_FALSE(Fake::messaggi().mostrati.isEmpty());
+    EXPECT_EQ(Fake::messaggi().mostrati.first().predefinita, Servizi::Risposta::No);
+    if (c.risposta == Servizi::Risposta::No) {
+        EXPECT_EQ(righe(detto), righe({domanda, chiusura({})}));
+        EXPECT_EQ(insieme(), prima);
+    } else {
+        EXPECT_EQ(righe(detto), righe({domanda, Eseguite}));
+        EXPECT_NE(insieme().value(membro), prima.value(membro));
+        EXPECT_EQ(insieme().contains(membro), c.numero == 9);
+    }
+}
+
+// --- An annual archive cut short -----------------------------------------------------------------------------------
+
+// Employer 1's annual archive cut to 40 bytes after his set was made: the backup into that set's folder says it in one
+// box, whose closing words say that the set stayed as it was; the compaction in its closing words alone; the set and
+// the archive byte for byte.
+TEST_F(CopiaInsiemeTenuto, AnAnnualArchiveCutShortIsSaidOnceAndTheSetKept)
+{
+    eroganti({{1, {9, 10}}});
+    ArchivioDanneggiato::ConRighe(archivio(10));
+    ASSERT_EQ(copia(), QStringList{Eseguite});
+    const QMap<QString, QByteArray> prima = insieme();
+    ASSERT_TRUE(prima.contains(u"001ARC10.zdt"_s));
+    esci();
+    ASSERT_TRUE(QFile(archivio(10)).resize(40));
+    const QByteArray tagliato = contenuto(archivio(10));
+    avvia();
+
+    const QString parole = TestoArchivioPresenzeDanneggiato(archivio(10));
+    EXPECT_EQ(righe(copia()), righe({chiusura(parole)}));
+    EXPECT_EQ(insieme(), prima);
+    EXPECT_EQ(contenuto(archivio(10)), tagliato);
+    // Nor compacted; the employer's other archives are.
+    EXPECT_EQ(righe(opera({}, 4, {0}, {}, CompattazioneArchivi)),
+              righe({u"Errori durante la compattazione.\nEroganti non elaborati: 001\nErogante 001: archivio annuale "
+                     u"delle presenze non compattato.\n"_s
+                     + parole}));
+    EXPECT_EQ(contenuto(archivio(10)), tagliato);
+}
+
+// --- No room for the compressed archives --------------------------------------------------------------------------
+
+// The child of the test below: the program folder's "ZipFiles" on the small disk at VARNEL_PROVA_PICCOLO, after a set
+// of employer 1 was made with room to spare; then a backup of employers 1 and 2 whose compressed attendance archive of
+// employer 1 cannot fit there.
+TEST_F(CopiaInsiemeTenuto, DISABLED_CopiaConZipFilesSuDiscoPiccolo)
+{
+    const QString piccolo = qEnvironmentVariable("VARNEL_PROVA_PICCOLO");
+    ASSERT_TRUE(DiscoPiccolo::attivo(piccolo));
+    eroganti({{1, {9}}, {2, {4, 5, 7, 9}}});
+    {
+        // Attendance that does not compress: its compressed archive is far larger than the small disk.
+        Connessione cn = ApriConnessione(archivio(9));
+        ASSERT_TRUE(cn.esegui(u"CREATE TABLE Zavorra (x BLOB)"_s));
+        QRandomGenerator caso(11);
+        for (int i = 0; i < 8; ++i) {
+            QByteArray blocco(128 * 1024, Qt::Uninitialized);
+            caso.fillRange(reinterpret_cast<quint32*>(blocco.data()), blocco.size() / 4);
+            ASSERT_TRUE(cn.esegui(u"INSERT INTO Zavorra VALUES (?)"_s, {blocco}));
+        }
+    }
+    ASSERT_EQ(copia(), QStringList{Eseguite});
+    const QMap<QString, QByteArray> prima = insieme(), primaAltro = insieme(u"002"_s);
+    ASSERT_TRUE(prima.contains(u"001ARC09.zdt"_s));
+    const QString zip = CartellaZipFiles();
+    ASSERT_TRUE(QDir(zip).removeRecursively());
+    ASSERT_TRUE(QFile::link(piccolo, zip));
+
+    const QStringList detto = copia({0, 1});
+    ASSERT_EQ(detto.size(), 2) << righe(detto);
+    EXPECT_TRUE(
+        detto[0].startsWith(u"Errore: 61 - Spazio insufficiente sul disco della cartella '%1' per comprimere il "
+                            u"file 001ARC09.mdk: servono "_s.arg(QDir::toNativeSeparators(zip))))
+        << righe(detto);
+    EXPECT_TRUE(detto[0].contains(u", liberi "_s)) << righe(detto);
+    EXPECT_EQ(righe({detto[1]}),
+              righe({u"Errori durante la copia o copia non eseguita!\nEroganti non elaborati: 001, 002\nErogante 001: "
+                     u"copia non eseguita, la copia già presente nella cartella è rimasta com'era.\nErogante 002: "
+                     u"copia non eseguita, la cartella non contiene una copia dell'erogante."_s}));
+    EXPECT_EQ(insieme(), prima);
+    EXPECT_EQ(insieme(u"002"_s), primaAltro);
+}
+
+// A backup whose program folder has no room for the compressed archives says that folder and the room free there
+// once, backs up no further employer, and its closing words say of each what the set folder holds of it, which holds
+// that byte for byte.
+TEST_F(CopiaInsiemeTenuto, ABackupWithoutRoomForItsCompressedArchivesSaysItOnceAndKeepsTheSets)
+{
+    if (QString perche; !DischiPiccoliPossibili(&perche))
+        GTEST_SKIP() << perche.toStdString();
+    const QString piccolo = percorso(u"piccolo"_s);
+    ASSERT_TRUE(QDir().mkpath(piccolo));
+    const EsitoFiglio e = EseguiFiglioSuDischiPiccoli(u"CopiaInsiemeTenuto.DISABLED_CopiaConZipFilesSuDiscoPiccolo"_s,
+                                                      {{piccolo, 256}}, {{u"VARNEL_PROVA_PICCOLO"_s, piccolo}});
+    EXPECT_TRUE(FiglioRiuscito(e)) << e.uscita.toStdString();
+}
+
+// --- The damage box's ways out ----------------------------------------------------------------------------------
+
+// An attendance or annual archive that cannot be read whole, met by a backup into the folder of the employer's set:
+// the box's second way out (moving the file out) says that the sets already made still hold the archive as it was at
+// their backup, and that a backup into their folder would replace it.
+TEST_F(CopiaInsiemeTenuto, TheDamageBoxSaysTheSetsStillHoldTheArchiveAndABackupWouldReplaceIt)
+{
+    const struct {
+        const char* nome;
+        short numero;
+        qint64 taglio;   // bytes cut off the end; -1: cut to 40 bytes
+        QString archivio;
+    } casi[] = {
+        {"attendanceCutByAPage", 9, 4096, u"l'archivio delle presenze"_s},
+        {"attendanceCutTo40Bytes", 9, -1, u"l'archivio delle presenze"_s},
+        {"annualCutTo40Bytes", 10, -1, u"l'archivio annuale delle presenze"_s},
+    };
+    eroganti({{1, {9, 10}}});
+    for (const short n : {9, 10})
+        ArchivioDanneggiato::ConRighe(archivio(n));
+    esci();
+    QMap<short, QByteArray> sani;
+    for (const short n : {9, 10})
+        sani.insert(n, contenuto(archivio(n)));
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        for (const short n : {9, 10})
+            scrivi(archivio(n), sani.value(n));
+        avvia();
+        ASSERT_EQ(copia(), QStringList{Eseguite});
+        esci();
+        QFile f(archivio(c.numero));
+        ASSERT_TRUE(f.resize(c.taglio < 0 ? 40 : f.size() - c.taglio));
+        avvia();
+        const QStringList detto = copia();
+        esci();
+        ASSERT_EQ(detto.size(), 1) << righe(detto);
+        EXPECT_TRUE(detto.first().endsWith(
+            u" del file spostato restano soltanto in quel file, che va conservato. Le copie di riserva già eseguite "
+            u"contengono ancora %1 com'era al momento della copia: una nuova copia di riserva nella loro cartella lo "
+            u"sostituirebbe."_s.arg(c.archivio)))
+            << righe(detto);
+    }
+}
+
+} // namespace
