@@ -605,9 +605,13 @@ Connessione GetADOcn(const QString& percorso, const QString& /*password*/)
     } else if (!cn.aperta()) {
         if (err.archivio.isEmpty())
             err.archivio = percorso;
+        // A file that is not there, as SQLite says one it cannot open; the path only on the box's last line.
+        if (err.codiceSqlite == 0 && err.numero == ErroreApertura && !QFileInfo::exists(percorso)
+            && !QFileInfo(percorso).isSymLink())
+            err.codiceSqlite = SQLITE_CANTOPEN;
         Servizi::messaggi().semplice(u"Error %1 (%2) in procedure GetADOcn of Modulo UtilDatabase\n%3"_s
                                          .arg(err.numero)
-                                         .arg(TestoErroreSqlite(err, FormaErrore::Descrizione), percorso));
+                                         .arg(TestoErroreSqlite(err, FormaErrore::DescrizioneSenzaFile), percorso));
     }
     return cn;
 }
@@ -875,12 +879,13 @@ struct Parole {
     QString rimedio;
 };
 
-// `file`: the file as the words name it (its name within a sentence that names its path, else its path).
+// `file`: the file as the words name it (its name within a sentence that names its path, else its path; empty where
+// a line of its own gives it).
 Parole paroleDi(const Errore& errore, const QString& file)
 {
     const QString& archivio = errore.archivio;
     const auto delFile = [&](const QString& conFile, const QString& senza) {
-        return archivio.isEmpty() ? senza : conFile.arg(file);
+        return archivio.isEmpty() || file.isEmpty() ? senza : conFile.arg(file);
     };
     const QString ripetere = u"ripetere l'operazione"_s;
     const QString rimasto = u"il file è rimasto com'è"_s;
@@ -909,13 +914,15 @@ Parole paroleDi(const Errore& errore, const QString& file)
     case SQLITE_CANTOPEN:
         // Why, as the file stands now: missing, closed to this account, something else in its place.
         if (!archivio.isEmpty() && !QFileInfo::exists(archivio) && !QFileInfo(archivio).isSymLink())
-            return {u"impossibile aprire il file %1: il file non esiste"_s.arg(file),
+            return {delFile(u"impossibile aprire il file %1: il file non esiste"_s, u"il file non esiste"_s),
                     u"Verificare la connessione alla cartella condivisa o il disco che contiene il file, poi "_s
                         + ripetere};
         if (const QString causa = PermessiCondivisi::CausaFileInutilizzabile(archivio); !causa.isEmpty())
             return {causa, {}};
-        return {delFile(u"impossibile aprire il file %1 o un file temporaneo nella cartella %2"_s,
-                        u"impossibile aprire un file: un archivio o un file temporaneo nella cartella %2"_s)
+        return {(archivio.isEmpty() || !file.isEmpty()
+                     ? delFile(u"impossibile aprire il file %1 o un file temporaneo nella cartella %2"_s,
+                               u"impossibile aprire un file: un archivio o un file temporaneo nella cartella %2"_s)
+                     : u"impossibile aprire il file o un file temporaneo nella cartella %2"_s)
                     .arg(QDir::toNativeSeparators(CartellaTemporaneaSqlite(archivio))),
                 u"Verificare il disco o la connessione alla cartella condivisa, poi "_s + ripetere};
     case SQLITE_PERM:
@@ -987,9 +994,7 @@ DannoNelFile dannoNelFile(const QString& percorso)
                        : ErroreArchivioDanneggiato(controllo.esito().errore()));
 }
 
-} // namespace
-
-QString TestoErroreSqlite(const Errore& errore, FormaErrore forma)
+QString paroleDelFallimento(const Errore& errore, FormaErrore forma)
 {
     // By SQLite's code, never by its words; the program's own errors keep theirs.
     if (!paroleDelMotore(errore))
@@ -1021,18 +1026,30 @@ QString TestoErroreSqlite(const Errore& errore, FormaErrore forma)
                 !testo.isEmpty())
                 return testo;
     }
-    const Parole p = paroleDi(errore, forma == FormaErrore::Causa ? QFileInfo(errore.archivio).fileName()
-                                                                  : QDir::toNativeSeparators(errore.archivio));
+    const Parole p = paroleDi(errore, forma == FormaErrore::Causa          ? QFileInfo(errore.archivio).fileName()
+                                      : forma == FormaErrore::Descrizione ? QDir::toNativeSeparators(errore.archivio)
+                                                                          : QString());
     if (forma == FormaErrore::Causa)
         return p.causa;
     if (primario == SQLITE_FULL)
         // Said as what stopped the operation, the file on a line of its own.
         return maiuscola(p.causa) + u": "_s + p.rimedio + u'.'
-               + (errore.archivio.isEmpty() ? QString() : u"\n"_s + QFileInfo(errore.archivio).fileName());
+               + (errore.archivio.isEmpty() || forma != FormaErrore::Descrizione
+                      ? QString()
+                      : u"\n"_s + QFileInfo(errore.archivio).fileName());
     if (p.rimedio.isEmpty())
         return maiuscola(p.causa) + u'.';
     // A way out that is a sentence of its own follows a full stop; one that goes on from the cause, a colon.
     return maiuscola(p.causa) + (p.rimedio.at(0).isUpper() ? u". "_s : u": "_s) + p.rimedio + u'.';
+}
+
+} // namespace
+
+QString TestoErroreSqlite(const Errore& errore, FormaErrore forma)
+{
+    const QString parole = paroleDelFallimento(errore, forma);
+    // What the operation adds follows the words of the failure; a cause within a sentence is the failure alone.
+    return forma == FormaErrore::Causa || errore.aggiunta.isEmpty() ? parole : parole + u'\n' + errore.aggiunta;
 }
 
 bool TestDataBase(const QString& percorso, const QString& password)

@@ -181,7 +181,7 @@ Connessione ApriConnessione(const QString& percorso, Errore* errore = nullptr);
 constexpr long ErroreFileInutilizzabile = 70;
 // Opens one file with the database password (SQLite files carry none; it is accepted for every file);
 // on failure shows "Error n (description) in procedure GetADOcn of Modulo UtilDatabase" and the path, the description
-// in TestoErroreSqlite's words, or the words alone of a file refused for its access or its place, or damaged. An
+// in TestoErroreSqlite's words without the path, or the words alone of a file refused for its access or its place, or damaged. An
 // archive busy beyond the timeout gives the busy message and a handle that opens at its first use.
 Connessione GetADOcn(const QString& percorso, const QString& password = {});
 // A SELECT text or the bare name of a table or view, read into memory; bound parameters in order.
@@ -207,8 +207,9 @@ QString TestoSpazioEsauritoIn(const QString& cartella);
 // words of the file that is damaged, no room, a read or write error, no memory, a file that cannot be opened and
 // why, a refused access, any other code of the engine). An error of the program's own number keeps its own words.
 // Causa: within a sentence of the operation's own (lower case, no full stop); Descrizione: the description a box
-// shows ("Errore: n - <description>").
-enum class FormaErrore { Causa, Descrizione };
+// shows ("Errore: n - <description>"); DescrizioneSenzaFile: the same where a line of the box gives the file's path
+// (GetADOcn's), without naming it. The descriptions end with what the operation added (Errore::aggiunta).
+enum class FormaErrore { Causa, Descrizione, DescrizioneSenzaFile };
 QString TestoErroreSqlite(const Errore& errore, FormaErrore forma = FormaErrore::Causa);
 
 // An error of a locked or busy archive: another clerk's process held it beyond the busy timeout.

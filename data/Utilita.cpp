@@ -242,7 +242,8 @@ QString TestoMostraErrore(short modo, const Errore& errore, const std::optional<
     // Another clerk holding the archive beyond the busy timeout is no fault of the program: the user is told
     // which archive and to try again.
     if (modo == 0 && ArchivioOccupato(errore))
-        testo = TestoArchivioOccupato(errore.archivio);
+        testo = TestoArchivioOccupato(errore.archivio)
+                + (errore.aggiunta.isEmpty() ? QString() : u'\n' + errore.aggiunta);
     else if (modo == 0
              && (errore.numero == ErrorePresenzeDanneggiate || errore.numero == ErroreArchivioDanneggiatoDetto
                  || (ErroreArchivioDanneggiato(errore) && !errore.archivio.isEmpty())))
@@ -251,7 +252,7 @@ QString TestoMostraErrore(short modo, const Errore& errore, const std::optional<
     else if (modo == 0 && DiscoPieno(errore))
         // Also an archive's error numbered so without SQLite's code beside it.
         testo = u"Errore: %1 - %2"_s.arg(errore.numero).arg(TestoErroreSqlite(
-            Errore{SQLITE_FULL, {}, errore.archivio, SQLITE_FULL}, FormaErrore::Descrizione));
+            Errore{SQLITE_FULL, {}, errore.archivio, SQLITE_FULL, errore.aggiunta}, FormaErrore::Descrizione));
     else if (modo == 0)
         testo = u"Errore: %1 - %2"_s.arg(errore.numero).arg(TestoErroreSqlite(errore, FormaErrore::Descrizione));
     else if (modo == 1)
@@ -406,7 +407,9 @@ Esito ArchiviDellErogante(short mostrato)
         // Closing cannot fail.
         (void)ApriConnessioniERO(0);
         CodErogConnesso = 0;
-        return Esito::errore(e.descrizione() + u"\nDati non registrati."_s, e.errore().numero);
+        Errore errore = e.errore();
+        errore.aggiungi(u"Dati non registrati."_s);
+        return Esito::errore(errore);
     }
     Servizi::finestraPrincipale().ricaricaElencoEroganti();
     return {};
@@ -421,7 +424,7 @@ bool ScritturaConsentita(const QWidget* finestra, const QString& titolo)
                 mostrato = f.erogante;
     const Esito e = ArchiviDellErogante(mostrato);
     if (!e)
-        Servizi::messaggi().avviso(e.descrizione(), titolo);
+        Servizi::messaggi().avviso(TestoErroreSqlite(e.errore(), FormaErrore::Descrizione), titolo);
     return static_cast<bool>(e);
 }
 

@@ -183,9 +183,12 @@ Esito InsSelettivo::Salva(int tipoFinestra, int n, const QVariant& valore, const
             const Connessione cn = ApriConnessione(percorso, &errore);
             esito = cn.aperta() ? cn.esegui(sql, parametri) : Esito::errore(errore);
         }
-        if (!esito)
-            return Esito::errore(u"Erogante %1: %2"_s.arg(erogante, TestoErroreSqlite(esito.errore(), FormaErrore::Descrizione)),
-                                 esito.errore().numero);
+        if (!esito) {
+            // Kept as it came, so that the box words it by its code (a busy or damaged archive in its own words).
+            Errore errore = esito.errore();
+            errore.aggiungi(u"Erogante %1 non aggiornato."_s.arg(erogante));
+            return Esito::errore(errore);
+        }
         if (scritti)
             ++*scritti;
     }

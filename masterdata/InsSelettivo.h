@@ -58,7 +58,8 @@ public:
     // The statements, one per employer in list order, on each employer's own archive in the data folder:
     // archive 04 for a personal field, 05 or 06 by tipoArch (1 "Elaborato") for a DP, 07 for a VM. The worker
     // condition names the listed codes, or none for "00000" or an empty list. The first employer that fails
-    // ends the run, its code in the error; scritti receives how many employers were written.
+    // ends the run, its error as it came with the employer added after it; scritti receives how many employers
+    // were written.
     Esito Salva(int tipoFinestra, int n, const QVariant& valore, const QString& elencoErog,
                 const QString& elencoPerc, int tipoArch, const QString& dirDati, int* scritti = nullptr) const;
 

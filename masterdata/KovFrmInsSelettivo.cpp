@@ -394,7 +394,7 @@ void KovFrmInsSelettivo::cmdPulsanti_Click(int Index)
             for (int i = 0; i < scritti; ++i)
                 aggiornati << ElencoErog_.mid(i * 3, 3);
             if (!aggiornati.isEmpty())
-                errore.descrizione += u"\nEroganti già aggiornati: "_s + aggiornati.join(u", "_s);
+                errore.aggiungi(u"Eroganti già aggiornati: "_s + aggiornati.join(u", "_s));
             MostraErrore(0, errore);
             break;
         }

@@ -32,6 +32,19 @@ QString AlPostoDelFile(const QString& percorso)
     return {};
 }
 
+namespace {
+
+// What the system did not find: the file, where its folder is there (a read of a file another clerk moved, a share
+// dropped); else the folder. Without a path, the folder, as a file made where none is.
+QString nonTrovato(const QString& percorso)
+{
+    if (!percorso.isEmpty() && QFileInfo(QFileInfo(percorso).absolutePath()).isDir())
+        return u"il file non esiste"_s;
+    return u"la cartella non esiste"_s;
+}
+
+} // namespace
+
 QString CausaSistema(int errore, const QString& percorso)
 {
     if (const QString alPosto = AlPostoDelFile(percorso); !alPosto.isEmpty())
@@ -42,7 +55,8 @@ QString CausaSistema(int errore, const QString& percorso)
     case ERROR_WRITE_PROTECT: return u"la cartella è di sola lettura"_s;
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL: return u"disco pieno"_s;
-    case ERROR_PATH_NOT_FOUND: return u"la cartella non esiste"_s;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return nonTrovato(percorso);
     default: break;
     }
     return u"errore %1 del sistema"_s.arg(errore);
@@ -57,7 +71,7 @@ QString CausaSistema(int errore, const QString& percorso)
 #endif
         return u"disco pieno"_s;
     case EIO: return u"errore di lettura o scrittura sul disco"_s;
-    case ENOENT: return u"la cartella non esiste"_s;
+    case ENOENT: return nonTrovato(percorso);
     case EISDIR: return u"al suo posto c'è una cartella"_s;
     case ENOTDIR: return u"un elemento del percorso non è una cartella"_s;
     case ENOLCK: return u"il file system non concede blocchi"_s;

@@ -2,7 +2,8 @@
 
 // The system's error on a file (errno; GetLastError under Windows) in the program's words, the one wording of
 // every message that says why a file of the data folder could not be made, opened or locked. With the file's path,
-// what stands at it is looked at too: a folder in its place, a special file, a link to nothing.
+// what stands at it is looked at too: a folder in its place, a special file, a link to nothing; and a file not found
+// is said as the missing file where its folder is there, as a missing folder only where that is not.
 
 #include <QString>
 

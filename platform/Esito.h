@@ -15,6 +15,11 @@ struct Errore {
     // SQLite's (extended) result code where SQLite gave the error, kept when the number is replaced (an opening's),
     // so that what SQLite met is judged by its code, never by its words; else 0.
     long codiceSqlite = 0;
+    // What the operation adds to its failure (which employers it wrote, that nothing changed): lines a box shows after
+    // the program's words of the failure, whatever words those are.
+    QString aggiunta = {};
+
+    void aggiungi(const QString& riga) { aggiunta = aggiunta.isEmpty() ? riga : aggiunta + u'\n' + riga; }
 };
 
 class [[nodiscard]] Esito {

@@ -5,6 +5,7 @@
 #include "data/Utilita.h"
 #include "platform/CausaSistema.h"
 #include "platform/Clessidra.h"
+#include "platform/PuntiControllo.h"
 #include "platform/Servizi.h"
 
 #include <QDir>
@@ -85,6 +86,8 @@ std::optional<DocumentoStampa> ApriAnteprima(LavoroStampa& lavoro, bool avvisaSe
             return std::nullopt;
         }
     }
+    // The file may go between its check and its reading (a cleaner of temporary files, another program).
+    PuntiControllo::Passa(u"Anteprima:lettura"_s);
     // The hourglass while counting, not over the messages.
     Risultato<DocumentoStampa> documento = [&lavoro] {
         const Clessidra clessidra;

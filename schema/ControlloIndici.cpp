@@ -689,9 +689,11 @@ bool Esecuzione::aggiornaErogante(int codice, float versione)
             return errore(e);
     PuntiControllo::Passa(u"ControlloIndici:commit"_s);
     // One commit for every file: with several files SQLite writes them all or none (its super-journal).
-    if (Esito e = cn.esegui(u"COMMIT"_s); !e)
-        return errore(Errore{e.errore().numero, e.descrizione() + u"; gli archivi restano come erano."_s,
-                             e.errore().archivio, e.errore().codiceSqlite});
+    if (Esito e = cn.esegui(u"COMMIT"_s); !e) {
+        Errore err = e.errore();
+        err.aggiungi(u"Gli archivi restano come erano."_s);
+        return errore(err);
+    }
     chiusura.inCorso = false;
     PuntiControllo::Passa(u"ControlloIndici:fatto"_s);
     for (int i = 0; i < 2; ++i)

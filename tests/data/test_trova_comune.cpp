@@ -142,7 +142,8 @@ TEST_F(TrovaComune_, UnreadableDatabaseKeepsThePreviousValue)
 
 // What the disk or the share did to the municipalities' database, memory short, a file SQLite cannot open: the box of
 // the opening (GetADOcn's) or the one of the lookup's read (the common box) keeps its frame, and its description
-// says in the program's words what happened to which file, never in SQLite's English.
+// says in the program's words what happened to which file, never in SQLite's English. The file is named once: by the
+// last line of GetADOcn's box, within the common box's description.
 TEST_F(TrovaComune_, AFailureOfTheDatabaseIsSaidInItalianNamingTheFile)
 {
     const QString file = QDir::toNativeSeparators(PercorsoComuni());
@@ -156,6 +157,12 @@ TEST_F(TrovaComune_, AFailureOfTheDatabaseIsSaidInItalianNamingTheFile)
     const QString memoria = u"Memoria del computer insufficiente per leggere o scrivere il file "_s + file + rimasto
                             + u"Chiudere gli altri programmi aperti, poi ripetere l'operazione."_s;
     const QString nonAperto = u"Impossibile aprire il file "_s + file + u" o un file temporaneo nella cartella "_s;
+    const QString discoApertura = u"Errore di lettura o scrittura del disco o della cartella condivisa: il file è "_s
+                                  u"rimasto com'è. Verificare il disco o la connessione alla cartella condivisa, poi "
+                                  u"ripetere l'operazione.)"_s;
+    const QString memoriaApertura = u"Memoria del computer insufficiente: il file è rimasto com'è. Chiudere gli altri "_s
+                                    u"programmi aperti, poi ripetere l'operazione.)"_s;
+    const QString nonApertoApertura = u"Impossibile aprire il file o un file temporaneo nella cartella "_s;
     struct Caso {
         const char* caso;
         int codice;       // what SQLite meets reading the file
@@ -164,9 +171,9 @@ TEST_F(TrovaComune_, AFailureOfTheDatabaseIsSaidInItalianNamingTheFile)
         QString fine;
     };
     const Caso casi[] = {
-        {"a read error at the opening", SQLITE_IOERR_READ, 0, apertura + disco, finale},
-        {"no memory at the opening", SQLITE_NOMEM, 0, apertura + memoria, finale},
-        {"a file it cannot open at the opening", SQLITE_CANTOPEN, 0, apertura + nonAperto, finale},
+        {"a read error at the opening", SQLITE_IOERR_READ, 0, apertura + discoApertura, finale},
+        {"no memory at the opening", SQLITE_NOMEM, 0, apertura + memoriaApertura, finale},
+        {"a file it cannot open at the opening", SQLITE_CANTOPEN, 0, apertura + nonApertoApertura, finale},
         {"a read error in the lookup", SQLITE_IOERR_READ, 4096, u"Errore: 266 - "_s + disco, lettura},
         {"no memory in the lookup", SQLITE_NOMEM, 4096, u"Errore: 7 - "_s + memoria, lettura},
         {"a file it cannot open in the lookup", SQLITE_CANTOPEN, 4096, u"Errore: 14 - "_s + nonAperto, lettura},
@@ -183,6 +190,7 @@ TEST_F(TrovaComune_, AFailureOfTheDatabaseIsSaidInItalianNamingTheFile)
         const QString testo = Fake::messaggi().ultimo();
         EXPECT_TRUE(testo.startsWith(c.inizio)) << testo.toStdString();
         EXPECT_TRUE(testo.endsWith(c.fine)) << testo.toStdString();
+        EXPECT_EQ(testo.count(file), 1) << testo.toStdString();
         EXPECT_FALSE(testo.contains(QString::fromUtf8(sqlite3_errstr(c.codice)))) << testo.toStdString();
         EXPECT_FALSE(testo.contains(u"database"_s)) << testo.toStdString();
     }

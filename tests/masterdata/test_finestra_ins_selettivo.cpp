@@ -11,6 +11,7 @@
 #include "masterdata/KovFrmInsSelettivo.h"
 #include "shell/frmMain.h"
 #include "support/AmbienteProgramma.h"
+#include "support/ArchivioDanneggiato.h"
 #include "support/FinestreProva.h"
 #include "support/Tastiera.h"
 #include "support/Trova.h"
@@ -25,6 +26,8 @@
 #include <QPointer>
 
 #include <sqlite3.h>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -389,19 +392,29 @@ TEST_F(FinestraInsSelettivo, AtMost7500WorkersAndAFailingEmployerStopsTheRun)
     EXPECT_EQ(f_->CampoScelto(), 0);
 }
 
-// An employer whose archive SQLite cannot read or write stops the run with the file named and what happened, in the
-// program's words, never SQLite's English.
+// An employer whose archive SQLite cannot read or write stops the run: the box words the failure by what SQLite met,
+// naming the file, never in SQLite's English (a damaged archive in its own words alone), and after those words says
+// which employer was not written and which were.
 TEST_F(FinestraInsSelettivo, AnArchiveThatFailsIsNamedInTheProgramsWords)
 {
     ASSERT_NE(apri(), nullptr);
     const QString file = QDir::toNativeSeparators(archivio(2, 5));
+    const QString aggiunta = u"\nErogante 002 non aggiornato.\nEroganti già aggiornati: 001"_s;
     const struct {
         const char* caso;
-        int codice;
-        QString detto;
+        std::function<void()> guasta;   // what SQLite meets in employer 2's archive, undone after the run
+        std::function<void()> ripara;
+        QString inizio;
     } casi[] = {
-        {"a read error", SQLITE_IOERR_READ, u"errore di lettura o scrittura del disco"_s},
-        {"no memory", SQLITE_IOERR_NOMEM, u"memoria del computer insufficiente"_s},
+        {"a read error", [] { AttesaArchivi::SimulaErroreLettura(u"002ARC05.mdb"_s, SQLITE_IOERR_READ, 0); },
+         [] { AttesaArchivi::SimulaErroreLettura({}); },
+         u"Errore: -2147467259 - Errore di lettura o scrittura del disco o della cartella condivisa che contiene il "
+         u"file "_s + file},
+        {"no memory", [] { AttesaArchivi::SimulaErroreLettura(u"002ARC05.mdb"_s, SQLITE_IOERR_NOMEM, 0); },
+         [] { AttesaArchivi::SimulaErroreLettura({}); },
+         u"Errore: -2147467259 - Memoria del computer insufficiente per leggere o scrivere il file "_s + file},
+        {"a damaged table", [this] { ArchivioDanneggiato::GuastaTabella(archivio(2, 5), u"NumDP01"_s); }, [] {},
+         TestoArchivioDanneggiato(archivio(2, 5))},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.caso);
@@ -409,17 +422,17 @@ TEST_F(FinestraInsSelettivo, AnArchiveThatFailsIsNamedInTheProgramsWords)
         batti(u"ND(0)"_s, u"4"_s);
         seleziona(u"001002003"_s, {});
         Fake::messaggi().mostrati.clear();
-        AttesaArchivi::SimulaErroreLettura(u"002ARC05.mdb"_s, c.codice, 0);
+        c.guasta();
         conferma();
-        AttesaArchivi::SimulaErroreLettura({});
+        c.ripara();
         ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
         const QString testo = Fake::messaggi().ultimo();
-        EXPECT_TRUE(testo.startsWith(u"Errore: "_s)) << testo.toStdString();
-        EXPECT_TRUE(testo.contains(u"Erogante 002: "_s)) << testo.toStdString();
-        EXPECT_TRUE(testo.contains(file)) << testo.toStdString();
-        EXPECT_TRUE(testo.contains(c.detto, Qt::CaseInsensitive)) << testo.toStdString();
-        for (const QString& inglese : {u"disk I/O error"_s, u"out of memory"_s, u"unable to open"_s})
+        EXPECT_TRUE(testo.startsWith(c.inizio)) << testo.toStdString();
+        EXPECT_TRUE(testo.endsWith(aggiunta)) << testo.toStdString();
+        EXPECT_EQ(testo.count(file), 1) << testo.toStdString();
+        for (const QString& inglese : {u"disk I/O error"_s, u"out of memory"_s, u"unable to open"_s, u"malformed"_s})
             EXPECT_FALSE(testo.contains(inglese, Qt::CaseInsensitive)) << testo.toStdString();
+        EXPECT_EQ(leggi(1, 5, u"SELECT DISTINCT DP301 FROM NumDP01"_s), QStringList{u"4"_s});
         EXPECT_EQ(leggi(3, 5, u"SELECT DISTINCT DP301 FROM NumDP01"_s), QStringList{u"Null"_s});
     }
 }

@@ -3,6 +3,7 @@
 #include "printing/LavoroStampa.h"
 
 #include "platform/Percorsi.h"
+#include "platform/PuntiControllo.h"
 #include "support/AmbienteTest.h"
 
 #include <QDir>
@@ -296,6 +297,19 @@ TEST_F(Lavoro, AFailedPrintFileIsNamedWithWhyInItalian)
              EXPECT_FALSE(ApriAnteprima(l).has_value());
          },
          u"Errore: 0 - "_s, cartellaAlPosto},
+        {"a page file taken away before the preview reads it",
+         [&](LavoroStampa& l) {
+             l.FileStampa = percorso(u"_$$_TEMP.TMP"_s);
+             l.IniziaPagina();
+             l.FinePagina();
+             PuntiControllo::Installa([&l](const QString& punto) {
+                 if (punto == u"Anteprima:lettura"_s)
+                     QFile::remove(l.FileStampa);
+             });
+             EXPECT_FALSE(ApriAnteprima(l).has_value());
+             PuntiControllo::Installa({});
+         },
+         u"Errore: 0 - "_s, u"il file non esiste"_s},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -311,6 +325,10 @@ TEST_F(Lavoro, AFailedPrintFileIsNamedWithWhyInItalian)
         for (const QString& inglese : {u"Is a directory"_s, u"No such file"_s, u"Permission denied"_s,
                                        u"Unknown error"_s})
             EXPECT_FALSE(testo.contains(inglese, Qt::CaseInsensitive)) << testo.toStdString();
+        // A folder is named only where one is missing or stands in the file's place.
+        if (!c.causa.contains(u"cartella"_s)) {
+            EXPECT_FALSE(testo.contains(u"cartella"_s)) << testo.toStdString();
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "data/Database.h"
 #include "platform/Percorsi.h"
+#include "platform/PuntiControllo.h"
 #include "platform/SegnoPresenza.h"
 #include "schema/ControlloIndici.h"
 #include "schema/GeneratoreModelli.h"
@@ -8,6 +9,7 @@
 #include "support/AmbienteProgramma.h"
 
 #include "support/AvanzamentoFinto.h"
+#include "support/CartellaImmutabile.h"
 #include "support/Figlio.h"
 #include "support/ImprontaArchivio.h"
 #include "support/PresaProva.h"
@@ -20,6 +22,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using namespace AggiornaVersioni;
@@ -741,5 +744,31 @@ TEST_F(AggiornamentoConcorrente, AFullDiskIsNamedAndNothingIsHalfDone)
         << Fake::messaggi().ultimo().toStdString();
     EXPECT_TRUE(Fake::messaggi().ultimo().endsWith(u"Erogante 001 - Aggiorna2_0321"_s));
     EXPECT_EQ(impronta(arc(4)) + impronta(arc(9)) + impronta(arc(24)), prima);
+    EXPECT_EQ(stato(), Prima);
+}
+
+// The commit itself refused (nothing can be made in the data folder by then, not even SQLite's journal of the
+// files): the box says what SQLite met in the program's words, then that the archives stayed as they were.
+TEST_F(AggiornamentoConcorrente, ACommitThatFailsSaysTheArchivesStayedAsTheyWere)
+{
+    std::optional<CartellaImmutabile> fissa;
+    bool fissata = true;
+    PuntiControllo::Installa([&](const QString& punto) {
+        if (punto.startsWith(u"ControlloIndici:commit"_s))
+            fissata = static_cast<bool>(fissa.emplace(dirDati()));
+    });
+    const auto togli = qScopeGuard([] { PuntiControllo::Installa({}); });
+    const bool aggiornato = ControlloIndici(0, false, false);
+    PuntiControllo::Installa({});
+    fissa.reset();
+    if (!fissata)
+        GTEST_SKIP() << "il flag immutabile non si può dare alla cartella dei dati";
+    EXPECT_FALSE(aggiornato);
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 1) << Fake::messaggi().testi().join(u"\n"_s).toStdString();
+    const QString testo = Fake::messaggi().ultimo();
+    EXPECT_TRUE(testo.startsWith(u"Errore: "_s)) << testo.toStdString();
+    EXPECT_TRUE(testo.contains(QDir::toNativeSeparators(dirDati()))) << testo.toStdString();
+    EXPECT_TRUE(testo.contains(u"\nGli archivi restano come erano.\nErogante: 001"_s)) << testo.toStdString();
+    EXPECT_FALSE(testo.contains(u"unable to open"_s, Qt::CaseInsensitive)) << testo.toStdString();
     EXPECT_EQ(stato(), Prima);
 }

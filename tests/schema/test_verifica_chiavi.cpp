@@ -110,8 +110,9 @@ TEST_F(VerificaChiavi, WithoutArc05OneBoxAndTheCheckEnds)
     ASSERT_TRUE(QFile::remove(PercorsoArchivio(1, 5)));
     senzaChiave(7, {u"VarDP01"_s});
     EXPECT_TRUE(VerificaChiaviErogante(1));
-    EXPECT_EQ(testi(), QStringList{u"Error -2147467259 (Impossibile trovare il file '%1'.) in procedure GetADOcn of "
-                                   "Modulo UtilDatabase\n%1"_s.arg(PercorsoArchivio(1, 5))});
+    EXPECT_EQ(testi(), QStringList{u"Error -2147467259 (Il file non esiste. Verificare la connessione alla cartella "
+                                   "condivisa o il disco che contiene il file, poi ripetere l'operazione.) in procedure "
+                                   "GetADOcn of Modulo UtilDatabase\n%1"_s.arg(PercorsoArchivio(1, 5))});
     EXPECT_FALSE(haChiave(7, u"VarDP01"_s));
 }
 
