@@ -688,10 +688,13 @@ QString DifettoFileMembro(const QString& percorso)
     if (const QString alPosto = AlPostoDelFile(percorso); !alPosto.isEmpty())
         return alPosto;
     QFile file(percorso);
-    if (!file.open(QIODevice::ReadOnly))
-        return file.error() == QFileDevice::PermissionsError || !f.isReadable()
-                   ? PermessiCondivisi::CausaAccessoNegato(percorso)
-                   : u"il file non si può leggere (%1)"_s.arg(CausaFile(file, errno));
+    if (!file.open(QIODevice::ReadOnly)) {
+        const int errore = errno;
+        // A file gone since the listing is not readable either: said as missing, not as closed to the account.
+        const bool negato = errore == EACCES || errore == EPERM
+                            || (errore == 0 && (file.error() == QFileDevice::PermissionsError || !f.isReadable()));
+        return negato ? PermessiCondivisi::CausaAccessoNegato(percorso) : CausaFile(file, errore);
+    }
     return {};
 }
 
@@ -971,6 +974,8 @@ bool CopiaFiles(ContestoOperazione& ctx, int modo)
                     EliminaFile(destinazione);
                 const QString membro = voce + u".zdt"_s;
                 const QString sorgente = trovaMembro(p, s.CodErogElab, membro);
+                // Found by the listing; it may be gone by the time it is read.
+                PuntiControllo::Passa(u"CopiaFiles:letturaMembro:"_s + membro);
                 const QString perche = sorgente.isEmpty() ? QString() : DifettoFileMembro(sorgente);
                 Errore e;
                 if (sorgente.isEmpty())
@@ -1012,6 +1017,7 @@ bool CopiaFiles(ContestoOperazione& ctx, int modo)
             if (Esiste(destinazione))
                 EliminaFile(destinazione);
             const QString trovato = trovaFile(s.Scelte.percorso[1], voce + u".zdt"_s);
+            PuntiControllo::Passa(u"CopiaFiles:letturaMembro:"_s + voce + u".zdt"_s);
             const QString sorgente = QDir(s.Scelte.percorso[1]).filePath(voce + u".zdt"_s);
             // There, but closed to this account or no file at all: said as such, never as missing.
             const QString membro = trovato.isEmpty() ? sorgente : trovato;

@@ -9,6 +9,7 @@
 #include "data/Database.h"
 #include "platform/PermessiCondivisi.h"
 #include "platform/Percorsi.h"
+#include "platform/PuntiControllo.h"
 #include "support/AltroUtente.h"
 #include "ProvaRipristino.h"
 
@@ -136,6 +137,33 @@ TEST_F(LetturaInsieme, AMemberThatIsNoFileRefusesTheSetByName)
     Fake::messaggi().mostrati.clear();
     EXPECT_TRUE(riporta(ctx, false)) << Fake::messaggi().testi().join(u'\n').toStdString();
     EXPECT_EQ(impronta(dati(u"001ARC09.mdb"_s)), improntaAttesa(u"001ARC09.mdb"_s));
+}
+
+// A member 09 that goes between the listing of the set and its reading (another clerk moved it, the share dropped
+// it) is said as a missing file, never as a missing folder nor as a file closed to the account.
+TEST_F(LetturaInsieme, AMemberGoneAfterTheListingIsSaidAsAMissingFile)
+{
+    for (const bool importazione : {false, true}) {
+        SCOPED_TRACE(importazione ? "import" : "restore");
+        const QByteArray sano = contenuto(membro09);
+        PuntiControllo::Installa([&](const QString& punto) {
+            if (punto == u"CopiaFiles:letturaMembro:001ARC09.zdt"_s)
+                QFile::remove(membro09);
+        });
+        const std::string prima = testo(fotografia());
+        Fake::messaggi().mostrati.clear();
+        EXPECT_FALSE(riporta(ctx, importazione));
+        PuntiControllo::Installa({});
+        const QString testi = Fake::messaggi().testi().join(u'\n');
+        EXPECT_TRUE(testi.contains(u"il file non esiste"_s)) << testi.toStdString();
+        EXPECT_FALSE(testi.contains(u"cartella non esiste"_s)) << testi.toStdString();
+        EXPECT_FALSE(testi.contains(u"accesso"_s)) << testi.toStdString();
+        if (!importazione) {
+            EXPECT_EQ(Fake::messaggi().testi(), QStringList{rifiuto(u"il file non esiste"_s)});
+        }
+        EXPECT_EQ(testo(fotografia()), prima);
+        scrivi(membro09, sano);
+    }
 }
 
 // A member 09 that this account may not read: refused by name and reason, nothing replaced. Run as another account,
