@@ -6,6 +6,7 @@
 #include "controls/CasellaIO.h"
 #include "controls/ColoriValidazione.h"
 #include "controls/IOSelErog.h"
+#include "controls/IOSelPeriodo.h"
 #include "data/AttesaArchivi.h"
 #include "data/BloccoRipristino.h"
 #include "data/Database.h"
@@ -16,6 +17,7 @@
 #include "masterdata/KovfrmAnagErogantiGP.h"
 #include "masterdata/OperazioniErogante.h"
 #include "masterdata/frmCerca.h"
+#include "platform/PermessiCondivisi.h"
 #include "platform/Percorsi.h"
 #include "platform/SegnoPresenza.h"
 #include "shell/frmMain.h"
@@ -40,6 +42,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <execinfo.h>
 #include <memory>
 #include <optional>
 
@@ -348,41 +351,49 @@ TEST_F(OperazioniErogante, ArchivesLeftUnderTheFreeCodeAreDeletedOnlyWhenTheUser
         EXPECT_TRUE(esiste(nome)) << nome.toStdString();
 }
 
+// Each failure in one box: the operation's own words, then the file and what happened to it.
 TEST_F(OperazioniErogante, FailuresLeaveEverythingAsItWas)
 {
     ASSERT_NE(apri(5), nullptr);
     crea12();
     esegui(u"INSERT INTO RiepINAILNew (NumCED, Codice, Periodo, Data, Tipo, CodSede, Prov, Filiale) VALUES "
            "(42, 12, '01/2026', '2026-02-01', 1, 'S1', 'RM', 0)"_s);
-    Fake::messaggi().mostrati.clear();
+    const auto dati = [this](const QString& nome) { return QDir(dirDati()).filePath(nome); };
 
     // Deletion while another connection holds one of the files.
     {
-        const Connessione tenuto = ApriConnessione(QDir(dirDati()).filePath(u"012ARC05.mdb"_s));
+        const Connessione tenuto = ApriConnessione(dati(u"012ARC05.mdb"_s));
         const QStringList prima = stato();
         Fake::messaggi().rispondi(Risposta::Si);
         premi(3);
-        EXPECT_EQ(Fake::messaggi().ultimo(), u"Errore nella cancellazione dell'erogante!"_s);
+        Fake::messaggi().mostrati.removeFirst();   // the question
+        EXPECT_EQ(T(Fake::messaggi().testi()), T(u"Errore nella cancellazione dell'erogante!\nIl file '%1' è in uso."_s.arg(
+                                                    dati(u"012ARC05.mdb"_s))));
         EXPECT_EQ(stato(), prima);
     }
 
-    // Duplication whose copy cannot be written.
+    // Duplication whose copy cannot be written: a folder where one of its archives would land.
     principale_->SelErog()->setCodErogante(5);
     QApplication::processEvents();
-    // A folder where one of its archives would land.
     ASSERT_TRUE(QDir(dirDati()).mkdir(u"013ARC05.mdb"_s));
     QStringList prima = stato();
+    Fake::messaggi().mostrati.clear();
     Scegli(u"013"_s);
     premi(4);
-    EXPECT_EQ(Fake::messaggi().ultimo(), u"Errore nella duplicazione dell'erogante!"_s);
+    EXPECT_EQ(T(Fake::messaggi().testi()), T(u"Errore nella duplicazione dell'erogante!\n"_s
+                                             + PermessiCondivisi::TestoFileInutilizzabile(dati(u"013ARC05.mdb"_s))));
     EXPECT_EQ(stato(), prima);
+    ASSERT_TRUE(QDir(dirDati()).rmdir(u"013ARC05.mdb"_s));
 
     // Creation from a template that cannot be read.
     ASSERT_TRUE(QFile::remove(QDir(cartellaProgramma()).filePath(u"TirvoGen7.mdb"_s)));
     prima = stato();
+    Fake::messaggi().mostrati.clear();
     Scegli(u"013"_s);
     premi(2);
-    EXPECT_EQ(Fake::messaggi().ultimo(), u"Errore nella creazione dell'erogante!"_s);
+    EXPECT_EQ(T(Fake::messaggi().testi()),
+              T(u"Errore nella creazione dell'erogante!\nImpossibile creare il file %1: il modello %2 non esiste."_s.arg(
+                  dati(u"013ARC07.mdb"_s), QDir(cartellaProgramma()).filePath(u"TirvoGen7.mdb"_s))));
     EXPECT_EQ(stato(), prima);
     EXPECT_EQ(principale_->SelErog()->CodErogante(), 1);
 }
@@ -1092,4 +1103,61 @@ TEST_F(OperazioniErogante, AnInterruptedInitializationsMarkerRefusesEveryOtherWr
     EXPECT_TRUE(e.descrizione().startsWith(parole)) << e.descrizione().toStdString();
     EXPECT_FALSE(riga(5).isEmpty());
     EXPECT_TRUE(esiste(u"005ARC04.mdb"_s));
+}
+
+// What can stand at an archive's name that is no file the program can use, and its words.
+struct AlPostoDiUnArchivio {
+    const char* nome;
+    std::function<bool(const QString&)> metti;
+    const char16_t* cosa;
+};
+
+const AlPostoDiUnArchivio CasiAlPosto[] = {
+    {"folder", [](const QString& p) { return QDir().mkdir(p); }, u"al suo posto c'è una cartella"},
+    {"fifo", [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0666) == 0; },
+     u"al suo posto c'è un file speciale, non un file ordinario"},
+    {"link to nothing", [](const QString& p) { return QFile::link(p + u".manca"_s, p); },
+     u"è un collegamento a un file che non esiste"},
+    {"link to a folder", [](const QString& p) { return QDir().mkdir(p + u".cartella"_s) && QFile::link(p + u".cartella"_s, p); },
+     u"al suo posto c'è una cartella"},
+};
+
+QString TestoAlPosto(const QString& percorso, const char16_t* cosa)
+{
+    return u"Impossibile usare il file %1: %2. Non è stato modificato nulla: chiedere all'ufficio di controllare che "
+           u"cosa occupa quel nome nella cartella, poi riprovare."_s.arg(QDir::toNativeSeparators(percorso),
+                                                                         QString::fromUtf16(cosa));
+}
+
+// Employer 1 duplicated onto 3 with something other than a file at the name of 001's attendance archive, or at the
+// name 3's would take: one box, in the duplication's words, naming it; nothing of employer 3 made, the program left
+// on employer 1 and no word of success.
+TEST_F(OperazioniErogante, ADuplicationOverANameThatHoldsNoFileMakesNothing)
+{
+    ASSERT_NE(apri(1), nullptr);
+    for (const AlPostoDiUnArchivio& c : CasiAlPosto)
+        for (const QString& nome : {u"001ARC09.mdb"_s, u"003ARC09.mdb"_s}) {
+            SCOPED_TRACE(std::string(c.nome) + " at " + T(nome));
+            const QString percorso = QDir(dirDati()).filePath(nome);
+            const QString spostato = percorso + u".vero"_s;
+            ASSERT_TRUE(!QFileInfo::exists(percorso) || QFile::rename(percorso, spostato));
+            ASSERT_TRUE(c.metti(percorso));
+            const QStringList prima = stato();
+            principale_->messaggioStato(QString());
+            Fake::messaggi().mostrati.clear();
+            Scegli(u"003"_s);
+            premi(4);
+            EXPECT_EQ(T(Fake::messaggi().testi()),
+                      T(u"Errore nella duplicazione dell'erogante!\n"_s + TestoAlPosto(percorso, c.cosa)));
+            EXPECT_EQ(T(stato()), T(prima));
+            EXPECT_EQ(T(testoStato()), "");
+            controllaCorrente(1);
+            // Put back for the next case.
+            if (QFileInfo(percorso).isDir() && !QFileInfo(percorso).isSymLink())
+                ASSERT_TRUE(QDir().rmdir(percorso));
+            else
+                ASSERT_TRUE(QFile::remove(percorso));
+            QDir().rmdir(percorso + u".cartella"_s);
+            ASSERT_TRUE(!QFileInfo::exists(spostato) || QFile::rename(spostato, percorso));
+        }
 }
