@@ -703,6 +703,8 @@ void KovfrmAnagErogantiGP::EliminazioneErogante()
     }
     ConcludiOperazione(
         [c, presa] {
+            // What the deletion says waits until its hold is let go.
+            const Servizi::MessaggiTrattenuti trattenuti;
             const Esito esito = OperazioniErogante::EliminaErogante(cnErog, c);
             // Let go before any box; nothing of a deleted employer stays in the folder.
             if (esito)

@@ -148,8 +148,12 @@ Esito EliminaErogante(const Connessione& cn, int codice)
     if (!presenza.presa())
         return Rifiuto(presenza, u"eliminazione"_s);
     RimuoviArchiviAccantonati();
-    const QStringList file = FileArchiviErogante(static_cast<short>(codice));
-    for (const QString& p : file)
+    // A name that holds no usable file is no archive of the employer's: left as it is, and said.
+    const QStringList lasciati = NomiInutilizzabili(codice);
+    QStringList file = FileArchiviErogante(static_cast<short>(codice));
+    for (const QString& p : lasciati)
+        file.removeAll(p);
+    for (const QString& p : std::as_const(file))
         if (ConnessioniAperteSu(p) > 0)
             return Esito::errore(u"Il file '%1' è in uso."_s.arg(p), 70);
 
@@ -194,6 +198,17 @@ Esito EliminaErogante(const Connessione& cn, int codice)
         PuntiControllo::Passa(u"EliminaErogante:rimosso"_s);
     }
     presenza.rimuoviAlRilascio();
+    if (!lasciati.isEmpty()) {
+        QStringList righe;
+        for (const QString& p : lasciati) {
+            const QString causa = PermessiCondivisi::CausaFileInutilizzabile(p);
+            righe << causa.left(1).toUpper() + causa.mid(1) + u'.';
+        }
+        Servizi::messaggi().avviso(
+            u"L'erogante %1 è stato eliminato; questi nomi dei suoi archivi restano nella cartella dei dati come "
+            u"sono:\n%2\nChiedere all'ufficio di controllare che cosa occupa quei nomi prima di usare di nuovo il "
+            u"codice %1."_s.arg(TreCifre(codice), righe.join(u'\n')));
+    }
     return {};
 }
 
@@ -279,8 +294,9 @@ Esito DuplicaErogante(const Connessione& cn, int sorgente, int destinazione, con
             if (fd < 0) {
                 const int e = errno;
                 origine.chiudi();
-                esito = Esito::errore(u"Impossibile creare il file %1: %2."_s.arg(
-                                          QDir::toNativeSeparators(finale), PermessiCondivisi::CausaFileNonScritto(finale, e)),
+                esito = Esito::errore(u"Impossibile creare il file %1: %2."_s.arg(QDir::toNativeSeparators(finale),
+                                                                                   PermessiCondivisi::CausaFileNonScritto(
+                                                                                       finale, e)),
                                       75);
                 break;
             }

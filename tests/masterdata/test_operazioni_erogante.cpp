@@ -42,7 +42,6 @@
 #include <QThread>
 
 #include <cstdio>
-#include <execinfo.h>
 #include <memory>
 #include <optional>
 
@@ -367,8 +366,8 @@ TEST_F(OperazioniErogante, FailuresLeaveEverythingAsItWas)
         Fake::messaggi().rispondi(Risposta::Si);
         premi(3);
         Fake::messaggi().mostrati.removeFirst();   // the question
-        EXPECT_EQ(T(Fake::messaggi().testi()), T(u"Errore nella cancellazione dell'erogante!\nIl file '%1' è in uso."_s.arg(
-                                                    dati(u"012ARC05.mdb"_s))));
+        EXPECT_EQ(T(Fake::messaggi().testi()),
+                  T(u"Errore nella cancellazione dell'erogante!\nIl file '%1' è in uso."_s.arg(dati(u"012ARC05.mdb"_s))));
         EXPECT_EQ(stato(), prima);
     }
 
@@ -392,8 +391,8 @@ TEST_F(OperazioniErogante, FailuresLeaveEverythingAsItWas)
     Scegli(u"013"_s);
     premi(2);
     EXPECT_EQ(T(Fake::messaggi().testi()),
-              T(u"Errore nella creazione dell'erogante!\nImpossibile creare il file %1: il modello %2 non esiste."_s.arg(
-                  dati(u"013ARC07.mdb"_s), QDir(cartellaProgramma()).filePath(u"TirvoGen7.mdb"_s))));
+              T(u"Errore nella creazione dell'erogante!\nImpossibile creare il file %1: il modello %2 non esiste."_s
+                    .arg(dati(u"013ARC07.mdb"_s), QDir(cartellaProgramma()).filePath(u"TirvoGen7.mdb"_s))));
     EXPECT_EQ(stato(), prima);
     EXPECT_EQ(principale_->SelErog()->CodErogante(), 1);
 }
@@ -1118,7 +1117,8 @@ const AlPostoDiUnArchivio CasiAlPosto[] = {
      u"al suo posto c'è un file speciale, non un file ordinario"},
     {"link to nothing", [](const QString& p) { return QFile::link(p + u".manca"_s, p); },
      u"è un collegamento a un file che non esiste"},
-    {"link to a folder", [](const QString& p) { return QDir().mkdir(p + u".cartella"_s) && QFile::link(p + u".cartella"_s, p); },
+    {"link to a folder",
+     [](const QString& p) { return QDir().mkdir(p + u".cartella"_s) && QFile::link(p + u".cartella"_s, p); },
      u"al suo posto c'è una cartella"},
 };
 
@@ -1160,4 +1160,45 @@ TEST_F(OperazioniErogante, ADuplicationOverANameThatHoldsNoFileMakesNothing)
             QDir().rmdir(percorso + u".cartella"_s);
             ASSERT_TRUE(!QFileInfo::exists(spostato) || QFile::rename(spostato, percorso));
         }
+}
+
+// The deletion of employer 12 with something other than a file at the name of its attendance archive: the employer
+// goes, that name stays as it is, and a box says so, naming it.
+TEST_F(OperazioniErogante, ADeletionLeavesANameThatHoldsNoFileAndSaysSo)
+{
+    ASSERT_NE(apri(5), nullptr);
+    for (const AlPostoDiUnArchivio& c : CasiAlPosto) {
+        SCOPED_TRACE(c.nome);
+        crea12();
+        const QString percorso = QDir(dirDati()).filePath(u"012ARC09.mdb"_s);
+        // In place of the empty archive its pick made.
+        ASSERT_TRUE(QFile::remove(percorso));
+        ASSERT_TRUE(c.metti(percorso));
+        const QFileInfo prima(percorso);
+        Fake::messaggi().mostrati.clear();
+        Fake::messaggi().rispondi(Risposta::Si);
+        premi(3);
+        Fake::messaggi().mostrati.removeFirst();   // the question
+        EXPECT_EQ(T(Fake::messaggi().testi()),
+                  T(u"L'erogante 012 è stato eliminato; questi nomi dei suoi archivi restano nella cartella dei dati "
+                    u"come sono:\nImpossibile usare il file %1: %2.\nChiedere all'ufficio di controllare che cosa "
+                    u"occupa quei nomi prima di usare di nuovo il codice 012."_s.arg(
+                        QDir::toNativeSeparators(percorso), QString::fromUtf16(c.cosa))));
+        EXPECT_EQ(riga(12), QString());
+        EXPECT_EQ(T(QDir(dirDati()).entryList({u"012*.mdb"_s, u"012*.mdb-*"_s},
+                                              QDir::AllEntries | QDir::System | QDir::Hidden)),
+                  "012ARC09.mdb");
+        const QFileInfo dopo(percorso);
+        EXPECT_EQ(dopo.isSymLink(), prima.isSymLink());
+        EXPECT_EQ(dopo.isDir(), prima.isDir());
+        EXPECT_EQ(dopo.symLinkTarget(), prima.symLinkTarget());
+        EXPECT_EQ(T(testoStato()), "Eliminazione codice 012 eseguita");
+        controllaCorrente(1);
+        // Cleared for the next case.
+        if (dopo.isDir() && !dopo.isSymLink())
+            QDir().rmdir(percorso);
+        else
+            QFile::remove(percorso);
+        QDir().rmdir(percorso + u".cartella"_s);
+    }
 }
