@@ -24,6 +24,7 @@
 #include "support/AltroUtente.h"
 #include "support/AmbienteProgramma.h"
 #include "support/Fakes.h"
+#include "support/DiscoPiccolo.h"
 #include "support/Figlio.h"
 #include "support/FinestreProva.h"
 #include "support/Trova.h"
@@ -39,9 +40,11 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <QThread>
 
 #include <cstdio>
+#include <sqlite3.h>
 #include <memory>
 #include <optional>
 
@@ -1201,4 +1204,86 @@ TEST_F(OperazioniErogante, ADeletionLeavesANameThatHoldsNoFileAndSaysSo)
             QFile::remove(percorso);
         QDir().rmdir(percorso + u".cartella"_s);
     }
+}
+
+// The duplication of employer 5 onto 12 failing on a file of the source (a read the disk refuses, from its first
+// byte or from a middle page; no memory): one box, the duplication's words and then the file and what happened to
+// it in the program's words; nothing of employer 12 made, and no word of success.
+TEST_F(OperazioniErogante, ADuplicationThatCannotReadASourceFileNamesItInOneBoxAndMakesNothing)
+{
+    ASSERT_NE(apri(5), nullptr);
+    const QString archivio = QDir(dirDati()).filePath(u"005ARC05.mdb"_s);
+    const struct {
+        const char* nome;
+        int codice;
+        qint64 daByte;
+        const char16_t* parole;
+    } casi[] = {
+        {"read error from the first byte", SQLITE_IOERR_READ, 0, u"errore di lettura o scrittura"},
+        {"read error from a middle page", SQLITE_IOERR_READ, 4096, u"errore di lettura o scrittura"},
+        {"no memory", SQLITE_NOMEM, 4096, u"memoria del computer insufficiente"},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const QStringList prima = stato();
+        principale_->messaggioStato(QString());
+        Fake::messaggi().mostrati.clear();
+        AttesaArchivi::SimulaErroreLettura(u"005ARC05.mdb"_s, c.codice, c.daByte);
+        Scegli(u"012"_s);
+        premi(4);
+        AttesaArchivi::SimulaErroreLettura({});
+        ASSERT_EQ(Fake::messaggi().mostrati.size(), 1) << T(Fake::messaggi().testi());
+        const QString detto = Fake::messaggi().ultimo();
+        EXPECT_TRUE(detto.startsWith(u"Errore nella duplicazione dell'erogante!\n"_s)) << T(detto);
+        EXPECT_TRUE(detto.contains(QDir::toNativeSeparators(archivio))) << T(detto);
+        EXPECT_TRUE(detto.contains(QString::fromUtf16(c.parole), Qt::CaseInsensitive)) << T(detto);
+        EXPECT_FALSE(detto.contains(u"danneggiat"_s)) << T(detto);
+        EXPECT_EQ(T(stato()), T(prima));
+        EXPECT_EQ(T(testoStato()), "");
+        controllaCorrente(5);
+    }
+}
+
+// The same on a data disk with no room left for the copies (a small disk of a child process of its own): the room
+// the folder short of it has, in the duplication's one box.
+TEST_F(OperazioniErogante, ADuplicationOnAFullDiskSaysTheRoomInOneBoxAndMakesNothing)
+{
+    if (QString perche; !DischiPiccoliPossibili(&perche))
+        GTEST_SKIP() << "no small disk can be mounted here: " << perche.toStdString();
+    const QString disco = QDir(radice()).filePath(u"disco"_s);
+    ASSERT_TRUE(QDir().mkpath(disco));
+    const EsitoFiglio e =
+        EseguiFiglioSuDischiPiccoli(u"OperazioniErogante.DISABLED_DuplicazioneSuDiscoPieno"_s, {{disco, 64 * 1024}},
+                                    {{u"VARNEL_PROVA_DISCO"_s, disco}, {u"TMPDIR"_s, disco}});
+    EXPECT_TRUE(FiglioRiuscito(e)) << e.uscita.toStdString();
+}
+
+// The child of the case above: its program folder, data folder and temporary folder on the small disk.
+TEST_F(OperazioniErogante, DISABLED_DuplicazioneSuDiscoPieno)
+{
+    const QString disco = qEnvironmentVariable("VARNEL_PROVA_DISCO");
+    ASSERT_TRUE(DiscoPiccolo::attivo(disco));
+    ASSERT_TRUE(dirDati().startsWith(disco + u'/')) << T(dirDati());
+    ASSERT_NE(apri(5), nullptr);
+    // All but a few pages of the disk taken.
+    QFile zavorra(QDir(disco).filePath(u"zavorra.bin"_s));
+    ASSERT_TRUE(zavorra.open(QIODevice::WriteOnly));
+    const QByteArray blocco(64 * 1024, 'z');
+    while (QStorageInfo(disco).bytesAvailable() > 96 * 1024 && zavorra.write(blocco) == blocco.size()
+           && zavorra.flush()) {
+    }
+    zavorra.close();
+    const QStringList prima = stato();
+    Fake::messaggi().mostrati.clear();
+    Scegli(u"012"_s);
+    premi(4);
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 1) << T(Fake::messaggi().testi());
+    const QString detto = Fake::messaggi().ultimo();
+    EXPECT_TRUE(
+        detto.startsWith(u"Errore nella duplicazione dell'erogante!\nSpazio su disco esaurito nella cartella "_s))
+        << T(detto);
+    EXPECT_TRUE(detto.contains(u"005ARC0"_s)) << T(detto);
+    EXPECT_EQ(T(stato()), T(prima));
+    EXPECT_EQ(T(testoStato()), "");
+    controllaCorrente(5);
 }
