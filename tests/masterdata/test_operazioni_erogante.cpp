@@ -37,6 +37,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QMdiArea>
+#include <QTimer>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
@@ -1286,4 +1288,60 @@ TEST_F(OperazioniErogante, DISABLED_DuplicazioneSuDiscoPieno)
     EXPECT_EQ(T(stato()), T(prima));
     EXPECT_EQ(T(testoStato()), "");
     controllaCorrente(5);
+}
+
+// Something other than a file at the name of employer 1's attendance archive, met by each door that reads it
+// ("Singolo", the reason codes, the Libro Unico print over his workers): each click says it once, as what it is,
+// never as a missing file, and leaves it as it is.
+TEST_F(OperazioniErogante, EachDoorSaysANameThatHoldsNoFileOnceAsWhatItIs)
+{
+    {
+        Connessione cn04 = ApriConnessione(QDir(dirDati()).filePath(u"001ARC04.mdb"_s));
+        Connessione cn05 = ApriConnessione(QDir(dirDati()).filePath(u"001ARC05.mdb"_s));
+        for (const int codice : {1, 2, 3}) {
+            ASSERT_TRUE(cn04.esegui(u"INSERT OR IGNORE INTO AnaDP (CodDipendente) VALUES (?)"_s, {codice}));
+            ASSERT_TRUE(cn04.esegui(u"UPDATE AnaDP SET Cogd = 'ROSSI', Nomd = 'LUCA' WHERE CodDipendente = ?"_s,
+                                    {codice}));
+            ASSERT_TRUE(cn05.esegui(u"INSERT OR IGNORE INTO DateDP (CodDipendente) VALUES (?)"_s, {codice}));
+        }
+    }
+    ASSERT_NE(apri(1), nullptr);
+    principale_->SelPeriodo()->setPeriodo(u"2026/01"_s);
+    QApplication::processEvents();
+    const QString percorso = QDir(dirDati()).filePath(u"001ARC09.mdb"_s);
+    // Out of the way of each case; the pick made it.
+    ASSERT_TRUE(QFile::rename(percorso, percorso + u".vero"_s));
+    // The print's selection of workers: all of them, then "&Ok".
+    QTimer scelta;
+    QObject::connect(&scelta, &QTimer::timeout, [] {
+        QWidget* dialogo = QApplication::activeModalWidget();
+        if (!dialogo || !dialogo->inherits("KovFrmSelDip"))
+            return;
+        trova<QPushButton>(dialogo, u"cmdTutte"_s)->click();
+        trova<QPushButton>(dialogo, u"cmdPulsanti(0)"_s)->click();
+    });
+    scelta.start(20);
+    for (const AlPostoDiUnArchivio& c : CasiAlPosto) {
+        ASSERT_TRUE(c.metti(percorso));
+        const QFileInfo prima(percorso);
+        for (const QString& porta : {u"mnuInsert(2)"_s, u"mnuInsert(0)"_s, u"mnuStampa(1)"_s}) {
+            SCOPED_TRACE(std::string(c.nome) + ", " + T(porta));
+            Fake::messaggi().mostrati.clear();
+            trovaAzione(principale_.get(), porta)->trigger();
+            QApplication::processEvents();
+            EXPECT_EQ(T(Fake::messaggi().testi()), T(TestoAlPosto(percorso, c.cosa)));
+            const QFileInfo dopo(percorso);
+            EXPECT_EQ(dopo.isSymLink(), prima.isSymLink());
+            EXPECT_EQ(dopo.isDir(), prima.isDir());
+            EXPECT_EQ(dopo.exists(), prima.exists());
+            // Whatever opened all the same is closed for the next door.
+            principale_->areaFinestre()->closeAllSubWindows();
+            QApplication::processEvents();
+        }
+        if (QFileInfo(percorso).isDir() && !QFileInfo(percorso).isSymLink())
+            ASSERT_TRUE(QDir().rmdir(percorso));
+        else
+            ASSERT_TRUE(QFile::remove(percorso));
+        QDir().rmdir(percorso + u".cartella"_s);
+    }
 }
