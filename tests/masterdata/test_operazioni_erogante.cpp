@@ -1247,7 +1247,7 @@ TEST_F(OperazioniErogante, ADuplicationThatCannotReadASourceFileNamesItInOneBoxA
 }
 
 // The same on a data disk with no room left for the copies (a small disk of a child process of its own): the room
-// the folder short of it has, in the duplication's one box.
+// the folder short of it has, in the duplication's one box; the creation's copies that find no room likewise.
 TEST_F(OperazioniErogante, ADuplicationOnAFullDiskSaysTheRoomInOneBoxAndMakesNothing)
 {
     if (QString perche; !DischiPiccoliPossibili(&perche))
@@ -1288,6 +1288,18 @@ TEST_F(OperazioniErogante, DISABLED_DuplicazioneSuDiscoPieno)
     EXPECT_EQ(T(stato()), T(prima));
     EXPECT_EQ(T(testoStato()), "");
     controllaCorrente(5);
+
+    // The creation of employer 12 likewise: its archives' copies find no room.
+    Fake::messaggi().mostrati.clear();
+    Scegli(u"012"_s);
+    premi(2);
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 1) << T(Fake::messaggi().testi());
+    const QString creazione = Fake::messaggi().ultimo();
+    EXPECT_TRUE(creazione.startsWith(u"Errore nella creazione dell'erogante!\nImpossibile copiare "_s)) << T(creazione);
+    EXPECT_TRUE(creazione.contains(u"012ARC0"_s)) << T(creazione);
+    EXPECT_TRUE(creazione.contains(u"disco pieno"_s)) << T(creazione);
+    EXPECT_EQ(T(stato()), T(prima));
+    EXPECT_EQ(T(testoStato()), "");
 }
 
 // Something other than a file at the name of employer 1's attendance archive, met by each door that reads it
