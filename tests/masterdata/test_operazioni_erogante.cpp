@@ -1303,7 +1303,7 @@ TEST_F(OperazioniErogante, DISABLED_DuplicazioneSuDiscoPieno)
 }
 
 // Something other than a file at the name of employer 1's attendance archive, met by each door that reads it
-// ("Singolo", the reason codes, the Libro Unico print over his workers): each click says it once, as what it is,
+// ("Singolo", "Multiplo", the reason codes, the Libro Unico print over his workers): each click says it once, as what it is,
 // never as a missing file, and leaves it as it is.
 TEST_F(OperazioniErogante, EachDoorSaysANameThatHoldsNoFileOnceAsWhatItIs)
 {
@@ -1336,7 +1336,7 @@ TEST_F(OperazioniErogante, EachDoorSaysANameThatHoldsNoFileOnceAsWhatItIs)
     for (const AlPostoDiUnArchivio& c : CasiAlPosto) {
         ASSERT_TRUE(c.metti(percorso));
         const QFileInfo prima(percorso);
-        for (const QString& porta : {u"mnuInsert(2)"_s, u"mnuInsert(0)"_s, u"mnuStampa(1)"_s}) {
+        for (const QString& porta : {u"mnuInsert(2)"_s, u"mnuInsert(3)"_s, u"mnuInsert(0)"_s, u"mnuStampa(1)"_s}) {
             SCOPED_TRACE(std::string(c.nome) + ", " + T(porta));
             Fake::messaggi().mostrati.clear();
             trovaAzione(principale_.get(), porta)->trigger();
