@@ -1317,12 +1317,7 @@ TEST_F(OperazioniErogante, EachDoorSaysANameThatHoldsNoFileOnceAsWhatItIs)
             ASSERT_TRUE(cn05.esegui(u"INSERT OR IGNORE INTO DateDP (CodDipendente) VALUES (?)"_s, {codice}));
         }
     }
-    ASSERT_NE(apri(1), nullptr);
-    principale_->SelPeriodo()->setPeriodo(u"2026/01"_s);
-    QApplication::processEvents();
     const QString percorso = QDir(dirDati()).filePath(u"001ARC09.mdb"_s);
-    // Out of the way of each case; the pick made it.
-    ASSERT_TRUE(QFile::rename(percorso, percorso + u".vero"_s));
     // The print's selection of workers: all of them, then "&Ok".
     QTimer scelta;
     QObject::connect(&scelta, &QTimer::timeout, [] {
@@ -1334,8 +1329,12 @@ TEST_F(OperazioniErogante, EachDoorSaysANameThatHoldsNoFileOnceAsWhatItIs)
     });
     scelta.start(20);
     for (const AlPostoDiUnArchivio& c : CasiAlPosto) {
+        // There from the start, which opens employer 1 all the same, having said it.
         ASSERT_TRUE(c.metti(percorso));
         const QFileInfo prima(percorso);
+        ASSERT_NE(apri(1), nullptr);
+        principale_->SelPeriodo()->setPeriodo(u"2026/01"_s);
+        QApplication::processEvents();
         for (const QString& porta : {u"mnuInsert(2)"_s, u"mnuInsert(3)"_s, u"mnuInsert(0)"_s, u"mnuStampa(1)"_s}) {
             SCOPED_TRACE(std::string(c.nome) + ", " + T(porta));
             Fake::messaggi().mostrati.clear();
@@ -1350,6 +1349,8 @@ TEST_F(OperazioniErogante, EachDoorSaysANameThatHoldsNoFileOnceAsWhatItIs)
             principale_->areaFinestre()->closeAllSubWindows();
             QApplication::processEvents();
         }
+        principale_->Esci();
+        principale_.reset();
         if (QFileInfo(percorso).isDir() && !QFileInfo(percorso).isSymLink())
             ASSERT_TRUE(QDir().rmdir(percorso));
         else
