@@ -5,6 +5,7 @@
 #include "data/GuardiaScritture.h"
 #include "data/PresaErogante.h"
 #include "data/Utilita.h"
+#include "platform/CausaSistema.h"
 #include "platform/MessaggiTrattenuti.h"
 #include "platform/PermessiCondivisi.h"
 #include "platform/PuntiControllo.h"
@@ -20,6 +21,7 @@
 #include <QSqlRecord>
 
 #include <cerrno>
+#include <cstdio>
 
 #include <unistd.h>
 
@@ -178,8 +180,12 @@ Esito EliminaErogante(const Connessione& cn, int codice)
         for (const QString& p : esito ? file : QStringList()) {
             const QString a = p + SuffissoAccantonato;
             QFile::remove(a);
-            if (!QFile::rename(p, a)) {
-                esito = Esito::errore(u"Impossibile spostare il file '%1'."_s.arg(p), 75);
+            // By the system's call, so that its error says why.
+            if (::rename(QFile::encodeName(p).constData(), QFile::encodeName(a).constData()) != 0) {
+                const int e = errno;
+                esito = Esito::errore(u"Impossibile spostare il file %1 in %2: %3."_s.arg(
+                                          QDir::toNativeSeparators(p), QDir::toNativeSeparators(a), CausaSistema(e, a)),
+                                      75);
                 break;
             }
             accantonati << a;

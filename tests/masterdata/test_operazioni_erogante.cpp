@@ -376,6 +376,24 @@ TEST_F(OperazioniErogante, FailuresLeaveEverythingAsItWas)
         EXPECT_EQ(stato(), prima);
     }
 
+    // Deletion whose second file cannot be set aside: a folder with something in it where it would go.
+    {
+        principale_->SelErog()->setCodErogante(12);
+        QApplication::processEvents();
+        ASSERT_EQ(codiceMostrato(), u"12"_s);
+        ASSERT_TRUE(QDir().mkpath(dati(u"012ARC05.mdb.eliminato/x"_s)));
+        const QStringList prima = stato();
+        Fake::messaggi().mostrati.clear();
+        Fake::messaggi().rispondi(Risposta::Si);
+        premi(3);
+        Fake::messaggi().mostrati.removeFirst();   // the question
+        EXPECT_EQ(T(Fake::messaggi().testi()),
+                  T(u"Errore nella cancellazione dell'erogante!\nImpossibile spostare il file %1 in %2: al suo posto c'è "
+                    u"una cartella."_s.arg(dati(u"012ARC05.mdb"_s), dati(u"012ARC05.mdb.eliminato"_s))));
+        EXPECT_EQ(stato(), prima);
+        ASSERT_TRUE(QDir(dati(u"012ARC05.mdb.eliminato"_s)).removeRecursively());
+    }
+
     // Duplication whose copy cannot be written: a folder where one of its archives would land.
     principale_->SelErog()->setCodErogante(5);
     QApplication::processEvents();
