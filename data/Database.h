@@ -296,7 +296,8 @@ QString FileMancanteDirDati(const QString& cartella);
 // employer's, exclusive, in the current data folder, from the caller's first change to its end. Without it they
 // change nothing and say so (false).
 // The archive made from its template, replacing the file there.
-bool CopiaArchivioModello(const PresaErogante& presa, short numero);
+// With `perche` given, a failure is told there instead of in a box: the file and why.
+bool CopiaArchivioModello(const PresaErogante& presa, short numero, QString* perche = nullptr);
 // A missing archive made from its template beside other programs opening the same employer: written under a name of
 // its run and landed whole, never over a file another program landed meanwhile, which is kept and opened instead.
 // True when a file is there, for the caller to judge; false when none could be made, said in one box. Only a file
@@ -354,7 +355,10 @@ Esito ControllaArchivioPresenze(const QString& percorso);
 // The same, said in a box: true when it was damaged (and said).
 bool AvvisaArchivioPresenzeDanneggiato(const QString& percorso);
 // Every archive of the employer removed, then 04, 05 and 07 from their templates.
-bool CreaArchiviErogante(const PresaErogante& presa);
+bool CreaArchiviErogante(const PresaErogante& presa, QString* perche = nullptr);
 bool EliminaArchiviErogante(const PresaErogante& presa);
 // Paths of the employer's archive files in the data folder (001ARC04.mdb, with SQLite's journal files).
 QStringList FileArchiviErogante(short codErog);
+// Every name of the data folder an archive of the employer (or its journal) would have, whatever stands at it: a
+// folder, a special file or a link to nothing too, which FileArchiviErogante does not list.
+QStringList NomiArchiviErogante(short codErog);

@@ -681,24 +681,33 @@ bool TenutoInEsclusiva(const PresaErogante& presa)
 
 } // namespace
 
-bool CopiaArchivioModello(const PresaErogante& presa, short numero)
+bool CopiaArchivioModello(const PresaErogante& presa, short numero, QString* perche)
 {
     if (!TenutoInEsclusiva(presa))
         return false;
+    const auto fallito = [perche](long numero, const QString& testo) {
+        if (perche)
+            *perche = testo;
+        else
+            MostraErrore(0, Errore{numero, testo});
+        return false;
+    };
     const short codErog = presa.codice();
     const QString sorgente = modelloArchivio(numero);
-    if (sorgente.isEmpty() || !Esiste(sorgente))
-        return false;
     const QString destinazione = PercorsoArchivio(codErog, numero);
-    if (ConnessioniAperteSu(destinazione) > 0) {
-        MostraErrore(0, Errore{70, u"Il file '%1' è in uso."_s.arg(destinazione)});
+    if (sorgente.isEmpty())
+        return false;
+    if (!Esiste(sorgente)) {
+        if (perche)
+            *perche = u"Impossibile creare il file %1: il modello %2 non esiste."_s.arg(
+                QDir::toNativeSeparators(destinazione), QDir::toNativeSeparators(sorgente));
         return false;
     }
+    if (ConnessioniAperteSu(destinazione) > 0)
+        return fallito(70, u"Il file '%1' è in uso."_s.arg(destinazione));
     QString errore;
-    if (!CopiaSicura(sorgente, destinazione, &errore)) {
-        MostraErrore(0, Errore{75, errore});
-        return false;
-    }
+    if (!CopiaSicura(sorgente, destinazione, &errore))
+        return fallito(75, errore);
     return true;
 }
 
@@ -875,15 +884,16 @@ bool CreaArchivioMancante(short codErog, short numero)
 namespace {
 
 // The employer's files of the data folder named NNNARCnn.mdb followed by `coda` (a pattern), in the order of their
-// names.
-QStringList fileArchiviCon(short codErog, const QString& coda)
+// names; with `filtri`, whatever stands at such a name.
+QStringList fileArchiviCon(short codErog, const QString& coda,
+                           QDir::Filters filtri = QDir::Files | QDir::Hidden | QDir::System)
 {
     const QRegularExpression nome(
         u"^%1ARC\\d\\d\\.mdb%2$"_s.arg(QString::number(codErog).rightJustified(3, u'0'), coda),
         QRegularExpression::CaseInsensitiveOption);
     QStringList file;
     const QDir dir(DirDati);
-    for (const QString& f : dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
+    for (const QString& f : dir.entryList(filtri, QDir::Name))
         if (nome.match(f).hasMatch())
             file << dir.filePath(f);
     return file;
@@ -1091,13 +1101,13 @@ bool AvvisaArchivioPresenzeDanneggiato(const QString& percorso)
     return true;
 }
 
-bool CreaArchiviErogante(const PresaErogante& presa)
+bool CreaArchiviErogante(const PresaErogante& presa, QString* perche)
 {
     if (!TenutoInEsclusiva(presa))
         return false;
     EliminaArchiviErogante(presa);
     for (short numero : {4, 5, 7})
-        if (!CopiaArchivioModello(presa, numero))
+        if (!CopiaArchivioModello(presa, numero, perche))
             return false;
     return true;
 }
@@ -1107,6 +1117,12 @@ QStringList FileArchiviErogante(short codErog)
     // Exactly this employer's archive files (007ARC04.mdb, not 070ARC04.mdb nor 007ARC66.ela), with the
     // journal files SQLite may have left beside them.
     return fileArchiviCon(codErog, u"(-journal|-wal|-shm)?"_s);
+}
+
+QStringList NomiArchiviErogante(short codErog)
+{
+    return fileArchiviCon(codErog, u"(-journal|-wal|-shm)?"_s,
+                          QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
 bool EliminaArchiviErogante(const PresaErogante& presa)

@@ -586,6 +586,9 @@ void KovfrmAnagErogantiGP::ConcludiOperazione(const std::function<Esito()>& oper
                  || esito.errore().numero == ErroreArchivioDanneggiatoDetto)
             // The file, the damage and the ways out say it all.
             Servizi::messaggi().errore(esito.descrizione());
+        else if (const QString perche = TestoErroreSqlite(esito.errore(), FormaErrore::Descrizione); !perche.isEmpty())
+            // The operation's own words, then the file and what happened to it, in one box.
+            Servizi::messaggi().errore(errore + u'\n' + perche);
         else
             Servizi::messaggi().errore(errore);
         // Taken back only while its mark can be had now, so that its opening says nothing more: the refusal
@@ -700,6 +703,8 @@ void KovfrmAnagErogantiGP::EliminazioneErogante()
     }
     ConcludiOperazione(
         [c, presa] {
+            // What the deletion says waits until its hold is let go.
+            const Servizi::MessaggiTrattenuti trattenuti;
             const Esito esito = OperazioniErogante::EliminaErogante(cnErog, c);
             // Let go before any box; nothing of a deleted employer stays in the folder.
             if (esito)

@@ -5,6 +5,7 @@
 #include "data/GuardiaScritture.h"
 #include "data/PresaErogante.h"
 #include "data/Utilita.h"
+#include "platform/CausaSistema.h"
 #include "platform/MessaggiTrattenuti.h"
 #include "platform/PermessiCondivisi.h"
 #include "platform/PuntiControllo.h"
@@ -18,6 +19,9 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QSqlRecord>
+
+#include <cerrno>
+#include <cstdio>
 
 #include <unistd.h>
 
@@ -59,11 +63,42 @@ Esito Rifiuto(const PresaErogante& presa, const QString& operazione)
     return Esito::errore(presa.perche(operazione + u" non eseguita"_s), ErroreInUso);
 }
 
+// The names of the employer's archives that hold something the program cannot use as a file (a folder, a special
+// file, a link to nothing or to no file, a file closed to the account): never a missing archive.
+QStringList NomiInutilizzabili(int codice)
+{
+    QStringList nomi;
+    for (const QString& p : NomiArchiviErogante(static_cast<short>(codice)))
+        if (!PermessiCondivisi::CausaFileInutilizzabile(p).isEmpty())
+            nomi << p;
+    return nomi;
+}
+
+// The first of them in its words: the file, what stands there and what to do.
+Esito NomiUtilizzabili(int codice)
+{
+    if (const QStringList nomi = NomiInutilizzabili(codice); !nomi.isEmpty())
+        return Esito::errore(PermessiCondivisi::TestoFileInutilizzabile(nomi.first()), ErroreFileInutilizzabile);
+    return {};
+}
+
+// Why the employers database's transaction did not begin (busy, unreadable...), naming it.
+Esito NonIniziata(const Transazione& transazione)
+{
+    if (!transazione.erroreInizio().descrizione.isEmpty())
+        return Esito::errore(transazione.erroreInizio());
+    return Esito::errore(u"Impossibile iniziare una transazione sull'archivio degli eroganti."_s);
+}
+
 } // namespace
 
 bool ConfermaArchiviPresenti(int codice, const QString& titolo)
 {
-    if (FileArchiviErogante(static_cast<short>(codice)).isEmpty())
+    // What is no usable file is never deleted: the operation refuses it, naming it.
+    QStringList file = FileArchiviErogante(static_cast<short>(codice));
+    for (const QString& p : NomiInutilizzabili(codice))
+        file.removeAll(p);
+    if (file.isEmpty())
         return true;
     return Servizi::messaggi().domandaSiNo(
         u"Nella cartella dei dati esistono già archivi del codice %1.\nVerranno eliminati. Continuare?"_s.arg(
@@ -80,9 +115,11 @@ Esito CreaErogante(const Connessione& cn, int codice, const QString& utente, con
     if (!presenza.presa())
         return Rifiuto(presenza, u"creazione"_s);
     presenza.rimuoviAlRilascio();
+    if (Esito nomi = NomiUtilizzabili(codice); !nomi)
+        return nomi;
     Transazione transazione(cn);
     if (!transazione.iniziata())
-        return Esito::errore(u"Impossibile iniziare una transazione sull'archivio degli eroganti."_s);
+        return NonIniziata(transazione);
     qint64 righe = 0;
     if (Esito e = cn.esegui(
             u"INSERT INTO AnaErog (Codice, Rags, Debr, s20, Euro, s28, s29, s30, s08, d10) "
@@ -93,9 +130,9 @@ Esito CreaErogante(const Connessione& cn, int codice, const QString& utente, con
         return e;
     if (righe != 1)
         return Esito::errore(u"Erogante %1 non inserito."_s.arg(codice));
-    if (!CreaArchiviErogante(presenza)) {
+    if (QString perche; !CreaArchiviErogante(presenza, &perche)) {
         EliminaArchiviErogante(presenza);
-        return Esito::errore(u"Archivi dell'erogante %1 non creati."_s.arg(codice));
+        return Esito::errore(perche.isEmpty() ? u"Archivi dell'erogante %1 non creati."_s.arg(codice) : perche, 75);
     }
     if (Esito e = transazione.commit(); !e) {
         EliminaArchiviErogante(presenza);
@@ -113,8 +150,12 @@ Esito EliminaErogante(const Connessione& cn, int codice)
     if (!presenza.presa())
         return Rifiuto(presenza, u"eliminazione"_s);
     RimuoviArchiviAccantonati();
-    const QStringList file = FileArchiviErogante(static_cast<short>(codice));
-    for (const QString& p : file)
+    // A name that holds no usable file is no archive of the employer's: left as it is, and said.
+    const QStringList lasciati = NomiInutilizzabili(codice);
+    QStringList file = FileArchiviErogante(static_cast<short>(codice));
+    for (const QString& p : lasciati)
+        file.removeAll(p);
+    for (const QString& p : std::as_const(file))
         if (ConnessioniAperteSu(p) > 0)
             return Esito::errore(u"Il file '%1' è in uso."_s.arg(p), 70);
 
@@ -131,7 +172,7 @@ Esito EliminaErogante(const Connessione& cn, int codice)
         Transazione transazione(cn);
         qint64 righe = 0;
         if (!transazione.iniziata())
-            esito = Esito::errore(u"Impossibile iniziare una transazione sull'archivio degli eroganti."_s);
+            esito = NonIniziata(transazione);
         else if (esito = cn.esegui(u"DELETE FROM AnaErog WHERE Codice = ?"_s, {codice}, &righe); esito && righe != 1)
             esito = Esito::errore(u"Erogante %1 non trovato."_s.arg(codice));
         if (esito)
@@ -139,8 +180,12 @@ Esito EliminaErogante(const Connessione& cn, int codice)
         for (const QString& p : esito ? file : QStringList()) {
             const QString a = p + SuffissoAccantonato;
             QFile::remove(a);
-            if (!QFile::rename(p, a)) {
-                esito = Esito::errore(u"Impossibile spostare il file '%1'."_s.arg(p), 75);
+            // By the system's call, so that its error says why.
+            if (::rename(QFile::encodeName(p).constData(), QFile::encodeName(a).constData()) != 0) {
+                const int e = errno;
+                esito = Esito::errore(u"Impossibile spostare il file %1 in %2: %3."_s.arg(
+                                          QDir::toNativeSeparators(p), QDir::toNativeSeparators(a), CausaSistema(e, a)),
+                                      75);
                 break;
             }
             accantonati << a;
@@ -159,6 +204,17 @@ Esito EliminaErogante(const Connessione& cn, int codice)
         PuntiControllo::Passa(u"EliminaErogante:rimosso"_s);
     }
     presenza.rimuoviAlRilascio();
+    if (!lasciati.isEmpty()) {
+        QStringList righe;
+        for (const QString& p : lasciati) {
+            const QString causa = PermessiCondivisi::CausaFileInutilizzabile(p);
+            righe << causa.left(1).toUpper() + causa.mid(1) + u'.';
+        }
+        Servizi::messaggi().avviso(
+            u"L'erogante %1 è stato eliminato; questi nomi dei suoi archivi restano nella cartella dei dati come "
+            u"sono:\n%2\nChiedere all'ufficio di controllare che cosa occupa quei nomi prima di usare di nuovo il "
+            u"codice %1."_s.arg(TreCifre(codice), righe.join(u'\n')));
+    }
     return {};
 }
 
@@ -176,6 +232,11 @@ Esito DuplicaErogante(const Connessione& cn, int sorgente, int destinazione, con
     if (!prese.tutte())
         return Rifiuto(prese.rifiutate().front(), u"duplicazione"_s);
     prese.presa(static_cast<short>(destinazione))->rimuoviAlRilascio();
+    // Something that is no file the program can read under an archive's name, of either code, is no missing archive:
+    // the source would lose it in the copy, the target would get an archive made anew beside it.
+    for (const int codice : {sorgente, destinazione})
+        if (Esito nomi = NomiUtilizzabili(codice); !nomi)
+            return nomi;
     // A damaged attendance or annual archive is never copied: refused before anything is written.
     for (const short numero : {9, 10})
         if (const Esito danno = ControllaArchivioPresenze(PercorsoArchivio(sorgente, numero)); !danno)
@@ -201,7 +262,7 @@ Esito DuplicaErogante(const Connessione& cn, int sorgente, int destinazione, con
         Transazione transazione(cn);
         qint64 righe = 0;
         if (!transazione.iniziata())
-            esito = Esito::errore(u"Impossibile iniziare una transazione sull'archivio degli eroganti."_s);
+            esito = NonIniziata(transazione);
         else if (esito = cn.esegui(
                      u"INSERT INTO AnaErog (Codice, %1) SELECT ?, %1 FROM AnaErog WHERE Codice = ?"_s.arg(elenco),
                      {destinazione, sorgente}, &righe);
@@ -237,8 +298,12 @@ Esito DuplicaErogante(const Connessione& cn, int sorgente, int destinazione, con
             // Made empty for the clerks' group before SQLite writes into it (SQLite would make it 0644).
             const int fd = PermessiCondivisi::CreaFile(temporaneo, finale);
             if (fd < 0) {
+                const int e = errno;
                 origine.chiudi();
-                esito = Esito::errore(u"Impossibile scrivere il file '%1'."_s.arg(temporaneo), 75);
+                esito = Esito::errore(u"Impossibile creare il file %1: %2."_s.arg(QDir::toNativeSeparators(finale),
+                                                                                   PermessiCondivisi::CausaFileNonScritto(
+                                                                                       finale, e)),
+                                      75);
                 break;
             }
             ::close(fd);

@@ -4,6 +4,7 @@
 #include "printing/LavoroStampa.h"
 
 #include "data/Utilita.h"
+#include "platform/PermessiCondivisi.h"
 #include "platform/Servizi.h"
 #include "platform/Vb.h"
 
@@ -452,7 +453,8 @@ bool CEDLibroUnico::PrintPresenzeCorpo()
         return true;
     }
     const QString archivio = PercorsoArchivio(codErog, 9);
-    if (!Esiste(archivio)) {
+    // Only a name with nothing at it is a missing archive: anything else there is refused below by its opening.
+    if (!Esiste(archivio) && PermessiCondivisi::CausaFileInutilizzabile(archivio).isEmpty()) {
         // Said once for the employer: every worker of his would meet the same missing file.
         if (!archivioMancanteSegnalato_.contains(codErog)) {
             archivioMancanteSegnalato_.insert(codErog);

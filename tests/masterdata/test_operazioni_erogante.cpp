@@ -6,6 +6,7 @@
 #include "controls/CasellaIO.h"
 #include "controls/ColoriValidazione.h"
 #include "controls/IOSelErog.h"
+#include "controls/IOSelPeriodo.h"
 #include "data/AttesaArchivi.h"
 #include "data/BloccoRipristino.h"
 #include "data/Database.h"
@@ -16,12 +17,14 @@
 #include "masterdata/KovfrmAnagErogantiGP.h"
 #include "masterdata/OperazioniErogante.h"
 #include "masterdata/frmCerca.h"
+#include "platform/PermessiCondivisi.h"
 #include "platform/Percorsi.h"
 #include "platform/SegnoPresenza.h"
 #include "shell/frmMain.h"
 #include "support/AltroUtente.h"
 #include "support/AmbienteProgramma.h"
 #include "support/Fakes.h"
+#include "support/DiscoPiccolo.h"
 #include "support/Figlio.h"
 #include "support/FinestreProva.h"
 #include "support/Trova.h"
@@ -34,12 +37,16 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QMdiArea>
+#include <QTimer>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <QThread>
 
 #include <cstdio>
+#include <sqlite3.h>
 #include <memory>
 #include <optional>
 
@@ -348,41 +355,67 @@ TEST_F(OperazioniErogante, ArchivesLeftUnderTheFreeCodeAreDeletedOnlyWhenTheUser
         EXPECT_TRUE(esiste(nome)) << nome.toStdString();
 }
 
+// Each failure in one box: the operation's own words, then the file and what happened to it.
 TEST_F(OperazioniErogante, FailuresLeaveEverythingAsItWas)
 {
     ASSERT_NE(apri(5), nullptr);
     crea12();
     esegui(u"INSERT INTO RiepINAILNew (NumCED, Codice, Periodo, Data, Tipo, CodSede, Prov, Filiale) VALUES "
            "(42, 12, '01/2026', '2026-02-01', 1, 'S1', 'RM', 0)"_s);
-    Fake::messaggi().mostrati.clear();
+    const auto dati = [this](const QString& nome) { return QDir(dirDati()).filePath(nome); };
 
     // Deletion while another connection holds one of the files.
     {
-        const Connessione tenuto = ApriConnessione(QDir(dirDati()).filePath(u"012ARC05.mdb"_s));
+        const Connessione tenuto = ApriConnessione(dati(u"012ARC05.mdb"_s));
         const QStringList prima = stato();
         Fake::messaggi().rispondi(Risposta::Si);
         premi(3);
-        EXPECT_EQ(Fake::messaggi().ultimo(), u"Errore nella cancellazione dell'erogante!"_s);
+        Fake::messaggi().mostrati.removeFirst();   // the question
+        EXPECT_EQ(T(Fake::messaggi().testi()),
+                  T(u"Errore nella cancellazione dell'erogante!\nIl file '%1' è in uso."_s.arg(dati(u"012ARC05.mdb"_s))));
         EXPECT_EQ(stato(), prima);
     }
 
-    // Duplication whose copy cannot be written.
+    // Deletion whose second file cannot be set aside: a folder with something in it where it would go.
+    {
+        principale_->SelErog()->setCodErogante(12);
+        QApplication::processEvents();
+        ASSERT_EQ(codiceMostrato(), u"12"_s);
+        ASSERT_TRUE(QDir().mkpath(dati(u"012ARC05.mdb.eliminato/x"_s)));
+        const QStringList prima = stato();
+        Fake::messaggi().mostrati.clear();
+        Fake::messaggi().rispondi(Risposta::Si);
+        premi(3);
+        Fake::messaggi().mostrati.removeFirst();   // the question
+        EXPECT_EQ(T(Fake::messaggi().testi()),
+                  T(u"Errore nella cancellazione dell'erogante!\nImpossibile spostare il file %1 in %2: al suo posto c'è "
+                    u"una cartella."_s.arg(dati(u"012ARC05.mdb"_s), dati(u"012ARC05.mdb.eliminato"_s))));
+        EXPECT_EQ(stato(), prima);
+        ASSERT_TRUE(QDir(dati(u"012ARC05.mdb.eliminato"_s)).removeRecursively());
+    }
+
+    // Duplication whose copy cannot be written: a folder where one of its archives would land.
     principale_->SelErog()->setCodErogante(5);
     QApplication::processEvents();
-    // A folder where one of its archives would land.
     ASSERT_TRUE(QDir(dirDati()).mkdir(u"013ARC05.mdb"_s));
     QStringList prima = stato();
+    Fake::messaggi().mostrati.clear();
     Scegli(u"013"_s);
     premi(4);
-    EXPECT_EQ(Fake::messaggi().ultimo(), u"Errore nella duplicazione dell'erogante!"_s);
+    EXPECT_EQ(T(Fake::messaggi().testi()), T(u"Errore nella duplicazione dell'erogante!\n"_s
+                                             + PermessiCondivisi::TestoFileInutilizzabile(dati(u"013ARC05.mdb"_s))));
     EXPECT_EQ(stato(), prima);
+    ASSERT_TRUE(QDir(dirDati()).rmdir(u"013ARC05.mdb"_s));
 
     // Creation from a template that cannot be read.
     ASSERT_TRUE(QFile::remove(QDir(cartellaProgramma()).filePath(u"TirvoGen7.mdb"_s)));
     prima = stato();
+    Fake::messaggi().mostrati.clear();
     Scegli(u"013"_s);
     premi(2);
-    EXPECT_EQ(Fake::messaggi().ultimo(), u"Errore nella creazione dell'erogante!"_s);
+    EXPECT_EQ(T(Fake::messaggi().testi()),
+              T(u"Errore nella creazione dell'erogante!\nImpossibile creare il file %1: il modello %2 non esiste."_s
+                    .arg(dati(u"013ARC07.mdb"_s), QDir(cartellaProgramma()).filePath(u"TirvoGen7.mdb"_s))));
     EXPECT_EQ(stato(), prima);
     EXPECT_EQ(principale_->SelErog()->CodErogante(), 1);
 }
@@ -1092,4 +1125,254 @@ TEST_F(OperazioniErogante, AnInterruptedInitializationsMarkerRefusesEveryOtherWr
     EXPECT_TRUE(e.descrizione().startsWith(parole)) << e.descrizione().toStdString();
     EXPECT_FALSE(riga(5).isEmpty());
     EXPECT_TRUE(esiste(u"005ARC04.mdb"_s));
+}
+
+// What can stand at an archive's name that is no file the program can use, and its words.
+struct AlPostoDiUnArchivio {
+    const char* nome;
+    std::function<bool(const QString&)> metti;
+    const char16_t* cosa;
+};
+
+const AlPostoDiUnArchivio CasiAlPosto[] = {
+    {"folder", [](const QString& p) { return QDir().mkdir(p); }, u"al suo posto c'è una cartella"},
+    {"fifo", [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0666) == 0; },
+     u"al suo posto c'è un file speciale, non un file ordinario"},
+    {"link to nothing", [](const QString& p) { return QFile::link(p + u".manca"_s, p); },
+     u"è un collegamento a un file che non esiste"},
+    {"link to a folder",
+     [](const QString& p) { return QDir().mkdir(p + u".cartella"_s) && QFile::link(p + u".cartella"_s, p); },
+     u"al suo posto c'è una cartella"},
+};
+
+QString TestoAlPosto(const QString& percorso, const char16_t* cosa)
+{
+    return u"Impossibile usare il file %1: %2. Non è stato modificato nulla: chiedere all'ufficio di controllare che "
+           u"cosa occupa quel nome nella cartella, poi riprovare."_s.arg(QDir::toNativeSeparators(percorso),
+                                                                         QString::fromUtf16(cosa));
+}
+
+// Employer 1 duplicated onto 3 with something other than a file at the name of 001's attendance archive, or at the
+// name 3's would take: one box, in the duplication's words, naming it; nothing of employer 3 made, the program left
+// on employer 1 and no word of success.
+TEST_F(OperazioniErogante, ADuplicationOverANameThatHoldsNoFileMakesNothing)
+{
+    ASSERT_NE(apri(1), nullptr);
+    for (const AlPostoDiUnArchivio& c : CasiAlPosto)
+        for (const QString& nome : {u"001ARC09.mdb"_s, u"003ARC09.mdb"_s}) {
+            SCOPED_TRACE(std::string(c.nome) + " at " + T(nome));
+            const QString percorso = QDir(dirDati()).filePath(nome);
+            const QString spostato = percorso + u".vero"_s;
+            ASSERT_TRUE(!QFileInfo::exists(percorso) || QFile::rename(percorso, spostato));
+            ASSERT_TRUE(c.metti(percorso));
+            const QStringList prima = stato();
+            principale_->messaggioStato(QString());
+            Fake::messaggi().mostrati.clear();
+            Scegli(u"003"_s);
+            premi(4);
+            EXPECT_EQ(T(Fake::messaggi().testi()),
+                      T(u"Errore nella duplicazione dell'erogante!\n"_s + TestoAlPosto(percorso, c.cosa)));
+            EXPECT_EQ(T(stato()), T(prima));
+            EXPECT_EQ(T(testoStato()), "");
+            controllaCorrente(1);
+            // Put back for the next case.
+            if (QFileInfo(percorso).isDir() && !QFileInfo(percorso).isSymLink())
+                ASSERT_TRUE(QDir().rmdir(percorso));
+            else
+                ASSERT_TRUE(QFile::remove(percorso));
+            QDir().rmdir(percorso + u".cartella"_s);
+            ASSERT_TRUE(!QFileInfo::exists(spostato) || QFile::rename(spostato, percorso));
+        }
+}
+
+// The deletion of employer 12 with something other than a file at the name of its attendance archive: the employer
+// goes, that name stays as it is, and a box says so, naming it.
+TEST_F(OperazioniErogante, ADeletionLeavesANameThatHoldsNoFileAndSaysSo)
+{
+    ASSERT_NE(apri(5), nullptr);
+    for (const AlPostoDiUnArchivio& c : CasiAlPosto) {
+        SCOPED_TRACE(c.nome);
+        crea12();
+        const QString percorso = QDir(dirDati()).filePath(u"012ARC09.mdb"_s);
+        // In place of the empty archive its pick made.
+        ASSERT_TRUE(QFile::remove(percorso));
+        ASSERT_TRUE(c.metti(percorso));
+        const QFileInfo prima(percorso);
+        Fake::messaggi().mostrati.clear();
+        Fake::messaggi().rispondi(Risposta::Si);
+        premi(3);
+        Fake::messaggi().mostrati.removeFirst();   // the question
+        EXPECT_EQ(T(Fake::messaggi().testi()),
+                  T(u"L'erogante 012 è stato eliminato; questi nomi dei suoi archivi restano nella cartella dei dati "
+                    u"come sono:\nImpossibile usare il file %1: %2.\nChiedere all'ufficio di controllare che cosa "
+                    u"occupa quei nomi prima di usare di nuovo il codice 012."_s.arg(
+                        QDir::toNativeSeparators(percorso), QString::fromUtf16(c.cosa))));
+        EXPECT_EQ(riga(12), QString());
+        EXPECT_EQ(T(QDir(dirDati()).entryList({u"012*.mdb"_s, u"012*.mdb-*"_s},
+                                              QDir::AllEntries | QDir::System | QDir::Hidden)),
+                  "012ARC09.mdb");
+        const QFileInfo dopo(percorso);
+        EXPECT_EQ(dopo.isSymLink(), prima.isSymLink());
+        EXPECT_EQ(dopo.isDir(), prima.isDir());
+        EXPECT_EQ(dopo.symLinkTarget(), prima.symLinkTarget());
+        EXPECT_EQ(T(testoStato()), "Eliminazione codice 012 eseguita");
+        controllaCorrente(1);
+        // Cleared for the next case.
+        if (dopo.isDir() && !dopo.isSymLink())
+            QDir().rmdir(percorso);
+        else
+            QFile::remove(percorso);
+        QDir().rmdir(percorso + u".cartella"_s);
+    }
+}
+
+// The duplication of employer 5 onto 12 failing on a file of the source (a read the disk refuses, from its first
+// byte or from a middle page; no memory): one box, the duplication's words and then the file and what happened to
+// it in the program's words; nothing of employer 12 made, and no word of success.
+TEST_F(OperazioniErogante, ADuplicationThatCannotReadASourceFileNamesItInOneBoxAndMakesNothing)
+{
+    ASSERT_NE(apri(5), nullptr);
+    const QString archivio = QDir(dirDati()).filePath(u"005ARC05.mdb"_s);
+    const struct {
+        const char* nome;
+        int codice;
+        qint64 daByte;
+        const char16_t* parole;
+    } casi[] = {
+        {"read error from the first byte", SQLITE_IOERR_READ, 0, u"errore di lettura o scrittura"},
+        {"read error from a middle page", SQLITE_IOERR_READ, 4096, u"errore di lettura o scrittura"},
+        {"no memory", SQLITE_NOMEM, 4096, u"memoria del computer insufficiente"},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const QStringList prima = stato();
+        principale_->messaggioStato(QString());
+        Fake::messaggi().mostrati.clear();
+        AttesaArchivi::SimulaErroreLettura(u"005ARC05.mdb"_s, c.codice, c.daByte);
+        Scegli(u"012"_s);
+        premi(4);
+        AttesaArchivi::SimulaErroreLettura({});
+        ASSERT_EQ(Fake::messaggi().mostrati.size(), 1) << T(Fake::messaggi().testi());
+        const QString detto = Fake::messaggi().ultimo();
+        EXPECT_TRUE(detto.startsWith(u"Errore nella duplicazione dell'erogante!\n"_s)) << T(detto);
+        EXPECT_TRUE(detto.contains(QDir::toNativeSeparators(archivio))) << T(detto);
+        EXPECT_TRUE(detto.contains(QString::fromUtf16(c.parole), Qt::CaseInsensitive)) << T(detto);
+        EXPECT_FALSE(detto.contains(u"danneggiat"_s)) << T(detto);
+        EXPECT_EQ(T(stato()), T(prima));
+        EXPECT_EQ(T(testoStato()), "");
+        controllaCorrente(5);
+    }
+}
+
+// The same on a data disk with no room left for the copies (a small disk of a child process of its own): the room
+// the folder short of it has, in the duplication's one box; the creation's copies that find no room likewise.
+TEST_F(OperazioniErogante, ADuplicationOnAFullDiskSaysTheRoomInOneBoxAndMakesNothing)
+{
+    if (QString perche; !DischiPiccoliPossibili(&perche))
+        GTEST_SKIP() << "no small disk can be mounted here: " << perche.toStdString();
+    const QString disco = QDir(radice()).filePath(u"disco"_s);
+    ASSERT_TRUE(QDir().mkpath(disco));
+    const EsitoFiglio e =
+        EseguiFiglioSuDischiPiccoli(u"OperazioniErogante.DISABLED_DuplicazioneSuDiscoPieno"_s, {{disco, 64 * 1024}},
+                                    {{u"VARNEL_PROVA_DISCO"_s, disco}, {u"TMPDIR"_s, disco}});
+    EXPECT_TRUE(FiglioRiuscito(e)) << e.uscita.toStdString();
+}
+
+// The child of the case above: its program folder, data folder and temporary folder on the small disk.
+TEST_F(OperazioniErogante, DISABLED_DuplicazioneSuDiscoPieno)
+{
+    const QString disco = qEnvironmentVariable("VARNEL_PROVA_DISCO");
+    ASSERT_TRUE(DiscoPiccolo::attivo(disco));
+    ASSERT_TRUE(dirDati().startsWith(disco + u'/')) << T(dirDati());
+    ASSERT_NE(apri(5), nullptr);
+    // All but a few pages of the disk taken.
+    QFile zavorra(QDir(disco).filePath(u"zavorra.bin"_s));
+    ASSERT_TRUE(zavorra.open(QIODevice::WriteOnly));
+    const QByteArray blocco(64 * 1024, 'z');
+    while (QStorageInfo(disco).bytesAvailable() > 96 * 1024 && zavorra.write(blocco) == blocco.size()
+           && zavorra.flush()) {
+    }
+    zavorra.close();
+    const QStringList prima = stato();
+    Fake::messaggi().mostrati.clear();
+    Scegli(u"012"_s);
+    premi(4);
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 1) << T(Fake::messaggi().testi());
+    const QString detto = Fake::messaggi().ultimo();
+    EXPECT_TRUE(
+        detto.startsWith(u"Errore nella duplicazione dell'erogante!\nSpazio su disco esaurito nella cartella "_s))
+        << T(detto);
+    EXPECT_TRUE(detto.contains(u"005ARC0"_s)) << T(detto);
+    EXPECT_EQ(T(stato()), T(prima));
+    EXPECT_EQ(T(testoStato()), "");
+    controllaCorrente(5);
+
+    // The creation of employer 12 likewise: its archives' copies find no room.
+    Fake::messaggi().mostrati.clear();
+    Scegli(u"012"_s);
+    premi(2);
+    ASSERT_EQ(Fake::messaggi().mostrati.size(), 1) << T(Fake::messaggi().testi());
+    const QString creazione = Fake::messaggi().ultimo();
+    EXPECT_TRUE(creazione.startsWith(u"Errore nella creazione dell'erogante!\nImpossibile copiare "_s)) << T(creazione);
+    EXPECT_TRUE(creazione.contains(u"012ARC0"_s)) << T(creazione);
+    EXPECT_TRUE(creazione.contains(u"disco pieno"_s)) << T(creazione);
+    EXPECT_EQ(T(stato()), T(prima));
+    EXPECT_EQ(T(testoStato()), "");
+}
+
+// Something other than a file at the name of employer 1's attendance archive, met by each door that reads it
+// ("Singolo", "Multiplo", the reason codes, the Libro Unico print over his workers): each click says it once, as what it is,
+// never as a missing file, and leaves it as it is.
+TEST_F(OperazioniErogante, EachDoorSaysANameThatHoldsNoFileOnceAsWhatItIs)
+{
+    {
+        Connessione cn04 = ApriConnessione(QDir(dirDati()).filePath(u"001ARC04.mdb"_s));
+        Connessione cn05 = ApriConnessione(QDir(dirDati()).filePath(u"001ARC05.mdb"_s));
+        for (const int codice : {1, 2, 3}) {
+            ASSERT_TRUE(cn04.esegui(u"INSERT OR IGNORE INTO AnaDP (CodDipendente) VALUES (?)"_s, {codice}));
+            ASSERT_TRUE(cn04.esegui(u"UPDATE AnaDP SET Cogd = 'ROSSI', Nomd = 'LUCA' WHERE CodDipendente = ?"_s,
+                                    {codice}));
+            ASSERT_TRUE(cn05.esegui(u"INSERT OR IGNORE INTO DateDP (CodDipendente) VALUES (?)"_s, {codice}));
+        }
+    }
+    const QString percorso = QDir(dirDati()).filePath(u"001ARC09.mdb"_s);
+    // The print's selection of workers: all of them, then "&Ok".
+    QTimer scelta;
+    QObject::connect(&scelta, &QTimer::timeout, [] {
+        QWidget* dialogo = QApplication::activeModalWidget();
+        if (!dialogo || !dialogo->inherits("KovFrmSelDip"))
+            return;
+        trova<QPushButton>(dialogo, u"cmdTutte"_s)->click();
+        trova<QPushButton>(dialogo, u"cmdPulsanti(0)"_s)->click();
+    });
+    scelta.start(20);
+    for (const AlPostoDiUnArchivio& c : CasiAlPosto) {
+        // There from the start, which opens employer 1 all the same, having said it.
+        ASSERT_TRUE(c.metti(percorso));
+        const QFileInfo prima(percorso);
+        ASSERT_NE(apri(1), nullptr);
+        principale_->SelPeriodo()->setPeriodo(u"2026/01"_s);
+        QApplication::processEvents();
+        for (const QString& porta : {u"mnuInsert(2)"_s, u"mnuInsert(3)"_s, u"mnuInsert(0)"_s, u"mnuStampa(1)"_s}) {
+            SCOPED_TRACE(std::string(c.nome) + ", " + T(porta));
+            Fake::messaggi().mostrati.clear();
+            trovaAzione(principale_.get(), porta)->trigger();
+            QApplication::processEvents();
+            EXPECT_EQ(T(Fake::messaggi().testi()), T(TestoAlPosto(percorso, c.cosa)));
+            const QFileInfo dopo(percorso);
+            EXPECT_EQ(dopo.isSymLink(), prima.isSymLink());
+            EXPECT_EQ(dopo.isDir(), prima.isDir());
+            EXPECT_EQ(dopo.exists(), prima.exists());
+            // Whatever opened all the same is closed for the next door.
+            principale_->areaFinestre()->closeAllSubWindows();
+            QApplication::processEvents();
+        }
+        principale_->Esci();
+        principale_.reset();
+        if (QFileInfo(percorso).isDir() && !QFileInfo(percorso).isSymLink())
+            ASSERT_TRUE(QDir().rmdir(percorso));
+        else
+            ASSERT_TRUE(QFile::remove(percorso));
+        QDir().rmdir(percorso + u".cartella"_s);
+    }
 }
