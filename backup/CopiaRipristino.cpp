@@ -6,6 +6,7 @@
 #include "backup/RipristinoArchivi.h"
 #include "backup/ScambioInsieme.h"
 #include "backup/VerificaInsieme.h"
+#include "data/AttesaArchivi.h"
 #include "data/Database.h"
 #include "data/Utilita.h"
 #include "platform/CausaSistema.h"
@@ -356,9 +357,10 @@ QString copiaNonEseguita(const StatoOperazioniArchivi& s)
 
 // A backup of an employer whose attendance archive (09), or annual one (10), is missing or holds no rows, into a
 // folder whose set of him holds rows in that member, goes on only on the clerk's word, asked with the folder let go
-// (No by default). False when he said No (`no` set) or the folder could not be had again. An archive the steps will
-// refuse (something else at its name, one that cannot be read whole) asks nothing.
-bool svuotamentoConsentito(ContestoOperazione& ctx, bool& no)
+// (No by default). False when he said No (`no` set), the disk refused a read of the archive (`lettura`, its words)
+// or the folder could not be had again. An archive the steps will refuse (something else at its name, one that
+// cannot be read whole) asks nothing.
+bool svuotamentoConsentito(ContestoOperazione& ctx, bool& no, QString& lettura)
 {
     StatoOperazioniArchivi& s = ctx.stato;
     no = false;
@@ -367,9 +369,17 @@ bool svuotamentoConsentito(ContestoOperazione& ctx, bool& no)
         const QString archivio = PercorsoArchivio(s.CodErogElab, numero);
         const QFileInfo info(archivio);
         const bool manca = !info.exists() && !info.isSymLink();
-        if (!manca
+        const quint64 rifiutate = AttesaArchivi::LettureRifiutate(archivio);
+        const bool tenere =
+            !manca
             && (!PermessiCondivisi::CausaFileInutilizzabile(archivio).isEmpty() || !ControllaArchivioPresenze(archivio)
-                || RigheArchivio(archivio) != 0))
+                || RigheArchivio(archivio) != 0);
+        // A read the disk refused here is the archive's read error, even if the backup's own reads then get through.
+        if (AttesaArchivi::LettureRifiutate(archivio) != rifiutate) {
+            lettura = TestoErroreSqlite(AttesaArchivi::ErroreLetturaRifiutata(archivio), FormaErrore::Descrizione);
+            return false;
+        }
+        if (tenere)
             continue;
         const qint64 righe = RigheMembroInsieme(ctx, numero);
         if (righe <= 0)
@@ -470,9 +480,12 @@ Esito CopiaRiserva(ContestoOperazione& ctx)
                 return false;
             // Said before the question, while the folder is held: what it holds of the employer stays so on a No.
             const QString prima = copiaNonEseguita(s);
-            if (bool no = false; !svuotamentoConsentito(ctx, no)) {
+            QString lettura;
+            if (bool no = false; !svuotamentoConsentito(ctx, no, lettura)) {
                 if (no)
                     note << u"Erogante %1: %2"_s.arg(nnn, prima);
+                else if (!lettura.isEmpty())
+                    note << u"Erogante %1: %2\n%3"_s.arg(nnn, prima, lettura);
                 TogliEtichettaCreata(ctx);
                 return false;
             }
