@@ -132,7 +132,7 @@ bool concludi(Uscita& out, bool ok, const QString& riuscito, QString& stato)
 } // namespace
 
 bool ComprimiFile(const QString& sorgente, const QString& destinazione, QString& stato, QByteArray* hash,
-                  qint64* dimensione, bool* senzaSpazio)
+                  qint64* dimensione, bool* senzaSpazio, const QByteArray& campoExtra)
 {
     if (senzaSpazio)
         *senzaSpazio = false;
@@ -149,6 +149,19 @@ bool ComprimiFile(const QString& sorgente, const QString& destinazione, QString&
     if (deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
         stato = u"Errore di inizializzazione della compressione."_s;
         return false;
+    }
+    // The header's extra field, which zlib reads from here while it writes the header.
+    QByteArray extra = campoExtra;
+    gz_header intestazione{};
+    if (!extra.isEmpty()) {
+        intestazione.os = 3;
+        intestazione.extra = reinterpret_cast<Bytef*>(extra.data());
+        intestazione.extra_len = static_cast<uInt>(extra.size());
+        if (deflateSetHeader(&z, &intestazione) != Z_OK) {
+            deflateEnd(&z);
+            stato = u"Errore di inizializzazione della compressione."_s;
+            return false;
+        }
     }
     // The fingerprint of the bytes as they are read for the compression: no second reading of the file.
     std::optional<ImprontaFlusso> impronta;
@@ -502,7 +515,8 @@ bool comprimiInsieme(ContestoOperazione& ctx, bool* spazio)
             QString stato;
             ImprontaCopia impronta;
             bool pieno = false;
-            const bool ok = ComprimiFile(origine, compresso, stato, &impronta.hash, &impronta.dimensione, &pieno);
+            const bool ok = ComprimiFile(origine, compresso, stato, &impronta.hash, &impronta.dimensione, &pieno,
+                                         s.CampiMesi.value(voce));
             ctx.progresso.statoCompressione(stato);
             if (!ok) {
                 ctx.progresso.mostraStatoCompressione(false);

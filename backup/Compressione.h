@@ -19,9 +19,10 @@ inline constexpr qint64 MargineDisco = qint64(64) * 1024 * 1024;
 // short Italian text for ZipStatus, of success or of what failed. Given `hash` and `dimensione`, the BLAKE2b-256
 // fingerprint (as ImprontaFile's) and size of the bytes compressed, taken as they are read. A disk that fills under
 // the output stops the writing and the file is read on to its end: false, `senzaSpazio` (when given) set, and `stato`
-// names the output's folder with the room the whole output needs and the room free there.
+// names the output's folder with the room the whole output needs and the room free there. `campoExtra`, when given,
+// goes into the gzip header as its extra field (whole subfields, at most 65535 bytes).
 bool ComprimiFile(const QString& sorgente, const QString& destinazione, QString& stato, QByteArray* hash = nullptr,
-                  qint64* dimensione = nullptr, bool* senzaSpazio = nullptr);
+                  qint64* dimensione = nullptr, bool* senzaSpazio = nullptr, const QByteArray& campoExtra = {});
 // What a decompression found of its file, beyond its status text.
 struct EsitoDecompressione {
     bool integro = false;       // read to the end of one whole stream (CRC-32 and length) with nothing after it

@@ -2,6 +2,7 @@
 
 #include "backup/Compressione.h"
 #include "backup/CopieRiserva.h"
+#include "backup/MesiInsieme.h"
 #include "backup/PreparazioneCopia.h"
 #include "backup/RipristinoArchivi.h"
 #include "backup/ScambioInsieme.h"
@@ -23,6 +24,8 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 #include <exception>
 #include <functional>
@@ -138,6 +141,7 @@ public:
         LasciaCartellaCopia(s_);
         LasciaCartellaInLettura(s_);
         s_.Lavoro.reset();
+        s_.CampiMesi.clear();
         s_.EtichettaCreata.clear();
     }
     PassiErogante(const PassiErogante&) = delete;
@@ -355,44 +359,100 @@ QString copiaNonEseguita(const StatoOperazioniArchivi& s)
                                 : u"copia non eseguita, la cartella non contiene una copia dell'erogante."_s;
 }
 
-// A backup of an employer whose attendance archive (09), or annual one (10), is missing or holds no rows, into a
-// folder whose set of him holds rows in that member, goes on only on the clerk's word, asked with the folder let go
-// (No by default). False when he said No (`no` set), the disk refused a read of the archive (`lettura`, its words)
-// or the folder could not be had again. An archive the steps will refuse (something else at its name, one that
-// cannot be read whole) asks nothing.
-bool svuotamentoConsentito(ContestoOperazione& ctx, bool& no, QString& lettura)
+// What the clerk's word, or the look that needed none, covered for one archive of the set: the member as it stood,
+// what it held, and the months he let go (everything it held, when `tutti`).
+struct RispostaMembro {
+    short numero = 9;
+    QString identita;   // of the member at the look; empty when the set had none
+    MesiDipendenti mesi;
+    qint64 righe = 0;
+    MesiDipendenti consentiti;
+    bool tutti = false;
+};
+
+QString nomeNumero(short numero) { return u"%1"_s.arg(numero, 2, 10, QChar(u'0')); }
+
+QString archivioDelle(short numero)
+{
+    return numero == 10 ? u"l'archivio annuale delle presenze"_s : u"l'archivio delle presenze"_s;
+}
+
+// A backup into a folder whose set of the employer holds, in its attendance (09) or annual (10) member, a worker's
+// month the employer's archive lacks, or rows where the archive is missing or holds none, or a member that cannot be
+// read, goes on only on the clerk's word, asked with the folder let go (No by default). False when he said No (`no`
+// set), a read of the archive failed (`lettura`, its words) or the folder could not be had again. An archive the
+// steps will refuse (something else at its name, one that cannot be read whole) asks nothing. `risposte` gets what
+// each answer covered, which the steps check again under the employer's mark.
+bool svuotamentoConsentito(ContestoOperazione& ctx, bool& no, QString& lettura, QList<RispostaMembro>& risposte)
 {
     StatoOperazioniArchivi& s = ctx.stato;
     no = false;
-    const QLocale italiano(QLocale::Italian, QLocale::Italy);
+    risposte.clear();
+    const QString nnn = CodiceTre(s.CodErogElab);
+    const QString cartella = QDir::toNativeSeparators(s.Scelte.percorso[0]);
     for (const short numero : {9, 10}) {
+        RispostaMembro r;
+        r.numero = numero;
+        const MembroDellInsieme membro = MembroInsieme(s, numero);
+        r.identita = membro.identita;
+        const LetturaMesi insieme = MesiMembro(membro.percorso, numero);
+        if (insieme.esito == LetturaMesi::Esito::Assente) {
+            risposte << r;
+            continue;
+        }
+        r.mesi = insieme.mesi;
+        r.righe = insieme.righe;
         const QString archivio = PercorsoArchivio(s.CodErogElab, numero);
         const QFileInfo info(archivio);
         const bool manca = !info.exists() && !info.isSymLink();
         const quint64 rifiutate = AttesaArchivi::LettureRifiutate(archivio);
-        const bool tenere =
-            !manca
-            && (!PermessiCondivisi::CausaFileInutilizzabile(archivio).isEmpty() || !ControllaArchivioPresenze(archivio)
-                || RigheArchivio(archivio) != 0);
+        const bool rifiutato = !manca
+                               && (!PermessiCondivisi::CausaFileInutilizzabile(archivio).isEmpty()
+                                   || !ControllaArchivioPresenze(archivio));
+        const LetturaMesi vivo = manca || rifiutato ? LetturaMesi{} : MesiArchivio(archivio, numero);
         // A read the disk refused here is the archive's read error, even if the backup's own reads then get through.
         if (AttesaArchivi::LettureRifiutate(archivio) != rifiutate) {
             lettura = TestoErroreSqlite(AttesaArchivi::ErroreLetturaRifiutata(archivio), FormaErrore::Descrizione);
             return false;
         }
-        if (tenere)
+        if (vivo.esito == LetturaMesi::Esito::Illeggibile) {
+            lettura = vivo.perche;
+            return false;
+        }
+        if (rifiutato) {
+            risposte << r;
             continue;
-        const qint64 righe = RigheMembroInsieme(ctx, numero);
-        if (righe <= 0)
+        }
+        const QString nn = nomeNumero(numero);
+        const QString cosa = archivioDelle(numero);
+        QString domanda;
+        MesiDipendenti mancanti;
+        if (insieme.esito == LetturaMesi::Esito::Illeggibile) {
+            domanda = u"La copia dell'erogante %1 nella cartella '%2' contiene %3 %1ARC%4.zdt, che non può essere "
+                      u"letto: %5.\nNon si può sapere quali mesi contiene: eseguendo la copia non sarebbero più in "
+                      u"questa cartella. Una copia in un'altra cartella lascia com'è questa copia.\nEseguire "
+                      u"ugualmente la copia dell'erogante %1?"_s.arg(nnn, cartella, cosa, nn, insieme.perche);
+        } else if (insieme.righe <= 0) {
+            risposte << r;
             continue;
-        const QString nn = u"%1"_s.arg(numero, 2, 10, QChar(u'0'));
-        const QString nnn = CodiceTre(s.CodErogElab);
-        const QString cosa = numero == 10 ? u"l'archivio annuale delle presenze"_s : u"l'archivio delle presenze"_s;
-        const QString domanda =
-            u"La copia dell'erogante %1 nella cartella '%2' contiene %3 %4ARC%5.zdt con %6 righe, mentre nella "
-            u"cartella dei dati %3 dell'erogante (%4ARC%5.mdb) %7.\nEseguendo la copia quelle righe non sarebbero "
-            u"più in questa cartella.\nEseguire ugualmente la copia dell'erogante %1?"_s.arg(
-                nnn, QDir::toNativeSeparators(s.Scelte.percorso[0]), cosa, nnn, nn, italiano.toString(righe),
-                manca ? u"manca"_s : u"non contiene righe"_s);
+        } else if (manca || vivo.righe == 0) {
+            domanda =
+                u"La copia dell'erogante %1 nella cartella '%2' contiene %3 %1ARC%4.zdt con %5, mentre nella "
+                u"cartella dei dati %3 dell'erogante (%1ARC%4.mdb) %6.\nEseguendo la copia quelle righe non "
+                u"sarebbero più in questa cartella.\nEseguire ugualmente la copia dell'erogante %1?"_s.arg(
+                    nnn, cartella, cosa, nn, ContaRighe(insieme.righe), manca ? u"manca"_s : u"non contiene righe"_s);
+        } else {
+            mancanti = MesiMancanti(insieme.mesi, vivo.mesi);
+            if (mancanti.empty()) {
+                risposte << r;
+                continue;
+            }
+            domanda = u"La copia dell'erogante %1 nella cartella '%2' contiene nel%3 %1ARC%4.zdt mesi che %3 "
+                      u"dell'erogante nella cartella dei dati (%1ARC%4.mdb) non contiene:\n%5\nEseguendo la copia "
+                      u"quei mesi non sarebbero più in questa cartella. Una copia in un'altra cartella lascia com'è "
+                      u"questa copia.\nEseguire ugualmente la copia dell'erogante %1?"_s.arg(nnn, cartella, cosa, nn,
+                                                                                             DescriviMesi(mancanti));
+        }
         if (!ChiediSenzaCartella(ctx, [&] {
                 no = Servizi::messaggi().mostra(
                          {domanda, titolo(s), Servizi::Pulsanti::SiNo, Servizi::Icona::Avviso, Servizi::Risposta::No})
@@ -400,8 +460,71 @@ bool svuotamentoConsentito(ContestoOperazione& ctx, bool& no, QString& lettura)
                 return !no;
             }))
             return false;
+        r.consentiti = mancanti;
+        r.tutti = mancanti.empty();
+        risposte << r;
     }
     return true;
+}
+
+// Under the employer's mark and the folder's, once the work copies are made: the months of the attendance and annual
+// work copies read (and kept for their members' headers), and each answer checked against what is now to be copied
+// over what the folder now holds. Empty when the set may be replaced; else why not, for the closing words.
+QString rispostaSuperata(ContestoOperazione& ctx, const QList<RispostaMembro>& risposte)
+{
+    StatoOperazioniArchivi& s = ctx.stato;
+    const QString nnn = CodiceTre(s.CodErogElab);
+    s.CampiMesi.clear();
+    for (const RispostaMembro& r : risposte) {
+        const QString nn = nomeNumero(r.numero);
+        const QString voce = nnn + u"ARC"_s + nn;
+        LetturaMesi copia;
+        copia.esito = LetturaMesi::Esito::Letto;
+        const bool copiato =
+            s.ListaFile.contains(voce, Qt::CaseInsensitive) && EntraNellInsieme(voce, s.Scelte.copiaElaborati);
+        if (copiato) {
+            const QString lavoro = PercorsoCopiaLavoro(s, voce);
+            copia = MesiArchivio(lavoro, r.numero);
+            if (!copia.letto())
+                return copia.perche.isEmpty() ? u"Impossibile leggere il file %1."_s.arg(NomeCopiaLavoro(voce))
+                                              : copia.perche;
+            s.CampiMesi.insert(voce, CampoMesi(copia, QFileInfo(lavoro).size()));
+        }
+        const MembroDellInsieme membro = MembroInsieme(s, r.numero);
+        if (membro.percorso.isEmpty() || (membro.identita == r.identita && r.tutti))
+            continue;
+        const QString cosa = archivioDelle(r.numero);
+        MesiDipendenti mesi = r.mesi;
+        qint64 righe = r.righe;
+        const bool cambiata = membro.identita != r.identita;
+        if (cambiata) {
+            const LetturaMesi ora = MesiMembro(membro.percorso, r.numero);
+            if (ora.esito == LetturaMesi::Esito::Illeggibile)
+                return u"La copia %1ARC%2.zdt nella cartella è cambiata durante la copia e non può essere letta: "
+                       u"%3.\nRipetere la copia."_s.arg(nnn, nn, ora.perche);
+            mesi = ora.mesi;
+            righe = ora.righe;
+        }
+        const MesiDipendenti mancanti = MesiMancanti(mesi, copia.mesi);
+        const bool coperti = std::includes(r.consentiti.begin(), r.consentiti.end(), mancanti.begin(), mancanti.end());
+        const bool svuotato = copia.righe == 0 && righe > 0;
+        if (coperti && (!svuotato || (r.tutti && !cambiata)))
+            continue;
+        const QString chi =
+            cambiata
+                ? u"La copia %1ARC%2.zdt nella cartella è cambiata durante la copia"_s.arg(nnn, nn)
+                : u"%1 dell'erogante (%2ARC%3.mdb) è cambiato durante la copia"_s.arg(archivioDelle(r.numero), nnn, nn);
+        QString perche;
+        if (!mancanti.empty())
+            perche = u"%1: %2 %3ARC%4.zdt nella cartella contiene mesi che %2 dell'erogante nella cartella dei dati "
+                     u"non contiene:\n%5"_s.arg(chi, cosa, nnn, nn, DescriviMesi(mancanti));
+        else
+            perche = u"%1: %2 %3ARC%4.zdt nella cartella contiene %5, mentre %2 dell'erogante %6."_s.arg(
+                chi, cosa, nnn, nn, ContaRighe(righe), copiato ? u"non contiene righe"_s : u"manca"_s);
+        perche[0] = perche[0].toUpper();
+        return perche + u"\nRipetere la copia: sarà chiesto se sostituirla."_s;
+    }
+    return {};
 }
 
 // The same line once the run's own reads of the whole archive (its compaction) found it damaged.
@@ -457,7 +580,8 @@ Esito CopiaRiserva(ContestoOperazione& ctx)
     QStringList negate;   // label runs: the employers whose question the clerk answered No
     bool senzaSpazio = false;
     const auto falliti = perErogante(
-        ctx, percorso, u"Inserire il disco di destinazione nell'unità A:"_s, "CopiaRiserva", [&](const QString& nnn) {
+        ctx, percorso, u"Inserire il disco di destinazione nell'unità A:"_s, "CopiaRiserva",
+        [&](const QString& nnn) {
             // The label alone, under the folder's mark as a set's copy: a swap left unfinished there is ended first.
             if (s.Scelte.tipoCopia == 0) {
                 bool no = false;
@@ -481,7 +605,8 @@ Esito CopiaRiserva(ContestoOperazione& ctx)
             // Said before the question, while the folder is held: what it holds of the employer stays so on a No.
             const QString prima = copiaNonEseguita(s);
             QString lettura;
-            if (bool no = false; !svuotamentoConsentito(ctx, no, lettura)) {
+            QList<RispostaMembro> risposte;
+            if (bool no = false; !svuotamentoConsentito(ctx, no, lettura, risposte)) {
                 if (no)
                     note << u"Erogante %1: %2"_s.arg(nnn, prima);
                 else if (!lettura.isEmpty())
@@ -489,6 +614,7 @@ Esito CopiaRiserva(ContestoOperazione& ctx)
                 TogliEtichettaCreata(ctx);
                 return false;
             }
+            PuntiControllo::Passa(u"CopiaRiserva:risposta"_s);
             // The set replaces the earlier one only once every member is read back from the folder as the work copy
             // it was made from (CopiaFiles).
             const bool copiata = sottoSegno(s, [&] {
@@ -514,6 +640,11 @@ Esito CopiaRiserva(ContestoOperazione& ctx)
                 }
                 if (!PreparaCopia(ctx, 1) || !RegistraCopieLavoro(ctx))
                     return false;
+                // What the answer was given for, looked at again on what is now to be copied.
+                if (const QString superata = rispostaSuperata(ctx, risposte); !superata.isEmpty()) {
+                    note << u"Erogante %1: %2\n%3"_s.arg(nnn, cosa, superata);
+                    return false;
+                }
                 // No room for the compressed archives, as for a compaction: said in its box, and no employer after
                 // this one is copied.
                 if (!ComprimiFiles(ctx, 0, &senzaSpazio)) {
@@ -573,8 +704,8 @@ Esito RipristinoArchivi(ContestoOperazione& ctx)
                 mostra(u"La copia dell'erogante %1 nella cartella '%2' è stata interrotta da una versione precedente "
                        u"del programma mentre sostituiva la copia precedente: la cartella non contiene una copia "
                        u"intera dell'erogante e non può essere ripristinata.\nEseguire di nuovo la copia "
-                       u"dell'erogante in questa cartella, oppure ripristinare da un'altra copia."_s
-                           .arg(nnn, QDir::toNativeSeparators(s.Scelte.percorso[0])),
+                       u"dell'erogante in questa cartella, oppure ripristinare da un'altra copia."_s.arg(
+                           nnn, QDir::toNativeSeparators(s.Scelte.percorso[0])),
                        {}, Servizi::Icona::Critico);
             else
                 mostra(u"Etichetta disco non presente!\nImpossibile eseguire l'operazione"_s, {},

@@ -186,8 +186,8 @@ bool copiaMembro(const QString& sorgente, const QString& destinazione, const QSt
     int errore = 0;   // errno of the write that failed
     for (qint64 n; ok && (n = in.read(blocco.data(), MiB)) != 0;) {
         if (n < 0) {
-            perche = u"Il file %1 non si può leggere: %2."_s.arg(QDir::toNativeSeparators(sorgente),
-                                                                CausaFile(in, errno));
+            perche =
+                u"Il file %1 non si può leggere: %2."_s.arg(QDir::toNativeSeparators(sorgente), CausaFile(in, errno));
             ok = false;
         } else if (out.write(blocco.data(), n) != n) {
             errore = errno;
@@ -232,9 +232,7 @@ QString identitaFile(const QString& percorso)
     const QFileInfo f(percorso);
     if (!f.exists())
         return u"-"_s;
-    return u"%1:%2:%3"_s.arg(f.size())
-        .arg(f.lastModified().toMSecsSinceEpoch())
-        .arg(f.birthTime().toMSecsSinceEpoch());
+    return u"%1:%2:%3"_s.arg(f.size()).arg(f.lastModified().toMSecsSinceEpoch()).arg(f.birthTime().toMSecsSinceEpoch());
 #else
     struct stat st = {};
     if (::stat(QFile::encodeName(percorso).constData(), &st) != 0)
@@ -455,10 +453,10 @@ QString scambioNonConcludibile(const StatoOperazioniArchivi& s, const QString& c
 void letturaInUso(const StatoOperazioniArchivi& s, const QString& cartella)
 {
     const auto assetto = AssettoPerTipo(s.TipoOperazione);
-    Servizi::messaggi().mostra({u"La cartella %1 è in uso da un'altra copia degli archivi: %2. Riprovare al termine "
-                                u"dell'altra copia."_s.arg(QDir::toNativeSeparators(cartella),
-                                                           operazioneLettura(s).arg(tre(s.CodErogElab))),
-                                assetto ? assetto->titolo : QString(), Servizi::Pulsanti::Ok, Servizi::Icona::Avviso});
+    Servizi::messaggi().mostra(
+        {u"La cartella %1 è in uso da un'altra copia degli archivi: %2. Riprovare al termine "
+         u"dell'altra copia."_s.arg(QDir::toNativeSeparators(cartella), operazioneLettura(s).arg(tre(s.CodErogElab))),
+         assetto ? assetto->titolo : QString(), Servizi::Pulsanti::Ok, Servizi::Icona::Avviso});
 }
 
 enum class EsitoScambio { Concluso, Rifiutato };
@@ -609,10 +607,10 @@ bool prendiLettura(ContestoOperazione& ctx, const QString& cartella)
         return false;
     }
     const auto assetto = AssettoPerTipo(s.TipoOperazione);
-    Servizi::messaggi().mostra({u"La cartella %1 è in uso da un'altra copia degli archivi: %2. Riprovare al termine "
-                                u"dell'altra copia."_s.arg(QDir::toNativeSeparators(cartella),
-                                                           operazioneLettura(s).arg(nnn)),
-                                assetto ? assetto->titolo : QString(), Servizi::Pulsanti::Ok, Servizi::Icona::Avviso});
+    Servizi::messaggi().mostra(
+        {u"La cartella %1 è in uso da un'altra copia degli archivi: %2. Riprovare al termine "
+         u"dell'altra copia."_s.arg(QDir::toNativeSeparators(cartella), operazioneLettura(s).arg(nnn)),
+         assetto ? assetto->titolo : QString(), Servizi::Pulsanti::Ok, Servizi::Icona::Avviso});
     return false;
 }
 
@@ -698,44 +696,14 @@ QString DifettoFileMembro(const QString& percorso)
     return {};
 }
 
-qint64 RigheArchivio(const QString& percorso)
+MembroDellInsieme MembroInsieme(const StatoOperazioniArchivi& s, short numero)
 {
-    Errore errore;
-    Connessione cn = ApriConnessione(percorso, &errore);
-    if (!cn.aperta())
-        return -1;
-    bool ok = false;
-    const auto tabelle = GetADOrs(
-        u"SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"_s, cn, &ok);
-    if (!ok)
-        return -1;
-    qint64 righe = 0;
-    for (int r = 0; r < tabelle->conteggio(); ++r) {
-        const auto n = GetADOrs(
-            u"SELECT COUNT(*) FROM \"%1\""_s.arg(tabelle->valore(r, 0).toString().replace(u'"', u"\"\""_s)), cn, &ok);
-        if (!ok)
-            return -1;
-        righe += n->valore(0, 0).toLongLong();
-    }
-    cn.chiudi();
-    return righe;
-}
-
-qint64 RigheMembroInsieme(ContestoOperazione& ctx, short numero)
-{
-    StatoOperazioniArchivi& s = ctx.stato;
     const QString nome = u"%1ARC%2.zdt"_s.arg(tre(s.CodErogElab)).arg(numero, 2, 10, QChar(u'0'));
-    const QString membro = trovaMembro(s.Scelte.percorso[0], s.CodErogElab, nome);
-    if (membro.isEmpty() || !DifettoFileMembro(membro).isEmpty())
-        return -1;
-    CartellaOperazione* lavoro = CartellaDiLavoro(s, u"Copia files"_s);
-    if (!lavoro)
-        return -1;
-    const QString copia = lavoro->file(QFileInfo(nome).completeBaseName() + u"-insieme.mdb"_s);
-    QString stato;
-    const qint64 righe = DecomprimiFile(membro, copia, stato) ? RigheArchivio(copia) : -1;
-    QFile::remove(copia);
-    return righe;
+    MembroDellInsieme m;
+    m.percorso = trovaMembro(s.Scelte.percorso[0], s.CodErogElab, nome);
+    if (!m.percorso.isEmpty())
+        m.identita = identitaFile(m.percorso);
+    return m;
 }
 
 QString CartellaZipFiles() { return QDir(Percorsi::CartellaProgramma()).filePath(u"ZipFiles"_s); }

@@ -25,7 +25,8 @@ enum EsitoEtichetta : int {
 // against the live archive (which has moved on since a monthly set was made).
 int TestEtichetta(ContestoOperazione& ctx, bool controllaTipo, int casella, bool perRipristino = false);
 // Writes the employer's label in the folder of txtPercorso(0), asking first unless `silenzioso`. The question waits
-// with the backup folder let go (ChiediSenzaCartella). False, with `negata` (when given) set, when the clerk answered No.
+// with the backup folder let go (ChiediSenzaCartella). False, with `negata` (when given) set, when the clerk answered
+// No.
 bool CreaEtichetta(ContestoOperazione& ctx, bool silenzioso, bool* negata = nullptr);
 // Rewrites date and version of the employer's label in the folder of txtPercorso(0).
 bool AggiornaEtichetta(ContestoOperazione& ctx);
@@ -37,13 +38,13 @@ bool InsiemePrecedente(const StatoOperazioniArchivi& s);
 // set. A label another copy wrote or replaced meanwhile stays.
 void TogliEtichettaCreata(ContestoOperazione& ctx);
 
-// The rows of every table of the archive at `percorso` (an attendance archive holds only attendance); -1 when it
-// cannot be read.
-qint64 RigheArchivio(const QString& percorso);
-// The rows the employer's set in the folder of txtPercorso(0) holds in its member of archive `numero`, counted in a
-// copy decompressed into the run's work folder (bounded as the restore's, under the folder's mark when it is held);
-// -1 when the set has no such member or it cannot be read whole.
-qint64 RigheMembroInsieme(ContestoOperazione& ctx, short numero);
+// The member of archive `numero` (NNNARCnn.zdt) of the employer's set in the folder of txtPercorso(0), whatever stands
+// at its name: its path, empty when the set has none, and what tells it from a member that later takes its place.
+struct MembroDellInsieme {
+    QString percorso;
+    QString identita;
+};
+MembroDellInsieme MembroInsieme(const StatoOperazioniArchivi& s, short numero);
 
 // The backup folder of txtPercorso(0) held for the backup or the export of the employer in hand, so that one of
 // them at a time writes a set there: the mark ".CopiaInCorso.lck" in the folder, exclusive, taken with the busy wait.

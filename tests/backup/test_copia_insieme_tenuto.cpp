@@ -4,10 +4,17 @@
 // once, with the closing words saying that the set stayed as it was.
 
 #include "FinestraOperazioni.h"
+#include "backup/Compressione.h"
 #include "backup/CopieRiserva.h"
+#include "backup/MesiInsieme.h"
+#include "platform/Percorsi.h"
 #include "platform/PermessiCondivisi.h"
+#include "platform/PuntiControllo.h"
 #include "support/ArchivioDanneggiato.h"
 #include "support/DiscoPiccolo.h"
+#include "support/Figlio.h"
+
+#include <cstdio>
 
 #include <QRandomGenerator>
 #include <QStorageInfo>
@@ -317,6 +324,252 @@ TEST_F(CopiaInsiemeTenuto, TheDamageBoxSaysTheSetsStillHoldTheArchiveAndABackupW
             u"sostituirebbe."_s.arg(c.archivio)))
             << righe(detto);
     }
+}
+
+// --- A month the set holds and the archive lacks -----------------------------------------------------------------
+
+// Workers' months written into employer 1's attendance (09) or annual (10) archive, one row each.
+void mesi(const QString& archivio, short numero, const QList<QPair<int, QString>>& elenco)
+{
+    Connessione cn = ApriConnessione(archivio);
+    ASSERT_TRUE(cn.aperta()) << archivio.toStdString();
+    const QString sql = numero == 10
+                            ? u"INSERT INTO ContPresenze (CodDipendente, Codi, tvmor, tvmgg) VALUES (?, ?, 0, 0)"_s
+                            : u"INSERT INTO GesPresenzeLU (CodDipendente, Peri, Codi, g01) VALUES (?, ?, 1, '8')"_s;
+    for (const auto& [dipendente, mese] : elenco)
+        ASSERT_TRUE(cn.esegui(sql, {dipendente, mese}));
+    cn.chiudi();
+}
+
+// The member as an earlier version wrote it: the same archive compressed with a plain gzip header.
+void comeVersionePrecedente(const QString& membro, const QString& lavoro)
+{
+    const QString mdb = QDir(lavoro).filePath(u"membro.mdb"_s);
+    QString stato;
+    ASSERT_TRUE(DecomprimiFile(membro, mdb, stato)) << stato.toStdString();
+    ASSERT_TRUE(QFile::remove(membro));
+    ASSERT_TRUE(ComprimiFile(mdb, membro, stato)) << stato.toStdString();
+    const QByteArray testa = contenuto(membro).left(4);
+    ASSERT_EQ(testa[3] & 0x04, 0);
+}
+
+struct CasoMesi {
+    const char* nome;
+    short numero;
+    bool precedente;              // the set's member written by an earlier version (no months in its header)
+    bool ogniMese;                // the archive holds every month of the member (and one more)
+    Servizi::Risposta risposta;   // to the question, when one is asked
+};
+
+void PrintTo(const CasoMesi& c, std::ostream* os) { *os << c.nome; }
+
+class MesiInsieme : public CopiaInsiemeTenuto, public ::testing::WithParamInterface<CasoMesi> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, MesiInsieme,
+    ::testing::Values(CasoMesi{"attendanceDayTypedAnsweredNo", 9, false, false, Servizi::Risposta::No},
+                      CasoMesi{"attendanceDayTypedAnsweredYes", 9, false, false, Servizi::Risposta::Si},
+                      CasoMesi{"attendanceOfAnEarlierVersionAnsweredNo", 9, true, false, Servizi::Risposta::No},
+                      CasoMesi{"annualMonthTypedAnsweredNo", 10, false, false, Servizi::Risposta::No},
+                      CasoMesi{"annualOfAnEarlierVersionAnsweredYes", 10, true, false, Servizi::Risposta::Si},
+                      CasoMesi{"attendanceHoldsEveryMonth", 9, false, true, Servizi::Risposta::No},
+                      CasoMesi{"attendanceOfAnEarlierVersionHoldsEveryMonth", 9, true, true, Servizi::Risposta::No}),
+    [](const ::testing::TestParamInfo<CasoMesi>& i) { return std::string(i.param.nome); });
+
+// Employer 1's archive, after his last set was made, moved out of the data folder and made anew, and one day typed in
+// it: the backup into that set's folder asks, naming the workers' months the set holds and the archive lacks; No keeps
+// the set byte for byte and the closing words say so, Yes replaces it. An archive that holds every month the set holds
+// asks nothing. The same for a set an earlier version made, read whole.
+TEST_P(MesiInsieme, ABackupAsksBeforeItTakesAMonthOutOfTheSet)
+{
+    const CasoMesi& c = GetParam();
+    eroganti({{1, {9, 10}}});
+    mesi(archivio(c.numero), c.numero,
+         {{1, u"11/2026"_s},
+          {2, u"11/2026"_s},
+          {3, u"11/2026"_s},
+          {1, u"12/2026"_s},
+          {7, u"01/2026"_s},
+          {7, u"02/2026"_s},
+          {7, u"03/2026"_s},
+          {7, u"04/2026"_s}});
+    ASSERT_EQ(copia(), QStringList{Eseguite});
+    const QString membro = u"001ARC%1.zdt"_s.arg(c.numero, 2, 10, QChar(u'0'));
+    ASSERT_TRUE(insieme().contains(membro));
+    esci();
+    if (c.precedente)
+        comeVersionePrecedente(QDir(copie).filePath(membro), percorso({}));
+    if (c.ogniMese) {
+        mesi(archivio(c.numero), c.numero, {{4, u"12/2026"_s}});
+    } else {
+        ASSERT_TRUE(QFile::rename(archivio(c.numero), percorso(u"spostato.mdb"_s)));
+        ASSERT_TRUE(CopiaModelloProva(1, c.numero));
+        mesi(archivio(c.numero), c.numero, {{1, u"12/2026"_s}, {7, u"02/2026"_s}});
+    }
+    avvia();
+    const QMap<QString, QByteArray> prima = insieme();
+
+    const QStringList detto = copia({0}, {c.risposta});
+    if (c.ogniMese) {
+        EXPECT_EQ(righe(detto), righe({Eseguite}));
+        return;
+    }
+    const QString attesa =
+        u"La copia dell'erogante 001 nella cartella '%1' contiene nell'archivio %2delle presenze %3 mesi che "
+        u"l'archivio %2delle presenze dell'erogante nella cartella dei dati (%4) non contiene:\npercipienti 1, 2, 3: "
+        u"11/2026\npercipiente 7: 01/2026; 03/2026; 04/2026\nEseguendo la copia quei mesi non sarebbero più in questa "
+        u"cartella. Una copia in un'altra cartella lascia com'è questa copia.\nEseguire ugualmente la copia "
+        u"dell'erogante 001?"_s.arg(QDir::toNativeSeparators(copie), c.numero == 10 ? u"annuale "_s : QString(), membro,
+                                    QFileInfo(archivio(c.numero)).fileName());
+    ASSERT_FALSE(Fake::messaggi().mostrati.isEmpty());
+    EXPECT_EQ(Fake::messaggi().mostrati.first().predefinita, Servizi::Risposta::No);
+    if (c.risposta == Servizi::Risposta::No) {
+        EXPECT_EQ(righe(detto), righe({attesa, chiusura({})}));
+        EXPECT_EQ(insieme(), prima);
+    } else {
+        EXPECT_EQ(righe(detto), righe({attesa, Eseguite}));
+        EXPECT_NE(insieme().value(membro), prima.value(membro));
+        // The new member carries its months: the next backup asks nothing.
+        EXPECT_EQ(righe(copia()), righe({Eseguite}));
+    }
+}
+
+// The months of a run of three or more said as a run with its count; workers lacking the same months on one line.
+TEST(DescrizioneMesi, RunsAndGroups)
+{
+    MesiDipendenti m;
+    for (int anno = 2012; anno <= 2026; ++anno)
+        for (int mese = 1; mese <= 12; ++mese)
+            if (anno < 2026 || mese <= 10)
+                for (const qint64 d : {5, 9})
+                    m.emplace(d, u"%1/%2"_s.arg(mese, 2, 10, QChar(u'0')).arg(anno));
+    m.emplace(12, u"11/2026"_s);
+    m.emplace(12, u"12/2026"_s);
+    m.emplace(13, u"13/2026"_s);
+    EXPECT_EQ(DescriviMesi(m).toStdString(),
+              "percipienti 5, 9: da 01/2012 a 10/2026, 178 mesi\npercipiente 12: 11/2026; 12/2026\n"
+              "percipiente 13: 13/2026");
+    EXPECT_EQ(DescriviMesi(m, 1).toStdString(),
+              "percipienti 5, 9: da 01/2012 a 10/2026, 178 mesi\ne i mesi di altri 2 percipienti");
+    EXPECT_EQ(ContaRighe(1), u"1 riga"_s);
+    EXPECT_EQ(ContaRighe(23003), u"23.003 righe"_s);
+}
+
+// A set of an older month restored over the employer's archive, then the usual backup into the folder of the newer
+// set: the question names the months only the newer set holds; No keeps it byte for byte.
+TEST_F(CopiaInsiemeTenuto, ABackupAfterAnOlderSetWasRestoredAsksBeforeItReplacesTheNewerSet)
+{
+    eroganti({{1, {9, 10}}});
+    mesi(archivio(9), 9, {{1, u"10/2026"_s}, {2, u"10/2026"_s}});
+    const QString vecchia = percorso(u"ottobre"_s);
+    ASSERT_TRUE(QDir().mkpath(vecchia));
+    ASSERT_EQ(opera(u"mnuOA(4)"_s, 2, {0}, {}, -1, vecchia), QStringList{Eseguite});
+    esci();
+    mesi(archivio(9), 9, {{1, u"11/2026"_s}, {2, u"11/2026"_s}});
+    avvia();
+    ASSERT_EQ(copia(), QStringList{Eseguite});
+    const QMap<QString, QByteArray> prima = insieme();
+    ASSERT_EQ(
+        opera(u"mnuOA(5)"_s, 3, {0}, {Servizi::Risposta::Si}, -1, vecchia),
+        (QStringList{u"Si desidera veramente ripristinare gli archivi degli eroganti 001?\nI dati attuali saranno "
+                     u"sostituiti."_s,
+                     Eseguite}));
+
+    const QStringList detto = copia({0}, {Servizi::Risposta::No});
+    ASSERT_EQ(detto.size(), 2) << righe(detto);
+    EXPECT_TRUE(detto[0].contains(u"(001ARC09.mdb) non contiene:\npercipienti 1, 2: 11/2026\n"_s)) << righe(detto);
+    EXPECT_EQ(righe({detto[1]}), righe({chiusura({})}));
+    EXPECT_EQ(insieme(), prima);
+}
+
+// A set's member of one row, the archive made anew: the question says "1 riga".
+TEST_F(CopiaInsiemeTenuto, AMemberOfOneRowIsSaidAsOneRow)
+{
+    eroganti({{1, {9}}});
+    mesi(archivio(9), 9, {{1, u"11/2026"_s}});
+    ASSERT_EQ(copia(), QStringList{Eseguite});
+    esci();
+    ASSERT_TRUE(QFile::rename(archivio(9), percorso(u"spostato.mdb"_s)));
+    avvia();
+    const QStringList detto = copia({0}, {Servizi::Risposta::No});
+    ASSERT_EQ(detto.size(), 2) << righe(detto);
+    EXPECT_TRUE(detto[0].contains(u"001ARC09.zdt con 1 riga, mentre"_s)) << righe(detto);
+}
+
+// Between the first look (every month there, no question) and the listing under the employer's mark, another clerk's
+// step takes a month out of the attendance archive: the backup stops, says which months, and keeps the set.
+TEST_F(CopiaInsiemeTenuto, AMonthTakenOutAfterTheFirstLookStopsTheBackupAndKeepsTheSet)
+{
+    eroganti({{1, {9}}});
+    mesi(archivio(9), 9, {{1, u"11/2026"_s}, {2, u"11/2026"_s}, {2, u"12/2026"_s}});
+    ASSERT_EQ(copia(), QStringList{Eseguite});
+    const QMap<QString, QByteArray> prima = insieme();
+    int passaggi = 0;
+    PuntiControllo::Installa([&](const QString& punto) {
+        if (punto != u"CopiaRiserva:risposta"_s)
+            return;
+        ++passaggi;
+        Connessione cn = ApriConnessione(archivio(9));
+        ASSERT_TRUE(cn.esegui(u"DELETE FROM GesPresenzeLU WHERE CodDipendente = 2 AND Peri = '11/2026'"_s));
+        cn.chiudi();
+    });
+    const QStringList detto = copia();
+    PuntiControllo::Installa({});
+    EXPECT_EQ(passaggi, 1);
+    EXPECT_EQ(righe(detto),
+              righe({chiusura(u"L'archivio delle presenze dell'erogante (001ARC09.mdb) è cambiato durante la copia: "
+                              u"l'archivio delle presenze 001ARC09.zdt nella cartella contiene mesi che l'archivio "
+                              u"delle presenze dell'erogante nella cartella dei dati non contiene:\npercipiente 2: "
+                              u"11/2026\nRipetere la copia: sarà chiesto se sostituirla."_s)}));
+    EXPECT_EQ(insieme(), prima);
+}
+
+// In a child process, with the library that makes the system refuse reads preloaded: the backup of employer 1 into
+// VARNEL_PROVA_COPIE, with the program folder VARNEL_PROVA_PROGRAMMA, its question answered No; prints "detto:" and
+// its boxes.
+TEST_F(CopiaInsiemeTenuto, DISABLED_CopiaNelFiglio)
+{
+    Percorsi::ImpostaCartellaProgramma(qEnvironmentVariable("VARNEL_PROVA_PROGRAMMA"));
+    avvia();
+    copie = qEnvironmentVariable("VARNEL_PROVA_COPIE");
+    const QStringList detto = copia({0}, {Servizi::Risposta::No});
+    std::printf("detto:%s\n", detto.join(u'|').toUtf8().constData());
+}
+
+// The attendance archive moved out, then the backup into the last set's folder while the system refuses every read of
+// the set's attendance member (a bad sector of a USB disk, a share that drops reads): the member cannot be read, so
+// the backup asks, naming it and the read error; No keeps the set byte for byte.
+TEST_F(CopiaInsiemeTenuto, ABackupOverAMemberTheSystemWillNotReadAsksAndNoKeepsTheSet)
+{
+    eroganti({{1, {9}}});
+    mesi(archivio(9), 9, {{1, u"11/2026"_s}, {2, u"11/2026"_s}});
+    ASSERT_EQ(copia(), QStringList{Eseguite});
+    esci();
+    ASSERT_TRUE(QFile::rename(archivio(9), percorso(u"spostato.mdb"_s)));
+    const QMap<QString, QByteArray> prima = insieme();
+
+    const EsitoFiglio figlio = EseguiFiglio(
+        u"CopiaInsiemeTenuto.DISABLED_CopiaNelFiglio"_s,
+        {{u"LD_PRELOAD"_s, QStringLiteral(VARNEL_PROVA_EIO)},
+         {u"ASAN_OPTIONS"_s, qEnvironmentVariable("ASAN_OPTIONS") + u":detect_leaks=0:verify_asan_link_order=0"_s},
+         {u"VARNEL_PROVA_EIO_FILE"_s, u"001ARC09.zdt"_s},
+         {u"VARNEL_PROVA_EIO_DA"_s, u"0"_s},
+         {u"VARNEL_PROVA_PROGRAMMA"_s, cartellaProgramma()},
+         {u"VARNEL_PROVA_COPIE"_s, copie}});
+    const qsizetype i = figlio.uscita.indexOf(u"detto:"_s);
+    ASSERT_GE(i, 0) << figlio.uscita.toStdString();
+    const QStringList detto = figlio.uscita.mid(i + 6).section(u"\n["_s, 0, 0).trimmed().split(u'|');
+    ASSERT_EQ(detto.size(), 2) << figlio.uscita.toStdString();
+    EXPECT_EQ(
+        detto[0].toStdString(),
+        (u"La copia dell'erogante 001 nella cartella '%1' contiene l'archivio delle presenze 001ARC09.zdt, che "
+         u"non può essere letto: errore di lettura o scrittura sul disco.\nNon si può sapere quali mesi contiene: "
+         u"eseguendo la copia non sarebbero più in questa cartella. Una copia in un'altra cartella lascia com'è "
+         u"questa copia.\nEseguire ugualmente la copia dell'erogante 001?"_s)
+            .arg(QDir::toNativeSeparators(copie))
+            .toStdString());
+    EXPECT_EQ(righe({detto[1]}), righe({chiusura({})}));
+    EXPECT_EQ(insieme(), prima);
 }
 
 } // namespace

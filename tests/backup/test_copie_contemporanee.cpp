@@ -58,25 +58,25 @@ void puntiDelFiglio()
     const QString guasta = qEnvironmentVariable("VARNEL_PROVA_GUASTA");
     if (uccidi.isEmpty() && tieni.isEmpty() && guasta.isEmpty())
         return;
-    PuntiControllo::Installa([uccidi, tieni, guasta,
-                              contati = std::make_shared<QMap<QString, int>>()](const QString& punto) {
-        if (!guasta.isEmpty() && punto == u"CopiaRiserva:rilettura"_s) {
-            QFile f(guasta);
-            if (f.open(QIODevice::ReadWrite) && f.seek(f.size() / 2))
-                f.write("guasto");
-        }
-        const int volta = ++(*contati)[punto];
-        const auto e = [&](const QString& richiesta) {
-            return !richiesta.isEmpty() && richiesta.section(u':', 0, -2) == punto
-                   && richiesta.section(u':', -1).toInt() == volta;
-        };
-        if (e(uccidi))
-            std::raise(SIGKILL);
-        if (e(tieni)) {
-            Segnala(qEnvironmentVariable("VARNEL_PROVA_FERMO"));
-            AttendiSegnale(qEnvironmentVariable("VARNEL_PROVA_RIPRENDI"));
-        }
-    });
+    PuntiControllo::Installa(
+        [uccidi, tieni, guasta, contati = std::make_shared<QMap<QString, int>>()](const QString& punto) {
+            if (!guasta.isEmpty() && punto == u"CopiaRiserva:rilettura"_s) {
+                QFile f(guasta);
+                if (f.open(QIODevice::ReadWrite) && f.seek(f.size() / 2))
+                    f.write("guasto");
+            }
+            const int volta = ++(*contati)[punto];
+            const auto e = [&](const QString& richiesta) {
+                return !richiesta.isEmpty() && richiesta.section(u':', 0, -2) == punto
+                       && richiesta.section(u':', -1).toInt() == volta;
+            };
+            if (e(uccidi))
+                std::raise(SIGKILL);
+            if (e(tieni)) {
+                Segnala(qEnvironmentVariable("VARNEL_PROVA_FERMO"));
+                AttendiSegnale(qEnvironmentVariable("VARNEL_PROVA_RIPRENDI"));
+            }
+        });
 }
 
 void scriviEsito(bool riuscito)
@@ -126,6 +126,9 @@ TEST(FiglioCopie, DISABLED_Esegui)
     }
     QThread::msleep(static_cast<unsigned long>(qEnvironmentVariableIntValue("VARNEL_PROVA_RITARDO")));
 
+    // The clerk's answer to a question of the backup, when the test gives one.
+    if (const QString risposta = qEnvironmentVariable("VARNEL_PROVA_RISPOSTA"); !risposta.isEmpty())
+        Fake::messaggi().rispondi(risposta == u"si"_s ? Servizi::Risposta::Si : Servizi::Risposta::No);
     bool riuscito = false;
     if (azione == u"copia"_s || azione == u"esportazione"_s) {
         stato.TipoOperazione = azione == u"copia"_s ? CopiaRiservaArchivi : EsportaFilePresenze;
@@ -174,8 +177,8 @@ struct Figlio {
     bool altraPostazione = false;   // the second program folder, which reaches the data folder through a link
     int ritardo = 0;
     QString tieni, uccidi;
-    QStringList lanciatore;   // a program and its arguments that end by running this binary
-    QString programma;        // a copy of this binary to run instead (support/AltroUtente.h)
+    QStringList lanciatore;             // a program and its arguments that end by running this binary
+    QString programma;                  // a copy of this binary to run instead (support/AltroUtente.h)
     QMap<QString, QString> variabili;   // more of the environment
 };
 
@@ -615,7 +618,6 @@ TEST_P(AvanzoDiCopia, TheNextRunRemovesOnlyTheFolderOfARunThatIsGone)
     nienteDiLavoro();
 }
 
-
 // The restore and the import of employer 1 from a set folder beside a backup into it or another restore of it: the
 // set is read whole under the folder's mark (shared by readers), so the employer comes back all from one set or stays
 // all as before, and every run's words are true.
@@ -699,8 +701,8 @@ QStringList parole(const QString& azione, const QString& cartella, bool rifiutat
 
 struct CasoLettura {
     const char* nome;
-    const char* primo;     // held at its point
-    int eroganteTenuto;    // the employer it works on (employer 1's restore or import runs beside it)
+    const char* primo;    // held at its point
+    int eroganteTenuto;   // the employer it works on (employer 1's restore or import runs beside it)
     const char* punto;
     const char* secondo;   // run whole meanwhile, from the other workstation
     bool secondoAttende;   // waits the busy wait and is refused
@@ -719,8 +721,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasoLettura{"aRestoreBesideABackupWritingTheFolder", "copia", 2, "PreparaCopia:copia:1", "ripristinoArchivi",
                     true},
         CasoLettura{"anImportBesideABackupWritingTheFolder", "copia", 2, "PreparaCopia:copia:1", "importazione", true},
-        CasoLettura{"twoRestoresOfOneSet", "ripristinoArchivi", 1, "CopiaFiles:membro:2", "ripristinoArchivi",
-                    false}),
+        CasoLettura{"twoRestoresOfOneSet", "ripristinoArchivi", 1, "CopiaFiles:membro:2", "ripristinoArchivi", false}),
     [](const ::testing::TestParamInfo<CasoLettura>& i) { return std::string(i.param.nome); });
 
 TEST_P(LetturaAccanto, TheEmployerComesBackAllFromOneSetOrStaysAsItWas)
@@ -767,19 +768,24 @@ TEST_P(LetturaAccanto, TheEmployerComesBackAllFromOneSetOrStaysAsItWas)
 TEST_F(LetturaDiUnInsieme, ASetReadUnmarkedThatChangesWhileReadIsRefused)
 {
     const QString unshare = QStandardPaths::findExecutable(u"unshare"_s);
-    const QStringList lanciatore{unshare, u"--mount"_s, u"--propagation"_s, u"private"_s, u"sh"_s, u"-c"_s,
+    const QStringList lanciatore{unshare,
+                                 u"--mount"_s,
+                                 u"--propagation"_s,
+                                 u"private"_s,
+                                 u"sh"_s,
+                                 u"-c"_s,
                                  u"mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" \"$1\" && shift && "
                                  u"exec \"$@\""_s,
-                                 u"sh"_s, cartella};
+                                 u"sh"_s,
+                                 cartella};
     {
         QProcess prova;
         prova.setProcessChannelMode(QProcess::MergedChannels);
-        prova.start(lanciatore.first(), lanciatore.mid(1) << u"sh"_s << u"-c"_s
-                                                          << u"! touch \"$0/.prova\" 2>/dev/null"_s << cartella);
+        prova.start(lanciatore.first(),
+                    lanciatore.mid(1) << u"sh"_s << u"-c"_s << u"! touch \"$0/.prova\" 2>/dev/null"_s << cartella);
         if (unshare.isEmpty() || !prova.waitForFinished(20000) || prova.exitStatus() != QProcess::NormalExit
             || prova.exitCode() != 0)
-            GTEST_SKIP() << "nessuna cartella di sola lettura in un mount namespace: "
-                         << prova.readAll().toStdString();
+            GTEST_SKIP() << "nessuna cartella di sola lettura in un mount namespace: " << prova.readAll().toStdString();
     }
     for (const bool cambia : {false, true}) {
         SCOPED_TRACE(cambia ? "changed" : "unchanged");

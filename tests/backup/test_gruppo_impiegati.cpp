@@ -331,6 +331,35 @@ TEST_F(GruppoImpiegati, ABackupOfAnAttendanceArchiveClosedToTheAccountSaysItOnce
     EXPECT_EQ(dopo, prima);
 }
 
+// Account 2's backup of employer 1, whose attendance archive was moved out of the data folder, into the folder of the
+// set account 1 made, whose attendance member is closed to account 2 (0600, as an earlier version made files with an
+// account's umask): the member cannot be read, so the backup asks, naming it and why; No keeps the set byte for byte.
+TEST_F(GruppoImpiegati, ABackupOverAMemberClosedToTheAccountAsksAndNoKeepsTheSet)
+{
+    EXPECT_TRUE(copia(Impiegato1).startsWith(u"riuscito"_s));
+    const QString membro = nelleCopie(u"001ARC09.zdt"_s);
+    ASSERT_EQ(::chmod(QFile::encodeName(membro).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::rename(neiDati(u"001ARC09.mdb"_s), QDir(condivisa_.path()).filePath(u"spostato.mdb"_s)));
+    QMap<QString, QByteArray> prima;
+    for (const QString& f : FileCome(insieme_, u"001.*"_s))
+        prima.insert(f, contenuto(nelleCopie(f)));
+
+    const QString detto = esegui(Impiegato2, u"FiglioCopie.DISABLED_Esegui"_s,
+                                 {{u"VARNEL_PROVA_AZIONE"_s, u"copia"_s}, {u"VARNEL_PROVA_RISPOSTA"_s, u"no"_s}});
+    EXPECT_TRUE(detto.startsWith(
+        u"fallito\nLa copia dell'erogante 001 nella cartella '%1' contiene l'archivio delle "
+        u"presenze 001ARC09.zdt, che non può essere letto: "_s.arg(QDir::toNativeSeparators(insieme_))))
+        << detto.toStdString();
+    EXPECT_TRUE(detto.contains(u"accesso negato"_s)) << detto.toStdString();
+    EXPECT_TRUE(detto.contains(u"Erogante 001: copia non eseguita, la copia già presente nella cartella è rimasta "
+                               u"com'era."_s))
+        << detto.toStdString();
+    QMap<QString, QByteArray> dopo;
+    for (const QString& f : FileCome(insieme_, u"001.*"_s))
+        dopo.insert(f, contenuto(nelleCopie(f)));
+    EXPECT_EQ(dopo, prima);
+}
+
 // A file another account made that this account cannot read (as an earlier version made them, with the account's
 // umask) is said so, with the file and what to do; never as damaged or missing, and no restore is advised. Nothing
 // is done with it.
@@ -688,7 +717,7 @@ TEST_P(GiornataUfficio, FoldersAnEarlierVersionMadeServeAfterTheReadmesLine)
 struct CasoAperta {
     const char* nome;
     uid_t utente;
-    gid_t gruppo;          // of the folder made
+    gid_t gruppo;            // of the folder made
     mode_t cartella, file;   // their modes
 };
 

@@ -282,9 +282,15 @@ TEST_F(VerificaInsiemeTest, AMemberSpoiltAfterTheCopyLeavesTheEarlierSetAsItWas)
         apri(u"mnuOA(4)"_s);
         scegli({0});
         percorsoOperazione(copie);
+        // The set holds months the archive no longer does: the clerk lets them go.
+        Fake::messaggi().rispondi(Servizi::Risposta::Si);
         premi(2);
         PuntiControllo::Installa({});
-        ASSERT_EQ(testi().size(), 2) << testi().join(u"\n"_s).toStdString();
+        ASSERT_EQ(testi().size(), 3) << testi().join(u"\n"_s).toStdString();
+        EXPECT_TRUE(
+            testi().at(0).contains(u" mesi che l'archivio delle presenze dell'erogante nella cartella dei dati "_s))
+            << testi().at(0).toStdString();
+        Fake::messaggi().mostrati.removeFirst();
         EXPECT_TRUE(testi().at(0).startsWith(u"Errore: 3049 - La copia dell'erogante 001 nella cartella '"_s
                                              + QDir::toNativeSeparators(copie) + u"' non è riuscita.\n"_s + c.perche))
             << testi().at(0).toStdString();
@@ -500,4 +506,4 @@ TEST_F(VerificaInsiemeTest, AnArchiveWithoutItsTablesFailsTheBackupAndTheSetInTh
     EXPECT_TRUE(dopo == insieme);
 }
 
-}   // namespace
+} // namespace
