@@ -8,13 +8,13 @@
 #include "data/Database.h"
 #include "data/GestGriglie.h"
 #include "data/KovFrmAvanzamento.h"
+#include "data/PercipientiErogante.h"
 #include "data/Utilita.h"
 #include "platform/Clessidra.h"
 #include "platform/Servizi.h"
 
 #include <QBoxLayout>
 #include <QCloseEvent>
-#include <QDir>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -60,18 +60,9 @@ FinestraDatiPresenze::Avvio FinestraDatiPresenze::avviaDaPrincipale(IOSelDip* se
     if (archivio != 10)
         PathARC05 = PercorsoArchivio(CodErogCorrente, 5);
     percorso = PercorsoArchivio(CodErogCorrente, archivio);
-    // A window whose worker list could not be read does not open: whatever was typed in it could not be saved. A
-    // 04 busy at the pick is opened again by the read.
-    if (!cnARC04.aperta() && cnARC04.percorso().isEmpty()) {
-        Servizi::messaggi().errore(u"Il file %1 non è stato aperto alla scelta dell'erogante: i percipienti non "
-                                   u"possono essere letti. Scegliere di nuovo l'erogante quando il file è di nuovo "
-                                   u"disponibile."_s.arg(QDir::toNativeSeparators(PathARC04)));
+    // A window whose worker list could not be read does not open: whatever was typed in it could not be saved.
+    if (!PercipientiLetti(CodErogCorrente, [&] { return selDip->Init(cnARC04, this, false); }))
         return Avvio::DipendentiIlleggibili;
-    }
-    if (const Esito e = selDip->Init(cnARC04, this, false); !e) {
-        MostraErrore(0, e.errore());
-        return Avvio::DipendentiIlleggibili;
-    }
     return VerificaArchivio(CodErogCorrente, percorso, archivio) ? Avvio::Pronto : Avvio::ArchivioMancante;
 }
 

@@ -40,8 +40,8 @@ protected:
     // What the window locks of the main window while it is open: the employer selector, or the whole bar of the
     // selectors with the side menu hidden (the monthly window).
     enum class Blocco { Erogante, Barre };
-    // How the start from the main window went: no month (no main window: the window stays empty), the
-    // employer's workers not read from his 04 or the attendance archive missing and not made (the window must
+    // How the start from the main window went: no month (no main window: the window stays empty), no employer or
+    // the employer's workers not read from his 04, or the attendance archive missing and not made (the window must
     // close, its box said), or the archives ready.
     enum class Avvio { SenzaMese, DipendentiIlleggibili, ArchivioMancante, Pronto };
     // A button of the bottom bar: its index (the name "cmdPulsanti(i)" and the click), caption and width in twips.
@@ -64,8 +64,9 @@ protected:
     // After iniziaCaricamento: the main window's month into PeriodoCorrente and its employer into
     // CodErogCorrente; the paths of the employer's archive 04 and of the attendance archive `archivio` (9, with
     // archive 05 of the exports, or 10); the picker's first load (its first pick calls Form_Requery, which waits
-    // for the activation); the attendance archive made from its template when missing. Workers that could not be
-    // read (the 04 not opened at the pick, or its read failed) are said in one box, and nothing more is tried.
+    // for the activation); the attendance archive made from its template when missing. No employer, or workers
+    // that could not be read (the 04 not opened at the pick, or its read failed), are said in one box
+    // (PercipientiLetti), and nothing more is tried.
     Avvio avviaDaPrincipale(IOSelDip* selDip, short archivio);
     // Shows the window in the main window's MDI area maximised, without a control box, or brings it forward.
     void mostraMassimizzata();

@@ -4,6 +4,7 @@
 #include "attendance/MainGesPre.h"
 #include "data/Database.h"
 #include "data/IstruzioneSqlite.h"
+#include "data/PercipientiErogante.h"
 #include "data/Utilita.h"
 #include "platform/Avanzamento.h"
 #include "platform/CausaSistema.h"
@@ -129,6 +130,11 @@ EsitoImportazione Importazione::esegui()
         esito.stato = EsitoImportazione::Stato::Fallita;
         return esito;
     }
+    // The reasons (and layout 4's workers) are read from the 04 of the employer's pick.
+    if (!Archivio04Aperto(codErog_, u"le causali non possono essere lette"_s)) {
+        esito.stato = EsitoImportazione::Stato::Fallita;
+        return esito;
+    }
     const qint64 lunghezza = file.size();
     const int lunghezzaRecord = this->lunghezzaRecord();
     if (lunghezza < lunghezzaRecord)
@@ -151,6 +157,12 @@ EsitoImportazione Importazione::esegui()
         return esito;
 
     cn_ = GetADOcn(PathARC09, QString());
+    // Not opened (unreadable, something else at its name, missing): the opening's box has said why, nothing more
+    // follows. A busy one is opened again by the transaction.
+    if (!cn_.aperta() && cn_.percorso().isEmpty()) {
+        esito.stato = EsitoImportazione::Stato::Fallita;
+        return esito;
+    }
     if (avanzamento_) {
         bool ok = false;
         const int passi = Vb::CLng(static_cast<double>(lunghezza) / lunghezzaRecord, &ok);
@@ -177,13 +189,13 @@ EsitoImportazione Importazione::esegui()
 // An error with an empty text means that its box was already shown.
 Esito Importazione::importa(QFile& file, EsitoImportazione& esito)
 {
-    if (!cn_.aperta())
-        return Esito::errore(u"Connessione non aperta"_s, 3704);
     if (const Esito e = LeggiCausali(cnARC04, causali_); !e)
         return e;
     Transazione transazione(cn_);
     if (!transazione.iniziata())
-        return Esito::errore(u"Impossibile iniziare la transazione"_s, 3246);
+        return !transazione.erroreInizio().descrizione.isEmpty()
+                   ? Esito::errore(transazione.erroreInizio())
+                   : Esito::errore(u"Impossibile iniziare la transazione"_s, 3246);
 
     const int lunghezzaRecord = this->lunghezzaRecord();
     int memorizzati = 0;

@@ -7,6 +7,7 @@
 #include "data/CodiceFiscale.h"
 #include "data/Database.h"
 #include "data/GestGriglie.h"
+#include "data/PercipientiErogante.h"
 #include "data/Utilita.h"
 #include "masterdata/KovFrmSelDip.h"
 #include "masterdata/SchedaPercipiente.h"
@@ -258,8 +259,16 @@ void KovFrmDatiDipendenti::Init(qint32 codice)
     preseleziona_ = codice;
     Servizi::FinestraPrincipale& principale = Servizi::finestraPrincipale();
     if (!caricata_) {
+        // A worker list that could not be read opens no window: nothing typed in it could be saved. The next
+        // click makes a window of its own.
+        if (!carica()) {
+            scaricata_ = true;
+            if (istanza_ == this)
+                istanza_ = nullptr;
+            deleteLater();
+            return;
+        }
         caricata_ = true;
-        carica();
         if (principale.areaFinestre()) {
             QMdiSubWindow* sub = principale.mostraFiglia(this);
             // No control box: the user leaves through "C&hiudi".
@@ -278,23 +287,23 @@ void KovFrmDatiDipendenti::Init(qint32 codice)
     show();
 }
 
-void KovFrmDatiDipendenti::carica()
+bool KovFrmDatiDipendenti::carica()
 {
-    ApriFinestraDati(BloccoFinestra{.erogante = true, .selettori = false, .menu = true, .finestra = this});
     // The first pick calls Form_Requery, which waits for the activation.
-    if (const Esito e = SelDip->Init(cnARC04, this, false); !e)
-        MostraErrore(0, e.errore());
+    if (!PercipientiLetti(Servizi::finestraPrincipale().erogante().value_or(0),
+                          [this] { return SelDip->Init(cnARC04, this, false); }))
+        return false;
+    ApriFinestraDati(BloccoFinestra{.erogante = true, .selettori = false, .menu = true, .finestra = this});
     CaricaQualifiche();
     SSTab1->setCurrentIndex(0);
     setWindowTitle(u"Dati generali "_s + Servizi::finestraPrincipale().titoloErogante());
     cn05_ = GetADOcn(PathARC05, PasswordDatabase());
     RiapriDati();
-    if (dati_.codice() < 1)
-        return;
-    if (preseleziona_ >= 1) {
+    if (dati_.codice() >= 1 && preseleziona_ >= 1) {
         Attivata = true;
         SelDip->setCodDipendente(preseleziona_);
     }
+    return true;
 }
 
 void KovFrmDatiDipendenti::RiapriDati()

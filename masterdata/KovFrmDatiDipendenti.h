@@ -48,7 +48,8 @@ protected:
 private:
     KovFrmDatiDipendenti();
 
-    void carica();
+    // The load; false when the window must not open, its box said (no employer, the workers not read from the 04).
+    bool carica();
     void scarica();
     void mostraDipendente(qint32 codice);
     void RiapriDati();

@@ -11,10 +11,12 @@
 #include "backup/CopiaRipristino.h"
 #include "backup/KovFrmDuplica.h"
 #include "backup/OperazioniArchivi.h"
+#include "controls/IOSelDip.h"
 #include "controls/IOSelErog.h"
 #include "controls/IOSelPeriodo.h"
 #include "data/GestioneFiles.h"
 #include "data/KovFrmAvanzamento.h"
+#include "data/PercipientiErogante.h"
 #include "data/Utilita.h"
 #include "duplication/ImportaPercipienti.h"
 #include "duplication/PannelloDuplicazione.h"
@@ -192,8 +194,11 @@ void RegistraAzioniMenu()
     // Stampa: the reason-code list of the current employer.
     frmMain::registraAzione(QStringLiteral("mnuStampa"), 0,
                             [](frmMain& f) { MenuStampaListaCausali(static_cast<short>(f.SelErog()->CodErogante())); });
-    // Stampa: the month's Libro Unico sheets of the workers picked in the selection dialog.
+    // Stampa: the month's Libro Unico sheets of the workers picked in the selection dialog, which does not open
+    // on workers it could not read: it would list nobody, and its "&Ok" print nothing.
     frmMain::registraAzione(QStringLiteral("mnuStampa"), 1, [](frmMain& f) {
+        if (!PercipientiLetti(f.SelErog()->CodErogante(), [] { return LeggiDipendenti(cnARC04, false).esito(); }))
+            return;
         QString elenco;
         short ufficiale = 0;
         qint32 inizio = 0, fine = 0;

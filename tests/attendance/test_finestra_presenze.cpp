@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -1071,10 +1072,80 @@ TEST_F(FinestraPresenze, WithoutTheAttendanceArchiveTheWindowClosesAtOnce)
     EXPECT_TRUE(principale_->Toolbar2()->isVisible());
 }
 
-// The workers of employer 1 cannot be read from his 04 when a window that lists them is opened: the page of the
+namespace {
+
+// The doors that list the current employer's workers, as the clerk opens them: the attendance windows (ENPALS through
+// its Init: no menu item reaches it), the worker's general data and the print's worker selection.
+struct Porta {
+    const char* nome;
+    std::function<void(frmMain&)> apri;
+};
+const Porta PorteDeiPercipienti[] = {
+    {"Singolo", [](frmMain& p) { trovaAzione(&p, u"mnuInsert(2)"_s)->trigger(); }},
+    {"Multiplo", [](frmMain& p) { trovaAzione(&p, u"mnuInsert(3)"_s)->trigger(); }},
+    {"ENPALS", [](frmMain&) { KovFrmPresenzeENPALS::finestra()->Init(0); }},
+    {"annual", [](frmMain& p) { p.esegui(u"mnuInsert"_s, 7); }},
+    {"Dati generali", [](frmMain& p) { trovaAzione(&p, u"mnuPerc(0)"_s)->trigger(); }},
+    {"foglio presenze", [](frmMain& p) { trovaAzione(&p, u"mnuStampa(1)"_s)->trigger(); }},
+};
+
+// Counts the print's worker selection each time it opens, and cancels it, so that nothing waits on it.
+class SelezioneContata {
+public:
+    SelezioneContata()
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            QWidget* dialogo = QApplication::activeModalWidget();
+            if (!dialogo || !dialogo->inherits("KovFrmSelDip"))
+                return;
+            ++aperture;
+            trova<QPushButton>(dialogo, u"cmdPulsanti(1)"_s)->click();
+        });
+        timer_.start(20);
+    }
+    int aperture = 0;
+
+private:
+    QTimer timer_;
+};
+
+// Each door once: exactly one box, which `verifica` judges; no window, no worker selection, the main window as it
+// was.
+void ApriOgniPorta(frmMain& principale, const std::function<void(const QString&)>& verifica)
+{
+    for (const Porta& porta : PorteDeiPercipienti) {
+        SCOPED_TRACE(porta.nome);
+        SelezioneContata selezione;
+        Fake::messaggi().mostrati.clear();
+        porta.apri(principale);
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        const QStringList testi = Fake::messaggi().testi();
+        EXPECT_EQ(testi.size(), 1) << testi.join(u" // "_s).toStdString();
+        if (!testi.isEmpty())
+            verifica(testi.first());
+        for (const QString& grezzo : {u"3704"_s, u"Connessione non aperta"_s})
+            EXPECT_FALSE(testi.join(u'\n').contains(grezzo)) << testi.join(u" // "_s).toStdString();
+        EXPECT_EQ(selezione.aperture, 0);
+        EXPECT_TRUE(principale.AreaFinestre()->subWindowList().isEmpty());
+        EXPECT_EQ(FinestreDatiAperte, 0);
+        EXPECT_TRUE(principale.Toolbar1()->isEnabled());
+        // A window opened all the same goes, so that the next door opens its own.
+        for (QMdiSubWindow* s : principale.AreaFinestre()->subWindowList())
+            s->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    }
+}
+
+} // namespace
+
+// The workers of employer 1 cannot be read from his 04 when a door that lists them is opened: the page of the
 // workers' table spoilt, a read the system refuses after the pick, or the 04 not opened at the pick at all (the
-// system refused its reads then). Each door says it in one box at its click, naming the 04 in the program's words,
-// never "Connessione non aperta", and no window opens: none is left to take a month it could not save.
+// system refused its reads then, or a folder stands at its name). Each door says it in one box at its click, naming
+// the 04 in the program's words, never "Connessione non aperta", and neither a window nor the print's worker
+// selection opens: none is left to take a month it could not save, or to print nobody.
 TEST_F(FinestraPresenze, NoWindowOpensOnWorkersItCouldNotRead)
 {
     const QString arc04 = QDir::toNativeSeparators(archivio(4));
@@ -1090,6 +1161,10 @@ TEST_F(FinestraPresenze, NoWindowOpensOnWorkersItCouldNotRead)
         std::function<void()> dopoLAvvio;    // once the employer is picked
         std::function<void(const QString&)> verifica;
     };
+    const auto nonAperto = [&](const QString& testo) {
+        EXPECT_TRUE(testo.contains(arc04)) << testo.toStdString();
+        EXPECT_TRUE(testo.contains(u"non è stato aperto"_s)) << testo.toStdString();
+    };
     const Caso casi[] = {
         {"the workers' table spoilt", [&] { ArchivioDanneggiato::GuastaTabella(archivio(4), u"AnaDP"_s); }, [] {},
          [&](const QString& testo) { EXPECT_EQ(testo, TestoArchivioDanneggiato(archivio(4))); }},
@@ -1100,21 +1175,9 @@ TEST_F(FinestraPresenze, NoWindowOpensOnWorkersItCouldNotRead)
              EXPECT_FALSE(testo.contains(u"danneggiat"_s)) << testo.toStdString();
          }},
         {"the 04 not opened at the pick",
-         [] { AttesaArchivi::SimulaErroreLettura(u"001ARC04.mdb"_s, SQLITE_IOERR_READ, 0); }, [] {},
-         [&](const QString& testo) {
-             EXPECT_TRUE(testo.contains(arc04)) << testo.toStdString();
-             EXPECT_TRUE(testo.contains(u"non è stato aperto"_s)) << testo.toStdString();
-         }},
-    };
-    struct Porta {
-        const char* nome;
-        std::function<void(frmMain&)> apri;
-    };
-    const Porta porte[] = {
-        {"Singolo", [](frmMain& p) { trovaAzione(&p, u"mnuInsert(2)"_s)->trigger(); }},
-        {"Multiplo", [](frmMain& p) { trovaAzione(&p, u"mnuInsert(3)"_s)->trigger(); }},
-        {"ENPALS", [](frmMain&) { KovFrmPresenzeENPALS::finestra()->Init(0); }},
-        {"annual", [](frmMain& p) { p.esegui(u"mnuInsert"_s, 7); }},
+         [] { AttesaArchivi::SimulaErroreLettura(u"001ARC04.mdb"_s, SQLITE_IOERR_READ, 0); }, [] {}, nonAperto},
+        {"a folder at the 04's name", [&] { ASSERT_TRUE(QFile::remove(archivio(4)) && QDir().mkdir(archivio(4))); },
+         [] {}, nonAperto},
     };
     const QByteArray sano = contenuto(archivio(4));
     for (const Caso& c : casi) {
@@ -1123,6 +1186,9 @@ TEST_F(FinestraPresenze, NoWindowOpensOnWorkersItCouldNotRead)
         principale_->Esci();
         principale_.reset();
         (void)ApriConnessioniERO(0);
+        if (QFileInfo(archivio(4)).isDir()) {
+            ASSERT_TRUE(QDir().rmdir(archivio(4)));
+        }
         {
             QFile f(archivio(4));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -1132,31 +1198,32 @@ TEST_F(FinestraPresenze, NoWindowOpensOnWorkersItCouldNotRead)
         avvia();
         c.dopoLAvvio();
         const QByteArray prima = contenuto(archivio(4));
-        for (const Porta& porta : porte) {
-            SCOPED_TRACE(porta.nome);
-            Fake::messaggi().mostrati.clear();
-            porta.apri(*principale_);
-            QApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QApplication::processEvents();
-            const QStringList testi = Fake::messaggi().testi();
-            EXPECT_EQ(testi.size(), 1) << testi.join(u" // "_s).toStdString();
-            if (!testi.isEmpty())
-                c.verifica(testi.first());
-            for (const QString& grezzo : {u"3704"_s, u"Connessione non aperta"_s})
-                EXPECT_FALSE(testi.join(u'\n').contains(grezzo)) << testi.join(u" // "_s).toStdString();
-            EXPECT_TRUE(principale_->AreaFinestre()->subWindowList().isEmpty());
-            EXPECT_EQ(FinestreDatiAperte, 0);
-            EXPECT_TRUE(principale_->Toolbar1()->isEnabled());
-            // A window opened all the same goes, so that the next door opens its own.
-            for (QMdiSubWindow* s : principale_->AreaFinestre()->subWindowList())
-                s->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QApplication::processEvents();
-        }
+        ApriOgniPorta(*principale_, c.verifica);
         AttesaArchivi::SimulaErroreLettura({});
         EXPECT_EQ(contenuto(archivio(4)), prima);
     }
+}
+
+// An employers database that holds no employer: each door that lists the workers says that no employer is chosen,
+// as the program says it elsewhere, naming no file (there is none), and nothing opens nor is made.
+TEST_F(FinestraPresenze, WithoutEmployersEveryDoorOfTheWorkersSaysNoneIsChosen)
+{
+    principale_->Esci();
+    principale_.reset();
+    (void)ApriConnessioniERO(0);
+    {
+        Connessione cn = ApriConnessione(QDir(dirDati()).filePath(u"ArchErog.mdb"_s));
+        ASSERT_TRUE(cn.esegui(u"DELETE FROM AnaErog"_s));
+    }
+    principale_ = AvviaFinestraPrincipale(AnalizzaRigaComando({u"varnel"_s}));
+    principale_->SelPeriodo()->setPeriodo(u"2024/04"_s);
+    principale_->show();
+    QApplication::processEvents();
+    ASSERT_EQ(principale_->SelErog()->CodErogante(), 0);
+    const QStringList prima = QDir(dirDati()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+    ApriOgniPorta(*principale_,
+                  [](const QString& testo) { EXPECT_EQ(testo.toStdString(), "Nessun erogante selezionato!"); });
+    EXPECT_EQ(QDir(dirDati()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name), prima);
 }
 
 // "Esporta su Gestione Presenze" over a 09 whose reads the system refuses, or with no memory for them: it stops at

@@ -2,15 +2,22 @@
 // folder, the question answered, the file picked, the month read back from the archive.
 
 #include "controls/IOSelPeriodo.h"
+#include "data/AttesaArchivi.h"
 #include "data/Database.h"
 #include "shell/MenuLaterale.h"
 #include "shell/Programma.h"
 #include "shell/frmMain.h"
 #include "support/AmbienteProgramma.h"
+#include "support/ImprontaArchivio.h"
 #include "support/Trova.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <functional>
+
+#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 
@@ -38,6 +45,7 @@ protected:
         AmbienteProgramma::TearDown();
     }
 
+    QString archivio(const QString& nome) const { return QDir(dirDati()).filePath(nome); }
     void esegui(const QString& file, const QString& sql) const
     {
         const Esito e = ApriConnessione(QDir(dirDati()).filePath(file)).esegui(sql);
@@ -95,4 +103,81 @@ TEST_F(MenuImportazione, TracciatoEsternoFollowsTheEmployersLayout)
     trovaAzione(principale_.get(), u"mnuImpExp(3)"_s)->trigger();
     EXPECT_EQ(Fake::messaggi().ultimo(), u"Operazioni eseguite."_s);
     EXPECT_EQ(aprile(), QStringList{u"42 1 8,00"_s});
+}
+
+// "Importa da Gestione Presenze" over an archive it cannot use: the 09 it writes into (a folder at its name, its reads
+// refused by the system), the 04 of the reasons not opened at the employer's pick (its reads refused then, a folder
+// at its name), or no employer at all. The import stops at its first failure in one box after its question, naming
+// the file and why (never "Connessione non aperta"), and nothing is written.
+TEST_F(MenuImportazione, TheExchangeImportStopsAtItsFirstFailureInOneBox)
+{
+    const QString arc04 = QDir::toNativeSeparators(archivio(u"001ARC04.mdb"_s));
+    const QString arc09 = QDir::toNativeSeparators(archivio(u"001ARC09.mdb"_s));
+    const auto nomina = [](const QString& file, const QString& perche = {}) {
+        return [file, perche](const QString& testo) {
+            EXPECT_TRUE(testo.contains(file)) << testo.toStdString();
+            EXPECT_TRUE(testo.contains(perche)) << testo.toStdString();
+            EXPECT_FALSE(testo.contains(u"danneggiat"_s)) << testo.toStdString();
+        };
+    };
+    struct Caso {
+        const char* nome;
+        std::function<void()> primaDellAvvio;
+        std::function<void()> dopoLAvvio;
+        std::function<void(const QString&)> verifica;
+    };
+    const auto cartella = [this](const QString& nome) {
+        return [this, nome] { ASSERT_TRUE(QFile::remove(archivio(nome)) && QDir().mkdir(archivio(nome))); };
+    };
+    const Caso casi[] = {
+        {"a folder at the 09's name", [] {}, cartella(u"001ARC09.mdb"_s), nomina(arc09, u"cartella"_s)},
+        {"the 09's reads refused", [] {},
+         [] { AttesaArchivi::SimulaErroreLettura(u"001ARC09.mdb"_s, SQLITE_IOERR_READ, 0); }, nomina(arc09)},
+        {"the 04 not opened at the pick",
+         [] { AttesaArchivi::SimulaErroreLettura(u"001ARC04.mdb"_s, SQLITE_IOERR_READ, 0); }, [] {},
+         nomina(arc04, u"non è stato aperto alla scelta dell'erogante"_s)},
+        {"a folder at the 04's name", cartella(u"001ARC04.mdb"_s), [] {},
+         nomina(arc04, u"non è stato aperto alla scelta dell'erogante"_s)},
+        {"no employer", [this] { esegui(u"ArchErog.mdb"_s, u"DELETE FROM AnaErog"_s); }, [] {},
+         [](const QString& testo) { EXPECT_EQ(testo.toStdString(), "Nessun erogante selezionato!"); }},
+    };
+    QHash<QString, QByteArray> sani;
+    for (const QString& nome : {u"ArchErog.mdb"_s, u"001ARC04.mdb"_s, u"001ARC09.mdb"_s})
+        sani.insert(nome, contenuto(archivio(nome)));
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        principale_->Esci();
+        principale_.reset();
+        (void)ApriConnessioniERO(0);
+        for (auto it = sani.cbegin(); it != sani.cend(); ++it) {
+            if (QFileInfo(archivio(it.key())).isDir()) {
+                ASSERT_TRUE(QDir().rmdir(archivio(it.key())));
+            }
+            QFile f(archivio(it.key()));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(f.write(*it), it->size());
+        }
+        c.primaDellAvvio();
+        principale_ = AvviaFinestraPrincipale(AnalizzaRigaComando({u"varnel"_s}));
+        principale_->SelPeriodo()->setPeriodo(u"202404"_s);
+        c.dopoLAvvio();
+        const QByteArray prima09 = contenuto(archivio(u"001ARC09.mdb"_s));
+
+        Fake::messaggi().mostrati.clear();
+        Fake::messaggi().rispondi(Servizi::Risposta::Si);
+        Fake::dialoghi().rispondi(file_);
+        trovaAzione(principale_.get(), u"mnuImpExp(1)"_s)->trigger();
+        AttesaArchivi::SimulaErroreLettura({});
+        const QStringList testi = Fake::messaggi().testi();
+        EXPECT_EQ(testi.size(), 2) << testi.join(u" // "_s).toStdString();
+        EXPECT_EQ(Fake::messaggi().mostrati.value(0).titolo, u"Importazione da Gestione Presenze"_s);
+        if (testi.size() == 2)
+            c.verifica(testi.last());
+        for (const QString& grezzo : {u"3704"_s, u"Connessione non aperta"_s})
+            EXPECT_FALSE(testi.last().contains(grezzo)) << testi.last().toStdString();
+        EXPECT_EQ(contenuto(archivio(u"001ARC09.mdb"_s)), prima09);
+        if (!QFileInfo(archivio(u"001ARC09.mdb"_s)).isDir()) {
+            EXPECT_TRUE(aprile().isEmpty());
+        }
+    }
 }
