@@ -572,4 +572,52 @@ TEST_F(CopiaInsiemeTenuto, ABackupOverAMemberTheSystemWillNotReadAsksAndNoKeepsT
     EXPECT_EQ(insieme(), prima);
 }
 
+// The child of the test below: the data folder on the small disk at VARNEL_PROVA_PICCOLO; a set of employer 1 whose
+// attendance member holds 23,003 rows; the archive moved out (the pick makes it anew) and the disk filled to a few
+// MiB, room for the backup but not for the member decompressed with any margin; then the usual backup, answered No.
+TEST_F(CopiaInsiemeTenuto, DISABLED_CopiaConDatiSuDiscoPiccolo)
+{
+    const QString piccolo = qEnvironmentVariable("VARNEL_PROVA_PICCOLO");
+    ASSERT_TRUE(DiscoPiccolo::attivo(piccolo));
+    eroganti({{1, {9}}});
+    ArchivioDanneggiato::ConRighe(archivio(9), 23003);
+    for (const QString& f : fileIn(dirDati()))
+        ASSERT_TRUE(QFile::copy(QDir(dirDati()).filePath(f), QDir(piccolo).filePath(f))) << f.toStdString();
+    ASSERT_TRUE(ApriConnessione(QDir(cartellaProgramma()).filePath(u"KovSetup.mdb"_s))
+                    .esegui(u"UPDATE Opzioni SET DirDati = ? WHERE idutente = 1"_s, {piccolo}));
+    DirDati = piccolo;
+    ASSERT_EQ(copia(), QStringList{Eseguite});
+    esci();
+    ASSERT_TRUE(QFile::remove(archivio(9)));
+    QFile zavorra(QDir(piccolo).filePath(u"zavorra"_s));
+    ASSERT_TRUE(zavorra.open(QIODevice::WriteOnly));
+    const QByteArray blocco(4096, 'z');
+    while (QStorageInfo(piccolo).bytesAvailable() > 6 * 1024 * 1024 && zavorra.write(blocco) == blocco.size())
+        zavorra.flush();
+    zavorra.close();
+    const QMap<QString, QByteArray> prima = insieme();
+
+    const QStringList detto = copia({0}, {Servizi::Risposta::No});
+    ASSERT_EQ(detto.size(), 2) << righe(detto);
+    EXPECT_TRUE(
+        detto[0].startsWith(u"La copia dell'erogante 001 nella cartella '%1' contiene l'archivio delle presenze "
+                            u"001ARC09.zdt con 23.003 righe, mentre"_s.arg(QDir::toNativeSeparators(copie))))
+        << righe(detto);
+    EXPECT_EQ(righe({detto[1]}), righe({chiusura({})}));
+    EXPECT_EQ(insieme(), prima);
+}
+
+// The set's member is counted without room on the data folder's disk: a backup there still asks before it empties the
+// set's attendance, and No keeps the set.
+TEST_F(CopiaInsiemeTenuto, ABackupOnADataDiskWithLittleRoomStillAsksBeforeItEmptiesTheSet)
+{
+    if (QString perche; !DischiPiccoliPossibili(&perche))
+        GTEST_SKIP() << perche.toStdString();
+    const QString piccolo = percorso(u"piccolo"_s);
+    ASSERT_TRUE(QDir().mkpath(piccolo));
+    const EsitoFiglio e = EseguiFiglioSuDischiPiccoli(u"CopiaInsiemeTenuto.DISABLED_CopiaConDatiSuDiscoPiccolo"_s,
+                                                      {{piccolo, 32768}}, {{u"VARNEL_PROVA_PICCOLO"_s, piccolo}});
+    EXPECT_TRUE(FiglioRiuscito(e)) << e.uscita.toStdString();
+}
+
 } // namespace
