@@ -816,6 +816,8 @@ bool Corsa::preparaInsieme()
             const bool ok = DecomprimiFile(compresso, preparato, stato, MassimoDecompresso, liberiSulDisco(staging),
                                            &esito, nn == u"01"_s ? finale : QString());
             ctx.progresso.statoCompressione(stato);
+            if (!ok && esito.letturaRifiutata)
+                return letturaRifiutata(compresso);
             if (!ok && !esito.senzaSpazio)
                 return fallisce(Errore{3049, stato});
             dimensioni.insert(voce, esito.dimensione);

@@ -1,15 +1,20 @@
 // The restore of employer 1 from a sound set, and the import of its attendance archive, while the system refuses
-// reads of the member's decompressed copy in the data folder: said as that file's read error, naming it, with the disk
-// or the share to check and the operation to try again; never as a member that is not intact. The archives and the set
-// stay byte for byte, and the closing words say so.
+// reads of a file they read (the set's member, its copy in the program's ZipFiles, its decompressed copy in the data
+// folder): said as that file's read error, naming it, with the disk or the share to check and the operation to try
+// again; never as a member that is not intact. The archives and the set stay byte for byte, and the closing words say
+// so.
 
 #include "FinestraOperazioni.h"
 #include "data/AttesaArchivi.h"
 #include "data/SegnaleRipristino.h"
+#include "platform/Percorsi.h"
 #include "platform/PuntiControllo.h"
 #include "support/ArchivioDanneggiato.h"
+#include "support/Figlio.h"
 
 #include <sqlite3.h>
+
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -174,6 +179,59 @@ TEST_F(LettureRipristino, ARefusedReadOfTheDecompressedMemberIsItsReadErrorAndLe
     opera(u"mnuOA(5)"_s, 3, copie, true);
     EXPECT_EQ(testi().value(testi().size() - 1), u"Operazioni eseguite."_s) << testi().join(u'\n').toStdString();
     EXPECT_TRUE(contenuti(copie) == insieme);
+}
+
+// In a child process, with the library that makes the system refuse reads preloaded: the restore of employer 1 from
+// VARNEL_PROVA_COPIE, with the program folder VARNEL_PROVA_PROGRAMMA; prints "detto:" and its boxes.
+TEST_F(LettureRipristino, DISABLED_RipristinoNelFiglio)
+{
+    Percorsi::ImpostaCartellaProgramma(qEnvironmentVariable("VARNEL_PROVA_PROGRAMMA"));
+    avvia();
+    opera(u"mnuOA(5)"_s, 3, qEnvironmentVariable("VARNEL_PROVA_COPIE"), true);
+    std::printf("detto:%s\n", testi().join(u'|').toUtf8().constData());
+}
+
+// The same restore while the system itself refuses (EIO, as a failing disk gives them) the reads, from the middle of
+// the file, of the set's member, of its copy in ZipFiles, or of its decompressed copy: the read error of that file,
+// named, in the step that read it; the set and the archives byte for byte.
+TEST_F(LettureRipristino, ARestoreWhoseReadsTheSystemItselfRefusesSaysTheFilesReadErrorAndKeepsTheSet)
+{
+    insiemeErogante1();
+    const QMap<QString, QByteArray> insieme = contenuti(copie), prima = archivi();
+    const qint64 pagina = ArchivioDanneggiato::Dettaglio::DimensionePagina(archivio09());
+    const QString membro = QDir(copie).filePath(u"001ARC09.zdt"_s);
+    const QString zip = QDir(QDir(cartellaProgramma()).filePath(u"ZipFiles"_s)).filePath(u"001ARC09.zdt"_s);
+    esci();
+    const struct {
+        const char* nome;
+        QString file;
+        qint64 daByte;
+        QString passo;
+    } casi[] = {
+        {"theSetsMember", membro, QFileInfo(membro).size() / 2, u"Copia files"_s},
+        {"itsCopyInZipFiles", zip, QFileInfo(membro).size() / 2, u"Decompressione Database"_s},
+        {"itsDecompressedCopy", preparato(), QFileInfo(archivio09()).size() / pagina / 2 * pagina,
+         u"Decompressione Database"_s},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const EsitoFiglio figlio = EseguiFiglio(
+            u"LettureRipristino.DISABLED_RipristinoNelFiglio"_s,
+            {{u"LD_PRELOAD"_s, QStringLiteral(VARNEL_PROVA_EIO)},
+             // A build with the address sanitizer takes a library preloaded before its own.
+             {u"ASAN_OPTIONS"_s, qEnvironmentVariable("ASAN_OPTIONS") + u":detect_leaks=0:verify_asan_link_order=0"_s},
+             {u"VARNEL_PROVA_EIO_FILE"_s, finale(c.file)},
+             {u"VARNEL_PROVA_EIO_DA"_s, QString::number(c.daByte)},
+             {u"VARNEL_PROVA_PROGRAMMA"_s, cartellaProgramma()},
+             {u"VARNEL_PROVA_COPIE"_s, copie}});
+        const qsizetype i = figlio.uscita.indexOf(u"detto:"_s);
+        ASSERT_GE(i, 0) << figlio.uscita.toStdString();
+        const QString detto = figlio.uscita.mid(i + 6).section(u"\n["_s, 0, 0).trimmed();
+        verificaDetto(detto, c.file, c.passo);
+        EXPECT_TRUE(contenuti(copie) == insieme);
+        EXPECT_TRUE(archivi() == prima);
+        EXPECT_EQ(tracce(), QStringList());
+    }
 }
 
 }   // namespace
