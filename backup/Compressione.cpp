@@ -284,8 +284,10 @@ qint64 apriCompresso(QFile& in, qint64 massimo, QString& stato)
 
 // The gzip file `in` inflated block by block into `scrivi`, its output never past `limite` (limiteUscita: a crafted
 // file is stopped at the bound). zlib checks the CRC-32 and the length of the stream's own trailer: an output that
-// passes what the trailer declares is damage. False with the status text.
-bool decomprimi(QFile& in, qint64 limite, const std::function<bool(const char*, qint64)>& scrivi, QString& stato)
+// passes what the trailer declares is damage. False with the status text; `rifiutata`, when given, set when the system
+// refused a read of the file.
+bool decomprimi(QFile& in, qint64 limite, const std::function<bool(const char*, qint64)>& scrivi, QString& stato,
+                bool* rifiutata = nullptr)
 {
     const QString sorgente = in.fileName();
     z_stream z{};
@@ -302,6 +304,8 @@ bool decomprimi(QFile& in, qint64 limite, const std::function<bool(const char*, 
         if (letti <= 0) {
             stato = letti < 0 ? u"Errore di lettura del file %1."_s.arg(nomeFile(sorgente))
                               : u"File compresso %1 incompleto."_s.arg(nomeFile(sorgente));
+            if (rifiutata)
+                *rifiutata = letti < 0;
             ok = false;
             break;
         }
@@ -398,7 +402,7 @@ bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QStrin
             }
             return true;
         },
-        stato);
+        stato, &e.letturaRifiutata);
     if (!ok)
         return false;
     e.integro = true;

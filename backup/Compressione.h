@@ -28,6 +28,7 @@ struct EsitoDecompressione {
     bool integro = false;       // read to the end of one whole stream (CRC-32 and length) with nothing after it
     qint64 dimensione = -1;     // what it decompresses to, once read whole
     bool senzaSpazio = false;   // whole, but its output did not fit on its disk with MargineDisco to spare
+    bool letturaRifiutata = false;   // the system refused a read of the file (a failing disk, a share that drops it)
 };
 
 // The reverse: the gzip CRC-32 and length are checked and trailing data is refused. A file whose last four bytes

@@ -934,8 +934,10 @@ bool CopiaFiles(ContestoOperazione& ctx, int modo)
             if (!nnn.isEmpty())
                 for (const QString& f : fileCome(zip, QRegularExpression::escape(nnn) + u".*\\.zdt"_s))
                     EliminaFile(f);
-            // The first member that cannot be read, and why: said once the folder is let go.
+            // The first member that cannot be read, and why: said once the folder is let go. A read the system
+            // refused is that member's read error, and the set stays as it was.
             Errore difetto;
+            bool rifiutata = false;
             for (const QString& voce : std::as_const(s.ListaFile)) {
                 const QString destinazione = QDir(zip).filePath(voce + u".zdt"_s);
                 if (Esiste(destinazione))
@@ -946,25 +948,39 @@ bool CopiaFiles(ContestoOperazione& ctx, int modo)
                 PuntiControllo::Passa(u"CopiaFiles:letturaMembro:"_s + membro);
                 const QString perche = sorgente.isEmpty() ? QString() : DifettoFileMembro(sorgente);
                 Errore e;
+                bool lettura = false;
                 if (sorgente.isEmpty())
                     e = Errore{53, u"Il file %1 manca nella copia."_s.arg(membro)};
                 else if (!perche.isEmpty())
                     e = Errore{75, u"Il file %1 della copia non può essere letto: %2."_s.arg(membro, perche)};
                 // A work file, read back and checked before anything is written from it: not flushed to disk
                 // (made writable, never with the mode of a member on read-only media).
-                else if (!PermessiCondivisi::CopiaFile(sorgente, destinazione))
-                    e = Errore{75, u"Impossibile copiare il file %1 della copia in %2."_s.arg(
-                                       membro, QDir::toNativeSeparators(zip))};
+                else if (!PermessiCondivisi::CopiaFile(sorgente, destinazione, {}, &lettura)) {
+                    const int errore = errno;
+                    if (lettura && errore == EIO)
+                        e = AttesaArchivi::ErroreLetturaRifiutata(sorgente);
+                    else if (lettura)
+                        e = Errore{75, u"Il file %1 della copia non può essere letto: %2."_s.arg(
+                                           membro, CausaSistema(errore, sorgente))};
+                    else
+                        e = Errore{75, u"Impossibile copiare il file %1 della copia in %2: %3."_s.arg(
+                                           membro, QDir::toNativeSeparators(zip),
+                                           PermessiCondivisi::CausaFileNonScritto(destinazione, errore))};
+                }
                 if (e.numero != 0) {
                     ++errori;
-                    if (difetto.numero == 0)
+                    if (difetto.numero == 0) {
                         difetto = e;
+                        rifiutata = lettura;
+                    }
                 }
                 ctx.progresso.AvanzaBarra();
                 PuntiControllo::Passa(u"CopiaFiles:membro"_s);
             }
             const QString cambiata = LasciaLetturaInsieme(s);
-            const QString riga = u"Copia files\n"_s + TestoArchiviComePrima(tre(s.CodErogElab));
+            const QString riga = u"Copia files\n"_s
+                                 + (rifiutata ? TestoArchiviECopiaComePrima(tre(s.CodErogElab), p)
+                                              : TestoArchiviComePrima(tre(s.CodErogElab)));
             if (difetto.numero != 0) {
                 MostraErrore(0, difetto, riga);
                 return false;

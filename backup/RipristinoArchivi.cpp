@@ -3,6 +3,7 @@
 #include "backup/Compressione.h"
 #include "backup/PreparazioneCopia.h"
 #include "backup/VerificaInsieme.h"
+#include "data/AttesaArchivi.h"
 #include "data/BloccoRipristino.h"
 #include "data/Database.h"
 #include "data/FileSicuri.h"
@@ -323,6 +324,7 @@ bool cartellaPropria(const QString& percorso)
 // What the step's message says became of the employer's archives.
 const QString StatoComePrima = u"Erogante %1: archivi come prima."_s;
 const QString StatoDaCompletare = u"Erogante %1: ripristino da completare: sarà annullato al prossimo avvio."_s;
+const QString StatoCopiaComePrima = u"Erogante %1: archivi come prima; la copia nella cartella %2 è rimasta com'era."_s;
 
 bool haErogante(const Connessione& cn, int codErog)
 {
@@ -447,6 +449,11 @@ QString UltimaCartellaSicurezza() { return ultimaSicurezza; }
 
 QString TestoArchiviComePrima(const QString& nnn) { return StatoComePrima.arg(nnn); }
 
+QString TestoArchiviECopiaComePrima(const QString& nnn, const QString& cartella)
+{
+    return StatoCopiaComePrima.arg(nnn, QDir::toNativeSeparators(cartella));
+}
+
 namespace {
 
 // A staged member whose header asks for a write-ahead log (file format numbers 2) set to the rollback journal every
@@ -560,9 +567,10 @@ private:
     bool posa(const Posto& p);
     void pulisci();
     bool fallisce(const Errore& e, const QString& archivio = {}, const QString& stato = {});
+    bool letturaRifiutata(const QString& file);
     bool abbandona();
     bool rinuncia(const Errore& e, const QString& archivio = {});
-    bool annulla(const Errore& e, const QString& archivio = {});
+    bool annulla(const Errore& e, const QString& archivio = {}, const QString& stato = {});
 };
 
 // The staging folder and the marker go (the marker found comes back in its place), unless the lock was taken over.
@@ -577,20 +585,22 @@ void Corsa::pulisci()
         QFile::remove(segnale);
 }
 
-// The run ends on an error; `stato` names what became of the employer's archives.
+// The run ends on an error; `stato` (the line whole, else StatoComePrima's) names what became of the employer's
+// archives.
 bool Corsa::fallisce(const Errore& e, const QString& archivio, const QString& stato)
 {
     const qint64 liberiOra = liberiSulDisco(DirDati);
     pulisci();
     ctx.progresso.mostraStatoCompressione(false);
-    QString riga = (stato.isEmpty() ? StatoComePrima : stato).arg(nnn);
+    QString riga = stato.isEmpty() ? StatoComePrima.arg(nnn) : stato;
     // Short of room midway (another program took the room the check found): the room the run needs, and what was
     // free when it began.
     if (liberiAllInizio >= 0 && ((e.numero & 0xFF) == 13 || (liberiOra >= 0 && liberiOra < MiB)))
         riga = u"Spazio su disco esaurito: servono almeno %1, liberi %2 all'inizio del ripristino.\n"_s.arg(
                    SpazioNecessario(servono), SpazioLibero(liberiAllInizio))
                + riga;
-    if (precedenteBloccato && (stato.isEmpty() || stato == StatoComePrima))
+    if (precedenteBloccato
+        && (stato.isEmpty() || stato == TestoArchiviECopiaComePrima(nnn, ctx.stato.Scelte.percorso[0])))
         riga += u'\n' + testoViaDUscita(nnn);
     if (ArchivioOccupato(e))
         avviso(TestoArchivioOccupato(archivio) + u'\n' + riga);
@@ -654,6 +664,14 @@ bool Corsa::abbandona()
     return false;
 }
 
+// A read the system refused of a file the run reads (the set's member, its copy, its staged copy): that file's read
+// error, never damage; nothing was written, and the set is as it was, to be tried again.
+bool Corsa::letturaRifiutata(const QString& file)
+{
+    return fallisce(AttesaArchivi::ErroreLetturaRifiutata(file), {},
+                    TestoArchiviECopiaComePrima(nnn, ctx.stato.Scelte.percorso[0]));
+}
+
 // Before the marker: the write locks let go, the safety folder removed. Nothing was landed yet.
 bool Corsa::rinuncia(const Errore& e, const QString& archivio)
 {
@@ -670,8 +688,8 @@ bool Corsa::rinuncia(const Errore& e, const QString& archivio)
 // After the marker: the archives written so far back as they were, and those it landed removed (a file it found
 // under the name of one it did not land is not its own). The staging folder goes first: the undo does not need it, and
 // on a full disk its room is what it needs. When something cannot be put back, the marker and the safety copies stay
-// for the next start, which tries again.
-bool Corsa::annulla(const Errore& e, const QString& archivio)
+// for the next start, which tries again. `stato`: as fallisce's, once everything is back.
+bool Corsa::annulla(const Errore& e, const QString& archivio, const QString& stato)
 {
     if (t)
         t->rollback();
@@ -689,15 +707,16 @@ bool Corsa::annulla(const Errore& e, const QString& archivio)
     if (!rimessi || !resto) {
         segnaleScritto = false;
         if (resto)
-            return fallisce(e, archivio, StatoDaCompletare);
+            return fallisce(e, archivio, StatoDaCompletare.arg(nnn));
         return fallisce(e, archivio,
-                        u"Erogante %1: ripristino da completare: l'archivio "_s + QFileInfo(nonRimesso).fileName()
+                        u"Erogante %1: ripristino da completare: l'archivio "_s.arg(nnn)
+                            + QFileInfo(nonRimesso).fileName()
                             + (ArchivioOccupato(resto.errore())
                                    ? u" è in uso da un altro programma"_s
                                    : u" non è stato rimesso com'era ("_s + TestoErroreSqlite(resto.errore()) + u')')
                             + u"; sarà rimesso com'era e il ripristino sarà annullato al prossimo avvio."_s);
     }
-    const bool esito = fallisce(e, archivio);
+    const bool esito = fallisce(e, archivio, stato);
     ultimaSicurezza = accantonaSicurezza(sicurezza);
     return esito;
 }
@@ -797,6 +816,8 @@ bool Corsa::preparaInsieme()
             const bool ok = DecomprimiFile(compresso, preparato, stato, MassimoDecompresso, liberiSulDisco(staging),
                                            &esito, nn == u"01"_s ? finale : QString());
             ctx.progresso.statoCompressione(stato);
+            if (!ok && esito.letturaRifiutata)
+                return letturaRifiutata(compresso);
             if (!ok && !esito.senzaSpazio)
                 return fallisce(Errore{3049, stato});
             dimensioni.insert(voce, esito.dimensione);
@@ -807,8 +828,14 @@ bool Corsa::preparaInsieme()
             }
             if (!senzaWal(preparato))
                 return fallisce(Errore{75, u"Impossibile scrivere il file '%1'."_s.arg(preparato)});
-            if (const QString difetto = DifettoArchivio(preparato, nn); !difetto.isEmpty())
+            // A check that met a read the system refused found nothing of the member: said as the staged copy's
+            // read error.
+            const quint64 rifiutate = AttesaArchivi::LettureRifiutate(preparato);
+            if (const QString difetto = DifettoArchivio(preparato, nn); !difetto.isEmpty()) {
+                if (AttesaArchivi::LettureRifiutate(preparato) != rifiutate)
+                    return letturaRifiutata(preparato);
                 return fallisce(Errore{3049, TestoMembroNonIntegro(voce + u".zdt"_s, nn, difetto)});
+            }
             if (nn == u"01"_s)
                 estratto = preparato;
             else
@@ -1027,8 +1054,15 @@ bool Corsa::scriviArchivi()
         ++seg.toccati;
         if (!SegnaleRipristino::Scrivi(segnale, SegnaleRipristino::Testo(seg)))
             return annulla(Errore{75, u"Impossibile scrivere il file '%1'."_s.arg(segnale)});
-        if (const Esito e = scrittura->scrivi([&] { return !perso(); }); !e)
+        // A read of the staged copy the system refused is that copy's read error, not the live archive's.
+        const QString& preparato = posti.at(static_cast<qsizetype>(i)).preparato;
+        const quint64 rifiutate = AttesaArchivi::LettureRifiutate(preparato);
+        if (const Esito e = scrittura->scrivi([&] { return !perso(); }); !e) {
+            if (AttesaArchivi::LettureRifiutate(preparato) != rifiutate)
+                return annulla(AttesaArchivi::ErroreLetturaRifiutata(preparato), {},
+                               TestoArchiviECopiaComePrima(nnn, ctx.stato.Scelte.percorso[0]));
             return annulla(e.errore(), scrittura->destinazione());
+        }
         scritti << QFileInfo(scrittura->destinazione()).fileName();
         if (scrittura->scrittaDopoRevoca())
             scrittiDopoRevoca << scritti.last();

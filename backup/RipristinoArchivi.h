@@ -41,6 +41,8 @@ bool ControllaRipristino(int codErog);
 
 // The line a refused restore or import ends its words with: "Erogante 001: archivi come prima."
 QString TestoArchiviComePrima(const QString& nnn);
+// The same where a read the system refused stopped it: the set in `cartella` stays as it was too, to be tried again.
+QString TestoArchiviECopiaComePrima(const QString& nnn, const QString& cartella);
 
 // The safety folder of the last DecomprimiInsieme (in the data folder while the run lasts, then in BakFiles), for the
 // caller and the tests.

@@ -213,11 +213,17 @@ bool CreaCartella(const QString& percorso)
     return true;
 }
 
-bool CopiaFile(const QString& sorgente, const QString& nuovo, const QString& sostituisce)
+bool CopiaFile(const QString& sorgente, const QString& nuovo, const QString& sostituisce, bool* letturaFallita)
 {
+    bool lettura = false;
+    if (!letturaFallita)
+        letturaFallita = &lettura;
+    *letturaFallita = false;
     QFile da(sorgente);
-    if (!da.open(QIODevice::ReadOnly))
+    if (!da.open(QIODevice::ReadOnly)) {
+        *letturaFallita = true;
         return false;
+    }
     const int fd = CreaFile(nuovo, sostituisce);
     if (fd < 0)
         return false;
@@ -226,6 +232,7 @@ bool CopiaFile(const QString& sorgente, const QString& nuovo, const QString& sos
     for (;;) {
         const qint64 letti = da.read(blocco.data(), blocco.size());
         if (letti < 0) {
+            *letturaFallita = true;
             ok = false;
             break;
         }
@@ -294,7 +301,12 @@ int CreaFile(const QString& percorso, const QString&)
 }
 bool ApriNuovo(QFile& file, const QString&) { return file.open(QIODevice::NewOnly | QIODevice::WriteOnly); }
 bool CreaCartella(const QString& percorso) { return QDir().mkdir(percorso); }
-bool CopiaFile(const QString& sorgente, const QString& nuovo, const QString&) { return QFile::copy(sorgente, nuovo); }
+bool CopiaFile(const QString& sorgente, const QString& nuovo, const QString&, bool* letturaFallita)
+{
+    if (letturaFallita)
+        *letturaFallita = false;
+    return QFile::copy(sorgente, nuovo);
+}
 bool LetturaNegata(const QString& percorso)
 {
     QFile f(percorso);

@@ -28,8 +28,10 @@ namespace PermessiCondivisi {
 [[nodiscard]] bool ApriNuovo(QFile& file, const QString& sostituisce = {});
 // Creates the folder `percorso` (its parent must be there); false, errno set, when it cannot be made.
 [[nodiscard]] bool CreaCartella(const QString& percorso);
-// Copies `sorgente` into the new file `nuovo` made by CreaFile; a copy that fails is removed.
-[[nodiscard]] bool CopiaFile(const QString& sorgente, const QString& nuovo, const QString& sostituisce = {});
+// Copies `sorgente` into the new file `nuovo` made by CreaFile; a copy that fails is removed, errno set.
+// `letturaFallita`, when given, says whether what failed was the opening or a read of `sorgente`.
+[[nodiscard]] bool CopiaFile(const QString& sorgente, const QString& nuovo, const QString& sostituisce = {},
+                             bool* letturaFallita = nullptr);
 // Whether the folder carries a default ACL.
 bool HaAclPredefinita(const QString& cartella);
 

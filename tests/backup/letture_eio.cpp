@@ -1,6 +1,7 @@
 // Preloaded (LD_PRELOAD) into a child program: the system refuses with EIO every read of one file from a byte on, as
-// a failing disk or a share that drops reads does. VARNEL_PROVA_EIO_FILE names the file (by its name, in any folder),
-// VARNEL_PROVA_EIO_DA the first byte refused. SQLite's system layer reads with pread64; the others are covered too.
+// a failing disk or a share that drops reads does. VARNEL_PROVA_EIO_FILE names the file (by its name, in any folder;
+// or by the end of its path, "Cartella/nome", to tell apart files of one name), VARNEL_PROVA_EIO_DA the first byte
+// refused. SQLite's system layer reads with pread64; the others are covered too.
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -26,8 +27,12 @@ bool rifiutata(int fd, off64_t posizione, size_t n)
     if (k <= 0)
         return false;
     percorso[k] = '\0';
-    const char* ultimo = std::strrchr(percorso, '/');
-    return std::strcmp(ultimo ? ultimo + 1 : percorso, nome) == 0;
+    // The end of the path from a '/' on, as long as the name asked for.
+    const size_t lunghezza = std::strlen(nome);
+    if (static_cast<size_t>(k) <= lunghezza)
+        return false;
+    const char* fine = percorso + k - lunghezza;
+    return fine[-1] == '/' && std::strcmp(fine, nome) == 0;
 }
 
 template <typename F>

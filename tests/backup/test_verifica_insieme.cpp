@@ -7,6 +7,7 @@
 #include "backup/CopieRiserva.h"
 #include "backup/VerificaInsieme.h"
 #include "data/AttesaArchivi.h"
+#include "data/SegnaleRipristino.h"
 #include "platform/Percorsi.h"
 #include "platform/PuntiControllo.h"
 #include "platform/SegnoPresenza.h"
@@ -119,30 +120,37 @@ protected:
 
 // The restore of the whole set (mnuOA(5)) and the import of the attendance archive (mnuOA(8)), each from a set whose
 // 09 member decompresses to something that is no attendance archive: refused in words naming the member and why,
-// every archive of the employer as it was, the staging folder gone, no "Operazioni eseguite.".
+// every archive of the employer as it was, the staging folder gone, no "Operazioni eseguite.". A sound member whose
+// decompressed copy the disk does not let the check read is that copy's read error, never a member not intact.
 TEST_F(VerificaInsiemeTest, AMemberThatIsNoSoundArchiveOfItsKindIsRefusedAndNothingIsReplaced)
 {
     insiemeErogante1();
     const QString membro = QDir(copie).filePath(u"001ARC09.zdt"_s);
     const QByteArray buono = contenuto(membro);
+    const auto nonIntegro = [](const QString& perche) {
+        return u"Il file 001ARC09.zdt non contiene un archivio presenze integro: "_s + perche + u'.';
+    };
+    const QString preparato = QDir(dati(SegnaleRipristino::NomePreparazione(1))).filePath(u"001ARC09.mdb"_s);
     const struct Caso {
         const char* nome;
         std::function<void()> guasta;
-        QString perche;
+        QString detto;
     } casi[] = {
-        {"a gzip of nothing", [&] { comprimiByte({}, membro); }, u"il file è vuoto"_s},
-        {"random bytes", [&] { comprimiByte(casuali(), membro); }, u"non è un database"_s},
-        {"a database without tables", [&] { comprimi(senzaTabelle(), membro); }, u"non contiene alcuna tabella"_s},
+        {"a gzip of nothing", [&] { comprimiByte({}, membro); }, nonIntegro(u"il file è vuoto"_s)},
+        {"random bytes", [&] { comprimiByte(casuali(), membro); }, nonIntegro(u"non è un database"_s)},
+        {"a database without tables", [&] { comprimi(senzaTabelle(), membro); },
+         nonIntegro(u"non contiene alcuna tabella"_s)},
         {"a database of another archive",
          [&] { comprimi(QDir(cartellaProgramma()).filePath(u"TirvoGen4.mdb"_s), membro); },
-         u"mancano le tabelle GesPresenze, ContPresenze"_s},
-        // The member is sound, the disk fails the check's reads: said in the program's words.
+         nonIntegro(u"mancano le tabelle GesPresenze, ContPresenze"_s)},
+        // The member is sound, the disk fails the check's reads: the read error of the copy it could not read.
         {"a read error of the disk",
          [&] {
              scrivi(membro, buono);
              AttesaArchivi::SimulaErroreLettura(u"001ARC09.mdb"_s, SQLITE_IOERR_READ, 4096);
          },
-         u"non si può leggere (errore di lettura o scrittura del disco o della cartella condivisa)"_s},
+         u"Errore: 266 - Errore di lettura o scrittura del disco o della cartella condivisa che contiene il file %1"_s
+             .arg(QDir::toNativeSeparators(preparato))},
     };
     const struct {
         const char* nome;
@@ -160,9 +168,7 @@ TEST_F(VerificaInsiemeTest, AMemberThatIsNoSoundArchiveOfItsKindIsRefusedAndNoth
             premi(3);
             AttesaArchivi::SimulaErroreLettura({});
             const QString detto = testi().join(u"\n"_s);
-            EXPECT_TRUE(
-                detto.contains(u"Il file 001ARC09.zdt non contiene un archivio presenze integro: "_s + c.perche + u'.'))
-                << op.nome << ", " << c.nome << ": " << detto.toStdString();
+            EXPECT_TRUE(detto.contains(c.detto)) << op.nome << ", " << c.nome << ": " << detto.toStdString();
             // The import closes with its box; the restore leaves the member's box alone.
             if (op.voce == u"mnuOA(8)"_s) {
                 EXPECT_EQ(testi().value(testi().size() - 1),
