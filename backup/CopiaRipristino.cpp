@@ -630,16 +630,18 @@ Esito CopiaRiserva(ContestoOperazione& ctx)
                     note << danno;
                     return false;
                 }
-                bool danneggiato = false;
-                if (!CompattaFiles(ctx, &danneggiato, &senzaSpazio)) {
-                    if (danneggiato)
-                        note << presenzeLetteDanneggiate(s, cosa);
-                    else if (senzaSpazio)
-                        note << u"Erogante %1: %2"_s.arg(nnn, cosa);
+                // The compaction and the work copies stopped: the set stays, as the closing words say, with what no
+                // box has said (a read error or damage of a file, in its words).
+                QString illeggibile;
+                const auto fermata = [&] {
+                    note << u"Erogante %1: %2"_s.arg(nnn, cosa)
+                                + (illeggibile.isEmpty() ? QString() : u'\n' + illeggibile);
                     return false;
-                }
-                if (!PreparaCopia(ctx, 1) || !RegistraCopieLavoro(ctx))
-                    return false;
+                };
+                if (!CompattaFiles(ctx, nullptr, &senzaSpazio, &illeggibile))
+                    return fermata();
+                if (!PreparaCopia(ctx, 1, &illeggibile, &senzaSpazio) || !RegistraCopieLavoro(ctx, &illeggibile))
+                    return fermata();
                 // What the answer was given for, looked at again on what is now to be copied.
                 if (const QString superata = rispostaSuperata(ctx, risposte); !superata.isEmpty()) {
                     note << u"Erogante %1: %2\n%3"_s.arg(nnn, cosa, superata);

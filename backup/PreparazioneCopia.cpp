@@ -2,6 +2,7 @@
 
 #include "backup/Compressione.h"
 #include "backup/CopieRiserva.h"
+#include "data/AttesaArchivi.h"
 #include "data/Database.h"
 #include "data/FileSicuri.h"
 #include "data/Utilita.h"
@@ -14,6 +15,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <sqlite3.h>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -142,24 +147,51 @@ bool PreparaFiles(ContestoOperazione& ctx, int modo)
     return true;
 }
 
-bool CompattaFiles(ContestoOperazione& ctx, bool* presenzeDanneggiate, bool* spazio)
+namespace {
+
+// The words the closing box gives a read the system refused or damage SQLite found, met reading `file` (or the file
+// the error names); empty for any other failure.
+QString paroleIlleggibile(const Errore& e, const QString& file)
+{
+    const QString letto = e.archivio.isEmpty() ? file : e.archivio;
+    if (e.codiceSqlite == SQLITE_IOERR_READ)
+        return TestoErroreSqlite(AttesaArchivi::ErroreLetturaRifiutata(letto), FormaErrore::Descrizione);
+    // Said as SQLite's, so that the words are those of the file the damage is in.
+    if (ErroreArchivioDanneggiato(e))
+        return TestoErroreSqlite(Errore{e.codiceSqlite, {}, letto, e.codiceSqlite}, FormaErrore::Descrizione);
+    return {};
+}
+
+} // namespace
+
+bool CompattaFiles(ContestoOperazione& ctx, bool* presenzeDanneggiate, bool* spazio, QString* illeggibile)
 {
     StatoOperazioniArchivi& s = ctx.stato;
     if (presenzeDanneggiate)
         *presenzeDanneggiate = false;
     if (spazio)
         *spazio = false;
+    if (illeggibile)
+        illeggibile->clear();
     ctx.progresso.statoOperazione(u"Compattazione files Erogante "_s + CodiceTre(s.CodErogElab));
     QCoreApplication::processEvents();
     bool esito = true;
     for (const QString& voce : std::as_const(s.ListaFile)) {
         bool occupato = false;
         bool pieno = false;
-        // The attendance archive's damage goes to the caller when it asks, the run stops at it.
+        bool danneggiato = false;
+        Errore letto;
+        // Damage and refused reads go to the caller when it asks (the attendance archive's damage alone with
+        // presenzeDanneggiate), the run stops at them.
         const bool presenze = presenzeDanneggiate && ArchivioPresenze(voce + u".mdb"_s);
-        if (!CompattaDatabase(DirDati, voce, &occupato, presenze ? presenzeDanneggiate : nullptr, &pieno))
+        if (!CompattaDatabase(DirDati, voce, &occupato, presenze ? &danneggiato : nullptr, &pieno,
+                              illeggibile ? &letto : nullptr))
             esito = false;
-        if (presenze && *presenzeDanneggiate)
+        if (danneggiato)
+            *presenzeDanneggiate = true;
+        if (illeggibile)
+            *illeggibile = paroleIlleggibile(letto, QDir(DirDati).filePath(voce + u".mdb"_s));
+        if (danneggiato || (illeggibile && !illeggibile->isEmpty()))
             return false;
         if (pieno) {
             if (spazio)
@@ -272,9 +304,53 @@ Esito adattaArchivio04(const QString& copia, int genereCopia)
 
 } // namespace
 
-bool PreparaCopia(ContestoOperazione& ctx, int modo)
+namespace {
+
+// A copy into the run's folder of the data folder that could not be made: false when the data folder's disk has room
+// for its `necessari` bytes; else, after the box that names the folder, the copy (`perche` and `nome`) and the room
+// needed and free, true with `spazio` set: the next copy would find none either.
+bool senzaSpazioPerCopia(const QString& perche, const QString& nome, qint64 necessari, bool* spazio)
+{
+    const qint64 liberi = SpazioLiberoDisco(DirDati);
+    if (liberi >= necessari)
+        return false;
+    if (spazio)
+        *spazio = true;
+    MostraErrore(0, Errore{61, TestoSpazioInsufficiente(DirDati, false, perche, nome, necessari, liberi)},
+                 u"Aggiornamento Database"_s);
+    return true;
+}
+
+// A step of the work copies or the extract that failed with `e` (writing or reading `file`): a read the system refused
+// or damage in `illeggibile` when asked for; no room on the data folder's disk as senzaSpazioPerCopia says it (`spazio`
+// set also where another disk was short); anything else in its box. False.
+bool copiaFallita(const Errore& e, const QString& file, const QString& perche, const QString& nome, qint64 necessari,
+                  QString* illeggibile, bool* spazio)
+{
+    if (illeggibile)
+        if (QString parole = paroleIlleggibile(e, file); !parole.isEmpty()) {
+            *illeggibile = std::move(parole);
+            return false;
+        }
+    if (DiscoPieno(e)) {
+        if (senzaSpazioPerCopia(perche, nome, necessari, spazio))
+            return false;
+        if (spazio)
+            *spazio = true;
+    }
+    MostraErrore(0, e, u"Aggiornamento Database"_s);
+    return false;
+}
+
+} // namespace
+
+bool PreparaCopia(ContestoOperazione& ctx, int modo, QString* illeggibile, bool* spazio)
 {
     StatoOperazioniArchivi& s = ctx.stato;
+    if (illeggibile)
+        illeggibile->clear();
+    if (spazio)
+        *spazio = false;
     if (modo == 2) {
         if (s.Scelte.genereCopia != 3 && s.Scelte.genereCopia != 4)
             return true;
@@ -304,19 +380,18 @@ bool PreparaCopia(ContestoOperazione& ctx, int modo)
             const QString archivio = QDir(DirDati).filePath(voce + QString::fromUtf16(Percorsi::EstensioneDatabase));
             const QString copia = PercorsoCopiaLavoro(s, voce);
             // Read through SQLite under its lock, so that another clerk's save is either wholly in the copy or not
-            // at all; a plain file copy of an archive being written is not a copy.
-            if (const Esito e = CompattaIn(archivio, copia); !e) {
-                if (ArchivioOccupato(e.errore()))
-                    MostraErrore(0, e.errore(), u"Aggiornamento Database"_s);
-                return false;
-            }
+            // at all; a plain file copy of an archive being written is not a copy. The copy holds at most what the
+            // archive, just compacted, holds.
+            const QString perche = u"la copia di lavoro dell'archivio"_s;
+            if (const Esito e = CompattaIn(archivio, copia); !e)
+                return copiaFallita(e.errore(), archivio, perche, QFileInfo(archivio).fileName(),
+                                    QFileInfo(archivio).size(), illeggibile, spazio);
             if (modo == 4)
                 esito = true;
             if (voce.right(2) == u"04"_s && !s.Scelte.copiaElaborati)
-                if (const Esito e = adattaArchivio04(copia, s.Scelte.genereCopia); !e) {
-                    MostraErrore(0, e.errore(), u"Aggiornamento Database"_s);
-                    return false;
-                }
+                if (const Esito e = adattaArchivio04(copia, s.Scelte.genereCopia); !e)
+                    return copiaFallita(e.errore(), copia, perche, QFileInfo(archivio).fileName(),
+                                        QFileInfo(copia).size(), illeggibile, spazio);
             PuntiControllo::Passa(u"PreparaCopia:copia"_s);
         }
         ctx.progresso.AvanzaBarra();
@@ -327,13 +402,16 @@ bool PreparaCopia(ContestoOperazione& ctx, int modo)
     const QString voce01 = CodiceTre(s.CodErogElab) + u"ARC01"_s;
     const QString percorso01 = PercorsoCopiaLavoro(s, voce01);
     const QString modello = QDir(Percorsi::CartellaProgramma()).filePath(u"TirvoGen1.mdb"_s);
-    if (!CopiaSicura(modello, percorso01))
-        return false;
-    const Risultato<bool> estratto = costruisciEstratto(s.CodErogElab, percorso01);
-    if (!estratto) {
-        MostraErrore(0, estratto.esito().errore(), u"Aggiornamento Database"_s);
+    const QString perche01 = u"l'estratto dell'erogante"_s, nome01 = QFileInfo(percorso01).fileName();
+    if (QString causa; !CopiaSicura(modello, percorso01, &causa)) {
+        if (!senzaSpazioPerCopia(perche01, nome01, QFileInfo(modello).size(), spazio))
+            MostraErrore(0, Errore{75, causa}, u"Aggiornamento Database"_s);
         return false;
     }
+    const Risultato<bool> estratto = costruisciEstratto(s.CodErogElab, percorso01);
+    if (!estratto)
+        return copiaFallita(estratto.esito().errore(), percorso01, perche01, nome01, QFileInfo(percorso01).size(),
+                            illeggibile, spazio);
     s.ListaFile << voce01;
     return *estratto;
 }

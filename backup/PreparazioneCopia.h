@@ -16,10 +16,17 @@ bool PreparaFiles(ContestoOperazione& ctx, int modo);
 // Compacts every listed archive of the data folder; false when any failed (the others are still compacted, unless
 // another clerk held one). No room for a compaction stops it there after the one box that says so, and sets `spazio`
 // when given: the next archive would find no more. With presenzeDanneggiate given, an attendance archive SQLite finds
-// damaged stops it there, without a box, and sets it.
-bool CompattaFiles(ContestoOperazione& ctx, bool* presenzeDanneggiate = nullptr, bool* spazio = nullptr);
-// 1: work copies and the extract; 4: work copies only; 2: the history marks in the live ARC04.
-bool PreparaCopia(ContestoOperazione& ctx, int modo);
+// damaged stops it there, without a box, and sets it. With illeggibile given, any archive SQLite finds damaged or
+// whose read the system refused (or its safety copy's) stops it there without a box: illeggibile gets the words that
+// name the file and say so (a read error as a read error, never damage).
+bool CompattaFiles(ContestoOperazione& ctx, bool* presenzeDanneggiate = nullptr, bool* spazio = nullptr,
+                   QString* illeggibile = nullptr);
+// 1: work copies and the extract; 4: work copies only; 2: the history marks in the live ARC04. A failure of modes 1
+// and 4 is said in a box naming the file and why: no room on the data folder's disk with the folder, the room needed
+// and free, and `spazio` set when given (the next copy would find none either). With illeggibile given, a read the
+// system refused or damage SQLite found (of an archive, a work copy, the employers database) is said there instead,
+// in the words that name the file. False also, with nothing said, when the employers database has no row of him.
+bool PreparaCopia(ContestoOperazione& ctx, int modo, QString* illeggibile = nullptr, bool* spazio = nullptr);
 
 // The numbers of the members every backup of an employer writes (the extract 01 and archives 04, 05, 07): a set
 // without any of them is not whole. The others (06, 08, 09, 10, 24, 77) only some employers or copies have.

@@ -153,9 +153,11 @@ QString DifettoMembro(const QString& membro, const QString& nome, const Impronta
     return {};
 }
 
-bool RegistraCopieLavoro(ContestoOperazione& ctx)
+bool RegistraCopieLavoro(ContestoOperazione& ctx, QString* illeggibile)
 {
     StatoOperazioniArchivi& s = ctx.stato;
+    if (illeggibile)
+        illeggibile->clear();
     for (const QString& voce : std::as_const(s.ListaFile)) {
         if (!EntraNellInsieme(voce, s.Scelte.copiaElaborati))
             continue;
@@ -166,7 +168,18 @@ bool RegistraCopieLavoro(ContestoOperazione& ctx)
         // An archive's copy was made and checked whole just before (VACUUM INTO and its integrity check): its tables
         // are what is left to see. The extract, written row by row, gets the quick check.
         const auto controllo = nn == u"01"_s ? ControlloArchivio::Rapido : ControlloArchivio::Tabelle;
-        if (const QString difetto = DifettoArchivio(copia, nn, controllo); !difetto.isEmpty()) {
+        const quint64 rifiutate = AttesaArchivi::LettureRifiutate(copia);
+        const QString difetto = DifettoArchivio(copia, nn, controllo);
+        // A read the system refused found nothing of the copy: its read error, never a copy that is not whole.
+        if (AttesaArchivi::LettureRifiutate(copia) != rifiutate) {
+            const Errore lettura = AttesaArchivi::ErroreLetturaRifiutata(copia);
+            if (illeggibile)
+                *illeggibile = TestoErroreSqlite(lettura, FormaErrore::Descrizione);
+            else
+                MostraErrore(0, lettura, u"Verifica copia"_s);
+            return false;
+        }
+        if (!difetto.isEmpty()) {
             MostraErrore(0,
                          Errore{3049, u"L'archivio %1 non è %2 integro: %3. Copia dell'erogante %4 non eseguita."_s.arg(
                                           nome, unArchivio(nn), difetto, CodiceTre(s.CodErogElab))},

@@ -29,8 +29,8 @@ QString TestoMembroNonIntegro(const QString& membro, const QString& nn, const QS
 
 // A step of the backup, after the work copies: each work copy that goes into the set checked as a sound archive of
 // its number (its size and fingerprint are taken as it is compressed). False after the box that names the copy and
-// why.
-bool RegistraCopieLavoro(ContestoOperazione& ctx);
+// why; a copy whose read the system refused is its read error, said in `illeggibile` when given instead of a box.
+bool RegistraCopieLavoro(ContestoOperazione& ctx, QString* illeggibile = nullptr);
 
 // The read-back of one member of the set `membro` (its own name `nome`, which it may stand under a temporary name
 // of): empty when it decompresses, in a stream that writes nothing, to the size and fingerprint recorded; otherwise

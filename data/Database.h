@@ -270,9 +270,15 @@ QString SegnoErogante(short codErog, const QString& cartellaDati);
 // runs, its mark beside the archive (data/AttesaArchivi.h) makes other clerks' saves wait for it.
 // With danneggiato given, an archive SQLite finds damaged in the compaction's reads is told there, not in a box.
 // spazio (when given) tells that the disk or the temporary store had no room for a step of it (its box has named the
-// folder short of room), so that an operation compacting several archives stops at the first.
+// folder short of room), so that an operation compacting several archives stops at the first. With illeggibile
+// given, damage SQLite finds and a read the system refused (of the archive or of its safety copy) are told there, as
+// the error naming the file, not in a box.
 bool CompattaDatabase(const QString& cartella, const QString& nome, bool* occupato = nullptr,
-                      bool* danneggiato = nullptr, bool* spazio = nullptr);
+                      bool* danneggiato = nullptr, bool* spazio = nullptr, Errore* illeggibile = nullptr);
+// The words of a step that found no room on the disk of `cartella` (SQLite's temporary folder, `temporanea`) for
+// `perche` and the file's name: the folder, the room the step needs there and the room free, and the way out.
+QString TestoSpazioInsufficiente(const QString& cartella, bool temporanea, const QString& perche,
+                                 const QString& archivio, qint64 necessari, qint64 liberi);
 void CreaCartelleBackup();
 
 // --- Data folder and archive set ------------------------------------------------------------------------------

@@ -448,6 +448,16 @@ bool RiapriConnessioniERO()
 
 // --- Compaction ---------------------------------------------------------------------------------------------------
 
+QString TestoSpazioInsufficiente(const QString& cartella, bool temporanea, const QString& perche,
+                                 const QString& archivio, qint64 necessari, qint64 liberi)
+{
+    return u"Spazio insufficiente sul disco della cartella %1'%2' per %3 %4: servono %5, liberi %6. Liberare spazio "
+           u"sul disco e ripetere l'operazione."_s.arg(temporanea ? u"temporanea "_s : QString(),
+                                                       QDir::toNativeSeparators(cartella), perche,
+                                                       QFileInfo(archivio).fileName(), SpazioNecessario(necessari),
+                                                       SpazioLibero(liberi));
+}
+
 namespace {
 
 // A step of the compaction that ran out of room, said with the folder that is short, the room the step needs there
@@ -461,18 +471,13 @@ Esito spazioCompattazione(const Esito& e, const QString& cartella, bool temporan
     const qint64 liberi = SpazioLiberoDisco(cartella);
     if (liberi >= necessari)
         return e;
-    return Esito::errore(
-        u"Spazio insufficiente sul disco della cartella %1'%2' per %3 %4: servono %5, liberi %6. Liberare spazio sul "
-        u"disco e ripetere l'operazione."_s.arg(temporanea ? u"temporanea "_s : QString(),
-                                                 QDir::toNativeSeparators(cartella), perche,
-                                                 QFileInfo(archivio).fileName(), SpazioNecessario(necessari),
-                                                 SpazioLibero(liberi)),
-        61);
+    return Esito::errore(TestoSpazioInsufficiente(cartella, temporanea, perche, archivio, necessari, liberi), 61);
 }
 
 } // namespace
 
-bool CompattaDatabase(const QString& cartella, const QString& nome, bool* occupato, bool* danneggiato, bool* spazio)
+bool CompattaDatabase(const QString& cartella, const QString& nome, bool* occupato, bool* danneggiato, bool* spazio,
+                      Errore* illeggibile)
 {
     if (occupato)
         *occupato = false;
@@ -480,6 +485,8 @@ bool CompattaDatabase(const QString& cartella, const QString& nome, bool* occupa
         *danneggiato = false;
     if (spazio)
         *spazio = false;
+    if (illeggibile)
+        *illeggibile = Errore{};
     const QString sorgente = nellaCartella(cartella, nome + u".mdb"_s);
     // One safety copy per file: files of the same name in other data folders keep their own.
     const QByteArray impronta =
@@ -488,16 +495,22 @@ bool CompattaDatabase(const QString& cartella, const QString& nome, bool* occupa
             .left(8);
     const QString copia =
         QDir(nelProgramma(u"BakFiles"_s)).filePath(u"%1-%2.bak"_s.arg(nome, QString::fromLatin1(impronta)));
-    const auto fallisce = [occupato, danneggiato, spazio](const Esito& e) {
+    const auto fallisce = [occupato, danneggiato, spazio, illeggibile](const Esito& e) {
         if (occupato)
             *occupato = ArchivioOccupato(e.errore());
         // No room: as SQLite gave it, or in spazioCompattazione's words (61).
         if (spazio)
             *spazio = DiscoPieno(e.errore()) || e.errore().numero == 61;
-        if (danneggiato && ErroreArchivioDanneggiato(e.errore())) {
+        const bool danno = ErroreArchivioDanneggiato(e.errore());
+        if (danneggiato && danno)
             *danneggiato = true;
+        // A read the system refused comes up as that file's read error (data/AttesaArchivi.h).
+        if (illeggibile && (danno || e.errore().codiceSqlite == SQLITE_IOERR_READ)) {
+            *illeggibile = e.errore();
             return false;
         }
+        if (danneggiato && danno)
+            return false;
         MostraErrore(0, e.errore(), u"Compattazione database"_s);
         return false;
     };

@@ -504,7 +504,8 @@ TEST_F(VerificaInsiemeTest, AnArchiveWithoutItsTablesFailsTheBackupAndTheSetInTh
     EXPECT_EQ(testi(),
               (QStringList{u"Errore: 3049 - L'archivio 001ARC24.mdb non è un archivio integro: mancano le "
                            "tabelle F24Erario, F24Gen. Copia dell'erogante 001 non eseguita.\nVerifica copia"_s,
-                           u"Errori durante la copia o copia non eseguita!\nEroganti non elaborati: 001"_s}));
+                           u"Errori durante la copia o copia non eseguita!\nEroganti non elaborati: 001\nErogante 001: "
+                           u"copia non eseguita, la copia già presente nella cartella è rimasta com'era."_s}));
     QMap<QString, QByteArray> dopo;
     for (const QString& f : fileIn(copie))
         dopo.insert(f, contenuto(QDir(copie).filePath(f)));
