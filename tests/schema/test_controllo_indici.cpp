@@ -791,7 +791,8 @@ TEST_F(AggiornamentoConcorrente, ACommitThatFailsSaysTheArchivesStayedAsTheyWere
     EXPECT_TRUE(testo.startsWith(u"Errore: "_s)) << testo.toStdString();
     EXPECT_TRUE(testo.contains(QDir::toNativeSeparators(dirDati()))) << testo.toStdString();
     // Where the file SQLite could not make was refused: the data folder, never its temporary folder.
-    EXPECT_TRUE(testo.contains(u"nella cartella %1:"_s.arg(QDir::toNativeSeparators(dirDati())))) << testo.toStdString();
+    EXPECT_TRUE(testo.contains(u"nella cartella %1:"_s.arg(QDir::toNativeSeparators(dirDati()))))
+        << testo.toStdString();
     EXPECT_FALSE(testo.contains(u"temporane"_s)) << testo.toStdString();
     EXPECT_TRUE(testo.contains(u"\nGli archivi restano come erano.\nErogante: 001"_s)) << testo.toStdString();
     EXPECT_FALSE(testo.contains(u"unable to open"_s, Qt::CaseInsensitive)) << testo.toStdString();
@@ -837,7 +838,8 @@ TEST_F(AggiornamentoConcorrente, ACommitRefusedItsJournalNamesTheDataFolder)
     const QStringList detti = figlio.uscita.mid(i + 6).section(u"\n["_s, 0, 0).trimmed().split(u'|');
     ASSERT_EQ(detti.size(), 1) << figlio.uscita.toStdString();
     const QString& testo = detti.first();
-    EXPECT_TRUE(testo.contains(u"nella cartella %1:"_s.arg(QDir::toNativeSeparators(dirDati())))) << testo.toStdString();
+    EXPECT_TRUE(testo.contains(u"nella cartella %1:"_s.arg(QDir::toNativeSeparators(dirDati()))))
+        << testo.toStdString();
     EXPECT_FALSE(testo.contains(QDir::toNativeSeparators(casa))) << testo.toStdString();
     EXPECT_FALSE(testo.contains(u"temporane"_s)) << testo.toStdString();
     EXPECT_FALSE(testo.contains(u"accesso al file"_s)) << testo.toStdString();
