@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -26,6 +27,8 @@
 #include <new>
 #include <string>
 #include <thread>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -213,14 +216,46 @@ const sqlite3_io_methods metodi = {3,
                                    prendiMappa,
                                    lasciaMappa};
 
+// --- Files the system refused to make ------------------------------------------------------------------------------
+//
+// A file SQLite makes for a statement (a journal or a commit's super-journal beside its archive, a temporary file)
+// that the system refused leaves its name and the system's error for this thread, so that the failure names the
+// folder where it was refused. An archive's own opening is said as the archive stands.
+thread_local bool nonCreato = false;
+thread_local std::string nomeNonCreato;
+thread_local int erroreNonCreato = 0;
+
+void notaNonCreato(const char* nome, int flag, int errore)
+{
+    if ((flag & SQLITE_OPEN_MAIN_DB) || (nome && !(flag & SQLITE_OPEN_CREATE)))
+        return;
+    // SQLite's own layer, refused the making of a file, tries it again read-only or asks whether it is there: the error
+    // left may be that try's (the file not found). A folder closed to new files, or missing, is what refused it.
+    if (nome) {
+        const QByteArray cartella = QFile::encodeName(QFileInfo(QFile::decodeName(nome)).absolutePath());
+        if (::access(cartella.constData(), W_OK | X_OK) != 0)
+            errore = errno;
+        else if (errore == ENOENT)
+            errore = 0;
+    } else if (errore == ENOENT) {
+        // SQLite's temporary folder is one that is there.
+        errore = 0;
+    }
+    nonCreato = true;
+    nomeNonCreato = nome ? nome : "";
+    erroreNonCreato = errore;
+}
+
 int apriFile(sqlite3_vfs*, const char* nome, sqlite3_file* p, int flag, int* flagUscita)
 {
     auto* f = di(p);
     f->base.pMethods = nullptr;
     f->nome = nome;
     f->giornale = (flag & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL)) != 0;
-    if (const int rc = VfsSopra::apriSotto(sistema, nome, &f->reale, flag, flagUscita); rc != SQLITE_OK)
+    if (const int rc = VfsSopra::apriSotto(sistema, nome, &f->reale, flag, flagUscita); rc != SQLITE_OK) {
+        notaNonCreato(nome, flag, errno);
         return rc;
+    }
     f->base.pMethods = &metodi;
     return SQLITE_OK;
 }
@@ -355,6 +390,16 @@ void Azzera()
 {
     ultimoOccupato.clear();
     ultimaRifiutata.clear();
+    nonCreato = false;
+    nomeNonCreato.clear();
+    erroreNonCreato = 0;
+}
+
+std::optional<FileNonCreato> UltimoFileNonCreato()
+{
+    if (!nonCreato)
+        return std::nullopt;
+    return FileNonCreato{QFile::decodeName(nomeNonCreato.c_str()), erroreNonCreato};
 }
 
 QString UltimoOccupato() { return QFile::decodeName(ultimoOccupato.c_str()); }

@@ -8,11 +8,15 @@
 // other reason still gives the busy message after the timeout.
 //
 // The file whose lock was refused is known exactly: a thin layer over the system's file layer of SQLite notes
-// it, so that the busy message names the archive that was busy, also one attached to another's connection.
+// it, so that the busy message names the archive that was busy, also one attached to another's connection; so is a
+// file SQLite could not make (a journal, a commit's super-journal, a temporary file), named by the folder it was
+// refused in.
 
 #include "platform/Esito.h"
 
 #include <QString>
+
+#include <optional>
 
 struct sqlite3;
 
@@ -45,6 +49,10 @@ QString LetturaRifiutataNellErrore(Errore& errore);
 // The read error of a file the system refused a read of while its damage was judged: said as the disk's or the
 // share's failure on it (TestoErroreSqlite), never as damage.
 Errore ErroreLetturaRifiutata(const QString& percorso);
+
+// A file SQLite could not make for a statement on this thread since Azzera() (a journal or a commit's super-journal
+// beside its archive, a temporary file), as the system refused it; none when SQLite made every file it asked for.
+std::optional<FileNonCreato> UltimoFileNonCreato();
 
 // Tests: every read of a file of that name (in any folder) fails with SQLite's I/O error, or with the code given (what
 // the system's layer gives for a read the disk refused, SQLITE_IOERR_CORRUPTFS; what SQLite gives when its temporary

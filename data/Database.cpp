@@ -3,6 +3,7 @@
 #include "data/AttesaArchivi.h"
 #include "data/GuardiaScritture.h"
 #include "data/Utilita.h"
+#include "platform/CausaSistema.h"
 #include "platform/Percorsi.h"
 #include "platform/PermessiCondivisi.h"
 #include "platform/Servizi.h"
@@ -128,6 +129,10 @@ struct Connessione::Impl {
         // A write into a file of the connection that is gone (a deleted employer) says so.
         if (const long codice = err.numero; codice > 0 && (codice & 0xFF) == SQLITE_READONLY)
             err = GuardiaScritture::Traduci(err, sqlite());
+        // A file SQLite could not make (a journal, a commit's super-journal, a temporary file) is said by where it was
+        // refused.
+        if ((err.codiceSqlite & 0xFF) == SQLITE_CANTOPEN || err.codiceSqlite == SQLITE_READONLY_DIRECTORY)
+            err.nonCreato = AttesaArchivi::UltimoFileNonCreato();
         // A refusal of the commit check names its archive already.
         if (!err.archivio.isEmpty())
             return;
@@ -879,6 +884,23 @@ struct Parole {
     QString rimedio;
 };
 
+// A file SQLite could not make for the operation: the folder where the system refused it (beside the archive for a
+// journal or a commit's super-journal, SQLite's temporary folder for a temporary file), and why where it is known.
+Parole paroleNonCreato(const FileNonCreato& nonCreato, const QString& archivio)
+{
+    if (nonCreato.percorso.isEmpty()) {
+        const QString testo = u"impossibile creare un file temporaneo nella cartella %1"_s.arg(
+            QDir::toNativeSeparators(CartellaTemporaneaSqlite(archivio)));
+        return {nonCreato.errore == 0 ? testo : testo + u": "_s + CausaSistema(nonCreato.errore), {}};
+    }
+    const QString testo = u"impossibile creare un file di lavoro nella cartella %1"_s.arg(
+        QDir::toNativeSeparators(QFileInfo(nonCreato.percorso).absolutePath()));
+    return {nonCreato.errore == 0
+                ? testo
+                : testo + u": "_s + PermessiCondivisi::CausaFileNonScritto(nonCreato.percorso, nonCreato.errore),
+            {}};
+}
+
 // `file`: the file as the words name it (its name within a sentence that names its path, else its path; empty where
 // a line of its own gives it).
 Parole paroleDi(const Errore& errore, const QString& file)
@@ -912,6 +934,8 @@ Parole paroleDi(const Errore& errore, const QString& file)
                 (archivio.isEmpty() ? QString() : rimasto + u". "_s) + u"Chiudere gli altri programmi aperti, poi "_s
                     + ripetere};
     case SQLITE_CANTOPEN:
+        if (errore.nonCreato)
+            return paroleNonCreato(*errore.nonCreato, archivio);
         // Why, as the file stands now: missing, closed to this account, something else in its place.
         if (!archivio.isEmpty() && !QFileInfo::exists(archivio) && !QFileInfo(archivio).isSymLink())
             return {delFile(u"impossibile aprire il file %1: il file non esiste"_s, u"il file non esiste"_s),
@@ -928,6 +952,8 @@ Parole paroleDi(const Errore& errore, const QString& file)
     case SQLITE_PERM:
     case SQLITE_READONLY:
     case SQLITE_AUTH:
+        if (errore.nonCreato)
+            return paroleNonCreato(*errore.nonCreato, archivio);
         if (const QString causa = PermessiCondivisi::CausaFileInutilizzabile(archivio, true); !causa.isEmpty())
             return {causa, {}};
         return {delFile(u"accesso al file %1 negato"_s, u"accesso al file negato"_s),
@@ -1020,7 +1046,7 @@ QString paroleDelFallimento(const Errore& errore, FormaErrore forma)
         }
         if ((primario == SQLITE_CANTOPEN || primario == SQLITE_PERM || primario == SQLITE_READONLY
              || primario == SQLITE_AUTH)
-            && !errore.archivio.isEmpty())
+            && !errore.archivio.isEmpty() && !errore.nonCreato)
             if (QString testo =
                     PermessiCondivisi::TestoFileInutilizzabile(errore.archivio, primario != SQLITE_CANTOPEN);
                 !testo.isEmpty())

@@ -10,13 +10,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The first row of the query on ArchSet.mdb; an empty recordset when the table has none.
+// The first row of the query on ArchSet.mdb; an empty recordset when the table has none. A file that does not open
+// comes back as its opening's error, said once by the caller.
 Risultato<Recordset> primaRiga(const QString& sql)
 {
-    const QString percorso = QDir(DirDati).filePath(u"ArchSet.mdb"_s);
-    Connessione cn = GetADOcn(percorso, PasswordDatabase());
+    Errore errore;
+    const Connessione cn = ApriConnessione(QDir(DirDati).filePath(u"ArchSet.mdb"_s), &errore);
     if (!cn.aperta())
-        return Esito::errore(u"Impossibile aprire il database '%1'."_s.arg(percorso), -2147467259);
+        return Esito::errore(errore);
     return GetADOrs(sql, cn);
 }
 

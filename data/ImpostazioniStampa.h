@@ -2,8 +2,8 @@
 
 // The attendance-sheet settings of the first row of GlobSetup in ArchSet.mdb of the data folder (DirDati),
 // shared by the attendance prints. The program never writes these values; a missing one takes its default.
-// Without a row every output keeps the value the caller gave it. A failure to open the file shows GetADOcn's
-// box and comes back as an error; a failure of the query comes back as an error without a box.
+// Without a row every output keeps the value the caller gave it. A failure to open the file or of the query comes
+// back as an error naming the file (a read the system refused as its read error), with no box: the caller says it.
 
 #include "platform/Esito.h"
 

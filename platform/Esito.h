@@ -8,6 +8,14 @@
 #include <optional>
 #include <utility>
 
+// A file SQLite could not make for an operation, as the program's file layer saw the system refuse it: a journal or a
+// commit's super-journal beside its archive, by its path, or a temporary file, which SQLite names itself (no path: it
+// was refused in SQLite's temporary folder); and the system's error (errno), 0 when it is not known.
+struct FileNonCreato {
+    QString percorso;
+    int errore = 0;
+};
+
 struct Errore {
     long numero = 0;       // the system's error number where it has one, else 0
     QString descrizione;
@@ -18,6 +26,9 @@ struct Errore {
     // What the operation adds to its failure (which employers it wrote, that nothing changed): lines a box shows after
     // the program's words of the failure, whatever words those are.
     QString aggiunta = {};
+    // The file whose making failed the statement, where that was its failure: the folder it was refused in is the one
+    // to name (not the archive's nor SQLite's temporary folder by a guess).
+    std::optional<FileNonCreato> nonCreato = {};
 
     void aggiungi(const QString& riga) { aggiunta = aggiunta.isEmpty() ? riga : aggiunta + u'\n' + riga; }
 };

@@ -141,12 +141,18 @@ const QString ColonneAutorizzazioni =
 
 } // namespace
 
-AutorizzazioniLibroUnico AutorizzazioniLibroUnico::Leggi()
+Risultato<AutorizzazioniLibroUnico> AutorizzazioniLibroUnico::LeggiPerStampa()
 {
     const Risultato<std::optional<AutorizzazioniLibroUnico>> cartella = LeggiCartellaDati();
-    if (cartella && cartella->has_value())
-        return **cartella;
-    return LeggiImpostazioni();
+    if (!cartella)
+        return cartella.esito();
+    return cartella->has_value() ? **cartella : LeggiImpostazioni();
+}
+
+AutorizzazioniLibroUnico AutorizzazioniLibroUnico::Leggi()
+{
+    const Risultato<AutorizzazioniLibroUnico> lette = LeggiPerStampa();
+    return lette ? *lette : LeggiImpostazioni();
 }
 
 Risultato<std::optional<AutorizzazioniLibroUnico>> AutorizzazioniLibroUnico::LeggiCartellaDati()

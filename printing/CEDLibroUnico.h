@@ -44,7 +44,10 @@ struct AutorizzazioniLibroUnico {
     static const QString ChiaveNumeroNumerazione;     // "AutorizzazioneLUNumerazioneNumero"
     static const QString ChiaveDataNumerazione;       // "AutorizzazioneLUNumerazioneData"
 
-    // The data folder's values, else the settings' (also when the folder's cannot be read).
+    // The data folder's values, else the settings' when the folder holds none; the error when the folder's cannot be
+    // read (a print never puts the settings' in their place).
+    static Risultato<AutorizzazioniLibroUnico> LeggiPerStampa();
+    // The same, the settings' also when the folder's cannot be read.
     static AutorizzazioniLibroUnico Leggi();
     // The settings' values alone.
     static AutorizzazioniLibroUnico LeggiImpostazioni();

@@ -150,6 +150,12 @@ Esito StampaEroganti(const QString& elencoErog, const QString& elencoPerc, const
     short secondaDimensione = 7;
     if (Esito e = LeggiCaratteriStampa(lu.CarattereTestata, secondaDimensione, lu.GrassettoTestata); !e)
         return e;
+    // The footer's authorisation of the data folder: one that cannot be read ends the run in its box, never printed
+    // from the settings in its place.
+    const Risultato<AutorizzazioniLibroUnico> autorizzazioni = AutorizzazioniLibroUnico::LeggiPerStampa();
+    if (!autorizzazioni)
+        return autorizzazioni.esito();
+    lu.Autorizzazioni = *autorizzazioni;
     auto anaErog = GetADOrs(u"SELECT * FROM AnaErog"_s, cnErog);
     if (!anaErog)
         return anaErog.esito();

@@ -731,8 +731,9 @@ bool Esecuzione::esegui()
     QDir(CartellaAggiornamento()).removeRecursively();   // what a run killed halfway left
     const QString percorsoSet = QDir(DirDati).filePath(u"ArchSet.mdb"_s);
     cnSet_ = GetADOcn(percorsoSet, PasswordDatabase());
+    // Its box has said why, in the file's words (a read the system refused, a busy, missing or unusable file).
     if (!cnSet_.aperta())
-        return errore(Errore{3024, u"Impossibile trovare il file '"_s + percorsoSet + u"'."_s});
+        return false;
 
     for (const Connessione* cn : {&cnTMP, &cnErog, &cnSet_})
         if (Esito e =

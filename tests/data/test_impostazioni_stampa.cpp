@@ -134,20 +134,22 @@ TEST_F(ImpostazioniStampa_, SenzaRigheLeUsciteRestanoQuelleDelChiamante)
     EXPECT_FALSE(grassetto);
 }
 
-TEST_F(ImpostazioniStampa_, ArchSetMancanteMostraIlBoxEDaErrore)
+// The caller says the failure once: the readers show nothing and give the opening's error, the file named as missing.
+TEST_F(ImpostazioniStampa_, ArchSetMancanteDaErroreSenzaBox)
 {
     float prima = 1, sn4 = 2, sn5 = 3, seconda = 4;
     bool o6 = false;
-    EXPECT_FALSE(LeggiImpostazioniStampa(prima, sn4, sn5, seconda, {}, o6));
+    const Esito impostazioni = LeggiImpostazioniStampa(prima, sn4, sn5, seconda, {}, o6);
     short dimensione = 30, seconda2 = 31;
     bool grassetto = false;
-    EXPECT_FALSE(LeggiCaratteriStampa(dimensione, seconda2, grassetto));
-    ASSERT_EQ(Fake::messaggi().mostrati.size(), 2);
-    for (const QString& testo : Fake::messaggi().testi()) {
-        EXPECT_TRUE(testo.startsWith(u"Error "_s)) << testo.toStdString();
-        EXPECT_TRUE(testo.contains(u"in procedure GetADOcn of Modulo UtilDatabase"_s)) << testo.toStdString();
-        EXPECT_TRUE(testo.endsWith(archSet())) << testo.toStdString();
+    const Esito caratteri = LeggiCaratteriStampa(dimensione, seconda2, grassetto);
+    for (const Esito& e : {impostazioni, caratteri}) {
+        ASSERT_FALSE(e);
+        EXPECT_EQ(e.errore().archivio, archSet());
+        const QString testo = TestoErroreSqlite(e.errore(), FormaErrore::Descrizione);
+        EXPECT_TRUE(testo.contains(u"Impossibile trovare il file '%1'"_s.arg(archSet()))) << testo.toStdString();
     }
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty());
     EXPECT_EQ(prima, 1);
     EXPECT_EQ(dimensione, 30);
 }

@@ -796,6 +796,76 @@ TEST_P(LibroUnicoLetturaFallita, RefusesTheEmployerInOneBoxAndShowsTheOthers)
         EXPECT_EQ(ConnessioniAperteSu(PercorsoArchivio(1, a)), 0) << a;
 }
 
+// The data folder's settings archive (ArchSet.mdb) whose reads the system refuses, met by the print as the clerk starts
+// it: its read error in one box, never a database that cannot be opened nor a missing file, no sheet and no preview;
+// the footer's authorisation it could not read is never printed from the settings in its place.
+struct CasoArchSetRifiutato {
+    const char* nome;
+    int codice;             // what the system's layer answers
+    bool autorizzazioni;    // from the page of the authorisations the folder holds on, else from the first byte
+    bool unaVolta = false;  // only the first read
+};
+
+inline void PrintTo(const CasoArchSetRifiutato& c, std::ostream* os) { *os << c.nome; }
+
+class LibroUnicoArchSetRifiutato : public StampaLibroUnico_,
+                                   public ::testing::WithParamInterface<CasoArchSetRifiutato> {
+protected:
+    void TearDown() override
+    {
+        AttesaArchivi::SimulaErroreLettura({});
+        StampaLibroUnico_::TearDown();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, LibroUnicoArchSetRifiutato,
+    ::testing::Values(CasoArchSetRifiutato{"aReadErrorFromTheFirstByte", SQLITE_IOERR_READ, false},
+                      // The system's layer gives a read the disk refused (EIO) so, and SQLite would call it damage.
+                      CasoArchSetRifiutato{"theSystemRefusingEveryRead", SQLITE_IOERR_CORRUPTFS, false},
+                      CasoArchSetRifiutato{"theSystemRefusingTheFirstReadOnce", SQLITE_IOERR_CORRUPTFS, false, true},
+                      CasoArchSetRifiutato{"theSystemRefusingTheAuthorisations", SQLITE_IOERR_CORRUPTFS, true}),
+    [](const auto& i) { return std::string(i.param.nome); });
+
+TEST_P(LibroUnicoArchSetRifiutato, SaysItsReadErrorOnceAndPrintsNothing)
+{
+    const CasoArchSetRifiutato& c = GetParam();
+    const QString archSet = QDir(dirDati()).filePath(u"ArchSet.mdb"_s);
+    impostazione(AutorizzazioniLibroUnico::ChiaveNumero, u"99"_s);
+    AutorizzazioniLibroUnico cartella;
+    cartella.numero = u"45"_s;
+    ASSERT_TRUE(cartella.SalvaCartellaDati());
+    qint64 daByte = 0;
+    if (c.autorizzazioni) {
+        // The table made last: its page is the file's last, past every page of the sheet's settings.
+        auto rs = GetADOrs(u"SELECT (SELECT rootpage FROM sqlite_master WHERE name = 'AutorizzazioniLibroUnico'), "
+                           u"(SELECT page_count FROM pragma_page_count), (SELECT page_size FROM pragma_page_size)"_s,
+                           cn(archSet));
+        ASSERT_TRUE(rs && !rs->vuoto());
+        ASSERT_EQ(rs->valore(0, 0).toLongLong(), rs->valore(0, 1).toLongLong());
+        daByte = (rs->valore(0, 0).toLongLong() - 1) * rs->valore(0, 2).toLongLong();
+    }
+    const QByteArray prima = LeggiFile(archSet);
+
+    AttesaArchivi::SimulaErroreLettura(u"ArchSet.mdb"_s, c.codice, daByte, c.unaVolta);
+    MenuStampaLibroUnico(1, u"00001"_s, 3, 2009, &avanzamento);
+    AttesaArchivi::SimulaErroreLettura({});
+
+    const QStringList testi = Fake::messaggi().testi();
+    ASSERT_EQ(testi.size(), 1) << testi.join(u"\n---\n"_s).toStdString();
+    const QString& detto = testi.first();
+    EXPECT_TRUE(detto.contains(u"errore di lettura o scrittura del disco o della cartella condivisa che contiene il "
+                               u"file %1"_s.arg(QDir::toNativeSeparators(archSet)),
+                               Qt::CaseInsensitive))
+        << detto.toStdString();
+    for (const QString& fuori : {u"Impossibile aprire il database"_s, u"Impossibile trovare"_s, u"non esiste"_s,
+                                 u"danneggiat"_s, u"disk I/O"_s})
+        EXPECT_FALSE(detto.contains(fuori, Qt::CaseInsensitive)) << detto.toStdString();
+    EXPECT_TRUE(anteprime.pagine.isEmpty());
+    EXPECT_EQ(LeggiFile(archSet), prima);
+    EXPECT_EQ(ConnessioniAperteSu(archSet), 0);
+}
+
 TEST_F(NumerazioneLibroUnico_, ASheetThatFailsGivesBackItsNumberAndLeavesNoRecord)
 {
     // The second sheet (NERI, by name) fails in its body, after its header was numbered.

@@ -8,6 +8,7 @@
 #include "schema/SchemaArchivio.h"
 #include "support/AmbienteProgramma.h"
 
+#include "support/AltroUtente.h"
 #include "support/AvanzamentoFinto.h"
 #include "support/CartellaImmutabile.h"
 #include "support/Figlio.h"
@@ -22,7 +23,10 @@
 #include <QThread>
 
 #include <csignal>
+#include <cstdio>
 #include <optional>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using namespace AggiornaVersioni;
@@ -495,6 +499,24 @@ TEST(FiglioAggiornamento, DISABLED_Aggiorna)
     EXPECT_TRUE(ControlloIndici(0, false, false));
 }
 
+TEST(FiglioAggiornamento, DISABLED_AggiornaConCartellaChiusa)
+{
+    // The data folder, this account's own, closed to new files as the commit begins; what the run said on a line.
+    Percorsi::ImpostaCartellaProgramma(qEnvironmentVariable("VARNEL_PROVA_PROGRAMMA"));
+    DirDati = qEnvironmentVariable("VARNEL_PROVA_DATI");
+    PuntiControllo::Installa([](const QString& punto) {
+        if (punto.startsWith(u"ControlloIndici:commit"_s)) {
+            ASSERT_EQ(::chmod(QFile::encodeName(DirDati).constData(), 0555), 0);
+        }
+    });
+    ApriConnessioniGEN(-1);
+    ApriConnessioneErog(-1);
+    ASSERT_TRUE(cnErog.aperta());
+    EXPECT_FALSE(ControlloIndici(0, false, false));
+    PuntiControllo::Installa({});
+    std::printf("detto:%s\n", Fake::messaggi().testi().join(u'|').toUtf8().constData());
+}
+
 namespace {
 
 // Employer 1 at label 2.0003 with archives 04, 09 and 24, each lacking a column that one of the steps from
@@ -768,7 +790,59 @@ TEST_F(AggiornamentoConcorrente, ACommitThatFailsSaysTheArchivesStayedAsTheyWere
     const QString testo = Fake::messaggi().ultimo();
     EXPECT_TRUE(testo.startsWith(u"Errore: "_s)) << testo.toStdString();
     EXPECT_TRUE(testo.contains(QDir::toNativeSeparators(dirDati()))) << testo.toStdString();
+    // Where the file SQLite could not make was refused: the data folder, never its temporary folder.
+    EXPECT_TRUE(testo.contains(u"nella cartella %1:"_s.arg(QDir::toNativeSeparators(dirDati()))))
+        << testo.toStdString();
+    EXPECT_FALSE(testo.contains(u"temporane"_s)) << testo.toStdString();
     EXPECT_TRUE(testo.contains(u"\nGli archivi restano come erano.\nErogante: 001"_s)) << testo.toStdString();
     EXPECT_FALSE(testo.contains(u"unable to open"_s, Qt::CaseInsensitive)) << testo.toStdString();
+    EXPECT_EQ(stato(), Prima);
+}
+
+// The same commit as another account, for whom the data folder is closed to new files when the commit begins (the
+// folder's access, not its flag): the box names the data folder, where SQLite could not make the commit's journal of
+// the files beside the employers database, never SQLite's temporary folder; the archives stay as they were.
+TEST_F(AggiornamentoConcorrente, ACommitRefusedItsJournalNamesTheDataFolder)
+{
+    QString perche;
+    const AltroUtente altro = AltroUtente::prepara(&perche);
+    if (!altro)
+        GTEST_SKIP() << perche.toStdString();
+    // An account no one has: it owns the program folder (the data folder within it) and its home.
+    constexpr int Impiegato = 47121;
+    const QString casa = percorso(u"casa"_s);
+    ASSERT_TRUE(QDir().mkpath(casa));
+    const auto comando = [](const QStringList& argomenti) {
+        QProcess p;
+        p.start(argomenti.first(), argomenti.mid(1));
+        return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    };
+    ASSERT_TRUE(comando({u"chown"_s, u"-R"_s, u"%1:%1"_s.arg(Impiegato), cartellaProgramma(), casa}));
+    ASSERT_EQ(::chmod(QFile::encodeName(radice()).constData(), 0755), 0);
+    const QStringList opzioni{u"--reuid=%1"_s.arg(Impiegato), u"--regid=%1"_s.arg(Impiegato), u"--clear-groups"_s};
+    if (!comando(altro.lanciatore(opzioni) << u"/bin/sh"_s << u"-c"_s << u"test -w \"$1\" && test -w \"$2\""_s
+                                           << u"sh"_s << dirDati() << casa))
+        GTEST_SKIP() << "la cartella " << radice().toStdString() << " non è raggiungibile da un altro utente";
+    ApriConnessioneErog(0);
+    ApriConnessioniGEN(0);
+
+    QMap<QString, QString> variabili{{u"VARNEL_PROVA_PROGRAMMA"_s, cartellaProgramma()},
+                                     {u"VARNEL_PROVA_DATI"_s, dirDati()}};
+    for (const char* v : {"HOME", "TMPDIR", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        variabili.insert(QString::fromLatin1(v), casa);
+    const EsitoFiglio figlio = EseguiFiglio(u"FiglioAggiornamento.DISABLED_AggiornaConCartellaChiusa"_s, variabili,
+                                            altro.lanciatore(opzioni), altro.programma());
+    ASSERT_EQ(::chmod(QFile::encodeName(dirDati()).constData(), 0755), 0);
+    const qsizetype i = figlio.uscita.indexOf(u"detto:"_s);
+    ASSERT_GE(i, 0) << figlio.uscita.toStdString();
+    const QStringList detti = figlio.uscita.mid(i + 6).section(u"\n["_s, 0, 0).trimmed().split(u'|');
+    ASSERT_EQ(detti.size(), 1) << figlio.uscita.toStdString();
+    const QString& testo = detti.first();
+    EXPECT_TRUE(testo.contains(u"nella cartella %1:"_s.arg(QDir::toNativeSeparators(dirDati()))))
+        << testo.toStdString();
+    EXPECT_FALSE(testo.contains(QDir::toNativeSeparators(casa))) << testo.toStdString();
+    EXPECT_FALSE(testo.contains(u"temporane"_s)) << testo.toStdString();
+    EXPECT_FALSE(testo.contains(u"accesso al file"_s)) << testo.toStdString();
+    EXPECT_TRUE(testo.contains(u"\nGli archivi restano come erano.\nErogante: 001"_s)) << testo.toStdString();
     EXPECT_EQ(stato(), Prima);
 }
