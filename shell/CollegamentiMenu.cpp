@@ -157,8 +157,11 @@ void RegistraAzioniMenu()
     // The ENPALS attendance window has no menu item: KovFrmPresenzeENPALS::Init is its only way in, so the side
     // menu's "ENPALS" items, which have no menu twin, stay greyed and do nothing.
 
-    // Inserimento: the month compiled from the weekly timetables of the workers picked in the selection dialog.
+    // Inserimento: the month compiled from the weekly timetables of the workers picked in the selection dialog, which
+    // does not open on workers it could not read, as the print's.
     frmMain::registraAzione(QStringLiteral("mnuInsert"), 5, [](frmMain& f) {
+        if (!PercipientiLetti(f.SelErog()->CodErogante(), [] { return LeggiDipendenti(cnARC04, false).esito(); }))
+            return;
         QString elenco;
         short ufficiale = 0;
         qint32 inizio = 0, fine = 0;

@@ -1075,7 +1075,8 @@ TEST_F(FinestraPresenze, WithoutTheAttendanceArchiveTheWindowClosesAtOnce)
 namespace {
 
 // The doors that list the current employer's workers, as the clerk opens them: the attendance windows (ENPALS through
-// its Init: no menu item reaches it), the worker's general data and the print's worker selection.
+// its Init: no menu item reaches it), the worker's general data, the print's worker selection and the automatic
+// compilation's.
 struct Porta {
     const char* nome;
     std::function<void(frmMain&)> apri;
@@ -1087,6 +1088,7 @@ const Porta PorteDeiPercipienti[] = {
     {"annual", [](frmMain& p) { p.esegui(u"mnuInsert"_s, 7); }},
     {"Dati generali", [](frmMain& p) { trovaAzione(&p, u"mnuPerc(0)"_s)->trigger(); }},
     {"foglio presenze", [](frmMain& p) { trovaAzione(&p, u"mnuStampa(1)"_s)->trigger(); }},
+    {"Automatico", [](frmMain& p) { trovaAzione(&p, u"mnuInsert(5)"_s)->trigger(); }},
 };
 
 // Counts the print's worker selection each time it opens, and cancels it, so that nothing waits on it.
