@@ -417,8 +417,11 @@ bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QStrin
     return concludi(out, true, u"Decompressione completata."_s, stato);
 }
 
-bool LeggiDecompresso(const QString& sorgente, QString& stato, QByteArray* hash, qint64* dimensione, qint64 massimo)
+bool LeggiDecompresso(const QString& sorgente, QString& stato, QByteArray* hash, qint64* dimensione, qint64 massimo,
+                      bool* letturaRifiutata)
 {
+    if (letturaRifiutata)
+        *letturaRifiutata = false;
     QFile in(sorgente);
     const qint64 limite = apriCompresso(in, massimo, stato);
     if (limite < 0)
@@ -432,7 +435,7 @@ bool LeggiDecompresso(const QString& sorgente, QString& stato, QByteArray* hash,
             totale += n;
             return true;
         },
-        stato);
+        stato, letturaRifiutata);
     if (!ok)
         return false;
     stato = u"Decompressione completata."_s;

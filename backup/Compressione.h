@@ -25,9 +25,9 @@ bool ComprimiFile(const QString& sorgente, const QString& destinazione, QString&
                   qint64* dimensione = nullptr, bool* senzaSpazio = nullptr, const QByteArray& campoExtra = {});
 // What a decompression found of its file, beyond its status text.
 struct EsitoDecompressione {
-    bool integro = false;       // read to the end of one whole stream (CRC-32 and length) with nothing after it
-    qint64 dimensione = -1;     // what it decompresses to, once read whole
-    bool senzaSpazio = false;   // whole, but its output did not fit on its disk with MargineDisco to spare
+    bool integro = false;            // read to the end of one whole stream (CRC-32 and length) with nothing after it
+    qint64 dimensione = -1;          // what it decompresses to, once read whole
+    bool senzaSpazio = false;        // whole, but its output did not fit on its disk with MargineDisco to spare
     bool letturaRifiutata = false;   // the system refused a read of the file (a failing disk, a share that drops it)
 };
 
@@ -45,9 +45,10 @@ bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QStrin
 bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QString& stato, qint64 massimo,
                     qint64 liberi = -1, EsitoDecompressione* esito = nullptr, const QString& sostituisce = {});
 // A gzip file read through and checked as DecomprimiFile does, with the same bounds, writing nothing: the
-// fingerprint (as ImprontaFile's) and size of what it decompresses to.
+// fingerprint (as ImprontaFile's) and size of what it decompresses to. `letturaRifiutata`, when given, is set when a
+// read of the file failed (the disk's or the share's failure, not the file's).
 bool LeggiDecompresso(const QString& sorgente, QString& stato, QByteArray* hash, qint64* dimensione,
-                      qint64 massimo = MassimoDecompresso);
+                      qint64 massimo = MassimoDecompresso, bool* letturaRifiutata = nullptr);
 
 // The size a gzip file says it decompresses to (its last four bytes: exact below 4 GiB for a whole file, anything
 // for one cut short or followed by other data), -1 when it cannot be read.

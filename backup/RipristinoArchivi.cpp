@@ -806,8 +806,10 @@ bool Corsa::preparaInsieme()
             EsitoDecompressione esito;
             if (senzaSpazio) {
                 QByteArray hash;
-                if (!LeggiDecompresso(compresso, stato, &hash, &esito.dimensione))
-                    return fallisce(Errore{3049, stato});
+                // Read on to reckon the room: a read the disk refuses is that file's read error here too.
+                if (!LeggiDecompresso(compresso, stato, &hash, &esito.dimensione, MassimoDecompresso,
+                                      &esito.letturaRifiutata))
+                    return esito.letturaRifiutata ? letturaRifiutata(compresso) : fallisce(Errore{3049, stato});
                 dimensioni.insert(voce, esito.dimensione);
                 ctx.progresso.AvanzaBarra();
                 continue;
@@ -987,7 +989,8 @@ bool Corsa::copieSicurezza()
         const QString copia = QDir(sicurezza).filePath(nome);
         if (const Esito e = scrittura->copiaSicurezza(copia, &hash, [&] { return !perso(); }); !e)
             return rinuncia(Errore{e.errore().numero, u"Impossibile salvare una copia di sicurezza di '%1'. %2"_s.arg(
-                                                          scrittura->destinazione(), TestoErroreSqlite(e.errore(), FormaErrore::Descrizione))});
+                                                          scrittura->destinazione(),
+                                                          TestoErroreSqlite(e.errore(), FormaErrore::Descrizione))});
         seg.copie << SegnaleRipristino::Copia{nome, QFileInfo(copia).size(), hash};
     }
     if (!finaleEstratto.isEmpty() && QFileInfo::exists(finaleEstratto)) {
@@ -1219,9 +1222,9 @@ bool DecomprimiInsieme(ContestoOperazione& ctx, int modo)
     bool riuscito = false;
     {
         Corsa corsa(ctx, modo);
-        riuscito = corsa.prendi() && corsa.preparaInsieme() && corsa.provaUnione()
-                   && corsa.bloccaArchivi() && corsa.copieSicurezza() && corsa.scriviSegnale() && corsa.scriviArchivi()
-                   && corsa.unisci() && corsa.concludi();
+        riuscito = corsa.prendi() && corsa.preparaInsieme() && corsa.provaUnione() && corsa.bloccaArchivi()
+                   && corsa.copieSicurezza() && corsa.scriviSegnale() && corsa.scriviArchivi() && corsa.unisci()
+                   && corsa.concludi();
         daDire = std::move(corsa.daDire);
     }
     // Lock, mark and write locks let go (a complete run keeps its own until its check, and says its words then).

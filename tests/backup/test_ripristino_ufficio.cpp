@@ -6,6 +6,7 @@
 #include "ProvaRipristino.h"
 #include "backup/AzzeramentoAnno.h"
 #include "backup/CartelleAnno.h"
+#include "backup/CopieRiserva.h"
 #include "backup/KovFrmDuplica.h"
 #include "controls/IOSelErog.h"
 #include "controls/IOSelezione.h"
@@ -29,9 +30,9 @@
 #include "support/DiscoPiccolo.h"
 #include "support/FinestreProva.h"
 #include "support/PilotaOpzioni.h"
+#include "support/PresaProva.h"
 #include "support/Tastiera.h"
 #include "support/Trova.h"
-#include "support/PresaProva.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -1339,6 +1340,56 @@ TEST_F(RipristinoUfficioTest, ARestoreShortOfRoomSaysBothFiguresAndLeavesNothing
     ApriConnessioneErog(-1);
 }
 
+// The child: the same restore on a disk short of room, while the system refuses every read of the set's attendance
+// member copied into "ZipFiles" (VARNEL_PROVA_EIO_FILE): the restore reads on past the room to reckon it, and the
+// refused read is that file's read error, naming it; archives as they were and nothing left behind.
+TEST(FiglioUfficio, DISABLED_RipristinaLetturaRifiutataSuDiscoPiccolo)
+{
+    const QString piccolo = qEnvironmentVariable("VARNEL_PROVA_PICCOLO");
+    ASSERT_TRUE(DiscoPiccolo::attivo(piccolo));
+    const QString dati = datiSuDiscoPiccolo(piccolo);
+    ASSERT_FALSE(dati.isEmpty());
+    QMap<QString, QString> prima;
+    for (const QString& f : QDir(dati).entryList({u"*.mdb"_s}, QDir::Files))
+        prima.insert(f, impronta(QDir(dati).filePath(f)));
+    ApriConnessioneErog(-1);
+    ASSERT_TRUE(cnErog.aperta());
+    EXPECT_FALSE(RipristinaInsiemeErogante1(qEnvironmentVariable("VARNEL_PROVA_COPIE")));
+    ApriConnessioneErog(0);
+
+    const QString detto = Fake::messaggi().testi().join(u'\n');
+    const QString zip = QDir::toNativeSeparators(QDir(CartellaZipFiles()).filePath(u"001ARC09.zdt"_s));
+    EXPECT_TRUE(detto.contains(zip)) << detto.toStdString();
+    EXPECT_TRUE(detto.contains(u"errore di lettura o scrittura"_s, Qt::CaseInsensitive)) << detto.toStdString();
+    EXPECT_FALSE(detto.contains(u"Errore di lettura del file"_s)) << detto.toStdString();
+    EXPECT_FALSE(detto.contains(u"servono"_s)) << detto.toStdString();
+    EXPECT_TRUE(detto.contains(u"Erogante 001: archivi come prima"_s)) << detto.toStdString();
+    nienteLasciato(dati, prima);
+}
+
+TEST_F(RipristinoUfficioTest, ARestoreShortOfRoomWhoseMemberTheSystemWillNotReadSaysItsReadError)
+{
+    if (QString perche; !DischiPiccoliPossibili(&perche))
+        GTEST_SKIP() << perche.toStdString();
+    faiInsieme();
+    cambiaDopoInsieme();
+    ApriConnessioneErog(0);
+    const QString piccolo = percorso(u"piccolo"_s);
+    ASSERT_TRUE(QDir().mkpath(piccolo));
+    const EsitoFiglio e = EseguiFiglioSuDischiPiccoli(
+        u"FiglioUfficio.DISABLED_RipristinaLetturaRifiutataSuDiscoPiccolo"_s, {{piccolo, 16 * 1024}},
+        {{u"VARNEL_PROVA_PICCOLO"_s, piccolo},
+         {u"VARNEL_PROVA_DATI"_s, dirDati()},
+         {u"VARNEL_PROVA_PROGRAMMA"_s, cartellaProgramma()},
+         {u"VARNEL_PROVA_COPIE"_s, copie},
+         {u"LD_PRELOAD"_s, QStringLiteral(VARNEL_PROVA_EIO)},
+         {u"ASAN_OPTIONS"_s, qEnvironmentVariable("ASAN_OPTIONS") + u":detect_leaks=0:verify_asan_link_order=0"_s},
+         {u"VARNEL_PROVA_EIO_FILE"_s, u"ZipFiles/001ARC09.zdt"_s},
+         {u"VARNEL_PROVA_EIO_DA"_s, u"0"_s}});
+    EXPECT_TRUE(FiglioRiuscito(e)) << e.uscita.toStdString();
+    ApriConnessioneErog(-1);
+}
+
 // The child: the same restore from a set with a damaged member, on a disk short of room for it. The member is
 // refused by name as damaged, with nothing said of room or of a size beyond any archive; archives as they were and
 // nothing left behind.
@@ -2026,8 +2077,9 @@ TEST_P(ArchErogGuasto, IsNoAnswerAndTheRestoreIsNeitherCompletedNorUndone)
     const EsitoFiglio figlio = ripristinoUcciso(u"Ripristino:unito:1"_s);
     ASSERT_TRUE(figlio.ucciso) << figlio.uscita.toStdString();
     const QString erog = dati(u"ArchErog.mdb"_s);
-    ASSERT_EQ(SegnaleRipristino::LeggiSigillo(dirDati(), 1, true).confronta(SegnaleRipristino::Leggi(dirDati(), 1).sigillo),
-              SegnaleRipristino::LetturaSigillo::Confronto::Stesso);
+    ASSERT_EQ(
+        SegnaleRipristino::LeggiSigillo(dirDati(), 1, true).confronta(SegnaleRipristino::Leggi(dirDati(), 1).sigillo),
+        SegnaleRipristino::LetturaSigillo::Confronto::Stesso);
     switch (c.guasto) {
     case CasoGuasto::Tagliato: {
         // Cut in the middle of the seals' table's page.
@@ -2716,8 +2768,9 @@ TEST_F(ErogantiTenutiAllaScelta, APickSaysTheBusyWordsAndTheProgramStaysOnItsEmp
 TEST(FiglioEsclusivo, DISABLED_ApreESalva)
 {
     preparaFiglio();
-    CodErogConnesso = static_cast<short>(
-        qEnvironmentVariableIsEmpty("VARNEL_PROVA_EROGANTE") ? 1 : qEnvironmentVariableIntValue("VARNEL_PROVA_EROGANTE"));
+    CodErogConnesso = static_cast<short>(qEnvironmentVariableIsEmpty("VARNEL_PROVA_EROGANTE")
+                                             ? 1
+                                             : qEnvironmentVariableIntValue("VARNEL_PROVA_EROGANTE"));
     ASSERT_TRUE(ApriConnessioniERO(-1));
     Segnala(qEnvironmentVariable("VARNEL_PROVA_FERMO"));
     AttendiSegnale(qEnvironmentVariable("VARNEL_PROVA_RIPRENDI"));
@@ -3242,7 +3295,8 @@ TEST_F(OperazioniEsclusive, AMarkThatCannotBeAskedIsSaidAsSuchEverywhere)
          u"L'erogante 001 non può essere aperto ora."_s},
         {"deletion", [] { return OperazioniErogante::EliminaErogante(cnErog, 1).descrizione(); },
          u"Eliminazione non eseguita."_s},
-        {"initialization", [] { return InizializzazioneArchivi::RicreaArchivi(InizializzazioneArchivi::Presa(1)).descrizione(); },
+        {"initialization",
+         [] { return InizializzazioneArchivi::RicreaArchivi(InizializzazioneArchivi::Presa(1)).descrizione(); },
          u"Inizializzazione non eseguita."_s},
         {"archiveOperation",
          [] {
