@@ -59,7 +59,7 @@ bool righe(sqlite3* db, const char* sql, QStringList& out, int& rc)
     return true;
 }
 
-}   // namespace
+} // namespace
 
 QStringList TabelleArchivio(const QString& nn)
 {
@@ -141,8 +141,16 @@ QString DifettoMembro(const QString& membro, const QString& nome, const Impronta
     QString stato;
     QByteArray hash;
     qint64 dimensione = -1;
-    if (!LeggiDecompresso(membro, stato, &hash, &dimensione))
+    bool rifiutata = false;
+    if (!LeggiDecompresso(membro, stato, &hash, &dimensione, MassimoDecompresso, &rifiutata)) {
+        // A read the disk or the share refused says nothing of the member: the folder's disk is to be checked.
+        if (rifiutata)
+            return u"Il file %1 nella cartella della copia non può essere letto: errore di lettura o scrittura del "
+                   u"disco "
+                   u"o della cartella condivisa che lo contiene. Verificare il disco o la connessione alla cartella "
+                   u"condivisa."_s.arg(nome);
         return u"Il file %1 non si può decomprimere: %2"_s.arg(nome, stato.replace(QFileInfo(membro).fileName(), nome));
+    }
     if (dimensione != attesa.dimensione)
         return u"Il file %1 decompresso è di %2 byte invece dei %3 byte dell'archivio copiato."_s.arg(nome)
             .arg(dimensione)

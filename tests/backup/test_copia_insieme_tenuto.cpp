@@ -532,7 +532,9 @@ TEST_F(CopiaInsiemeTenuto, DISABLED_CopiaNelFiglio)
     Percorsi::ImpostaCartellaProgramma(qEnvironmentVariable("VARNEL_PROVA_PROGRAMMA"));
     avvia();
     copie = qEnvironmentVariable("VARNEL_PROVA_COPIE");
-    const QStringList detto = copia({0}, {Servizi::Risposta::No});
+    const QStringList detto = copia({0}, qEnvironmentVariableIsSet("VARNEL_PROVA_SENZA_RISPOSTA")
+                                             ? QList<Servizi::Risposta>{}
+                                             : QList<Servizi::Risposta>{Servizi::Risposta::No});
     std::printf("detto:%s\n", detto.join(u'|').toUtf8().constData());
 }
 
@@ -618,6 +620,40 @@ TEST_F(CopiaInsiemeTenuto, ABackupOnADataDiskWithLittleRoomStillAsksBeforeItEmpt
     const EsitoFiglio e = EseguiFiglioSuDischiPiccoli(u"CopiaInsiemeTenuto.DISABLED_CopiaConDatiSuDiscoPiccolo"_s,
                                                       {{piccolo, 32768}}, {{u"VARNEL_PROVA_PICCOLO"_s, piccolo}});
     EXPECT_TRUE(FiglioRiuscito(e)) << e.uscita.toStdString();
+}
+
+// The backup reads each new member back from the set folder before its swap: a read the system refuses there is the
+// folder's disk failing, said as such with the member named, never as a member that cannot be decompressed; the set
+// that was there stays byte for byte.
+TEST_F(CopiaInsiemeTenuto, ANewMemberTheSystemWillNotReadBackIsSaidAsTheDisksReadError)
+{
+    eroganti({{1, {9}}});
+    mesi(archivio(9), 9, {{1, u"11/2026"_s}});
+    ASSERT_EQ(copia(), QStringList{Eseguite});
+    esci();
+    mesi(archivio(9), 9, {{1, u"12/2026"_s}});
+    const QMap<QString, QByteArray> prima = insieme();
+
+    const EsitoFiglio figlio = EseguiFiglio(
+        u"CopiaInsiemeTenuto.DISABLED_CopiaNelFiglio"_s,
+        {{u"LD_PRELOAD"_s, QStringLiteral(VARNEL_PROVA_EIO)},
+         {u"ASAN_OPTIONS"_s, qEnvironmentVariable("ASAN_OPTIONS") + u":detect_leaks=0:verify_asan_link_order=0"_s},
+         {u"VARNEL_PROVA_EIO_FILE"_s, u"001ARC09.zdt.nuovo"_s},
+         {u"VARNEL_PROVA_EIO_DA"_s, u"0"_s},
+         {u"VARNEL_PROVA_SENZA_RISPOSTA"_s, u"1"_s},
+         {u"VARNEL_PROVA_PROGRAMMA"_s, cartellaProgramma()},
+         {u"VARNEL_PROVA_COPIE"_s, copie}});
+    const qsizetype i = figlio.uscita.indexOf(u"detto:"_s);
+    ASSERT_GE(i, 0) << figlio.uscita.toStdString();
+    const QString detto = figlio.uscita.mid(i + 6).section(u"\n["_s, 0, 0).trimmed();
+    EXPECT_TRUE(
+        detto.contains(u"Il file 001ARC09.zdt nella cartella della copia non può essere letto: errore di "
+                       u"lettura o scrittura del disco o della cartella condivisa che lo contiene. Verificare il "
+                       u"disco o la connessione alla cartella condivisa."_s))
+        << detto.toStdString();
+    EXPECT_FALSE(detto.contains(u"decomprimere"_s)) << detto.toStdString();
+    EXPECT_FALSE(detto.contains(Eseguite)) << detto.toStdString();
+    EXPECT_EQ(insieme(), prima);
 }
 
 } // namespace
