@@ -417,25 +417,29 @@ bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QStrin
     return concludi(out, true, u"Decompressione completata."_s, stato);
 }
 
-bool LeggiDecompresso(const QString& sorgente, QString& stato, QByteArray* hash, qint64* dimensione, qint64 massimo,
-                      bool* letturaRifiutata)
+bool LeggiDecompressoIn(const QString& sorgente, const std::function<bool(const char*, qint64)>& scrivi, QString& stato,
+                        qint64 massimo, bool* letturaRifiutata)
 {
     if (letturaRifiutata)
         *letturaRifiutata = false;
     QFile in(sorgente);
     const qint64 limite = apriCompresso(in, massimo, stato);
-    if (limite < 0)
-        return false;
+    return limite >= 0 && decomprimi(in, limite, scrivi, stato, letturaRifiutata);
+}
+
+bool LeggiDecompresso(const QString& sorgente, QString& stato, QByteArray* hash, qint64* dimensione, qint64 massimo,
+                      bool* letturaRifiutata)
+{
     ImprontaFlusso impronta;
     qint64 totale = 0;
-    const bool ok = decomprimi(
-        in, limite,
+    const bool ok = LeggiDecompressoIn(
+        sorgente,
         [&](const char* dati, qint64 n) {
             impronta.aggiungi(dati, n);
             totale += n;
             return true;
         },
-        stato, letturaRifiutata);
+        stato, massimo, letturaRifiutata);
     if (!ok)
         return false;
     stato = u"Decompressione completata."_s;

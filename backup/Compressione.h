@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 // No archive of a set decompresses to more than this: below 4 GiB, so that the gzip trailer states its size whole.
 inline constexpr qint64 MassimoDecompresso = qint64(4) * 1024 * 1024 * 1024 - 1;
 // What a decompression leaves free on its disk.
@@ -49,6 +51,10 @@ bool DecomprimiFile(const QString& sorgente, const QString& destinazione, QStrin
 // read of the file failed (the disk's or the share's failure, not the file's).
 bool LeggiDecompresso(const QString& sorgente, QString& stato, QByteArray* hash, qint64* dimensione,
                       qint64 massimo = MassimoDecompresso, bool* letturaRifiutata = nullptr);
+// The same reading with its output handed to `scrivi` block by block; false from `scrivi` stops it (false, `stato`
+// untouched by that stop).
+bool LeggiDecompressoIn(const QString& sorgente, const std::function<bool(const char*, qint64)>& scrivi, QString& stato,
+                        qint64 massimo = MassimoDecompresso, bool* letturaRifiutata = nullptr);
 
 // The size a gzip file says it decompresses to (its last four bytes: exact below 4 GiB for a whole file, anything
 // for one cut short or followed by other data), -1 when it cannot be read.

@@ -14,14 +14,12 @@
 #include <QStringList>
 
 #include <sqlite3.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -133,7 +131,7 @@ std::optional<QByteArray> campoNellIntestazione(QFile& f, QString& perche)
 {
     errno = 0;
     const QByteArray testa = f.read(12);
-    if (testa.size() < 0 || (testa.size() < 12 && f.error() != QFileDevice::NoError)) {
+    if (testa.size() < 12 && f.error() != QFileDevice::NoError) {
         perche = CausaFile(f, errno);
         return std::nullopt;
     }
@@ -191,60 +189,31 @@ bool mesiDalCampo(const QByteArray& campo, quint32 isize, LetturaMesi& out)
     return true;
 }
 
-// The member decompressed whole into `dati` (bounded); false with `perche`.
-bool decomprimiInMemoria(QFile& f, QByteArray& dati, QString& perche)
+// The member decompressed whole into `dati`, checked as every reading of a set's member is (CRC-32, length, nothing
+// after its end), and bounded by what memory may take; false with `perche`, in words that follow a colon.
+bool decomprimiInMemoria(const QString& membro, QByteArray& dati, QString& perche)
 {
-    const QString nome = QFileInfo(f.fileName()).fileName();
-    if (!f.seek(0)) {
-        perche = CausaFile(f, errno);
-        return false;
-    }
-    z_stream z{};
-    if (inflateInit2(&z, 15 + 16) != Z_OK) {
-        perche = u"memoria insufficiente"_s;
-        return false;
-    }
-    const std::unique_ptr<z_stream, int (*)(z_stream*)> fine(&z, inflateEnd);
-    constexpr qint64 Blocco = 1 << 20;
-    std::vector<char> in(Blocco);
     dati.clear();
-    int r = Z_OK;
-    while (r != Z_STREAM_END) {
-        errno = 0;
-        const qint64 letti = f.read(in.data(), Blocco);
-        if (letti < 0) {
-            perche = CausaFile(f, errno);
-            return false;
-        }
-        if (letti == 0) {
-            perche = u"il file %1 non è un file compresso integro (è troncato)"_s.arg(nome);
-            return false;
-        }
-        z.next_in = reinterpret_cast<Bytef*>(in.data());
-        z.avail_in = static_cast<uInt>(letti);
-        while (z.avail_in > 0 && r != Z_STREAM_END) {
-            const qsizetype prima = dati.size();
-            if (prima + Blocco > MassimoInMemoria) {
-                perche = u"il file %1 decompresso supera %2 e non può essere letto per intero"_s.arg(
-                    nome, SpazioNecessario(MassimoInMemoria));
-                return false;
-            }
-            dati.resize(prima + Blocco);
-            z.next_out = reinterpret_cast<Bytef*>(dati.data() + prima);
-            z.avail_out = static_cast<uInt>(Blocco);
-            r = inflate(&z, Z_NO_FLUSH);
-            dati.resize(prima + (Blocco - z.avail_out));
-            if (r == Z_MEM_ERROR) {
-                perche = u"memoria insufficiente"_s;
-                return false;
-            }
-            if (r != Z_OK && r != Z_STREAM_END && r != Z_BUF_ERROR) {
-                perche = u"il file %1 non è un file compresso integro"_s.arg(nome);
-                return false;
-            }
-        }
-    }
-    return true;
+    bool troppo = false, rifiutata = false;
+    QString stato;
+    if (LeggiDecompressoIn(
+            membro,
+            [&](const char* blocco, qint64 n) {
+                troppo = dati.size() + n > MassimoInMemoria;
+                if (!troppo)
+                    dati.append(blocco, n);
+                return !troppo;
+            },
+            stato, MassimoDecompresso, &rifiutata))
+        return true;
+    if (troppo)
+        perche = u"il file %1 decompresso supera %2 e non può essere letto per intero"_s.arg(
+            QFileInfo(membro).fileName(), SpazioNecessario(MassimoInMemoria));
+    else if (rifiutata)
+        perche = CausaSistema(EIO, membro);
+    else
+        perche = stato.endsWith(u'.') ? stato.chopped(1) : stato;
+    return false;
 }
 
 } // namespace
@@ -262,7 +231,6 @@ LetturaMesi MesiArchivio(const QString& percorso, short numero)
     if (ok) {
         Lettore l;
         l.tabelle = [&]() -> std::optional<QStringList> {
-            Errore e;
             // The schema read first, so that a refused read there fails the reading.
             const auto rs = GetADOrs(u"SELECT name FROM sqlite_master WHERE type = 'table'"_s, cn);
             if (!rs) {
@@ -337,8 +305,9 @@ LetturaMesi MesiMembro(const QString& membro, short numero)
         if (dimensione >= 0 && mesiDalCampo(*campo, static_cast<quint32>(dimensione), out))
             return out;
     }
+    f.close();
     QByteArray dati;
-    if (!decomprimiInMemoria(f, dati, perche))
+    if (!decomprimiInMemoria(membro, dati, perche))
         return illeggibile(perche);
     if (!leggiInMemoria(dati, numero, out))
         return illeggibile(u"il file %1 non contiene un archivio integro"_s.arg(info.fileName()));

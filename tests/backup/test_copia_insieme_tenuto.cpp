@@ -532,10 +532,32 @@ TEST_F(CopiaInsiemeTenuto, DISABLED_CopiaNelFiglio)
     Percorsi::ImpostaCartellaProgramma(qEnvironmentVariable("VARNEL_PROVA_PROGRAMMA"));
     avvia();
     copie = qEnvironmentVariable("VARNEL_PROVA_COPIE");
-    const QStringList detto = copia({0}, qEnvironmentVariableIsSet("VARNEL_PROVA_SENZA_RISPOSTA")
-                                             ? QList<Servizi::Risposta>{}
-                                             : QList<Servizi::Risposta>{Servizi::Risposta::No});
+    const QStringList detto = copia({0}, qEnvironmentVariableIsSet("VARNEL_PROVA_RISPOSTA_NO")
+                                             ? QList<Servizi::Risposta>{Servizi::Risposta::No}
+                                             : QList<Servizi::Risposta>{});
     std::printf("detto:%s\n", detto.join(u'|').toUtf8().constData());
+}
+
+// That child, the system refusing every read of `file` from its first byte, its question answered No when `no`: the
+// boxes it showed.
+QStringList copiaConLettureRifiutate(const QString& programma, const QString& copie, const QString& file, bool no)
+{
+    QMap<QString, QString> variabili{
+        {u"LD_PRELOAD"_s, QStringLiteral(VARNEL_PROVA_EIO)},
+        {u"ASAN_OPTIONS"_s, qEnvironmentVariable("ASAN_OPTIONS") + u":detect_leaks=0:verify_asan_link_order=0"_s},
+        {u"VARNEL_PROVA_EIO_FILE"_s, file},
+        {u"VARNEL_PROVA_EIO_DA"_s, u"0"_s},
+        {u"VARNEL_PROVA_PROGRAMMA"_s, programma},
+        {u"VARNEL_PROVA_COPIE"_s, copie}};
+    if (no)
+        variabili.insert(u"VARNEL_PROVA_RISPOSTA_NO"_s, u"1"_s);
+    const EsitoFiglio figlio = EseguiFiglio(u"CopiaInsiemeTenuto.DISABLED_CopiaNelFiglio"_s, variabili);
+    const qsizetype i = figlio.uscita.indexOf(u"detto:"_s);
+    if (i < 0) {
+        ADD_FAILURE() << figlio.uscita.toStdString();
+        return {};
+    }
+    return figlio.uscita.mid(i + 6).section(u"\n["_s, 0, 0).trimmed().split(u'|');
 }
 
 // The attendance archive moved out, then the backup into the last set's folder while the system refuses every read of
@@ -550,18 +572,8 @@ TEST_F(CopiaInsiemeTenuto, ABackupOverAMemberTheSystemWillNotReadAsksAndNoKeepsT
     ASSERT_TRUE(QFile::rename(archivio(9), percorso(u"spostato.mdb"_s)));
     const QMap<QString, QByteArray> prima = insieme();
 
-    const EsitoFiglio figlio = EseguiFiglio(
-        u"CopiaInsiemeTenuto.DISABLED_CopiaNelFiglio"_s,
-        {{u"LD_PRELOAD"_s, QStringLiteral(VARNEL_PROVA_EIO)},
-         {u"ASAN_OPTIONS"_s, qEnvironmentVariable("ASAN_OPTIONS") + u":detect_leaks=0:verify_asan_link_order=0"_s},
-         {u"VARNEL_PROVA_EIO_FILE"_s, u"001ARC09.zdt"_s},
-         {u"VARNEL_PROVA_EIO_DA"_s, u"0"_s},
-         {u"VARNEL_PROVA_PROGRAMMA"_s, cartellaProgramma()},
-         {u"VARNEL_PROVA_COPIE"_s, copie}});
-    const qsizetype i = figlio.uscita.indexOf(u"detto:"_s);
-    ASSERT_GE(i, 0) << figlio.uscita.toStdString();
-    const QStringList detto = figlio.uscita.mid(i + 6).section(u"\n["_s, 0, 0).trimmed().split(u'|');
-    ASSERT_EQ(detto.size(), 2) << figlio.uscita.toStdString();
+    const QStringList detto = copiaConLettureRifiutate(cartellaProgramma(), copie, u"001ARC09.zdt"_s, true);
+    ASSERT_EQ(detto.size(), 2) << righe(detto);
     EXPECT_EQ(
         detto[0].toStdString(),
         (u"La copia dell'erogante 001 nella cartella '%1' contiene l'archivio delle presenze 001ARC09.zdt, che "
@@ -634,18 +646,8 @@ TEST_F(CopiaInsiemeTenuto, ANewMemberTheSystemWillNotReadBackIsSaidAsTheDisksRea
     mesi(archivio(9), 9, {{1, u"12/2026"_s}});
     const QMap<QString, QByteArray> prima = insieme();
 
-    const EsitoFiglio figlio = EseguiFiglio(
-        u"CopiaInsiemeTenuto.DISABLED_CopiaNelFiglio"_s,
-        {{u"LD_PRELOAD"_s, QStringLiteral(VARNEL_PROVA_EIO)},
-         {u"ASAN_OPTIONS"_s, qEnvironmentVariable("ASAN_OPTIONS") + u":detect_leaks=0:verify_asan_link_order=0"_s},
-         {u"VARNEL_PROVA_EIO_FILE"_s, u"001ARC09.zdt.nuovo"_s},
-         {u"VARNEL_PROVA_EIO_DA"_s, u"0"_s},
-         {u"VARNEL_PROVA_SENZA_RISPOSTA"_s, u"1"_s},
-         {u"VARNEL_PROVA_PROGRAMMA"_s, cartellaProgramma()},
-         {u"VARNEL_PROVA_COPIE"_s, copie}});
-    const qsizetype i = figlio.uscita.indexOf(u"detto:"_s);
-    ASSERT_GE(i, 0) << figlio.uscita.toStdString();
-    const QString detto = figlio.uscita.mid(i + 6).section(u"\n["_s, 0, 0).trimmed();
+    const QString detto =
+        copiaConLettureRifiutate(cartellaProgramma(), copie, u"001ARC09.zdt.nuovo"_s, false).join(u'\n');
     EXPECT_TRUE(
         detto.contains(u"Il file 001ARC09.zdt nella cartella della copia non può essere letto: errore di "
                        u"lettura o scrittura del disco o della cartella condivisa che lo contiene. Verificare il "
