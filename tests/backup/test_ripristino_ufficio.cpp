@@ -1340,23 +1340,30 @@ TEST_F(RipristinoUfficioTest, ARestoreShortOfRoomSaysBothFiguresAndLeavesNothing
     ApriConnessioneErog(-1);
 }
 
-// The child: the same restore on a disk short of room, while the system refuses every read of the set's attendance
-// member copied into "ZipFiles" (VARNEL_PROVA_EIO_FILE): the restore reads on past the room to reckon it, and the
-// refused read is that file's read error, naming it; archives as they were and nothing left behind.
-TEST(FiglioUfficio, DISABLED_RipristinaLetturaRifiutataSuDiscoPiccolo)
+// In a child on the small disk VARNEL_PROVA_PICCOLO: the restore of employer 1 from VARNEL_PROVA_COPIE into the data
+// folder there, which fails; `dati` that folder and `prima` its archives' fingerprints before it, for nienteLasciato.
+void ripristinoFallitoSuDiscoPiccolo(QString& dati, QMap<QString, QString>& prima)
 {
     const QString piccolo = qEnvironmentVariable("VARNEL_PROVA_PICCOLO");
     ASSERT_TRUE(DiscoPiccolo::attivo(piccolo));
-    const QString dati = datiSuDiscoPiccolo(piccolo);
+    dati = datiSuDiscoPiccolo(piccolo);
     ASSERT_FALSE(dati.isEmpty());
-    QMap<QString, QString> prima;
     for (const QString& f : QDir(dati).entryList({u"*.mdb"_s}, QDir::Files))
         prima.insert(f, impronta(QDir(dati).filePath(f)));
     ApriConnessioneErog(-1);
     ASSERT_TRUE(cnErog.aperta());
     EXPECT_FALSE(RipristinaInsiemeErogante1(qEnvironmentVariable("VARNEL_PROVA_COPIE")));
     ApriConnessioneErog(0);
+}
 
+// The child: the same restore on a disk short of room, while the system refuses every read of the set's attendance
+// member copied into "ZipFiles" (VARNEL_PROVA_EIO_FILE): the restore reads on past the room to reckon it, and the
+// refused read is that file's read error, naming it; archives as they were and nothing left behind.
+TEST(FiglioUfficio, DISABLED_RipristinaLetturaRifiutataSuDiscoPiccolo)
+{
+    QString dati;
+    QMap<QString, QString> prima;
+    ASSERT_NO_FATAL_FAILURE(ripristinoFallitoSuDiscoPiccolo(dati, prima));
     const QString detto = Fake::messaggi().testi().join(u'\n');
     const QString zip = QDir::toNativeSeparators(QDir(CartellaZipFiles()).filePath(u"001ARC09.zdt"_s));
     EXPECT_TRUE(detto.contains(zip)) << detto.toStdString();
@@ -1395,18 +1402,9 @@ TEST_F(RipristinoUfficioTest, ARestoreShortOfRoomWhoseMemberTheSystemWillNotRead
 // nothing left behind.
 TEST(FiglioUfficio, DISABLED_RipristinaGuastoSuDiscoPiccolo)
 {
-    const QString piccolo = qEnvironmentVariable("VARNEL_PROVA_PICCOLO");
-    ASSERT_TRUE(DiscoPiccolo::attivo(piccolo));
-    const QString dati = datiSuDiscoPiccolo(piccolo);
-    ASSERT_FALSE(dati.isEmpty());
+    QString dati;
     QMap<QString, QString> prima;
-    for (const QString& f : QDir(dati).entryList({u"*.mdb"_s}, QDir::Files))
-        prima.insert(f, impronta(QDir(dati).filePath(f)));
-    ApriConnessioneErog(-1);
-    ASSERT_TRUE(cnErog.aperta());
-    EXPECT_FALSE(RipristinaInsiemeErogante1(qEnvironmentVariable("VARNEL_PROVA_COPIE")));
-    ApriConnessioneErog(0);
-
+    ASSERT_NO_FATAL_FAILURE(ripristinoFallitoSuDiscoPiccolo(dati, prima));
     const QString detto = Fake::messaggi().testi().join(u'\n');
     EXPECT_TRUE(detto.contains(qEnvironmentVariable("VARNEL_PROVA_DETTO"))) << detto.toStdString();
     EXPECT_FALSE(detto.contains(u"Spazio"_s)) << detto.toStdString();
