@@ -15,7 +15,9 @@
 #include "support/Figlio.h"
 
 #include <cstdio>
+#include <functional>
 
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QStorageInfo>
 
@@ -503,25 +505,57 @@ TEST_F(CopiaInsiemeTenuto, AMonthTakenOutAfterTheFirstLookStopsTheBackupAndKeeps
     eroganti({{1, {9}}});
     mesi(archivio(9), 9, {{1, u"11/2026"_s}, {2, u"11/2026"_s}, {2, u"12/2026"_s}});
     ASSERT_EQ(copia(), QStringList{Eseguite});
-    const QMap<QString, QByteArray> prima = insieme();
-    int passaggi = 0;
-    PuntiControllo::Installa([&](const QString& punto) {
-        if (punto != u"CopiaRiserva:risposta"_s)
-            return;
-        ++passaggi;
-        Connessione cn = ApriConnessione(archivio(9));
+    esci();
+    // The archive another clerk's restore would land: an older one, without worker 2's November.
+    const QString altro = percorso(u"altro.mdb"_s);
+    ASSERT_TRUE(QFile::copy(archivio(9), altro));
+    {
+        Connessione cn = ApriConnessione(altro);
         ASSERT_TRUE(cn.esegui(u"DELETE FROM GesPresenzeLU WHERE CodDipendente = 2 AND Peri = '11/2026'"_s));
         cn.chiudi();
-    });
-    const QStringList detto = copia();
-    PuntiControllo::Installa({});
-    EXPECT_EQ(passaggi, 1);
-    EXPECT_EQ(righe(detto),
-              righe({chiusura(u"L'archivio delle presenze dell'erogante (001ARC09.mdb) è cambiato durante la copia: "
-                              u"l'archivio delle presenze 001ARC09.zdt nella cartella contiene mesi che l'archivio "
-                              u"delle presenze dell'erogante nella cartella dei dati non contiene:\npercipiente 2: "
-                              u"11/2026\nRipetere la copia: sarà chiesto se sostituirla."_s)}));
-    EXPECT_EQ(insieme(), prima);
+    }
+    const QByteArray sano = contenuto(archivio(9));
+    const QMap<QString, QByteArray> prima = insieme();
+    const struct {
+        const char* nome;
+        std::function<void()> cambia;
+    } casi[] = {
+        // Another process puts that archive in place of the live one, by a rename.
+        {"swappedByAnotherProcess",
+         [&] {
+             const QString posato = percorso(u"posato.mdb"_s);
+             ASSERT_TRUE(QFile::copy(altro, posato));
+             ASSERT_EQ(QProcess::execute(u"mv"_s, {u"-f"_s, posato, archivio(9)}), 0);
+         }},
+        // A write through SQLite takes the month out of the live archive.
+        {"rowsDeleted",
+         [&] {
+             Connessione cn = ApriConnessione(archivio(9));
+             ASSERT_TRUE(cn.esegui(u"DELETE FROM GesPresenzeLU WHERE CodDipendente = 2 AND Peri = '11/2026'"_s));
+             cn.chiudi();
+         }},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        esci();
+        scrivi(archivio(9), sano);
+        int passaggi = 0;
+        PuntiControllo::Installa([&](const QString& punto) {
+            if (punto != u"CopiaRiserva:risposta"_s)
+                return;
+            ++passaggi;
+            c.cambia();
+        });
+        const QStringList detto = copia();
+        PuntiControllo::Installa({});
+        EXPECT_EQ(passaggi, 1);
+        EXPECT_EQ(righe(detto),
+                  righe({chiusura(u"L'archivio delle presenze dell'erogante (001ARC09.mdb) è cambiato durante la "
+                                  u"copia: l'archivio delle presenze 001ARC09.zdt nella cartella contiene mesi che "
+                                  u"l'archivio delle presenze dell'erogante nella cartella dei dati non contiene:\n"
+                                  u"percipiente 2: 11/2026\nRipetere la copia: sarà chiesto se sostituirla."_s)}));
+        EXPECT_EQ(insieme(), prima);
+    }
 }
 
 // In a child process, with the library that makes the system refuse reads preloaded: the backup of employer 1 into
