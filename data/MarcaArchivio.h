@@ -1,0 +1,37 @@
+#pragma once
+
+// The mark of an archive's line of history: a random number kept in the SQLite header of the employer's attendance
+// (09) and annual (10) archives, as the database's application id, so that every copy, VACUUM, VACUUM INTO and online
+// backup carries it and no table holds it. An archive put in place (a restore, an import, one made from its template,
+// a new or duplicated employer, a rebuild, a new year's or month's folder) gets a new one before it lands; the clerk's
+// own work and the program's upkeep keep it. Two archives with one mark share their history since it was drawn:
+// what the later one lacks of the earlier was taken out by the clerk's own work.
+//
+// 0 is no mark: an absent or zero mark equals no other mark, not even another absent one. The templates carry none.
+
+#include "data/Database.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// A new mark, drawn from the system's random source: never 0, never derived from another.
+[[nodiscard]] quint32 NuovaMarca();
+
+// Whether two marks say one line of history (neither is 0).
+[[nodiscard]] constexpr bool StessaMarca(quint32 a, quint32 b) { return a != 0 && a == b; }
+
+// The mark in the first bytes of a database file (its 100-byte header); nullopt when they are no SQLite header.
+[[nodiscard]] std::optional<quint32> MarcaDaIntestazione(const QByteArray& primiByte);
+
+// The mark of the database open on `cn` (its main schema), read through SQLite (inside the caller's read transaction
+// when it has one); an error naming the file when the read failed.
+[[nodiscard]] Risultato<quint32> LeggiMarca(const Connessione& cn);
+
+// Writes a new mark into the database open on `cn` (main schema), in a transaction of its own, and gives it.
+[[nodiscard]] Risultato<quint32> ScriviNuovaMarca(const Connessione& cn);
+
+// The same on the file at `percorso`, opened for it alone: for a copy not yet in its place (a staged copy, one made
+// from a template) or an archive nobody else can have open.
+[[nodiscard]] Risultato<quint32> ScriviNuovaMarca(const QString& percorso);
