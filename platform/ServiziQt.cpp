@@ -11,18 +11,24 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPageLayout>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
+#include <QShowEvent>
 #include <QSpacerItem>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 
 #include <algorithm>
 #include <utility>
@@ -55,6 +61,101 @@ public:
 private:
     bool attivo_;
 };
+
+// A box that fits the screen it shows on, frame included: a text too tall or too wide for it goes into a
+// scrollable area of the box, selectable and read-only, over the buttons as ever. A box that fits stays as Qt lays
+// it out.
+class BoxMessaggio final : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* evento) override
+    {
+        QMessageBox::showEvent(evento);   // sizes the box for its text and places it
+        if (!evento->spontaneous() && !area_)
+            adatta();
+    }
+
+    bool event(QEvent* evento) override
+    {
+        // QMessageBox sizes itself again for its label on a layout request: the scrolled text's size stands.
+        if (area_ && evento->type() == QEvent::LayoutRequest)
+            return QDialog::event(evento);
+        return QMessageBox::event(evento);
+    }
+
+private:
+    void adatta();
+
+    QScrollArea* area_ = nullptr;
+};
+
+void BoxMessaggio::adatta()
+{
+    auto* griglia = qobject_cast<QGridLayout*>(layout());
+    auto* etichetta = findChild<QLabel*>(u"qt_msgbox_label"_s);
+    if (!griglia || !etichetta || !screen())
+        return;
+    // Room for the frame the window manager adds, not known before it shows the box: the largest frame of the
+    // program's windows, at least a usual one.
+    QMargins cornice(10, 40, 10, 10);
+    for (const QWindow* finestra : QGuiApplication::topLevelWindows())
+        if (finestra->isVisible() || finestra == windowHandle()) {
+            const QMargins m = finestra->frameMargins();
+            cornice = QMargins(std::max(cornice.left(), m.left()), std::max(cornice.top(), m.top()),
+                               std::max(cornice.right(), m.right()), std::max(cornice.bottom(), m.bottom()));
+        }
+    const QSize schermo = screen()->availableGeometry().marginsRemoved(cornice).size();
+    if (width() <= schermo.width() && height() <= schermo.height())
+        return;
+
+    auto* testo = new QLabel(etichetta->text());
+    testo->setObjectName(u"TestoMessaggio"_s);
+    testo->setTextFormat(etichetta->textFormat());
+    testo->setAlignment(etichetta->alignment());
+    testo->setContentsMargins(etichetta->contentsMargins());
+    testo->setOpenExternalLinks(etichetta->openExternalLinks());
+    testo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    area_ = new QScrollArea(this);
+    area_->setObjectName(u"AreaTestoMessaggio"_s);
+    area_->setWidgetResizable(true);
+    area_->setWidget(testo);
+    int riga = 0, colonna = 0, righe = 0, colonne = 0;
+    griglia->getItemPosition(griglia->indexOf(etichetta), &riga, &colonna, &righe, &colonne);
+    etichetta->hide();
+    griglia->addWidget(area_, riga, colonna, righe, colonne);
+    area_->show();   // the layout counts it from now, not from the next turn of the event loop
+
+    // What the box takes besides the text: the area asks more than the icon, the buttons and the title's room.
+    constexpr int Sonda = 100000;
+    area_->setMinimumSize(Sonda, Sonda);
+    griglia->invalidate();
+    const QSize resto = griglia->totalMinimumSize() - QSize(Sonda, Sonda);
+    const int bordo = 2 * area_->frameWidth();
+    const int barra = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area_);
+    // The lines as they are, as wide as a box may be (Qt's own ceiling, or what Qt made it) and never narrower
+    // than Qt made it; wrapped beyond.
+    constexpr int LarghezzaBox = 1000;
+    const int massima = std::max(std::min(schermo.width(), std::max(width(), LarghezzaBox)) - resto.width(), 1);
+    const int altezzaMassima = std::max(schermo.height() - resto.height(), 1);
+    testo->setWordWrap(false);
+    const int naturale = testo->sizeHint().width() + bordo;
+    testo->setWordWrap(true);
+    int larghezza = std::clamp(naturale, std::min(width() - resto.width(), massima), massima);
+    int vista = larghezza - bordo;
+    if (testo->heightForWidth(vista) + bordo > altezzaMassima) {   // a vertical scroll bar beside the text
+        larghezza = std::min(larghezza + barra, massima);
+        vista = larghezza - bordo - barra;
+    }
+    const int contenuto = std::max(vista, testo->minimumSizeHint().width());
+    const int altezza = testo->heightForWidth(contenuto) + bordo + (contenuto > vista ? barra : 0);
+    area_->setMinimumSize(larghezza, std::min(altezza, altezzaMassima));
+    griglia->invalidate();
+    setFixedSize(griglia->totalMinimumSize().boundedTo(schermo));
+    adjustPosition(parentWidget());
+    setAttribute(Qt::WA_Moved, false);   // placed as a dialog is, not by the program
+}
 
 } // namespace
 
@@ -107,7 +208,7 @@ Risposta MessaggiQt::mostra(const Messaggio& m)
 {
     const PuntatoreNormale puntatore;
     const BoxAperto aperto;
-    QMessageBox box(finestraPrincipale().widget());
+    BoxMessaggio box(finestraPrincipale().widget());
     box.setWindowTitle(m.titolo.isEmpty() ? TitoloProgramma() : m.titolo);
     box.setText(m.testo);
     switch (m.icona) {

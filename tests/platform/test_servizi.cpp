@@ -1,13 +1,20 @@
 #include "platform/Clessidra.h"
 #include "platform/ServiziQt.h"
 #include "support/AmbienteTest.h"
+#include "support/Figlio.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -135,6 +142,136 @@ TEST_F(Servizi_, TheBoxIsWideEnoughForItsTitle)
         grassetto.setBold(true);
         // The title, the window icon and the title bar's buttons.
         EXPECT_GE(larghezza, QFontMetrics(grassetto).horizontalAdvance(titolo) + 100) << titolo.toStdString();
+    }
+}
+
+// A box fits the screen whatever its text: on a laptop's 1366x768 screen a question of 20 lines of 120 characters
+// and a list of 3,000 lines show their last line and both buttons inside the box, the box inside the screen, and
+// take their answer from the keyboard, also after the box lays itself out again; so does a path too long to break,
+// and a short text keeps the plain box. The screen is the child process's own.
+TEST_F(Servizi_, TheBoxFitsTheScreenWhateverItsText)
+{
+    const QString configurazione = percorso(u"schermo.json"_s);
+    QFile f(configurazione);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"({"windowFrameMargins": true,
+                "screens": [{"name": "Portatile", "x": 0, "y": 0, "width": 1366, "height": 768, "logicalDpi": 96}]})");
+    f.close();
+    const EsitoFiglio figlio = EseguiFiglio(u"Servizi_.DISABLED_BoxSulloSchermoPiccolo"_s,
+                                            {{u"QT_QPA_PLATFORM"_s, u"offscreen:configfile="_s + configurazione}});
+    EXPECT_EQ(figlio.codice, 0) << figlio.uscita.toStdString();
+    EXPECT_TRUE(figlio.uscita.contains(u"[  PASSED  ] 1 test"_s)) << figlio.uscita.toStdString();
+}
+
+// In the child, on the small screen.
+TEST_F(Servizi_, DISABLED_BoxSulloSchermoPiccolo)
+{
+    const QRect schermo = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_EQ(schermo.size(), QSize(1366, 768));
+    // The font of a usual desktop, a size up from the bare platform's.
+    QFont carattere = QApplication::font();
+    carattere.setPointSize(11);
+    QApplication::setFont(carattere);
+
+    // Lines of worker codes as a large employer's backup question lists them.
+    const auto righe = [](int quante, int larghezza) {
+        QStringList r;
+        for (int i = 1; i <= quante; ++i) {
+            QString riga = u"Riga %1:"_s.arg(i);
+            for (int codice = i * 100; riga.size() < larghezza; ++codice)
+                riga += u" %1"_s.arg(codice, 5, 10, QChar(u'0'));
+            r << riga.left(larghezza);
+        }
+        return r;
+    };
+    struct Caso {
+        const char* nome;
+        QStringList righe;
+        std::optional<Servizi::Risposta> predefinita;
+        Qt::Key tasto;
+        Servizi::Risposta attesa;
+        std::optional<bool> scorre;   // whether the text is in a scroll area; none: either, if it all shows
+    };
+    const QList<Caso> casi{
+        {"domanda di 20 righe", righe(19, 120) << u"Eseguire la copia di riserva degli archivi sopra elencati?"_s,
+         Servizi::Risposta::No, Qt::Key_Return, Servizi::Risposta::No, std::nullopt},
+        {"3.000 righe", righe(3000, 60) << u"Ultima riga dell'elenco."_s, Servizi::Risposta::No, Qt::Key_Escape,
+         Servizi::Risposta::No, true},
+        {"percorso lungo",
+         {u"Impossibile leggere il file"_s, u"/srv/dati"_s + QString(40, u'x').repeated(10) + u".mdb"_s}, std::nullopt,
+         Qt::Key_Return, Servizi::Risposta::Si, std::nullopt},
+        {"testo breve", {u"Eliminare?"_s}, std::nullopt, Qt::Key_Return, Servizi::Risposta::Si, false},
+    };
+    // The box within the screen, its buttons within the box, its text's last line within what it shows.
+    const auto controlla = [&schermo](QMessageBox* box, const QString& testo, std::optional<bool> scorre) {
+        EXPECT_TRUE(schermo.contains(box->frameGeometry()))
+            << box->frameGeometry().width() << "x" << box->frameGeometry().height();
+        const QRect interno = box->rect();
+        const QList<QPushButton*> pulsanti = box->findChildren<QPushButton*>();
+        EXPECT_EQ(pulsanti.size(), 2);
+        for (QPushButton* p : pulsanti) {
+            EXPECT_TRUE(p->isVisible()) << p->text().toStdString();
+            EXPECT_TRUE(interno.contains(QRect(p->mapTo(box, QPoint(0, 0)), p->size()))) << p->text().toStdString();
+        }
+        QLabel* etichetta = nullptr;
+        for (QLabel* l : box->findChildren<QLabel*>())
+            if (l->isVisible() && l->text() == testo)
+                etichetta = l;
+        ASSERT_NE(etichetta, nullptr);
+        auto* area = box->findChild<QScrollArea*>();
+        if (scorre) {
+            EXPECT_EQ(area != nullptr, *scorre);
+        }
+        QRect vista = interno;
+        if (area) {
+            EXPECT_TRUE(area->isAncestorOf(etichetta));
+            EXPECT_TRUE(etichetta->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+            EXPECT_FALSE(etichetta->textInteractionFlags().testFlag(Qt::TextEditable));
+            area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+            area->horizontalScrollBar()->setValue(0);
+            QCoreApplication::processEvents();
+            vista = QRect(area->viewport()->mapTo(box, QPoint(0, 0)), area->viewport()->size());
+            EXPECT_TRUE(interno.contains(vista));
+        }
+        // The last line, scrolled to: its start and its height lie in what the box shows.
+        const QPoint fine = etichetta->mapTo(box, QPoint(0, etichetta->height()));
+        const int riga = etichetta->fontMetrics().lineSpacing();
+        EXPECT_TRUE(vista.contains(QRect(fine.x(), fine.y() - riga - etichetta->margin(), 1, riga)))
+            << "riga " << fine.y() - riga << ", vista " << vista.top() << "-" << vista.bottom();
+    };
+    Servizi::MessaggiQt messaggi;
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        const QString testo = caso.righe.join(u'\n');
+        bool visto = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            // A check that stops here leaves no box waiting.
+            const auto chiudi = qScopeGuard([box] {
+                if (box->isVisible())
+                    box->reject();
+            });
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+            visto = true;
+            controlla(box, testo, caso.scorre);
+            // Laid out again, as when a control in it changes its size: it still fits.
+            SCOPED_TRACE("di nuovo disposto");
+            box->layout()->invalidate();
+            QCoreApplication::processEvents();
+            controlla(box, testo, caso.scorre);
+            QTest::keyClick(box->windowHandle(), caso.tasto);
+            EXPECT_FALSE(box->isVisible()) << "the key left the box up";
+        });
+        Servizi::Messaggio m;
+        m.testo = testo;
+        m.pulsanti = Servizi::Pulsanti::SiNo;
+        m.icona = Servizi::Icona::Domanda;
+        m.predefinita = caso.predefinita;
+        EXPECT_EQ(messaggi.mostra(m), caso.attesa);
+        EXPECT_TRUE(visto);
+        if (QWidget* rimasto = QApplication::activeModalWidget())
+            rimasto->close();
     }
 }
 
