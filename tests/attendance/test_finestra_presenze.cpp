@@ -1236,9 +1236,11 @@ TEST_F(FinestraPresenze, NoWindowOpensOnWorkersItCouldNotRead)
     }
 }
 
-// An employers database that holds no employer: each door that reads the 04 says that no employer is chosen, as the
-// program says it elsewhere, naming no file (there is none), and nothing opens nor is made.
-TEST_F(FinestraPresenze, WithoutEmployersEveryDoorOfTheWorkersSaysNoneIsChosen)
+// An employers database that holds no employer: each menu item that reads or writes an employer's archives, and each
+// door of the 04, says at once that no employer is chosen, as the program says it elsewhere, naming no file (there is
+// none), before any question or dialog (the fakes fail on one); nothing opens nor is made in the data folder. The
+// blank sheet without reasons needs no employer and still prints.
+TEST_F(FinestraPresenze, WithoutEmployersEveryDoorOfTheArchivesSaysNoneIsChosen)
 {
     principale_->Esci();
     principale_.reset();
@@ -1253,9 +1255,25 @@ TEST_F(FinestraPresenze, WithoutEmployersEveryDoorOfTheWorkersSaysNoneIsChosen)
     QApplication::processEvents();
     ASSERT_EQ(principale_->SelErog()->CodErogante(), 0);
     const QStringList prima = QDir(dirDati()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
-    ApriOgniPorta(*principale_,
-                  [](const QString& testo) { EXPECT_EQ(testo.toStdString(), "Nessun erogante selezionato!"); });
+    QList<Porta> porte(std::begin(PorteDel04), std::end(PorteDel04));
+    for (const char16_t* voce : {u"mnuPerc(0)", u"mnuInsert(0)", u"mnuInsert(2)", u"mnuInsert(3)", u"mnuInsert(5)",
+                                 u"mnuImpExp(0)", u"mnuImpExp(1)", u"mnuImpExp(3)", u"mnuStampa(0)", u"mnuStampa(1)",
+                                 u"mnuStampa(4)"}) {
+        const QString nome = QString::fromUtf16(voce);
+        porte.append({nome.toStdString(), [nome](frmMain& p) { trovaAzione(&p, nome)->trigger(); }});
+    }
+    ApriOgniPorta(
+        *principale_, [](const QString& testo) { EXPECT_EQ(testo.toStdString(), "Nessun erogante selezionato!"); },
+        false, porte);
     EXPECT_EQ(QDir(dirDati()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name), prima);
+
+    Fake::messaggi().mostrati.clear();
+    trovaAzione(principale_.get(), u"mnuStampa(3)"_s)->trigger();
+    PrnPrv* anteprima = PrnPrv::aperta();
+    ASSERT_NE(anteprima, nullptr) << Fake::messaggi().ultimo().toStdString();
+    EXPECT_EQ(anteprima->numeroPagine(), 1);
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
+    PrnPrv::Chiudi();
 }
 
 // "Esporta su Gestione Presenze" over a 09 whose reads the system refuses, or with no memory for them: it stops at
