@@ -1,5 +1,6 @@
 #include "data/PercipientiErogante.h"
 
+#include "data/AttesaArchivi.h"
 #include "data/Utilita.h"
 #include "platform/Servizi.h"
 
@@ -32,4 +33,28 @@ bool PercipientiLetti(int codErog, const std::function<Esito()>& leggi)
         return false;
     }
     return true;
+}
+
+Esito LettoDal05(int codErog, const std::function<Esito(const Connessione& cn05)>& leggi)
+{
+    const QString percorso = PercorsoArchivio(codErog, 5);
+    const quint64 rifiutate = AttesaArchivi::LettureRifiutate(percorso);
+    const Esito letto = [&]() -> Esito {
+        Errore errore;
+        const Connessione cn05 = ApriConnessione(percorso, &errore);
+        if (!cn05.aperta())
+            return Esito::errore(errore);
+        return leggi(cn05);
+    }();
+    if (AttesaArchivi::LettureRifiutate(percorso) != rifiutate)
+        return Esito::errore(AttesaArchivi::ErroreLetturaRifiutata(percorso));
+    return letto;
+}
+
+Esito LeggiDateECodici(const Connessione& cn05)
+{
+    for (const QString& tabella : {u"DateDP"_s, u"CodiciDP"_s})
+        if (Esito e = cn05.leggi(u"SELECT * FROM %1"_s.arg(tabella), {}, [](const QVariantList&) { return true; }); !e)
+            return e;
+    return {};
 }

@@ -289,9 +289,14 @@ void KovFrmDatiDipendenti::Init(qint32 codice)
 
 bool KovFrmDatiDipendenti::carica()
 {
-    // The first pick calls Form_Requery, which waits for the activation.
-    if (!PercipientiLetti(Servizi::finestraPrincipale().erogante().value_or(0),
-                          [this] { return SelDip->Init(cnARC04, this, false); }))
+    // The first pick calls Form_Requery, which waits for the activation. The workers' dates and codes in the 05 are
+    // read before the window opens: it does not show a worker without them.
+    const int erogante = Servizi::finestraPrincipale().erogante().value_or(0);
+    if (!PercipientiLetti(erogante, [this, erogante] {
+            if (Esito e = SelDip->Init(cnARC04, this, false); !e)
+                return e;
+            return LettoDal05(erogante, LeggiDateECodici);
+        }))
         return false;
     ApriFinestraDati(BloccoFinestra{.erogante = true, .selettori = false, .menu = true, .finestra = this});
     CaricaQualifiche();

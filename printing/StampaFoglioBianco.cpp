@@ -7,6 +7,7 @@
 #include "printing/StampaLibroUnico.h"
 
 #include "data/Database.h"
+#include "data/PercipientiErogante.h"
 #include "data/Utilita.h"
 
 using namespace Qt::StringLiterals;
@@ -36,8 +37,11 @@ void StampaFoglioBianco(bool conCausali)
         MostraAnteprima(*documento);
 }
 
-void MenuStampaFoglioBianco(bool conCausali)
+void MenuStampaFoglioBianco(bool conCausali, short codErogante)
 {
+    // The sheet without the legend reads nothing of an employer.
+    if (conCausali && !Archivio04Aperto(codErogante, u"le causali non possono essere lette"_s))
+        return;
     if (InizializzaStampa(-1))
         StampaFoglioBianco(conCausali);
 }

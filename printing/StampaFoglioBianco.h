@@ -9,6 +9,6 @@
 // missing model the engine's message; no preview follows.
 void StampaFoglioBianco(bool conCausali);
 
-// The menu items "Stampa foglio presenze in &bianco" and "... con &causali": a plain job first, then the
-// sheet when it started.
-void MenuStampaFoglioBianco(bool conCausali);
+// The menu items "Stampa foglio presenze in &bianco" and "... con &causali": with the legend, an employer whose 04
+// his pick opened (else one box naming it and nothing printed); a plain job, then the sheet when it started.
+void MenuStampaFoglioBianco(bool conCausali, short codErogante = 0);

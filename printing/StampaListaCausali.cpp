@@ -5,6 +5,7 @@
 #include "printing/LavoroStampa.h"
 
 #include "data/Database.h"
+#include "data/PercipientiErogante.h"
 #include "data/Utilita.h"
 #include "data/ValoriPresenze.h"
 #include "platform/Clessidra.h"
@@ -129,6 +130,8 @@ void StampaListaCausali(short codErogante)
 
 void MenuStampaListaCausali(short codErogante)
 {
+    if (!Archivio04Aperto(codErogante, u"le causali non possono essere lette"_s))
+        return;
     if (InizializzaStampa(-1))
         StampaListaCausali(codErogante);
 }

@@ -8,6 +8,6 @@
 // An empty table prints one page with the header and the column headings.
 void StampaListaCausali(short codErogante);
 
-// The menu item "Causali presenza", the side-menu item and the reason window's button: a plain job first,
-// then the list when it started.
+// The menu item "Causali presenza", the side-menu item and the reason window's button: an employer whose 04 his
+// pick opened (else one box naming it and nothing printed), a plain job, then the list when it started.
 void MenuStampaListaCausali(short codErogante);

@@ -20,6 +20,7 @@
 #include "data/Utilita.h"
 #include "duplication/ImportaPercipienti.h"
 #include "duplication/PannelloDuplicazione.h"
+#include "masterdata/ElencoPercipienti.h"
 #include "masterdata/KovFrmAusMese.h"
 #include "masterdata/KovFrmCampiDP.h"
 #include "masterdata/KovFrmDatiDipendenti.h"
@@ -61,6 +62,20 @@ bool MenuImporta(frmMain& finestra, const QString& titolo, const std::function<v
     importa(static_cast<short>(finestra.SelErog()->CodErogante()), file);
     return true;
 }
+
+namespace {
+
+// The read of the workers the selection dialog lists: those of the 04 with their dates in the 05, as it reads them,
+// so that it never opens on a list it could not read.
+bool ElencoSelezioneLetto(int codErog)
+{
+    return PercipientiLetti(codErog, [codErog] {
+        return LettoDal05(codErog,
+                          [](const Connessione& cn05) { return LeggiPercipientiElenco(cnARC04, cn05, {}).esito(); });
+    });
+}
+
+} // namespace
 
 void MenuStampaFoglioPresenze(frmMain& finestra, const QString& elencoPerc)
 {
@@ -160,7 +175,7 @@ void RegistraAzioniMenu()
     // Inserimento: the month compiled from the weekly timetables of the workers picked in the selection dialog, which
     // does not open on workers it could not read, as the print's.
     frmMain::registraAzione(QStringLiteral("mnuInsert"), 5, [](frmMain& f) {
-        if (!PercipientiLetti(f.SelErog()->CodErogante(), [] { return LeggiDipendenti(cnARC04, false).esito(); }))
+        if (!ElencoSelezioneLetto(f.SelErog()->CodErogante()))
             return;
         QString elenco;
         short ufficiale = 0;
@@ -200,7 +215,7 @@ void RegistraAzioniMenu()
     // Stampa: the month's Libro Unico sheets of the workers picked in the selection dialog, which does not open
     // on workers it could not read: it would list nobody, and its "&Ok" print nothing.
     frmMain::registraAzione(QStringLiteral("mnuStampa"), 1, [](frmMain& f) {
-        if (!PercipientiLetti(f.SelErog()->CodErogante(), [] { return LeggiDipendenti(cnARC04, false).esito(); }))
+        if (!ElencoSelezioneLetto(f.SelErog()->CodErogante()))
             return;
         QString elenco;
         short ufficiale = 0;
@@ -212,5 +227,7 @@ void RegistraAzioniMenu()
     });
     // Stampa: the blank attendance sheet, without and with the reason legend.
     frmMain::registraAzione(QStringLiteral("mnuStampa"), 3, [](frmMain&) { MenuStampaFoglioBianco(false); });
-    frmMain::registraAzione(QStringLiteral("mnuStampa"), 4, [](frmMain&) { MenuStampaFoglioBianco(true); });
+    frmMain::registraAzione(QStringLiteral("mnuStampa"), 4, [](frmMain& f) {
+        MenuStampaFoglioBianco(true, static_cast<short>(f.SelErog()->CodErogante()));
+    });
 }

@@ -67,6 +67,15 @@ bool senzaErogante(const QString& array, int indice)
     return array == u"mnuF"_s || array == u"mnuInfo"_s || (array == u"mnuStampa"_s && indice == 3);
 }
 
+// The commands that read or write the current employer's archives: his workers, his monthly table, the attendance,
+// its exchanges and prints. The employer's master data makes the first employer; the blank sheet without reasons
+// reads none of his.
+bool archiviErogante(const QString& array, int indice)
+{
+    return array == u"mnuPerc"_s || array == u"mnuInsert"_s || array == u"mnuImpExp"_s
+           || (array == u"mnuStampa"_s && indice != 3) || (array == u"mnuAE"_s && indice != 0);
+}
+
 // The side menu's twelve pictures, drawn from the style so that nothing has to ship.
 QIcon immagine(int numero)
 {
@@ -787,6 +796,11 @@ void frmMain::esegui(const QString& array, int indice)
     // An employer that could not be opened leaves none current: what needs one waits for the clerk's pick.
     if (!senzaErogante(array, indice) && selErog_->CodErogante() <= 0 && !selErog_->scelta().codici().isEmpty()) {
         Servizi::messaggi().avviso(u"Nessun erogante è aperto: sceglierne uno nell'elenco EROGANTE e ripetere."_s);
+        return;
+    }
+    // No employer at all: said before any question, dialog or file of the command.
+    if (archiviErogante(array, indice) && selErog_->CodErogante() <= 0) {
+        Servizi::messaggi().avviso(u"Nessun erogante selezionato!"_s);
         return;
     }
     // The archive operations start only with no other window open.

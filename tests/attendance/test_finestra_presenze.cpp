@@ -16,6 +16,7 @@
 #include "data/Database.h"
 #include "data/GestGriglie.h"
 #include "data/Utilita.h"
+#include "printing/PrnPrv.h"
 #include "shell/Programma.h"
 #include "shell/frmMain.h"
 #include "support/AmbienteProgramma.h"
@@ -46,6 +47,8 @@
 
 #include <functional>
 #include <optional>
+#include <span>
+#include <string>
 
 #include <sqlite3.h>
 
@@ -1074,21 +1077,25 @@ TEST_F(FinestraPresenze, WithoutTheAttendanceArchiveTheWindowClosesAtOnce)
 
 namespace {
 
-// The doors that list the current employer's workers, as the clerk opens them: the attendance windows (ENPALS through
-// its Init: no menu item reaches it), the worker's general data, the print's worker selection and the automatic
-// compilation's.
+// The doors that read the current employer's 04, as the clerk opens them: the attendance windows (ENPALS through its
+// Init: no menu item reaches it), the worker's general data, the print's worker selection and the automatic
+// compilation's, which list his workers; the reason list and the blank sheet with the reasons, which print his
+// reasons. Some read the workers' dates in his 05 before they show anything.
 struct Porta {
-    const char* nome;
+    std::string nome;
     std::function<void(frmMain&)> apri;
+    bool legge05 = false;
 };
-const Porta PorteDeiPercipienti[] = {
+const Porta PorteDel04[] = {
     {"Singolo", [](frmMain& p) { trovaAzione(&p, u"mnuInsert(2)"_s)->trigger(); }},
     {"Multiplo", [](frmMain& p) { trovaAzione(&p, u"mnuInsert(3)"_s)->trigger(); }},
     {"ENPALS", [](frmMain&) { KovFrmPresenzeENPALS::finestra()->Init(0); }},
     {"annual", [](frmMain& p) { p.esegui(u"mnuInsert"_s, 7); }},
-    {"Dati generali", [](frmMain& p) { trovaAzione(&p, u"mnuPerc(0)"_s)->trigger(); }},
-    {"foglio presenze", [](frmMain& p) { trovaAzione(&p, u"mnuStampa(1)"_s)->trigger(); }},
-    {"Automatico", [](frmMain& p) { trovaAzione(&p, u"mnuInsert(5)"_s)->trigger(); }},
+    {"Dati generali", [](frmMain& p) { trovaAzione(&p, u"mnuPerc(0)"_s)->trigger(); }, true},
+    {"foglio presenze", [](frmMain& p) { trovaAzione(&p, u"mnuStampa(1)"_s)->trigger(); }, true},
+    {"Automatico", [](frmMain& p) { trovaAzione(&p, u"mnuInsert(5)"_s)->trigger(); }, true},
+    {"Causali presenza", [](frmMain& p) { trovaAzione(&p, u"mnuStampa(0)"_s)->trigger(); }},
+    {"foglio in bianco con causali", [](frmMain& p) { trovaAzione(&p, u"mnuStampa(4)"_s)->trigger(); }},
 };
 
 // Counts the print's worker selection each time it opens, and cancels it, so that nothing waits on it.
@@ -1111,11 +1118,14 @@ private:
     QTimer timer_;
 };
 
-// Each door once: exactly one box, which `verifica` judges; no window, no worker selection, the main window as it
-// was.
-void ApriOgniPorta(frmMain& principale, const std::function<void(const QString&)>& verifica)
+// Each door once (those that read the 05 only, when `solo05`): exactly one box, which `verifica` judges; no window,
+// no worker selection, no preview, the main window as it was.
+void ApriOgniPorta(frmMain& principale, const std::function<void(const QString&)>& verifica, bool solo05 = false,
+                   std::span<const Porta> porte = PorteDel04)
 {
-    for (const Porta& porta : PorteDeiPercipienti) {
+    for (const Porta& porta : porte) {
+        if (solo05 && !porta.legge05)
+            continue;
         SCOPED_TRACE(porta.nome);
         SelezioneContata selezione;
         Fake::messaggi().mostrati.clear();
@@ -1130,6 +1140,8 @@ void ApriOgniPorta(frmMain& principale, const std::function<void(const QString&)
         for (const QString& grezzo : {u"3704"_s, u"Connessione non aperta"_s})
             EXPECT_FALSE(testi.join(u'\n').contains(grezzo)) << testi.join(u" // "_s).toStdString();
         EXPECT_EQ(selezione.aperture, 0);
+        EXPECT_EQ(PrnPrv::aperta(), nullptr);
+        PrnPrv::Chiudi();
         EXPECT_TRUE(principale.AreaFinestre()->subWindowList().isEmpty());
         EXPECT_EQ(FinestreDatiAperte, 0);
         EXPECT_TRUE(principale.Toolbar1()->isEnabled());
@@ -1143,14 +1155,17 @@ void ApriOgniPorta(frmMain& principale, const std::function<void(const QString&)
 
 } // namespace
 
-// The workers of employer 1 cannot be read from his 04 when a door that lists them is opened: the page of the
-// workers' table spoilt, a read the system refuses after the pick, or the 04 not opened at the pick at all (the
-// system refused its reads then, or a folder stands at its name). Each door says it in one box at its click, naming
-// the 04 in the program's words, never "Connessione non aperta", and neither a window nor the print's worker
-// selection opens: none is left to take a month it could not save, or to print nobody.
+// The workers or the reasons of employer 1 cannot be read from his 04 when a door that reads them is opened: the
+// pages of the workers' and the reasons' tables spoilt, a read the system refuses after the pick, or the 04 not
+// opened at the pick at all (the system refused its reads then, or a folder stands at its name); or the system refuses
+// the reads of his 05 to the doors that read the workers' dates there. Each door says it in one box at its click,
+// naming the archive and why in the program's words, never "Connessione non aperta", and neither a window, the
+// print's worker selection nor a preview opens: none is left to take a month it could not save, to show a worker
+// without his dates, or to print nobody.
 TEST_F(FinestraPresenze, NoWindowOpensOnWorkersItCouldNotRead)
 {
     const QString arc04 = QDir::toNativeSeparators(archivio(4));
+    const QString arc05 = QDir::toNativeSeparators(archivio(5));
     const auto avvia = [this] {
         principale_ = AvviaFinestraPrincipale(AnalizzaRigaComando({u"varnel"_s}));
         principale_->SelPeriodo()->setPeriodo(u"2024/04"_s);
@@ -1162,14 +1177,19 @@ TEST_F(FinestraPresenze, NoWindowOpensOnWorkersItCouldNotRead)
         std::function<void()> guasta;        // before the program starts
         std::function<void()> dopoLAvvio;    // once the employer is picked
         std::function<void(const QString&)> verifica;
+        bool solo05 = false;   // only the doors that read the 05
     };
     const auto nonAperto = [&](const QString& testo) {
         EXPECT_TRUE(testo.contains(arc04)) << testo.toStdString();
         EXPECT_TRUE(testo.contains(u"non è stato aperto"_s)) << testo.toStdString();
     };
     const Caso casi[] = {
-        {"the workers' table spoilt", [&] { ArchivioDanneggiato::GuastaTabella(archivio(4), u"AnaDP"_s); }, [] {},
-         [&](const QString& testo) { EXPECT_EQ(testo, TestoArchivioDanneggiato(archivio(4))); }},
+        {"the workers' and the reasons' tables spoilt",
+         [&] {
+             ArchivioDanneggiato::GuastaTabella(archivio(4), u"AnaDP"_s);
+             ArchivioDanneggiato::GuastaTabella(archivio(4), u"TabCauPre"_s);
+         },
+         [] {}, [&](const QString& testo) { EXPECT_EQ(testo, TestoArchivioDanneggiato(archivio(4))); }},
         {"a read refused after the pick", [] {},
          [] { AttesaArchivi::SimulaErroreLettura(u"001ARC04.mdb"_s, SQLITE_IOERR_READ, 0); },
          [&](const QString& testo) {
@@ -1180,6 +1200,16 @@ TEST_F(FinestraPresenze, NoWindowOpensOnWorkersItCouldNotRead)
          [] { AttesaArchivi::SimulaErroreLettura(u"001ARC04.mdb"_s, SQLITE_IOERR_READ, 0); }, [] {}, nonAperto},
         {"a folder at the 04's name", [&] { ASSERT_TRUE(QFile::remove(archivio(4)) && QDir().mkdir(archivio(4))); },
          [] {}, nonAperto},
+        {"the 05's reads refused", [] {},
+         [] { AttesaArchivi::SimulaErroreLettura(u"001ARC05.mdb"_s, SQLITE_IOERR_READ, 0); },
+         [&](const QString& testo) {
+             EXPECT_TRUE(testo.contains(arc05)) << testo.toStdString();
+             EXPECT_TRUE(testo.contains(TestoErroreSqlite(AttesaArchivi::ErroreLetturaRifiutata(archivio(5)),
+                                                          FormaErrore::Descrizione)))
+                 << testo.toStdString();
+             EXPECT_FALSE(testo.contains(u"danneggiat"_s)) << testo.toStdString();
+         },
+         true},
     };
     const QByteArray sano = contenuto(archivio(4));
     for (const Caso& c : casi) {
@@ -1200,15 +1230,17 @@ TEST_F(FinestraPresenze, NoWindowOpensOnWorkersItCouldNotRead)
         avvia();
         c.dopoLAvvio();
         const QByteArray prima = contenuto(archivio(4));
-        ApriOgniPorta(*principale_, c.verifica);
+        ApriOgniPorta(*principale_, c.verifica, c.solo05);
         AttesaArchivi::SimulaErroreLettura({});
         EXPECT_EQ(contenuto(archivio(4)), prima);
     }
 }
 
-// An employers database that holds no employer: each door that lists the workers says that no employer is chosen,
-// as the program says it elsewhere, naming no file (there is none), and nothing opens nor is made.
-TEST_F(FinestraPresenze, WithoutEmployersEveryDoorOfTheWorkersSaysNoneIsChosen)
+// An employers database that holds no employer: each menu item that reads or writes an employer's archives, and each
+// door of the 04, says at once that no employer is chosen, as the program says it elsewhere, naming no file (there is
+// none), before any question or dialog (the fakes fail on one); nothing opens nor is made in the data folder. The
+// blank sheet without reasons needs no employer and still prints.
+TEST_F(FinestraPresenze, WithoutEmployersEveryDoorOfTheArchivesSaysNoneIsChosen)
 {
     principale_->Esci();
     principale_.reset();
@@ -1223,9 +1255,25 @@ TEST_F(FinestraPresenze, WithoutEmployersEveryDoorOfTheWorkersSaysNoneIsChosen)
     QApplication::processEvents();
     ASSERT_EQ(principale_->SelErog()->CodErogante(), 0);
     const QStringList prima = QDir(dirDati()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
-    ApriOgniPorta(*principale_,
-                  [](const QString& testo) { EXPECT_EQ(testo.toStdString(), "Nessun erogante selezionato!"); });
+    QList<Porta> porte(std::begin(PorteDel04), std::end(PorteDel04));
+    for (const char16_t* voce : {u"mnuPerc(0)", u"mnuInsert(0)", u"mnuInsert(2)", u"mnuInsert(3)", u"mnuInsert(5)",
+                                 u"mnuImpExp(0)", u"mnuImpExp(1)", u"mnuImpExp(3)", u"mnuStampa(0)", u"mnuStampa(1)",
+                                 u"mnuStampa(4)"}) {
+        const QString nome = QString::fromUtf16(voce);
+        porte.append({nome.toStdString(), [nome](frmMain& p) { trovaAzione(&p, nome)->trigger(); }});
+    }
+    ApriOgniPorta(
+        *principale_, [](const QString& testo) { EXPECT_EQ(testo.toStdString(), "Nessun erogante selezionato!"); },
+        false, porte);
     EXPECT_EQ(QDir(dirDati()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name), prima);
+
+    Fake::messaggi().mostrati.clear();
+    trovaAzione(principale_.get(), u"mnuStampa(3)"_s)->trigger();
+    PrnPrv* anteprima = PrnPrv::aperta();
+    ASSERT_NE(anteprima, nullptr) << Fake::messaggi().ultimo().toStdString();
+    EXPECT_EQ(anteprima->numeroPagine(), 1);
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
+    PrnPrv::Chiudi();
 }
 
 // "Esporta su Gestione Presenze" over a 09 whose reads the system refuses, or with no memory for them: it stops at

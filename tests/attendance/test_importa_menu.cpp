@@ -107,8 +107,9 @@ TEST_F(MenuImportazione, TracciatoEsternoFollowsTheEmployersLayout)
 
 // "Importa da Gestione Presenze" over an archive it cannot use: the 09 it writes into (a folder at its name, its reads
 // refused by the system), the 04 of the reasons not opened at the employer's pick (its reads refused then, a folder
-// at its name), or no employer at all. The import stops at its first failure in one box after its question, naming
-// the file and why (never "Connessione non aperta"), and nothing is written.
+// at its name). The import stops at its first failure in one box after its question, naming the file and why (never
+// "Connessione non aperta"), and nothing is written. No employer at all is said before the question, as every menu
+// item of an employer's archives says it.
 TEST_F(MenuImportazione, TheExchangeImportStopsAtItsFirstFailureInOneBox)
 {
     const QString arc04 = QDir::toNativeSeparators(archivio(u"001ARC04.mdb"_s));
@@ -138,8 +139,6 @@ TEST_F(MenuImportazione, TheExchangeImportStopsAtItsFirstFailureInOneBox)
          nomina(arc04, u"non è stato aperto alla scelta dell'erogante"_s)},
         {"a folder at the 04's name", cartella(u"001ARC04.mdb"_s), [] {},
          nomina(arc04, u"non è stato aperto alla scelta dell'erogante"_s)},
-        {"no employer", [this] { esegui(u"ArchErog.mdb"_s, u"DELETE FROM AnaErog"_s); }, [] {},
-         [](const QString& testo) { EXPECT_EQ(testo.toStdString(), "Nessun erogante selezionato!"); }},
     };
     QHash<QString, QByteArray> sani;
     for (const QString& nome : {u"ArchErog.mdb"_s, u"001ARC04.mdb"_s, u"001ARC09.mdb"_s})

@@ -337,13 +337,13 @@ TEST_F(FoglioBianco, TheLegendListsOnlyTheReasonsMarkedPrintable)
     modelliVeri(false);   // the page holds only what the legend writes
     causale(9, u"PERMESSO"_s, u"X"_s);
     causale(12, u"ORE ORDINARIE"_s);
-    MenuStampaFoglioBianco(true);
+    MenuStampaFoglioBianco(true, 1);
     EXPECT_EQ(TestiBlocchi(paginaFile()),
               NumeriGiorni() + (QStringList{u"5"_s, u"FERIE"_s, u"12"_s, u"ORE ORDINARIE"_s}));
 
     // Every reason kept off the sheet: no legend entry, the page as without the legend.
     esegui(4, u"UPDATE TabCauPre SET Stampa = 'X'"_s);
-    MenuStampaFoglioBianco(true);
+    MenuStampaFoglioBianco(true, 1);
     const QByteArray pagina = paginaFile();
     EXPECT_EQ(TestiBlocchi(pagina), NumeriGiorni());
     EXPECT_TRUE(pagina.startsWith("#startpage\r\n#PRORLandscape\r\n"));
@@ -363,7 +363,7 @@ TEST_F(FoglioBianco, FailuresShowTheErrorBoxAndNoPreview)
     esegui(4, u"DROP TABLE TabCauPre"_s);
     Fake::messaggi().mostrati.clear();
     globSetup(u"CREATE TABLE GlobSetup (sn3 FLOAT, sn4 FLOAT, sn5 FLOAT, o6 BOOLEAN)"_s);
-    MenuStampaFoglioBianco(true);
+    MenuStampaFoglioBianco(true, 1);
     ASSERT_EQ(Fake::messaggi().mostrati.size(), 1);
     // The archive without the table named in the program's words.
     EXPECT_TRUE(Fake::messaggi().ultimo().startsWith(u"Errore: 1 - Istruzione non eseguita sull'archivio "_s)

@@ -12,6 +12,7 @@
 #include "data/Utilita.h"
 #include "masterdata/AnagraficaErogante.h"
 #include "platform/Percorsi.h"
+#include "printing/PrnPrv.h"
 #include "platform/PermessiCondivisi.h"
 #include "schema/InizializzaArchivi.h"
 #include "shell/Programma.h"
@@ -48,9 +49,9 @@ using namespace Qt::StringLiterals;
 // backup runs it, its "Totale" initialization, a save into VARNEL_PROVA_ARCHIVIO
 // ("erogante": the employers database; "presenze": employer 1's attendance archive), the export of January 2026's
 // exchange file through the Import/Export menu into the folder VARNEL_PROVA_CARTELLA, or January 2026's Libro Unico
-// sheets of every worker through the print menu. Prints what it was told after
-// the start ("detto:", one box a line, its new lines as "|", then what the operation reported to its window), and
-// "impostazione" where the setup function came up.
+// sheets of every worker through the print menu, or the two prints of employer 1's reasons. Prints what it was told
+// after the start ("detto:", one box a line, its new lines as "|", then what the operation reported to its window),
+// and "impostazione" where the setup function came up.
 TEST(FiglioFileChiusi, DISABLED_Giornata)
 {
     Percorsi::ImpostaCartellaProgramma(qEnvironmentVariable("VARNEL_PROVA_PROGRAMMA"));
@@ -123,6 +124,15 @@ TEST(FiglioFileChiusi, DISABLED_Giornata)
         });
         scelta.start(20);
         trovaAzione(principale.get(), u"mnuStampa(1)"_s)->trigger();
+    } else if (momento == u"causali"_s) {
+        // The two prints of his reasons, each as a click; a preview left open is reported.
+        Fake::messaggi().mostrati.clear();
+        for (const QString& voce : {u"mnuStampa(0)"_s, u"mnuStampa(4)"_s}) {
+            trovaAzione(principale.get(), voce)->trigger();
+            if (PrnPrv::aperta())
+                riportati << u"anteprima di "_s + voce;
+            PrnPrv::Chiudi();
+        }
     } else if (momento == u"esportazione"_s) {
         principale->SelPeriodo()->setPeriodo(u"2026/01"_s);   // picked as an item of the list
         Fake::messaggi().mostrati.clear();
@@ -293,6 +303,14 @@ TEST_F(FileChiusi, AreSaidAsSuchAndLeftAsTheyAre)
          modo(0644),
          u"compattazione",
          {u"Errore: 70 - "_s + PermessiCondivisi::TestoScritturaNegata(archivio09) + u"\nCompattazione database"_s}},
+        // The pick could not open it: each print of the reasons says so, naming it, and prints nothing.
+        {"archive 04 closed, reason prints",
+         QDir(dati).filePath(u"001ARC04.mdb"_s),
+         modo(0600),
+         u"causali",
+         QStringList(2, u"Il file %1 non è stato aperto alla scelta dell'erogante: le causali non possono essere "
+                        u"lette. Scegliere di nuovo l'erogante quando il file è di nuovo disponibile."_s
+                            .arg(QDir(dati).filePath(u"001ARC04.mdb"_s)))},
         {"archive 04 read only, initialization",
          QDir(dati).filePath(u"001ARC04.mdb"_s),
          modo(0644),

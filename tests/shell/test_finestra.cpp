@@ -92,20 +92,29 @@ TEST_F(Finestra, SideMenuGroupsOpenOnPresenzeAndEnpalsAddsAGroup)
     EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty());
 }
 
+// The window has no employer: the side items of an employer's archives say so as their menu items do, and run
+// nothing.
 TEST_F(Finestra, SideMenuDispatchesAsTheMenuItems)
 {
     QStringList eseguite;
     for (const auto& [array, indice] : {std::pair{u"mnuInsert"_s, 5}, {u"mnuImpExp"_s, 3}, {u"mnuStampa"_s, 4},
-                                         {u"mnuInfo"_s, 10}})
+                                         {u"mnuStampa"_s, 3}, {u"mnuInfo"_s, 0}, {u"mnuInfo"_s, 10}})
         frmMain::registraAzione(array, indice, [&eseguite, array, indice](frmMain&) {
             eseguite << u"%1(%2)"_s.arg(array).arg(indice);
         });
     frmMain& f = crea();
+    f.MenuSinistro()->clicca(4, 3);
+    f.MenuSinistro()->clicca(1, 2);
+    f.MenuSinistro()->clicca(1, 3);
+    EXPECT_EQ(eseguite, (QStringList{u"mnuStampa(3)"_s, u"mnuInfo(0)"_s, u"mnuInfo(10)"_s}));
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty());
+
+    eseguite.clear();
     f.MenuSinistro()->clicca(2, 4);
     f.MenuSinistro()->clicca(3, 3);
     f.MenuSinistro()->clicca(4, 4);
-    f.MenuSinistro()->clicca(1, 3);
-    EXPECT_EQ(eseguite, (QStringList{u"mnuInsert(5)"_s, u"mnuImpExp(3)"_s, u"mnuStampa(4)"_s, u"mnuInfo(10)"_s}));
+    EXPECT_TRUE(eseguite.isEmpty()) << eseguite.join(u", "_s).toStdString();
+    EXPECT_EQ(Fake::messaggi().testi(), QStringList(3, u"Nessun erogante selezionato!"_s));
 }
 
 TEST_F(Finestra, BarraStrumentiTogglesTheSideMenu)
