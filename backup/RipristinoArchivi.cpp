@@ -1697,12 +1697,9 @@ int AnnullaRipristiniInterrotti(const QString& cartellaDati, QList<int>* complet
         sottoBlocco(cartellaDati, cod,
                     [&] { QFile::remove(BloccoRipristino::Percorso(cartellaDati, cod) + u".rmlock"_s); });
     }
-    // A lock written whole under its own name by a program killed before it renamed it into place: renamed at
-    // once by a live one, so any that has stood for minutes is left over.
-    const QDateTime ora = QDateTime::currentDateTimeUtc();
-    for (const QString& nome : FileCome(cartellaDati, u"\\.Ripristino-\\d{3}\\.lock\\.[0-9a-f]+\\.tmp"_s))
-        if (QFileInfo(dati.filePath(nome)).lastModified().secsTo(ora) > 10 * 60)
-            QFile::remove(dati.filePath(nome));
+    // A take-over mark of a holder killed while it held it, or as it let go, and a lock written under its own name by
+    // a holder killed before it renamed it into place: whatever else was found.
+    BloccoRipristino::RimuoviAvanzi(cartellaDati);
     return annullati;
 }
 

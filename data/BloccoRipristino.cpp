@@ -3,6 +3,7 @@
 #include "data/FileSicuri.h"
 #include "platform/CausaSistema.h"
 #include "platform/PermessiCondivisi.h"
+#include "platform/PuntiControllo.h"
 #include "platform/SegnoPresenza.h"
 
 #include <QCoreApplication>
@@ -14,6 +15,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QSysInfo>
 
@@ -26,12 +28,14 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <system_error>
 #include <thread>
 
 #ifdef Q_OS_UNIX
 #include <csignal>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -82,6 +86,11 @@ Computer questoComputer()
 }
 
 QString codice(int codErog) { return u"%1"_s.arg(codErog, 3, 10, QChar(u'0')); }
+
+QString segnoPresa(const QString& cartellaDati, int codErog)
+{
+    return QDir(cartellaDati).filePath(u".RipristinoPresa-%1.lck"_s.arg(codice(codErog)));
+}
 
 struct Contenuto {
     bool valido = false;
@@ -274,6 +283,72 @@ int rinominaSostituendo(const QString& sorgente, const QString& destinazione)
     return e ? (e.value() ? e.value() : EIO) : 0;
 }
 
+// A lock file under its temporary name: whether its writer is alive, and the file judged (device and inode).
+enum class Scrittore { Vivo, Morto, Incerto };
+
+struct Temporaneo {
+    Scrittore scrittore = Scrittore::Incerto;
+    QPair<quint64, quint64> file;
+};
+
+// Judged as the lock's holder is. A file that names no writer yet (cut short between its creation and its write) is
+// a dead writer's only once it has stood past the limit on the share's clock; one that cannot be read, or is no
+// file, cannot be judged.
+Temporaneo giudica(const QString& percorso, const QString& cartella)
+{
+    Temporaneo t;
+    Lettura l;
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(percorso).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return t;
+    struct stat st = {};
+    bool letto = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (letto) {
+        l.testo.resize(4096);
+        const ssize_t n = ::read(fd, l.testo.data(), static_cast<size_t>(l.testo.size()));
+        letto = n >= 0;
+        l.testo.resize(letto ? static_cast<qsizetype>(n) : 0);
+#ifdef Q_OS_LINUX
+        l.ora = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+#else
+        l.ora = qint64(st.st_mtime) * 1000;
+#endif
+        t.file = {static_cast<quint64>(st.st_dev), static_cast<quint64>(st.st_ino)};
+    }
+    ::close(fd);
+    if (!letto)
+        return t;
+#else
+    l = leggi(percorso);
+    if (!l.esiste || l.negato || !QFileInfo(percorso).isFile())
+        return t;
+#endif
+    l.esiste = true;
+    if (analizza(l.testo).valido) {
+        t.scrittore = vivo(l, cartella) ? Scrittore::Vivo : Scrittore::Morto;
+        return t;
+    }
+    qint64 scarto = 0;
+    if (scartoCondiviso(cartella, &scarto))
+        t.scrittore = QDateTime::currentMSecsSinceEpoch() + scarto - l.ora > BloccoRipristino::Limite()
+                          ? Scrittore::Morto
+                          : Scrittore::Incerto;
+    return t;
+}
+
+// Removes the file judged, only while its name still reaches it.
+void rimuoviGiudicato(const QString& percorso, const Temporaneo& t)
+{
+#ifdef Q_OS_UNIX
+    struct stat st = {};
+    if (::lstat(QFile::encodeName(percorso).constData(), &st) != 0 || static_cast<quint64>(st.st_dev) != t.file.first
+        || static_cast<quint64>(st.st_ino) != t.file.second)
+        return;
+#endif
+    QFile::remove(percorso);
+}
+
 } // namespace
 
 struct BloccoRipristino::Impl {
@@ -340,7 +415,7 @@ BloccoRipristino::BloccoRipristino(const QString& cartellaDati, int codErog) : d
 {
     d_->cartella = cartellaDati;
     d_->percorso = Percorso(cartellaDati, codErog);
-    d_->mark = QDir(cartellaDati).filePath(u".RipristinoPresa-%1.lck"_s.arg(codice(codErog)));
+    d_->mark = segnoPresa(cartellaDati, codErog);
 }
 
 BloccoRipristino::~BloccoRipristino() { rilascia(); }
@@ -391,6 +466,7 @@ BloccoRipristino::Presa BloccoRipristino::prendi()
         if (!ScriviSuDisco(temporaneo))
             return errore(errno ? errno : EIO);
     }
+    PuntiControllo::Passa(u"BloccoRipristino:scritto"_s);
     int rc = rinominaSeLibero(temporaneo, d_->percorso);
     if (rc == EEXIST) {
         // Someone's lock is there: taken over only when its holder is dead, and only by one program at a time.
@@ -400,6 +476,7 @@ BloccoRipristino::Presa BloccoRipristino::prendi()
             d_->computerTitolare = analizza(leggi(d_->percorso).testo).nome;
             return Presa::Occupato;
         }
+        PuntiControllo::Passa(u"BloccoRipristino:presaInCarico"_s);
         const Lettura l = leggi(d_->percorso);
         if (l.negato) {
             // Its holder may be alive: never taken over unread.
@@ -467,6 +544,7 @@ void BloccoRipristino::rilascia()
         return;
     if (d_->nomina())
         QFile::remove(d_->percorso);
+    PuntiControllo::Passa(u"BloccoRipristino:rilascio"_s);
     presa.rilasciaERimuovi();
 }
 
@@ -479,6 +557,36 @@ BloccoRipristino::Titolare BloccoRipristino::Stato(const QString& cartellaDati, 
     t.computer = analizza(l.testo).nome;
     t.vivo = vivo(l, cartellaDati);
     return t;
+}
+
+void BloccoRipristino::RimuoviAvanzi(const QString& cartellaDati)
+{
+    static const QRegularExpression avanzo(
+        u"^(?:\\.RipristinoPresa-(\\d{3})\\.lck|\\.Ripristino-(\\d{3})\\.lock\\.[0-9a-f]+\\.tmp)$"_s);
+    const QDir dati(cartellaDati);
+    const auto voci = [&] {
+        return dati.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    };
+    std::set<int> codici;
+    for (const QString& nome : voci())
+        if (const auto m = avanzo.match(nome); m.hasMatch())
+            codici.insert((m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)).toInt());
+    for (const int cod : codici) {
+        SegnoPresenza presa(segnoPresa(cartellaDati, cod));
+        // Held: a take-over at work, whose file lies beside the lock. Not asked: nothing is known of it.
+        if (presa.prova(SegnoPresenza::Modo::Esclusivo) != SegnoPresenza::Risposta::Preso)
+            continue;
+        // Listed again under the mark: a live writer may have given its file the lock's name meanwhile.
+        for (const QString& nome : voci()) {
+            const auto m = avanzo.match(nome);
+            if (!m.hasMatch() || m.captured(2).isEmpty() || m.captured(2).toInt() != cod)
+                continue;
+            const QString percorso = dati.filePath(nome);
+            if (const Temporaneo t = giudica(percorso, cartellaDati); t.scrittore == Scrittore::Morto)
+                rimuoviGiudicato(percorso, t);
+        }
+        presa.rilasciaERimuovi();
+    }
 }
 
 int BloccoRipristino::Limite()

@@ -14,6 +14,10 @@
 // A dead holder's lock is taken over: the file is replaced by the new holder's, under a mark that keeps two
 // takeovers from crossing. A holder that was only frozen finds, when it wakes, that the file no longer names it
 // (mio() false) and must write nothing more: what it left belongs to whoever took over.
+//
+// A holder killed at a bad moment may leave beside the lock its take-over mark (killed while it held it, or between
+// removing its lock and removing the mark) or its lock file under its temporary name (killed before the rename): the
+// start removes them (RimuoviAvanzi).
 
 #include <QString>
 
@@ -51,6 +55,13 @@ public:
     // Who holds the employer's restore lock now.
     static Titolare Stato(const QString& cartellaDati, int codErog);
     static QString Percorso(const QString& cartellaDati, int codErog);
+
+    // At the start: what killed holders left beside the employers' locks of the data folder. A take-over mark that
+    // no process holds is taken exclusive and, under it, every lock file of that employer still under its temporary
+    // name whose writer is gone (judged as a lock's holder is; one that names no writer, once past the limit on the
+    // share's clock) is removed, then the mark itself. A mark another process holds, or that cannot be asked, is left
+    // with everything beside it; so is a temporary file whose writer is alive or cannot be judged.
+    static void RimuoviAvanzi(const QString& cartellaDati);
 
     // How long a holder of another computer may stay silent before it counts as dead.
     static int Limite();

@@ -1134,7 +1134,9 @@ TEST_F(RipristinoTest, ARestoreKilledAnywhereIsUndoneOrCompleteAtTheNextStart)
                  {"Ripristino:archivio:1", false},
                  {"ScritturaArchivio:sincronia:4", false, "001ARC05.mdb"},
                  {"Ripristino:archivio:3", false},
-                 {"Ripristino:unito:1", true}};
+                 {"Ripristino:unito:1", true},
+                 // Over, and killed letting go of its lock: its take-over mark stands alone.
+                 {"BloccoRipristino:rilascio:1", true}};
     ApriConnessioneErog(0);
     for (const Punto& p : punti) {
         SCOPED_TRACE(p.punto);

@@ -110,9 +110,7 @@ bool namespaceDisponibili(const QString& cartella)
     return disponibili;
 }
 
-// Starts DISABLED_<test> of this binary as a process of computer `c`.
-void avviaSuComputer(QProcess& p, const Computer& c, const QString& test, const QMap<QString, QString>& variabili,
-                     const QString& radice)
+QProcessEnvironment ambienteFiglio(const QMap<QString, QString>& variabili, const QString& radice)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
@@ -120,6 +118,24 @@ void avviaSuComputer(QProcess& p, const Computer& c, const QString& test, const 
     env.insert(u"TMPDIR"_s, radice);
     for (auto it = variabili.cbegin(); it != variabili.cend(); ++it)
         env.insert(it.key(), it.value());
+    return env;
+}
+
+// Starts DISABLED_<test> of this binary as another process of this computer.
+void avviaQui(QProcess& p, const QString& test, const QMap<QString, QString>& variabili, const QString& radice)
+{
+    p.setProcessEnvironment(ambienteFiglio(variabili, radice));
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QCoreApplication::applicationFilePath(),
+            {u"--gtest_also_run_disabled_tests"_s, u"--gtest_filter="_s + test});
+    ASSERT_TRUE(p.waitForStarted());
+}
+
+// Starts DISABLED_<test> of this binary as a process of computer `c`.
+void avviaSuComputer(QProcess& p, const Computer& c, const QString& test, const QMap<QString, QString>& variabili,
+                     const QString& radice)
+{
+    QProcessEnvironment env = ambienteFiglio(variabili, radice);
     const QStringList argomenti{u"--gtest_also_run_disabled_tests"_s, u"--gtest_filter="_s + test};
     if (namespaceDisponibili(radice)) {
         p.setProcessEnvironment(env);
@@ -988,6 +1004,130 @@ TEST_F(RipristinoUfficioTest, AnEmptyOrUnreadableLockHasNoLiveHolder)
                   ".Ripristino-001.lock.fedcba9876543210.tmp");
         QFile::remove(nuovo);
         EXPECT_EQ(diverso(contenutiDati(dirDati()), prima), "");
+    }
+    ApriConnessioneErog(-1);
+}
+
+// The restore lock's files in the data folder, by name; a lock under its temporary name as
+// ".Ripristino-NNN.lock.*.tmp".
+std::string fileDelBlocco(const QString& cartella)
+{
+    static const QRegularExpression temporaneo(u"^\\.Ripristino-(\\d{3})\\.lock\\.[0-9a-f]+\\.tmp$"_s);
+    QStringList nomi = fileIn(cartella).filter(u"Ripristino"_s);
+    for (QString& nome : nomi)
+        nome.replace(temporaneo, u".Ripristino-\\1.lock.*.tmp"_s);
+    return nomi.join(u' ').toStdString();
+}
+
+// A restore of this computer killed as it let go of its lock (the lock removed, its take-over mark not yet), while
+// it took over a dead restore's lock (holding the mark, its own lock under its temporary name), or once it had
+// written its lock under that name: the next start, a process as the program starts, leaves neither the mark nor the
+// temporary file, however young, and the employer is usable: no restore pending, saves go in.
+TEST_F(RipristinoUfficioTest, AStartLeavesNothingOfARestoreKilledAroundItsLock)
+{
+    faiInsieme();
+    ApriConnessioneErog(0);
+    const struct Caso {
+        const char* nome;
+        QStringList punti;   // the restores killed in turn, each at its point
+        const char* lasciati;
+    } casi[] = {
+        {"killed letting go of its lock", {u"BloccoRipristino:rilascio:1"_s}, ".RipristinoPresa-001.lck"},
+        {"killed taking over a dead restore's lock",
+         {u"Ripristino:inizio:1"_s, u"BloccoRipristino:presaInCarico:1"_s},
+         ".Ripristino-001.lock.*.tmp .RipristinoPresa-001.lck Ripristino-001.lock"},
+        {"killed with its lock under its temporary name", {u"BloccoRipristino:scritto:1"_s},
+         ".Ripristino-001.lock.*.tmp"},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        for (const QString& punto : c.punti) {
+            const EsitoFiglio figlio =
+                EseguiFiglio(u"FiglioUfficio.DISABLED_Ripristina"_s,
+                             variabili(percorso(u"esito"_s), {{u"VARNEL_PROVA_PUNTO"_s, punto}, {u"TMPDIR"_s, radice()}}));
+            ASSERT_TRUE(figlio.ucciso) << figlio.uscita.toStdString();
+        }
+        EXPECT_EQ(fileDelBlocco(dirDati()), c.lasciati);
+        const QString esito = percorso(u"esito-avvio"_s);
+        const EsitoFiglio avvio =
+            EseguiFiglio(u"FiglioUfficio.DISABLED_Avvio"_s, variabili(esito, {{u"TMPDIR"_s, radice()}}));
+        ASSERT_EQ(avvio.codice, 0) << avvio.uscita.toStdString();
+        EXPECT_EQ(contenuto(esito), "riuscito\n");
+        EXPECT_EQ(fileDelBlocco(dirDati()), "");
+        EXPECT_FALSE(BloccoRipristino::Stato(dirDati(), 1).vivo);
+        EXPECT_EQ(righe(salva()), "");
+    }
+    ApriConnessioneErog(-1);
+}
+
+// What a live restore has beside the lock is left alone by a start: the take-over mark of a restore of this
+// computer frozen in its take-over of a dead restore's lock, with its own lock under its temporary name; the lock
+// under its temporary name of another computer's restore frozen before it gave it the lock's name, fresh on the
+// share's clock. Woken, the restore runs to its end and nothing of the lock stays; another computer's that dies
+// instead leaves its file until the first start past the limit.
+TEST_F(RipristinoUfficioTest, AStartLeavesWhatALiveRestoreHasBesideItsLock)
+{
+    faiInsieme();
+    ApriConnessioneErog(0);
+    const struct Caso {
+        const char* nome;
+        std::optional<Computer> computer;   // none: this one
+        const char* ucciso;                 // a restore killed before, at this point
+        const char* fermo;                  // where the restore is frozen
+        const char* lasciati;
+        bool muore;   // killed frozen, instead of woken
+    } casi[] = {
+        {"taking over here", std::nullopt, "Ripristino:inizio:1", "BloccoRipristino:presaInCarico:1",
+         ".Ripristino-001.lock.*.tmp .RipristinoPresa-001.lck Ripristino-001.lock", false},
+        {"writing its lock on another computer", AltroPc, nullptr, "BloccoRipristino:scritto:1",
+         ".Ripristino-001.lock.*.tmp", false},
+        {"writing its lock on another computer, which dies", AltroPc, nullptr, "BloccoRipristino:scritto:1",
+         ".Ripristino-001.lock.*.tmp", true},
+    };
+    const QString presa = dati(u".RipristinoPresa-001.lck"_s);
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        BloccoRipristino::ImpostaLimite(LimiteLungo);
+        if (c.ucciso) {
+            const EsitoFiglio figlio = EseguiFiglio(
+                u"FiglioUfficio.DISABLED_Ripristina"_s,
+                variabili(percorso(u"esito"_s),
+                          {{u"VARNEL_PROVA_PUNTO"_s, QString::fromLatin1(c.ucciso)}, {u"TMPDIR"_s, radice()}}));
+            ASSERT_TRUE(figlio.ucciso) << figlio.uscita.toStdString();
+        }
+        const QString giro = QString::fromLatin1(c.nome).replace(u' ', u'-');
+        const QString esito = percorso(u"esito-"_s + giro), fermo = percorso(u"fermo-"_s + giro);
+        const QMap<QString, QString> v = variabili(
+            esito, {{u"VARNEL_PROVA_SOSPENDI"_s, QString::fromLatin1(c.fermo)}, {u"VARNEL_PROVA_FERMO"_s, fermo}});
+        QProcess altro;
+        if (c.computer)
+            avviaSuComputer(altro, *c.computer, u"FiglioUfficio.DISABLED_Ripristina"_s, v, radice());
+        else
+            avviaQui(altro, u"FiglioUfficio.DISABLED_Ripristina"_s, v, radice());
+        auto sveglia = qScopeGuard([&altro] {
+            if (altro.processId() > 0)
+                ::kill(static_cast<pid_t>(altro.processId()), SIGCONT);
+        });
+        ASSERT_TRUE(AttendiSegnale(fermo)) << altro.readAll().toStdString();
+        const QStringList prima = fileIn(dirDati()).filter(u"Ripristino"_s);
+        EXPECT_EQ(fileDelBlocco(dirDati()), c.lasciati);
+        const bool tenuta = prima.contains(presa.section(u'/', -1));
+        EXPECT_EQ(SegnoPresenza::TenutoDaAltri(presa), tenuta);
+        EXPECT_EQ(righe(avvio()), "");
+        EXPECT_EQ(fileIn(dirDati()).filter(u"Ripristino"_s), prima);
+        EXPECT_EQ(SegnoPresenza::TenutoDaAltri(presa), tenuta);
+        if (c.muore) {
+            altro.kill();
+            ASSERT_TRUE(attendiFine(altro));
+            oltreIlLimite();
+            EXPECT_EQ(righe(avvio()), "");
+        } else {
+            ::kill(static_cast<pid_t>(altro.processId()), SIGCONT);
+            ASSERT_TRUE(attendiFine(altro));
+            EXPECT_EQ(contenuto(esito).split('\n').value(0), "riuscito") << altro.readAll().toStdString();
+        }
+        EXPECT_EQ(fileDelBlocco(dirDati()), "");
+        EXPECT_EQ(righe(salva()), "");
     }
     ApriConnessioneErog(-1);
 }
