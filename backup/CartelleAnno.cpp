@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 #include "data/FileSicuri.h"
+#include "data/MarcaArchivio.h"
 #include "data/PresaErogante.h"
 #include "data/Utilita.h"
 #include "platform/IdentitaFile.h"
@@ -254,6 +255,14 @@ bool CreaNuovaCartella(StatoOperazioniArchivi& stato, ProgressoOperazioni& progr
                     danneggiati->append(perche);
             } else if (const Esito copia = CompattaIn(sorgente, posa.temporaneo, posa.finale); copia) {
                 pose.push_back(posa);
+                // The new folder's attendance archives go on apart from the ones left: lines of their own, marked
+                // before they are put in place.
+                if (ArchivioConMarca(posa.finale))
+                    if (const Risultato<quint32> marca = ScriviNuovaMarca(posa.temporaneo); !marca) {
+                        ++fallimenti;
+                        if (danneggiati)
+                            danneggiati->append(TestoErroreSqlite(marca.esito().errore(), FormaErrore::Descrizione));
+                    }
             } else {
                 ++fallimenti;
                 if (danneggiati && erogante && ErroreArchivioDanneggiato(copia.errore()))

@@ -8,6 +8,7 @@
 #include "data/Database.h"
 #include "data/FileSicuri.h"
 #include "data/GuardiaScritture.h"
+#include "data/MarcaArchivio.h"
 #include "data/PresaErogante.h"
 #include "data/ScritturaArchivi.h"
 #include "data/SegnaleRipristino.h"
@@ -837,6 +838,16 @@ bool Corsa::preparaInsieme()
                 if (AttesaArchivi::LettureRifiutate(preparato) != rifiutate)
                     return letturaRifiutata(preparato);
                 return fallisce(Errore{3049, TestoMembroNonIntegro(voce + u".zdt"_s, nn, difetto)});
+            }
+            // Put in place, the archive starts a line of its own: the staged copy, checked, gets a new mark before
+            // anything of it reaches the data folder, so the live archive never carries the member's.
+            if (ArchivioConMarca(preparato)) {
+                const quint64 primaDellaMarca = AttesaArchivi::LettureRifiutate(preparato);
+                if (const Risultato<quint32> marca = ScriviNuovaMarca(preparato); !marca) {
+                    if (AttesaArchivi::LettureRifiutate(preparato) != primaDellaMarca)
+                        return letturaRifiutata(preparato);
+                    return fallisce(marca.esito().errore());
+                }
             }
             if (nn == u"01"_s)
                 estratto = preparato;

@@ -1,6 +1,8 @@
 #include "data/MarcaArchivio.h"
 
+#include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
@@ -9,6 +11,13 @@ namespace {
 // Where SQLite keeps the application id in its header: four bytes, big-endian.
 constexpr qsizetype PosizioneMarca = 68;
 constexpr char Firma[] = "SQLite format 3";
+
+// Writes `marca` inside the caller's transaction. A validated number, never text: the pragma takes no parameter.
+// SQLite keeps it as a signed 32-bit value.
+Esito scriviMarca(const Connessione& cn, quint32 marca)
+{
+    return cn.esegui(u"PRAGMA %1.application_id = %2"_s.arg(cn.schema()).arg(static_cast<qint32>(marca)));
+}
 
 } // namespace
 
@@ -48,9 +57,7 @@ Risultato<quint32> ScriviNuovaMarca(const Connessione& cn)
     Transazione t(cn, TipoTransazione::Immediata);
     if (!t.iniziata())
         return Esito::errore(t.erroreInizio());
-    // A validated number, never text: the pragma takes no parameter. SQLite keeps it as a signed 32-bit value.
-    if (const Esito e = cn.esegui(u"PRAGMA %1.application_id = %2"_s.arg(cn.schema()).arg(static_cast<qint32>(marca)));
-        !e)
+    if (const Esito e = scriviMarca(cn, marca); !e)
         return e;
     if (const Esito e = t.commit(); !e)
         return e;
@@ -69,4 +76,26 @@ Risultato<quint32> ScriviNuovaMarca(const QString& percorso)
     Risultato<quint32> r = ScriviNuovaMarca(cn);
     cn.chiudi();
     return r;
+}
+
+bool ArchivioConMarca(const QString& percorso)
+{
+    static const QRegularExpression nome(u"^\\d{3}ARC(09|10)\\.mdb$"_s, QRegularExpression::CaseInsensitiveOption);
+    return nome.match(QFileInfo(percorso).fileName()).hasMatch();
+}
+
+Risultato<quint32> MarcaSeAssente(const Connessione& cn)
+{
+    Transazione t(cn, TipoTransazione::Immediata);
+    if (!t.iniziata())
+        return Esito::errore(t.erroreInizio());
+    const Risultato<quint32> letta = LeggiMarca(cn);
+    if (!letta || *letta != 0)
+        return letta;
+    const quint32 marca = NuovaMarca();
+    if (const Esito e = scriviMarca(cn, marca); !e)
+        return e;
+    if (const Esito e = t.commit(); !e)
+        return e;
+    return marca;
 }

@@ -35,3 +35,12 @@
 // The same on the file at `percorso`, opened for it alone: for a copy not yet in its place (a staged copy, one made
 // from a template) or an archive nobody else can have open.
 [[nodiscard]] Risultato<quint32> ScriviNuovaMarca(const QString& percorso);
+
+// Whether the file is, by its name, an archive that carries a mark: an employer's 09 or 10 (NNNARC09.mdb,
+// NNNARC10.mdb), in any folder (a staged copy keeps the name of the archive it becomes).
+[[nodiscard]] bool ArchivioConMarca(const QString& percorso);
+
+// A live archive that carries no mark (made by an earlier version) gets one: under the write lock of one transaction
+// the mark is read again, and a new one is written only while it is still 0 (another clerk's start may have marked it
+// meanwhile). Gives the mark the archive carries afterwards. Only for an archive the caller found whole.
+[[nodiscard]] Risultato<quint32> MarcaSeAssente(const Connessione& cn);

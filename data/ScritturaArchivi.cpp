@@ -3,6 +3,7 @@
 #include "data/AttesaArchivi.h"
 #include "data/Database.h"
 #include "data/FileSicuri.h"
+#include "data/MarcaArchivio.h"
 #include "data/VfsSopra.h"
 #include "platform/CausaSistema.h"
 #include "platform/PermessiCondivisi.h"
@@ -914,6 +915,11 @@ Esito RiparaArchivio(const QString& archivio, const QString& copia, const std::f
         }
         // Its room goes back before the write-back's journal takes room of its own.
         QFile::remove(compattata);
+        // The rebuild copies no header field (it takes the new file's own settings): the archive written back starts a
+        // line of its own, with a mark drawn now into the copy before it reaches the file.
+        if (ArchivioConMarca(archivio))
+            if (const Risultato<quint32> marca = ScriviNuovaMarca(sorgente); !marca)
+                return marca.esito();
         PuntiControllo::Passa(u"RiparaArchivio:compattata"_s);
         liberiPrima = spazioLibero(cartellaArchivio);
         Esito e = scrittura.scrivi();

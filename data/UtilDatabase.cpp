@@ -7,6 +7,7 @@
 #include "data/CartellaOperazione.h"
 #include "data/FileSicuri.h"
 #include "data/GuardiaScritture.h"
+#include "data/MarcaArchivio.h"
 #include "data/PresaErogante.h"
 #include "data/ScritturaArchivi.h"
 #include "data/SegnaleInizializzazione.h"
@@ -847,6 +848,11 @@ bool CreaArchivioMancante(short codErog, short numero)
     QString errore;
     if (!CopiaSicura(sorgente, copia, &errore)) {
         MostraErrore(0, Errore{75, errore});
+        return false;
+    }
+    // A line of its own from its first moment: the mark goes into the copy before it lands.
+    if (const Risultato<quint32> marca = ScriviNuovaMarca(copia); !marca) {
+        MostraErrore(0, marca.esito().errore());
         return false;
     }
     PuntiControllo::Passa(u"ArchivioMancante:copiato"_s);

@@ -3,6 +3,7 @@
 #include "data/BloccoRipristino.h"
 #include "data/CartellaOperazione.h"
 #include "data/GuardiaScritture.h"
+#include "data/MarcaArchivio.h"
 #include "data/PresaErogante.h"
 #include "data/Utilita.h"
 #include "platform/CausaSistema.h"
@@ -314,6 +315,12 @@ Esito DuplicaErogante(const Connessione& cn, int sorgente, int destinazione, con
                 esito = danno(esito.errore());
                 break;
             }
+            // The new employer's attendance archives start lines of their own: never the source's mark.
+            if (ArchivioConMarca(temporaneo))
+                if (const Risultato<quint32> marca = ScriviNuovaMarca(temporaneo); !marca) {
+                    esito = marca.esito();
+                    break;
+                }
             copie << qMakePair(temporaneo, finale);
         }
         if (esito)

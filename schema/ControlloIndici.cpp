@@ -1,6 +1,7 @@
 #include "schema/ControlloIndici.h"
 
 #include "data/AttesaArchivi.h"
+#include "data/MarcaArchivio.h"
 #include "data/PresaErogante.h"
 #include "data/Utilita.h"
 #include "platform/Avanzamento.h"
@@ -264,10 +265,13 @@ QStringList mancanze(const Connessione& cn, const Catalogo::Database& db, const 
 }
 
 // The integrity check of an archive of the upgrade's connection and what the steps done must have made in it;
-// an empty text when it passes. danneggiato tells that the check found the file itself damaged.
-QString verificaArchivio(const Connessione& cn, int numero, const QSet<QString>& origini, bool& danneggiato)
+// an empty text when it passes. danneggiato tells that the check found the file itself damaged, integro that it read
+// the whole file and found it sound.
+QString verificaArchivio(const Connessione& cn, int numero, const QSet<QString>& origini, bool& danneggiato,
+                         bool& integro)
 {
     danneggiato = false;
+    integro = false;
     // A check that met a read the system refused found nothing of the file: its read error.
     const QString file = cn.file(cn.schema());
     const quint64 rifiutate = AttesaArchivi::LettureRifiutate(file);
@@ -283,6 +287,7 @@ QString verificaArchivio(const Connessione& cn, int numero, const QSet<QString>&
         danneggiato = true;
         return u"archivio danneggiato"_s;
     }
+    integro = true;
     if (const Catalogo::Database* db = Catalogo::TrovaDatabase(Catalogo::ModelloArchivio(numero)))
         return mancanze(cn, *db, origini).join(u", "_s);
     return {};
@@ -338,6 +343,7 @@ private:
     }
     bool verificaChiavi(Recordset& erogatori);
     bool aggiornaErogante(int codice, float versione);
+    void marcaArchivi(int codice);
     bool bloccoGenerale(const Connessione& cn, bool gate, const std::function<void(BloccoColonne&)>& corpo)
     {
         if (!gate)
@@ -368,6 +374,8 @@ private:
     // The holds of the employers whose archives the run has read, shared to its end as an open employer's are
     // (null: the run left the employer alone).
     std::map<int, std::unique_ptr<PresaErogante>> segni_;
+    // The archives the upgrade's integrity check read whole and found sound in this run, as committed.
+    QSet<QString> integri_;
 };
 
 // The employer's hold before the run's first read of its archives. One that another clerk's restore, deletion or
@@ -668,9 +676,12 @@ bool Esecuzione::aggiornaErogante(int codice, float versione)
     }
 
     QStringList difetti;
+    QSet<QString> integri;
     for (auto it = contesto.schemi.cbegin(); it != contesto.schemi.cend(); ++it) {
-        bool danneggiato = false;
-        const QString d = verificaArchivio(cn.suSchema(it.value()), it.key(), origini, danneggiato);
+        bool danneggiato = false, integro = false;
+        const QString d = verificaArchivio(cn.suSchema(it.value()), it.key(), origini, danneggiato, integro);
+        if (integro)
+            integri << contesto.archivio(it.key());
         // The attendance archive found damaged in the words that give its ways out; nothing is committed.
         if (danneggiato && it.key() == 9)
             return errore(ErroreArchivioPresenzeDanneggiato(contesto.archivio(it.key())));
@@ -695,10 +706,49 @@ bool Esecuzione::aggiornaErogante(int codice, float versione)
         return errore(err);
     }
     chiusura.inCorso = false;
+    integri_ += integri;
     PuntiControllo::Passa(u"ControlloIndici:fatto"_s);
     for (int i = 0; i < 2; ++i)
         passoEseguito_[i] = passoEseguito_[i] || flag[i];
     return true;
+}
+
+// An attendance or annual archive an earlier version made carries no mark: it gets one, under the employer's hold,
+// only once it was read whole and found sound (by the upgrade's check of this run, else by a quick check now) with
+// every read given. One that is damaged, or whose reads the system refused, or that could not be judged, is not
+// written; the next start looks again.
+void Esecuzione::marcaArchivi(int codice)
+{
+    for (const int numero : {9, 10}) {
+        const QString percorso = PercorsoArchivio(codice, numero);
+        if (!QFileInfo(percorso).isFile())
+            continue;
+        // A marked archive (the usual case) is told by its header alone, before any hold or check.
+        QFile intestazione(percorso);
+        const std::optional<quint32> vista = intestazione.open(QIODevice::ReadOnly)
+                                                 ? MarcaDaIntestazione(intestazione.read(100))
+                                                 : std::nullopt;
+        intestazione.close();
+        if (!vista || *vista != 0)
+            continue;
+        if (!segna(codice))
+            return;
+        const quint64 rifiutate = AttesaArchivi::LettureRifiutate(percorso);
+        Errore err;
+        Connessione cn = ApriConnessione(percorso, &err);
+        if (!cn.aperta())
+            continue;
+        bool integro = integri_.contains(percorso);
+        if (!integro) {
+            bool ok = false;
+            const auto controllo = GetADOrs(u"PRAGMA quick_check"_s, cn, &ok);
+            integro = ok && controllo->conteggio() == 1 && controllo->valore(0, 0).toString() == u"ok"_s;
+        }
+        if (integro && AttesaArchivi::LettureRifiutate(percorso) == rifiutate)
+            (void)MarcaSeAssente(cn);
+        cn.chiudi();
+        PuntiControllo::Passa(u"ControlloIndici:marca"_s);
+    }
 }
 
 bool Esecuzione::esegui()
@@ -771,13 +821,14 @@ bool Esecuzione::esegui()
     const bool passiPronti = PassiCompleti();
     for (int i = 0; i < n; ++i) {
         tick();
-        if (!passiPronti)
-            continue;
         const int codice = erogatori->valore(i, 0).toInt();
-        eroganteCorrente_ = treCifre(codice);
-        const float versione = static_cast<float>(LeggiVersione(erogatori->valore(i, 1).variant()));
-        if (!aggiornaErogante(codice, versione))
-            tuttiAggiornati_ = false;
+        if (passiPronti) {
+            eroganteCorrente_ = treCifre(codice);
+            const float versione = static_cast<float>(LeggiVersione(erogatori->valore(i, 1).variant()));
+            if (!aggiornaErogante(codice, versione))
+                tuttiAggiornati_ = false;
+        }
+        marcaArchivi(codice);
     }
     eroganteCorrente_.clear();
 

@@ -1,6 +1,7 @@
 #include "FixturePresenze.h"
 
 #include "data/Database.h"
+#include "data/MarcaArchivio.h"
 
 #include <QDir>
 
@@ -31,6 +32,20 @@ void FixturePresenze::TearDown()
 }
 
 Connessione FixturePresenze::cn09() const { return ApriConnessione(PathARC09); }
+
+quint32 FixturePresenze::marca09Nuova() const
+{
+    const Risultato<quint32> m = ScriviNuovaMarca(PathARC09);
+    EXPECT_TRUE(m) << m.descrizione().toStdString();
+    return m ? *m : 0;
+}
+
+quint32 FixturePresenze::marca09() const
+{
+    const Risultato<quint32> m = LeggiMarca(cn09());
+    EXPECT_TRUE(m) << m.descrizione().toStdString();
+    return m ? *m : 0;
+}
 
 std::pair<double, double> FixturePresenze::totali(const QString& peri, int dipendente, int codi) const
 {

@@ -15,6 +15,10 @@ protected:
 
     // A connection of the test to archive 09, for inserting and checking rows.
     Connessione cn09() const;
+    // Archive 09 given a mark of its line of history (data/MarcaArchivio.h), and the mark it carries, read through
+    // SQLite.
+    quint32 marca09Nuova() const;
+    quint32 marca09() const;
     // Totals stored for one row (NaN when the row is missing).
     std::pair<double, double> totali(const QString& peri, int dipendente, int codi) const;
 

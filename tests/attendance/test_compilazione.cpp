@@ -213,6 +213,7 @@ TEST_F(CompilazioneTest, FebruaryNamesItsDaysOnly)
 
 TEST_F(CompilazioneTest, OnlyTheDestinationRowIsReplacedAndTwiceIsOnce)
 {
+    const quint32 marca = marca09Nuova();
     lavoratore(1, {});
     ArchiviProva::inserisciRiga(cn09(), u"05/2009"_s, 1, 1, {{1, u"X"_s}, {2, u"3"_s}}, 3, 1);
     ArchiviProva::inserisciRiga(cn09(), u"05/2009"_s, 1, 2, {{5, u"8"_s}}, 0, 1);
@@ -227,6 +228,8 @@ TEST_F(CompilazioneTest, OnlyTheDestinationRowIsReplacedAndTwiceIsOnce)
     EXPECT_EQ(righe(1, u"04/2009"_s), aprile);
     EXPECT_TRUE(avanzamento_.eventi.contains(u"init 2 COMPILAZIONE AUTOMATICA PRESENZE 5"_s));
     EXPECT_EQ(avanzamento_.eventi.last(), u"chiudi"_s);
+    // The compilation is the clerk's own work: the archive keeps its line of history.
+    EXPECT_EQ(marca09(), marca);
 }
 
 TEST_F(CompilazioneTest, WorkersWithoutARecordArePassedOverAndAFailedInsertKeepsTheOldRow)

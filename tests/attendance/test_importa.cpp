@@ -174,6 +174,7 @@ protected:
 
 TEST_F(Importazione, AnExportedMonthComesBackAndExportsToTheSameBytes)
 {
+    const quint32 marca = marca09Nuova();
     const Connessione cn = cn09();
     inserisciRiga(cn, u"04/2024"_s, 3, 1, {{1, u"8"_s}, {2, u"8,5"_s}, {3, u"0,05"_s}, {30, u"0"_s}});
     inserisciRiga(cn, u"04/2024"_s, 3, 5, {{4, u"F"_s}, {5, u"FE"_s}});
@@ -217,6 +218,8 @@ TEST_F(Importazione, AnExportedMonthComesBackAndExportsToTheSameBytes)
 
     ASSERT_TRUE(EsportaPresenzeLU(7, u"04/2024"_s, u"202404"_s, uscita));
     EXPECT_EQ(leggi(esportato), prima);
+    // An exchange import is the clerk's own work: the archive keeps its line of history.
+    EXPECT_EQ(marca09(), marca);
 }
 
 // --- The exchange file, case by case ------------------------------------------------------------------------------

@@ -101,6 +101,7 @@ TEST_F(SalvaMultiploTest, PartialReplaceWritesOnlyTheSchemasCells)
 
 TEST_F(SalvaMultiploTest, FullReplacePutsTheSchemaInPlaceOfTheMonth)
 {
+    const quint32 marca = marca09Nuova();
     {
         Connessione cn = cn09();
         inserisciRiga(cn, u"04/2024"_s, 42, 1, {{1, u"8"_s}}, 8, 0);
@@ -112,6 +113,8 @@ TEST_F(SalvaMultiploTest, FullReplacePutsTheSchemaInPlaceOfTheMonth)
                                                   Riga(2, u"0"_s, u"1"_s, {{4, u"F"_s}}),
                                                   Riga(5, u"0"_s, u"0"_s, {})}))
             << dipendente;
+    // The clerk's own work keeps the archive's line of history.
+    EXPECT_EQ(marca09(), marca);
 }
 
 // DP128 "N": the question names him; Yes skips only him, No ends the writing and keeps those before him.

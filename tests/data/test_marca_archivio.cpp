@@ -26,10 +26,13 @@ protected:
     {
         AmbienteTest::SetUp();
         archivio_ = percorso(u"001ARC09.mdb"_s);
-        Connessione cn = ApriConnessioneNuova(archivio_);
+        // Made under another name: an attendance archive shorter than SQLite's header is refused as cut short.
+        const QString nuovo = percorso(u"nuovo.mdb"_s);
+        Connessione cn = ApriConnessioneNuova(nuovo);
         ASSERT_TRUE(cn.esegui(u"CREATE TABLE GesPresenzeLU (CodDipendente INTEGER, Peri VARCHAR(7))"_s));
         ASSERT_TRUE(cn.esegui(u"INSERT INTO GesPresenzeLU VALUES (1, '12/2026')"_s));
         cn.chiudi();
+        ASSERT_TRUE(QFile::rename(nuovo, archivio_));
     }
     static Connessione ApriConnessioneNuova(const QString& p)
     {

@@ -8,6 +8,7 @@
 #include "controls/IOSelErog.h"
 #include "data/Database.h"
 #include "data/FileSicuri.h"
+#include "data/MarcaArchivio.h"
 #include "data/Utilita.h"
 #include "platform/Percorsi.h"
 #include "platform/PuntiControllo.h"
@@ -139,6 +140,22 @@ protected:
     QByteArray modello(int numero) const
     {
         return contenuto(QDir(cartellaProgramma()).filePath(u"TirvoGen%1.mdb"_s.arg(numero)));
+    }
+    // The template's bytes under the archive's name, but for the header fields the archive's own mark changes (its
+    // mark, and the change counter and version its commit writes): made from the template, it carries a mark of its
+    // own.
+    bool comeModello(int numero) const
+    {
+        const QByteArray fatto = contenuto(archivio(numero));
+        const std::optional<quint32> marca = MarcaDaIntestazione(fatto);
+        return marca && *marca != 0 && senzaMarca(fatto) == senzaMarca(modello(numero));
+    }
+    static QByteArray senzaMarca(QByteArray byte)
+    {
+        for (const auto& [da, a] : {std::pair{24, 28}, std::pair{68, 72}, std::pair{92, 100}})
+            for (qsizetype i = da; i < a && i < byte.size(); ++i)
+                byte[i] = 0;
+        return byte;
     }
     QStringList testi() const { return Fake::messaggi().testi(); }
     // What a making leaves beside the archives: run folders and marks.
@@ -286,7 +303,7 @@ TEST_F(ArchiviMancanti, AShortArchiveIsSaidAtEveryDoorThatMakesItAndKeptUnlessIt
                     EXPECT_FALSE(finestra);
                 } else {
                     EXPECT_EQ(testi(), QStringList{});
-                    EXPECT_EQ(contenuto(file), modello(porta.archivio));
+                    EXPECT_TRUE(comeModello(porta.archivio));
                     EXPECT_EQ(finestra, !scelta);
                 }
                 EXPECT_EQ(EroganteAperto(), 1);
@@ -319,14 +336,18 @@ TEST_F(ArchiviMancanti, AMakingKilledAtAnyStepLeavesTheArchiveWholeOrAbsent)
                              altraPostazione(modo, {{u"VARNEL_PROVA_PUNTO"_s, passo + u":1"_s}}));
             ASSERT_TRUE(figlio.ucciso) << figlio.uscita.toStdString();
             const bool posato = passo == u"ArchivioMancante:posato"_s;
-            EXPECT_EQ(contenuto(archivio(9)), posato ? modello(9) : QByteArray("(manca)"));
+            if (posato) {
+                EXPECT_TRUE(comeModello(9));
+            } else {
+                EXPECT_EQ(contenuto(archivio(9)), QByteArray("(manca)"));
+            }
             EXPECT_EQ(inode(archivio(9)) != 0, posato);
 
             Fake::messaggi().mostrati.clear();
             avvia();
             EXPECT_EQ(testi(), QStringList{});
             EXPECT_EQ(EroganteAperto(), 1);
-            EXPECT_EQ(contenuto(archivio(9)), modello(9));
+            EXPECT_TRUE(comeModello(9));
             EXPECT_EQ(avanzi(), QStringList{});
             esci();
         }
@@ -365,7 +386,7 @@ TEST_F(ArchiviMancanti, AStartWhileAnotherComputerMakesTheArchiveSaysItOnceAndLe
 
         Segnala(via);
         EXPECT_EQ(dettoDallAltro(), QString());
-        EXPECT_EQ(contenuto(archivio(9)), modello(9));
+        EXPECT_TRUE(comeModello(9));
         EXPECT_EQ(QDir(dirDati()).entryList({u"001ARC09*"_s}, QDir::AllEntries | QDir::Hidden | QDir::System),
                   QStringList{u"001ARC09.mdb"_s});
         EXPECT_EQ(avanzi(), QStringList{});
@@ -447,7 +468,7 @@ TEST_F(ArchiviMancanti, TwoMakingsByAPlainRenameNeverReplaceALandedFile)
         ASSERT_NE(mio, 0u);
         EXPECT_EQ(dettoDallAltro(), QString());
         EXPECT_EQ(inode(archivio(9)), mio);
-        EXPECT_EQ(contenuto(archivio(9)), modello(9));
+        EXPECT_TRUE(comeModello(9));
         EXPECT_EQ(avanzi(), QStringList{});
         esci();
     }
@@ -482,5 +503,5 @@ TEST_F(ArchiviMancanti, SingoloWhileAnotherComputerMakesTheArchiveSaysItOnce)
 
     Segnala(via);
     EXPECT_EQ(dettoDallAltro(), QString());
-    EXPECT_EQ(contenuto(archivio(9)), modello(9));
+    EXPECT_TRUE(comeModello(9));
 }
