@@ -70,3 +70,32 @@ Risultato<quint32> ScriviNuovaMarca(const QString& percorso)
     cn.chiudi();
     return r;
 }
+
+Risultato<quint32> MarcaNuovaSeAssente(const QString& percorso)
+{
+    Errore errore;
+    Connessione cn = ApriConnessione(percorso, &errore);
+    if (!cn.aperta()) {
+        if (errore.archivio.isEmpty())
+            errore.archivio = percorso;
+        return Esito::errore(errore);
+    }
+    const auto fine = [&](Risultato<quint32> r) {
+        cn.chiudi();
+        return r;
+    };
+    Transazione t(cn, TipoTransazione::Immediata);
+    if (!t.iniziata())
+        return fine(Esito::errore(t.erroreInizio()));
+    const Risultato<quint32> ora = LeggiMarca(cn);
+    if (!ora)
+        return fine(ora.esito());
+    if (*ora != 0)
+        return fine(quint32(0));
+    const quint32 marca = NuovaMarca();
+    if (const Esito e = cn.esegui(u"PRAGMA main.application_id = %1"_s.arg(static_cast<qint32>(marca))); !e)
+        return fine(e);
+    if (const Esito e = t.commit(); !e)
+        return fine(e);
+    return fine(marca);
+}

@@ -35,3 +35,7 @@
 // The same on the file at `percorso`, opened for it alone: for a copy not yet in its place (a staged copy, one made
 // from a template) or an archive nobody else can have open.
 [[nodiscard]] Risultato<quint32> ScriviNuovaMarca(const QString& percorso);
+
+// A new mark written into the archive at `percorso` when it carries none, in one write transaction with the look:
+// the new mark, or 0 when it already had one (left as it is).
+[[nodiscard]] Risultato<quint32> MarcaNuovaSeAssente(const QString& percorso);
