@@ -946,13 +946,17 @@ QString TestoPerdita(const QString& prima, const Perdita& perdita, const QString
 {
     QStringList testa = Avvolgi(prima, LarghezzaRiquadro);
     const QStringList coda = Avvolgi(dopo, LarghezzaRiquadro);
-    const QStringList totali = Avvolgi(u"In tutto: "_s + TotaliPerdita(perdita) + u'.', LarghezzaRiquadro);
+    const QStringList totali = perdita.vuota() ? QStringList()
+                                               : Avvolgi(u"In tutto: "_s + TotaliPerdita(perdita) + u'.',
+                                                         LarghezzaRiquadro);
     // The loss's lines keep at least two; what asks, the totals and the question are never cut.
     const int perTesta = RigheRiquadro - static_cast<int>(coda.size() + totali.size()) - 2;
     if (testa.size() > perTesta) {
         testa = testa.mid(0, std::max(perTesta, 1));
         testa.last() = testa.last().left(LarghezzaRiquadro - 1) + u'…';
     }
+    if (perdita.vuota())
+        return (testa + coda).join(u'\n');
     const int perLinee =
         std::min(8, RigheRiquadro - static_cast<int>(testa.size() + coda.size() + totali.size()));
     return (testa + totali + QStringList{DescriviPerdita(perdita, perLinee, LarghezzaRiquadro)} + coda).join(u'\n');
