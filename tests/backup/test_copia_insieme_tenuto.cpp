@@ -898,6 +898,51 @@ TEST_P(GiorniInsieme, ABackupAsksBeforeItTakesADayOutOfTheSetAfterAnArchiveWasPu
     EXPECT_EQ(righe(copia()), righe({Eseguite}));
 }
 
+// The new year's folder goes on apart from the folder it was made from: each holds a day the other lacks, and a backup
+// of either into the other's set asks, naming that day.
+TEST_F(CopiaInsiemeTenuto, FoldersOfTwoYearsGoOnApartAndEachAsksBeforeTheOthersSet)
+{
+    eroganti({{1, {9}}});
+    giorniDicembre(archivio(9), 1, 5);
+    const QString vecchia = dirDati(), nuova = percorso(u"2027"_s);
+    const QString insiemeVecchia = percorso(u"copie-vecchia"_s), insiemeNuova = percorso(u"copie-nuova"_s);
+    ASSERT_TRUE(QDir().mkpath(insiemeVecchia));
+    ASSERT_TRUE(QDir().mkpath(insiemeNuova));
+    // The archive marked as the program's own before the year is split.
+    ASSERT_EQ(copia(), QStringList{Eseguite});
+    // Made, and no reset of the year before.
+    const QStringList fatta = opera({}, 5, {}, {Servizi::Risposta::Si, Servizi::Risposta::No}, NuovoAnno, nuova, 3);
+    ASSERT_TRUE(fatta.value(1).startsWith(Eseguite)) << righe(fatta);
+    ASSERT_EQ(DirDati, nuova);
+    // Another folder in the options, as the clerk picks it in File > "Opzioni".
+    const auto cartella = [&](const QString& dati) {
+        esci();
+        Connessione cn = ApriConnessione(QDir(cartellaProgramma()).filePath(u"KovSetup.mdb"_s));
+        ASSERT_TRUE(cn.esegui(u"UPDATE Opzioni SET DirDati = ? WHERE idutente = 1"_s, {dati}));
+        cn.chiudi();
+        DirDati = dati;
+    };
+    cartella(nuova);
+    giorniDicembre(archivio(9), 6, 6);
+    avvia();
+    ASSERT_EQ(opera(u"mnuOA(4)"_s, 2, {0}, {}, -1, insiemeNuova), QStringList{Eseguite});
+    cartella(vecchia);
+    giorniDicembre(archivio(9), 7, 7);
+    avvia();
+    ASSERT_EQ(opera(u"mnuOA(4)"_s, 2, {0}, {}, -1, insiemeVecchia), QStringList{Eseguite});
+
+    const QStringList inNuova = opera(u"mnuOA(4)"_s, 2, {0}, {Servizi::Risposta::No}, -1, insiemeNuova);
+    ASSERT_EQ(inNuova.size(), 2) << righe(inNuova);
+    EXPECT_TRUE(QString(inNuova[0]).replace(u'\n', u' ').contains(u"percipienti 1, 2, 3: 12/2026, giorno 6"_s))
+        << righe(inNuova);
+    cartella(nuova);
+    avvia();
+    const QStringList inVecchia = opera(u"mnuOA(4)"_s, 2, {0}, {Servizi::Risposta::No}, -1, insiemeVecchia);
+    ASSERT_EQ(inVecchia.size(), 2) << righe(inVecchia);
+    EXPECT_TRUE(QString(inVecchia[0]).replace(u'\n', u' ').contains(u"percipienti 1, 2, 3: 12/2026, giorno 7"_s))
+        << righe(inVecchia);
+}
+
 // The clerk's own work on an archive that keeps its mark asks nothing, whatever it clears or changes: a day cleared, a
 // "0" typed, a value corrected, the days after a cessation cleared, a whole row of a month emptied.
 TEST_F(CopiaInsiemeTenuto, TheClerksOwnWorkAsksNothing)
