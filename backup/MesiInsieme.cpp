@@ -3,6 +3,7 @@
 #include "backup/Compressione.h"
 #include "data/AttesaArchivi.h"
 #include "data/Database.h"
+#include "data/IstruzioneSqlite.h"
 #include "data/MarcaArchivio.h"
 #include "data/Utilita.h"
 #include "data/ValoriPresenze.h"
@@ -27,6 +28,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -35,6 +37,7 @@ using namespace Qt::StringLiterals;
 // readings compare by number.
 struct RigaGiorni {
     qint64 dipendente = 0;
+    int numeroMese = -1;   // the month as a number where it reads as "MM/AAAA": the order without comparing texts
     QString mese;
     qint64 causale = 0;
     std::array<quint32, 31> voci{};
@@ -43,13 +46,17 @@ struct RigaGiorni {
     {
         if (dipendente != altra.dipendente)
             return dipendente < altra.dipendente;
-        if (const int c = QString::compare(mese, altra.mese); c != 0)
-            return c < 0;
+        if (numeroMese != altra.numeroMese)
+            return numeroMese < altra.numeroMese;
+        if (numeroMese < 0)
+            if (const int c = QString::compare(mese, altra.mese); c != 0)
+                return c < 0;
         return causale < altra.causale;
     }
     bool stessaChiave(const RigaGiorni& altra) const
     {
-        return dipendente == altra.dipendente && causale == altra.causale && mese == altra.mese;
+        return dipendente == altra.dipendente && causale == altra.causale && numeroMese == altra.numeroMese
+               && (numeroMese >= 0 || mese == altra.mese);
     }
 };
 
@@ -97,39 +104,96 @@ quint32 numeroVoce(const QString& voce)
     return n;
 }
 
-// A day cell's entry: 0 where it holds none (blank, or a number equal to zero as the attendance reads it).
-class VociCelle {
+// The rows of the days' statement into a reading, from SQLite's own values (no text made for a cell): a day cell's
+// entry is 0 where it holds none (blank, or a number equal to zero as the attendance reads it).
+class LettoreGiorni {
 public:
-    quint32 voce(const QVariant& v)
+    explicit LettoreGiorni(GiorniLetti& out) : out_(out) {}
+
+    // One row: `cella(c)` gives SQLite's type of column c and the bytes of a text.
+    template <typename Cella>
+    void riga(qint64 dipendente, int tipoMese, QByteArrayView mese, qint64 causale, Cella cella)
     {
-        if (v.isNull())
-            return 0;
-        if (v.typeId() != QMetaType::QString) {
-            const double d = v.toDouble();
-            return d == 0.0 ? 0 : numeroVoce(u"N"_s + QString::number(d, 'g', 17));
+        RigaGiorni r;
+        const auto& [testo, numero] = meseDi(tipoMese, mese);
+        r.mese = testo;
+        r.numeroMese = numero;
+        const int ultimo = numero >= 0 ? GiorniMese(numero % 12 + 1, numero / 12) : GiorniDelPeriodo(testo);
+        bool voce = false;
+        for (int g = 0; g < ultimo; ++g) {
+            QByteArrayView byte;
+            const int tipo = cella(3 + g, byte);
+            const quint32 v = this->voce(tipo, byte);
+            r.voci[static_cast<size_t>(g)] = v;
+            voce = voce || v != 0;
         }
-        const QString testo = v.toString();
-        const auto it = viste_.constFind(testo);
-        if (it != viste_.cend())
-            return *it;
-        const ValoreGiorno g(testo);
-        quint32 n = 0;
-        if (g.numero())
-            n = g.valore() == 0.0 ? 0 : numeroVoce(u"N"_s + QString::number(g.valore(), 'g', 17));
-        else if (!g.vuoto())
-            n = numeroVoce(u"T"_s + testo.trimmed());
-        viste_.insert(testo, n);
-        return n;
+        if (!voce)
+            return;
+        r.dipendente = dipendente;
+        r.causale = causale;
+        out_.conVoci.emplace(dipendente, r.mese);
+        out_.righe.push_back(std::move(r));
     }
+    void fine() { std::sort(out_.righe.begin(), out_.righe.end()); }
 
 private:
-    QHash<QString, quint32> viste_;   // a few texts stand in most cells
+    quint32 voce(int tipo, QByteArrayView byte)
+    {
+        if (tipo == SQLITE_NULL)
+            return 0;
+        if (tipo == SQLITE_TEXT && byte.size() <= 7) {
+            // A short cell packed whole into the key: the few texts of a month's cells stand in most of them.
+            quint64 chiave = static_cast<quint64>(byte.size()) << 56;
+            for (qsizetype i = 0; i < byte.size(); ++i)
+                chiave |= static_cast<quint64>(static_cast<quint8>(byte[i])) << (8 * i);
+            const auto it = brevi_.find(chiave);
+            if (it != brevi_.end())
+                return it->second;
+            const quint32 v = voceTesto(QString::fromUtf8(byte));
+            brevi_.emplace(chiave, v);
+            return v;
+        }
+        if (tipo == SQLITE_TEXT || tipo == SQLITE_BLOB)
+            return voceTesto(QString::fromUtf8(byte));
+        // A number stored as such: its value.
+        bool ok = false;
+        const double d = QByteArray(byte.data(), byte.size()).toDouble(&ok);
+        return !ok || d == 0.0 ? 0 : numeroVoce(u"N"_s + QString::number(d, 'g', 17));
+    }
+    static quint32 voceTesto(const QString& testo)
+    {
+        const ValoreGiorno g(testo);
+        if (g.numero())
+            return g.valore() == 0.0 ? 0 : numeroVoce(u"N"_s + QString::number(g.valore(), 'g', 17));
+        return g.vuoto() ? 0 : numeroVoce(u"T"_s + testo.trimmed());
+    }
+    const std::pair<QString, int>& meseDi(int tipo, QByteArrayView mese)
+    {
+        const QByteArray chiave = QByteArray::number(tipo) + ':' + QByteArray(mese.data(), mese.size());
+        auto it = mesi_.find(chiave);
+        if (it == mesi_.end()) {
+            const QString testo = QString::fromUtf8(mese).trimmed();
+            int numero = -1;
+            static const QRegularExpression forma(u"^(\\d{1,2})/(\\d{4})$"_s);
+            if (const auto m = forma.match(testo); m.hasMatch() && m.captured(1).toInt() >= 1
+                                                      && m.captured(1).toInt() <= 12)
+                numero = m.captured(2).toInt() * 12 + m.captured(1).toInt() - 1;
+            it = mesi_.emplace(chiave, std::make_pair(testo, numero)).first;
+        }
+        return it->second;
+    }
+
+    GiorniLetti& out_;
+    std::unordered_map<quint64, quint32> brevi_;
+    std::map<QByteArray, std::pair<QString, int>> mesi_;
 };
 
 // The statements of a reading, on whatever connection holds the archive: the tables, then a query row by row.
 struct Lettore {
     std::function<std::optional<QStringList>()> tabelle;
     std::function<bool(const QString& sql, const std::function<void(const QVariantList&)>& riga)> leggi;
+    // The days' statement run into `giorni`.
+    std::function<bool(const QString& sql, LettoreGiorni& giorni)> leggiGiorni;
 };
 
 // False when a statement failed: the caller says why.
@@ -159,29 +223,10 @@ bool leggiMesi(const Lettore& l, short numero, bool giorni, LetturaMesi& out)
         return true;
     auto letti = std::make_shared<GiorniLetti>();
     if (presente) {
-        VociCelle voci;
-        QHash<QString, QString> mesi;   // one text for each month, shared by its rows
-        if (!l.leggi(sqlGiorni(numero), [&](const QVariantList& r) {
-                RigaGiorni riga;
-                const QString mese = r.value(1).toString().trimmed();
-                riga.mese = mesi.value(mese, mese);
-                if (!mesi.contains(mese))
-                    mesi.insert(mese, mese);
-                const int ultimo = GiorniDelPeriodo(riga.mese);
-                bool voce = false;
-                for (int g = 0; g < ultimo; ++g) {
-                    riga.voci[static_cast<size_t>(g)] = voci.voce(r.value(3 + g));
-                    voce = voce || riga.voci[static_cast<size_t>(g)] != 0;
-                }
-                if (!voce)
-                    return;
-                riga.dipendente = r.value(0).toLongLong();
-                riga.causale = r.value(2).toLongLong();
-                letti->conVoci.emplace(riga.dipendente, riga.mese);
-                letti->righe.push_back(std::move(riga));
-            }))
+        LettoreGiorni lettore(*letti);
+        if (!l.leggiGiorni(sqlGiorni(numero), lettore))
             return false;
-        std::sort(letti->righe.begin(), letti->righe.end());
+        lettore.fine();
     }
     out.giorni = std::move(letti);
     return true;
@@ -247,6 +292,31 @@ EsitoInMemoria leggiInMemoria(QByteArray& dati, short numero, bool giorni, Lettu
                      [&](const QVariantList& r) { nomi << r.value(0).toString(); }))
             return std::nullopt;
         return nomi;
+    };
+    l.leggiGiorni = [db, &esito](const QString& sql, LettoreGiorni& lettore) {
+        sqlite3_stmt* st = nullptr;
+        const QByteArray testo = sql.toUtf8();
+        if (const int rc = sqlite3_prepare_v2(db, testo.constData(), static_cast<int>(testo.size()), &st, nullptr);
+            rc != SQLITE_OK) {
+            esito.memoria = rc == SQLITE_NOMEM;
+            sqlite3_finalize(st);
+            return false;
+        }
+        const auto byte = [st](int c) {
+            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+            return t ? QByteArrayView(t, sqlite3_column_bytes(st, c)) : QByteArrayView();
+        };
+        int r;
+        while ((r = sqlite3_step(st)) == SQLITE_ROW)
+            lettore.riga(sqlite3_column_int64(st, 0), sqlite3_column_type(st, 1), byte(1), sqlite3_column_int64(st, 2),
+                         [&](int c, QByteArrayView& b) {
+                             const int tipo = sqlite3_column_type(st, c);
+                             b = tipo == SQLITE_NULL ? QByteArrayView() : byte(c);
+                             return tipo;
+                         });
+        sqlite3_finalize(st);
+        esito.memoria = esito.memoria || r == SQLITE_NOMEM;
+        return r == SQLITE_DONE;
     };
     esito.letto = leggiMesi(l, numero, giorni, out);
     if (esito.letto)
@@ -474,6 +544,22 @@ LetturaMesi MesiArchivio(const QString& percorso, short numero, bool giorni)
                 riga(r);
                 return true;
             });
+            if (!e)
+                errore = e.errore();
+            return e.riuscito();
+        };
+        // Hundreds of thousands of rows of 31 cells: read as SQLite's bytes on the connection's own handle.
+        l.leggiGiorni = [&](const QString& sql, LettoreGiorni& lettore) {
+            IstruzioneSqlite st;
+            Esito e = st.prepara(cn, sql);
+            if (e)
+                e = st.leggi([&] {
+                    QByteArrayView mese;
+                    const auto tipoMese = st.tipoEByte(1, mese);
+                    lettore.riga(st.intero(0), static_cast<int>(tipoMese), mese, st.intero(2),
+                                 [&](int c, QByteArrayView& b) { return static_cast<int>(st.tipoEByte(c, b)); });
+                    return true;
+                });
             if (!e)
                 errore = e.errore();
             return e.riuscito();
