@@ -414,12 +414,10 @@ bool svuotamentoConsentito(ContestoOperazione& ctx, bool& no, QString& lettura, 
         r.numero = numero;
         const MembroDellInsieme membro = MembroInsieme(s, numero);
         r.identita = membro.identita;
-        auto insieme = std::make_shared<const LetturaMesi>(MesiMembro(membro.percorso, numero));
-        if (insieme->esito == LetturaMesi::Esito::Assente) {
+        if (membro.percorso.isEmpty()) {
             risposte << r;
             continue;
         }
-        r.membro = insieme;
         const QString archivio = PercorsoArchivio(s.CodErogElab, numero);
         const QFileInfo info(archivio);
         const bool manca = !info.exists() && !info.isSymLink();
@@ -427,11 +425,11 @@ bool svuotamentoConsentito(ContestoOperazione& ctx, bool& no, QString& lettura, 
         const bool rifiutato = !manca
                                && (!PermessiCondivisi::CausaFileInutilizzabile(archivio).isEmpty()
                                    || !ControllaArchivioPresenze(archivio));
-        LetturaMesi vivo = manca || rifiutato ? LetturaMesi{} : MesiArchivio(archivio, numero);
-        // The days are read, with the mark again in their read transaction, only where the marks call for them.
-        if (vivo.letto() && vivo.righe > 0 && insieme->letto() && insieme->righe > 0
-            && ConfrontoPerGiorni(*insieme, vivo))
-            vivo = MesiArchivio(archivio, numero, true);
+        // The archive's days are read, in one read transaction with its mark, only where the marks call for them; the
+        // member's first bytes tell its mark.
+        const LetturaMesi vivo = manca || rifiutato
+                                     ? LetturaMesi{}
+                                     : MesiArchivio(archivio, numero, false, MarcaMembro(membro.percorso).value_or(0));
         // A read the disk refused here is the archive's read error, even if the backup's own reads then get through.
         if (AttesaArchivi::LettureRifiutate(archivio) != rifiutate) {
             lettura = TestoErroreSqlite(AttesaArchivi::ErroreLetturaRifiutata(archivio), FormaErrore::Descrizione);
@@ -441,6 +439,13 @@ bool svuotamentoConsentito(ContestoOperazione& ctx, bool& no, QString& lettura, 
             lettura = vivo.perche;
             return false;
         }
+        auto insieme = std::make_shared<const LetturaMesi>(
+            MesiMembro(membro.percorso, numero, vivo.giorni != nullptr && vivo.righe > 0));
+        if (insieme->esito == LetturaMesi::Esito::Assente) {
+            risposte << r;
+            continue;
+        }
+        r.membro = insieme;
         // Nothing compared: the steps refuse the archive, or check the member again under the employer's mark.
         if (rifiutato) {
             risposte << r;
@@ -560,35 +565,36 @@ QString rispostaSuperata(ContestoOperazione& ctx, const QList<RispostaMembro>& r
         const QString nn = nomeNumero(r.numero);
         const QString voce = nnn + u"ARC"_s + nn;
         const QString cosa = archivioDelle(r.numero);
-        LetturaMesi copia;
-        copia.esito = LetturaMesi::Esito::Letto;
         const bool copiato =
             s.ListaFile.contains(voce, Qt::CaseInsensitive) && EntraNellInsieme(voce, s.Scelte.copiaElaborati);
         const QString lavoro = copiato ? PercorsoCopiaLavoro(s, voce) : QString();
         const auto nonLetta = [&](const LetturaMesi& l) {
             return l.perche.isEmpty() ? u"Impossibile leggere il file %1."_s.arg(NomeCopiaLavoro(voce)) : l.perche;
         };
+        const MembroDellInsieme membro = MembroInsieme(s, r.numero);
+        const bool cambiata = membro.identita != r.identita;
+        // The member as it is now, where the answer does not cover it whole.
+        std::shared_ptr<const LetturaMesi> ora;
+        if (!membro.percorso.isEmpty() && (cambiata || !r.tutti))
+            ora = cambiata || !r.membro ? std::make_shared<const LetturaMesi>(MesiMembro(membro.percorso, r.numero))
+                                        : r.membro;
+        LetturaMesi copia;
+        copia.esito = LetturaMesi::Esito::Letto;
         if (copiato) {
-            copia = MesiArchivio(lavoro, r.numero);
+            copia = MesiArchivio(lavoro, r.numero, false,
+                                 ora && ora->letto() && ora->righe > 0 ? std::optional(ora->marca) : std::nullopt);
             if (!copia.letto())
                 return nonLetta(copia);
             if (const auto crc = Crc32File(lavoro))
                 s.CampiMesi.insert(voce, CampoMesi(copia, QFileInfo(lavoro).size(), *crc));
         }
-        const MembroDellInsieme membro = MembroInsieme(s, r.numero);
         if (membro.percorso.isEmpty())
             continue;
         // Another archive than the one the answer was given on: put in place since, by a restore or by hand.
         if (r.confrontato && copiato && copia.marca != r.marcaArchivio)
             return u"L%1 dell'erogante (%2ARC%3.mdb) è stato sostituito durante la copia.\n%4"_s.arg(cosa.mid(1), nnn,
                                                                                                nn, ripetere);
-        const bool cambiata = membro.identita != r.identita;
-        if (!cambiata && r.tutti)
-            continue;
-        std::shared_ptr<const LetturaMesi> ora =
-            cambiata || !r.membro ? std::make_shared<const LetturaMesi>(MesiMembro(membro.percorso, r.numero))
-                                  : r.membro;
-        if (ora->esito == LetturaMesi::Esito::Assente)
+        if (!ora || ora->esito == LetturaMesi::Esito::Assente)
             continue;
         const auto illeggibile = [&](const LetturaMesi& l) {
             return cambiata ? u"La copia %1ARC%2.zdt nella cartella è cambiata durante la copia e non può essere "
@@ -611,7 +617,7 @@ QString rispostaSuperata(ContestoOperazione& ctx, const QList<RispostaMembro>& r
                                 {}, ripetere);
         Perdita perdita;
         if (ConfrontoPerGiorni(*ora, copia)) {
-            const LetturaMesi copiaGiorni = MesiArchivio(lavoro, r.numero, true);
+            const LetturaMesi copiaGiorni = copia.giorni ? copia : MesiArchivio(lavoro, r.numero, true);
             if (!copiaGiorni.letto())
                 return nonLetta(copiaGiorni);
             ora = conGiorni(ora, membro.percorso, r.numero);

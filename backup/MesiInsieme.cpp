@@ -514,7 +514,7 @@ LetturaMesi::Causa causaErrno(int errore)
 
 void ImpostaMassimoInMemoria(qint64 byte) { massimoInMemoria = byte > 0 ? byte : MassimoProgramma; }
 
-LetturaMesi MesiArchivio(const QString& percorso, short numero, bool giorni)
+LetturaMesi MesiArchivio(const QString& percorso, short numero, bool giorni, std::optional<quint32> giorniSeNonMarca)
 {
     LetturaMesi out;
     const QFileInfo info(percorso);
@@ -578,7 +578,10 @@ LetturaMesi MesiArchivio(const QString& percorso, short numero, bool giorni)
                 errore = marca.esito().errore();
         }
         try {
-            ok = ok && leggiMesi(l, numero, giorni, out);
+            // The days only where the mark read in this transaction calls for them.
+            ok = ok
+                 && leggiMesi(l, numero, giorni || (giorniSeNonMarca && !StessaMarca(*giorniSeNonMarca, out.marca)),
+                              out);
         } catch (const std::bad_alloc&) {
             ok = false;
             memoria = true;
@@ -608,6 +611,19 @@ LetturaMesi MesiArchivio(const QString& percorso, short numero, bool giorni)
     }
     out.esito = LetturaMesi::Esito::Letto;
     return out;
+}
+
+std::optional<quint32> MarcaMembro(const QString& membro)
+{
+    QFile f(membro);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QString perche;
+    bool rifiutata = false;
+    const std::optional<QByteArray> testa = primiByte(f, 100, perche, rifiutata);
+    if (!testa)
+        return std::nullopt;
+    return MarcaDaIntestazione(*testa).value_or(0);
 }
 
 LetturaMesi MesiMembro(const QString& membro, short numero, bool giorni)

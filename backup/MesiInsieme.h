@@ -60,11 +60,15 @@ struct LetturaMesi {
 // The archive at `percorso`, of number 9 or 10 (a work copy too), read through the program's connections in one read
 // transaction, its mark with it; with its days when `giorni`. A read the system refused there is its read error, never
 // an archive without months.
-LetturaMesi MesiArchivio(const QString& percorso, short numero, bool giorni = false);
+// With `giorniSeNonMarca`, its days too where its mark is not that one (as a member of that mark would be compared).
+LetturaMesi MesiArchivio(const QString& percorso, short numero, bool giorni = false,
+                         std::optional<quint32> giorniSeNonMarca = {});
 
 // The set's member at `membro` (NNNARCnn.zdt), of number 9 or 10; Assente when `membro` is empty or nothing is there.
 // With `giorni` it is read whole for its days.
 LetturaMesi MesiMembro(const QString& membro, short numero, bool giorni = false);
+// The mark of the archive a member holds, from its first bytes; nullopt when they cannot be read (MesiMembro says why).
+std::optional<quint32> MarcaMembro(const QString& membro);
 
 // Tests: the most a member read whole may take in memory (0 or less: the program's own).
 void ImpostaMassimoInMemoria(qint64 byte);
