@@ -9,6 +9,7 @@
 #include "backup/VerificaInsieme.h"
 #include "data/AttesaArchivi.h"
 #include "data/Database.h"
+#include "data/MarcaArchivio.h"
 #include "data/Utilita.h"
 #include "platform/CausaSistema.h"
 #include "platform/MessaggiTrattenuti.h"
@@ -29,6 +30,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -359,14 +361,15 @@ QString copiaNonEseguita(const StatoOperazioniArchivi& s)
                                 : u"copia non eseguita, la cartella non contiene una copia dell'erogante."_s;
 }
 
-// What the clerk's word, or the look that needed none, covered for one archive of the set: the member as it stood,
-// what it held, and the months he let go (everything it held, when `tutti`).
+// What the clerk's word, or the look that needed none, covered for one archive of the set: the member as it stood and
+// what it held, the archive's mark it was compared with, and what he let go (everything it held, when `tutti`).
 struct RispostaMembro {
     short numero = 9;
-    QString identita;   // of the member at the look; empty when the set had none
-    MesiDipendenti mesi;
-    qint64 righe = 0;
-    MesiDipendenti consentiti;
+    QString identita;         // of the member at the look; empty when the set had none
+    bool confrontato = false;   // the archive was read at the look (not refused), its mark in `marcaArchivio`
+    quint32 marcaArchivio = 0;
+    std::shared_ptr<const LetturaMesi> membro;   // what the member held at the look, when it was looked at
+    Perdita consentita;
     bool tutti = false;
 };
 
@@ -377,12 +380,28 @@ QString archivioDelle(short numero)
     return numero == 10 ? u"l'archivio annuale delle presenze"_s : u"l'archivio delle presenze"_s;
 }
 
-// A backup into a folder whose set of the employer holds, in its attendance (09) or annual (10) member, a worker's
-// month the employer's archive lacks, or rows where the archive is missing or holds none, or a member that cannot be
-// read, goes on only on the clerk's word, asked with the folder let go (No by default). False when he said No (`no`
-// set), a read of the archive failed (`lettura`, its words) or the folder could not be had again. An archive the
-// steps will refuse (something else at its name, one that cannot be read whole) asks nothing. `risposte` gets what
-// each answer covered, which the steps check again under the employer's mark.
+// What a loss holds, for the words around it: "mesi", "giorni" or both.
+QString cosaPerde(const Perdita& p, const QString& mesi, const QString& giorni, const QString& entrambi)
+{
+    return p.giorni.empty() ? mesi : p.mesi.empty() ? giorni : entrambi;
+}
+
+// The member read again with its days, when the reading at hand has none.
+std::shared_ptr<const LetturaMesi> conGiorni(const std::shared_ptr<const LetturaMesi>& lettura, const QString& membro,
+                                             short numero)
+{
+    if (lettura->giorni)
+        return lettura;
+    return std::make_shared<const LetturaMesi>(MesiMembro(membro, numero, true));
+}
+
+// A backup into a folder whose set of the employer holds, in its attendance (09) or annual (10) member, what the
+// employer's archive would take out of it (a worker's month it lacks; when the marks differ, a day with an entry it
+// lacks or holds otherwise), or rows where the archive is missing or holds none, or a member that cannot be read, goes
+// on only on the clerk's word, asked with the folder let go (No by default). False when he said No (`no` set), a read
+// of the archive failed (`lettura`, its words) or the folder could not be had again. An archive the steps will refuse
+// (something else at its name, one that cannot be read whole) asks nothing. `risposte` gets what each answer covered,
+// which the steps check again under the employer's mark.
 bool svuotamentoConsentito(ContestoOperazione& ctx, bool& no, QString& lettura, QList<RispostaMembro>& risposte)
 {
     StatoOperazioniArchivi& s = ctx.stato;
@@ -395,13 +414,10 @@ bool svuotamentoConsentito(ContestoOperazione& ctx, bool& no, QString& lettura, 
         r.numero = numero;
         const MembroDellInsieme membro = MembroInsieme(s, numero);
         r.identita = membro.identita;
-        const LetturaMesi insieme = MesiMembro(membro.percorso, numero);
-        if (insieme.esito == LetturaMesi::Esito::Assente) {
+        if (membro.percorso.isEmpty()) {
             risposte << r;
             continue;
         }
-        r.mesi = insieme.mesi;
-        r.righe = insieme.righe;
         const QString archivio = PercorsoArchivio(s.CodErogElab, numero);
         const QFileInfo info(archivio);
         const bool manca = !info.exists() && !info.isSymLink();
@@ -409,7 +425,11 @@ bool svuotamentoConsentito(ContestoOperazione& ctx, bool& no, QString& lettura, 
         const bool rifiutato = !manca
                                && (!PermessiCondivisi::CausaFileInutilizzabile(archivio).isEmpty()
                                    || !ControllaArchivioPresenze(archivio));
-        const LetturaMesi vivo = manca || rifiutato ? LetturaMesi{} : MesiArchivio(archivio, numero);
+        // The archive's days are read, in one read transaction with its mark, only where the marks call for them; the
+        // member's first bytes tell its mark.
+        const LetturaMesi vivo = manca || rifiutato
+                                     ? LetturaMesi{}
+                                     : MesiArchivio(archivio, numero, false, MarcaMembro(membro.percorso).value_or(0));
         // A read the disk refused here is the archive's read error, even if the backup's own reads then get through.
         if (AttesaArchivi::LettureRifiutate(archivio) != rifiutate) {
             lettura = TestoErroreSqlite(AttesaArchivi::ErroreLetturaRifiutata(archivio), FormaErrore::Descrizione);
@@ -419,39 +439,80 @@ bool svuotamentoConsentito(ContestoOperazione& ctx, bool& no, QString& lettura, 
             lettura = vivo.perche;
             return false;
         }
+        auto insieme = std::make_shared<const LetturaMesi>(
+            MesiMembro(membro.percorso, numero, vivo.giorni != nullptr && vivo.righe > 0));
+        if (insieme->esito == LetturaMesi::Esito::Assente) {
+            risposte << r;
+            continue;
+        }
+        r.membro = insieme;
+        // Nothing compared: the steps refuse the archive, or check the member again under the employer's mark.
         if (rifiutato) {
             risposte << r;
             continue;
         }
+        r.confrontato = true;
+        r.marcaArchivio = vivo.marca;
         const QString nn = nomeNumero(numero);
         const QString cosa = archivioDelle(numero);
+        const QString ugualmente = u"Eseguire ugualmente la copia dell'erogante %1?"_s.arg(nnn);
         QString domanda;
-        MesiDipendenti mancanti;
-        if (insieme.esito == LetturaMesi::Esito::Illeggibile) {
-            domanda = u"La copia dell'erogante %1 nella cartella '%2' contiene %3 %1ARC%4.zdt, che non può essere "
-                      u"letto: %5.\nNon si può sapere quali mesi contiene: eseguendo la copia non sarebbero più in "
-                      u"questa cartella. Una copia in un'altra cartella lascia com'è questa copia.\nEseguire "
-                      u"ugualmente la copia dell'erogante %1?"_s.arg(nnn, cartella, cosa, nn, insieme.perche);
-        } else if (insieme.righe <= 0) {
+        Perdita perdita;
+        if (insieme->letto() && insieme->righe > 0 && !manca && vivo.righe > 0 && vivo.giorni) {
+            insieme = conGiorni(insieme, membro.percorso, numero);
+            r.membro = insieme;
+        }
+        if (insieme->esito == LetturaMesi::Esito::Illeggibile) {
+            const QString contiene = manca ? u"manca"_s
+                                     : vivo.righe == 0 ? u"non contiene righe"_s
+                                                       : u"contiene "_s + ContaRighe(vivo.righe);
+            QString cosaFare;
+            switch (insieme->causa) {
+            case LetturaMesi::Causa::Rifiutata:
+                cosaFare = u"Rispondere No, controllare il disco o il collegamento alla cartella condivisa e ripetere "
+                           u"la copia; rispondendo Sì la copia %1ARC%2.zdt è sostituita con l'archivio com'è ora."_s.arg(
+                               nnn, nn);
+                break;
+            case LetturaMesi::Causa::Negata:
+                cosaFare = u"Rispondere No e chiedere all'ufficio di dare al gruppo degli utenti del programma "
+                           u"l'accesso a questo file, poi ripetere la copia; rispondendo Sì la copia %1ARC%2.zdt è "
+                           u"sostituita con l'archivio com'è ora."_s.arg(nnn, nn);
+                break;
+            default:
+                cosaFare = u"Eseguendo la copia non sarebbero più in questa cartella. Una copia in un'altra cartella "
+                           u"lascia com'è questa copia."_s;
+            }
+            domanda = TestoPerdita(
+                u"La copia dell'erogante %1 nella cartella '%2' contiene %3 %1ARC%4.zdt, che non può essere letto: "
+                u"%5.\nNon si può sapere quali mesi contiene, mentre %3 dell'erogante nella cartella dei dati "
+                u"(%1ARC%4.mdb) %6."_s.arg(nnn, cartella, cosa, nn, insieme->perche, contiene),
+                {}, cosaFare + u'\n' + ugualmente);
+        } else if (insieme->righe <= 0) {
             risposte << r;
             continue;
         } else if (manca || vivo.righe == 0) {
-            domanda =
+            domanda = TestoPerdita(
                 u"La copia dell'erogante %1 nella cartella '%2' contiene %3 %1ARC%4.zdt con %5, mentre nella "
                 u"cartella dei dati %3 dell'erogante (%1ARC%4.mdb) %6.\nEseguendo la copia quelle righe non "
-                u"sarebbero più in questa cartella.\nEseguire ugualmente la copia dell'erogante %1?"_s.arg(
-                    nnn, cartella, cosa, nn, ContaRighe(insieme.righe), manca ? u"manca"_s : u"non contiene righe"_s);
+                u"sarebbero più in questa cartella."_s.arg(nnn, cartella, cosa, nn, ContaRighe(insieme->righe),
+                                                          manca ? u"manca"_s : u"non contiene righe"_s),
+                {}, ugualmente);
         } else {
-            mancanti = MesiMancanti(insieme.mesi, vivo.mesi);
-            if (mancanti.empty()) {
+            perdita = vivo.giorni ? PerditaGiorni(*insieme, vivo) : PerditaMesi(*insieme, vivo);
+            if (perdita.vuota()) {
                 risposte << r;
                 continue;
             }
-            domanda = u"La copia dell'erogante %1 nella cartella '%2' contiene nel%3 %1ARC%4.zdt mesi che %3 "
-                      u"dell'erogante nella cartella dei dati (%1ARC%4.mdb) non contiene:\n%5\nEseguendo la copia "
-                      u"quei mesi non sarebbero più in questa cartella. Una copia in un'altra cartella lascia com'è "
-                      u"questa copia.\nEseguire ugualmente la copia dell'erogante %1?"_s.arg(nnn, cartella, cosa, nn,
-                                                                                             DescriviMesi(mancanti));
+            domanda = TestoPerdita(
+                u"La copia dell'erogante %1 nella cartella '%2' contiene nel%3 %1ARC%4.zdt %5 che %3 dell'erogante "
+                u"nella cartella dei dati (%1ARC%4.mdb) %6:"_s.arg(
+                    nnn, cartella, cosa, nn, cosaPerde(perdita, u"mesi"_s, u"giorni"_s, u"mesi e giorni"_s),
+                    perdita.giorni.empty() ? u"non contiene"_s : u"non contiene o contiene con un altro valore"_s),
+                perdita,
+                u"Eseguendo la copia %1 non sarebbero più in questa cartella. Una copia in un'altra cartella lascia "
+                u"com'è questa copia.\n"_s.arg(cosaPerde(perdita, u"quei mesi"_s, u"quei giorni"_s,
+                                                         u"quei mesi e quei giorni"_s))
+                    + ugualmente);
         }
         if (!ChiediSenzaCartella(ctx, [&] {
                 no = Servizi::messaggi().mostra(
@@ -460,69 +521,119 @@ bool svuotamentoConsentito(ContestoOperazione& ctx, bool& no, QString& lettura, 
                 return !no;
             }))
             return false;
-        r.consentiti = mancanti;
-        r.tutti = mancanti.empty();
+        r.tutti = perdita.vuota();
+        r.consentita = std::move(perdita);
         risposte << r;
+    }
+    return true;
+}
+
+// Under the employer's mark, before the work copies are made: an attendance or annual archive that carries no mark
+// (one an earlier version made) gets its own, once the run found it whole; the mark the answer was given on is then
+// that one. False with the words of a failed write.
+bool marcaArchiviSenza(StatoOperazioniArchivi& s, QList<RispostaMembro>& risposte, QString& perche)
+{
+    const QString nnn = CodiceTre(s.CodErogElab);
+    for (const short numero : {9, 10}) {
+        if (!s.ListaFile.contains(nnn + u"ARC"_s + nomeNumero(numero), Qt::CaseInsensitive))
+            continue;
+        const Risultato<quint32> nuova = MarcaNuovaSeAssente(PercorsoArchivio(s.CodErogElab, numero));
+        if (!nuova) {
+            perche = TestoErroreSqlite(nuova.esito().errore(), FormaErrore::Descrizione);
+            return false;
+        }
+        if (*nuova == 0)
+            continue;
+        for (RispostaMembro& r : risposte)
+            if (r.numero == numero && r.confrontato && r.marcaArchivio == 0)
+                r.marcaArchivio = *nuova;
     }
     return true;
 }
 
 // Under the employer's mark and the folder's, once the work copies are made: the months of the attendance and annual
 // work copies read (and kept for their members' headers), and each answer checked against what is now to be copied
-// over what the folder now holds. Empty when the set may be replaced; else why not, for the closing words.
+// over what the folder now holds. Empty when the set may be replaced; else why not, its first line saying what
+// changed and its last "Ripetere la copia…".
 QString rispostaSuperata(ContestoOperazione& ctx, const QList<RispostaMembro>& risposte)
 {
     StatoOperazioniArchivi& s = ctx.stato;
     const QString nnn = CodiceTre(s.CodErogElab);
+    const QString ripetere = u"Ripetere la copia: sarà chiesto se sostituirla."_s;
     s.CampiMesi.clear();
     for (const RispostaMembro& r : risposte) {
         const QString nn = nomeNumero(r.numero);
         const QString voce = nnn + u"ARC"_s + nn;
-        LetturaMesi copia;
-        copia.esito = LetturaMesi::Esito::Letto;
+        const QString cosa = archivioDelle(r.numero);
         const bool copiato =
             s.ListaFile.contains(voce, Qt::CaseInsensitive) && EntraNellInsieme(voce, s.Scelte.copiaElaborati);
-        if (copiato) {
-            const QString lavoro = PercorsoCopiaLavoro(s, voce);
-            copia = MesiArchivio(lavoro, r.numero);
-            if (!copia.letto())
-                return copia.perche.isEmpty() ? u"Impossibile leggere il file %1."_s.arg(NomeCopiaLavoro(voce))
-                                              : copia.perche;
-            s.CampiMesi.insert(voce, CampoMesi(copia, QFileInfo(lavoro).size()));
-        }
+        const QString lavoro = copiato ? PercorsoCopiaLavoro(s, voce) : QString();
+        const auto nonLetta = [&](const LetturaMesi& l) {
+            return l.perche.isEmpty() ? u"Impossibile leggere il file %1."_s.arg(NomeCopiaLavoro(voce)) : l.perche;
+        };
         const MembroDellInsieme membro = MembroInsieme(s, r.numero);
-        if (membro.percorso.isEmpty() || (membro.identita == r.identita && r.tutti))
-            continue;
-        const QString cosa = archivioDelle(r.numero);
-        MesiDipendenti mesi = r.mesi;
-        qint64 righe = r.righe;
         const bool cambiata = membro.identita != r.identita;
-        if (cambiata) {
-            const LetturaMesi ora = MesiMembro(membro.percorso, r.numero);
-            if (ora.esito == LetturaMesi::Esito::Illeggibile)
-                return u"La copia %1ARC%2.zdt nella cartella è cambiata durante la copia e non può essere letta: "
-                       u"%3.\nRipetere la copia."_s.arg(nnn, nn, ora.perche);
-            mesi = ora.mesi;
-            righe = ora.righe;
+        // The member as it is now, where the answer does not cover it whole.
+        std::shared_ptr<const LetturaMesi> ora;
+        if (!membro.percorso.isEmpty() && (cambiata || !r.tutti))
+            ora = cambiata || !r.membro ? std::make_shared<const LetturaMesi>(MesiMembro(membro.percorso, r.numero))
+                                        : r.membro;
+        LetturaMesi copia;
+        copia.esito = LetturaMesi::Esito::Letto;
+        if (copiato) {
+            copia = MesiArchivio(lavoro, r.numero, false,
+                                 ora && ora->letto() && ora->righe > 0 ? std::optional(ora->marca) : std::nullopt);
+            if (!copia.letto())
+                return nonLetta(copia);
+            if (const auto crc = Crc32File(lavoro))
+                s.CampiMesi.insert(voce, CampoMesi(copia, QFileInfo(lavoro).size(), *crc));
         }
-        const MesiDipendenti mancanti = MesiMancanti(mesi, copia.mesi);
-        const bool coperti = std::includes(r.consentiti.begin(), r.consentiti.end(), mancanti.begin(), mancanti.end());
-        const bool svuotato = copia.righe == 0 && righe > 0;
-        if (coperti && (!svuotato || (r.tutti && !cambiata)))
+        if (membro.percorso.isEmpty())
+            continue;
+        // Another archive than the one the answer was given on: put in place since, by a restore or by hand.
+        if (r.confrontato && copiato && copia.marca != r.marcaArchivio)
+            return u"L%1 dell'erogante (%2ARC%3.mdb) è stato sostituito durante la copia.\n%4"_s.arg(cosa.mid(1), nnn,
+                                                                                               nn, ripetere);
+        if (!ora || ora->esito == LetturaMesi::Esito::Assente)
+            continue;
+        const auto illeggibile = [&](const LetturaMesi& l) {
+            return cambiata ? u"La copia %1ARC%2.zdt nella cartella è cambiata durante la copia e non può essere "
+                              u"letta: %3.\n%4"_s.arg(nnn, nn, l.perche, ripetere)
+                            : u"La copia %1ARC%2.zdt nella cartella non può essere letta: %3; non è stato chiesto se "
+                              u"sostituirla.\n%4"_s.arg(nnn, nn, l.perche, ripetere);
+        };
+        if (ora->esito == LetturaMesi::Esito::Illeggibile)
+            return illeggibile(*ora);
+        if (ora->righe <= 0)
             continue;
         const QString chi =
-            cambiata
-                ? u"La copia %1ARC%2.zdt nella cartella è cambiata durante la copia"_s.arg(nnn, nn)
-                : u"%1 dell'erogante (%2ARC%3.mdb) è cambiato durante la copia"_s.arg(archivioDelle(r.numero), nnn, nn);
-        QString perche;
-        if (!mancanti.empty())
-            perche = u"%1: %2 %3ARC%4.zdt nella cartella contiene mesi che %2 dell'erogante nella cartella dei dati "
-                     u"non contiene:\n%5"_s.arg(chi, cosa, nnn, nn, DescriviMesi(mancanti));
-        else
-            perche = u"%1: %2 %3ARC%4.zdt nella cartella contiene %5, mentre %2 dell'erogante %6."_s.arg(
-                chi, cosa, nnn, nn, ContaRighe(righe), copiato ? u"non contiene righe"_s : u"manca"_s);
-        perche[0] = perche[0].toUpper();
-        return perche + u"\nRipetere la copia: sarà chiesto se sostituirla."_s;
+            cambiata ? u"La copia %1ARC%2.zdt nella cartella è cambiata durante la copia."_s.arg(nnn, nn)
+                     : u"%1 dell'erogante (%2ARC%3.mdb) è cambiato durante la copia."_s.arg(cosa, nnn, nn);
+        const QString primo = chi.at(0).toUpper() + chi.mid(1);
+        if (copia.righe == 0)
+            return TestoPerdita(primo + u"\n%1 %2ARC%3.zdt nella cartella contiene %4, mentre %1 dell'erogante %5."_s.arg(
+                                            cosa, nnn, nn, ContaRighe(ora->righe),
+                                            copiato ? u"non contiene righe"_s : u"manca"_s),
+                                {}, ripetere);
+        Perdita perdita;
+        if (ConfrontoPerGiorni(*ora, copia)) {
+            const LetturaMesi copiaGiorni = copia.giorni ? copia : MesiArchivio(lavoro, r.numero, true);
+            if (!copiaGiorni.letto())
+                return nonLetta(copiaGiorni);
+            ora = conGiorni(ora, membro.percorso, r.numero);
+            if (!ora->letto())
+                return illeggibile(*ora);
+            perdita = PerditaGiorni(*ora, copiaGiorni);
+        } else {
+            perdita = PerditaMesi(*ora, copia);
+        }
+        if (perdita.compresaIn(r.consentita))
+            continue;
+        return TestoPerdita(
+            primo + u"\n%1 %2ARC%3.zdt nella cartella contiene %4 che %1 dell'erogante nella cartella dei dati %5:"_s.arg(
+                        cosa, nnn, nn, cosaPerde(perdita, u"mesi"_s, u"giorni"_s, u"mesi e giorni"_s),
+                        perdita.giorni.empty() ? u"non contiene"_s : u"non contiene o contiene con un altro valore"_s),
+            perdita, ripetere);
     }
     return {};
 }
@@ -630,6 +741,10 @@ Esito CopiaRiserva(ContestoOperazione& ctx)
                     note << danno;
                     return false;
                 }
+                if (QString perche; !marcaArchiviSenza(s, risposte, perche)) {
+                    note << u"Erogante %1: %2\n%3"_s.arg(nnn, cosa, perche);
+                    return false;
+                }
                 // The compaction and the work copies stopped: the set stays, as the closing words say, with what no
                 // box has said (a read error or damage of a file, in its words).
                 QString illeggibile;
@@ -643,8 +758,11 @@ Esito CopiaRiserva(ContestoOperazione& ctx)
                 if (!PreparaCopia(ctx, 1, &illeggibile, &senzaSpazio) || !RegistraCopieLavoro(ctx, &illeggibile))
                     return fermata();
                 // What the answer was given for, looked at again on what is now to be copied.
+                // The closing words name what changed and what to do; the lists are for the question.
                 if (const QString superata = rispostaSuperata(ctx, risposte); !superata.isEmpty()) {
-                    note << u"Erogante %1: %2\n%3"_s.arg(nnn, cosa, superata);
+                    const QStringList linee = superata.split(u'\n');
+                    note << u"Erogante %1: %2\n%3"_s.arg(nnn, cosa, linee.first())
+                                + (linee.size() > 1 ? u'\n' + linee.last() : QString());
                     return false;
                 }
                 // No room for the compressed archives, as for a compaction: said in its box, and no employer after

@@ -3,47 +3,201 @@
 #include "backup/Compressione.h"
 #include "data/AttesaArchivi.h"
 #include "data/Database.h"
+#include "data/IstruzioneSqlite.h"
+#include "data/MarcaArchivio.h"
 #include "data/Utilita.h"
+#include "data/ValoriPresenze.h"
 #include "platform/CausaSistema.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 #include <QMap>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QStringList>
 
 #include <sqlite3.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
+#include <unordered_map>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
+// One row's days with an entry: the entry of each day as a number of the process's own (0: none), so that two
+// readings compare by number.
+struct RigaGiorni {
+    qint64 dipendente = 0;
+    int numeroMese = -1;   // the month as a number where it reads as "MM/AAAA": the order without comparing texts
+    QString mese;
+    qint64 causale = 0;
+    std::array<quint32, 31> voci{};
+
+    bool operator<(const RigaGiorni& altra) const
+    {
+        if (dipendente != altra.dipendente)
+            return dipendente < altra.dipendente;
+        if (numeroMese != altra.numeroMese)
+            return numeroMese < altra.numeroMese;
+        if (numeroMese < 0)
+            if (const int c = QString::compare(mese, altra.mese); c != 0)
+                return c < 0;
+        return causale < altra.causale;
+    }
+    bool stessaChiave(const RigaGiorni& altra) const
+    {
+        return dipendente == altra.dipendente && causale == altra.causale && numeroMese == altra.numeroMese
+               && (numeroMese >= 0 || mese == altra.mese);
+    }
+};
+
+struct GiorniLetti {
+    std::vector<RigaGiorni> righe;   // rows holding an entry, in key order
+    MesiDipendenti conVoci;          // the workers' months holding an entry
+};
+
 namespace {
 
-// The subfield of the gzip extra field that carries the months: its two-letter id and the form of its data.
+// The subfield of the gzip extra field that carries the months: its two-letter id and the form of its data (2: the
+// archive's size and CRC-32 before the months).
 constexpr char IdCampo1 = 'V', IdCampo2 = 'm';
-constexpr char FormaCampo = '1';
-// The most a member read whole takes in memory; a larger one is said unread, and asked about.
-constexpr qint64 MassimoInMemoria = qint64(1) << 30;
+constexpr char FormaCampo = '2';
+// The most a member read whole takes in memory; a larger one is said unread for lack of memory, and asked about.
+constexpr qint64 MassimoProgramma = qint64(1) << 30;
+qint64 massimoInMemoria = MassimoProgramma;
 
 QString tabellaMesi(short numero) { return numero == 10 ? u"ContPresenze"_s : u"GesPresenzeLU"_s; }
 QString colonnaMese(short numero) { return numero == 10 ? u"Codi"_s : u"Peri"_s; }
 
 QString citato(const QString& nome) { return u'"' + QString(nome).replace(u'"', u"\"\""_s) + u'"'; }
 
+// The days' statement: worker, month, reason (the annual archive has a row a month, with no reason), the 31 cells.
+QString sqlGiorni(short numero)
+{
+    QStringList celle;
+    for (int g = 1; g <= 31; ++g)
+        celle << u"g%1"_s.arg(g, 2, 10, QChar(u'0'));
+    return numero == 10 ? u"SELECT CodDipendente, Codi, 0, %1 FROM ContPresenze"_s.arg(celle.join(u", "_s))
+                        : u"SELECT CodDipendente, Peri, Codi, %1 FROM GesPresenzeLU"_s.arg(celle.join(u", "_s));
+}
+
+// The process's numbers of the entries: one for each entry as compared ("8" and "8,00" are one).
+quint32 numeroVoce(const QString& voce)
+{
+    static QMutex guardia;
+    static QHash<QString, quint32> numeri;
+    const QMutexLocker chiave(&guardia);
+    const auto it = numeri.constFind(voce);
+    if (it != numeri.cend())
+        return *it;
+    const auto n = static_cast<quint32>(numeri.size() + 1);
+    numeri.insert(voce, n);
+    return n;
+}
+
+// The rows of the days' statement into a reading, from SQLite's own values (no text made for a cell): a day cell's
+// entry is 0 where it holds none (blank, or a number equal to zero as the attendance reads it).
+class LettoreGiorni {
+public:
+    explicit LettoreGiorni(GiorniLetti& out) : out_(out) {}
+
+    // One row: `cella(c)` gives SQLite's type of column c and the bytes of a text.
+    template <typename Cella>
+    void riga(qint64 dipendente, int tipoMese, QByteArrayView mese, qint64 causale, Cella cella)
+    {
+        RigaGiorni r;
+        const auto& [testo, numero] = meseDi(tipoMese, mese);
+        r.mese = testo;
+        r.numeroMese = numero;
+        const int ultimo = numero >= 0 ? GiorniMese(numero % 12 + 1, numero / 12) : GiorniDelPeriodo(testo);
+        bool voce = false;
+        for (int g = 0; g < ultimo; ++g) {
+            QByteArrayView byte;
+            const int tipo = cella(3 + g, byte);
+            const quint32 v = this->voce(tipo, byte);
+            r.voci[static_cast<size_t>(g)] = v;
+            voce = voce || v != 0;
+        }
+        if (!voce)
+            return;
+        r.dipendente = dipendente;
+        r.causale = causale;
+        out_.conVoci.emplace(dipendente, r.mese);
+        out_.righe.push_back(std::move(r));
+    }
+    void fine() { std::sort(out_.righe.begin(), out_.righe.end()); }
+
+private:
+    quint32 voce(int tipo, QByteArrayView byte)
+    {
+        if (tipo == SQLITE_NULL)
+            return 0;
+        if (tipo == SQLITE_TEXT && byte.size() <= 7) {
+            // A short cell packed whole into the key: the few texts of a month's cells stand in most of them.
+            quint64 chiave = static_cast<quint64>(byte.size()) << 56;
+            for (qsizetype i = 0; i < byte.size(); ++i)
+                chiave |= static_cast<quint64>(static_cast<quint8>(byte[i])) << (8 * i);
+            const auto it = brevi_.find(chiave);
+            if (it != brevi_.end())
+                return it->second;
+            const quint32 v = voceTesto(QString::fromUtf8(byte));
+            brevi_.emplace(chiave, v);
+            return v;
+        }
+        if (tipo == SQLITE_TEXT || tipo == SQLITE_BLOB)
+            return voceTesto(QString::fromUtf8(byte));
+        // A number stored as such: its value.
+        bool ok = false;
+        const double d = QByteArray(byte.data(), byte.size()).toDouble(&ok);
+        return !ok || d == 0.0 ? 0 : numeroVoce(u"N"_s + QString::number(d, 'g', 17));
+    }
+    static quint32 voceTesto(const QString& testo)
+    {
+        const ValoreGiorno g(testo);
+        if (g.numero())
+            return g.valore() == 0.0 ? 0 : numeroVoce(u"N"_s + QString::number(g.valore(), 'g', 17));
+        return g.vuoto() ? 0 : numeroVoce(u"T"_s + testo.trimmed());
+    }
+    const std::pair<QString, int>& meseDi(int tipo, QByteArrayView mese)
+    {
+        const QByteArray chiave = QByteArray::number(tipo) + ':' + QByteArray(mese.data(), mese.size());
+        auto it = mesi_.find(chiave);
+        if (it == mesi_.end()) {
+            const QString testo = QString::fromUtf8(mese).trimmed();
+            int numero = -1;
+            static const QRegularExpression forma(u"^(\\d{1,2})/(\\d{4})$"_s);
+            if (const auto m = forma.match(testo); m.hasMatch() && m.captured(1).toInt() >= 1
+                                                      && m.captured(1).toInt() <= 12)
+                numero = m.captured(2).toInt() * 12 + m.captured(1).toInt() - 1;
+            it = mesi_.emplace(chiave, std::make_pair(testo, numero)).first;
+        }
+        return it->second;
+    }
+
+    GiorniLetti& out_;
+    std::unordered_map<quint64, quint32> brevi_;
+    std::map<QByteArray, std::pair<QString, int>> mesi_;
+};
+
 // The statements of a reading, on whatever connection holds the archive: the tables, then a query row by row.
 struct Lettore {
     std::function<std::optional<QStringList>()> tabelle;
     std::function<bool(const QString& sql, const std::function<void(const QVariantList&)>& riga)> leggi;
+    // The days' statement run into `giorni`.
+    std::function<bool(const QString& sql, LettoreGiorni& giorni)> leggiGiorni;
 };
 
 // False when a statement failed: the caller says why.
-bool leggiMesi(const Lettore& l, short numero, LetturaMesi& out)
+bool leggiMesi(const Lettore& l, short numero, bool giorni, LetturaMesi& out)
 {
     const auto tabelle = l.tabelle();
     if (!tabelle)
@@ -58,47 +212,78 @@ bool leggiMesi(const Lettore& l, short numero, LetturaMesi& out)
             return false;
     }
     const QString tabella = tabellaMesi(numero);
-    if (!tabelle->contains(tabella, Qt::CaseInsensitive))
+    const bool presente = tabelle->contains(tabella, Qt::CaseInsensitive);
+    if (presente
+        && !l.leggi(u"SELECT DISTINCT CodDipendente, %1 FROM %2"_s.arg(colonnaMese(numero), tabella),
+                    [&](const QVariantList& r) {
+                        out.mesi.emplace(r.value(0).toLongLong(), r.value(1).toString().trimmed());
+                    }))
+        return false;
+    if (!giorni)
         return true;
-    return l.leggi(
-        u"SELECT DISTINCT CodDipendente, %1 FROM %2"_s.arg(colonnaMese(numero), tabella),
-        [&](const QVariantList& r) { out.mesi.emplace(r.value(0).toLongLong(), r.value(1).toString().trimmed()); });
+    auto letti = std::make_shared<GiorniLetti>();
+    if (presente) {
+        LettoreGiorni lettore(*letti);
+        if (!l.leggiGiorni(sqlGiorni(numero), lettore))
+            return false;
+        lettore.fine();
+    }
+    out.giorni = std::move(letti);
+    return true;
 }
 
-// The months of an archive decompressed into memory, through SQLite's own in-memory file: no room taken on a disk.
-bool leggiInMemoria(QByteArray& dati, short numero, LetturaMesi& out)
+// What SQLite said of the in-memory reading, as the failure of the member: no memory is its own cause.
+struct EsitoInMemoria {
+    bool letto = false;
+    bool memoria = false;
+};
+
+// The months (and days) of an archive decompressed into memory, through SQLite's own in-memory file: no room taken on
+// a disk.
+EsitoInMemoria leggiInMemoria(QByteArray& dati, short numero, bool giorni, LetturaMesi& out)
 {
+    EsitoInMemoria esito;
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    if (const int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr); rc != SQLITE_OK) {
+        esito.memoria = rc == SQLITE_NOMEM;
         sqlite3_close(db);
-        return false;
+        return esito;
     }
     const std::unique_ptr<sqlite3, int (*)(sqlite3*)> chiusura(db, sqlite3_close);
-    if (sqlite3_deserialize(db, "main", reinterpret_cast<unsigned char*>(dati.data()), dati.size(), dati.size(),
-                            SQLITE_DESERIALIZE_READONLY)
-        != SQLITE_OK)
-        return false;
+    if (const int rc = sqlite3_deserialize(db, "main", reinterpret_cast<unsigned char*>(dati.data()), dati.size(),
+                                           dati.size(), SQLITE_DESERIALIZE_READONLY);
+        rc != SQLITE_OK) {
+        esito.memoria = rc == SQLITE_NOMEM;
+        return esito;
+    }
     Lettore l;
-    l.leggi = [db](const QString& sql, const std::function<void(const QVariantList&)>& riga) {
+    l.leggi = [db, &esito](const QString& sql, const std::function<void(const QVariantList&)>& riga) {
         sqlite3_stmt* st = nullptr;
         const QByteArray testo = sql.toUtf8();
-        if (sqlite3_prepare_v2(db, testo.constData(), static_cast<int>(testo.size()), &st, nullptr) != SQLITE_OK) {
+        if (const int rc = sqlite3_prepare_v2(db, testo.constData(), static_cast<int>(testo.size()), &st, nullptr);
+            rc != SQLITE_OK) {
+            esito.memoria = rc == SQLITE_NOMEM;
             sqlite3_finalize(st);
             return false;
         }
         int r;
+        QVariantList valori;
         while ((r = sqlite3_step(st)) == SQLITE_ROW) {
-            QVariantList valori;
+            valori.clear();
             for (int c = 0; c < sqlite3_column_count(st); ++c) {
-                if (sqlite3_column_type(st, c) == SQLITE_INTEGER)
-                    valori << QVariant(static_cast<qint64>(sqlite3_column_int64(st, c)));
-                else
+                switch (sqlite3_column_type(st, c)) {
+                case SQLITE_INTEGER: valori << QVariant(static_cast<qint64>(sqlite3_column_int64(st, c))); break;
+                case SQLITE_FLOAT: valori << QVariant(sqlite3_column_double(st, c)); break;
+                case SQLITE_NULL: valori << QVariant(QMetaType::fromType<QString>()); break;
+                default:
                     valori << QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
                                                          sqlite3_column_bytes(st, c)));
+                }
             }
             riga(valori);
         }
         sqlite3_finalize(st);
+        esito.memoria = esito.memoria || r == SQLITE_NOMEM;
         return r == SQLITE_DONE;
     };
     l.tabelle = [&l]() -> std::optional<QStringList> {
@@ -108,7 +293,35 @@ bool leggiInMemoria(QByteArray& dati, short numero, LetturaMesi& out)
             return std::nullopt;
         return nomi;
     };
-    return leggiMesi(l, numero, out);
+    l.leggiGiorni = [db, &esito](const QString& sql, LettoreGiorni& lettore) {
+        sqlite3_stmt* st = nullptr;
+        const QByteArray testo = sql.toUtf8();
+        if (const int rc = sqlite3_prepare_v2(db, testo.constData(), static_cast<int>(testo.size()), &st, nullptr);
+            rc != SQLITE_OK) {
+            esito.memoria = rc == SQLITE_NOMEM;
+            sqlite3_finalize(st);
+            return false;
+        }
+        const auto byte = [st](int c) {
+            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+            return t ? QByteArrayView(t, sqlite3_column_bytes(st, c)) : QByteArrayView();
+        };
+        int r;
+        while ((r = sqlite3_step(st)) == SQLITE_ROW)
+            lettore.riga(sqlite3_column_int64(st, 0), sqlite3_column_type(st, 1), byte(1), sqlite3_column_int64(st, 2),
+                         [&](int c, QByteArrayView& b) {
+                             const int tipo = sqlite3_column_type(st, c);
+                             b = tipo == SQLITE_NULL ? QByteArrayView() : byte(c);
+                             return tipo;
+                         });
+        sqlite3_finalize(st);
+        esito.memoria = esito.memoria || r == SQLITE_NOMEM;
+        return r == SQLITE_DONE;
+    };
+    esito.letto = leggiMesi(l, numero, giorni, out);
+    if (esito.letto)
+        out.marca = MarcaDaIntestazione(dati.left(100)).value_or(0);
+    return esito;
 }
 
 quint32 intero32(const QByteArray& b, qsizetype da)
@@ -160,13 +373,23 @@ std::optional<QByteArray> campoNellIntestazione(QFile& f, QString& perche)
     return QByteArray();
 }
 
-// The months the field carries, when it is of this form and was written for the bytes the member holds (`isize`:
-// its trailer's size).
-bool mesiDalCampo(const QByteArray& campo, quint32 isize, LetturaMesi& out)
+// The CRC-32 and size the member's trailer states (its last eight bytes); nullopt when they cannot be read.
+std::optional<std::pair<quint32, quint32>> codaGzip(QFile& f)
 {
-    if (campo.size() < 6 || campo[0] != FormaCampo || intero32(campo, 1) != isize)
+    if (f.size() < 18 || !f.seek(f.size() - 8))
+        return std::nullopt;
+    const QByteArray coda = f.read(8);
+    if (coda.size() != 8)
+        return std::nullopt;
+    return std::make_pair(intero32(coda, 0), intero32(coda, 4));
+}
+
+// The months the field carries, when it is of this form and was written for the bytes the member holds.
+bool mesiDalCampo(const QByteArray& campo, quint32 crc, quint32 isize, LetturaMesi& out)
+{
+    if (campo.size() < 10 || campo[0] != FormaCampo || intero32(campo, 1) != isize || intero32(campo, 5) != crc)
         return false;
-    const QByteArray testo = qUncompress(campo.mid(5));
+    const QByteArray testo = qUncompress(campo.mid(9));
     if (testo.isEmpty())
         return false;
     const QList<QByteArray> righe = testo.split('\n');
@@ -189,36 +412,109 @@ bool mesiDalCampo(const QByteArray& campo, quint32 isize, LetturaMesi& out)
     return true;
 }
 
+// The first `n` bytes the member decompresses to (its archive's header), by one small inflate; fewer when it holds
+// fewer. nullopt with `perche` when the file could not be read or is no gzip stream.
+std::optional<QByteArray> primiByte(QFile& f, int n, QString& perche, bool& rifiutata)
+{
+    rifiutata = false;
+    if (!f.seek(0)) {
+        perche = CausaFile(f, errno);
+        return std::nullopt;
+    }
+    z_stream z{};
+    if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) {
+        perche = CausaSistema(ENOMEM);
+        return std::nullopt;
+    }
+    QByteArray uscita(n, '\0');
+    z.next_out = reinterpret_cast<Bytef*>(uscita.data());
+    z.avail_out = static_cast<uInt>(n);
+    char blocco[4096];
+    int rc = Z_OK;
+    while (z.avail_out > 0 && rc == Z_OK) {
+        errno = 0;
+        const qint64 letti = f.read(blocco, sizeof blocco);
+        if (letti < 0) {
+            perche = CausaFile(f, errno);
+            rifiutata = true;
+            inflateEnd(&z);
+            return std::nullopt;
+        }
+        if (letti == 0)
+            break;
+        z.next_in = reinterpret_cast<Bytef*>(blocco);
+        z.avail_in = static_cast<uInt>(letti);
+        while (z.avail_in > 0 && z.avail_out > 0 && rc == Z_OK)
+            rc = inflate(&z, Z_NO_FLUSH);
+    }
+    const qsizetype fatti = n - static_cast<qsizetype>(z.avail_out);
+    inflateEnd(&z);
+    if (rc != Z_OK && rc != Z_STREAM_END) {
+        perche = u"il file %1 non contiene un archivio integro"_s.arg(QFileInfo(f.fileName()).fileName());
+        return std::nullopt;
+    }
+    uscita.truncate(fatti);
+    return uscita;
+}
+
 // The member decompressed whole into `dati`, checked as every reading of a set's member is (CRC-32, length, nothing
-// after its end), and bounded by what memory may take; false with `perche`, in words that follow a colon.
-bool decomprimiInMemoria(const QString& membro, QByteArray& dati, QString& perche)
+// after its end), and bounded by what memory may take; false with `perche`, in words that follow a colon, and `causa`.
+bool decomprimiInMemoria(const QString& membro, QByteArray& dati, QString& perche, LetturaMesi::Causa& causa)
 {
     dati.clear();
     bool troppo = false, rifiutata = false;
     QString stato;
-    if (LeggiDecompressoIn(
+    bool letto = false;
+    try {
+        letto = LeggiDecompressoIn(
             membro,
             [&](const char* blocco, qint64 n) {
-                troppo = dati.size() + n > MassimoInMemoria;
+                troppo = dati.size() + n > massimoInMemoria;
                 if (!troppo)
                     dati.append(blocco, n);
                 return !troppo;
             },
-            stato, MassimoDecompresso, &rifiutata))
+            stato, MassimoDecompresso, &rifiutata);
+    } catch (const std::bad_alloc&) {
+        dati = QByteArray();
+        troppo = true;
+    }
+    if (letto)
         return true;
-    if (troppo)
-        perche = u"il file %1 decompresso supera %2 e non può essere letto per intero"_s.arg(
-            QFileInfo(membro).fileName(), SpazioNecessario(MassimoInMemoria));
-    else if (rifiutata)
+    dati = QByteArray();
+    if (troppo) {
+        causa = LetturaMesi::Causa::Memoria;
+        perche = CausaSistema(ENOMEM);
+    } else if (rifiutata) {
+        causa = LetturaMesi::Causa::Rifiutata;
         perche = CausaSistema(EIO, membro);
-    else
+    } else {
         perche = stato.endsWith(u'.') ? stato.chopped(1) : stato;
+    }
     return false;
+}
+
+LetturaMesi::Causa causaErrno(int errore)
+{
+    switch (errore) {
+    case EACCES:
+    case EPERM: return LetturaMesi::Causa::Negata;
+    case ENOMEM: return LetturaMesi::Causa::Memoria;
+    case EIO:
+    case ETIMEDOUT:
+    case ESTALE:
+    case ENOTCONN:
+    case EHOSTDOWN:
+    case EHOSTUNREACH: return LetturaMesi::Causa::Rifiutata;
+    default: return LetturaMesi::Causa::Altro;
+    }
 }
 
 } // namespace
 
-LetturaMesi MesiArchivio(const QString& percorso, short numero)
+void ImpostaMassimoInMemoria(qint64 byte) { massimoInMemoria = byte > 0 ? byte : MassimoProgramma; }
+
+LetturaMesi MesiArchivio(const QString& percorso, short numero, bool giorni, std::optional<quint32> giorniSeNonMarca)
 {
     LetturaMesi out;
     const QFileInfo info(percorso);
@@ -226,6 +522,7 @@ LetturaMesi MesiArchivio(const QString& percorso, short numero)
         return out;
     const quint64 rifiutate = AttesaArchivi::LettureRifiutate(percorso);
     Errore errore;
+    bool memoria = false;
     Connessione cn = ApriConnessione(percorso, &errore);
     bool ok = cn.aperta();
     if (ok) {
@@ -251,18 +548,62 @@ LetturaMesi MesiArchivio(const QString& percorso, short numero)
                 errore = e.errore();
             return e.riuscito();
         };
-        ok = leggiMesi(l, numero, out);
+        // Hundreds of thousands of rows of 31 cells: read as SQLite's bytes on the connection's own handle.
+        l.leggiGiorni = [&](const QString& sql, LettoreGiorni& lettore) {
+            IstruzioneSqlite st;
+            Esito e = st.prepara(cn, sql);
+            if (e)
+                e = st.leggi([&] {
+                    QByteArrayView mese;
+                    const auto tipoMese = st.tipoEByte(1, mese);
+                    lettore.riga(st.intero(0), static_cast<int>(tipoMese), mese, st.intero(2),
+                                 [&](int c, QByteArrayView& b) { return static_cast<int>(st.tipoEByte(c, b)); });
+                    return true;
+                });
+            if (!e)
+                errore = e.errore();
+            return e.riuscito();
+        };
+        // The mark and what it is compared with, in one read transaction: no commit falls between them.
+        Transazione lettura(cn);
+        ok = lettura.iniziata();
+        if (!ok)
+            errore = lettura.erroreInizio();
+        if (ok) {
+            const Risultato<quint32> marca = LeggiMarca(cn);
+            ok = marca.riuscito();
+            if (ok)
+                out.marca = *marca;
+            else
+                errore = marca.esito().errore();
+        }
+        try {
+            // The days only where the mark read in this transaction calls for them.
+            ok = ok
+                 && leggiMesi(l, numero, giorni || (giorniSeNonMarca && !StessaMarca(*giorniSeNonMarca, out.marca)),
+                              out);
+        } catch (const std::bad_alloc&) {
+            ok = false;
+            memoria = true;
+        }
+        lettura.rollback();
         cn.chiudi();
     }
     if (AttesaArchivi::LettureRifiutate(percorso) != rifiutate) {
         out = {};
         out.esito = LetturaMesi::Esito::Illeggibile;
+        out.causa = LetturaMesi::Causa::Rifiutata;
         out.perche = TestoErroreSqlite(AttesaArchivi::ErroreLetturaRifiutata(percorso), FormaErrore::Descrizione);
         return out;
     }
     if (!ok) {
         out = {};
         out.esito = LetturaMesi::Esito::Illeggibile;
+        if (memoria || (errore.codiceSqlite & 0xff) == SQLITE_NOMEM) {
+            out.causa = LetturaMesi::Causa::Memoria;
+            out.perche = CausaSistema(ENOMEM);
+            return out;
+        }
         if (errore.archivio.isEmpty())
             errore.archivio = percorso;
         out.perche = TestoErroreSqlite(errore, FormaErrore::Descrizione);
@@ -272,7 +613,20 @@ LetturaMesi MesiArchivio(const QString& percorso, short numero)
     return out;
 }
 
-LetturaMesi MesiMembro(const QString& membro, short numero)
+std::optional<quint32> MarcaMembro(const QString& membro)
+{
+    QFile f(membro);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QString perche;
+    bool rifiutata = false;
+    const std::optional<QByteArray> testa = primiByte(f, 100, perche, rifiutata);
+    if (!testa)
+        return std::nullopt;
+    return MarcaDaIntestazione(*testa).value_or(0);
+}
+
+LetturaMesi MesiMembro(const QString& membro, short numero, bool giorni)
 {
     LetturaMesi out;
     if (membro.isEmpty())
@@ -280,42 +634,60 @@ LetturaMesi MesiMembro(const QString& membro, short numero)
     const QFileInfo info(membro);
     if (!info.exists() && !info.isSymLink())
         return out;
-    const auto illeggibile = [&](const QString& perche) {
+    const auto illeggibile = [&](const QString& perche, LetturaMesi::Causa causa) {
         out = {};
         out.esito = LetturaMesi::Esito::Illeggibile;
+        out.causa = causa;
         out.perche = perche;
         return out;
     };
     if (const QString alPosto = AlPostoDelFile(membro); !alPosto.isEmpty())
-        return illeggibile(alPosto);
+        return illeggibile(alPosto, LetturaMesi::Causa::Altro);
     QFile f(membro);
     errno = 0;
     if (!f.open(QIODevice::ReadOnly)) {
+        const int errore = errno;
         // Gone since it was looked at: nothing there.
-        if (errno == ENOENT && !QFileInfo::exists(membro))
+        if (errore == ENOENT && !QFileInfo::exists(membro))
             return out;
-        return illeggibile(CausaFile(f, errno));
+        return illeggibile(CausaFile(f, errore), causaErrno(errore));
     }
     QString perche;
-    const std::optional<QByteArray> campo = campoNellIntestazione(f, perche);
-    if (!campo)
-        return illeggibile(perche);
-    if (!campo->isEmpty()) {
-        const qint64 dimensione = DimensioneDecompressa(membro);
-        if (dimensione >= 0 && mesiDalCampo(*campo, static_cast<quint32>(dimensione), out))
+    if (!giorni) {
+        const std::optional<QByteArray> campo = campoNellIntestazione(f, perche);
+        if (!campo)
+            return illeggibile(perche, causaErrno(errno));
+        const auto coda = campo->isEmpty() ? std::nullopt : codaGzip(f);
+        if (coda && mesiDalCampo(*campo, coda->first, coda->second, out)) {
+            bool rifiutata = false;
+            const std::optional<QByteArray> testa = primiByte(f, 100, perche, rifiutata);
+            if (!testa)
+                return illeggibile(perche, rifiutata ? LetturaMesi::Causa::Rifiutata : LetturaMesi::Causa::Altro);
+            out.marca = MarcaDaIntestazione(*testa).value_or(0);
             return out;
+        }
+        out = {};
     }
     f.close();
-    QByteArray dati;
-    if (!decomprimiInMemoria(membro, dati, perche))
-        return illeggibile(perche);
-    if (!leggiInMemoria(dati, numero, out))
-        return illeggibile(u"il file %1 non contiene un archivio integro"_s.arg(info.fileName()));
+    try {
+        QByteArray dati;
+        LetturaMesi::Causa causa = LetturaMesi::Causa::Altro;
+        if (!decomprimiInMemoria(membro, dati, perche, causa))
+            return illeggibile(perche, causa);
+        const EsitoInMemoria letto = leggiInMemoria(dati, numero, giorni, out);
+        if (letto.memoria)
+            return illeggibile(CausaSistema(ENOMEM), LetturaMesi::Causa::Memoria);
+        if (!letto.letto)
+            return illeggibile(u"il file %1 non contiene un archivio integro"_s.arg(info.fileName()),
+                               LetturaMesi::Causa::Altro);
+    } catch (const std::bad_alloc&) {
+        return illeggibile(CausaSistema(ENOMEM), LetturaMesi::Causa::Memoria);
+    }
     out.esito = LetturaMesi::Esito::Letto;
     return out;
 }
 
-QByteArray CampoMesi(const LetturaMesi& lettura, qint64 dimensioneArchivio)
+QByteArray CampoMesi(const LetturaMesi& lettura, qint64 dimensione, quint32 crc)
 {
     if (!lettura.letto())
         return {};
@@ -331,7 +703,8 @@ QByteArray CampoMesi(const LetturaMesi& lettura, qint64 dimensioneArchivio)
         testo += '\t' + mese.toUtf8().toPercentEncoding();
     }
     QByteArray dati(1, FormaCampo);
-    aggiungi32(dati, static_cast<quint32>(dimensioneArchivio));
+    aggiungi32(dati, static_cast<quint32>(dimensione));
+    aggiungi32(dati, crc);
     dati += qCompress(testo, 9);
     // The whole extra field is at most 65535 bytes, its subfield's header included.
     if (dati.size() > 65535 - 4)
@@ -342,16 +715,116 @@ QByteArray CampoMesi(const LetturaMesi& lettura, qint64 dimensioneArchivio)
     return campo + dati;
 }
 
-MesiDipendenti MesiMancanti(const MesiDipendenti& insieme, const MesiDipendenti& archivio)
+std::optional<quint32> Crc32File(const QString& percorso)
 {
-    MesiDipendenti out;
-    for (const MeseDipendente& m : insieme)
-        if (!archivio.contains(m))
-            out.insert(m);
-    return out;
+    QFile f(percorso);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    uLong crc = crc32(0L, Z_NULL, 0);
+    QByteArray blocco(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = f.read(blocco.data(), blocco.size());
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break;
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(blocco.constData()), static_cast<uInt>(n));
+    }
+    return static_cast<quint32>(crc);
 }
 
+// --- What a replacement would take out --------------------------------------------------------------------------
+
+bool Perdita::compresaIn(const Perdita& consentita) const
+{
+    if (!std::includes(consentita.mesi.begin(), consentita.mesi.end(), mesi.begin(), mesi.end()))
+        return false;
+    for (const auto& [mese, giorniPersi] : giorni) {
+        if (consentita.mesi.contains(mese))
+            continue;
+        const auto it = consentita.giorni.find(mese);
+        if (it == consentita.giorni.end()
+            || !std::includes(it->second.begin(), it->second.end(), giorniPersi.begin(), giorniPersi.end()))
+            return false;
+    }
+    return true;
+}
+
+qint64 Perdita::numeroGiorni() const
+{
+    qint64 n = 0;
+    for (const auto& [mese, g] : giorni)
+        n += static_cast<qint64>(g.size());
+    return n;
+}
+
+qsizetype Perdita::numeroPercipienti() const
+{
+    std::set<qint64> chi;
+    for (const auto& m : mesi)
+        chi.insert(m.first);
+    for (const auto& [m, g] : giorni)
+        chi.insert(m.first);
+    return static_cast<qsizetype>(chi.size());
+}
+
+Perdita PerditaMesi(const LetturaMesi& insieme, const LetturaMesi& archivio)
+{
+    Perdita p;
+    for (const MeseDipendente& m : insieme.mesi)
+        if (!archivio.mesi.contains(m))
+            p.mesi.insert(m);
+    return p;
+}
+
+Perdita PerditaGiorni(const LetturaMesi& insieme, const LetturaMesi& archivio)
+{
+    Perdita p = PerditaMesi(insieme, archivio);
+    if (!insieme.giorni)
+        return p;
+    static const std::vector<RigaGiorni> nessuna;
+    const std::vector<RigaGiorni>& suoi = insieme.giorni->righe;
+    const std::vector<RigaGiorni>& vive = archivio.giorni ? archivio.giorni->righe : nessuna;
+    GiorniDipendenti persi;
+    auto v = vive.begin();
+    for (const RigaGiorni& r : suoi) {
+        while (v != vive.end() && *v < r)
+            ++v;
+        auto fine = v;
+        while (fine != vive.end() && fine->stessaChiave(r))
+            ++fine;
+        for (size_t g = 0; g < r.voci.size(); ++g) {
+            if (r.voci[g] == 0)
+                continue;
+            if (std::none_of(v, fine, [&](const RigaGiorni& a) { return a.voci[g] == r.voci[g]; }))
+                persi[{r.dipendente, r.mese}].insert(static_cast<int>(g) + 1);
+        }
+    }
+    for (auto& [mese, giorni] : persi) {
+        if (p.mesi.contains(mese))
+            continue;
+        if (!archivio.giorni || !archivio.giorni->conVoci.contains(mese))
+            p.mesi.insert(mese);
+        else
+            p.giorni.emplace(mese, std::move(giorni));
+    }
+    return p;
+}
+
+// --- The words ----------------------------------------------------------------------------------------------------
+
 namespace {
+
+const QLocale& italiano()
+{
+    static const QLocale l(QLocale::Italian, QLocale::Italy);
+    return l;
+}
+
+QString quanti(qint64 n, const QString& uno, const QString& molti)
+{
+    return n == 1 ? u"1 "_s + uno : italiano().toString(n) + u' ' + molti;
+}
 
 // A month as a number that follows the previous month's; nullopt for a text that is no "MM/AAAA".
 std::optional<int> numeroMese(const QString& mese)
@@ -368,10 +841,21 @@ std::optional<int> numeroMese(const QString& mese)
 
 QString testoMese(int n) { return u"%1/%2"_s.arg(n % 12 + 1, 2, 10, QChar(u'0')).arg(n / 12); }
 
-// One worker's months as runs, in their order in time; texts that are no month after them.
+// Months in their order in time, texts that are no month after them.
+bool primaNelTempo(const QString& a, const QString& b)
+{
+    const auto na = numeroMese(a), nb = numeroMese(b);
+    if (na && nb)
+        return *na < *nb;
+    if (na || nb)
+        return na.has_value();
+    return a < b;
+}
+
+// One worker's months as runs ("da 01/2012 a 10/2026, 178 mesi" where three or more follow each other); more than
+// three runs as their count and their ends.
 QString corse(const QStringList& mesi)
 {
-    const QLocale italiano(QLocale::Italian, QLocale::Italy);
     std::set<int> numeri;
     QStringList altri;
     for (const QString& m : mesi) {
@@ -386,54 +870,198 @@ QString corse(const QStringList& mesi)
         int a = da;
         for (++it; it != numeri.end() && *it == a + 1; ++it)
             a = *it;
-        const int quanti = a - da + 1;
-        if (quanti >= 3)
-            parti << u"da %1 a %2, %3 mesi"_s.arg(testoMese(da), testoMese(a), italiano.toString(quanti));
+        const int quantiMesi = a - da + 1;
+        if (quantiMesi >= 3)
+            parti << u"da %1 a %2, %3 mesi"_s.arg(testoMese(da), testoMese(a), italiano().toString(quantiMesi));
         else
             for (int n = da; n <= a; ++n)
                 parti << testoMese(n);
     }
-    return (parti + altri).join(u"; "_s);
+    parti += altri;
+    if (parti.size() <= 3)
+        return parti.join(u"; "_s);
+    QStringList ordinati = mesi;
+    std::sort(ordinati.begin(), ordinati.end(), primaNelTempo);
+    return u"%1 dal %2 al %3"_s.arg(quanti(mesi.size(), u"mese"_s, u"mesi"_s), ordinati.first(), ordinati.last());
+}
+
+// Days as at most `massimo` runs ("6-10, 14"); how many are left out goes to `altri`.
+QString corseGiorni(const std::set<int>& giorni, int massimo, qint64& altri)
+{
+    QStringList parti;
+    altri = 0;
+    for (auto it = giorni.begin(); it != giorni.end();) {
+        const int da = *it;
+        int a = da;
+        for (++it; it != giorni.end() && *it == a + 1; ++it)
+            a = *it;
+        if (parti.size() < massimo)
+            parti << (a == da ? QString::number(da) : u"%1-%2"_s.arg(da).arg(a));
+        else
+            altri += a - da + 1;
+    }
+    return parti.join(u", "_s);
+}
+
+// One worker's loss, as a line says it after the codes.
+struct PerditaDipendente {
+    QStringList mesi;
+    std::map<QString, std::set<int>, bool (*)(const QString&, const QString&)> giorni{primaNelTempo};
+
+    qint64 peso() const
+    {
+        qint64 n = static_cast<qint64>(mesi.size()) * 31;
+        for (const auto& [m, g] : giorni)
+            n += static_cast<qint64>(g.size());
+        return n;
+    }
+    qint64 numeroGiorni() const
+    {
+        qint64 n = 0;
+        for (const auto& [m, g] : giorni)
+            n += static_cast<qint64>(g.size());
+        return n;
+    }
+    QString testo() const
+    {
+        QStringList parti;
+        if (!mesi.isEmpty())
+            parti << corse(mesi);
+        int detti = 0;
+        for (const auto& [mese, g] : giorni) {
+            if (detti == 3)
+                break;
+            qint64 altri = 0;
+            const QString corsa = corseGiorni(g, 6, altri);
+            QString t = u"%1, %2 %3"_s.arg(mese, g.size() == 1 ? u"giorno"_s : u"giorni"_s, corsa);
+            if (altri > 0)
+                t += u" e altri %1"_s.arg(quanti(altri, u"giorno"_s, u"giorni"_s));
+            parti << t;
+            ++detti;
+        }
+        if (const auto restanti = static_cast<qint64>(giorni.size()) - detti; restanti > 0)
+            parti << u"e altri %1"_s.arg(quanti(restanti, u"mese"_s, u"mesi"_s));
+        return parti.join(u"; "_s);
+    }
+};
+
+QString codici(const QList<qint64>& chi)
+{
+    QStringList c;
+    for (qsizetype i = 0; i < chi.size() && i < 10; ++i)
+        c << QString::number(chi[i]);
+    QString t = (chi.size() == 1 ? u"percipiente "_s : u"percipienti "_s) + c.join(u", "_s);
+    if (chi.size() > 10)
+        t += u" e altri %1"_s.arg(italiano().toString(chi.size() - 10));
+    return t;
 }
 
 } // namespace
 
-QString DescriviMesi(const MesiDipendenti& mesi, int righe)
+QStringList Avvolgi(const QString& testo, int larghezza)
 {
-    QMap<qint64, QStringList> perDipendente;
-    for (const auto& [dipendente, mese] : mesi)
-        perDipendente[dipendente] << mese;
-    // Workers lacking the same months share a line, in the order of their first code.
-    QList<QPair<QString, QList<qint64>>> gruppi;
-    for (auto it = perDipendente.cbegin(); it != perDipendente.cend(); ++it) {
-        const QString testo = corse(it.value());
-        auto g = std::find_if(gruppi.begin(), gruppi.end(), [&](const auto& x) { return x.first == testo; });
-        if (g == gruppi.end())
-            gruppi.append({testo, {it.key()}});
-        else
-            g->second << it.key();
+    QStringList out;
+    for (QString riga : testo.split(u'\n')) {
+        while (riga.size() > larghezza) {
+            // At the last space that leaves the line within the width; a word longer than a line is cut.
+            const qsizetype spazio = riga.lastIndexOf(u' ', larghezza);
+            const qsizetype taglio = spazio > 0 ? spazio : larghezza;
+            out << riga.left(taglio);
+            riga = riga.mid(spazio > 0 ? taglio + 1 : taglio);
+        }
+        out << riga;
     }
-    QStringList linee;
-    qsizetype restanti = 0;
-    for (const auto& [testo, codici] : std::as_const(gruppi)) {
-        if (linee.size() >= righe) {
-            restanti += codici.size();
+    return out;
+}
+
+QString TotaliPerdita(const Perdita& perdita)
+{
+    QStringList parti{quanti(perdita.numeroPercipienti(), u"percipiente"_s, u"percipienti"_s)};
+    if (!perdita.mesi.empty() || perdita.giorni.empty())
+        parti << quanti(static_cast<qint64>(perdita.mesi.size()), u"mese"_s, u"mesi"_s)
+                     + (perdita.giorni.empty() ? QString() : u" senza alcun giorno nell'archivio"_s);
+    if (!perdita.giorni.empty())
+        parti << quanti(perdita.numeroGiorni(), u"giorno"_s, u"giorni"_s)
+                     + (perdita.mesi.empty() ? u" mancanti o con un altro valore"_s
+                                             : u" di altri mesi, mancanti o con un altro valore"_s);
+    return parti.join(u", "_s);
+}
+
+QString DescriviPerdita(const Perdita& perdita, int righe, int larghezza)
+{
+    std::map<qint64, PerditaDipendente> perDipendente;
+    for (const auto& [chi, mese] : perdita.mesi)
+        perDipendente[chi].mesi << mese;
+    for (const auto& [m, g] : perdita.giorni)
+        perDipendente[m.first].giorni.emplace(m.second, g);
+    // Workers losing the same share a line.
+    struct Gruppo {
+        QString testo;
+        QList<qint64> chi;
+        qint64 peso = 0;
+        qint64 mesi = 0, giorni = 0;   // of each worker
+    };
+    QList<Gruppo> gruppi;
+    QHash<QString, qsizetype> perTesto;
+    for (const auto& [chi, p] : perDipendente) {
+        const QString testo = p.testo();
+        if (const auto it = perTesto.constFind(testo); it != perTesto.cend()) {
+            gruppi[*it].chi << chi;
             continue;
         }
-        QStringList c;
-        for (const qint64 k : codici)
-            c << QString::number(k);
-        linee << (codici.size() == 1 ? u"percipiente %1: %2"_s : u"percipienti %1: %2"_s).arg(c.join(u", "_s), testo);
+        perTesto.insert(testo, gruppi.size());
+        gruppi.append({testo, {chi}, p.peso(), p.mesi.size(), p.numeroGiorni()});
     }
-    if (restanti == 1)
-        linee << u"e i mesi di un altro percipiente"_s;
-    else if (restanti > 1)
-        linee << u"e i mesi di altri %1 percipienti"_s.arg(restanti);
+    // Those that lose the most first.
+    std::stable_sort(gruppi.begin(), gruppi.end(), [](const Gruppo& a, const Gruppo& b) {
+        return a.peso * a.chi.size() > b.peso * b.chi.size();
+    });
+    QStringList linee;
+    qsizetype g = 0;
+    for (; g < gruppi.size(); ++g) {
+        const QStringList sue = Avvolgi(codici(gruppi[g].chi) + u": "_s + gruppi[g].testo, larghezza);
+        const int riserva = g + 1 < gruppi.size() ? 1 : 0;
+        if (linee.size() + sue.size() + riserva > std::max(righe, 1))
+            break;
+        linee += sue;
+    }
+    if (g < gruppi.size()) {
+        qint64 chi = 0, mesi = 0, giorni = 0;
+        for (qsizetype r = g; r < gruppi.size(); ++r) {
+            chi += gruppi[r].chi.size();
+            mesi += gruppi[r].mesi * gruppi[r].chi.size();
+            giorni += gruppi[r].giorni * gruppi[r].chi.size();
+        }
+        QStringList cosa;
+        if (mesi > 0)
+            cosa << quanti(mesi, u"mese"_s, u"mesi"_s);
+        if (giorni > 0)
+            cosa << quanti(giorni, u"giorno"_s, u"giorni"_s);
+        linee += Avvolgi(u"e altri %1: %2"_s.arg(quanti(chi, u"percipiente"_s, u"percipienti"_s),
+                                                cosa.join(u", "_s)),
+                         larghezza);
+    }
     return linee.join(u'\n');
 }
 
-QString ContaRighe(qint64 righe)
+QString TestoPerdita(const QString& prima, const Perdita& perdita, const QString& dopo)
 {
-    const QLocale italiano(QLocale::Italian, QLocale::Italy);
-    return righe == 1 ? u"1 riga"_s : u"%1 righe"_s.arg(italiano.toString(righe));
+    QStringList testa = Avvolgi(prima, LarghezzaRiquadro);
+    const QStringList coda = Avvolgi(dopo, LarghezzaRiquadro);
+    const QStringList totali = perdita.vuota() ? QStringList()
+                                               : Avvolgi(u"In tutto: "_s + TotaliPerdita(perdita) + u'.',
+                                                         LarghezzaRiquadro);
+    // The loss's lines keep at least two; what asks, the totals and the question are never cut.
+    const int perTesta = RigheRiquadro - static_cast<int>(coda.size() + totali.size()) - 2;
+    if (testa.size() > perTesta) {
+        testa = testa.mid(0, std::max(perTesta, 1));
+        testa.last() = testa.last().left(LarghezzaRiquadro - 1) + u'…';
+    }
+    if (perdita.vuota())
+        return (testa + coda).join(u'\n');
+    const int perLinee =
+        std::min(8, RigheRiquadro - static_cast<int>(testa.size() + coda.size() + totali.size()));
+    return (testa + totali + QStringList{DescriviPerdita(perdita, perLinee, LarghezzaRiquadro)} + coda).join(u'\n');
 }
+
+QString ContaRighe(qint64 righe) { return quanti(righe, u"riga"_s, u"righe"_s); }

@@ -1,56 +1,126 @@
 #pragma once
 
-// The workers' months an attendance archive (09: GesPresenzeLU) or an annual one (10: ContPresenze) holds, read from
-// the archive itself or from a set's member of it. A backup compares the two before it replaces a member: a month the
-// member holds and the archive does not would leave every file a clerk can restore from.
+// What an attendance archive (09: GesPresenzeLU) or an annual one (10: ContPresenze) holds of the workers' months and
+// days, read from the archive itself or from a set's member of it. A backup compares the two before it replaces a
+// member: what the member holds and the archive does not would leave every file a clerk can restore from.
 //
-// A member carries its months in its gzip header (an extra field of its own, which every gzip reader skips), written
-// when the backup compresses the work copy they were read from: reading them takes the header alone. A member made
-// by an earlier version, or whose months did not fit the field, is read whole, in memory.
+// Each archive carries the mark of its line of history (data/MarcaArchivio.h). When the member's mark is the
+// archive's, the archive grew out of the member by the clerk's own work: only a worker's month it lacks is asked
+// about, as a day he cleared is that day's new state. When the marks differ (the archive was put in place since, or
+// either has none), every day the member holds with an entry that the archive lacks or holds otherwise is asked about.
+//
+// A member carries its months and rows in its gzip header (an extra field of its own, which every gzip reader skips),
+// written when the backup compresses the work copy they were read from, and believed only for the bytes it was written
+// for (their size and CRC-32, as the member's trailer states them). Its mark is read from its first bytes. A member
+// made by an earlier version, one whose field is not believed, and one whose days are needed, is read whole, in memory.
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
+#include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <utility>
 
 // A worker's month: CodDipendente and the month as the archive writes it ("MM/AAAA").
 using MeseDipendente = std::pair<qint64, QString>;
 using MesiDipendenti = std::set<MeseDipendente>;
+// Days (1 to 31) of workers' months.
+using GiorniDipendenti = std::map<MeseDipendente, std::set<int>>;
+
+// The days with an entry of an archive's rows, kept for a comparison.
+struct GiorniLetti;
 
 struct LetturaMesi {
     enum class Esito {
         Assente,       // nothing at the name
-        Letto,         // `mesi` and `righe` hold what it holds
+        Letto,         // `mesi`, `righe` and `marca` hold what it holds
         Illeggibile,   // there, but not read: `perche` says why, in words that follow a colon
     };
+    // Why a reading failed, for what the clerk can do about it.
+    enum class Causa {
+        Altro,        // damage, a file that is no archive
+        Rifiutata,    // a read the disk or the share refused
+        Negata,       // closed to this account
+        Memoria,      // not enough memory to read it whole
+    };
     Esito esito = Esito::Assente;
+    Causa causa = Causa::Altro;
     MesiDipendenti mesi;
     qint64 righe = 0;   // the rows of every table (an attendance archive holds only attendance)
+    quint32 marca = 0;  // the mark of the archive (of the archive a member holds); 0: none
     QString perche;
+    std::shared_ptr<const GiorniLetti> giorni;   // when read with its days
 
     bool letto() const { return esito == Esito::Letto; }
 };
 
-// The archive at `percorso`, of number 9 or 10 (a work copy too), read through the program's connections: a read the
-// system refused there is its read error, never an archive without months.
-LetturaMesi MesiArchivio(const QString& percorso, short numero);
+// The archive at `percorso`, of number 9 or 10 (a work copy too), read through the program's connections in one read
+// transaction, its mark with it; with its days when `giorni`. A read the system refused there is its read error, never
+// an archive without months.
+// With `giorniSeNonMarca`, its days too where its mark is not that one (as a member of that mark would be compared).
+LetturaMesi MesiArchivio(const QString& percorso, short numero, bool giorni = false,
+                         std::optional<quint32> giorniSeNonMarca = {});
 
 // The set's member at `membro` (NNNARCnn.zdt), of number 9 or 10; Assente when `membro` is empty or nothing is there.
-LetturaMesi MesiMembro(const QString& membro, short numero);
+// With `giorni` it is read whole for its days.
+LetturaMesi MesiMembro(const QString& membro, short numero, bool giorni = false);
+// The mark of the archive a member holds, from its first bytes; nullopt when they cannot be read (MesiMembro says why).
+std::optional<quint32> MarcaMembro(const QString& membro);
+
+// Tests: the most a member read whole may take in memory (0 or less: the program's own).
+void ImpostaMassimoInMemoria(qint64 byte);
 
 // The extra field that carries a reading's months in the header of the member compressed from that archive; empty
-// when they do not fit one (the member is then read whole). `dimensioneArchivio`: the size of the archive compressed,
-// which the member's trailer must state for the field to be believed.
-QByteArray CampoMesi(const LetturaMesi& lettura, qint64 dimensioneArchivio);
+// when they do not fit one (the member is then read whole). `dimensione` and `crc`: of the archive compressed, which
+// the member's trailer must state for the field to be believed.
+QByteArray CampoMesi(const LetturaMesi& lettura, qint64 dimensione, quint32 crc);
+// The CRC-32 of a file as gzip states it; nullopt when it cannot be read whole.
+std::optional<quint32> Crc32File(const QString& percorso);
 
-// The months `insieme` holds that `archivio` does not.
-MesiDipendenti MesiMancanti(const MesiDipendenti& insieme, const MesiDipendenti& archivio);
+// What a member replaced by an archive would take out of the set: the workers' months of which the archive holds no day
+// (or no row at all), and the days of their other months that the archive lacks or holds with another entry.
+struct Perdita {
+    MesiDipendenti mesi;
+    GiorniDipendenti giorni;
 
-// Those months for a box: one line for each group of workers that lack the same months, the months as runs with a
-// count where three or more follow each other ("da 01/2012 a 10/2026, 178 mesi"); at most `righe` lines, then how
-// many workers are left.
-QString DescriviMesi(const MesiDipendenti& mesi, int righe = 8);
+    bool vuota() const { return mesi.empty() && giorni.empty(); }
+    // Whether everything this would take out, `consentita` takes too.
+    bool compresaIn(const Perdita& consentita) const;
+    qint64 numeroGiorni() const;
+    qsizetype numeroPercipienti() const;
+};
+
+// The months rule: the worker-months `insieme` holds that `archivio` does not.
+Perdita PerditaMesi(const LetturaMesi& insieme, const LetturaMesi& archivio);
+// The days rule, on two readings made with their days: a day of a worker's month (1 to the month's last day) with an
+// entry in any row of the member that the archive does not hold with the same entry in the same row, and a worker's
+// month the archive lacks whole.
+Perdita PerditaGiorni(const LetturaMesi& insieme, const LetturaMesi& archivio);
+
+// The loss for a box: the totals line, then at most `righe` lines (those that lose the most first), each at most
+// `larghezza` characters. Workers losing the same share a line naming at most ten codes, their months as runs, the days
+// of at most three months as at most six runs each; what is left is counted on a last line.
+QString DescriviPerdita(const Perdita& perdita, int righe = 8, int larghezza = 120);
+// The totals alone: "3 percipienti, 2 mesi senza alcun giorno nell'archivio, 15 giorni di altri mesi".
+QString TotaliPerdita(const Perdita& perdita);
+
+// A box's words about a loss: `prima` (what is asked about), the totals, the loss's lines and `dopo` (what follows
+// and the question), every line wrapped at 120 characters and the whole within 20 lines whatever the loss: the loss's
+// lines give way first, then `prima` is cut ("…").
+QString TestoPerdita(const QString& prima, const Perdita& perdita, const QString& dopo);
+// Each line of `testo` wrapped at `larghezza` characters, at a space where it can.
+QStringList Avvolgi(const QString& testo, int larghezza = 120);
+inline constexpr int RigheRiquadro = 20;
+inline constexpr int LarghezzaRiquadro = 120;
 
 // "1 riga", "23.003 righe".
 QString ContaRighe(qint64 righe);
+
+// Whether the two readings are compared day by day: the marks differ, or the member has none.
+inline bool ConfrontoPerGiorni(const LetturaMesi& insieme, const LetturaMesi& archivio)
+{
+    return insieme.marca == 0 || insieme.marca != archivio.marca;
+}

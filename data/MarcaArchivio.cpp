@@ -84,8 +84,10 @@ bool ArchivioConMarca(const QString& percorso)
     return nome.match(QFileInfo(percorso).fileName()).hasMatch();
 }
 
-Risultato<quint32> MarcaSeAssente(const Connessione& cn)
+Risultato<quint32> MarcaSeAssente(const Connessione& cn, bool* scritta)
 {
+    if (scritta)
+        *scritta = false;
     Transazione t(cn, TipoTransazione::Immediata);
     if (!t.iniziata())
         return Esito::errore(t.erroreInizio());
@@ -97,5 +99,24 @@ Risultato<quint32> MarcaSeAssente(const Connessione& cn)
         return e;
     if (const Esito e = t.commit(); !e)
         return e;
+    if (scritta)
+        *scritta = true;
     return marca;
+}
+
+Risultato<quint32> MarcaNuovaSeAssente(const QString& percorso)
+{
+    Errore errore;
+    Connessione cn = ApriConnessione(percorso, &errore);
+    if (!cn.aperta()) {
+        if (errore.archivio.isEmpty())
+            errore.archivio = percorso;
+        return Esito::errore(errore);
+    }
+    bool scritta = false;
+    const Risultato<quint32> r = MarcaSeAssente(cn, &scritta);
+    cn.chiudi();
+    if (!r)
+        return r;
+    return scritta ? *r : 0u;
 }

@@ -42,5 +42,10 @@
 
 // A live archive that carries no mark (made by an earlier version) gets one: under the write lock of one transaction
 // the mark is read again, and a new one is written only while it is still 0 (another clerk's start may have marked it
-// meanwhile). Gives the mark the archive carries afterwards. Only for an archive the caller found whole.
-[[nodiscard]] Risultato<quint32> MarcaSeAssente(const Connessione& cn);
+// meanwhile). Gives the mark the archive carries afterwards, `scritta` (when given) whether it is the one written
+// here. Only for an archive the caller found whole.
+[[nodiscard]] Risultato<quint32> MarcaSeAssente(const Connessione& cn, bool* scritta = nullptr);
+
+// The same on the archive at `percorso`, opened for it: the mark written here, or 0 when it already had one (left as
+// it is).
+[[nodiscard]] Risultato<quint32> MarcaNuovaSeAssente(const QString& percorso);

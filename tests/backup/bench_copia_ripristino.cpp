@@ -1,6 +1,10 @@
-// Benchmark, not a test: a data folder of about 180 MB over four employers (each attendance archive holding
-// about 45 MB of rows) backed up into a folder and restored from it through the drivers of the archive window,
-// each measured in the same run against its limit, program and limit alternating in rounds:
+// Benchmark, not a test: a data folder over four employers (each attendance archive holding about 400,000 rows of
+// GesPresenzeLU: thousands of workers over two years, four reasons, weekdays filled, the other days "0") backed up into
+// a folder and restored from it through the drivers of the archive window, each measured in the same run against its
+// limit, program and limit alternating in rounds. A restore gives the archives new marks, so each round's restore is
+// followed by a backup that is not measured: the measured backups go over a set whose marks are the archives' (no day
+// read). One more backup, once, goes over the set as an earlier version made it (no marks, no months in the headers),
+// which reads every day of both:
 //   - the backup against the compaction it runs (per archive: VACUUM INTO a safety copy, its integrity check,
 //     fsync, VACUUM in place) plus zlib level 9 of the compacted archives into files, one fsync each, and the
 //     read-back of each file (gunzip in a stream and BLAKE2b-256 of its output, nothing written);
@@ -20,6 +24,7 @@
 #include "support/PresaProva.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -69,6 +74,9 @@ public:
 };
 
 constexpr int Eroganti = 4;
+// About 400,000 attendance rows an employer: workers, months, four reasons each.
+constexpr int Dipendenti = 4200;
+constexpr int MesiPresenze = 24;
 constexpr size_t Blocco = 1 << 20;
 
 QStringList archiviEroganti()
@@ -287,11 +295,11 @@ void pulisci(const QString& cartella)
     QDir().mkpath(cartella);
 }
 
-qint64 righeRiempimento(short codice)
+qint64 righePresenze(short codice)
 {
     Connessione cn = ApriConnessione(PercorsoArchivio(codice, 9));
     qint64 n = -1;
-    if (const Esito e = cn.leggi(u"SELECT COUNT(*) FROM Riempimento"_s, {}, [&](const QVariantList& r) {
+    if (const Esito e = cn.leggi(u"SELECT COUNT(*) FROM GesPresenzeLU"_s, {}, [&](const QVariantList& r) {
             n = r.value(0).toLongLong();
             return false;
         });
@@ -361,23 +369,39 @@ int main(int argc, char* argv[])
         }
         CopiaModelloProva(codice, 9);
         Connessione cn = ApriConnessione(PercorsoArchivio(codice, 9));
-        if (const Esito e = cn.esegui(u"CREATE TABLE Riempimento (id INTEGER PRIMARY KEY, testo TEXT)"_s); !e)
-            fallisce(e.descrizione());
         Transazione t(cn);
         QList<QVariantList> righe;
-        for (int i = 0; i < 200000; ++i) {
-            // Half words that repeat, half random digits: roughly as compressible as real archives.
-            QString testo = u"Presenza ordinaria giorno %1 causale %2 "_s.arg(i % 31).arg(i % 17);
-            for (int k = 0; k < 12; ++k)
-                testo += QString::number(gen.generate() % 100000000u, 16);
-            testo += QString(120 - testo.size() % 120, u' ');
-            righe << QVariantList{i, testo.left(240)};
-            if (righe.size() == 10000) {
-                if (const Esito e = cn.eseguiMolti(u"INSERT INTO Riempimento (id, testo) VALUES (?, ?)"_s, righe); !e)
-                    fallisce(e.descrizione());
-                righe.clear();
-            }
+        QStringList celle;
+        for (int g = 1; g <= 31; ++g)
+            celle << u"g%1"_s.arg(g, 2, 10, QChar(u'0'));
+        const QString sql = u"INSERT INTO GesPresenzeLU (Peri, Codi, CodDipendente, Cofi, tVmor, tVmgg, %1, Blocco) "
+                            u"VALUES (?, ?, ?, ?, 0, 0, %2, 0)"_s.arg(celle.join(u", "_s),
+                                                                    QStringList(31, u"?"_s).join(u", "_s));
+        for (int mese = 0; mese < MesiPresenze; ++mese) {
+            const QDate primo(2025, 1, 1);
+            const QDate inizio = primo.addMonths(mese);
+            const QString peri = inizio.toString(u"MM/yyyy"_s);
+            for (int dipendente = 1; dipendente <= Dipendenti; ++dipendente)
+                for (int causale = 1; causale <= 4; ++causale) {
+                    QVariantList r{peri, causale, dipendente, u"RSSMRA80A01H501U"_s};
+                    for (int g = 1; g <= 31; ++g) {
+                        const QDate giorno = inizio.addDays(g - 1);
+                        const bool feriale = giorno.month() == inizio.month() && giorno.dayOfWeek() <= 5;
+                        // Reason 1 the hours worked, the others a few hours here and there.
+                        const bool voce = feriale && (causale == 1 || (gen.generate() % 29) == 0);
+                        r << (voce ? (causale == 1 ? u"8"_s : QString::number(1 + gen.generate() % 4)) : u"0"_s);
+                    }
+                    righe << r;
+                    if (righe.size() == 10000) {
+                        if (const Esito e = cn.eseguiMolti(sql, righe); !e)
+                            fallisce(e.descrizione());
+                        righe.clear();
+                    }
+                }
         }
+        if (!righe.isEmpty())
+            if (const Esito e = cn.eseguiMolti(sql, righe); !e)
+                fallisce(e.descrizione());
         if (const Esito e = t.commit(); !e)
             fallisce(e.descrizione());
         cn.chiudi();
@@ -443,8 +467,11 @@ int main(int argc, char* argv[])
         ripristinoSerie.programma << p;
         ripristinoSerie.limite << l;
         for (short codice = 1; codice <= Eroganti; ++codice)
-            if (righeRiempimento(codice) != 200000)
+            if (righePresenze(codice) != qint64(Dipendenti) * MesiPresenze * 4)
                 fallisce(u"restore: rows of employer %1"_s.arg(codice));
+        // The restored archives carry new marks: a backup not measured makes the set theirs again.
+        copia();
+        riuscito("backup after the restore");
         out << u"round %1: backup %2 ms / %3 ms, restore %4 ms / %5 ms (load %6)\n"_s.arg(giro + 1)
                    .arg(copiaSerie.programma.last().trascorso, 0, 'f', 0)
                    .arg(copiaSerie.limite.last().trascorso, 0, 'f', 0)
@@ -452,6 +479,33 @@ int main(int argc, char* argv[])
                    .arg(l.trascorso, 0, 'f', 0)
                    .arg(Bench::carico());
         out.flush();
+    }
+    // Once, the set as an earlier version wrote it: members with no months in their headers, of archives with no mark
+    // (the live archives' marks taken away too), so that the backup reads every day of both.
+    Bench::Tempo precedente, precedenteLimite;
+    {
+        for (const QFileInfo& fi : QDir(copie).entryInfoList({u"*ARC09.zdt"_s}, QDir::Files, QDir::Name)) {
+            const QString mdb = QDir(limite).filePath(u"membro.mdb"_s);
+            gunzip(fi.absoluteFilePath(), mdb);
+            sqlite3* db = apri(mdb);
+            esegui(db, "PRAGMA application_id = 0");
+            sqlite3_close_v2(db);
+            gzip(mdb, fi.absoluteFilePath());
+            QFile::remove(mdb);
+        }
+        for (short codice = 1; codice <= Eroganti; ++codice) {
+            sqlite3* db = apri(PercorsoArchivio(codice, 9));
+            esegui(db, "PRAGMA application_id = 0");
+            sqlite3_close_v2(db);
+        }
+        pulisci(limite);
+        precedente = misura(copia);
+        riuscito("backup over an earlier version's set");
+        precedenteLimite = misura([&] { copiaLimite(limite); });
+        out << u"backup over an earlier version's set (every day read): %1 ms / %2 ms = %3x\n"_s
+                   .arg(precedente.trascorso, 0, 'f', 0)
+                   .arg(precedenteLimite.trascorso, 0, 'f', 0)
+                   .arg(precedente.trascorso / precedenteLimite.trascorso, 0, 'f', 2);
     }
     copiaSerie.stampa(
         out, u"backup"_s,

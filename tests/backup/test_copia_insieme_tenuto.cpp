@@ -19,6 +19,7 @@
 
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QLocale>
 #include <QStorageInfo>
 
 using namespace Qt::StringLiterals;
@@ -26,6 +27,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 std::string righe(const QStringList& testi) { return testi.join(u"\n--\n"_s).toStdString(); }
+
+// A box's text as the backup words it: every line within the width.
+QString riquadro(const QString& testo) { return Avvolgi(testo).join(u'\n'); }
 
 const QString Eseguite = u"Operazioni eseguite."_s;
 
@@ -179,12 +183,12 @@ TEST_P(SvuotamentoInsieme, ABackupAsksBeforeItEmptiesTheSetsAttendance)
         EXPECT_EQ(righe(detto), righe({Eseguite}));
         return;
     }
-    const QString domanda =
+    const QString domanda = riquadro(
         u"La copia dell'erogante 001 nella cartella '%1' contiene l'archivio %2delle presenze %3 con 23.003 righe, "
         u"mentre nella cartella dei dati l'archivio %2delle presenze dell'erogante (%4) %5.\nEseguendo la copia quelle "
         u"righe non sarebbero più in questa cartella.\nEseguire ugualmente la copia dell'erogante 001?"_s.arg(
             QDir::toNativeSeparators(copie), c.numero == 10 ? u"annuale "_s : QString(), membro,
-            QFileInfo(archivio(c.numero)).fileName(), c.numero == 10 ? u"manca"_s : u"non contiene righe"_s);
+            QFileInfo(archivio(c.numero)).fileName(), c.numero == 10 ? u"manca"_s : u"non contiene righe"_s));
     ASSERT_FALSE(Fake::messaggi().mostrati.isEmpty());
     EXPECT_EQ(Fake::messaggi().mostrati.first().predefinita, Servizi::Risposta::No);
     if (c.risposta == Servizi::Risposta::No) {
@@ -416,13 +420,14 @@ TEST_P(MesiInsieme, ABackupAsksBeforeItTakesAMonthOutOfTheSet)
         EXPECT_EQ(righe(detto), righe({Eseguite}));
         return;
     }
-    const QString attesa =
+    const QString attesa = riquadro(
         u"La copia dell'erogante 001 nella cartella '%1' contiene nell'archivio %2delle presenze %3 mesi che "
-        u"l'archivio %2delle presenze dell'erogante nella cartella dei dati (%4) non contiene:\npercipienti 1, 2, 3: "
-        u"11/2026\npercipiente 7: 01/2026; 03/2026; 04/2026\nEseguendo la copia quei mesi non sarebbero più in questa "
-        u"cartella. Una copia in un'altra cartella lascia com'è questa copia.\nEseguire ugualmente la copia "
-        u"dell'erogante 001?"_s.arg(QDir::toNativeSeparators(copie), c.numero == 10 ? u"annuale "_s : QString(), membro,
-                                    QFileInfo(archivio(c.numero)).fileName());
+        u"l'archivio %2delle presenze dell'erogante nella cartella dei dati (%4) non contiene:\nIn tutto: 4 "
+        u"percipienti, 6 mesi.\npercipienti 1, 2, 3: 11/2026\npercipiente 7: 01/2026; 03/2026; 04/2026\nEseguendo la "
+        u"copia quei mesi non sarebbero più in questa cartella. Una copia in un'altra cartella lascia com'è questa "
+        u"copia.\nEseguire ugualmente la copia dell'erogante 001?"_s.arg(
+            QDir::toNativeSeparators(copie), c.numero == 10 ? u"annuale "_s : QString(), membro,
+            QFileInfo(archivio(c.numero)).fileName()));
     ASSERT_FALSE(Fake::messaggi().mostrati.isEmpty());
     EXPECT_EQ(Fake::messaggi().mostrati.first().predefinita, Servizi::Risposta::No);
     if (c.risposta == Servizi::Risposta::No) {
@@ -439,20 +444,21 @@ TEST_P(MesiInsieme, ABackupAsksBeforeItTakesAMonthOutOfTheSet)
 // The months of a run of three or more said as a run with its count; workers lacking the same months on one line.
 TEST(DescrizioneMesi, RunsAndGroups)
 {
-    MesiDipendenti m;
+    Perdita p;
     for (int anno = 2012; anno <= 2026; ++anno)
         for (int mese = 1; mese <= 12; ++mese)
             if (anno < 2026 || mese <= 10)
                 for (const qint64 d : {5, 9})
-                    m.emplace(d, u"%1/%2"_s.arg(mese, 2, 10, QChar(u'0')).arg(anno));
-    m.emplace(12, u"11/2026"_s);
-    m.emplace(12, u"12/2026"_s);
-    m.emplace(13, u"13/2026"_s);
-    EXPECT_EQ(DescriviMesi(m).toStdString(),
+                    p.mesi.emplace(d, u"%1/%2"_s.arg(mese, 2, 10, QChar(u'0')).arg(anno));
+    p.mesi.emplace(12, u"11/2026"_s);
+    p.mesi.emplace(12, u"12/2026"_s);
+    p.mesi.emplace(13, u"13/2026"_s);
+    EXPECT_EQ(DescriviPerdita(p).toStdString(),
               "percipienti 5, 9: da 01/2012 a 10/2026, 178 mesi\npercipiente 12: 11/2026; 12/2026\n"
               "percipiente 13: 13/2026");
-    EXPECT_EQ(DescriviMesi(m, 1).toStdString(),
-              "percipienti 5, 9: da 01/2012 a 10/2026, 178 mesi\ne i mesi di altri 2 percipienti");
+    EXPECT_EQ(DescriviPerdita(p, 1).toStdString(), "e altri 4 percipienti: 359 mesi");
+    EXPECT_EQ(DescriviPerdita(p, 2).toStdString(),
+              "percipienti 5, 9: da 01/2012 a 10/2026, 178 mesi\ne altri 2 percipienti: 3 mesi");
     EXPECT_EQ(ContaRighe(1), u"1 riga"_s);
     EXPECT_EQ(ContaRighe(23003), u"23.003 righe"_s);
 }
@@ -479,7 +485,9 @@ TEST_F(CopiaInsiemeTenuto, ABackupAfterAnOlderSetWasRestoredAsksBeforeItReplaces
 
     const QStringList detto = copia({0}, {Servizi::Risposta::No});
     ASSERT_EQ(detto.size(), 2) << righe(detto);
-    EXPECT_TRUE(detto[0].contains(u"(001ARC09.mdb) non contiene:\npercipienti 1, 2: 11/2026\n"_s)) << righe(detto);
+    EXPECT_TRUE(QString(detto[0]).replace(u'\n', u' ').contains(
+        u"(001ARC09.mdb) non contiene: In tutto: 2 percipienti, 2 mesi. percipienti 1, 2: 11/2026 "_s))
+        << righe(detto);
     EXPECT_EQ(righe({detto[1]}), righe({chiusura({})}));
     EXPECT_EQ(insieme(), prima);
 }
@@ -495,7 +503,7 @@ TEST_F(CopiaInsiemeTenuto, AMemberOfOneRowIsSaidAsOneRow)
     avvia();
     const QStringList detto = copia({0}, {Servizi::Risposta::No});
     ASSERT_EQ(detto.size(), 2) << righe(detto);
-    EXPECT_TRUE(detto[0].contains(u"001ARC09.zdt con 1 riga, mentre"_s)) << righe(detto);
+    EXPECT_TRUE(QString(detto[0]).replace(u'\n', u' ').contains(u"001ARC09.zdt con 1 riga, mentre"_s)) << righe(detto);
 }
 
 // Between the first look (every month there, no question) and the listing under the employer's mark, another clerk's
@@ -551,9 +559,7 @@ TEST_F(CopiaInsiemeTenuto, AMonthTakenOutAfterTheFirstLookStopsTheBackupAndKeeps
         EXPECT_EQ(passaggi, 1);
         EXPECT_EQ(righe(detto),
                   righe({chiusura(u"L'archivio delle presenze dell'erogante (001ARC09.mdb) è cambiato durante la "
-                                  u"copia: l'archivio delle presenze 001ARC09.zdt nella cartella contiene mesi che "
-                                  u"l'archivio delle presenze dell'erogante nella cartella dei dati non contiene:\n"
-                                  u"percipiente 2: 11/2026\nRipetere la copia: sarà chiesto se sostituirla."_s)}));
+                                  u"copia.\nRipetere la copia: sarà chiesto se sostituirla."_s)}));
         EXPECT_EQ(insieme(), prima);
     }
 }
@@ -566,6 +572,13 @@ TEST_F(CopiaInsiemeTenuto, DISABLED_CopiaNelFiglio)
     Percorsi::ImpostaCartellaProgramma(qEnvironmentVariable("VARNEL_PROVA_PROGRAMMA"));
     avvia();
     copie = qEnvironmentVariable("VARNEL_PROVA_COPIE");
+    // Another clerk's step puts a sound archive in place once the first look is over.
+    const QString sano = qEnvironmentVariable("VARNEL_PROVA_SANO");
+    if (!sano.isEmpty())
+        PuntiControllo::Installa([&](const QString& punto) {
+            if (punto == u"CopiaRiserva:risposta"_s)
+                (void)QProcess::execute(u"mv"_s, {u"-f"_s, sano, qEnvironmentVariable("VARNEL_PROVA_ARCHIVIO")});
+        });
     const QStringList detto = copia({0}, qEnvironmentVariableIsSet("VARNEL_PROVA_RISPOSTA_NO")
                                              ? QList<Servizi::Risposta>{Servizi::Risposta::No}
                                              : QList<Servizi::Risposta>{});
@@ -574,7 +587,8 @@ TEST_F(CopiaInsiemeTenuto, DISABLED_CopiaNelFiglio)
 
 // That child, the system refusing every read of `file` from its first byte, its question answered No when `no`: the
 // boxes it showed.
-QStringList copiaConLettureRifiutate(const QString& programma, const QString& copie, const QString& file, bool no)
+QStringList copiaConLettureRifiutate(const QString& programma, const QString& copie, const QString& file, bool no,
+                                     const QMap<QString, QString>& altre = {})
 {
     QMap<QString, QString> variabili{
         {u"LD_PRELOAD"_s, QStringLiteral(VARNEL_PROVA_EIO)},
@@ -585,6 +599,7 @@ QStringList copiaConLettureRifiutate(const QString& programma, const QString& co
         {u"VARNEL_PROVA_COPIE"_s, copie}};
     if (no)
         variabili.insert(u"VARNEL_PROVA_RISPOSTA_NO"_s, u"1"_s);
+    variabili.insert(altre);
     const EsitoFiglio figlio = EseguiFiglio(u"CopiaInsiemeTenuto.DISABLED_CopiaNelFiglio"_s, variabili);
     const qsizetype i = figlio.uscita.indexOf(u"detto:"_s);
     if (i < 0) {
@@ -610,14 +625,52 @@ TEST_F(CopiaInsiemeTenuto, ABackupOverAMemberTheSystemWillNotReadAsksAndNoKeepsT
     ASSERT_EQ(detto.size(), 2) << righe(detto);
     EXPECT_EQ(
         detto[0].toStdString(),
-        (u"La copia dell'erogante 001 nella cartella '%1' contiene l'archivio delle presenze 001ARC09.zdt, che "
-         u"non può essere letto: errore di lettura o scrittura sul disco.\nNon si può sapere quali mesi contiene: "
-         u"eseguendo la copia non sarebbero più in questa cartella. Una copia in un'altra cartella lascia com'è "
-         u"questa copia.\nEseguire ugualmente la copia dell'erogante 001?"_s)
-            .arg(QDir::toNativeSeparators(copie))
+        riquadro(
+            u"La copia dell'erogante 001 nella cartella '%1' contiene l'archivio delle presenze 001ARC09.zdt, che "
+            u"non può essere letto: errore di lettura o scrittura sul disco.\nNon si può sapere quali mesi contiene, "
+            u"mentre l'archivio delle presenze dell'erogante nella cartella dei dati (001ARC09.mdb) non contiene "
+            u"righe.\nRispondere "
+            u"No, controllare il disco o il collegamento alla cartella condivisa e ripetere la copia; rispondendo Sì "
+            u"la copia 001ARC09.zdt è sostituita con l'archivio com'è ora.\nEseguire ugualmente la copia "
+            u"dell'erogante 001?"_s.arg(QDir::toNativeSeparators(copie)))
             .toStdString());
     EXPECT_EQ(righe({detto[1]}), righe({chiusura({})}));
     EXPECT_EQ(insieme(), prima);
+}
+
+// The set's member cannot be read (the system refuses its reads) and the archive is damaged at the first look, so the
+// backup asks nothing; before the employer's mark is taken a sound archive is put in place. The member, never read nor
+// asked about, is not replaced: the backup of the employer stops, the set byte for byte, the closing words naming the
+// member and why. The same for the annual archive.
+TEST_F(CopiaInsiemeTenuto, AMemberNotReadIsNeverReplacedUnaskedWhenTheArchiveBecomesSound)
+{
+    for (const short numero : {9, 10}) {
+        SCOPED_TRACE(numero);
+        eroganti({{1, {9, 10}}});
+        if (numero == 10)
+            avvia();
+        mesi(archivio(numero), numero, {{1, u"11/2026"_s}, {2, u"11/2026"_s}});
+        ArchivioDanneggiato::ConRighe(archivio(numero), 3000);
+        ASSERT_EQ(copia(), QStringList{Eseguite});
+        esci();
+        const QString sano = percorso(u"sano.mdb"_s);
+        QFile::remove(sano);
+        ASSERT_TRUE(QFile::copy(archivio(numero), sano));
+        // Met at its opening: the first look refuses it and asks nothing.
+        ArchivioDanneggiato::Danneggia(archivio(numero), ArchivioDanneggiato::Danno::TagliatoDiUnaPagina);
+        const QMap<QString, QByteArray> prima = insieme();
+        const QString membro = u"001ARC%1.zdt"_s.arg(numero, 2, 10, QChar(u'0'));
+
+        const QStringList detto = copiaConLettureRifiutate(
+            cartellaProgramma(), copie, QFileInfo(copie).fileName() + u'/' + membro, false,
+            {{u"VARNEL_PROVA_SANO"_s, sano}, {u"VARNEL_PROVA_ARCHIVIO"_s, archivio(numero)}});
+        EXPECT_EQ(righe(detto),
+                  righe({chiusura(u"La copia %1 nella cartella non può essere letta: errore di lettura o scrittura "
+                                  u"sul disco; non è stato chiesto se sostituirla.\nRipetere la copia: sarà chiesto "
+                                  u"se sostituirla."_s.arg(membro))}));
+        EXPECT_EQ(insieme(), prima);
+        EXPECT_FALSE(QFileInfo::exists(sano));
+    }
 }
 
 // The child of the test below: the data folder on the small disk at VARNEL_PROVA_PICCOLO; a set of employer 1 whose
@@ -647,9 +700,9 @@ TEST_F(CopiaInsiemeTenuto, DISABLED_CopiaConDatiSuDiscoPiccolo)
 
     const QStringList detto = copia({0}, {Servizi::Risposta::No});
     ASSERT_EQ(detto.size(), 2) << righe(detto);
-    EXPECT_TRUE(
-        detto[0].startsWith(u"La copia dell'erogante 001 nella cartella '%1' contiene l'archivio delle presenze "
-                            u"001ARC09.zdt con 23.003 righe, mentre"_s.arg(QDir::toNativeSeparators(copie))))
+    EXPECT_TRUE(QString(detto[0]).replace(u'\n', u' ').startsWith(
+        u"La copia dell'erogante 001 nella cartella '%1' contiene l'archivio delle presenze 001ARC09.zdt con 23.003 "
+        u"righe, mentre"_s.arg(QDir::toNativeSeparators(copie))))
         << righe(detto);
     EXPECT_EQ(righe({detto[1]}), righe({chiusura({})}));
     EXPECT_EQ(insieme(), prima);
@@ -690,6 +743,364 @@ TEST_F(CopiaInsiemeTenuto, ANewMemberTheSystemWillNotReadBackIsSaidAsTheDisksRea
     EXPECT_FALSE(detto.contains(u"decomprimere"_s)) << detto.toStdString();
     EXPECT_FALSE(detto.contains(Eseguite)) << detto.toStdString();
     EXPECT_EQ(insieme(), prima);
+}
+
+
+// --- Days of a set after an archive was put in place --------------------------------------------------------------
+
+// Cells of employer 1's attendance rows (reason 1), the row made where there is none: {day, value}.
+void giorni(const QString& archivio, qint64 dipendente, const QString& mese, const QList<QPair<int, QString>>& celle)
+{
+    Connessione cn = ApriConnessione(archivio);
+    ASSERT_TRUE(cn.aperta()) << archivio.toStdString();
+    ASSERT_TRUE(cn.esegui(u"INSERT OR IGNORE INTO GesPresenzeLU (CodDipendente, Peri, Codi) VALUES (?, ?, 1)"_s,
+                          {dipendente, mese}));
+    for (const auto& [giorno, valore] : celle)
+        ASSERT_TRUE(cn.esegui(u"UPDATE GesPresenzeLU SET g%1 = ? WHERE CodDipendente = ? AND Peri = ? AND Codi = 1"_s.arg(
+                                  giorno, 2, 10, QChar(u'0')),
+                              {valore, dipendente, mese}));
+    cn.chiudi();
+}
+
+// The cells of one day for workers 1 to 3 of December 2026.
+void giorniDicembre(const QString& archivio, int da, int a, const QString& valore = u"8"_s)
+{
+    for (qint64 d = 1; d <= 3; ++d) {
+        QList<QPair<int, QString>> celle;
+        for (int g = da; g <= a; ++g)
+            celle.append({g, valore});
+        giorni(archivio, d, u"12/2026"_s, celle);
+    }
+}
+
+// The hours of the attendance rows of a set's member or an archive: what a clerk would lose.
+double oreArchivio(const QString& archivio)
+{
+    Connessione cn = ApriConnessione(archivio);
+    double ore = 0;
+    QStringList celle;
+    for (int g = 1; g <= 31; ++g)
+        celle << u"COALESCE(g%1, '')"_s.arg(g, 2, 10, QChar(u'0'));
+    EXPECT_TRUE(cn.leggi(u"SELECT %1 FROM GesPresenzeLU"_s.arg(celle.join(u", "_s)), {}, [&](const QVariantList& r) {
+        for (const QVariant& v : r)
+            ore += QString(v.toString()).replace(u',', u'.').toDouble();
+        return true;
+    }));
+    cn.chiudi();
+    return ore;
+}
+
+double oreMembro(const QString& membro, const QString& lavoro)
+{
+    const QString mdb = QDir(lavoro).filePath(u"letto.mdb"_s);
+    QFile::remove(mdb);
+    QString stato;
+    EXPECT_TRUE(DecomprimiFile(membro, mdb, stato)) << stato.toStdString();
+    const double ore = oreArchivio(mdb);
+    QFile::remove(mdb);
+    return ore;
+}
+
+struct CasoGiorni {
+    const char* nome;
+    enum { RestauroGiorniAggiunti, RestauroValoreCorretto, ModelloMeseInParte } come;
+    Servizi::Risposta risposta;
+};
+
+void PrintTo(const CasoGiorni& c, std::ostream* os) { *os << c.nome; }
+
+class GiorniInsieme : public CopiaInsiemeTenuto, public ::testing::WithParamInterface<CasoGiorni> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, GiorniInsieme,
+    ::testing::Values(CasoGiorni{"restoreWithinAMonthDaysAddedNo", CasoGiorni::RestauroGiorniAggiunti,
+                                 Servizi::Risposta::No},
+                      CasoGiorni{"restoreWithinAMonthDaysAddedYes", CasoGiorni::RestauroGiorniAggiunti,
+                                 Servizi::Risposta::Si},
+                      CasoGiorni{"restoreWithinAMonthValueCorrectedNo", CasoGiorni::RestauroValoreCorretto,
+                                 Servizi::Risposta::No},
+                      CasoGiorni{"restoreWithinAMonthValueCorrectedYes", CasoGiorni::RestauroValoreCorretto,
+                                 Servizi::Risposta::Si},
+                      CasoGiorni{"templateAndAMonthTypedAgainInPartNo", CasoGiorni::ModelloMeseInParte,
+                                 Servizi::Risposta::No},
+                      CasoGiorni{"templateAndAMonthTypedAgainInPartYes", CasoGiorni::ModelloMeseInParte,
+                                 Servizi::Risposta::Si}),
+    [](const ::testing::TestParamInfo<CasoGiorni>& i) { return std::string(i.param.nome); });
+
+// An archive put in place (a set restored within a month, or the template after the damage box's way out with a
+// month typed again in part) holds every worker's month the newer set holds, but not all their days: the usual backup
+// into the newer set asks, naming the days that would leave it; No keeps the set byte for byte, Yes replaces it, and
+// the next backup asks nothing.
+TEST_P(GiorniInsieme, ABackupAsksBeforeItTakesADayOutOfTheSetAfterAnArchiveWasPutInPlace)
+{
+    const CasoGiorni& c = GetParam();
+    eroganti({{1, {9}}});
+    const QString vecchia = percorso(u"vecchia"_s);
+    ASSERT_TRUE(QDir().mkpath(vecchia));
+    QString attesa;
+    const QString intro = u"La copia dell'erogante 001 nella cartella '%1' contiene nell'archivio delle presenze "
+                          u"001ARC09.zdt %2 che l'archivio delle presenze dell'erogante nella cartella dei dati "
+                          u"(001ARC09.mdb) non contiene o contiene con un altro valore:\n"_s.arg(
+                              QDir::toNativeSeparators(copie), c.come == CasoGiorni::ModelloMeseInParte
+                                                                   ? u"mesi e giorni"_s
+                                                                   : u"giorni"_s);
+    const QString fine = u"\nEseguendo la copia %1 non sarebbero più in questa cartella. Una copia in un'altra "
+                         u"cartella lascia com'è questa copia.\nEseguire ugualmente la copia dell'erogante 001?"_s;
+    if (c.come == CasoGiorni::ModelloMeseInParte) {
+        for (qint64 d = 1; d <= 3; ++d) {
+            giorni(archivio(9), d, u"11/2026"_s, {{2, u"8"_s}, {3, u"8"_s}, {4, u"8"_s}});
+            giorni(archivio(9), d, u"12/2026"_s, {{1, u"8"_s}, {2, u"8"_s}});
+        }
+        ASSERT_EQ(copia(), QStringList{Eseguite});
+        esci();
+        ASSERT_TRUE(QFile::rename(archivio(9), percorso(u"spostato.mdb"_s)));
+        ASSERT_TRUE(CopiaModelloProva(1, 9));
+        for (qint64 d = 1; d <= 3; ++d)
+            giorni(archivio(9), d, u"11/2026"_s, {{2, u"8"_s}});
+        giorni(archivio(9), 1, u"12/2026"_s, {{1, u"8"_s}});
+        avvia();
+        attesa = riquadro(intro
+                          + u"In tutto: 3 percipienti, 2 mesi senza alcun giorno nell'archivio, 7 giorni di altri "
+                            u"mesi, mancanti o con un altro valore.\npercipienti 2, 3: 12/2026; 11/2026, giorni 3-4\n"
+                            u"percipiente 1: 11/2026, giorni 3-4; 12/2026, giorno 2"_s
+                          + fine.arg(u"quei mesi e quei giorni"_s));
+    } else {
+        giorniDicembre(archivio(9), 1, 5);
+        ASSERT_EQ(opera(u"mnuOA(4)"_s, 2, {0}, {}, -1, vecchia), QStringList{Eseguite});
+        esci();
+        if (c.come == CasoGiorni::RestauroGiorniAggiunti) {
+            giorniDicembre(archivio(9), 6, 10);
+            attesa = u"In tutto: 3 percipienti, 15 giorni mancanti o con un altro valore.\npercipienti 1, 2, 3: "
+                     u"12/2026, giorni 6-10"_s;
+        } else {
+            giorniDicembre(archivio(9), 3, 3, u"4"_s);
+            attesa = u"In tutto: 3 percipienti, 3 giorni mancanti o con un altro valore.\npercipienti 1, 2, 3: "
+                     u"12/2026, giorno 3"_s;
+        }
+        attesa = riquadro(intro + attesa + fine.arg(u"quei giorni"_s));
+        avvia();
+        ASSERT_EQ(copia(), QStringList{Eseguite});
+        ASSERT_EQ(opera(u"mnuOA(5)"_s, 3, {0}, {Servizi::Risposta::Si}, -1, vecchia).value(1), Eseguite);
+    }
+    const QMap<QString, QByteArray> prima = insieme();
+
+    const QStringList detto = copia({0}, {c.risposta});
+    ASSERT_FALSE(Fake::messaggi().mostrati.isEmpty());
+    EXPECT_EQ(Fake::messaggi().mostrati.first().predefinita, Servizi::Risposta::No);
+    if (c.risposta == Servizi::Risposta::No) {
+        EXPECT_EQ(righe(detto), righe({attesa, chiusura({})}));
+        EXPECT_EQ(insieme(), prima);
+        return;
+    }
+    EXPECT_EQ(righe(detto), righe({attesa, Eseguite}));
+    EXPECT_NE(insieme().value(u"001ARC09.zdt"_s), prima.value(u"001ARC09.zdt"_s));
+    EXPECT_EQ(oreMembro(QDir(copie).filePath(u"001ARC09.zdt"_s), percorso({})), oreArchivio(archivio(9)));
+    EXPECT_EQ(righe(copia()), righe({Eseguite}));
+}
+
+// The new year's folder goes on apart from the folder it was made from: each holds a day the other lacks, and a backup
+// of either into the other's set asks, naming that day.
+TEST_F(CopiaInsiemeTenuto, FoldersOfTwoYearsGoOnApartAndEachAsksBeforeTheOthersSet)
+{
+    eroganti({{1, {9}}});
+    giorniDicembre(archivio(9), 1, 5);
+    const QString vecchia = dirDati(), nuova = percorso(u"2027"_s);
+    const QString insiemeVecchia = percorso(u"copie-vecchia"_s), insiemeNuova = percorso(u"copie-nuova"_s);
+    ASSERT_TRUE(QDir().mkpath(insiemeVecchia));
+    ASSERT_TRUE(QDir().mkpath(insiemeNuova));
+    // The archive marked as the program's own before the year is split.
+    ASSERT_EQ(copia(), QStringList{Eseguite});
+    // Made, and no reset of the year before.
+    const QStringList fatta = opera({}, 5, {}, {Servizi::Risposta::Si, Servizi::Risposta::No}, NuovoAnno, nuova, 3);
+    ASSERT_TRUE(fatta.value(1).startsWith(Eseguite)) << righe(fatta);
+    ASSERT_EQ(DirDati, nuova);
+    // Another folder in the options, as the clerk picks it in File > "Opzioni".
+    const auto cartella = [&](const QString& dati) {
+        esci();
+        Connessione cn = ApriConnessione(QDir(cartellaProgramma()).filePath(u"KovSetup.mdb"_s));
+        ASSERT_TRUE(cn.esegui(u"UPDATE Opzioni SET DirDati = ? WHERE idutente = 1"_s, {dati}));
+        cn.chiudi();
+        DirDati = dati;
+    };
+    cartella(nuova);
+    giorniDicembre(archivio(9), 6, 6);
+    avvia();
+    ASSERT_EQ(opera(u"mnuOA(4)"_s, 2, {0}, {}, -1, insiemeNuova), QStringList{Eseguite});
+    cartella(vecchia);
+    giorniDicembre(archivio(9), 7, 7);
+    avvia();
+    ASSERT_EQ(opera(u"mnuOA(4)"_s, 2, {0}, {}, -1, insiemeVecchia), QStringList{Eseguite});
+
+    const QStringList inNuova = opera(u"mnuOA(4)"_s, 2, {0}, {Servizi::Risposta::No}, -1, insiemeNuova);
+    ASSERT_EQ(inNuova.size(), 2) << righe(inNuova);
+    EXPECT_TRUE(QString(inNuova[0]).replace(u'\n', u' ').contains(u"percipienti 1, 2, 3: 12/2026, giorno 6"_s))
+        << righe(inNuova);
+    cartella(nuova);
+    avvia();
+    const QStringList inVecchia = opera(u"mnuOA(4)"_s, 2, {0}, {Servizi::Risposta::No}, -1, insiemeVecchia);
+    ASSERT_EQ(inVecchia.size(), 2) << righe(inVecchia);
+    EXPECT_TRUE(QString(inVecchia[0]).replace(u'\n', u' ').contains(u"percipienti 1, 2, 3: 12/2026, giorno 7"_s))
+        << righe(inVecchia);
+}
+
+// The clerk's own work on an archive that keeps its mark asks nothing, whatever it clears or changes: a day cleared, a
+// "0" typed, a value corrected, the days after a cessation cleared, a whole row of a month emptied.
+TEST_F(CopiaInsiemeTenuto, TheClerksOwnWorkAsksNothing)
+{
+    eroganti({{1, {9}}});
+    giorniDicembre(archivio(9), 1, 20);
+    ASSERT_EQ(copia(), QStringList{Eseguite});
+    const struct {
+        const char* nome;
+        QList<QPair<int, QString>> celle;
+    } casi[] = {
+        {"aDayCleared", {{3, {}}}},
+        {"aZeroTyped", {{4, u"0"_s}}},
+        {"aValueCorrected", {{5, u"4"_s}}},
+        {"theDaysAfterACessation", {{16, {}}, {17, u""_s}, {18, u" "_s}, {19, u"0,0"_s}, {20, u",0"_s}}},
+        {"aMonthEmptied", {{1, {}}, {2, {}}, {6, {}}, {7, {}}, {8, {}}, {9, {}}, {10, {}}, {11, {}}}},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        esci();
+        giorni(archivio(9), 2, u"12/2026"_s, c.celle);
+        avvia();
+        EXPECT_EQ(righe(copia()), righe({Eseguite}));
+    }
+}
+
+// An archive and a set an earlier version made carry no mark: the first backup compares their days and asks once about
+// a day cleared since; the second, the set now made of the archive as marked, compares months only.
+TEST_F(CopiaInsiemeTenuto, AnArchiveOfAnEarlierVersionComparesItsDaysOnceOnly)
+{
+    eroganti({{1, {9}}});
+    giorniDicembre(archivio(9), 1, 5);
+    ASSERT_EQ(copia(), QStringList{Eseguite});
+    esci();
+    const QString membro = QDir(copie).filePath(u"001ARC09.zdt"_s);
+    const auto senzaMarca = [](const QString& mdb) {
+        Connessione cn = ApriConnessione(mdb);
+        ASSERT_TRUE(cn.esegui(u"PRAGMA application_id = 0"_s));
+        cn.chiudi();
+    };
+    {
+        const QString mdb = percorso(u"membro.mdb"_s);
+        QString stato;
+        ASSERT_TRUE(DecomprimiFile(membro, mdb, stato)) << stato.toStdString();
+        senzaMarca(mdb);
+        ASSERT_TRUE(QFile::remove(membro));
+        ASSERT_TRUE(ComprimiFile(mdb, membro, stato)) << stato.toStdString();
+    }
+    senzaMarca(archivio(9));
+    giorni(archivio(9), 2, u"12/2026"_s, {{3, {}}});
+    avvia();
+    const QStringList detto = copia({0}, {Servizi::Risposta::Si});
+    ASSERT_EQ(detto.size(), 2) << righe(detto);
+    EXPECT_TRUE(QString(detto[0]).replace(u'\n', u' ').contains(u"percipiente 2: 12/2026, giorno 3"_s)) << righe(detto);
+    EXPECT_EQ(detto[1], Eseguite);
+    esci();
+    giorni(archivio(9), 2, u"12/2026"_s, {{4, {}}});
+    avvia();
+    EXPECT_EQ(righe(copia()), righe({Eseguite}));
+}
+
+// A member whose whole reading does not fit the memory it may take is a member not read, asked about in the words for
+// a lack of memory, and No keeps the set.
+TEST_F(CopiaInsiemeTenuto, AMemberTooLargeForMemoryIsAskedAboutAsNotRead)
+{
+    eroganti({{1, {9}}});
+    giorniDicembre(archivio(9), 1, 5);
+    ASSERT_EQ(copia(), QStringList{Eseguite});
+    esci();
+    ASSERT_TRUE(QFile::rename(archivio(9), percorso(u"spostato.mdb"_s)));
+    ASSERT_TRUE(CopiaModelloProva(1, 9));
+    giorniDicembre(archivio(9), 1, 1);
+    avvia();
+    const QMap<QString, QByteArray> prima = insieme();
+    ImpostaMassimoInMemoria(4096);
+    const QStringList detto = copia({0}, {Servizi::Risposta::No});
+    ImpostaMassimoInMemoria(0);
+    ASSERT_EQ(detto.size(), 2) << righe(detto);
+    const QString domanda = QString(detto[0]).replace(u'\n', u' ');
+    EXPECT_TRUE(domanda.contains(u"che non può essere letto: memoria del computer insufficiente."_s)) << righe(detto);
+    EXPECT_TRUE(domanda.contains(u"dati (001ARC09.mdb) contiene 3 righe."_s)) << righe(detto);
+    EXPECT_EQ(righe({detto[1]}), righe({chiusura({})}));
+    EXPECT_EQ(insieme(), prima);
+}
+
+// The months a member's header carries are believed only for the bytes they were written for: a field written for an
+// archive of the same size but other content is passed over and the member read whole.
+TEST_F(CopiaInsiemeTenuto, AHeaderWrittenForOtherBytesOfTheSameSizeIsNotBelieved)
+{
+    eroganti({{1, {9}}});
+    giorni(archivio(9), 1, u"11/2026"_s, {{1, u"8"_s}});
+    esci();
+    const QString a = percorso(u"a.mdb"_s), b = percorso(u"b.mdb"_s);
+    ASSERT_TRUE(QFile::copy(archivio(9), a));
+    ASSERT_TRUE(QFile::copy(archivio(9), b));
+    {
+        Connessione cn = ApriConnessione(b);
+        ASSERT_TRUE(cn.esegui(u"UPDATE GesPresenzeLU SET CodDipendente = 2"_s));
+        cn.chiudi();
+    }
+    ASSERT_EQ(QFileInfo(a).size(), QFileInfo(b).size());
+    const LetturaMesi letta = MesiArchivio(a, 9);
+    ASSERT_TRUE(letta.letto());
+    const auto crc = Crc32File(a);
+    ASSERT_TRUE(crc);
+    const QString membro = percorso(u"001ARC09.zdt"_s);
+    QString stato;
+    ASSERT_TRUE(ComprimiFile(b, membro, stato, nullptr, nullptr, nullptr, CampoMesi(letta, QFileInfo(a).size(), *crc)));
+    EXPECT_EQ(MesiMembro(membro, 9).mesi, (MesiDipendenti{{2, u"11/2026"_s}}));
+    // Written for these bytes, it is believed as it stands.
+    ASSERT_TRUE(QFile::remove(membro));
+    ASSERT_TRUE(ComprimiFile(a, membro, stato, nullptr, nullptr, nullptr, CampoMesi(letta, QFileInfo(a).size(), *crc)));
+    EXPECT_EQ(MesiMembro(membro, 9).mesi, (MesiDipendenti{{1, u"11/2026"_s}}));
+}
+
+// Whatever the workers and months, the question has at most 20 lines of at most 120 characters, its totals first and
+// the question last; those who lose the most come first and none is left out of the counts.
+TEST(DescrizionePerdita, ThousandsOfWorkersWithScatteredDaysFitTheBox)
+{
+    Perdita p;
+    const auto mese = [](int n) { return u"%1/%2"_s.arg(n % 12 + 1, 2, 10, QChar(u'0')).arg(2012 + n / 12); };
+    for (qint64 d = 1; d <= 3000; ++d) {
+        for (int m = 0; m < 180; m += 1 + static_cast<int>(d % 7))
+            p.giorni[{d, mese(m)}] = {1, 3, 5, 7, 9, 11, 13, 15, static_cast<int>(d % 28) + 1};
+        if (d % 3 == 0)
+            for (int m = static_cast<int>(d % 5); m < 180; m += 12)
+                p.mesi.insert({d * 1000, mese(m)});
+    }
+    const QString prima = u"La copia dell'erogante 001 nella cartella '%1' contiene nell'archivio delle presenze "
+                          u"001ARC09.zdt mesi e giorni che l'archivio delle presenze dell'erogante nella cartella "
+                          u"dei dati (001ARC09.mdb) non contiene o contiene con un altro valore:"_s.arg(
+                              u"/mnt/ufficio/"_s + QString(300, u'x'));
+    const QString testo = TestoPerdita(prima, p, u"Eseguendo la copia quei mesi e quei giorni non sarebbero più in "
+                                                 u"questa cartella.\nEseguire ugualmente la copia dell'erogante 001?"_s);
+    const QStringList linee = testo.split(u'\n');
+    EXPECT_LE(linee.size(), 20) << testo.toStdString();
+    for (const QString& l : linee)
+        EXPECT_LE(l.size(), 120) << l.toStdString();
+    EXPECT_EQ(linee.last(), u"Eseguire ugualmente la copia dell'erogante 001?"_s);
+    EXPECT_TRUE(linee.join(u' ').contains(u"In tutto: "_s + TotaliPerdita(p) + u'.')) << testo.toStdString();
+    EXPECT_EQ(TotaliPerdita(p).left(19), u"3.999 percipienti, "_s);
+    EXPECT_TRUE(testo.contains(u" e altri "_s)) << testo.toStdString();
+    EXPECT_TRUE(testo.contains(u"\ne altri "_s)) << testo.toStdString();
+
+    // A small loss, said whole.
+    Perdita q;
+    q.mesi = {{7, u"01/2026"_s}, {7, u"02/2026"_s}, {7, u"03/2026"_s}, {9, u"05/2026"_s}};
+    for (const qint64 d : {1, 2})
+        q.giorni[{d, u"12/2026"_s}] = {6, 7, 8, 9, 10, 14};
+    q.giorni[{2, u"11/2026"_s}] = {1, 3, 5, 7, 9, 11, 13, 15};
+    EXPECT_EQ(DescriviPerdita(q).toStdString(),
+              "percipiente 7: da 01/2026 a 03/2026, 3 mesi\npercipiente 9: 05/2026\n"
+              "percipiente 2: 11/2026, giorni 1, 3, 5, 7, 9, 11 e altri 2 giorni; 12/2026, giorni 6-10, 14\n"
+              "percipiente 1: 12/2026, giorni 6-10, 14");
+    EXPECT_EQ(TotaliPerdita(q), u"4 percipienti, 4 mesi senza alcun giorno nell'archivio, 20 giorni di altri mesi, "
+                                u"mancanti o con un altro valore"_s);
+    EXPECT_EQ(DescriviPerdita(q, 2).toStdString(),
+              "percipiente 7: da 01/2026 a 03/2026, 3 mesi\ne altri 3 percipienti: 1 mese, 20 giorni");
 }
 
 } // namespace

@@ -346,11 +346,17 @@ TEST_F(GruppoImpiegati, ABackupOverAMemberClosedToTheAccountAsksAndNoKeepsTheSet
 
     const QString detto = esegui(Impiegato2, u"FiglioCopie.DISABLED_Esegui"_s,
                                  {{u"VARNEL_PROVA_AZIONE"_s, u"copia"_s}, {u"VARNEL_PROVA_RISPOSTA"_s, u"no"_s}});
-    EXPECT_TRUE(detto.startsWith(
-        u"fallito\nLa copia dell'erogante 001 nella cartella '%1' contiene l'archivio delle "
+    const QString detta = QString(detto).replace(u'\n', u' ');
+    EXPECT_TRUE(detta.startsWith(
+        u"fallito La copia dell'erogante 001 nella cartella '%1' contiene l'archivio delle "
         u"presenze 001ARC09.zdt, che non può essere letto: "_s.arg(QDir::toNativeSeparators(insieme_))))
         << detto.toStdString();
-    EXPECT_TRUE(detto.contains(u"accesso negato"_s)) << detto.toStdString();
+    EXPECT_TRUE(detta.contains(u"accesso negato"_s)) << detto.toStdString();
+    // What the archive holds, and what the office can do about the member.
+    EXPECT_TRUE(detta.contains(u"mentre l'archivio delle presenze dell'erogante nella cartella dei dati (001ARC09.mdb) "
+                               u"manca. Rispondere No e chiedere all'ufficio di dare al gruppo degli utenti del "
+                               u"programma l'accesso a questo file"_s))
+        << detto.toStdString();
     EXPECT_TRUE(detto.contains(u"Erogante 001: copia non eseguita, la copia già presente nella cartella è rimasta "
                                u"com'era."_s))
         << detto.toStdString();

@@ -294,7 +294,8 @@ TEST_F(VerificaInsiemeTest, AMemberSpoiltAfterTheCopyLeavesTheEarlierSetAsItWas)
         PuntiControllo::Installa({});
         ASSERT_EQ(testi().size(), 3) << testi().join(u"\n"_s).toStdString();
         EXPECT_TRUE(
-            testi().at(0).contains(u" mesi che l'archivio delle presenze dell'erogante nella cartella dei dati "_s))
+            QString(testi().at(0)).replace(u'\n', u' ').contains(
+                u" mesi che l'archivio delle presenze dell'erogante nella cartella dei dati "_s))
             << testi().at(0).toStdString();
         Fake::messaggi().mostrati.removeFirst();
         EXPECT_TRUE(testi().at(0).startsWith(u"Errore: 3049 - La copia dell'erogante 001 nella cartella '"_s
