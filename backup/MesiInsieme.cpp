@@ -131,7 +131,12 @@ public:
             return;
         r.dipendente = dipendente;
         r.causale = causale;
-        out_.conVoci.emplace(dipendente, r.mese);
+        // The rows of a worker's month follow each other in the key's order: one look-up for them.
+        if (dipendente != ultimoDipendente_ || numero != ultimoNumero_ || numero < 0) {
+            out_.conVoci.emplace(dipendente, r.mese);
+            ultimoDipendente_ = dipendente;
+            ultimoNumero_ = numero;
+        }
         out_.righe.push_back(std::move(r));
     }
     void fine() { std::sort(out_.righe.begin(), out_.righe.end()); }
@@ -146,11 +151,15 @@ private:
             quint64 chiave = static_cast<quint64>(byte.size()) << 56;
             for (qsizetype i = 0; i < byte.size(); ++i)
                 chiave |= static_cast<quint64>(static_cast<quint8>(byte[i])) << (8 * i);
+            // Cells side by side mostly hold the same text.
+            if (chiave == ultimaChiave_)
+                return ultimaVoce_;
             const auto it = brevi_.find(chiave);
-            if (it != brevi_.end())
-                return it->second;
-            const quint32 v = voceTesto(QString::fromUtf8(byte));
-            brevi_.emplace(chiave, v);
+            const quint32 v = it != brevi_.end() ? it->second : voceTesto(QString::fromUtf8(byte));
+            if (it == brevi_.end())
+                brevi_.emplace(chiave, v);
+            ultimaChiave_ = chiave;
+            ultimaVoce_ = v;
             return v;
         }
         if (tipo == SQLITE_TEXT || tipo == SQLITE_BLOB)
@@ -169,6 +178,16 @@ private:
     }
     const std::pair<QString, int>& meseDi(int tipo, QByteArrayView mese)
     {
+        // The rows come month by month.
+        if (ultimoMese_ && tipo == ultimoTipoMese_ && mese == QByteArrayView(ultimoTestoMese_))
+            return *ultimoMese_;
+        ultimoTipoMese_ = tipo;
+        ultimoTestoMese_ = QByteArray(mese.data(), mese.size());
+        ultimoMese_ = &meseNuovo(tipo, mese);
+        return *ultimoMese_;
+    }
+    const std::pair<QString, int>& meseNuovo(int tipo, QByteArrayView mese)
+    {
         const QByteArray chiave = QByteArray::number(tipo) + ':' + QByteArray(mese.data(), mese.size());
         auto it = mesi_.find(chiave);
         if (it == mesi_.end()) {
@@ -185,7 +204,14 @@ private:
 
     GiorniLetti& out_;
     std::unordered_map<quint64, quint32> brevi_;
+    quint64 ultimaChiave_ = ~quint64(0);
+    quint32 ultimaVoce_ = 0;
     std::map<QByteArray, std::pair<QString, int>> mesi_;
+    const std::pair<QString, int>* ultimoMese_ = nullptr;
+    int ultimoTipoMese_ = 0;
+    QByteArray ultimoTestoMese_;
+    qint64 ultimoDipendente_ = 0;
+    int ultimoNumero_ = -1;
 };
 
 // The statements of a reading, on whatever connection holds the archive: the tables, then a query row by row.
@@ -244,7 +270,9 @@ EsitoInMemoria leggiInMemoria(QByteArray& dati, short numero, bool giorni, Lettu
 {
     EsitoInMemoria esito;
     sqlite3* db = nullptr;
-    if (const int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr); rc != SQLITE_OK) {
+    // A connection of this reading alone: no mutex around each of its millions of cells.
+    if (const int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        rc != SQLITE_OK) {
         esito.memoria = rc == SQLITE_NOMEM;
         sqlite3_close(db);
         return esito;
@@ -302,18 +330,20 @@ EsitoInMemoria leggiInMemoria(QByteArray& dati, short numero, bool giorni, Lettu
             sqlite3_finalize(st);
             return false;
         }
-        const auto byte = [st](int c) {
-            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-            return t ? QByteArrayView(t, sqlite3_column_bytes(st, c)) : QByteArrayView();
+        // The column's value taken once: its type, then its bytes.
+        const auto cella = [st](int c, QByteArrayView& b) {
+            sqlite3_value* v = sqlite3_column_value(st, c);
+            const int tipo = sqlite3_value_type(v);
+            const auto* t = tipo == SQLITE_NULL ? nullptr : reinterpret_cast<const char*>(sqlite3_value_text(v));
+            b = t ? QByteArrayView(t, sqlite3_value_bytes(v)) : QByteArrayView();
+            return tipo;
         };
         int r;
-        while ((r = sqlite3_step(st)) == SQLITE_ROW)
-            lettore.riga(sqlite3_column_int64(st, 0), sqlite3_column_type(st, 1), byte(1), sqlite3_column_int64(st, 2),
-                         [&](int c, QByteArrayView& b) {
-                             const int tipo = sqlite3_column_type(st, c);
-                             b = tipo == SQLITE_NULL ? QByteArrayView() : byte(c);
-                             return tipo;
-                         });
+        while ((r = sqlite3_step(st)) == SQLITE_ROW) {
+            QByteArrayView mese;
+            const int tipoMese = cella(1, mese);
+            lettore.riga(sqlite3_column_int64(st, 0), tipoMese, mese, sqlite3_column_int64(st, 2), cella);
+        }
         sqlite3_finalize(st);
         esito.memoria = esito.memoria || r == SQLITE_NOMEM;
         return r == SQLITE_DONE;
