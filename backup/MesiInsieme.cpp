@@ -284,8 +284,8 @@ EsitoInMemoria leggiInMemoria(QByteArray& dati, short numero, bool giorni, Lettu
         esito.memoria = rc == SQLITE_NOMEM;
         return esito;
     }
-    Lettore l;
-    l.leggi = [db, &esito](const QString& sql, const std::function<void(const QVariantList&)>& riga) {
+    // A statement run to its end, `riga` at each row; false when it failed (no memory noted).
+    const auto esegui = [db, &esito](const QString& sql, const std::function<void(sqlite3_stmt*)>& riga) {
         sqlite3_stmt* st = nullptr;
         const QByteArray testo = sql.toUtf8();
         if (const int rc = sqlite3_prepare_v2(db, testo.constData(), static_cast<int>(testo.size()), &st, nullptr);
@@ -295,8 +295,16 @@ EsitoInMemoria leggiInMemoria(QByteArray& dati, short numero, bool giorni, Lettu
             return false;
         }
         int r;
+        while ((r = sqlite3_step(st)) == SQLITE_ROW)
+            riga(st);
+        sqlite3_finalize(st);
+        esito.memoria = esito.memoria || r == SQLITE_NOMEM;
+        return r == SQLITE_DONE;
+    };
+    Lettore l;
+    l.leggi = [&esegui](const QString& sql, const std::function<void(const QVariantList&)>& riga) {
         QVariantList valori;
-        while ((r = sqlite3_step(st)) == SQLITE_ROW) {
+        return esegui(sql, [&](sqlite3_stmt* st) {
             valori.clear();
             for (int c = 0; c < sqlite3_column_count(st); ++c) {
                 switch (sqlite3_column_type(st, c)) {
@@ -309,10 +317,7 @@ EsitoInMemoria leggiInMemoria(QByteArray& dati, short numero, bool giorni, Lettu
                 }
             }
             riga(valori);
-        }
-        sqlite3_finalize(st);
-        esito.memoria = esito.memoria || r == SQLITE_NOMEM;
-        return r == SQLITE_DONE;
+        });
     };
     l.tabelle = [&l]() -> std::optional<QStringList> {
         QStringList nomi;
@@ -321,32 +326,20 @@ EsitoInMemoria leggiInMemoria(QByteArray& dati, short numero, bool giorni, Lettu
             return std::nullopt;
         return nomi;
     };
-    l.leggiGiorni = [db, &esito](const QString& sql, LettoreGiorni& lettore) {
-        sqlite3_stmt* st = nullptr;
-        const QByteArray testo = sql.toUtf8();
-        if (const int rc = sqlite3_prepare_v2(db, testo.constData(), static_cast<int>(testo.size()), &st, nullptr);
-            rc != SQLITE_OK) {
-            esito.memoria = rc == SQLITE_NOMEM;
-            sqlite3_finalize(st);
-            return false;
-        }
-        // The column's value taken once: its type, then its bytes.
-        const auto cella = [st](int c, QByteArrayView& b) {
-            sqlite3_value* v = sqlite3_column_value(st, c);
-            const int tipo = sqlite3_value_type(v);
-            const auto* t = tipo == SQLITE_NULL ? nullptr : reinterpret_cast<const char*>(sqlite3_value_text(v));
-            b = t ? QByteArrayView(t, sqlite3_value_bytes(v)) : QByteArrayView();
-            return tipo;
-        };
-        int r;
-        while ((r = sqlite3_step(st)) == SQLITE_ROW) {
+    l.leggiGiorni = [&esegui](const QString& sql, LettoreGiorni& lettore) {
+        return esegui(sql, [&](sqlite3_stmt* st) {
+            // The column's value taken once: its type, then its bytes.
+            const auto cella = [st](int c, QByteArrayView& b) {
+                sqlite3_value* v = sqlite3_column_value(st, c);
+                const int tipo = sqlite3_value_type(v);
+                const auto* t = tipo == SQLITE_NULL ? nullptr : reinterpret_cast<const char*>(sqlite3_value_text(v));
+                b = t ? QByteArrayView(t, sqlite3_value_bytes(v)) : QByteArrayView();
+                return tipo;
+            };
             QByteArrayView mese;
             const int tipoMese = cella(1, mese);
             lettore.riga(sqlite3_column_int64(st, 0), tipoMese, mese, sqlite3_column_int64(st, 2), cella);
-        }
-        sqlite3_finalize(st);
-        esito.memoria = esito.memoria || r == SQLITE_NOMEM;
-        return r == SQLITE_DONE;
+        });
     };
     esito.letto = leggiMesi(l, numero, giorni, out);
     if (esito.letto)

@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 #include <QRandomGenerator>
+
+#include <functional>
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
@@ -64,7 +66,10 @@ Risultato<quint32> ScriviNuovaMarca(const Connessione& cn)
     return marca;
 }
 
-Risultato<quint32> ScriviNuovaMarca(const QString& percorso)
+namespace {
+
+// `passo` on the file at `percorso`, opened for it alone and closed after it; a failed opening names the file.
+Risultato<quint32> sulFile(const QString& percorso, const std::function<Risultato<quint32>(const Connessione&)>& passo)
 {
     Errore errore;
     Connessione cn = ApriConnessione(percorso, &errore);
@@ -73,9 +78,16 @@ Risultato<quint32> ScriviNuovaMarca(const QString& percorso)
             errore.archivio = percorso;
         return Esito::errore(errore);
     }
-    Risultato<quint32> r = ScriviNuovaMarca(cn);
+    Risultato<quint32> r = passo(cn);
     cn.chiudi();
     return r;
+}
+
+} // namespace
+
+Risultato<quint32> ScriviNuovaMarca(const QString& percorso)
+{
+    return sulFile(percorso, [](const Connessione& cn) { return ScriviNuovaMarca(cn); });
 }
 
 bool ArchivioConMarca(const QString& percorso)
@@ -106,17 +118,11 @@ Risultato<quint32> MarcaSeAssente(const Connessione& cn, bool* scritta)
 
 Risultato<quint32> MarcaNuovaSeAssente(const QString& percorso)
 {
-    Errore errore;
-    Connessione cn = ApriConnessione(percorso, &errore);
-    if (!cn.aperta()) {
-        if (errore.archivio.isEmpty())
-            errore.archivio = percorso;
-        return Esito::errore(errore);
-    }
-    bool scritta = false;
-    const Risultato<quint32> r = MarcaSeAssente(cn, &scritta);
-    cn.chiudi();
-    if (!r)
-        return r;
-    return scritta ? *r : 0u;
+    return sulFile(percorso, [](const Connessione& cn) -> Risultato<quint32> {
+        bool scritta = false;
+        const Risultato<quint32> r = MarcaSeAssente(cn, &scritta);
+        if (!r)
+            return r;
+        return scritta ? *r : 0u;
+    });
 }
