@@ -528,9 +528,9 @@ bool svuotamentoConsentito(ContestoOperazione& ctx, bool& no, QString& lettura, 
     return true;
 }
 
-// Under the employer's mark, before the work copies are made: an attendance or annual archive that carries no mark
-// (one an earlier version made) gets its own, once the run found it whole; the mark the answer was given on is then
-// that one. False with the words of a failed write.
+// Under the employer's mark, once the compaction found the archives whole and before the work copies are made: an
+// attendance or annual archive that carries no mark (one an earlier version made) gets its own; the mark the answer
+// was given on is then that one. False with the words of a failed write.
 bool marcaArchiviSenza(StatoOperazioniArchivi& s, QList<RispostaMembro>& risposte, QString& perche)
 {
     const QString nnn = CodiceTre(s.CodErogElab);
@@ -741,10 +741,6 @@ Esito CopiaRiserva(ContestoOperazione& ctx)
                     note << danno;
                     return false;
                 }
-                if (QString perche; !marcaArchiviSenza(s, risposte, perche)) {
-                    note << u"Erogante %1: %2\n%3"_s.arg(nnn, cosa, perche);
-                    return false;
-                }
                 // The compaction and the work copies stopped: the set stays, as the closing words say, with what no
                 // box has said (a read error or damage of a file, in its words).
                 QString illeggibile;
@@ -755,6 +751,11 @@ Esito CopiaRiserva(ContestoOperazione& ctx)
                 };
                 if (!CompattaFiles(ctx, nullptr, &senzaSpazio, &illeggibile))
                     return fermata();
+                // Found whole by the compaction's check: an archive without a mark gets its own before its work copy.
+                if (QString perche; !marcaArchiviSenza(s, risposte, perche)) {
+                    note << u"Erogante %1: %2\n%3"_s.arg(nnn, cosa, perche);
+                    return false;
+                }
                 if (!PreparaCopia(ctx, 1, &illeggibile, &senzaSpazio) || !RegistraCopieLavoro(ctx, &illeggibile))
                     return fermata();
                 // What the answer was given for, looked at again on what is now to be copied.
