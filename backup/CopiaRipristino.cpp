@@ -479,8 +479,8 @@ bool svuotamentoConsentito(ContestoOperazione& ctx, bool& no, QString& lettura, 
                            u"sostituita con l'archivio com'è ora."_s.arg(nnn, nn);
                 break;
             default:
-                cosaFare = u"Eseguendo la copia non sarebbero più in questa cartella. Una copia in un'altra cartella "
-                           u"lascia com'è questa copia."_s;
+                cosaFare = u"Eseguendo la copia i mesi che contiene non sarebbero più in questa cartella. Una copia "
+                           u"in un'altra cartella lascia com'è questa copia."_s;
             }
             domanda = TestoPerdita(
                 u"La copia dell'erogante %1 nella cartella '%2' contiene %3 %1ARC%4.zdt, che non può essere letto: "
