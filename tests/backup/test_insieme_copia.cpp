@@ -8,6 +8,7 @@
 #include "data/BloccoRipristino.h"
 #include "data/Database.h"
 #include "data/GuardiaScritture.h"
+#include "data/MarcaArchivio.h"
 #include "data/ScritturaArchivi.h"
 #include "data/SegnaleRipristino.h"
 #include "data/Utilita.h"
@@ -1160,6 +1161,14 @@ TEST_F(RipristinoTest, ARestoreKilledAnywhereIsUndoneOrCompleteAtTheNextStart)
             for (auto it = dalSet.cbegin(); it != dalSet.cend(); ++it)
                 EXPECT_EQ(dopo.value(it.key()), it.value()) << it.key().toStdString();
             EXPECT_EQ(rags(dati(u"ArchErog.mdb"_s)), u"Alfa"_s);
+            // Completed by the start, the attendance archive put in place carries a mark of its own, never the set's:
+            // a backup into a newer set compares its days.
+            const auto marca = [](const QString& f) {
+                QFile file(f);
+                return file.open(QIODevice::ReadOnly) ? MarcaDaIntestazione(file.read(100)).value_or(0) : 0u;
+            };
+            EXPECT_NE(marca(dati(u"001ARC09.mdb"_s)), 0u);
+            EXPECT_NE(marca(dati(u"001ARC09.mdb"_s)), marca(percorso(u"001ARC09.mdb"_s)));
         }
         EXPECT_EQ(fileIn(dirDati()).filter(u"Ripristino"_s), QStringList());
     }
