@@ -7,6 +7,7 @@
 #include "backup/Compressione.h"
 #include "backup/CopieRiserva.h"
 #include "backup/MesiInsieme.h"
+#include "data/MarcaArchivio.h"
 #include "platform/Percorsi.h"
 #include "platform/PermessiCondivisi.h"
 #include "platform/PuntiControllo.h"
@@ -1002,6 +1003,36 @@ TEST_F(CopiaInsiemeTenuto, AnArchiveOfAnEarlierVersionComparesItsDaysOnceOnly)
     giorni(archivio(9), 2, u"12/2026"_s, {{4, {}}});
     avvia();
     EXPECT_EQ(righe(copia()), righe({Eseguite}));
+}
+
+// Between the first look (marks equal, nothing asked) and the employer's mark, another process puts in place an archive
+// with a mark of its own, even one holding every day of the set: the answer was given on another archive, so the
+// backup stops with the set byte for byte and says to repeat it.
+TEST_F(CopiaInsiemeTenuto, AnArchivePutInPlaceAfterTheFirstLookStopsTheBackup)
+{
+    eroganti({{1, {9}}});
+    giorniDicembre(archivio(9), 1, 5);
+    ASSERT_EQ(copia(), QStringList{Eseguite});
+    esci();
+    const QString posato = percorso(u"posato.mdb"_s);
+    ASSERT_TRUE(QFile::copy(archivio(9), posato));
+    giorniDicembre(posato, 6, 6);
+    ASSERT_TRUE(ScriviNuovaMarca(posato));
+    avvia();
+    const QMap<QString, QByteArray> prima = insieme();
+    int passaggi = 0;
+    PuntiControllo::Installa([&](const QString& punto) {
+        if (punto != u"CopiaRiserva:risposta"_s)
+            return;
+        ++passaggi;
+        ASSERT_EQ(QProcess::execute(u"mv"_s, {u"-f"_s, posato, archivio(9)}), 0);
+    });
+    const QStringList detto = copia();
+    PuntiControllo::Installa({});
+    EXPECT_EQ(passaggi, 1);
+    EXPECT_EQ(righe(detto), righe({chiusura(u"L'archivio delle presenze dell'erogante (001ARC09.mdb) è stato sostituito "
+                                            u"durante la copia.\nRipetere la copia: sarà chiesto se sostituirla."_s)}));
+    EXPECT_EQ(insieme(), prima);
 }
 
 // A member whose whole reading does not fit the memory it may take is a member not read, asked about in the words for
