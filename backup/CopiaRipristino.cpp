@@ -12,6 +12,7 @@
 #include "data/MarcaArchivio.h"
 #include "data/Utilita.h"
 #include "platform/CausaSistema.h"
+#include "platform/IdentitaFile.h"
 #include "platform/MessaggiTrattenuti.h"
 #include "platform/PermessiCondivisi.h"
 #include "platform/PuntiControllo.h"
@@ -368,6 +369,7 @@ struct RispostaMembro {
     QString identita;         // of the member at the look; empty when the set had none
     bool confrontato = false;   // the archive was read at the look (not refused), its mark in `marcaArchivio`
     quint32 marcaArchivio = 0;
+    QString identitaArchivio;   // of the archive's file at the look, when it was compared
     std::shared_ptr<const LetturaMesi> membro;   // what the member held at the look, when it was looked at
     Perdita consentita;
     bool tutti = false;
@@ -453,6 +455,7 @@ bool svuotamentoConsentito(ContestoOperazione& ctx, bool& no, QString& lettura, 
         }
         r.confrontato = true;
         r.marcaArchivio = vivo.marca;
+        r.identitaArchivio = IdentitaFile(archivio);
         const QString nn = nomeNumero(numero);
         const QString cosa = archivioDelle(numero);
         const QString ugualmente = u"Eseguire ugualmente la copia dell'erogante %1?"_s.arg(nnn);
@@ -573,9 +576,14 @@ QString rispostaSuperata(ContestoOperazione& ctx, const QList<RispostaMembro>& r
         };
         const MembroDellInsieme membro = MembroInsieme(s, r.numero);
         const bool cambiata = membro.identita != r.identita;
+        // An archive without a mark at the look may carry one now, drawn by another clerk's start or backup: the same
+        // file is then compared whole with the member, whatever the answer covered.
+        const bool senzaMarcaAlloSguardo =
+            r.confrontato && r.marcaArchivio == 0
+            && IdentitaFile(PercorsoArchivio(s.CodErogElab, r.numero)) == r.identitaArchivio;
         // The member as it is now, where the answer does not cover it whole.
         std::shared_ptr<const LetturaMesi> ora;
-        if (!membro.percorso.isEmpty() && (cambiata || !r.tutti))
+        if (!membro.percorso.isEmpty() && (cambiata || !r.tutti || senzaMarcaAlloSguardo))
             ora = cambiata || !r.membro ? std::make_shared<const LetturaMesi>(MesiMembro(membro.percorso, r.numero))
                                         : r.membro;
         LetturaMesi copia;
@@ -591,7 +599,7 @@ QString rispostaSuperata(ContestoOperazione& ctx, const QList<RispostaMembro>& r
         if (membro.percorso.isEmpty())
             continue;
         // Another archive than the one the answer was given on: put in place since, by a restore or by hand.
-        if (r.confrontato && copiato && copia.marca != r.marcaArchivio)
+        if (r.confrontato && copiato && copia.marca != r.marcaArchivio && !senzaMarcaAlloSguardo)
             return u"L%1 dell'erogante (%2ARC%3.mdb) è stato sostituito durante la copia.\n%4"_s.arg(cosa.mid(1), nnn,
                                                                                                nn, ripetere);
         if (!ora || ora->esito == LetturaMesi::Esito::Assente)

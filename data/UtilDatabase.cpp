@@ -977,7 +977,7 @@ QString testoArchivioIlleggibile(const QString& percorso, const QString& stato)
            "tutti gli archivi dell'erogante, non solo quello %5, così come sono nella copia;\n2. altrimenti spostare "
            "il file fuori dalla cartella dei dati: %6, e %7 del file spostato restano soltanto in quel file, che va "
            "conservato. Le copie di riserva già eseguite contengono ancora %8 com'era al momento della copia: una "
-           "nuova copia di riserva nella loro cartella lo sostituirebbe."_s.arg(
+           "nuova copia di riserva nella loro cartella chiede conferma prima di sostituirlo."_s.arg(
                p.nome, QDir::toNativeSeparators(percorso), stato, p.presenze, p.quello, p.rifatto, p.dati,
                p.nome.toLower());
 }

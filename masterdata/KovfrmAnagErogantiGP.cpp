@@ -369,7 +369,8 @@ void KovfrmAnagErogantiGP::mostraRiga(const std::optional<QHash<QString, QString
 
 bool KovfrmAnagErogantiGP::ChiediSalvataggio()
 {
-    if (!Modificato())
+    // With no employer shown there is nothing to save into: Conferma says to make one first.
+    if (!Modificato() || codice_->text().toInt() < 1)
         return true;
     if (!Servizi::messaggi().domandaSiNo(u"I dati dell'erogante sono stati modificati.\nSalvare le modifiche?"_s,
                                          windowTitle()))
@@ -498,6 +499,12 @@ bool KovfrmAnagErogantiGP::Salva()
     if (CasellaIO::PrimaRifiutata(this))
         return false;
     const int codice = codice_->text().toInt();
+    if (codice < 1) {
+        Servizi::messaggi().avviso(u"Nessun erogante da aggiornare: per registrare questi dati premere prima "
+                                   u"\"Nuovo\" e creare l'erogante."_s,
+                                   windowTitle());
+        return false;
+    }
     QHash<QString, QString> modifiche;
     const QHash<QString, QString> correnti = testiCorrenti();
     for (auto it = correnti.cbegin(); it != correnti.cend(); ++it)

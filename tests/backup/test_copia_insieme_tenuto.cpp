@@ -327,8 +327,8 @@ TEST_F(CopiaInsiemeTenuto, TheDamageBoxSaysTheSetsStillHoldTheArchiveAndABackupW
         ASSERT_EQ(detto.size(), 1) << righe(detto);
         EXPECT_TRUE(detto.first().endsWith(
             u" del file spostato restano soltanto in quel file, che va conservato. Le copie di riserva già eseguite "
-            u"contengono ancora %1 com'era al momento della copia: una nuova copia di riserva nella loro cartella lo "
-            u"sostituirebbe."_s.arg(c.archivio)))
+            u"contengono ancora %1 com'era al momento della copia: una nuova copia di riserva nella loro cartella "
+            u"chiede conferma prima di sostituirlo."_s.arg(c.archivio)))
             << righe(detto);
     }
 }
@@ -1033,6 +1033,88 @@ TEST_F(CopiaInsiemeTenuto, AnArchivePutInPlaceAfterTheFirstLookStopsTheBackup)
     EXPECT_EQ(righe(detto), righe({chiusura(u"L'archivio delle presenze dell'erogante (001ARC09.mdb) è stato sostituito "
                                             u"durante la copia.\nRipetere la copia: sarà chiesto se sostituirla."_s)}));
     EXPECT_EQ(insieme(), prima);
+}
+
+// Another clerk's program, as a process of its own: marks the archive as its start or backup marks one an earlier
+// version made, then, when asked, clears a day of worker 2's December.
+TEST(MarcaAltrui, DISABLED_NelFiglio)
+{
+    const QString archivio = qEnvironmentVariable("VARNEL_PROVA_ARCHIVIO");
+    const Risultato<quint32> marca = MarcaNuovaSeAssente(archivio);
+    ASSERT_TRUE(marca) << marca.esito().descrizione().toStdString();
+    ASSERT_NE(*marca, 0u);
+    if (const int giorno = qEnvironmentVariableIntValue("VARNEL_PROVA_GIORNO"); giorno > 0)
+        giorni(archivio, 2, u"12/2026"_s, {{giorno, {}}});
+    std::printf("marcato\n");
+}
+
+// An archive an earlier version made (no mark) compared at the first look with the set, nothing asked; before the
+// employer's mark another clerk's program marks it. The same file, as it was: the backup goes on. The same file with a
+// day cleared meanwhile: it stops, the set byte for byte, saying the archive changed. Another file put in its place:
+// it says the archive was replaced.
+TEST_F(CopiaInsiemeTenuto, AnArchiveMarkedByAnotherClerkAfterTheFirstLookIsComparedWhole)
+{
+    const struct Caso {
+        const char* nome;
+        int giorno;      // cleared by the other clerk; 0: none
+        bool altroFile;  // a copy moved in at the name instead
+        QString detto;   // the first words of the closing box; empty: the backup is done
+    } casi[] = {
+        {"markedAlone", 0, false, {}},
+        {"markedAndADayCleared", 3, false,
+         u"L'archivio delle presenze dell'erogante (001ARC09.mdb) è cambiato durante la copia."_s},
+        {"anotherFileMovedIn", 0, true,
+         u"L'archivio delle presenze dell'erogante (001ARC09.mdb) è stato sostituito durante la copia."_s},
+    };
+    eroganti({{1, {9}}});
+    giorniDicembre(archivio(9), 1, 5);
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_EQ(copia(), QStringList{Eseguite});
+        // The mark taken away while the program runs (its start marks an archive without one), as a copy an earlier
+        // version restored would be.
+        {
+            Connessione cn = ApriConnessione(archivio(9));
+            ASSERT_TRUE(cn.esegui(u"PRAGMA application_id = 0"_s));
+            cn.chiudi();
+        }
+        const QString altro = percorso(u"altro.mdb"_s);
+        if (c.altroFile) {
+            QFile::remove(altro);
+            ASSERT_TRUE(QFile::copy(archivio(9), altro));
+        }
+        const QMap<QString, QByteArray> prima = insieme();
+        int passaggi = 0;
+        PuntiControllo::Installa([&](const QString& punto) {
+            if (punto != u"CopiaRiserva:risposta"_s)
+                return;
+            ++passaggi;
+            const QString bersaglio = c.altroFile ? altro : archivio(9);
+            const EsitoFiglio figlio =
+                EseguiFiglio(u"MarcaAltrui.DISABLED_NelFiglio"_s,
+                             {{u"VARNEL_PROVA_ARCHIVIO"_s, bersaglio},
+                              {u"VARNEL_PROVA_GIORNO"_s, QString::number(c.giorno)}});
+            ASSERT_TRUE(figlio.uscita.contains(u"marcato"_s)) << figlio.uscita.toStdString();
+            if (c.altroFile) {
+                ASSERT_EQ(QProcess::execute(u"mv"_s, {u"-f"_s, altro, archivio(9)}), 0);
+            }
+        });
+        const QStringList detto = copia();
+        PuntiControllo::Installa({});
+        EXPECT_EQ(passaggi, 1);
+        if (c.detto.isEmpty()) {
+            EXPECT_EQ(righe(detto), righe({Eseguite}));
+            continue;
+        }
+        ASSERT_EQ(detto.size(), 1) << righe(detto);
+        const QString parole = QString(detto[0]).replace(u'\n', u' ');
+        EXPECT_TRUE(parole.startsWith(QString(chiusura(c.detto)).replace(u'\n', u' '))) << righe(detto);
+        EXPECT_EQ(insieme(), prima);
+        // The day back, for the next case.
+        esci();
+        giorniDicembre(archivio(9), 1, 5);
+        avvia();
+    }
 }
 
 // A member whose whole reading does not fit the memory it may take is a member not read, asked about in the words for

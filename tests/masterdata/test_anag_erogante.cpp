@@ -249,6 +249,38 @@ TEST_F(FinestraErogante, ConfirmWritesOnlyTheChangedColumnsAndRenamesThePickerIt
     EXPECT_TRUE(pulsante(1)->isEnabled());
 }
 
+// Every employer deleted: a name typed into the empty window and confirmed is not an employer that "no longer
+// exists", and Nuovo asks nothing about saving it, since there is nothing to save it into.
+TEST_F(FinestraErogante, WithoutEmployersConfirmSaysToMakeOneFirst)
+{
+    esegui(u"DELETE FROM AnaErog"_s);
+    principale_ = AvviaProgrammaProva();
+    ASSERT_EQ(principale_->SelErog()->CodErogante(), 0);
+    principale_->esegui(u"mnuAE"_s, 0);
+    QApplication::processEvents();
+    finestra_ = principale_->findChild<KovfrmAnagErogantiGP*>(u"KovfrmAnagErogantiGP"_s);
+    ASSERT_NE(finestra_, nullptr);
+    scrivi(u"TX(0)"_s, u"DITTA NUOVA"_s);
+    ASSERT_TRUE(pulsante(0)->isEnabled());
+    CliccaPulsante(finestra_, 0);
+    EXPECT_EQ(Fake::messaggi().testi(),
+              QStringList{u"Nessun erogante da aggiornare: per registrare questi dati premere prima \"Nuovo\" e creare "
+                          u"l'erogante."_s});
+    EXPECT_EQ(RigheQuery(archErog(), u"SELECT COUNT(*) FROM AnaErog"_s).value(0), u"0"_s);
+    EXPECT_EQ(box(u"TX(0)"_s)->text(), u"DITTA NUOVA"_s);
+
+    // Nuovo goes straight to the new code's choice (the fake fails on any question).
+    Fake::messaggi().mostrati.clear();
+    bool scelta = false;
+    QuandoAperto<frmCerca>([&scelta](frmCerca& d) {
+        scelta = true;
+        QTest::mouseClick(trova<QPushButton>(&d, u"cmdCancel"_s), Qt::LeftButton);
+    });
+    CliccaPulsante(finestra_, 2);
+    EXPECT_TRUE(scelta);
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
+}
+
 TEST_F(FinestraErogante, ColoursAfterARequeryAndOnLeavingABox)
 {
     // Required operating-seat code empty, optional fax empty, a one-letter province stored.
