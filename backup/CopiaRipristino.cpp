@@ -518,8 +518,8 @@ bool svuotamentoConsentito(ContestoOperazione& ctx, bool& no, QString& lettura, 
                     + ugualmente);
         }
         if (!ChiediSenzaCartella(ctx, [&] {
-                no = Servizi::messaggi().mostra(
-                         {domanda, titolo(s), Servizi::Pulsanti::SiNo, Servizi::Icona::Avviso, Servizi::Risposta::No})
+                no = Servizi::messaggi().mostra({domanda, titolo(s), Servizi::Pulsanti::SiNo, Servizi::Icona::Avviso,
+                                                 Servizi::Risposta::No, true})
                      != Servizi::Risposta::Si;
                 return !no;
             }))

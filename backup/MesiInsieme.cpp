@@ -29,6 +29,7 @@
 #include <new>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -979,20 +980,106 @@ QString codici(const QList<qint64>& chi)
     return t;
 }
 
+// Whether the word that ends before the space at `spazio` is a number ("14", "3.999"): it stays with the word after it.
+bool numeroPrima(const QString& testo, qsizetype spazio)
+{
+    qsizetype i = spazio;
+    while (i > 0 && testo[i - 1] != u' ')
+        --i;
+    if (i == spazio || testo[spazio - 1] == u'.')
+        return false;
+    for (qsizetype j = i; j < spazio; ++j)
+        if (!testo[j].isDigit() && testo[j] != u'.')
+            return false;
+    return true;
+}
+
+// A sentence too long for a line in the fewest lines of at most `larghezza` characters, of about equal length (the
+// least sum of their squares): broken at a single space, never after a number; a word longer than a line is cut.
+QStringList lineeUguali(const QString& frase, int larghezza)
+{
+    // Where a line may end: at `fine`, the next one starting `salto` further (past the space, or none inside a word).
+    struct Taglio {
+        qsizetype fine, salto;
+    };
+    QList<Taglio> tagli;
+    qsizetype inizio = 0;
+    const auto aggiungi = [&](qsizetype fine, qsizetype salto) {
+        for (; fine - inizio > larghezza; inizio += larghezza)
+            tagli.append({inizio + larghezza, 0});
+        tagli.append({fine, salto});
+        inizio = fine + salto;
+    };
+    for (qsizetype i = 1; i + 1 < frase.size(); ++i)
+        if (frase[i] == u' ' && frase[i - 1] != u' ' && frase[i + 1] != u' ' && !numeroPrima(frase, i))
+            aggiungi(i, 1);
+    aggiungi(frase.size(), 0);
+
+    // The best lines up to each place: fewest, then most even. Place 0 is the sentence's start.
+    struct Migliore {
+        qsizetype linee = 0;
+        qint64 costo = 0;
+        qsizetype da = -1;   // the place the last line starts at
+    };
+    const auto partenza = [&](qsizetype n) { return n == 0 ? 0 : tagli[n - 1].fine + tagli[n - 1].salto; };
+    std::vector<Migliore> migliore(static_cast<size_t>(tagli.size()) + 1);
+    for (qsizetype b = 1; b <= tagli.size(); ++b) {
+        Migliore& m = migliore[static_cast<size_t>(b)];
+        for (qsizetype a = b - 1; a >= 0; --a) {
+            const qsizetype lunga = tagli[b - 1].fine - partenza(a);
+            if (lunga > larghezza)
+                break;
+            const Migliore& prima = migliore[static_cast<size_t>(a)];
+            if (a > 0 && prima.da < 0)
+                continue;
+            const Migliore prova{prima.linee + 1, prima.costo + static_cast<qint64>(lunga) * lunga, a};
+            if (m.da < 0 || prova.linee < m.linee || (prova.linee == m.linee && prova.costo < m.costo))
+                m = prova;
+        }
+    }
+    QStringList linee;
+    for (qsizetype b = tagli.size(); b > 0; b = migliore[static_cast<size_t>(b)].da) {
+        const qsizetype a = migliore[static_cast<size_t>(b)].da;
+        linee.prepend(frase.mid(partenza(a), tagli[b - 1].fine - partenza(a)));
+    }
+    return linee;
+}
+
 } // namespace
 
 QStringList Avvolgi(const QString& testo, int larghezza)
 {
+    larghezza = std::max(larghezza, 1);
     QStringList out;
-    for (QString riga : testo.split(u'\n')) {
-        while (riga.size() > larghezza) {
-            // At the last space that leaves the line within the width; a word longer than a line is cut.
-            const qsizetype spazio = riga.lastIndexOf(u' ', larghezza);
-            const qsizetype taglio = spazio > 0 ? spazio : larghezza;
-            out << riga.left(taglio);
-            riga = riga.mid(spazio > 0 ? taglio + 1 : taglio);
+    for (const QString& riga : testo.split(u'\n')) {
+        if (riga.size() <= larghezza) {
+            out << riga;
+            continue;
         }
-        out << riga;
+        // Its sentences, as many whole ones on a line as fit.
+        QStringList frasi;
+        qsizetype da = 0;
+        for (qsizetype i = 1; i + 1 < riga.size(); ++i)
+            if (riga[i] == u' ' && u".?!"_s.contains(riga[i - 1]) && riga[i + 1].isUpper()) {
+                frasi << riga.mid(da, i - da);
+                da = i + 1;
+            }
+        frasi << riga.mid(da);
+        std::optional<QString> linea;
+        for (const QString& frase : std::as_const(frasi)) {
+            if (linea && linea->size() + 1 + frase.size() <= larghezza) {
+                *linea += u' ' + frase;
+                continue;
+            }
+            if (linea)
+                out << *std::exchange(linea, std::nullopt);
+            if (frase.size() <= larghezza)
+                linea = frase;
+            else
+                out += lineeUguali(frase, larghezza);
+        }
+        if (linea)
+            out << *linea;
     }
     return out;
 }
@@ -1005,8 +1092,9 @@ QString TotaliPerdita(const Perdita& perdita)
                      + (perdita.giorni.empty() ? QString() : u" senza alcun giorno nell'archivio"_s);
     if (!perdita.giorni.empty())
         parti << quanti(perdita.numeroGiorni(), u"giorno"_s, u"giorni"_s)
-                     + (perdita.mesi.empty() ? u" mancanti o con un altro valore"_s
-                                             : u" di altri mesi, mancanti o con un altro valore"_s);
+                     + (perdita.mesi.empty() ? QString() : u" di altri mesi,"_s)
+                     + (perdita.numeroGiorni() == 1 ? u" mancante o con un altro valore"_s
+                                                    : u" mancanti o con un altro valore"_s);
     return parti.join(u", "_s);
 }
 

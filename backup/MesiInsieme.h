@@ -108,10 +108,12 @@ QString DescriviPerdita(const Perdita& perdita, int righe = 8, int larghezza = 1
 QString TotaliPerdita(const Perdita& perdita);
 
 // A box's words about a loss: `prima` (what is asked about), the totals, the loss's lines and `dopo` (what follows
-// and the question), every line wrapped at 120 characters and the whole within 20 lines whatever the loss: the loss's
-// lines give way first, then `prima` is cut ("…").
+// and the question), every line wrapped as Avvolgi does at 120 characters and the whole within 20 lines whatever the
+// loss: the loss's lines give way first, then `prima` is cut ("…"). The box shows these lines as they are.
 QString TestoPerdita(const QString& prima, const Perdita& perdita, const QString& dopo);
-// Each line of `testo` wrapped at `larghezza` characters, at a space where it can.
+// Each line of `testo` within `larghezza` characters, broken only between sentences: whole sentences share a line
+// where they fit, and a sentence too long for one goes into the fewest lines of about equal length, broken at a
+// space (never after a number; a word longer than a line is cut), so that none ends in a stub.
 QStringList Avvolgi(const QString& testo, int larghezza = 120);
 inline constexpr int RigheRiquadro = 20;
 inline constexpr int LarghezzaRiquadro = 120;

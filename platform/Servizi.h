@@ -34,6 +34,9 @@ struct Messaggio {
     Pulsanti pulsanti = Pulsanti::Ok;
     Icona icona = Icona::Nessuna;
     std::optional<Risposta> predefinita{};   // the default button; empty: the first one
+    // The text is laid out in lines of its own: the box shows each whole, wrapping them only where the screen has
+    // no room for them.
+    bool righeProprie = false;
 };
 
 class Messaggi {

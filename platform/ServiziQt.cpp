@@ -64,23 +64,24 @@ private:
 
 // A box that fits the screen it shows on, frame included: a text too tall or too wide for it goes into a
 // scrollable area of the box, selectable and read-only, over the buttons as ever. A box that fits stays as Qt lays
-// it out.
+// it out, but for a text of its own lines: Qt wraps a text wider than about half the screen, and such a text keeps
+// its lines whole wherever the screen has room for them.
 class BoxMessaggio final : public QMessageBox {
 public:
-    using QMessageBox::QMessageBox;
+    BoxMessaggio(QWidget* genitore, bool righeProprie) : QMessageBox(genitore), righeProprie_(righeProprie) {}
 
 protected:
     void showEvent(QShowEvent* evento) override
     {
         QMessageBox::showEvent(evento);   // sizes the box for its text and places it
-        if (!evento->spontaneous() && !area_)
+        if (!evento->spontaneous() && !area_ && !intere_)
             adatta();
     }
 
     bool event(QEvent* evento) override
     {
-        // QMessageBox sizes itself again for its label on a layout request: the scrolled text's size stands.
-        if (area_ && evento->type() == QEvent::LayoutRequest)
+        // QMessageBox sizes itself again for its label on a layout request, wrapping it: the size made here stands.
+        if ((area_ || intere_) && evento->type() == QEvent::LayoutRequest)
             return QDialog::event(evento);
         return QMessageBox::event(evento);
     }
@@ -88,6 +89,8 @@ protected:
 private:
     void adatta();
 
+    const bool righeProprie_;
+    bool intere_ = false;   // the text's own lines shown whole in the label, the box sized for them
     QScrollArea* area_ = nullptr;
 };
 
@@ -107,6 +110,20 @@ void BoxMessaggio::adatta()
                                std::max(cornice.right(), m.right()), std::max(cornice.bottom(), m.bottom()));
         }
     const QSize schermo = screen()->availableGeometry().marginsRemoved(cornice).size();
+    if (righeProprie_ && etichetta->wordWrap()) {
+        etichetta->setWordWrap(false);
+        griglia->invalidate();
+        const QSize intero = griglia->totalMinimumSize();
+        if (intero.width() <= schermo.width() && intero.height() <= schermo.height()) {
+            intere_ = true;
+            setFixedSize(intero);
+            adjustPosition(parentWidget());
+            setAttribute(Qt::WA_Moved, false);
+            return;
+        }
+        etichetta->setWordWrap(true);   // as Qt laid it out; the scrolled text below keeps the lines if they fit
+        griglia->invalidate();
+    }
     if (width() <= schermo.width() && height() <= schermo.height())
         return;
 
@@ -134,22 +151,28 @@ void BoxMessaggio::adatta()
     const QSize resto = griglia->totalMinimumSize() - QSize(Sonda, Sonda);
     const int bordo = 2 * area_->frameWidth();
     const int barra = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area_);
-    // The lines as they are, as wide as a box may be (Qt's own ceiling, or what Qt made it) and never narrower
-    // than Qt made it; wrapped beyond.
+    // The lines as they are, as wide as a box may be (Qt's own ceiling, or what Qt made it; the screen for a text
+    // of its own lines) and never narrower than Qt made it; wrapped beyond.
     constexpr int LarghezzaBox = 1000;
-    const int massima = std::max(std::min(schermo.width(), std::max(width(), LarghezzaBox)) - resto.width(), 1);
+    const int tetto = righeProprie_ ? schermo.width() : std::min(schermo.width(), std::max(width(), LarghezzaBox));
+    const int massima = std::max(tetto - resto.width(), 1);
     const int altezzaMassima = std::max(schermo.height() - resto.height(), 1);
     testo->setWordWrap(false);
     const int naturale = testo->sizeHint().width() + bordo;
-    testo->setWordWrap(true);
+    const bool scorre = testo->sizeHint().height() + bordo > altezzaMassima;
+    // A text of its own lines is wrapped only where the screen has no room for its widest line.
+    testo->setWordWrap(!righeProprie_ || naturale + (scorre ? barra : 0) > massima);
+    const auto altezzaPer = [testo](int larghezza) {
+        return testo->wordWrap() ? testo->heightForWidth(larghezza) : testo->sizeHint().height();
+    };
     int larghezza = std::clamp(naturale, std::min(width() - resto.width(), massima), massima);
     int vista = larghezza - bordo;
-    if (testo->heightForWidth(vista) + bordo > altezzaMassima) {   // a vertical scroll bar beside the text
+    if (altezzaPer(vista) + bordo > altezzaMassima) {   // a vertical scroll bar beside the text
         larghezza = std::min(larghezza + barra, massima);
         vista = larghezza - bordo - barra;
     }
     const int contenuto = std::max(vista, testo->minimumSizeHint().width());
-    const int altezza = testo->heightForWidth(contenuto) + bordo + (contenuto > vista ? barra : 0);
+    const int altezza = altezzaPer(contenuto) + bordo + (contenuto > vista ? barra : 0);
     area_->setMinimumSize(larghezza, std::min(altezza, altezzaMassima));
     griglia->invalidate();
     setFixedSize(griglia->totalMinimumSize().boundedTo(schermo));
@@ -208,7 +231,7 @@ Risposta MessaggiQt::mostra(const Messaggio& m)
 {
     const PuntatoreNormale puntatore;
     const BoxAperto aperto;
-    BoxMessaggio box(finestraPrincipale().widget());
+    BoxMessaggio box(finestraPrincipale().widget(), m.righeProprie);
     box.setWindowTitle(m.titolo.isEmpty() ? TitoloProgramma() : m.titolo);
     box.setText(m.testo);
     switch (m.icona) {

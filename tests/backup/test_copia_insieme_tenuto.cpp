@@ -11,6 +11,7 @@
 #include "platform/Percorsi.h"
 #include "platform/PermessiCondivisi.h"
 #include "platform/PuntiControllo.h"
+#include "platform/ServiziQt.h"
 #include "support/ArchivioDanneggiato.h"
 #include "support/DiscoPiccolo.h"
 #include "support/Figlio.h"
@@ -18,10 +19,20 @@
 #include <cstdio>
 #include <functional>
 
-#include <QProcess>
-#include <QRandomGenerator>
+#include <QApplication>
+#include <QLabel>
 #include <QLocale>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStorageInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -31,6 +42,18 @@ std::string righe(const QStringList& testi) { return testi.join(u"\n--\n"_s).toS
 
 // A box's text as the backup words it: every line within the width.
 QString riquadro(const QString& testo) { return Avvolgi(testo).join(u'\n'); }
+
+// The lines of a box's text that end a sentence begun on the line before with a word or two.
+QStringList mozziconi(const QString& testo)
+{
+    const auto fineFrase = [](const QString& l) { return !l.isEmpty() && u".:?!"_s.contains(l.back()); };
+    const QStringList linee = testo.split(u'\n');
+    QStringList trovati;
+    for (qsizetype i = 1; i < linee.size(); ++i)
+        if (fineFrase(linee[i]) && !fineFrase(linee[i - 1]) && linee[i].split(u' ', Qt::SkipEmptyParts).size() <= 2)
+            trovati << linee[i - 1] + u" / "_s + linee[i];
+    return trovati;
+}
 
 const QString Eseguite = u"Operazioni eseguite."_s;
 
@@ -431,6 +454,9 @@ TEST_P(MesiInsieme, ABackupAsksBeforeItTakesAMonthOutOfTheSet)
             QFileInfo(archivio(c.numero)).fileName()));
     ASSERT_FALSE(Fake::messaggi().mostrati.isEmpty());
     EXPECT_EQ(Fake::messaggi().mostrati.first().predefinita, Servizi::Risposta::No);
+    // Shown in its own lines, none a sentence's stub.
+    EXPECT_TRUE(Fake::messaggi().mostrati.first().righeProprie);
+    EXPECT_EQ(righe(mozziconi(Fake::messaggi().mostrati.first().testo)), "") << attesa.toStdString();
     if (c.risposta == Servizi::Risposta::No) {
         EXPECT_EQ(righe(detto), righe({attesa, chiusura({})}));
         EXPECT_EQ(insieme(), prima);
@@ -888,6 +914,8 @@ TEST_P(GiorniInsieme, ABackupAsksBeforeItTakesADayOutOfTheSetAfterAnArchiveWasPu
     const QStringList detto = copia({0}, {c.risposta});
     ASSERT_FALSE(Fake::messaggi().mostrati.isEmpty());
     EXPECT_EQ(Fake::messaggi().mostrati.first().predefinita, Servizi::Risposta::No);
+    EXPECT_TRUE(Fake::messaggi().mostrati.first().righeProprie);
+    EXPECT_EQ(righe(mozziconi(Fake::messaggi().mostrati.first().testo)), "") << attesa.toStdString();
     if (c.risposta == Servizi::Risposta::No) {
         EXPECT_EQ(righe(detto), righe({attesa, chiusura({})}));
         EXPECT_EQ(insieme(), prima);
@@ -1173,17 +1201,38 @@ TEST_F(CopiaInsiemeTenuto, AHeaderWrittenForOtherBytesOfTheSameSizeIsNotBelieved
 
 // Whatever the workers and months, the question has at most 20 lines of at most 120 characters, its totals first and
 // the question last; those who lose the most come first and none is left out of the counts.
-TEST(DescrizionePerdita, ThousandsOfWorkersWithScatteredDaysFitTheBox)
+// Thousands of workers (or as many as asked), each losing days scattered over many months, a third of them whole
+// months too.
+Perdita perditaGrande(qint64 dipendenti = 3000)
 {
     Perdita p;
     const auto mese = [](int n) { return u"%1/%2"_s.arg(n % 12 + 1, 2, 10, QChar(u'0')).arg(2012 + n / 12); };
-    for (qint64 d = 1; d <= 3000; ++d) {
+    for (qint64 d = 1; d <= dipendenti; ++d) {
         for (int m = 0; m < 180; m += 1 + static_cast<int>(d % 7))
             p.giorni[{d, mese(m)}] = {1, 3, 5, 7, 9, 11, 13, 15, static_cast<int>(d % 28) + 1};
         if (d % 3 == 0)
             for (int m = static_cast<int>(d % 5); m < 180; m += 12)
                 p.mesi.insert({d * 1000, mese(m)});
     }
+    return p;
+}
+
+// The question of such a loss as the backup asks it, over the set in `cartella`.
+QString domandaGrande(const Perdita& p, const QString& cartella)
+{
+    return TestoPerdita(
+        u"La copia dell'erogante 001 nella cartella '%1' contiene nell'archivio delle presenze "
+        u"001ARC09.zdt mesi e giorni che l'archivio delle presenze dell'erogante nella cartella dei "
+        u"dati (001ARC09.mdb) non contiene o contiene con un altro valore:"_s.arg(cartella),
+        p,
+        u"Eseguendo la copia quei mesi e quei giorni non sarebbero più in questa cartella. Una copia in "
+        u"un'altra cartella lascia com'è questa copia.\nEseguire ugualmente la copia dell'erogante "
+        u"001?"_s);
+}
+
+TEST(DescrizionePerdita, ThousandsOfWorkersWithScatteredDaysFitTheBox)
+{
+    const Perdita p = perditaGrande();
     const QString prima = u"La copia dell'erogante 001 nella cartella '%1' contiene nell'archivio delle presenze "
                           u"001ARC09.zdt mesi e giorni che l'archivio delle presenze dell'erogante nella cartella "
                           u"dei dati (001ARC09.mdb) non contiene o contiene con un altro valore:"_s.arg(
@@ -1199,6 +1248,9 @@ TEST(DescrizionePerdita, ThousandsOfWorkersWithScatteredDaysFitTheBox)
     EXPECT_EQ(TotaliPerdita(p).left(19), u"3.999 percipienti, "_s);
     EXPECT_TRUE(testo.contains(u" e altri "_s)) << testo.toStdString();
     EXPECT_TRUE(testo.contains(u"\ne altri "_s)) << testo.toStdString();
+    EXPECT_EQ(righe(mozziconi(testo)), "") << testo.toStdString();
+    const QString comeLaCopia = domandaGrande(p, u"/mnt/ufficio/copie"_s);
+    EXPECT_EQ(righe(mozziconi(comeLaCopia)), "") << comeLaCopia.toStdString();
 
     // A small loss, said whole.
     Perdita q;
@@ -1214,6 +1266,181 @@ TEST(DescrizionePerdita, ThousandsOfWorkersWithScatteredDaysFitTheBox)
                                 u"mancanti o con un altro valore"_s);
     EXPECT_EQ(DescriviPerdita(q, 2).toStdString(),
               "percipiente 7: da 01/2026 a 03/2026, 3 mesi\ne altri 3 percipienti: 1 mese, 20 giorni");
+}
+
+// The totals agree with their numbers: one worker, one month, one day are said as one.
+TEST(DescrizionePerdita, TheTotalsAgreeWithTheirNumbers)
+{
+    struct Caso {
+        const char* nome;
+        MesiDipendenti mesi;
+        GiorniDipendenti giorni;
+        QString attesa;
+    };
+    const QList<Caso> casi{
+        {"un giorno", {}, {{{2, u"12/2026"_s}, {5}}}, u"1 percipiente, 1 giorno mancante o con un altro valore"_s},
+        {"due giorni", {}, {{{2, u"12/2026"_s}, {5, 6}}}, u"1 percipiente, 2 giorni mancanti o con un altro valore"_s},
+        {"un mese", {{2, u"11/2026"_s}}, {}, u"1 percipiente, 1 mese"_s},
+        {"un mese e un giorno",
+         {{2, u"11/2026"_s}},
+         {{{3, u"12/2026"_s}, {5}}},
+         u"2 percipienti, 1 mese senza alcun giorno nell'archivio, 1 giorno di altri mesi, mancante o con un altro "
+         u"valore"_s},
+        {"mesi e giorni",
+         {{2, u"10/2026"_s}, {2, u"11/2026"_s}},
+         {{{2, u"12/2026"_s}, {5}}, {{3, u"12/2026"_s}, {5}}},
+         u"2 percipienti, 2 mesi senza alcun giorno nell'archivio, 2 giorni di altri mesi, mancanti o con un altro "
+         u"valore"_s},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        Perdita p;
+        p.mesi = c.mesi;
+        p.giorni = c.giorni;
+        EXPECT_EQ(TotaliPerdita(p), c.attesa);
+        const QString testo = TestoPerdita(u"Mesi e giorni:"_s, p, u"Continuare?"_s);
+        EXPECT_TRUE(QString(testo).replace(u'\n', u' ').contains(u": In tutto: "_s + c.attesa + u". "_s))
+            << testo.toStdString();
+    }
+}
+
+// A text's lines break between sentences, as many whole ones on a line as fit; a sentence too long for a line goes
+// into the fewest lines of about equal length, a number staying with its word; a word longer than a line is cut.
+TEST(DescrizionePerdita, LinesBreakBetweenSentencesAndSplitALongOneEvenly)
+{
+    struct Caso {
+        const char* nome;
+        QString testo;
+        int larghezza;
+        QStringList attese;
+    };
+    const QList<Caso> casi{
+        {"una riga", u"Tutto qui.\nContinuare?"_s, 20, {u"Tutto qui."_s, u"Continuare?"_s}},
+        {"frasi intere",
+         u"Eseguendo la copia quei mesi non sarebbero più in questa cartella. Una copia in un'altra cartella lascia "
+         u"com'è questa copia."_s,
+         120,
+         {u"Eseguendo la copia quei mesi non sarebbero più in questa cartella."_s,
+          u"Una copia in un'altra cartella lascia com'è questa copia."_s}},
+        {"frasi insieme",
+         u"Prima frase breve. Seconda frase. Terza."_s,
+         22,
+         {u"Prima frase breve."_s, u"Seconda frase. Terza."_s}},
+        {"totali",
+         u"In tutto: 3.999 percipienti, 1.234 mesi senza alcun giorno nell'archivio, 14 giorni di altri "
+         u"mesi, mancanti o con un altro valore."_s,
+         120,
+         {}},
+        {"parola troppo lunga",
+         u"a "_s + QString(25, u'x'),
+         10,
+         {u"a"_s, QString(10, u'x'), QString(10, u'x'), QString(5, u'x')}},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const QStringList linee = Avvolgi(c.testo, c.larghezza);
+        if (!c.attese.isEmpty()) {
+            EXPECT_EQ(righe(linee), righe(c.attese));
+        }
+        for (const QString& l : linee)
+            EXPECT_LE(l.size(), c.larghezza) << l.toStdString();
+        EXPECT_EQ(righe(mozziconi(linee.join(u'\n'))), "");
+    }
+    // The totals: two lines of about equal length, "14 giorni" together.
+    const QStringList totali = Avvolgi(casi[3].testo, 120);
+    ASSERT_EQ(totali.size(), 2) << totali.join(u'\n').toStdString();
+    EXPECT_EQ(totali.join(u' '), casi[3].testo);
+    EXPECT_GE(std::min(totali[0].size(), totali[1].size()) * 4, std::max(totali[0].size(), totali[1].size()) * 3)
+        << totali.join(u'\n').toStdString();
+    for (const QString& l : totali)
+        EXPECT_FALSE(l.back().isDigit()) << l.toStdString();
+}
+
+// The long question of a loss on an offscreen laptop screen and on a larger one, in the size of a usual desktop's font:
+// each of its lines whole in the box (its label as wide as the line in its font), the box within the screen with both
+// buttons and the last line in sight. The screen is the child process's own.
+TEST(DomandaPerdita, TheLongQuestionShowsItsOwnLinesWholeOnTheScreen)
+{
+    QTemporaryDir cartella;
+    ASSERT_TRUE(cartella.isValid());
+    for (const QSize dimensione : {QSize(1366, 768), QSize(1920, 1080)}) {
+        const QString configurazione = cartella.filePath(u"schermo%1.json"_s.arg(dimensione.width()));
+        QFile f(configurazione);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArrayLiteral(R"({"windowFrameMargins": true, "screens": [{"name": "Schermo", "x": 0, "y": 0, )")
+                + u"\"width\": %1, \"height\": %2, \"logicalDpi\": 96}]}"_s.arg(dimensione.width())
+                      .arg(dimensione.height())
+                      .toUtf8());
+        f.close();
+        const EsitoFiglio figlio =
+            EseguiFiglio(u"DomandaPerdita.DISABLED_SulloSchermo"_s,
+                         {{u"QT_QPA_PLATFORM"_s, u"offscreen:configfile="_s + configurazione},
+                          {u"VARNEL_PROVA_SCHERMO"_s, u"%1x%2"_s.arg(dimensione.width()).arg(dimensione.height())}});
+        EXPECT_EQ(figlio.codice, 0) << figlio.uscita.toStdString();
+        EXPECT_TRUE(figlio.uscita.contains(u"[  PASSED  ] 1 test"_s)) << figlio.uscita.toStdString();
+    }
+}
+
+// In the child, on its screen.
+TEST(DomandaPerdita, DISABLED_SulloSchermo)
+{
+    const QStringList atteso = qEnvironmentVariable("VARNEL_PROVA_SCHERMO").split(u'x');
+    const QRect schermo = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_EQ(schermo.size(), QSize(atteso.value(0).toInt(), atteso.value(1).toInt()));
+    // The font of a usual desktop, a size up from the bare platform's.
+    QFont carattere = QApplication::font();
+    carattere.setPointSize(11);
+    QApplication::setFont(carattere);
+
+    Perdita piccola;
+    piccola.mesi = {{7, u"01/2026"_s}, {7, u"02/2026"_s}, {7, u"03/2026"_s}};
+    piccola.giorni[{2, u"12/2026"_s}] = {6, 7, 8, 9, 10, 14};
+    const QString cartella = u"/mnt/ufficio/Copie di riserva/Presenze 2026"_s;
+    Servizi::MessaggiQt messaggi;
+    for (const QString& testo : {domandaGrande(perditaGrande(300), cartella), domandaGrande(piccola, cartella)}) {
+        SCOPED_TRACE(testo.toStdString());
+        const QStringList linee = testo.split(u'\n');
+        bool visto = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            const auto chiudi = qScopeGuard([box] {
+                if (box->isVisible())
+                    box->reject();
+            });
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+            visto = true;
+            EXPECT_TRUE(schermo.contains(box->frameGeometry()))
+                << box->frameGeometry().width() << "x" << box->frameGeometry().height();
+            const QList<QPushButton*> pulsanti = box->findChildren<QPushButton*>();
+            EXPECT_EQ(pulsanti.size(), 2);
+            for (QPushButton* p : pulsanti) {
+                EXPECT_TRUE(p->isVisible()) << p->text().toStdString();
+                EXPECT_TRUE(box->rect().contains(QRect(p->mapTo(box, QPoint(0, 0)), p->size())))
+                    << p->text().toStdString();
+            }
+            QLabel* etichetta = nullptr;
+            for (QLabel* l : box->findChildren<QLabel*>())
+                if (l->isVisible() && l->text() == testo)
+                    etichetta = l;
+            ASSERT_NE(etichetta, nullptr);
+            // The whole text in the box's own label: every line in sight, each whole on a line of its own.
+            EXPECT_EQ(box->findChild<QScrollArea*>(), nullptr);
+            EXPECT_TRUE(box->rect().contains(QRect(etichetta->mapTo(box, QPoint(0, 0)), etichetta->size())));
+            EXPECT_FALSE(etichetta->wordWrap());
+            const QFontMetrics metrica = etichetta->fontMetrics();
+            const QRect contenuto = etichetta->contentsRect();
+            for (const QString& l : linee)
+                EXPECT_LE(metrica.horizontalAdvance(l), contenuto.width()) << l.toStdString();
+            EXPECT_GE(contenuto.height(), metrica.height() + (linee.size() - 1) * metrica.lineSpacing());
+            QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+            EXPECT_FALSE(box->isVisible()) << "the key left the box up";
+        });
+        EXPECT_EQ(messaggi.mostra({testo, u"Copie di riserva Archivi"_s, Servizi::Pulsanti::SiNo,
+                                   Servizi::Icona::Avviso, Servizi::Risposta::No, true}),
+                  Servizi::Risposta::No);
+        EXPECT_TRUE(visto);
+    }
 }
 
 } // namespace

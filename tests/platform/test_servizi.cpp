@@ -148,7 +148,8 @@ TEST_F(Servizi_, TheBoxIsWideEnoughForItsTitle)
 // A box fits the screen whatever its text: on a laptop's 1366x768 screen a question of 20 lines of 120 characters
 // and a list of 3,000 lines show their last line and both buttons inside the box, the box inside the screen, and
 // take their answer from the keyboard, also after the box lays itself out again; so does a path too long to break,
-// and a short text keeps the plain box. The screen is the child process's own.
+// and a short text keeps the plain box. A text in lines of its own shows each line whole where the screen has room
+// for it. The screen is the child process's own.
 TEST_F(Servizi_, TheBoxFitsTheScreenWhateverItsText)
 {
     const QString configurazione = percorso(u"schermo.json"_s);
@@ -191,6 +192,23 @@ TEST_F(Servizi_, DISABLED_BoxSulloSchermoPiccolo)
         Qt::Key tasto;
         Servizi::Risposta attesa;
         std::optional<bool> scorre;   // whether the text is in a scroll area; none: either, if it all shows
+        bool righeProprie = false;
+        bool intere = false;   // each of its lines shown whole, none wrapped
+    };
+    // Sentences as a question in lines of its own has them, each line within `larghezza` characters.
+    const auto frasi = [](int quante, int larghezza) {
+        const QStringList parole =
+            u"la copia dell'erogante nella cartella contiene nell'archivio delle presenze mesi e giorni che "
+            u"l'archivio dell'erogante nella cartella dei dati non contiene o contiene con un altro valore"_s.split(
+                u' ');
+        QStringList r;
+        for (int i = 1; i <= quante; ++i) {
+            QString riga = u"Riga %1:"_s.arg(i);
+            for (int p = i; riga.size() + 1 + parole[p % parole.size()].size() < larghezza; ++p)
+                riga += u' ' + parole[p % parole.size()];
+            r << riga + u'.';
+        }
+        return r;
     };
     const QList<Caso> casi{
         {"domanda di 20 righe", righe(19, 120) << u"Eseguire la copia di riserva degli archivi sopra elencati?"_s,
@@ -201,9 +219,30 @@ TEST_F(Servizi_, DISABLED_BoxSulloSchermoPiccolo)
          {u"Impossibile leggere il file"_s, u"/srv/dati"_s + QString(40, u'x').repeated(10) + u".mdb"_s}, std::nullopt,
          Qt::Key_Return, Servizi::Risposta::Si, std::nullopt},
         {"testo breve", {u"Eliminare?"_s}, std::nullopt, Qt::Key_Return, Servizi::Risposta::Si, false},
+        // A text laid out in lines of its own shows them whole where the screen has room, wraps them where not.
+        {"domanda a righe proprie", frasi(19, 120) << u"Eseguire ugualmente la copia dell'erogante 001?"_s,
+         Servizi::Risposta::No, Qt::Key_Return, Servizi::Risposta::No, false, true, true},
+        {"3.000 righe proprie", righe(3000, 60) << u"Ultima riga dell'elenco."_s, Servizi::Risposta::No, Qt::Key_Escape,
+         Servizi::Risposta::No, true, true, true},
+        {"riga propria più larga dello schermo",
+         {frasi(1, 400).first(), u"Continuare?"_s},
+         std::nullopt,
+         Qt::Key_Return,
+         Servizi::Risposta::Si,
+         std::nullopt,
+         true,
+         false},
+        {"testo breve a righe proprie",
+         {u"Eliminare?"_s},
+         std::nullopt,
+         Qt::Key_Return,
+         Servizi::Risposta::Si,
+         false,
+         true,
+         true},
     };
     // The box within the screen, its buttons within the box, its text's last line within what it shows.
-    const auto controlla = [&schermo](QMessageBox* box, const QString& testo, std::optional<bool> scorre) {
+    const auto controlla = [&schermo](QMessageBox* box, const QString& testo, std::optional<bool> scorre, bool intere) {
         EXPECT_TRUE(schermo.contains(box->frameGeometry()))
             << box->frameGeometry().width() << "x" << box->frameGeometry().height();
         const QRect interno = box->rect();
@@ -233,6 +272,16 @@ TEST_F(Servizi_, DISABLED_BoxSulloSchermoPiccolo)
             vista = QRect(area->viewport()->mapTo(box, QPoint(0, 0)), area->viewport()->size());
             EXPECT_TRUE(interno.contains(vista));
         }
+        if (intere) {
+            // Each line as wide as it is in the label's font, within the label and what the box shows of it.
+            EXPECT_FALSE(etichetta->wordWrap());
+            for (const QString& l : testo.split(u'\n'))
+                EXPECT_LE(etichetta->fontMetrics().horizontalAdvance(l), etichetta->contentsRect().width())
+                    << l.toStdString();
+            if (area) {
+                EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0);
+            }
+        }
         // The last line, scrolled to: its start and its height lie in what the box shows.
         const QPoint fine = etichetta->mapTo(box, QPoint(0, etichetta->height()));
         const int riga = etichetta->fontMetrics().lineSpacing();
@@ -254,12 +303,12 @@ TEST_F(Servizi_, DISABLED_BoxSulloSchermoPiccolo)
             });
             ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
             visto = true;
-            controlla(box, testo, caso.scorre);
+            controlla(box, testo, caso.scorre, caso.intere);
             // Laid out again, as when a control in it changes its size: it still fits.
             SCOPED_TRACE("di nuovo disposto");
             box->layout()->invalidate();
             QCoreApplication::processEvents();
-            controlla(box, testo, caso.scorre);
+            controlla(box, testo, caso.scorre, caso.intere);
             QTest::keyClick(box->windowHandle(), caso.tasto);
             EXPECT_FALSE(box->isVisible()) << "the key left the box up";
         });
@@ -268,6 +317,7 @@ TEST_F(Servizi_, DISABLED_BoxSulloSchermoPiccolo)
         m.pulsanti = Servizi::Pulsanti::SiNo;
         m.icona = Servizi::Icona::Domanda;
         m.predefinita = caso.predefinita;
+        m.righeProprie = caso.righeProprie;
         EXPECT_EQ(messaggi.mostra(m), caso.attesa);
         EXPECT_TRUE(visto);
         if (QWidget* rimasto = QApplication::activeModalWidget())
