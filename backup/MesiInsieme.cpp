@@ -850,6 +850,14 @@ QString quanti(qint64 n, const QString& uno, const QString& molti)
     return n == 1 ? u"1 "_s + uno : italiano().toString(n) + u' ' + molti;
 }
 
+// What is left of a list: "e un altro giorno", "e altri 3 giorni"; with no noun "e un altro", "e altri 3".
+QString eAltri(qint64 n, const QString& uno = {}, const QString& molti = {})
+{
+    const QString cosa = n == 1 ? uno : molti;
+    return (n == 1 ? u"e un altro"_s : u"e altri "_s + italiano().toString(n))
+           + (cosa.isEmpty() ? QString() : u' ' + cosa);
+}
+
 // A month as a number that follows the previous month's; nullopt for a text that is no "MM/AAAA".
 std::optional<int> numeroMese(const QString& mese)
 {
@@ -959,12 +967,12 @@ struct PerditaDipendente {
             const QString corsa = corseGiorni(g, 6, altri);
             QString t = u"%1, %2 %3"_s.arg(mese, g.size() == 1 ? u"giorno"_s : u"giorni"_s, corsa);
             if (altri > 0)
-                t += u" e altri %1"_s.arg(quanti(altri, u"giorno"_s, u"giorni"_s));
+                t += u' ' + eAltri(altri, u"giorno"_s, u"giorni"_s);
             parti << t;
             ++detti;
         }
         if (const auto restanti = static_cast<qint64>(giorni.size()) - detti; restanti > 0)
-            parti << u"e altri %1"_s.arg(quanti(restanti, u"mese"_s, u"mesi"_s));
+            parti << eAltri(restanti, u"mese"_s, u"mesi"_s);
         return parti.join(u"; "_s);
     }
 };
@@ -976,7 +984,7 @@ QString codici(const QList<qint64>& chi)
         c << QString::number(chi[i]);
     QString t = (chi.size() == 1 ? u"percipiente "_s : u"percipienti "_s) + c.join(u", "_s);
     if (chi.size() > 10)
-        t += u" e altri %1"_s.arg(italiano().toString(chi.size() - 10));
+        t += u' ' + eAltri(chi.size() - 10);
     return t;
 }
 
@@ -1148,8 +1156,7 @@ QString DescriviPerdita(const Perdita& perdita, int righe, int larghezza)
             cosa << quanti(mesi, u"mese"_s, u"mesi"_s);
         if (giorni > 0)
             cosa << quanti(giorni, u"giorno"_s, u"giorni"_s);
-        linee += Avvolgi(u"e altri %1: %2"_s.arg(quanti(chi, u"percipiente"_s, u"percipienti"_s),
-                                                cosa.join(u", "_s)),
+        linee += Avvolgi(u"%1: %2"_s.arg(eAltri(chi, u"percipiente"_s, u"percipienti"_s), cosa.join(u", "_s)),
                          larghezza);
     }
     return linee.join(u'\n');

@@ -486,6 +486,14 @@ TEST(DescrizioneMesi, RunsAndGroups)
     EXPECT_EQ(DescriviPerdita(p, 1).toStdString(), "e altri 4 percipienti: 359 mesi");
     EXPECT_EQ(DescriviPerdita(p, 2).toStdString(),
               "percipienti 5, 9: da 01/2012 a 10/2026, 178 mesi\ne altri 2 percipienti: 3 mesi");
+    // One left over is said as one.
+    Perdita undici;
+    for (qint64 d = 1; d <= 11; ++d)
+        undici.mesi.emplace(d, u"12/2026"_s);
+    EXPECT_EQ(DescriviPerdita(undici).toStdString(), "percipienti 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 e un altro: 12/2026");
+    Perdita g;
+    g.giorni[{4, u"11/2026"_s}] = {1, 3, 5, 7, 9, 11, 13};
+    EXPECT_EQ(DescriviPerdita(g).toStdString(), "percipiente 4: 11/2026, giorni 1, 3, 5, 7, 9, 11 e un altro giorno");
     EXPECT_EQ(ContaRighe(1), u"1 riga"_s);
     EXPECT_EQ(ContaRighe(23003), u"23.003 righe"_s);
 }
