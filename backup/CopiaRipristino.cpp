@@ -653,24 +653,35 @@ QString presenzeLetteDanneggiate(const StatoOperazioniArchivi& s, const QString&
                                         TestoArchivioPresenzeDanneggiato(PercorsoArchivio(s.CodErogElab, 9)));
 }
 
-// What is wrong with the attendance archive (09), or the annual one (10), a restore or an import is about to
-// replace, as its closing line says it; empty while the archive reads whole.
-QString presenzeDaSostituire(const StatoOperazioniArchivi& s, short numero = 9)
+// What the archive of the employer is, for the closing words: "delle presenze ", "annuale delle presenze " or
+// nothing.
+QString dellArchivio(const QString& nome)
 {
-    const QString archivio = PercorsoArchivio(s.CodErogElab, numero);
-    if (ControllaArchivioPresenze(archivio))
-        return {};
-    return ArchivioTroncato(archivio) ? u"vuoto o troncato"_s : u"danneggiato"_s;
+    const QString nn = QFileInfo(nome).fileName().mid(6, 2);
+    return nn == u"09"_s ? u"delle presenze "_s : nn == u"10"_s ? u"annuale delle presenze "_s : QString();
 }
 
-// The line naming where the attendance (or annual) archive a restore or an import replaced, `stato` as it was, is
-// kept.
-QString presenzeSostituite(const StatoOperazioniArchivi& s, const QString& stato, short numero = 9)
+// What is wrong with an archive of the employer a restore or an import leaves as it is, as its closing line says it;
+// empty while its header and schema read whole.
+QString statoArchivio(const QString& archivio)
 {
-    const QString nome = QFileInfo(PercorsoArchivio(s.CodErogElab, numero)).fileName();
-    return u"Erogante %1: l'archivio %2 %3 %4 è stato sostituito; il file com'era è conservato in %5."_s.arg(
-        CodiceTre(s.CodErogElab), numero == 10 ? u"annuale delle presenze"_s : u"delle presenze"_s, stato, nome,
-        QDir::toNativeSeparators(QDir(UltimaCartellaSicurezza()).filePath(nome)));
+    if (!QFileInfo::exists(archivio))
+        return {};
+    if (QFileInfo(archivio).size() < DimensioneTestataSqlite)
+        return u"vuoto o troncato"_s;
+    return ControllaArchivioPresenze(archivio) ? QString() : u"danneggiato"_s;
+}
+
+// The lines naming each archive the restore or the import just ended replaced as damaged, empty or cut short, and
+// where the file as it was is kept.
+QStringList archiviSostituiti(const StatoOperazioniArchivi& s)
+{
+    QStringList righe;
+    for (const ArchivioSostituito& a : UltimiArchiviDanneggiati())
+        righe << u"Erogante %1: l'archivio %2%3 %4 è stato sostituito; il file com'era è conservato in %5."_s.arg(
+            CodiceTre(s.CodErogElab), dellArchivio(a.nome), a.troncato ? u"vuoto o troncato"_s : u"danneggiato"_s,
+            a.nome, QDir::toNativeSeparators(QDir(UltimaCartellaSicurezza()).filePath(a.nome)));
+    return righe;
 }
 
 } // namespace
@@ -841,19 +852,22 @@ Esito RipristinoArchivi(ContestoOperazione& ctx)
                        Servizi::Icona::Critico);
             return false;
         }
-        const QString danneggiato = presenzeDaSostituire(s), annualeDanneggiato = presenzeDaSostituire(s, 10);
         if (!riportato(s, PreparaFiles(ctx, 2) && CopiaFiles(ctx, 2) && ComprimiFiles(ctx, 1), riportati))
             return false;
         ripristinati << nnn;
-        // The live attendance archive stays where the set has none: the clerk is told it was not restored.
-        const QString voce09 = nnn + u"ARC09"_s;
-        if (!s.ListaFile.contains(voce09, Qt::CaseInsensitive))
+        note << archiviSostituiti(s);
+        // The live attendance archive stays where the set has none: the clerk is told it was not restored, and so is
+        // a damaged annual one the set does not hold.
+        const QString voce09 = nnn + u"ARC09"_s, voce10 = nnn + u"ARC10"_s;
+        if (!s.ListaFile.contains(voce09, Qt::CaseInsensitive)) {
+            const QString stato = statoArchivio(PercorsoArchivio(s.CodErogElab, 9));
             note << u"La copia dell'erogante %1 non conteneva l'archivio presenze (%2.zdt): è rimasto quello "
-                    u"attuale."_s.arg(nnn, voce09);
-        else if (!danneggiato.isEmpty())
-            note << presenzeSostituite(s, danneggiato);
-        if (!annualeDanneggiato.isEmpty() && s.ListaFile.contains(nnn + u"ARC10"_s, Qt::CaseInsensitive))
-            note << presenzeSostituite(s, annualeDanneggiato, 10);
+                    u"attuale%3."_s.arg(nnn, voce09, stato.isEmpty() ? QString() : u", "_s + stato);
+        }
+        if (!s.ListaFile.contains(voce10, Qt::CaseInsensitive))
+            if (const QString stato = statoArchivio(PercorsoArchivio(s.CodErogElab, 10)); !stato.isEmpty())
+                note << u"La copia dell'erogante %1 non conteneva l'archivio annuale delle presenze (%2.zdt): è "
+                        u"rimasto quello attuale, %3."_s.arg(nnn, voce10, stato);
         return true;
     };
     // An employer refused in a box of its own is not named again by the closing box, which names those restored.
@@ -964,11 +978,9 @@ Esito ImportaPresenze(ContestoOperazione& ctx)
     QStringList note;
     const auto falliti = perEroganteDallaCopia(ctx, "ImportaPresenze", [&](const QString& nnn) {
         s.ListaFile = QStringList{nnn + u"ARC09"_s};
-        const QString danneggiato = presenzeDaSostituire(s);
         if (!riportato(s, CopiaFiles(ctx, 2) && ComprimiFiles(ctx, 3), importati))
             return false;
-        if (!danneggiato.isEmpty())
-            note << presenzeSostituite(s, danneggiato);
+        note << archiviSostituiti(s);
         return true;
     });
     return concludiRipristino(ctx, falliti, importati, note);

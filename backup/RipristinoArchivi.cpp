@@ -49,6 +49,9 @@ using SegnaleRipristino::Segnale;
 namespace {
 
 QString ultimaSicurezza;
+// The archives of the employer the last complete run wrote over (none it landed new), and those of them it found no
+// database or damaged at their first page.
+QStringList ultimiSostituiti, ultimiComeFile;
 
 constexpr auto prefissoSegnale = u"RipristinoInCorso-";
 constexpr qint64 MiB = 1024 * 1024;
@@ -87,11 +90,12 @@ bool eArchivio(const QString& nome)
 Esito rimetti(const QString& copia, const QString& vivo, const std::function<bool()>& continua = {})
 {
     if (eArchivio(vivo)) {
+        // A copy or a live file that is no database (a damaged archive the run replaced, a file it left half written)
+        // is written byte for byte under the file's own lock.
         ScritturaArchivio scrittura(copia, vivo);
-        const Esito e = scrittura.scrivi(continua);
-        // A live file that is no database at all (an older run's half-written file) holds nobody's data.
-        if (e || (e.errore().numero & 0xff) != 26)
+        if (const Esito e = scrittura.blocca(); !e)
             return e;
+        return scrittura.scrivi(continua);
     }
     if (!copiaControllata(copia, vivo))
         return Esito::errore(u"Impossibile copiare '%1' in '%2'."_s.arg(copia, vivo), 75);
@@ -447,6 +451,23 @@ void concludiControllo(int codErog, bool controlloRiuscito, const QList<Servizi:
 
 QString UltimaCartellaSicurezza() { return ultimaSicurezza; }
 
+QList<ArchivioSostituito> UltimiArchiviDanneggiati()
+{
+    QList<ArchivioSostituito> danneggiati;
+    for (const QString& nome : std::as_const(ultimiSostituiti)) {
+        const QString copia = copiaDi(ultimaSicurezza, nome);
+        if (copia.isEmpty())
+            continue;
+        // Shorter than SQLite's header, zero bytes included: SQLite took it for a sound, empty database.
+        if (QFileInfo(copia).size() < DimensioneTestataSqlite)
+            danneggiati << ArchivioSostituito{nome, true};
+        else if (contieneNome(ultimiComeFile, nome)
+                 || VerificaDatabase(copia, nullptr, nullptr, true) == StatoDatabase::Danneggiato)
+            danneggiati << ArchivioSostituito{nome, false};
+    }
+    return danneggiati;
+}
+
 QString TestoArchiviComePrima(const QString& nnn) { return StatoComePrima.arg(nnn); }
 
 QString TestoArchiviECopiaComePrima(const QString& nnn, const QString& cartella)
@@ -540,6 +561,7 @@ struct Corsa {
     // Archives whose commit came as the lock was taken over (ScritturaArchivio::scrittaDopoRevoca): the marker,
     // which names them as touched, stays for the start that took over or the next one.
     QStringList scrittiDopoRevoca;
+    QStringList comeFile;   // written over an archive SQLite found no database or damaged at its first page
     bool unitoDopoRevoca = false;   // and the merge into the employers database, committed as it was taken over
     // One for each of `posti`, in their order: the write under its lock, none for an archive the employer did not
     // have (it is landed whole instead).
@@ -1077,6 +1099,8 @@ bool Corsa::scriviArchivi()
             return annulla(e.errore(), scrittura->destinazione());
         }
         scritti << QFileInfo(scrittura->destinazione()).fileName();
+        if (scrittura->bloccataComeFile())
+            comeFile << scritti.last();
         if (scrittura->scrittaDopoRevoca())
             scrittiDopoRevoca << scritti.last();
         PuntiControllo::Passa(u"Ripristino:archivio"_s);
@@ -1210,6 +1234,10 @@ bool Corsa::concludi()
                          u"Decompressione Database"_s);
     }
     eliminaPreparazione(staging);
+    for (const QString& nome : std::as_const(scritti))
+        if (!nuovi.contains(nome))
+            ultimiSostituiti << nome;
+    ultimiComeFile = comeFile;
     trattieniConcluso(DirDati, cod, std::move(blocco), std::move(presenza), segnale, sicurezza, std::move(daDire));
     PuntiControllo::Passa(u"Ripristino:concluso"_s);
     ctx.progresso.mostraStatoCompressione(false);
@@ -1225,6 +1253,8 @@ bool DecomprimiInsieme(ContestoOperazione& ctx, int modo)
     QCoreApplication::processEvents();
     ctx.progresso.mostraStatoCompressione(true);
     ultimaSicurezza.clear();
+    ultimiSostituiti.clear();
+    ultimiComeFile.clear();
     // An earlier run of this program whose archive check never came: its marker stays, and this run keeps it
     // as the marker it found.
     chiudiConcluso(DirDati, cod, false);
@@ -1558,20 +1588,17 @@ std::optional<QString> Ripresa::rimettiArchivi()
             return daTenere(vivo);
     // Every write lock taken before anything is written.
     std::vector<std::unique_ptr<ScritturaArchivio>> scritture;
-    QList<Passo> aByte;   // live files that are no database (an older run's half-written file)
+    QList<Passo> aByte;   // work files, only ever this program's own
     for (const Passo& p : std::as_const(daRimettere)) {
         if (!eArchivio(p.vivo)) {
             aByte << p;
             continue;
         }
+        // A copy or a live file that is no database is locked as a file and written byte for byte.
         auto scrittura = std::make_unique<ScritturaArchivio>(p.copia, p.vivo);
         const Esito e = scrittura->blocca();
         if (!e && ArchivioOccupato(e.errore()))
             return daTenere(p.vivo);
-        if (!e && (e.errore().numero & 0xff) == 26) {
-            aByte << p;
-            continue;
-        }
         if (!e)
             return daRitentare();
         scritture.push_back(std::move(scrittura));

@@ -44,6 +44,16 @@ QString TestoArchiviComePrima(const QString& nnn);
 // The same where a read the system refused stopped it: the set in `cartella` stays as it was too, to be tried again.
 QString TestoArchiviECopiaComePrima(const QString& nnn, const QString& cartella);
 
+// An archive the last DecomprimiInsieme wrote over that was damaged (SQLite found no database or damage in it), or
+// empty or cut shorter than SQLite's header (`troncato`), by its name in the data folder.
+struct ArchivioSostituito {
+    QString nome;
+    bool troncato = false;
+};
+// Those archives of the last complete DecomprimiInsieme, judged on the files as they were, kept among its safety copies
+// (UltimaCartellaSicurezza()): each read whole once, after the run has let go of every lock.
+QList<ArchivioSostituito> UltimiArchiviDanneggiati();
+
 // The safety folder of the last DecomprimiInsieme (in the data folder while the run lasts, then in BakFiles), for the
 // caller and the tests.
 QString UltimaCartellaSicurezza();

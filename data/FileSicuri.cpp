@@ -211,14 +211,14 @@ EsitoPosa PosaSeAssente(const QString& nuovo, const QString& destinazione, bool 
 
 void SimulaPosaDa(ModoPosa primo) { primoModoPosa.store(static_cast<int>(primo)); }
 
-StatoDatabase VerificaDatabase(const QString& percorso, QString* causa, Errore* errore)
+StatoDatabase VerificaDatabase(const QString& percorso, QString* causa, Errore* errore, bool rapida)
 {
     const quint64 rifiutate = AttesaArchivi::LettureRifiutate(percorso);
     Errore err;
     Connessione cn = ApriConnessione(percorso, &err);
     if (cn.aperta()) {
         bool ok = false;
-        auto rs = GetADOrs(u"PRAGMA integrity_check"_s, cn, &ok);
+        auto rs = GetADOrs(rapida ? u"PRAGMA quick_check"_s : u"PRAGMA integrity_check"_s, cn, &ok);
         if (ok && AttesaArchivi::LettureRifiutate(percorso) == rifiutate)
             return rs->conteggio() == 1 && rs->valore(0, 0).toString() == u"ok"_s ? StatoDatabase::Sano
                                                                                   : StatoDatabase::Danneggiato;

@@ -39,9 +39,11 @@ bool ScriviCartellaSuDisco(const QString& cartella);
 // faults or SQLite gives its code of damage. A busy file is not damaged, nor is one whose check could not be made
 // (an I/O error of the disk or the share, no room for SQLite's temporary store, no memory, a file that cannot be
 // opened, a file closed to this account, no file in its place: Illeggibile, what it met in words in `causa`, and as
-// the error with SQLite's code in `errore`).
+// the error with SQLite's code in `errore`). `rapida`: SQLite's quick check, which leaves out the indexes' agreement
+// with their tables.
 enum class StatoDatabase { Sano, Danneggiato, Occupato, Illeggibile };
-StatoDatabase VerificaDatabase(const QString& percorso, QString* causa = nullptr, Errore* errore = nullptr);
+StatoDatabase VerificaDatabase(const QString& percorso, QString* causa = nullptr, Errore* errore = nullptr,
+                               bool rapida = false);
 // An I/O error of the disk or the share (also as an extended code): it says nothing of the file's content.
 bool ErroreDiLettura(const Errore& errore);
 

@@ -9,6 +9,7 @@
 #include "platform/PermessiCondivisi.h"
 #include "platform/PuntiControllo.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -731,6 +732,80 @@ struct ScritturaArchivio::Impl {
         return {};
     }
 
+    // A file SQLite finds no database or damage in at its first page: the backup cannot begin its transaction.
+    bool comeFile = false;
+
+    static sqlite3_file* fileDi(sqlite3* db)
+    {
+        sqlite3_file* file = nullptr;
+        if (!db || sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
+            || !file->pMethods)
+            return nullptr;
+        return file;
+    }
+
+    // The destination's own lock, up to exclusive, taken through SQLite's handle of the file as its pager would take
+    // it, waiting at most the busy timeout at each level. Held until the connection closes: every other connection,
+    // of any process, is kept out as by a write transaction (a plain open and close of the file in this process
+    // would let it go, so the file is only ever read and written through this handle meanwhile).
+    int bloccaComeFile()
+    {
+        sqlite3_file* file = fileDi(dst);
+        if (!file)
+            return SQLITE_CANTOPEN;
+        const QDeadlineTimer scadenza(AttesaArchivi::Attesa);
+        for (const int livello : {SQLITE_LOCK_SHARED, SQLITE_LOCK_RESERVED, SQLITE_LOCK_EXCLUSIVE}) {
+            int rc = SQLITE_OK;
+            while ((rc = file->pMethods->xLock(file, livello)) == SQLITE_BUSY && !scadenza.hasExpired())
+                sqlite3_sleep(20);
+            if (rc != SQLITE_OK) {
+                file->pMethods->xUnlock(file, SQLITE_LOCK_NONE);
+                return rc;
+            }
+        }
+        return SQLITE_OK;
+    }
+
+    // Under that lock: the source's bytes into the destination, the rest of it cut away and synced. A journal beside
+    // the destination is nobody's under the lock, and a later opening would play it over these bytes: it goes. A
+    // kill in the middle leaves the file half written, which the caller's safety copy and marker undo.
+    Esito scriviComeFile()
+    {
+        sqlite3_file* da = fileDi(src);
+        sqlite3_file* a = fileDi(dst);
+        if (!da || !a)
+            return Esito::errore(erroreDi(SQLITE_CANTOPEN, da ? destinazione : sorgente));
+        sqlite3_int64 dimensione = 0;
+        if (const int rc = da->pMethods->xFileSize(da, &dimensione); rc != SQLITE_OK)
+            return Esito::errore(erroreDi(rc, sorgente));
+        std::vector<char> blocco(static_cast<size_t>(std::min<sqlite3_int64>(std::max<sqlite3_int64>(dimensione, 1),
+                                                                             BloccoLettura)));
+        for (sqlite3_int64 posizione = 0; posizione < dimensione;) {
+            const auto n = static_cast<int>(std::min<sqlite3_int64>(BloccoLettura, dimensione - posizione));
+            if (const int rc = da->pMethods->xRead(da, blocco.data(), n, posizione); rc != SQLITE_OK)
+                return Esito::errore(erroreDi(rc, sorgente));
+            // In pieces the system layer writes in one call.
+            for (int fatto = 0; fatto < n;) {
+                const int k = std::min(n - fatto, static_cast<int>(MassimoScrittura));
+                const int rc = a->pMethods->xWrite(a, blocco.data() + fatto, k, posizione + fatto);
+                if (rc != SQLITE_OK)
+                    return Esito::errore(erroreDi(rc, destinazione));
+                fatto += k;
+            }
+            posizione += n;
+            PuntiControllo::Passa(u"ScritturaArchivio:blocco"_s);
+        }
+        int rc = a->pMethods->xTruncate(a, dimensione);
+        if (rc == SQLITE_OK)
+            rc = a->pMethods->xSync(a, SQLITE_SYNC_NORMAL);
+        if (rc != SQLITE_OK)
+            return Esito::errore(erroreDi(rc, destinazione));
+        const QString giornale = destinazione + u"-journal"_s;
+        if (QFileInfo::exists(giornale) && !QFile::remove(giornale))
+            return Esito::errore(u"Impossibile eliminare il file '%1'."_s.arg(giornale), SQLITE_IOERR_DELETE);
+        return {};
+    }
+
     void chiudi()
     {
         if (backup)
@@ -763,7 +838,14 @@ Esito ScritturaArchivio::blocca()
     if (Esito e = d_->prepara(); !e)
         return e;
     // No page yet: the destination's write transaction (an exclusive lock) is opened and stays open.
-    const int rc = sqlite3_backup_step(d_->backup, 0);
+    int rc = sqlite3_backup_step(d_->backup, 0);
+    if ((rc & 0xFF) == SQLITE_NOTADB || (rc & 0xFF) == SQLITE_CORRUPT) {
+        // No transaction can begin on a file whose first page is no database's: the backup goes, the files stay open.
+        sqlite3_backup_finish(d_->backup);
+        d_->backup = nullptr;
+        rc = d_->bloccaComeFile();
+        d_->comeFile = rc == SQLITE_OK;
+    }
     if (rc != SQLITE_OK && rc != SQLITE_DONE) {
         const Errore e = erroreDi(rc, d_->destinazione);
         d_->chiudi();
@@ -773,10 +855,26 @@ Esito ScritturaArchivio::blocca()
     return {};
 }
 
+bool ScritturaArchivio::bloccataComeFile() const { return d_->comeFile; }
+
 Esito ScritturaArchivio::scrivi(const std::function<bool()>& continua)
 {
     if (d_->fatta)
         return {};
+    if (d_->comeFile) {
+        d_->sorveglianza.continua = continua;
+        Esito e = d_->scriviComeFile();
+        d_->sorveglianza.continua = nullptr;
+        if (!e && d_->sorveglianza.fermata)
+            e = Esito::errore(u"Scrittura interrotta (%1)."_s.arg(QFileInfo(d_->destinazione).fileName()),
+                              SQLITE_ABORT);
+        if (e) {
+            d_->scrittaDopoRevoca = continua && !continua();
+            d_->fatta = true;
+        }
+        d_->chiudi();
+        return e;
+    }
     if (Esito e = d_->prepara(); !e)
         return e;
     // Asked by the file layer at every write into the destination and at its commit, and between steps of 16 MiB

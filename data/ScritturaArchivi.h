@@ -22,8 +22,14 @@ public:
     ScritturaArchivio& operator=(const ScritturaArchivio&) = delete;
 
     // Takes the destination's exclusive lock, waiting at most the busy timeout, and keeps it until the write
-    // or the end of the object. An error whose ArchivioOccupato() is true when the file stayed busy.
+    // or the end of the object. An error whose ArchivioOccupato() is true when the file stayed busy. Where SQLite
+    // finds no database or damage in the first page of either file (a live archive whose header a failing disk
+    // spoilt, or the damaged file it was, kept and now put back), no transaction can lock the destination: its own
+    // lock is taken through SQLite's handle of the file, and the write copies the source's bytes as they are (the
+    // caller has checked a source that must be an archive).
     Esito blocca();
+    // After blocca(): the destination is locked through its file handle and written byte for byte.
+    bool bloccataComeFile() const;
     // After blocca(): the destination's bytes as they stand under the lock, into a new file flushed to disk (a
     // safety copy that no other clerk's commit can slip past); `hash` gets their BLAKE2b-256 fingerprint (hex), taken
     // as they are written. `continua` is asked between blocks: false gives the copy up (SQLITE_ABORT).

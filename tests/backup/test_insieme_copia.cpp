@@ -5,6 +5,7 @@
 #include "backup/CopieRiserva.h"
 #include "backup/PreparazioneCopia.h"
 #include "backup/RipristinoArchivi.h"
+#include "data/AttesaArchivi.h"
 #include "data/BloccoRipristino.h"
 #include "data/Database.h"
 #include "data/GuardiaScritture.h"
@@ -18,6 +19,7 @@
 #include "platform/Percorsi.h"
 #include "schema/ControlloIndici.h"
 #include "support/AmbienteProgramma.h"
+#include "support/ArchivioDanneggiato.h"
 #include "support/Fakes.h"
 #include "support/Figlio.h"
 #include "support/ImprontaArchivio.h"
@@ -40,6 +42,7 @@
 #include <optional>
 #include <thread>
 
+#include <sqlite3.h>
 #include <zlib.h>
 
 using namespace Qt::StringLiterals;
@@ -1173,6 +1176,162 @@ TEST_F(RipristinoTest, ARestoreKilledAnywhereIsUndoneOrCompleteAtTheNextStart)
         EXPECT_EQ(fileIn(dirDati()).filter(u"Ripristino"_s), QStringList());
     }
     ApriConnessioneErog(-1);
+}
+
+// --- A restore over an attendance archive that is no database ----------------------------------------------------
+
+// Employer 1's attendance archive, with many rows in the set, and then the first 100 bytes of the live one overwritten
+// as a failing disk or an interrupted copy leaves them; the other archives changed since the set.
+class RipristinoSuGuasto : public RipristinoTest {
+protected:
+    void SetUp() override
+    {
+        RipristinoTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(ArchivioDanneggiato::ConRighe(presenze()));
+        faiInsieme();
+        dalSet = improntaAttesa(u"001ARC09.mdb"_s);
+        cambiaDopoInsieme();
+        QFile f(presenze());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_EQ(f.write(QByteArray(100, '\x5a')), 100);
+        f.close();
+        danneggiato = contenuto(presenze());
+        ASSERT_EQ(VerificaDatabase(presenze()), StatoDatabase::Danneggiato);
+        prima = altri();
+    }
+    void TearDown() override
+    {
+        AttesaArchivi::SimulaErroreLettura({});
+        RipristinoTest::TearDown();
+    }
+
+    QString presenze() const { return dati(u"001ARC09.mdb"_s); }
+    // The employer's other archives by their schema and rows.
+    QMap<QString, QString> altri()
+    {
+        QMap<QString, QString> c;
+        for (const QString& f : fileIn(dirDati()))
+            if (f.startsWith(u"001ARC"_s) && f.endsWith(u".mdb"_s) && f != u"001ARC09.mdb"_s)
+                c.insert(f, impronta(dati(f)));
+        return c;
+    }
+    // The employer as it was before the restore: the damaged file byte for byte, the rest by schema and rows.
+    void comePrima()
+    {
+        EXPECT_TRUE(contenuto(presenze()) == danneggiato);
+        EXPECT_EQ(altri(), prima);
+        EXPECT_EQ(rags(dati(u"ArchErog.mdb"_s)), u"Beta"_s);
+        EXPECT_EQ(fileIn(dirDati()).filter(u"Ripristino"_s), QStringList());
+    }
+
+    QString dalSet;
+    QByteArray danneggiato;
+    QMap<QString, QString> prima;
+};
+
+// Killed at a point of its run, the restore is undone by the next start, the damaged file back byte for byte, or
+// completed, the set's archive in place and the damaged file kept in BakFiles.
+TEST_F(RipristinoSuGuasto, KilledAnywhereItIsUndoneOrCompletedByTheNextStart)
+{
+    const struct Punto {
+        const char* punto;
+        bool completo;
+    } punti[] = {{"Ripristino:bloccati:1", false},
+                 {"Ripristino:segnale:1", false},
+                 // Inside the write of the damaged file, its first block written.
+                 {"ScritturaArchivio:blocco:1", false},
+                 {"Ripristino:scritti:1", false},
+                 {"Ripristino:unito:1", true}};
+    ApriConnessioneErog(0);
+    for (const Punto& p : punti) {
+        SCOPED_TRACE(p.punto);
+        const EsitoFiglio figlio = ripristinoUcciso(QString::fromLatin1(p.punto));
+        ASSERT_TRUE(figlio.ucciso) << figlio.uscita.toStdString();
+        avvioSuccessivo();
+        if (!p.completo) {
+            comePrima();
+            continue;
+        }
+        EXPECT_EQ(impronta(presenze()), dalSet);
+        EXPECT_EQ(rags(dati(u"ArchErog.mdb"_s)), u"Alfa"_s);
+        const QString bak = QDir(cartellaProgramma()).filePath(u"BakFiles"_s);
+        const QStringList corse = QDir(bak).entryList({u"Ripristino-001-*"_s}, QDir::Dirs, QDir::Name);
+        ASSERT_FALSE(corse.isEmpty());
+        EXPECT_TRUE(contenuto(QDir(bak).filePath(corse.last() + u"/001ARC09.mdb"_s)) == danneggiato);
+        EXPECT_EQ(fileIn(dirDati()).filter(u"Ripristino"_s), QStringList());
+    }
+    ApriConnessioneErog(-1);
+}
+
+// Another program's connection, in another process, while the restore holds the damaged file: told busy, never
+// damage; once the restore goes on, the file is the set's.
+TEST_F(RipristinoSuGuasto, AnotherProgramIsToldBusyWhileTheRestoreHoldsTheFile)
+{
+    ApriConnessioneErog(0);
+    const QString fermo = percorso(u"fermo"_s), riprendi = percorso(u"riprendi"_s);
+    QProcess figlio;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    env.insert(u"TMPDIR"_s, radice());
+    env.insert(u"VARNEL_PROVA_PAUSA"_s, u"Ripristino:segnale:1"_s);
+    env.insert(u"VARNEL_PROVA_FERMO"_s, fermo);
+    env.insert(u"VARNEL_PROVA_RIPRENDI"_s, riprendi);
+    env.insert(u"VARNEL_PROVA_PROGRAMMA"_s, cartellaProgramma());
+    env.insert(u"VARNEL_PROVA_DATI"_s, dirDati());
+    env.insert(u"VARNEL_PROVA_COPIE"_s, copie);
+    figlio.setProcessEnvironment(env);
+    figlio.setProcessChannelMode(QProcess::MergedChannels);
+    figlio.start(QCoreApplication::applicationFilePath(),
+                 {u"--gtest_also_run_disabled_tests"_s, u"--gtest_filter=FiglioRipristino.DISABLED_Ripristina"_s});
+    ASSERT_TRUE(figlio.waitForStarted());
+    while (!QFileInfo::exists(fermo) && figlio.state() != QProcess::NotRunning)
+        figlio.waitForFinished(20);
+    ASSERT_TRUE(QFileInfo::exists(fermo)) << figlio.readAll().toStdString();
+
+    // Another program: a connection of its own, a short busy timeout.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(presenze()).constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    sqlite3_busy_timeout(db, 100);
+    EXPECT_EQ(sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr), SQLITE_BUSY)
+        << sqlite3_errmsg(db);
+    EXPECT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_BUSY) << sqlite3_errmsg(db);
+    EXPECT_TRUE(contenuto(presenze()) == danneggiato);
+
+    Segnala(riprendi);
+    ASSERT_TRUE(figlio.waitForFinished(60000));
+    EXPECT_EQ(figlio.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(figlio.exitCode(), 0) << figlio.readAll().toStdString();
+    // The same connection reads the set's archive.
+    EXPECT_EQ(sqlite3_exec(db, "SELECT count(*) FROM Storico", nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close_v2(db);
+    EXPECT_EQ(impronta(presenze()), dalSet);
+    ApriConnessioneErog(-1);
+}
+
+// A read the disk refuses of the live archive, at the lock (its first page) or while its safety copy is taken (a page
+// in its middle): a read error naming the file, never damage, and the employer as it was.
+TEST_F(RipristinoSuGuasto, ARefusedReadStopsTheRestoreWithTheArchivesAsTheyWere)
+{
+    const qint64 pagina = 4096;
+    for (const qint64 daByte : {qint64{0}, QFileInfo(presenze()).size() / pagina / 2 * pagina}) {
+        SCOPED_TRACE(daByte);
+        Fake::messaggi().mostrati.clear();
+        // The live archive alone, by its folder and name: not the staged copy of the same name.
+        AttesaArchivi::SimulaErroreLettura(QFileInfo(dirDati()).fileName() + u"/001ARC09.mdb"_s,
+                                           SQLITE_IOERR_CORRUPTFS, daByte);
+        EXPECT_FALSE(ripristina());
+        AttesaArchivi::SimulaErroreLettura({});
+        const QString detto = Fake::messaggi().testi().join(u"\n--\n"_s);
+        EXPECT_FALSE(detto.contains(u"danneggiat"_s)) << detto.toStdString();
+        EXPECT_TRUE(detto.contains(u"errore di lettura o scrittura del disco o della cartella condivisa che contiene "
+                                   u"il file %1"_s.arg(QDir::toNativeSeparators(presenze())),
+                                   Qt::CaseInsensitive))
+            << detto.toStdString();
+        EXPECT_TRUE(detto.endsWith(u"Erogante 001: archivi come prima."_s)) << detto.toStdString();
+        comePrima();
+    }
 }
 
 // --- A restore among other clerks ---------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "attendance/KovFrmPresenze.h"
 #include "backup/RipristinoArchivi.h"
 #include "data/AttesaArchivi.h"
+#include "data/FileSicuri.h"
 #include "masterdata/KovfrmAnagErogantiGP.h"
 #include "masterdata/frmCerca.h"
 #include "platform/Percorsi.h"
@@ -442,6 +443,96 @@ TEST_F(OperazioniPresenze, ARestoreOverADamagedAnnualArchiveNamesItAndWhereItIsK
         EXPECT_EQ(contenuto(tenuto), prima);
         EXPECT_EQ(RigheQuery(annuale, u"SELECT COUNT(*) FROM Storico"_s), QStringList{u"20000"_s});
     }
+}
+
+// --- The restore over an archive SQLite finds no database or damaged ------------------------------------------------
+
+// An archive of employer 1, with many rows, damaged as a failing disk or an interrupted copy leaves it: its first 100
+// bytes overwritten (SQLite finds no database and no transaction can lock it), or a page deep inside spoilt.
+struct ArchivioGuasto {
+    const char* nome;
+    short numero;
+    bool testata;
+};
+
+void PrintTo(const ArchivioGuasto& c, std::ostream* os) { *os << c.nome; }
+
+// The first 100 bytes of the file overwritten.
+void sovrascriviTestata(const QString& archivio)
+{
+    QFile f(archivio);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite)) << archivio.toStdString();
+    ASSERT_EQ(f.write(QByteArray(100, '\x5a')), 100);
+}
+
+class RipristinoSuGuasto : public OperazioniPresenze, public ::testing::WithParamInterface<ArchivioGuasto> {};
+
+INSTANTIATE_TEST_SUITE_P(Archivi, RipristinoSuGuasto,
+                         ::testing::Values(ArchivioGuasto{"attendanceHeader", 9, true},
+                                           ArchivioGuasto{"annualHeader", 10, true},
+                                           ArchivioGuasto{"archive04Header", 4, true},
+                                           ArchivioGuasto{"archive05Header", 5, true},
+                                           ArchivioGuasto{"archive07Header", 7, true},
+                                           ArchivioGuasto{"attendancePageDeepInside", 9, false},
+                                           ArchivioGuasto{"archive04PageDeepInside", 4, false}),
+                         [](const ::testing::TestParamInfo<ArchivioGuasto>& i) { return std::string(i.param.nome); });
+
+// Oper. Archivi > "Ripristino archivi" of employer 1 from a set made before the damage: the archive becomes the
+// set's, the damaged file is kept byte for byte where the restore keeps what it replaced, and the closing words name
+// it and where it is kept.
+TEST_P(RipristinoSuGuasto, PutsTheSetsArchiveInPlaceAndKeepsTheDamagedFile)
+{
+    const ArchivioGuasto& c = GetParam();
+    eroganti({{1, {9, 10}}});
+    const QString archivio = PercorsoArchivio(1, c.numero);
+    const QString nome = QFileInfo(archivio).fileName();
+    ArchivioDanneggiato::ConRighe(archivio);
+    opera(u"mnuOA(4)"_s, 2, {0}, copie, false);
+    ASSERT_EQ(testi(), QStringList{u"Operazioni eseguite."_s});
+    esci();
+    if (c.testata)
+        sovrascriviTestata(archivio);
+    else
+        ArchivioDanneggiato::Danneggia(archivio, ArchivioDanneggiato::Danno::PaginaGuasta);
+    const QByteArray danneggiato = contenuto(archivio);
+    ASSERT_EQ(VerificaDatabase(archivio), StatoDatabase::Danneggiato);
+
+    opera(u"mnuOA(5)"_s, 3, {0}, copie, true);
+    const QString tenuto = QDir(cartellaRipristino()).filePath(nome);
+    const QString cosa =
+        c.numero == 9 ? u"delle presenze "_s : c.numero == 10 ? u"annuale delle presenze "_s : QString();
+    EXPECT_EQ(testi().join(u"\n--\n"_s).toStdString(),
+              (u"Si desidera veramente ripristinare gli archivi degli eroganti 001?\nI dati attuali saranno "
+               u"sostituiti.\n--\nOperazioni eseguite.\nErogante 001: l'archivio "_s
+               + cosa + u"danneggiato "_s + nome + u" è stato sostituito; il file com'era è conservato in "_s
+               + QDir::toNativeSeparators(tenuto) + u"."_s)
+                  .toStdString());
+    EXPECT_TRUE(contenuto(tenuto) == danneggiato);
+    EXPECT_EQ(VerificaDatabase(archivio), StatoDatabase::Sano);
+    EXPECT_EQ(RigheQuery(archivio, u"SELECT COUNT(*) FROM Storico"_s), QStringList{u"20000"_s});
+    EXPECT_EQ(fileIn(dirDati()).filter(u"Ripristino"_s), QStringList{});
+    EXPECT_EQ(fileIn(dirDati()).filter(nome), QStringList{nome});
+}
+
+// A damaged annual archive the set does not hold (the set made before the employer had one) stays as it is, and the
+// closing words say so.
+TEST_F(OperazioniPresenze, ARestoreLeavesADamagedArchiveTheSetDoesNotHoldAndSaysSo)
+{
+    eroganti({{1, {9}}});
+    opera(u"mnuOA(4)"_s, 2, {0}, copie, false);
+    ASSERT_EQ(testi(), QStringList{u"Operazioni eseguite."_s});
+    ASSERT_FALSE(fileIn(copie).contains(u"001ARC10.zdt"_s));
+    esci();
+    const QString annuale = PercorsoArchivio(1, 10);
+    ASSERT_TRUE(CopiaModelloProva(1, 10));
+    sovrascriviTestata(annuale);
+    const QByteArray danneggiato = contenuto(annuale);
+    opera(u"mnuOA(5)"_s, 3, {0}, copie, true);
+    EXPECT_EQ(testi().join(u"\n--\n"_s).toStdString(),
+              u"Si desidera veramente ripristinare gli archivi degli eroganti 001?\nI dati attuali saranno "
+              u"sostituiti.\n--\nOperazioni eseguite.\nLa copia dell'erogante 001 non conteneva l'archivio annuale "
+              u"delle presenze (001ARC10.zdt): è rimasto quello attuale, danneggiato."_s.toStdString());
+    EXPECT_TRUE(contenuto(annuale) == danneggiato);
 }
 
 // Files an earlier version set aside in place of the attendance archive (with rows, one with its journal): the
