@@ -36,6 +36,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <future>
 #include <limits>
 #include <map>
 #include <memory>
@@ -49,9 +50,8 @@ using SegnaleRipristino::Segnale;
 namespace {
 
 QString ultimaSicurezza;
-// The archives of the employer the last complete run wrote over (none it landed new), and those of them it found no
-// database or damaged at their first page.
-QStringList ultimiSostituiti, ultimiComeFile;
+// The archives of the employer the last complete run wrote over that were damaged, empty or cut short.
+QList<ArchivioSostituito> ultimiDanneggiati;
 
 constexpr auto prefissoSegnale = u"RipristinoInCorso-";
 constexpr qint64 MiB = 1024 * 1024;
@@ -451,22 +451,7 @@ void concludiControllo(int codErog, bool controlloRiuscito, const QList<Servizi:
 
 QString UltimaCartellaSicurezza() { return ultimaSicurezza; }
 
-QList<ArchivioSostituito> UltimiArchiviDanneggiati()
-{
-    QList<ArchivioSostituito> danneggiati;
-    for (const QString& nome : std::as_const(ultimiSostituiti)) {
-        const QString copia = copiaDi(ultimaSicurezza, nome);
-        if (copia.isEmpty())
-            continue;
-        // Shorter than SQLite's header, zero bytes included: SQLite took it for a sound, empty database.
-        if (QFileInfo(copia).size() < DimensioneTestataSqlite)
-            danneggiati << ArchivioSostituito{nome, true};
-        else if (contieneNome(ultimiComeFile, nome)
-                 || VerificaDatabase(copia, nullptr, nullptr, true) == StatoDatabase::Danneggiato)
-            danneggiati << ArchivioSostituito{nome, false};
-    }
-    return danneggiati;
-}
+QList<ArchivioSostituito> UltimiArchiviDanneggiati() { return ultimiDanneggiati; }
 
 QString TestoArchiviComePrima(const QString& nnn) { return StatoComePrima.arg(nnn); }
 
@@ -515,6 +500,24 @@ QStringList vociDaRimettere(const StatoOperazioniArchivi& s, int modo)
     return voci;
 }
 
+// Whether the archive `nome` the run replaces was damaged, empty or cut short, judged on its safety copy: started as
+// soon as the copy is on disk, on a thread of its own where one can be had (else when it is waited for), while the run
+// goes on writing. SQLite's quick check reads the copy whole, about a fifth of a second for an attendance archive of
+// 40 MB. `comeFile`: the archive was locked as a file, SQLite having found no database or damage at its first page.
+std::future<std::optional<ArchivioSostituito>> controllaCopia(const QString& nome, const QString& copia, bool comeFile)
+{
+    return std::async(std::launch::async | std::launch::deferred,
+                      [nome, copia, comeFile]() -> std::optional<ArchivioSostituito> {
+                          // Shorter than SQLite's header, zero bytes included: SQLite took it for a sound, empty
+                          // database.
+                          if (QFileInfo(copia).size() < DimensioneTestataSqlite)
+                              return ArchivioSostituito{nome, true};
+                          if (comeFile || VerificaRapida(copia) == StatoDatabase::Danneggiato)
+                              return ArchivioSostituito{nome, false};
+                          return std::nullopt;
+                      });
+}
+
 // One restore of an employer's set: what it holds while it runs (its lock, the employer's mark, the archives'
 // write locks, the merge's transaction) and what it has made so far (the marker, the safety folder, the archives
 // written), for its steps and for the way it ends. A step returns false once the run is over, tidied and said.
@@ -561,7 +564,6 @@ struct Corsa {
     // Archives whose commit came as the lock was taken over (ScritturaArchivio::scrittaDopoRevoca): the marker,
     // which names them as touched, stays for the start that took over or the next one.
     QStringList scrittiDopoRevoca;
-    QStringList comeFile;   // written over an archive SQLite found no database or damaged at its first page
     bool unitoDopoRevoca = false;   // and the merge into the employers database, committed as it was taken over
     // One for each of `posti`, in their order: the write under its lock, none for an archive the employer did not
     // have (it is landed whole instead).
@@ -571,6 +573,10 @@ struct Corsa {
     bool segnaleScritto = false;
     std::optional<Transazione> t;
     QList<std::function<void()>> daDire;
+    // The check of each safety copy of an archive (controllaCopia), by the archive's name, in the order of `scritture`:
+    // waited for before the safety folder is moved or removed (a folder with a file open in it cannot be renamed on
+    // every system), and by the end of the run for its closing words.
+    std::vector<std::pair<QString, std::future<std::optional<ArchivioSostituito>>>> controlli;
 
 private:
     // The lock is still this run's: one frozen past the limit has been taken over by another computer, whose
@@ -587,6 +593,7 @@ private:
         di([e, righe] { MostraErrore(0, e, righe); });
     }
     bool posa(const Posto& p);
+    void attendiControlli();
     void pulisci();
     bool fallisce(const Errore& e, const QString& archivio = {}, const QString& stato = {});
     bool letturaRifiutata(const QString& file);
@@ -594,6 +601,13 @@ private:
     bool rinuncia(const Errore& e, const QString& archivio = {});
     bool annulla(const Errore& e, const QString& archivio = {}, const QString& stato = {});
 };
+
+void Corsa::attendiControlli()
+{
+    for (auto& controllo : controlli)
+        if (controllo.second.valid())
+            controllo.second.wait();
+}
 
 // The staging folder and the marker go (the marker found comes back in its place), unless the lock was taken over.
 void Corsa::pulisci()
@@ -636,6 +650,7 @@ bool Corsa::fallisce(const Errore& e, const QString& archivio, const QString& st
 // of it. The marker it leaves, when it is still there, lets the next start decide on the files as they are.
 bool Corsa::abbandona()
 {
+    attendiControlli();
     ctx.progresso.mostraStatoCompressione(false);
     const BloccoRipristino::Possesso perdita = blocco->possesso();
     const QString fileBlocco = QFileInfo(blocco->percorso()).fileName();
@@ -698,6 +713,7 @@ bool Corsa::letturaRifiutata(const QString& file)
 bool Corsa::rinuncia(const Errore& e, const QString& archivio)
 {
     scritture.clear();
+    attendiControlli();
     if (perso())
         return abbandona();
     riprendiGiornali(DirDati, nomi);
@@ -716,6 +732,7 @@ bool Corsa::annulla(const Errore& e, const QString& archivio, const QString& sta
     if (t)
         t->rollback();
     scritture.clear();
+    attendiControlli();
     if (perso())
         return abbandona();
     eliminaPreparazione(staging);
@@ -1024,6 +1041,7 @@ bool Corsa::copieSicurezza()
                                                           scrittura->destinazione(),
                                                           TestoErroreSqlite(e.errore(), FormaErrore::Descrizione))});
         seg.copie << SegnaleRipristino::Copia{nome, QFileInfo(copia).size(), hash};
+        controlli.emplace_back(nome, controllaCopia(nome, copia, scrittura->bloccataComeFile()));
     }
     if (!finaleEstratto.isEmpty() && QFileInfo::exists(finaleEstratto)) {
         const QString nome = QFileInfo(finaleEstratto).fileName();
@@ -1099,8 +1117,6 @@ bool Corsa::scriviArchivi()
             return annulla(e.errore(), scrittura->destinazione());
         }
         scritti << QFileInfo(scrittura->destinazione()).fileName();
-        if (scrittura->bloccataComeFile())
-            comeFile << scritti.last();
         if (scrittura->scrittaDopoRevoca())
             scrittiDopoRevoca << scritti.last();
         PuntiControllo::Passa(u"Ripristino:archivio"_s);
@@ -1234,10 +1250,10 @@ bool Corsa::concludi()
                          u"Decompressione Database"_s);
     }
     eliminaPreparazione(staging);
-    for (const QString& nome : std::as_const(scritti))
-        if (!nuovi.contains(nome))
-            ultimiSostituiti << nome;
-    ultimiComeFile = comeFile;
+    // Every archive with a safety copy has been written over.
+    for (auto& controllo : controlli)
+        if (const std::optional<ArchivioSostituito> danneggiato = controllo.second.get())
+            ultimiDanneggiati << *danneggiato;
     trattieniConcluso(DirDati, cod, std::move(blocco), std::move(presenza), segnale, sicurezza, std::move(daDire));
     PuntiControllo::Passa(u"Ripristino:concluso"_s);
     ctx.progresso.mostraStatoCompressione(false);
@@ -1253,8 +1269,7 @@ bool DecomprimiInsieme(ContestoOperazione& ctx, int modo)
     QCoreApplication::processEvents();
     ctx.progresso.mostraStatoCompressione(true);
     ultimaSicurezza.clear();
-    ultimiSostituiti.clear();
-    ultimiComeFile.clear();
+    ultimiDanneggiati.clear();
     // An earlier run of this program whose archive check never came: its marker stays, and this run keeps it
     // as the marker it found.
     chiudiConcluso(DirDati, cod, false);

@@ -51,7 +51,7 @@ struct ArchivioSostituito {
     bool troncato = false;
 };
 // Those archives of the last complete DecomprimiInsieme, judged on the files as they were, kept among its safety copies
-// (UltimaCartellaSicurezza()): each read whole once, after the run has let go of every lock.
+// (UltimaCartellaSicurezza()): each read whole once by SQLite's quick check, beside the run's writes.
 QList<ArchivioSostituito> UltimiArchiviDanneggiati();
 
 // The safety folder of the last DecomprimiInsieme (in the data folder while the run lasts, then in BakFiles), for the

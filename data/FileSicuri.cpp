@@ -211,14 +211,27 @@ EsitoPosa PosaSeAssente(const QString& nuovo, const QString& destinazione, bool 
 
 void SimulaPosaDa(ModoPosa primo) { primoModoPosa.store(static_cast<int>(primo)); }
 
-StatoDatabase VerificaDatabase(const QString& percorso, QString* causa, Errore* errore, bool rapida)
+namespace {
+
+// What a check that did not run to its end met, by SQLite's code alone: damage, a busy file, or a check that could not
+// be made.
+StatoDatabase statoDellErrore(const Errore& err)
+{
+    if (ErroreArchivioDanneggiato(err))
+        return StatoDatabase::Danneggiato;
+    return ArchivioOccupato(err) ? StatoDatabase::Occupato : StatoDatabase::Illeggibile;
+}
+
+} // namespace
+
+StatoDatabase VerificaDatabase(const QString& percorso, QString* causa, Errore* errore)
 {
     const quint64 rifiutate = AttesaArchivi::LettureRifiutate(percorso);
     Errore err;
     Connessione cn = ApriConnessione(percorso, &err);
     if (cn.aperta()) {
         bool ok = false;
-        auto rs = GetADOrs(rapida ? u"PRAGMA quick_check"_s : u"PRAGMA integrity_check"_s, cn, &ok);
+        auto rs = GetADOrs(u"PRAGMA integrity_check"_s, cn, &ok);
         if (ok && AttesaArchivi::LettureRifiutate(percorso) == rifiutate)
             return rs->conteggio() == 1 && rs->valore(0, 0).toString() == u"ok"_s ? StatoDatabase::Sano
                                                                                   : StatoDatabase::Danneggiato;
@@ -230,10 +243,8 @@ StatoDatabase VerificaDatabase(const QString& percorso, QString* causa, Errore* 
         err = AttesaArchivi::ErroreLetturaRifiutata(percorso);
     // Damaged only by SQLite's code of damage: whatever else the check met (a busy file, no room for its temporary
     // store, no memory, a file it cannot open, a read error, a file closed to this account) says nothing of the content.
-    if (ErroreArchivioDanneggiato(err))
-        return StatoDatabase::Danneggiato;
-    if (ArchivioOccupato(err))
-        return StatoDatabase::Occupato;
+    if (const StatoDatabase stato = statoDellErrore(err); stato != StatoDatabase::Illeggibile)
+        return stato;
     if (err.archivio.isEmpty())
         err.archivio = percorso;
     // The check only reads the file: no room can only be its temporary store's.
@@ -245,6 +256,36 @@ StatoDatabase VerificaDatabase(const QString& percorso, QString* causa, Errore* 
     if (errore)
         *errore = err;
     return StatoDatabase::Illeggibile;
+}
+
+StatoDatabase VerificaRapida(const QString& percorso)
+{
+    const quint64 rifiutate = AttesaArchivi::LettureRifiutate(percorso);
+    AttesaArchivi::Prepara();
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(percorso).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* istruzione = nullptr;
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(db, AttesaArchivi::Attesa);
+        rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &istruzione, nullptr);
+    }
+    int righe = 0;
+    bool ok = false;
+    while (rc == SQLITE_OK && (rc = sqlite3_step(istruzione)) == SQLITE_ROW) {
+        rc = SQLITE_OK;
+        ok = ++righe == 1 && qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(istruzione, 0)), "ok") == 0;
+    }
+    Errore err;
+    if (rc != SQLITE_DONE)
+        err.codiceSqlite = db ? sqlite3_extended_errcode(db) : rc;
+    sqlite3_finalize(istruzione);
+    sqlite3_close(db);
+    // As VerificaDatabase's: a check that met a read the system refused found nothing of the file.
+    if (AttesaArchivi::LettureRifiutate(percorso) != rifiutate)
+        return StatoDatabase::Illeggibile;
+    if (rc == SQLITE_DONE)
+        return ok ? StatoDatabase::Sano : StatoDatabase::Danneggiato;
+    return statoDellErrore(err);
 }
 
 Esito CompattaIn(const QString& sorgente, const QString& destinazione, const QString& sostituisce)

@@ -39,11 +39,13 @@ bool ScriviCartellaSuDisco(const QString& cartella);
 // faults or SQLite gives its code of damage. A busy file is not damaged, nor is one whose check could not be made
 // (an I/O error of the disk or the share, no room for SQLite's temporary store, no memory, a file that cannot be
 // opened, a file closed to this account, no file in its place: Illeggibile, what it met in words in `causa`, and as
-// the error with SQLite's code in `errore`). `rapida`: SQLite's quick check, which leaves out the indexes' agreement
-// with their tables.
+// the error with SQLite's code in `errore`).
 enum class StatoDatabase { Sano, Danneggiato, Occupato, Illeggibile };
-StatoDatabase VerificaDatabase(const QString& percorso, QString* causa = nullptr, Errore* errore = nullptr,
-                               bool rapida = false);
+StatoDatabase VerificaDatabase(const QString& percorso, QString* causa = nullptr, Errore* errore = nullptr);
+// The same judgement by SQLite's quick check, which leaves out the indexes' agreement with their tables, without the
+// words: on a read-only connection of its own through SQLite's C API (Qt's connections belong to the thread that made
+// them), so it may run on any thread. For a file nobody writes meanwhile (a safety copy).
+StatoDatabase VerificaRapida(const QString& percorso);
 // An I/O error of the disk or the share (also as an extended code): it says nothing of the file's content.
 bool ErroreDiLettura(const Errore& errore);
 

@@ -670,6 +670,30 @@ TEST_F(LettureRifiutate, ABackupSaysAReadErrorOfTheAttendanceArchiveNeverDamageA
     EXPECT_EQ(contenuti(copie), insieme);
 }
 
+// A restore over a sound attendance archive while the disk refuses reads of the archive's safety copy, which only the
+// check of that copy reads: a check that could not read the copy finds no damage, and the closing words name none.
+TEST_F(LettureRifiutate, ARestoreWhoseKeptCopyCannotBeReadNamesNoArchiveDamaged)
+{
+    eroganti({{1, {9}}});
+    conRighe();
+    opera(u"mnuOA(4)"_s, 2, {0}, copie, false);
+    ASSERT_EQ(testi(), QStringList{u"Operazioni eseguite."_s});
+    // The safety copy by its folder in the data folder (the run's, named by the clock) and its name: not the live
+    // archive nor the staged copy of the same name.
+    const QString copia =
+        u"Ripristino-001-%1/001ARC09.mdb"_s.arg(Servizi::orologio().adesso().toString(u"yyyyMMdd-hhmmss"_s));
+    for (const Rifiuto& r : Rifiuti) {
+        SCOPED_TRACE(r.nome);
+        AttesaArchivi::SimulaErroreLettura(copia, SQLITE_IOERR_CORRUPTFS, inizioRifiuto(archivio09(), r), r.unaVolta);
+        opera(u"mnuOA(5)"_s, 3, {0}, copie, true);
+        AttesaArchivi::SimulaErroreLettura({});
+        EXPECT_EQ(testi().join(u"\n--\n"_s).toStdString(),
+                  "Si desidera veramente ripristinare gli archivi degli eroganti 001?\nI dati attuali saranno "
+                  "sostituiti.\n--\nOperazioni eseguite.");
+        EXPECT_EQ(VerificaDatabase(QDir(cartellaRipristino()).filePath(u"001ARC09.mdb"_s)), StatoDatabase::Sano);
+    }
+}
+
 // The start's check of the employers database, while the disk refuses its reads past the first pages: nothing is
 // repaired nor called damaged, the file stays byte for byte.
 TEST_F(LettureRifiutate, TheStartsCheckOfTheEmployersDatabaseRepairsNothingTheSystemCouldNotRead)
