@@ -63,7 +63,10 @@ struct RigaGiorni {
 struct GiorniLetti {
     std::vector<RigaGiorni> righe;   // rows holding an entry, in key order
     MesiDipendenti conVoci;          // the workers' months holding an entry
-    MesiDipendenti pieni;            // the workers' months holding something: an entry, or a pay value (annual archive)
+    MesiDipendenti soloPaga;         // the annual archive's months holding a pay value and no entry
+
+    // Whether the worker's month holds something: an entry, or a pay value.
+    bool pieno(const MeseDipendente& m) const { return conVoci.contains(m) || soloPaga.contains(m); }
 };
 
 namespace {
@@ -145,19 +148,15 @@ public:
             r.voci[static_cast<size_t>(g)] = v;
             voce = voce || v != 0;
         }
-        QByteArrayView paga;
-        const bool pagato = !voce && paga_ && cella(3 + 31, paga) != SQLITE_NULL;
-        if (!voce && !pagato)
+        if (!voce) {
+            QByteArrayView paga;
+            if (paga_ && cella(3 + 31, paga) != SQLITE_NULL)
+                out_.soloPaga.emplace(dipendente, r.mese);
             return;
-        // The rows of a worker's month follow each other in the key's order: one look-up for them.
-        if (dipendente != ultimoPieno_.first || numero != ultimoPieno_.second || numero < 0) {
-            out_.pieni.emplace(dipendente, r.mese);
-            ultimoPieno_ = {dipendente, numero};
         }
-        if (!voce)
-            return;
         r.dipendente = dipendente;
         r.causale = causale;
+        // The rows of a worker's month follow each other in the key's order: one look-up for them.
         if (dipendente != ultimoDipendente_ || numero != ultimoNumero_ || numero < 0) {
             out_.conVoci.emplace(dipendente, r.mese);
             ultimoDipendente_ = dipendente;
@@ -230,7 +229,6 @@ private:
 
     GiorniLetti& out_;
     const bool paga_;
-    std::pair<qint64, int> ultimoPieno_{0, -1};
     std::unordered_map<quint64, quint32> brevi_;
     quint64 ultimaChiave_ = ~quint64(0);
     quint32 ultimaVoce_ = 0;
@@ -887,7 +885,7 @@ Perdita PerditaMesi(const LetturaMesi& insieme, const LetturaMesi& archivio)
 {
     Perdita p;
     for (const MeseDipendente& m : insieme.mesi)
-        if (!archivio.mesi.contains(m) && (!insieme.giorni || insieme.giorni->pieni.contains(m)))
+        if (!archivio.mesi.contains(m) && (!insieme.giorni || insieme.giorni->pieno(m)))
             p.mesi.insert(m);
     return p;
 }
