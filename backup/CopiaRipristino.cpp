@@ -506,8 +506,9 @@ bool svuotamentoConsentito(ContestoOperazione& ctx, bool& no, QString& lettura, 
                                                           manca ? u"manca"_s : u"non contiene righe"_s),
                 {}, ugualmente);
         } else {
-            perdita = mesiMancanti ? *std::move(mesiMancanti)
-                                   : vivo.giorni ? PerditaGiorni(*insieme, vivo) : PerditaMesi(*insieme, vivo);
+            perdita = mesiMancanti  ? *std::move(mesiMancanti)
+                      : vivo.giorni ? PerditaGiorni(*insieme, vivo)
+                                    : PerditaMesi(*insieme, vivo);
             if (perdita.vuota()) {
                 risposte << r;
                 continue;

@@ -14,11 +14,12 @@
 //
 // A member carries its months and rows in its gzip header (an extra field of its own, which every gzip reader skips),
 // written when the backup compresses the work copy they were read from, and believed only for the bytes it was written
-// for (their size and CRC-32, as the member's trailer states them). The mark of its archive's line travels in that field
-// too: the member's own bytes carry none, so that a program that puts them back (an earlier version's restore, a member
-// decompressed by hand) brings no mark with them, and the archive is compared by its days. A field not believed gives
-// no mark. A member made before (its field of the earlier form, or none) carries its mark in its first bytes. A member
-// made by an earlier version, one whose field is not believed, and one whose days are needed, is read whole, in memory.
+// for (their size and CRC-32, as the member's trailer states them). The mark of its archive's line travels in that
+// field too: the member's own bytes carry none, so that a program that puts them back (an earlier version's restore, a
+// member decompressed by hand) brings no mark with them, and the archive is compared by its days. A field not believed
+// gives no mark. A member made before (its field of the earlier form, or none) carries its mark in its first bytes. A
+// member made by an earlier version, one whose field is not believed, and one whose days are needed, is read whole, in
+// memory.
 
 #include "platform/Esito.h"
 
@@ -58,7 +59,7 @@ struct LetturaMesi {
     Causa causa = Causa::Altro;
     MesiDipendenti mesi;
     qint64 righe = 0;   // the rows of every table (an attendance archive holds only attendance)
-    quint32 marca = 0;  // the mark of the archive (of the line a member's archive belongs to); 0: none
+    quint32 marca = 0;   // the mark of the archive (of the line a member's archive belongs to); 0: none
     QString perche;
     std::shared_ptr<const GiorniLetti> giorni;   // when read with its days
 

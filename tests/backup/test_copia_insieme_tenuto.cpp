@@ -920,23 +920,47 @@ TEST_F(CopiaInsiemeTenuto, TheDaysRuleComparesEntriesAsTheAttendanceReadsThem)
         size_t mesi;
         qint64 giorni;
     } casi[] = {
-        {"eightAndEightWithDecimals", 9, {{u"12/2026"_s, {{1, u"8"_s}, {2, u"8,00"_s}}}},
-         {{u"12/2026"_s, {{1, u"8,00"_s}, {2, u" 8 "_s}}}}, 0, 0},
-        {"zerosAndBlanksOfAMonthTheArchiveLacks", 9, {{u"12/2026"_s, {{1, u"0"_s}, {2, u""_s}, {3, u"0,0"_s}}}}, {}, 0,
+        {"eightAndEightWithDecimals",
+         9,
+         {{u"12/2026"_s, {{1, u"8"_s}, {2, u"8,00"_s}}}},
+         {{u"12/2026"_s, {{1, u"8,00"_s}, {2, u" 8 "_s}}}},
+         0,
          0},
-        {"zerosAgainstBlanks", 9, {{u"12/2026"_s, {{1, u"0"_s}, {2, u"0,0"_s}, {3, u"8"_s}}}},
-         {{u"12/2026"_s, {{1, {}}, {2, u" "_s}, {3, u"8"_s}}}}, 0, 0},
-        {"anEntryAgainstZeroOrAnotherValue", 9, {{u"12/2026"_s, {{1, u"8"_s}, {2, u"8"_s}, {3, u"8"_s}}}},
-         {{u"12/2026"_s, {{1, u"0"_s}, {2, u"4"_s}, {3, u"8"_s}}}}, 0, 2},
-        {"aDayPastTheMonthsEnd", 9, {{u"11/2026"_s, {{30, u"8"_s}, {31, u"8"_s}}}, {u"02/2026"_s, {{29, u"8"_s}}}},
-         {{u"11/2026"_s, {{30, u"8"_s}}}}, 0, 0},
+        {"zerosAndBlanksOfAMonthTheArchiveLacks",
+         9,
+         {{u"12/2026"_s, {{1, u"0"_s}, {2, u""_s}, {3, u"0,0"_s}}}},
+         {},
+         0,
+         0},
+        {"zerosAgainstBlanks",
+         9,
+         {{u"12/2026"_s, {{1, u"0"_s}, {2, u"0,0"_s}, {3, u"8"_s}}}},
+         {{u"12/2026"_s, {{1, {}}, {2, u" "_s}, {3, u"8"_s}}}},
+         0,
+         0},
+        {"anEntryAgainstZeroOrAnotherValue",
+         9,
+         {{u"12/2026"_s, {{1, u"8"_s}, {2, u"8"_s}, {3, u"8"_s}}}},
+         {{u"12/2026"_s, {{1, u"0"_s}, {2, u"4"_s}, {3, u"8"_s}}}},
+         0,
+         2},
+        {"aDayPastTheMonthsEnd",
+         9,
+         {{u"11/2026"_s, {{30, u"8"_s}, {31, u"8"_s}}}, {u"02/2026"_s, {{29, u"8"_s}}}},
+         {{u"11/2026"_s, {{30, u"8"_s}}}},
+         0,
+         0},
         {"aMonthWithAnEntryTheArchiveLacks", 9, {{u"12/2026"_s, {{1, u"0"_s}, {2, u"8"_s}}}}, {}, 1, 0},
         {"annualPayLeftOut", 10, {{u"12/2026"_s, {{1, u"8"_s}}, 1500}}, {{u"12/2026"_s, {{1, u"8,0"_s}}, 2000}}, 0, 0},
         {"annualPayOnlyOfAMonthTheArchiveHolds", 10, {{u"12/2026"_s, {}, 1500}}, {{u"12/2026"_s, {}, 0}}, 0, 0},
         {"annualPayOnlyOfAMonthTheArchiveLacks", 10, {{u"12/2026"_s, {}, 1500}}, {}, 1, 0},
         {"annualNothingOfAMonthTheArchiveLacks", 10, {{u"12/2026"_s, {{1, u"0"_s}}, 0}}, {}, 0, 0},
-        {"annualDaysDiffer", 10, {{u"12/2026"_s, {{1, u"8"_s}, {2, u"8"_s}}}}, {{u"12/2026"_s, {{1, u"4"_s}, {2, u"8"_s}}}},
-         0, 1},
+        {"annualDaysDiffer",
+         10,
+         {{u"12/2026"_s, {{1, u"8"_s}, {2, u"8"_s}}}},
+         {{u"12/2026"_s, {{1, u"4"_s}, {2, u"8"_s}}}},
+         0,
+         1},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -953,9 +977,9 @@ TEST_F(CopiaInsiemeTenuto, TheDaysRuleComparesEntriesAsTheAttendanceReadsThem)
                 EXPECT_TRUE(cn.esegui(u"INSERT INTO ContPresenze (CodDipendente, Codi, RetSpett) VALUES (2, ?, ?)"_s,
                                       {m.mese, m.retSpett}));
                 for (const auto& [giorno, valore] : m.celle)
-                    EXPECT_TRUE(cn.esegui(u"UPDATE ContPresenze SET g%1 = ? WHERE Codi = ?"_s.arg(giorno, 2, 10,
-                                                                                             QChar(u'0')),
-                                          {valore, m.mese}));
+                    EXPECT_TRUE(
+                        cn.esegui(u"UPDATE ContPresenze SET g%1 = ? WHERE Codi = ?"_s.arg(giorno, 2, 10, QChar(u'0')),
+                                  {valore, m.mese}));
                 cn.chiudi();
             }
             return MesiArchivio(file, c.numero, true);
@@ -1112,11 +1136,12 @@ TEST_F(CopiaInsiemeTenuto, AMonthDroppedFromTheArchiveIsAskedAboutOnlyWhenItHeld
             giorni(archivio(9), 2, u"12/2026"_s, c.celle);
         } else {
             Connessione cn = ApriConnessione(archivio(10));
-            ASSERT_TRUE(cn.esegui(u"INSERT INTO ContPresenze (CodDipendente, Codi, tvmor, tvmgg, g01) VALUES (1, '12/2026', "
-                                  u"0, 0, '8'), (2, '12/2026', 0, 0, NULL)"_s));
+            ASSERT_TRUE(
+                cn.esegui(u"INSERT INTO ContPresenze (CodDipendente, Codi, tvmor, tvmgg, g01) VALUES (1, '12/2026', "
+                          u"0, 0, '8'), (2, '12/2026', 0, 0, NULL)"_s));
             if (c.paga) {
-                ASSERT_TRUE(cn.esegui(u"UPDATE ContPresenze SET %1 = 3 WHERE CodDipendente = 2"_s.arg(
-                    QString::fromLatin1(c.paga))));
+                ASSERT_TRUE(cn.esegui(
+                    u"UPDATE ContPresenze SET %1 = 3 WHERE CodDipendente = 2"_s.arg(QString::fromLatin1(c.paga))));
             }
             cn.chiudi();
         }
@@ -1128,8 +1153,8 @@ TEST_F(CopiaInsiemeTenuto, AMonthDroppedFromTheArchiveIsAskedAboutOnlyWhenItHeld
         if (c.numero == 9) {
             PathARC09 = archivio(9);
             ASSERT_EQ(ImportaPresenzeLU(1, fileScambio, u"202612"_s).stato, EsitoImportazione::Stato::Eseguita);
-            const auto rs = GetADOrs(u"SELECT COUNT(*) FROM GesPresenzeLU WHERE CodDipendente = 2"_s,
-                                     ApriConnessione(archivio(9)));
+            const auto rs =
+                GetADOrs(u"SELECT COUNT(*) FROM GesPresenzeLU WHERE CodDipendente = 2"_s, ApriConnessione(archivio(9)));
             ASSERT_TRUE(rs);
             ASSERT_EQ(rs->valore(0, 0).toInt(), 0);
         } else {
