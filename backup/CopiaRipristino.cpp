@@ -144,7 +144,7 @@ public:
         LasciaCartellaCopia(s_);
         LasciaCartellaInLettura(s_);
         s_.Lavoro.reset();
-        s_.CampiMesi.clear();
+        s_.LettureCopie.clear();
         s_.EtichettaCreata.clear();
     }
     PassiErogante(const PassiErogante&) = delete;
@@ -460,11 +460,19 @@ bool svuotamentoConsentito(ContestoOperazione& ctx, bool& no, QString& lettura, 
         const QString cosa = archivioDelle(numero);
         const QString ugualmente = u"Eseguire ugualmente la copia dell'erogante %1?"_s.arg(nnn);
         QString domanda;
-        Perdita perdita;
-        if (insieme->letto() && insieme->righe > 0 && !manca && vivo.righe > 0 && vivo.giorni) {
-            insieme = conGiorni(insieme, membro.percorso, numero);
-            r.membro = insieme;
+        // The member's days where the marks call for them, and where it holds a month the archive lacks: whether that
+        // month held anything, they tell.
+        std::optional<Perdita> mesiMancanti;
+        if (insieme->letto() && insieme->righe > 0 && !manca && vivo.righe > 0 && !insieme->giorni) {
+            if (!vivo.giorni)
+                mesiMancanti = PerditaMesi(*insieme, vivo);
+            if (vivo.giorni || !mesiMancanti->vuota()) {
+                insieme = conGiorni(insieme, membro.percorso, numero);
+                r.membro = insieme;
+                mesiMancanti.reset();
+            }
         }
+        Perdita perdita;
         if (insieme->esito == LetturaMesi::Esito::Illeggibile) {
             const QString contiene = manca ? u"manca"_s
                                      : vivo.righe == 0 ? u"non contiene righe"_s
@@ -501,7 +509,9 @@ bool svuotamentoConsentito(ContestoOperazione& ctx, bool& no, QString& lettura, 
                                                           manca ? u"manca"_s : u"non contiene righe"_s),
                 {}, ugualmente);
         } else {
-            perdita = vivo.giorni ? PerditaGiorni(*insieme, vivo) : PerditaMesi(*insieme, vivo);
+            perdita = mesiMancanti  ? *std::move(mesiMancanti)
+                      : vivo.giorni ? PerditaGiorni(*insieme, vivo)
+                                    : PerditaMesi(*insieme, vivo);
             if (perdita.vuota()) {
                 risposte << r;
                 continue;
@@ -563,7 +573,7 @@ QString rispostaSuperata(ContestoOperazione& ctx, const QList<RispostaMembro>& r
     StatoOperazioniArchivi& s = ctx.stato;
     const QString nnn = CodiceTre(s.CodErogElab);
     const QString ripetere = u"Ripetere la copia: sarà chiesto se sostituirla."_s;
-    s.CampiMesi.clear();
+    s.LettureCopie.clear();
     for (const RispostaMembro& r : risposte) {
         const QString nn = nomeNumero(r.numero);
         const QString voce = nnn + u"ARC"_s + nn;
@@ -593,8 +603,7 @@ QString rispostaSuperata(ContestoOperazione& ctx, const QList<RispostaMembro>& r
                                  ora && ora->letto() && ora->righe > 0 ? std::optional(ora->marca) : std::nullopt);
             if (!copia.letto())
                 return nonLetta(copia);
-            if (const auto crc = Crc32File(lavoro))
-                s.CampiMesi.insert(voce, CampoMesi(copia, QFileInfo(lavoro).size(), *crc));
+            s.LettureCopie.insert(voce, copia);
         }
         if (membro.percorso.isEmpty())
             continue;
@@ -634,6 +643,13 @@ QString rispostaSuperata(ContestoOperazione& ctx, const QList<RispostaMembro>& r
             perdita = PerditaGiorni(*ora, copiaGiorni);
         } else {
             perdita = PerditaMesi(*ora, copia);
+            // Whether a month the copy lacks held anything, the member's days tell.
+            if (!perdita.vuota() && !ora->giorni) {
+                ora = conGiorni(ora, membro.percorso, r.numero);
+                if (!ora->letto())
+                    return illeggibile(*ora);
+                perdita = PerditaMesi(*ora, copia);
+            }
         }
         if (perdita.compresaIn(r.consentita))
             continue;
