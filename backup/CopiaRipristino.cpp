@@ -369,7 +369,7 @@ struct RispostaMembro {
     QString identita;         // of the member at the look; empty when the set had none
     bool confrontato = false;   // the archive was read at the look (not refused), its mark in `marcaArchivio`
     quint32 marcaArchivio = 0;
-    QString identitaArchivio;   // of the archive's file at the look, when it was compared
+    QString identitaArchivio;   // of the archive's file at the look, when it was there and compared
     std::shared_ptr<const LetturaMesi> membro;   // what the member held at the look, when it was looked at
     Perdita consentita;
     bool tutti = false;
@@ -455,7 +455,8 @@ bool svuotamentoConsentito(ContestoOperazione& ctx, bool& no, QString& lettura, 
         }
         r.confrontato = true;
         r.marcaArchivio = vivo.marca;
-        r.identitaArchivio = IdentitaFile(archivio);
+        if (!manca)
+            r.identitaArchivio = IdentitaFile(archivio);
         const QString nn = nomeNumero(numero);
         const QString cosa = archivioDelle(numero);
         const QString ugualmente = u"Eseguire ugualmente la copia dell'erogante %1?"_s.arg(nnn);
@@ -589,7 +590,7 @@ QString rispostaSuperata(ContestoOperazione& ctx, const QList<RispostaMembro>& r
         // An archive without a mark at the look may carry one now, drawn by another clerk's start or backup: the same
         // file is then compared whole with the member, whatever the answer covered.
         const bool senzaMarcaAlloSguardo =
-            r.confrontato && r.marcaArchivio == 0
+            copiato && r.confrontato && r.marcaArchivio == 0 && !r.identitaArchivio.isEmpty()
             && IdentitaFile(PercorsoArchivio(s.CodErogElab, r.numero)) == r.identitaArchivio;
         // The member as it is now, where the answer does not cover it whole.
         std::shared_ptr<const LetturaMesi> ora;
