@@ -1,10 +1,12 @@
 #include "backup/Compressione.h"
 
 #include "backup/CopieRiserva.h"
+#include "backup/MesiInsieme.h"
 #include "backup/PreparazioneCopia.h"
 #include "backup/RipristinoArchivi.h"
 #include "data/Database.h"
 #include "data/FileSicuri.h"
+#include "data/MarcaArchivio.h"
 #include "data/ScritturaArchivi.h"
 #include "data/Utilita.h"
 #include "platform/Percorsi.h"
@@ -522,12 +524,25 @@ bool comprimiInsieme(ContestoOperazione& ctx, bool* spazio)
                              u"Compressione Database"_s);
                 return false;
             }
+            // An attendance or annual archive's member carries its mark and months in its header alone.
+            QByteArray campo;
+            if (ArchivioConMarca(voce + QString::fromUtf16(Percorsi::EstensioneDatabase))) {
+                const auto letta = s.LettureCopie.constFind(voce);
+                const Risultato<QByteArray> preparato =
+                    PreparaMembro(origine, letta != s.LettureCopie.cend() ? &*letta : nullptr);
+                if (!preparato) {
+                    ctx.progresso.mostraStatoCompressione(false);
+                    MostraErrore(0, preparato.esito().errore(), u"Compressione Database"_s);
+                    return false;
+                }
+                campo = *preparato;
+            }
             ctx.progresso.statoCompressione(u"Compressione file:"_s + origine.toUpper());
             QString stato;
             ImprontaCopia impronta;
             bool pieno = false;
-            const bool ok = ComprimiFile(origine, compresso, stato, &impronta.hash, &impronta.dimensione, &pieno,
-                                         s.CampiMesi.value(voce));
+            const bool ok =
+                ComprimiFile(origine, compresso, stato, &impronta.hash, &impronta.dimensione, &pieno, campo);
             ctx.progresso.statoCompressione(stato);
             if (!ok) {
                 ctx.progresso.mostraStatoCompressione(false);

@@ -144,7 +144,7 @@ public:
         LasciaCartellaCopia(s_);
         LasciaCartellaInLettura(s_);
         s_.Lavoro.reset();
-        s_.CampiMesi.clear();
+        s_.LettureCopie.clear();
         s_.EtichettaCreata.clear();
     }
     PassiErogante(const PassiErogante&) = delete;
@@ -369,7 +369,7 @@ struct RispostaMembro {
     QString identita;         // of the member at the look; empty when the set had none
     bool confrontato = false;   // the archive was read at the look (not refused), its mark in `marcaArchivio`
     quint32 marcaArchivio = 0;
-    QString identitaArchivio;   // of the archive's file at the look, when it was compared
+    QString identitaArchivio;   // of the archive's file at the look, when it was there and compared
     std::shared_ptr<const LetturaMesi> membro;   // what the member held at the look, when it was looked at
     Perdita consentita;
     bool tutti = false;
@@ -455,16 +455,25 @@ bool svuotamentoConsentito(ContestoOperazione& ctx, bool& no, QString& lettura, 
         }
         r.confrontato = true;
         r.marcaArchivio = vivo.marca;
-        r.identitaArchivio = IdentitaFile(archivio);
+        if (!manca)
+            r.identitaArchivio = IdentitaFile(archivio);
         const QString nn = nomeNumero(numero);
         const QString cosa = archivioDelle(numero);
         const QString ugualmente = u"Eseguire ugualmente la copia dell'erogante %1?"_s.arg(nnn);
         QString domanda;
-        Perdita perdita;
-        if (insieme->letto() && insieme->righe > 0 && !manca && vivo.righe > 0 && vivo.giorni) {
-            insieme = conGiorni(insieme, membro.percorso, numero);
-            r.membro = insieme;
+        // The member's days where the marks call for them, and where it holds a month the archive lacks: whether that
+        // month held anything, they tell.
+        std::optional<Perdita> mesiMancanti;
+        if (insieme->letto() && insieme->righe > 0 && !manca && vivo.righe > 0 && !insieme->giorni) {
+            if (!vivo.giorni)
+                mesiMancanti = PerditaMesi(*insieme, vivo);
+            if (vivo.giorni || !mesiMancanti->vuota()) {
+                insieme = conGiorni(insieme, membro.percorso, numero);
+                r.membro = insieme;
+                mesiMancanti.reset();
+            }
         }
+        Perdita perdita;
         if (insieme->esito == LetturaMesi::Esito::Illeggibile) {
             const QString contiene = manca ? u"manca"_s
                                      : vivo.righe == 0 ? u"non contiene righe"_s
@@ -501,7 +510,9 @@ bool svuotamentoConsentito(ContestoOperazione& ctx, bool& no, QString& lettura, 
                                                           manca ? u"manca"_s : u"non contiene righe"_s),
                 {}, ugualmente);
         } else {
-            perdita = vivo.giorni ? PerditaGiorni(*insieme, vivo) : PerditaMesi(*insieme, vivo);
+            perdita = mesiMancanti  ? *std::move(mesiMancanti)
+                      : vivo.giorni ? PerditaGiorni(*insieme, vivo)
+                                    : PerditaMesi(*insieme, vivo);
             if (perdita.vuota()) {
                 risposte << r;
                 continue;
@@ -563,7 +574,7 @@ QString rispostaSuperata(ContestoOperazione& ctx, const QList<RispostaMembro>& r
     StatoOperazioniArchivi& s = ctx.stato;
     const QString nnn = CodiceTre(s.CodErogElab);
     const QString ripetere = u"Ripetere la copia: sarà chiesto se sostituirla."_s;
-    s.CampiMesi.clear();
+    s.LettureCopie.clear();
     for (const RispostaMembro& r : risposte) {
         const QString nn = nomeNumero(r.numero);
         const QString voce = nnn + u"ARC"_s + nn;
@@ -579,7 +590,7 @@ QString rispostaSuperata(ContestoOperazione& ctx, const QList<RispostaMembro>& r
         // An archive without a mark at the look may carry one now, drawn by another clerk's start or backup: the same
         // file is then compared whole with the member, whatever the answer covered.
         const bool senzaMarcaAlloSguardo =
-            r.confrontato && r.marcaArchivio == 0
+            copiato && r.confrontato && r.marcaArchivio == 0 && !r.identitaArchivio.isEmpty()
             && IdentitaFile(PercorsoArchivio(s.CodErogElab, r.numero)) == r.identitaArchivio;
         // The member as it is now, where the answer does not cover it whole.
         std::shared_ptr<const LetturaMesi> ora;
@@ -593,8 +604,7 @@ QString rispostaSuperata(ContestoOperazione& ctx, const QList<RispostaMembro>& r
                                  ora && ora->letto() && ora->righe > 0 ? std::optional(ora->marca) : std::nullopt);
             if (!copia.letto())
                 return nonLetta(copia);
-            if (const auto crc = Crc32File(lavoro))
-                s.CampiMesi.insert(voce, CampoMesi(copia, QFileInfo(lavoro).size(), *crc));
+            s.LettureCopie.insert(voce, copia);
         }
         if (membro.percorso.isEmpty())
             continue;
@@ -634,6 +644,13 @@ QString rispostaSuperata(ContestoOperazione& ctx, const QList<RispostaMembro>& r
             perdita = PerditaGiorni(*ora, copiaGiorni);
         } else {
             perdita = PerditaMesi(*ora, copia);
+            // Whether a month the copy lacks held anything, the member's days tell.
+            if (!perdita.vuota() && !ora->giorni) {
+                ora = conGiorni(ora, membro.percorso, r.numero);
+                if (!ora->letto())
+                    return illeggibile(*ora);
+                perdita = PerditaMesi(*ora, copia);
+            }
         }
         if (perdita.compresaIn(r.consentita))
             continue;

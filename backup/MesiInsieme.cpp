@@ -64,14 +64,20 @@ struct RigaGiorni {
 struct GiorniLetti {
     std::vector<RigaGiorni> righe;   // rows holding an entry, in key order
     MesiDipendenti conVoci;          // the workers' months holding an entry
+    MesiDipendenti soloPaga;         // the annual archive's months holding a pay value and no entry
+
+    // Whether the worker's month holds something: an entry, or a pay value.
+    bool pieno(const MeseDipendente& m) const { return conVoci.contains(m) || soloPaga.contains(m); }
 };
 
 namespace {
 
-// The subfield of the gzip extra field that carries the months: its two-letter id and the form of its data (2: the
-// archive's size and CRC-32 before the months).
+// The subfield of the gzip extra field that carries the months: its two-letter id and the form of its data (3: the
+// archive's size and CRC-32, the mark of its line, then the months; 2, written before members lost their own mark:
+// the size and CRC-32, then the months).
 constexpr char IdCampo1 = 'V', IdCampo2 = 'm';
-constexpr char FormaCampo = '2';
+constexpr char FormaCampo = '3';
+constexpr char FormaCampoConMarcaNeiByte = '2';
 // The most a member read whole takes in memory; a larger one is said unread for lack of memory, and asked about.
 constexpr qint64 MassimoProgramma = qint64(1) << 30;
 qint64 massimoInMemoria = MassimoProgramma;
@@ -81,12 +87,26 @@ QString colonnaMese(short numero) { return numero == 10 ? u"Codi"_s : u"Peri"_s;
 
 QString citato(const QString& nome) { return u'"' + QString(nome).replace(u'"', u"\"\""_s) + u'"'; }
 
-// The days' statement: worker, month, reason (the annual archive has a row a month, with no reason), the 31 cells.
-QString sqlGiorni(short numero)
+// The annual archive's pay values of a month: none of them set, and no day with an entry, is a month holding nothing.
+const QStringList& colonnePaga()
+{
+    static const QStringList colonne{u"RetSpett"_s, u"RetMens"_s, u"nGGnRet"_s, u"nGGANF"_s, u"tvmgg"_s};
+    return colonne;
+}
+
+// The days' statement: worker, month, reason (the annual archive has a row a month, with no reason), the 31 cells,
+// then, given the annual archive's pay columns `paga`, one that is Null unless one of them holds a value other than 0.
+QString sqlGiorni(short numero, const QStringList& paga)
 {
     QStringList celle;
     for (int g = 1; g <= 31; ++g)
         celle << u"g%1"_s.arg(g, 2, 10, QChar(u'0'));
+    if (!paga.isEmpty()) {
+        QStringList impostate;
+        for (const QString& c : paga)
+            impostate << u"COALESCE(CAST(%1 AS REAL), 0) <> 0"_s.arg(c);
+        celle << u"CASE WHEN %1 THEN 1 END"_s.arg(impostate.join(u" OR "_s));
+    }
     return numero == 10 ? u"SELECT CodDipendente, Codi, 0, %1 FROM ContPresenze"_s.arg(celle.join(u", "_s))
                         : u"SELECT CodDipendente, Peri, Codi, %1 FROM GesPresenzeLU"_s.arg(celle.join(u", "_s));
 }
@@ -109,7 +129,8 @@ quint32 numeroVoce(const QString& voce)
 // entry is 0 where it holds none (blank, or a number equal to zero as the attendance reads it).
 class LettoreGiorni {
 public:
-    explicit LettoreGiorni(GiorniLetti& out) : out_(out) {}
+    // `paga`: the statement's column after the 31 cells says whether a pay value is set.
+    LettoreGiorni(GiorniLetti& out, bool paga) : out_(out), paga_(paga) {}
 
     // One row: `cella(c)` gives SQLite's type of column c and the bytes of a text.
     template <typename Cella>
@@ -128,8 +149,12 @@ public:
             r.voci[static_cast<size_t>(g)] = v;
             voce = voce || v != 0;
         }
-        if (!voce)
+        if (!voce) {
+            QByteArrayView paga;
+            if (paga_ && cella(3 + 31, paga) != SQLITE_NULL)
+                out_.soloPaga.emplace(dipendente, r.mese);
             return;
+        }
         r.dipendente = dipendente;
         r.causale = causale;
         // The rows of a worker's month follow each other in the key's order: one look-up for them.
@@ -204,6 +229,7 @@ private:
     }
 
     GiorniLetti& out_;
+    const bool paga_;
     std::unordered_map<quint64, quint32> brevi_;
     quint64 ultimaChiave_ = ~quint64(0);
     quint32 ultimaVoce_ = 0;
@@ -250,8 +276,17 @@ bool leggiMesi(const Lettore& l, short numero, bool giorni, LetturaMesi& out)
         return true;
     auto letti = std::make_shared<GiorniLetti>();
     if (presente) {
-        LettoreGiorni lettore(*letti);
-        if (!l.leggiGiorni(sqlGiorni(numero), lettore))
+        // The pay columns the annual archive has (an archive of an earlier version may lack some).
+        QStringList paga;
+        if (numero == 10
+            && !l.leggi(u"SELECT name FROM pragma_table_info('ContPresenze')"_s, [&](const QVariantList& r) {
+                   const QString nome = r.value(0).toString();
+                   if (colonnePaga().contains(nome, Qt::CaseInsensitive))
+                       paga << citato(nome);
+               }))
+            return false;
+        LettoreGiorni lettore(*letti, !paga.isEmpty());
+        if (!l.leggiGiorni(sqlGiorni(numero, paga), lettore))
             return false;
         lettore.fine();
     }
@@ -408,12 +443,42 @@ std::optional<std::pair<quint32, quint32>> codaGzip(QFile& f)
     return std::make_pair(intero32(coda, 0), intero32(coda, 4));
 }
 
-// The months the field carries, when it is of this form and was written for the bytes the member holds.
-bool mesiDalCampo(const QByteArray& campo, quint32 crc, quint32 isize, LetturaMesi& out)
+// A months' field written for the bytes the member holds: its form, the mark it carries (of form 3), its months.
+struct CampoCreduto {
+    char forma = FormaCampo;
+    quint32 marca = 0;
+    QByteArray mesi;   // compressed
+};
+
+// The field, when it is of a form this version reads and was written for the bytes whose CRC-32 and size the member's
+// trailer states.
+std::optional<CampoCreduto> campoCreduto(const QByteArray& campo, quint32 crc, quint32 isize)
 {
-    if (campo.size() < 10 || campo[0] != FormaCampo || intero32(campo, 1) != isize || intero32(campo, 5) != crc)
+    if (campo.isEmpty() || (campo[0] != FormaCampo && campo[0] != FormaCampoConMarcaNeiByte))
+        return std::nullopt;
+    const qsizetype mesi = campo[0] == FormaCampo ? 13 : 9;
+    if (campo.size() <= mesi || intero32(campo, 1) != isize || intero32(campo, 5) != crc)
+        return std::nullopt;
+    return CampoCreduto{campo[0], campo[0] == FormaCampo ? intero32(campo, 9) : 0, campo.mid(mesi)};
+}
+
+// The field of the member open in `f` that is believed for its bytes; nullopt when it has none (or none believed).
+// False with `perche` when the file could not be read.
+bool campoDelMembro(QFile& f, std::optional<CampoCreduto>& creduto, QString& perche)
+{
+    creduto.reset();
+    const std::optional<QByteArray> campo = campoNellIntestazione(f, perche);
+    if (!campo)
         return false;
-    const QByteArray testo = qUncompress(campo.mid(9));
+    if (const auto coda = campo->isEmpty() ? std::nullopt : codaGzip(f))
+        creduto = campoCreduto(*campo, coda->first, coda->second);
+    return true;
+}
+
+// The months a believed field carries; false when they cannot be read from it.
+bool mesiDalCampo(const CampoCreduto& campo, LetturaMesi& out)
+{
+    const QByteArray testo = qUncompress(campo.mesi);
     if (testo.isEmpty())
         return false;
     const QList<QByteArray> righe = testo.split('\n');
@@ -643,6 +708,11 @@ std::optional<quint32> MarcaMembro(const QString& membro)
     if (!f.open(QIODevice::ReadOnly))
         return std::nullopt;
     QString perche;
+    std::optional<CampoCreduto> campo;
+    if (!campoDelMembro(f, campo, perche))
+        return std::nullopt;
+    if (campo && campo->forma == FormaCampo)
+        return campo->marca;
     bool rifiutata = false;
     const std::optional<QByteArray> testa = primiByte(f, 100, perche, rifiutata);
     if (!testa)
@@ -677,12 +747,18 @@ LetturaMesi MesiMembro(const QString& membro, short numero, bool giorni)
         return illeggibile(CausaFile(f, errore), causaErrno(errore));
     }
     QString perche;
-    if (!giorni) {
-        const std::optional<QByteArray> campo = campoNellIntestazione(f, perche);
-        if (!campo)
-            return illeggibile(perche, causaErrno(errno));
-        const auto coda = campo->isEmpty() ? std::nullopt : codaGzip(f);
-        if (coda && mesiDalCampo(*campo, coda->first, coda->second, out)) {
+    std::optional<CampoCreduto> campo;
+    if (!campoDelMembro(f, campo, perche))
+        return illeggibile(perche, causaErrno(errno));
+    // A field of this form carries the mark; the member's own bytes carry none.
+    const bool marcaNelCampo = campo && campo->forma == FormaCampo;
+    const quint32 marcaDelCampo = marcaNelCampo ? campo->marca : 0;
+    if (!giorni && campo) {
+        if (mesiDalCampo(*campo, out)) {
+            if (marcaNelCampo) {
+                out.marca = marcaDelCampo;
+                return out;
+            }
             bool rifiutata = false;
             const std::optional<QByteArray> testa = primiByte(f, 100, perche, rifiutata);
             if (!testa)
@@ -707,6 +783,9 @@ LetturaMesi MesiMembro(const QString& membro, short numero, bool giorni)
     } catch (const std::bad_alloc&) {
         return illeggibile(CausaSistema(ENOMEM), LetturaMesi::Causa::Memoria);
     }
+    // Read whole, its trailer checked: the field written for these bytes is the one believed.
+    if (marcaNelCampo)
+        out.marca = marcaDelCampo;
     out.esito = LetturaMesi::Esito::Letto;
     return out;
 }
@@ -729,6 +808,7 @@ QByteArray CampoMesi(const LetturaMesi& lettura, qint64 dimensione, quint32 crc)
     QByteArray dati(1, FormaCampo);
     aggiungi32(dati, static_cast<quint32>(dimensione));
     aggiungi32(dati, crc);
+    aggiungi32(dati, lettura.marca);
     dati += qCompress(testo, 9);
     // The whole extra field is at most 65535 bytes, its subfield's header included.
     if (dati.size() > 65535 - 4)
@@ -737,6 +817,16 @@ QByteArray CampoMesi(const LetturaMesi& lettura, qint64 dimensione, quint32 crc)
     campo.append(IdCampo1).append(IdCampo2);
     campo.append(static_cast<char>(dati.size() & 0xff)).append(static_cast<char>(dati.size() >> 8));
     return campo + dati;
+}
+
+Risultato<QByteArray> PreparaMembro(const QString& copia, const LetturaMesi* lettura)
+{
+    if (const Risultato<quint32> tolta = TogliMarca(copia); !tolta)
+        return tolta.esito();
+    if (!lettura)
+        return QByteArray();
+    const auto crc = Crc32File(copia);
+    return crc ? CampoMesi(*lettura, QFileInfo(copia).size(), *crc) : QByteArray();
 }
 
 std::optional<quint32> Crc32File(const QString& percorso)
@@ -796,7 +886,7 @@ Perdita PerditaMesi(const LetturaMesi& insieme, const LetturaMesi& archivio)
 {
     Perdita p;
     for (const MeseDipendente& m : insieme.mesi)
-        if (!archivio.mesi.contains(m))
+        if (!archivio.mesi.contains(m) && (!insieme.giorni || insieme.giorni->pieno(m)))
             p.mesi.insert(m);
     return p;
 }

@@ -9,10 +9,19 @@
 // about, as a day he cleared is that day's new state. When the marks differ (the archive was put in place since, or
 // either has none), every day the member holds with an entry that the archive lacks or holds otherwise is asked about.
 //
+// Either way a worker's month holding nothing (no day with an entry; in the annual archive, no pay value either) is
+// nothing to lose: a month the archive lacks is asked about only when the member's days show something in it.
+//
 // A member carries its months and rows in its gzip header (an extra field of its own, which every gzip reader skips),
 // written when the backup compresses the work copy they were read from, and believed only for the bytes it was written
-// for (their size and CRC-32, as the member's trailer states them). Its mark is read from its first bytes. A member
-// made by an earlier version, one whose field is not believed, and one whose days are needed, is read whole, in memory.
+// for (their size and CRC-32, as the member's trailer states them). The mark of its archive's line travels in that
+// field too: the member's own bytes carry none, so that a program that puts them back (an earlier version's restore, a
+// member decompressed by hand) brings no mark with them, and the archive is compared by its days. A field not believed
+// gives no mark. A member made before (its field of the earlier form, or none) carries its mark in its first bytes. A
+// member made by an earlier version, one whose field is not believed, and one whose days are needed, is read whole, in
+// memory.
+
+#include "platform/Esito.h"
 
 #include <QByteArray>
 #include <QString>
@@ -50,7 +59,7 @@ struct LetturaMesi {
     Causa causa = Causa::Altro;
     MesiDipendenti mesi;
     qint64 righe = 0;   // the rows of every table (an attendance archive holds only attendance)
-    quint32 marca = 0;  // the mark of the archive (of the archive a member holds); 0: none
+    quint32 marca = 0;   // the mark of the archive (of the line a member's archive belongs to); 0: none
     QString perche;
     std::shared_ptr<const GiorniLetti> giorni;   // when read with its days
 
@@ -67,16 +76,21 @@ LetturaMesi MesiArchivio(const QString& percorso, short numero, bool giorni = fa
 // The set's member at `membro` (NNNARCnn.zdt), of number 9 or 10; Assente when `membro` is empty or nothing is there.
 // With `giorni` it is read whole for its days.
 LetturaMesi MesiMembro(const QString& membro, short numero, bool giorni = false);
-// The mark of the archive a member holds, from its first bytes; nullopt when they cannot be read (MesiMembro says why).
+// The mark of the line of the archive a member holds, from its header's field, else from its first bytes; nullopt when
+// they cannot be read (MesiMembro says why).
 std::optional<quint32> MarcaMembro(const QString& membro);
 
 // Tests: the most a member read whole may take in memory (0 or less: the program's own).
 void ImpostaMassimoInMemoria(qint64 byte);
 
-// The extra field that carries a reading's months in the header of the member compressed from that archive; empty
-// when they do not fit one (the member is then read whole). `dimensione` and `crc`: of the archive compressed, which
-// the member's trailer must state for the field to be believed.
+// The extra field that carries a reading's months and mark in the header of the member compressed from that archive;
+// empty when they do not fit one (the member is then read whole). `dimensione` and `crc`: of the archive compressed,
+// which the member's trailer must state for the field to be believed.
 QByteArray CampoMesi(const LetturaMesi& lettura, qint64 dimensione, quint32 crc);
+// A work copy of an attendance or annual archive made ready to be compressed into its member: its mark taken out of
+// its bytes, and the extra field for them as they now are, carrying `lettura`'s months and mark (empty without
+// `lettura`, or when the copy's CRC-32 cannot be read). An error naming the copy when its mark could not be taken out.
+Risultato<QByteArray> PreparaMembro(const QString& copia, const LetturaMesi* lettura);
 // The CRC-32 of a file as gzip states it; nullopt when it cannot be read whole.
 std::optional<quint32> Crc32File(const QString& percorso);
 
@@ -93,11 +107,13 @@ struct Perdita {
     qsizetype numeroPercipienti() const;
 };
 
-// The months rule: the worker-months `insieme` holds that `archivio` does not.
+// The months rule: the worker-months `insieme` holds something in that `archivio` holds no row of. Without the
+// member's days every month it holds with a row counts: read them before asking.
 Perdita PerditaMesi(const LetturaMesi& insieme, const LetturaMesi& archivio);
 // The days rule, on two readings made with their days: a day of a worker's month (1 to the month's last day) with an
 // entry in any row of the member that the archive does not hold with the same entry in the same row, and a worker's
-// month the archive lacks whole.
+// month holding something that the archive lacks whole. The annual archive's pay values are no days: they only make
+// a month hold something.
 Perdita PerditaGiorni(const LetturaMesi& insieme, const LetturaMesi& archivio);
 
 // The loss for a box: the totals line, then at most `righe` lines (those that lose the most first), each at most

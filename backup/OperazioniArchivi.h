@@ -5,6 +5,7 @@
 // of the button table; the window only shows what they say.
 
 #include "backup/EtichettaDisco.h"
+#include "backup/MesiInsieme.h"
 #include "data/CartellaOperazione.h"
 #include "data/Database.h"
 #include "data/PresaErogante.h"
@@ -121,9 +122,9 @@ public:
     // The work copies the last compression of a set read (backup/Compressione.h), which the copy into the set
     // folder reads its members back against.
     RegistroInsieme ImpronteCopie;
-    // The gzip extra field that carries the months of a work copy into its member (backup/MesiInsieme.h), entry by
-    // entry; set by the backup once it has read them under the employer's mark.
-    QMap<QString, QByteArray> CampiMesi;
+    // The months and mark of the attendance and annual work copies, entry by entry, which their members' headers carry
+    // (backup/MesiInsieme.h); set by the backup once it has read them under the employer's mark.
+    QMap<QString, LetturaMesi> LettureCopie;
 
     // The folder of this run's own in the data folder for the work files of the employer in hand (work copies,
     // the extract): made by the step that needs it, removed when the driver ends the employer's steps, however

@@ -90,6 +90,25 @@ Risultato<quint32> ScriviNuovaMarca(const QString& percorso)
     return sulFile(percorso, [](const Connessione& cn) { return ScriviNuovaMarca(cn); });
 }
 
+Risultato<quint32> TogliMarca(const QString& percorso)
+{
+    return sulFile(percorso, [](const Connessione& cn) -> Risultato<quint32> {
+        const Risultato<quint32> marca = LeggiMarca(cn);
+        if (!marca || *marca == 0)
+            return marca;
+        if (const Esito e = cn.esegui(u"PRAGMA %1.synchronous = OFF"_s.arg(cn.schema())); !e)
+            return e;
+        Transazione t(cn, TipoTransazione::Immediata);
+        if (!t.iniziata())
+            return Esito::errore(t.erroreInizio());
+        if (const Esito e = scriviMarca(cn, 0); !e)
+            return e;
+        if (const Esito e = t.commit(); !e)
+            return e;
+        return marca;
+    });
+}
+
 bool ArchivioConMarca(const QString& percorso)
 {
     static const QRegularExpression nome(u"^\\d{3}ARC(09|10)\\.mdb$"_s, QRegularExpression::CaseInsensitiveOption);

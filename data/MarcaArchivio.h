@@ -36,6 +36,11 @@
 // from a template) or an archive nobody else can have open.
 [[nodiscard]] Risultato<quint32> ScriviNuovaMarca(const QString& percorso);
 
+// The mark taken out of a copy that is the caller's own (a set's work copy about to be compressed into its member): 0
+// written, without waiting for the disk, which the member's own check covers. Gives the mark it carried (0: none, the
+// file left as it was).
+[[nodiscard]] Risultato<quint32> TogliMarca(const QString& percorso);
+
 // Whether the file is, by its name, an archive that carries a mark: an employer's 09 or 10 (NNNARC09.mdb,
 // NNNARC10.mdb), in any folder (a staged copy keeps the name of the archive it becomes).
 [[nodiscard]] bool ArchivioConMarca(const QString& percorso);

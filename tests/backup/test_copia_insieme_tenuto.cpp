@@ -4,6 +4,8 @@
 // once, with the closing words saying that the set stayed as it was.
 
 #include "FinestraOperazioni.h"
+#include "attendance/ImportaPresenze.h"
+#include "attendance/TracciatoLU.h"
 #include "backup/Compressione.h"
 #include "backup/CopieRiserva.h"
 #include "backup/MesiInsieme.h"
@@ -358,14 +360,14 @@ TEST_F(CopiaInsiemeTenuto, TheDamageBoxSaysTheSetsStillHoldTheArchiveAndABackupW
 
 // --- A month the set holds and the archive lacks -----------------------------------------------------------------
 
-// Workers' months written into employer 1's attendance (09) or annual (10) archive, one row each.
+// Workers' months written into employer 1's attendance (09) or annual (10) archive, one row each, a day typed in it.
 void mesi(const QString& archivio, short numero, const QList<QPair<int, QString>>& elenco)
 {
     Connessione cn = ApriConnessione(archivio);
     ASSERT_TRUE(cn.aperta()) << archivio.toStdString();
-    const QString sql = numero == 10
-                            ? u"INSERT INTO ContPresenze (CodDipendente, Codi, tvmor, tvmgg) VALUES (?, ?, 0, 0)"_s
-                            : u"INSERT INTO GesPresenzeLU (CodDipendente, Peri, Codi, g01) VALUES (?, ?, 1, '8')"_s;
+    const QString sql =
+        numero == 10 ? u"INSERT INTO ContPresenze (CodDipendente, Codi, tvmor, tvmgg, g01) VALUES (?, ?, 0, 0, '8')"_s
+                     : u"INSERT INTO GesPresenzeLU (CodDipendente, Peri, Codi, g01) VALUES (?, ?, 1, '8')"_s;
     for (const auto& [dipendente, mese] : elenco)
         ASSERT_TRUE(cn.esegui(sql, {dipendente, mese}));
     cn.chiudi();
@@ -935,6 +937,97 @@ TEST_P(GiorniInsieme, ABackupAsksBeforeItTakesADayOutOfTheSetAfterAnArchiveWasPu
     EXPECT_EQ(righe(copia()), righe({Eseguite}));
 }
 
+// The days rule, as a backup applies it where the marks differ, on a worker's month of a member and of the archive:
+// entries equal as the attendance reads them are equal ("8", "8,00", " 8 "), "0", blanks and "0,0" are no entry, a day
+// past the month's end is not one of its days, and a month holding nothing is nothing to lose. The annual archive is
+// compared by its days, its pay values left out, but a month holding a pay value is not a month holding nothing.
+TEST_F(CopiaInsiemeTenuto, TheDaysRuleComparesEntriesAsTheAttendanceReadsThem)
+{
+    eroganti({{1, {9, 10}}});
+    struct Mese {
+        QString mese;
+        QList<QPair<int, QString>> celle;
+        double retSpett = 0;
+    };
+    const struct {
+        const char* nome;
+        short numero;
+        QList<Mese> membro, archivio;
+        size_t mesi;
+        qint64 giorni;
+    } casi[] = {
+        {"eightAndEightWithDecimals",
+         9,
+         {{u"12/2026"_s, {{1, u"8"_s}, {2, u"8,00"_s}}}},
+         {{u"12/2026"_s, {{1, u"8,00"_s}, {2, u" 8 "_s}}}},
+         0,
+         0},
+        {"zerosAndBlanksOfAMonthTheArchiveLacks",
+         9,
+         {{u"12/2026"_s, {{1, u"0"_s}, {2, u""_s}, {3, u"0,0"_s}}}},
+         {},
+         0,
+         0},
+        {"zerosAgainstBlanks",
+         9,
+         {{u"12/2026"_s, {{1, u"0"_s}, {2, u"0,0"_s}, {3, u"8"_s}}}},
+         {{u"12/2026"_s, {{1, {}}, {2, u" "_s}, {3, u"8"_s}}}},
+         0,
+         0},
+        {"anEntryAgainstZeroOrAnotherValue",
+         9,
+         {{u"12/2026"_s, {{1, u"8"_s}, {2, u"8"_s}, {3, u"8"_s}}}},
+         {{u"12/2026"_s, {{1, u"0"_s}, {2, u"4"_s}, {3, u"8"_s}}}},
+         0,
+         2},
+        {"aDayPastTheMonthsEnd",
+         9,
+         {{u"11/2026"_s, {{30, u"8"_s}, {31, u"8"_s}}}, {u"02/2026"_s, {{29, u"8"_s}}}},
+         {{u"11/2026"_s, {{30, u"8"_s}}}},
+         0,
+         0},
+        {"aMonthWithAnEntryTheArchiveLacks", 9, {{u"12/2026"_s, {{1, u"0"_s}, {2, u"8"_s}}}}, {}, 1, 0},
+        {"annualPayLeftOut", 10, {{u"12/2026"_s, {{1, u"8"_s}}, 1500}}, {{u"12/2026"_s, {{1, u"8,0"_s}}, 2000}}, 0, 0},
+        {"annualPayOnlyOfAMonthTheArchiveHolds", 10, {{u"12/2026"_s, {}, 1500}}, {{u"12/2026"_s, {}, 0}}, 0, 0},
+        {"annualPayOnlyOfAMonthTheArchiveLacks", 10, {{u"12/2026"_s, {}, 1500}}, {}, 1, 0},
+        {"annualNothingOfAMonthTheArchiveLacks", 10, {{u"12/2026"_s, {{1, u"0"_s}}, 0}}, {}, 0, 0},
+        {"annualDaysDiffer",
+         10,
+         {{u"12/2026"_s, {{1, u"8"_s}, {2, u"8"_s}}}},
+         {{u"12/2026"_s, {{1, u"4"_s}, {2, u"8"_s}}}},
+         0,
+         1},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const auto leggi = [&](const QString& nome, const QList<Mese>& mesi) {
+            const QString file = percorso(nome);
+            QFile::remove(file);
+            EXPECT_TRUE(QFile::copy(archivio(c.numero), file));
+            for (const Mese& m : mesi) {
+                if (c.numero == 9) {
+                    giorni(file, 2, m.mese, m.celle);
+                    continue;
+                }
+                Connessione cn = ApriConnessione(file);
+                EXPECT_TRUE(cn.esegui(u"INSERT INTO ContPresenze (CodDipendente, Codi, RetSpett) VALUES (2, ?, ?)"_s,
+                                      {m.mese, m.retSpett}));
+                for (const auto& [giorno, valore] : m.celle)
+                    EXPECT_TRUE(
+                        cn.esegui(u"UPDATE ContPresenze SET g%1 = ? WHERE Codi = ?"_s.arg(giorno, 2, 10, QChar(u'0')),
+                                  {valore, m.mese}));
+                cn.chiudi();
+            }
+            return MesiArchivio(file, c.numero, true);
+        };
+        const LetturaMesi membro = leggi(u"membro.mdb"_s, c.membro), vivo = leggi(u"vivo.mdb"_s, c.archivio);
+        ASSERT_TRUE(membro.letto() && vivo.letto());
+        const Perdita p = PerditaGiorni(membro, vivo);
+        EXPECT_EQ(p.mesi.size(), c.mesi);
+        EXPECT_EQ(p.numeroGiorni(), c.giorni);
+    }
+}
+
 // The new year's folder goes on apart from the folder it was made from: each holds a day the other lacks, and a backup
 // of either into the other's set asks, naming that day.
 TEST_F(CopiaInsiemeTenuto, FoldersOfTwoYearsGoOnApartAndEachAsksBeforeTheOthersSet)
@@ -1004,6 +1097,205 @@ TEST_F(CopiaInsiemeTenuto, TheClerksOwnWorkAsksNothing)
         avvia();
         EXPECT_EQ(righe(copia()), righe({Eseguite}));
     }
+}
+
+// A worker's month the set holds, dropped from the archive: worker 2's December of employer 1 left out of the exchange
+// file of December, and the import of that file replacing the month (or, for the annual archive, the month's row
+// deleted). A month holding nothing (only "0", or emptied) is nothing to lose and asks nothing, when the marks are
+// equal as after a restore; a month holding a day with an entry, or an annual month holding only a pay value, is
+// asked about, and No keeps the set byte for byte.
+TEST_F(CopiaInsiemeTenuto, AMonthDroppedFromTheArchiveIsAskedAboutOnlyWhenItHeldSomething)
+{
+    const QList<QPair<int, QString>> zeri{{1, u"0"_s}, {2, u"0"_s}, {3, u"0,0"_s}, {4, u"0"_s}, {5, u" 0 "_s}};
+    const QList<QPair<int, QString>> vuoti{{1, {}}, {2, u""_s}, {3, u" "_s}};
+    const QList<QPair<int, QString>> otto{{1, u"8"_s}, {2, u"8"_s}, {3, u"8"_s}, {4, u"8"_s}, {5, u"8"_s}};
+    const struct {
+        const char* nome;
+        short numero;
+        QList<QPair<int, QString>> celle;   // worker 2's December in the 09
+        const char* paga;                   // in the 10: the column set, or none
+        bool ripristino;                    // the set restored before the month is dropped: the marks differ
+        bool chiesto;
+    } casi[] = {
+        {"aMonthOfZeros", 9, zeri, nullptr, false, false},
+        {"aMonthOfZerosAfterARestore", 9, zeri, nullptr, true, false},
+        {"anEmptiedMonth", 9, vuoti, nullptr, false, false},
+        {"aMonthOfEights", 9, otto, nullptr, false, true},
+        {"aMonthOfEightsAfterARestore", 9, otto, nullptr, true, true},
+        {"anAnnualMonthOfNothing", 10, {}, nullptr, false, false},
+        {"anAnnualMonthOfPayOnly", 10, {}, "RetSpett", false, true},
+        {"anAnnualMonthOfAllowanceDaysOnlyAfterARestore", 10, {}, "nGGANF", true, true},
+    };
+    eroganti({{1, {4, 9, 10}}});
+    {
+        Connessione cn = ApriConnessione(archivio(4));
+        ASSERT_TRUE(cn.esegui(u"INSERT OR IGNORE INTO TabCauPre (Codi, Vmor, Ope) VALUES (1, 1, 'S')"_s));
+        cn.chiudi();
+    }
+    const QString scambio = percorso(u"scambio"_s);
+    ASSERT_TRUE(QDir().mkpath(scambio));
+    const QString fileScambio = QDir(scambio).filePath(NomeFileLU(1, u"202612"_s));
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        // A set folder of the case's own.
+        const QString cartella = percorso(QString::fromLatin1(c.nome));
+        ASSERT_TRUE(QDir().mkpath(cartella));
+        const auto copiaIn = [&](const QList<Servizi::Risposta>& risposte = {}) {
+            return opera(u"mnuOA(4)"_s, 2, {0}, risposte, -1, cartella);
+        };
+        const auto insiemeIn = [&] {
+            QMap<QString, QByteArray> file;
+            for (const QString& f : fileIn(cartella))
+                file.insert(f, contenuto(QDir(cartella).filePath(f)));
+            return file;
+        };
+        esci();
+        for (const short n : {9, 10}) {
+            Connessione cn = ApriConnessione(archivio(n));
+            ASSERT_TRUE(cn.esegui(n == 9 ? u"DELETE FROM GesPresenzeLU"_s : u"DELETE FROM ContPresenze"_s));
+            cn.chiudi();
+        }
+        if (c.numero == 9) {
+            // Workers 1 and 3 typed and exported: the file holds no day of worker 2.
+            for (const qint64 d : {1, 3})
+                giorni(archivio(9), d, u"12/2026"_s, otto);
+            {
+                // Their totals, as the save stores them: the export takes the rows that have one.
+                Connessione cn = ApriConnessione(archivio(9));
+                ASSERT_TRUE(cn.esegui(u"UPDATE GesPresenzeLU SET tVmor = 40"_s));
+                cn.chiudi();
+            }
+            avvia();
+            PathARC09 = archivio(9);
+            ASSERT_TRUE(EsportaPresenzeLU(1, u"12/2026"_s, u"202612"_s, scambio));
+            esci();
+            giorni(archivio(9), 2, u"12/2026"_s, c.celle);
+        } else {
+            Connessione cn = ApriConnessione(archivio(10));
+            ASSERT_TRUE(
+                cn.esegui(u"INSERT INTO ContPresenze (CodDipendente, Codi, tvmor, tvmgg, g01) VALUES (1, '12/2026', "
+                          u"0, 0, '8'), (2, '12/2026', 0, 0, NULL)"_s));
+            if (c.paga) {
+                ASSERT_TRUE(cn.esegui(
+                    u"UPDATE ContPresenze SET %1 = 3 WHERE CodDipendente = 2"_s.arg(QString::fromLatin1(c.paga))));
+            }
+            cn.chiudi();
+        }
+        ASSERT_EQ(righe(copiaIn()), righe({Eseguite}));
+        if (c.ripristino) {
+            const QStringList ripristino = opera(u"mnuOA(5)"_s, 3, {0}, {Servizi::Risposta::Si}, -1, cartella);
+            ASSERT_EQ(ripristino.value(1), Eseguite) << righe(ripristino);
+        }
+        if (c.numero == 9) {
+            PathARC09 = archivio(9);
+            ASSERT_EQ(ImportaPresenzeLU(1, fileScambio, u"202612"_s).stato, EsitoImportazione::Stato::Eseguita);
+            const auto rs =
+                GetADOrs(u"SELECT COUNT(*) FROM GesPresenzeLU WHERE CodDipendente = 2"_s, ApriConnessione(archivio(9)));
+            ASSERT_TRUE(rs);
+            ASSERT_EQ(rs->valore(0, 0).toInt(), 0);
+        } else {
+            esci();
+            Connessione cn = ApriConnessione(archivio(10));
+            ASSERT_TRUE(cn.esegui(u"DELETE FROM ContPresenze WHERE CodDipendente = 2"_s));
+            cn.chiudi();
+        }
+        const QMap<QString, QByteArray> prima = insiemeIn();
+
+        // No answer waits for a question not expected: one asked fails the test.
+        const QStringList detto = copiaIn(c.chiesto ? QList{Servizi::Risposta::No} : QList<Servizi::Risposta>{});
+        if (!c.chiesto) {
+            EXPECT_EQ(righe(detto), righe({Eseguite}));
+            continue;
+        }
+        ASSERT_EQ(detto.size(), 2) << righe(detto);
+        const QString domanda = QString(detto[0]).replace(u'\n', u' ');
+        EXPECT_TRUE(domanda.contains(u"In tutto: 1 percipiente, 1 mese. percipiente 2: 12/2026 "_s)) << righe(detto);
+        EXPECT_EQ(righe({detto[1]}), righe({chiusura({})}));
+        EXPECT_EQ(insiemeIn(), prima);
+        // Until the month is typed again, every backup asks the same.
+        EXPECT_EQ(copiaIn({Servizi::Risposta::No}).value(0), detto[0]);
+    }
+}
+
+// A member this version made carries no mark in its own bytes: put back as they are (the restore of the version before
+// the marks, or a member decompressed by hand), they make an archive with none, which the next start marks anew. The
+// days typed since that member was made are then compared by their days, and the usual backup into the newer set asks
+// about them.
+TEST_F(CopiaInsiemeTenuto, AnArchivePutBackFromAMembersBytesIsComparedByItsDays)
+{
+    eroganti({{1, {9}}});
+    giorniDicembre(archivio(9), 1, 5);
+    const QString vecchia = percorso(u"vecchia"_s);
+    ASSERT_TRUE(QDir().mkpath(vecchia));
+    ASSERT_EQ(opera(u"mnuOA(4)"_s, 2, {0}, {}, -1, vecchia), QStringList{Eseguite});
+    esci();
+    giorniDicembre(archivio(9), 6, 10);
+    avvia();
+    ASSERT_EQ(copia(), QStringList{Eseguite});
+    esci();
+    const auto marcaNelFile = [](const QString& file) {
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return MarcaDaIntestazione(f.read(100));
+    };
+    const std::optional<quint32> marca = marcaNelFile(archivio(9));
+    ASSERT_TRUE(marca && *marca != 0);
+    EXPECT_EQ(MarcaMembro(QDir(copie).filePath(u"001ARC09.zdt"_s)), marca);
+    EXPECT_EQ(MarcaMembro(QDir(vecchia).filePath(u"001ARC09.zdt"_s)), marca);
+    const QString posato = percorso(u"posato.mdb"_s);
+    QString stato;
+    ASSERT_TRUE(DecomprimiFile(QDir(vecchia).filePath(u"001ARC09.zdt"_s), posato, stato)) << stato.toStdString();
+    EXPECT_EQ(marcaNelFile(posato), std::optional<quint32>(0));
+    ASSERT_EQ(QProcess::execute(u"cp"_s, {posato, archivio(9)}), 0);
+    avvia();
+    const QMap<QString, QByteArray> prima = insieme();
+
+    const QStringList detto = copia({0}, {Servizi::Risposta::No});
+    ASSERT_EQ(detto.size(), 2) << righe(detto);
+    EXPECT_TRUE(QString(detto[0]).replace(u'\n', u' ').contains(u"percipienti 1, 2, 3: 12/2026, giorni 6-10"_s))
+        << righe(detto);
+    EXPECT_EQ(righe({detto[1]}), righe({chiusura({})}));
+    EXPECT_EQ(insieme(), prima);
+}
+
+// A member made before the mark left its bytes (its mark in its archive's header, a field of the earlier form with its
+// months) is still read with that mark: the clerk's own clearing since asks nothing.
+TEST_F(CopiaInsiemeTenuto, AMemberMadeBeforeTheMarkLeftItsBytesIsReadWithItsMark)
+{
+    eroganti({{1, {9}}});
+    giorniDicembre(archivio(9), 1, 5);
+    ASSERT_EQ(copia(), QStringList{Eseguite});
+    esci();
+    const QString membro = QDir(copie).filePath(u"001ARC09.zdt"_s);
+    const std::optional<quint32> marca = MarcaMembro(membro);
+    ASSERT_TRUE(marca && *marca != 0);
+    const QString mdb = percorso(u"membro.mdb"_s);
+    QString stato;
+    ASSERT_TRUE(DecomprimiFile(membro, mdb, stato)) << stato.toStdString();
+    {
+        Connessione cn = ApriConnessione(mdb);
+        ASSERT_TRUE(cn.esegui(u"PRAGMA application_id = %1"_s.arg(static_cast<qint32>(*marca))));
+        cn.chiudi();
+    }
+    const LetturaMesi letta = MesiArchivio(mdb, 9);
+    ASSERT_TRUE(letta.letto());
+    const auto crc = Crc32File(mdb);
+    ASSERT_TRUE(crc);
+    // The earlier form: "2", the size and CRC-32, the months; no mark.
+    QByteArray dati = CampoMesi(letta, QFileInfo(mdb).size(), *crc).mid(4);
+    ASSERT_EQ(dati.at(0), '3');
+    dati[0] = '2';
+    dati.remove(9, 4);
+    const QByteArray campo = QByteArray("Vm") + char(dati.size() & 0xff) + char(dati.size() >> 8) + dati;
+    ASSERT_TRUE(QFile::remove(membro));
+    ASSERT_TRUE(ComprimiFile(mdb, membro, stato, nullptr, nullptr, nullptr, campo)) << stato.toStdString();
+    EXPECT_EQ(MarcaMembro(membro), marca);
+    EXPECT_EQ(MesiMembro(membro, 9).marca, *marca);
+    EXPECT_EQ(MesiMembro(membro, 9).mesi, letta.mesi);
+    EXPECT_EQ(MesiMembro(membro, 9, true).marca, *marca);
+    giorni(archivio(9), 2, u"12/2026"_s, {{3, {}}});
+    avvia();
+    EXPECT_EQ(righe(copia()), righe({Eseguite}));
 }
 
 // An archive and a set an earlier version made carry no mark: the first backup compares their days and asks once about
