@@ -529,7 +529,8 @@ bool comprimiInsieme(ContestoOperazione& ctx, bool* spazio)
             if (ArchivioConMarca(voce + QString::fromUtf16(Percorsi::EstensioneDatabase))) {
                 const auto letta = s.LettureCopie.constFind(voce);
                 const Risultato<QByteArray> preparato =
-                    PreparaMembro(origine, letta != s.LettureCopie.cend() ? &*letta : nullptr);
+                    PreparaMembro(origine, letta != s.LettureCopie.cend() ? &*letta : nullptr,
+                                  s.TimbriCopie.value(voce, 0));
                 if (!preparato) {
                     ctx.progresso.mostraStatoCompressione(false);
                     MostraErrore(0, preparato.esito().errore(), u"Compressione Database"_s);

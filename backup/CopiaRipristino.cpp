@@ -145,6 +145,7 @@ public:
         LasciaCartellaInLettura(s_);
         s_.Lavoro.reset();
         s_.LettureCopie.clear();
+        s_.TimbriCopie.clear();
         s_.EtichettaCreata.clear();
     }
     PassiErogante(const PassiErogante&) = delete;
@@ -427,11 +428,12 @@ bool svuotamentoConsentito(ContestoOperazione& ctx, bool& no, QString& lettura, 
         const bool rifiutato = !manca
                                && (!PermessiCondivisi::CausaFileInutilizzabile(archivio).isEmpty()
                                    || !ControllaArchivioPresenze(archivio));
-        // The archive's days are read, in one read transaction with its mark, only where the marks call for them; the
-        // member's first bytes tell its mark.
+        // The archive's days are read, in one read transaction with its mark and record, only where they do not say
+        // it descends from the member; the member's header tells its mark and stamp.
         const LetturaMesi vivo = manca || rifiutato
                                      ? LetturaMesi{}
-                                     : MesiArchivio(archivio, numero, false, MarcaMembro(membro.percorso).value_or(0));
+                                     : MesiArchivio(archivio, numero, false,
+                                                    LineaDelMembro(membro.percorso).value_or(LineaMembro{}));
         // A read the disk refused here is the archive's read error, even if the backup's own reads then get through.
         if (AttesaArchivi::LettureRifiutate(archivio) != rifiutate) {
             lettura = TestoErroreSqlite(AttesaArchivi::ErroreLetturaRifiutata(archivio), FormaErrore::Descrizione);
@@ -565,6 +567,27 @@ bool marcaArchiviSenza(StatoOperazioniArchivi& s, QList<RispostaMembro>& rispost
     return true;
 }
 
+// Under the employer's mark, once the compaction found the archives whole and they carry their marks, before the work
+// copies are made: the backup's own stamp added to the record of each attendance or annual archive it copies, for its
+// member to carry. False with the words of a failed write.
+bool timbraArchivi(StatoOperazioniArchivi& s, QString& perche)
+{
+    s.TimbriCopie.clear();
+    const QString nnn = CodiceTre(s.CodErogElab);
+    for (const short numero : {9, 10}) {
+        const QString voce = nnn + u"ARC"_s + nomeNumero(numero);
+        if (!s.ListaFile.contains(voce, Qt::CaseInsensitive) || !EntraNellInsieme(voce, s.Scelte.copiaElaborati))
+            continue;
+        const Risultato<quint64> timbro = AggiungiTimbro(PercorsoArchivio(s.CodErogElab, numero));
+        if (!timbro) {
+            perche = TestoErroreSqlite(timbro.esito().errore(), FormaErrore::Descrizione);
+            return false;
+        }
+        s.TimbriCopie.insert(voce, *timbro);
+    }
+    return true;
+}
+
 // Under the employer's mark and the folder's, once the work copies are made: the months of the attendance and annual
 // work copies read (and kept for their members' headers), and each answer checked against what is now to be copied
 // over what the folder now holds. Empty when the set may be replaced; else why not, its first line saying what
@@ -601,7 +624,9 @@ QString rispostaSuperata(ContestoOperazione& ctx, const QList<RispostaMembro>& r
         copia.esito = LetturaMesi::Esito::Letto;
         if (copiato) {
             copia = MesiArchivio(lavoro, r.numero, false,
-                                 ora && ora->letto() && ora->righe > 0 ? std::optional(ora->marca) : std::nullopt);
+                                 ora && ora->letto() && ora->righe > 0
+                                     ? std::optional(LineaMembro{ora->marca, ora->timbro})
+                                     : std::nullopt);
             if (!copia.letto())
                 return nonLetta(copia);
             s.LettureCopie.insert(voce, copia);
@@ -787,8 +812,9 @@ Esito CopiaRiserva(ContestoOperazione& ctx)
                 };
                 if (!CompattaFiles(ctx, nullptr, &senzaSpazio, &illeggibile))
                     return fermata();
-                // Found whole by the compaction's check: an archive without a mark gets its own before its work copy.
-                if (QString perche; !marcaArchiviSenza(s, risposte, perche)) {
+                // Found whole by the compaction's check: an archive without a mark gets its own, and each the backup's
+                // stamp, before its work copy.
+                if (QString perche; !marcaArchiviSenza(s, risposte, perche) || !timbraArchivi(s, perche)) {
                     note << u"Erogante %1: %2\n%3"_s.arg(nnn, cosa, perche);
                     return false;
                 }
@@ -978,6 +1004,11 @@ Esito EsportaPresenze(ContestoOperazione& ctx)
                 if (!CompattaFiles(ctx, &danneggiato)) {
                     if (danneggiato)
                         note << presenzeLetteDanneggiate(s, cosa);
+                    return false;
+                }
+                // The member it leaves in the folder carries the stamp, as a backup's does.
+                if (QString perche; !timbraArchivi(s, perche)) {
+                    note << u"Erogante %1: %2\n%3"_s.arg(nnn, cosa, perche);
                     return false;
                 }
                 return PreparaCopia(ctx, 4) && ComprimiFiles(ctx, 0) && PrendiCartellaCopia(ctx) && CopiaFiles(ctx, 4);

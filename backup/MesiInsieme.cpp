@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <functional>
 #include <memory>
@@ -72,12 +73,18 @@ struct GiorniLetti {
 
 namespace {
 
-// The subfield of the gzip extra field that carries the months: its two-letter id and the form of its data (3: the
-// archive's size and CRC-32, the mark of its line, then the months; 2, written before members lost their own mark:
-// the size and CRC-32, then the months).
+// The subfield of the gzip extra field that carries the months: its two-letter id and the form of its data (4: the
+// archive's size and CRC-32, the mark of its line, the stamp of the backup, then the months, or nothing where they did
+// not fit; 3, written before the stamps: the size, CRC-32 and mark, then the months; 2, written before members lost
+// their own mark: the size and CRC-32, then the months).
 constexpr char IdCampo1 = 'V', IdCampo2 = 'm';
-constexpr char FormaCampo = '3';
+constexpr char FormaCampo = '4';
+constexpr char FormaCampoSenzaTimbro = '3';
 constexpr char FormaCampoConMarcaNeiByte = '2';
+// The whole extra field is at most 65535 bytes, its subfield's header included.
+constexpr qint64 MassimoCampo = 65535 - 4;
+qint64 massimoMesiNelCampo = MassimoCampo;
+std::atomic<qint64> lettureGiorni{0};
 // The most a member read whole takes in memory; a larger one is said unread for lack of memory, and asked about.
 constexpr qint64 MassimoProgramma = qint64(1) << 30;
 qint64 massimoInMemoria = MassimoProgramma;
@@ -258,7 +265,7 @@ bool leggiMesi(const Lettore& l, short numero, bool giorni, LetturaMesi& out)
     out.righe = 0;
     out.mesi.clear();
     for (const QString& t : *tabelle) {
-        if (t.startsWith(u"sqlite_"_s, Qt::CaseInsensitive))
+        if (t.startsWith(u"sqlite_"_s, Qt::CaseInsensitive) || TabellaDeiTimbri(t))
             continue;
         if (!l.leggi(u"SELECT COUNT(*) FROM "_s + citato(t),
                      [&](const QVariantList& r) { out.righe += r.value(0).toLongLong(); }))
@@ -276,6 +283,7 @@ bool leggiMesi(const Lettore& l, short numero, bool giorni, LetturaMesi& out)
         return true;
     auto letti = std::make_shared<GiorniLetti>();
     if (presente) {
+        ++lettureGiorni;
         // The pay columns the annual archive has (an archive of an earlier version may lack some).
         QStringList paga;
         if (numero == 10
@@ -443,23 +451,42 @@ std::optional<std::pair<quint32, quint32>> codaGzip(QFile& f)
     return std::make_pair(intero32(coda, 0), intero32(coda, 4));
 }
 
-// A months' field written for the bytes the member holds: its form, the mark it carries (of form 3), its months.
+quint64 intero64(const QByteArray& b, qsizetype da)
+{
+    return static_cast<quint64>(intero32(b, da)) | static_cast<quint64>(intero32(b, da + 4)) << 32;
+}
+
+// A months' field written for the bytes the member holds: its form, the mark it carries (from form 3), the stamp (of
+// form 4), its months (none where they did not fit).
 struct CampoCreduto {
     char forma = FormaCampo;
     quint32 marca = 0;
+    quint64 timbro = 0;
     QByteArray mesi;   // compressed
+
+    bool marcaNelCampo() const { return forma != FormaCampoConMarcaNeiByte; }
 };
 
 // The field, when it is of a form this version reads and was written for the bytes whose CRC-32 and size the member's
 // trailer states.
 std::optional<CampoCreduto> campoCreduto(const QByteArray& campo, quint32 crc, quint32 isize)
 {
-    if (campo.isEmpty() || (campo[0] != FormaCampo && campo[0] != FormaCampoConMarcaNeiByte))
+    if (campo.isEmpty())
         return std::nullopt;
-    const qsizetype mesi = campo[0] == FormaCampo ? 13 : 9;
-    if (campo.size() <= mesi || intero32(campo, 1) != isize || intero32(campo, 5) != crc)
+    const char forma = campo[0];
+    if (forma != FormaCampo && forma != FormaCampoSenzaTimbro && forma != FormaCampoConMarcaNeiByte)
         return std::nullopt;
-    return CampoCreduto{campo[0], campo[0] == FormaCampo ? intero32(campo, 9) : 0, campo.mid(mesi)};
+    const qsizetype mesi = forma == FormaCampo ? 21 : forma == FormaCampoSenzaTimbro ? 13 : 9;
+    // Only the newest form may leave its months out.
+    if (campo.size() < mesi || (forma != FormaCampo && campo.size() == mesi) || intero32(campo, 1) != isize
+        || intero32(campo, 5) != crc)
+        return std::nullopt;
+    CampoCreduto c;
+    c.forma = forma;
+    c.marca = forma != FormaCampoConMarcaNeiByte ? intero32(campo, 9) : 0;
+    c.timbro = forma == FormaCampo ? intero64(campo, 13) : 0;
+    c.mesi = campo.mid(mesi);
+    return c;
 }
 
 // The field of the member open in `f` that is believed for its bytes; nullopt when it has none (or none believed).
@@ -475,9 +502,11 @@ bool campoDelMembro(QFile& f, std::optional<CampoCreduto>& creduto, QString& per
     return true;
 }
 
-// The months a believed field carries; false when they cannot be read from it.
+// The months a believed field carries; false when they cannot be read from it, or it carries none.
 bool mesiDalCampo(const CampoCreduto& campo, LetturaMesi& out)
 {
+    if (campo.mesi.isEmpty())
+        return false;
     const QByteArray testo = qUncompress(campo.mesi);
     if (testo.isEmpty())
         return false;
@@ -603,7 +632,12 @@ LetturaMesi::Causa causaErrno(int errore)
 
 void ImpostaMassimoInMemoria(qint64 byte) { massimoInMemoria = byte > 0 ? byte : MassimoProgramma; }
 
-LetturaMesi MesiArchivio(const QString& percorso, short numero, bool giorni, std::optional<quint32> giorniSeNonMarca)
+qint64 LettureGiorni() { return lettureGiorni; }
+
+void ImpostaMassimoCampo(qint64 byte) { massimoMesiNelCampo = byte > 0 ? std::min(byte, MassimoCampo) : MassimoCampo; }
+
+LetturaMesi MesiArchivio(const QString& percorso, short numero, bool giorni,
+                         std::optional<LineaMembro> giorniSeNonDiscende)
 {
     LetturaMesi out;
     const QFileInfo info(percorso);
@@ -653,7 +687,8 @@ LetturaMesi MesiArchivio(const QString& percorso, short numero, bool giorni, std
                 errore = e.errore();
             return e.riuscito();
         };
-        // The mark and what it is compared with, in one read transaction: no commit falls between them.
+        // The mark, the record and what they are compared with, in one read transaction: no commit falls between
+        // them.
         Transazione lettura(cn);
         ok = lettura.iniziata();
         if (!ok)
@@ -666,10 +701,18 @@ LetturaMesi MesiArchivio(const QString& percorso, short numero, bool giorni, std
             else
                 errore = marca.esito().errore();
         }
+        if (ok) {
+            Risultato<TimbriArchivio> timbri = LeggiTimbri(cn);
+            ok = timbri.riuscito();
+            if (ok)
+                out.timbri = std::move(*timbri);
+            else
+                errore = timbri.esito().errore();
+        }
         try {
-            // The days only where the mark read in this transaction calls for them.
+            // The days only where the mark and record read in this transaction call for them.
             ok = ok
-                 && leggiMesi(l, numero, giorni || (giorniSeNonMarca && !StessaMarca(*giorniSeNonMarca, out.marca)),
+                 && leggiMesi(l, numero, giorni || (giorniSeNonDiscende && !Discende(*giorniSeNonDiscende, out)),
                               out);
         } catch (const std::bad_alloc&) {
             ok = false;
@@ -702,7 +745,7 @@ LetturaMesi MesiArchivio(const QString& percorso, short numero, bool giorni, std
     return out;
 }
 
-std::optional<quint32> MarcaMembro(const QString& membro)
+std::optional<LineaMembro> LineaDelMembro(const QString& membro)
 {
     QFile f(membro);
     if (!f.open(QIODevice::ReadOnly))
@@ -711,13 +754,19 @@ std::optional<quint32> MarcaMembro(const QString& membro)
     std::optional<CampoCreduto> campo;
     if (!campoDelMembro(f, campo, perche))
         return std::nullopt;
-    if (campo && campo->forma == FormaCampo)
-        return campo->marca;
+    if (campo && campo->marcaNelCampo())
+        return LineaMembro{campo->marca, campo->timbro};
     bool rifiutata = false;
     const std::optional<QByteArray> testa = primiByte(f, 100, perche, rifiutata);
     if (!testa)
         return std::nullopt;
-    return MarcaDaIntestazione(*testa).value_or(0);
+    return LineaMembro{MarcaDaIntestazione(*testa).value_or(0), 0};
+}
+
+std::optional<quint32> MarcaMembro(const QString& membro)
+{
+    const std::optional<LineaMembro> linea = LineaDelMembro(membro);
+    return linea ? std::optional(linea->marca) : std::nullopt;
 }
 
 LetturaMesi MesiMembro(const QString& membro, short numero, bool giorni)
@@ -750,13 +799,15 @@ LetturaMesi MesiMembro(const QString& membro, short numero, bool giorni)
     std::optional<CampoCreduto> campo;
     if (!campoDelMembro(f, campo, perche))
         return illeggibile(perche, causaErrno(errno));
-    // A field of this form carries the mark; the member's own bytes carry none.
-    const bool marcaNelCampo = campo && campo->forma == FormaCampo;
+    // A field of these forms carries the mark; the member's own bytes carry none.
+    const bool marcaNelCampo = campo && campo->marcaNelCampo();
     const quint32 marcaDelCampo = marcaNelCampo ? campo->marca : 0;
+    const quint64 timbroDelCampo = campo ? campo->timbro : 0;
     if (!giorni && campo) {
         if (mesiDalCampo(*campo, out)) {
             if (marcaNelCampo) {
                 out.marca = marcaDelCampo;
+                out.timbro = timbroDelCampo;
                 return out;
             }
             bool rifiutata = false;
@@ -786,47 +837,54 @@ LetturaMesi MesiMembro(const QString& membro, short numero, bool giorni)
     // Read whole, its trailer checked: the field written for these bytes is the one believed.
     if (marcaNelCampo)
         out.marca = marcaDelCampo;
+    out.timbro = timbroDelCampo;
     out.esito = LetturaMesi::Esito::Letto;
     return out;
 }
 
-QByteArray CampoMesi(const LetturaMesi& lettura, qint64 dimensione, quint32 crc)
+QByteArray CampoMesi(const LetturaMesi& lettura, qint64 dimensione, quint32 crc, quint64 timbro)
 {
-    if (!lettura.letto())
-        return {};
-    QByteArray testo = QByteArray::number(lettura.righe);
-    qint64 ultimo = 0;
-    bool primo = true;
-    for (const auto& [dipendente, mese] : lettura.mesi) {
-        if (primo || dipendente != ultimo) {
-            testo += '\n' + QByteArray::number(dipendente);
-            ultimo = dipendente;
-            primo = false;
-        }
-        testo += '\t' + mese.toUtf8().toPercentEncoding();
-    }
     QByteArray dati(1, FormaCampo);
     aggiungi32(dati, static_cast<quint32>(dimensione));
     aggiungi32(dati, crc);
     aggiungi32(dati, lettura.marca);
-    dati += qCompress(testo, 9);
-    // The whole extra field is at most 65535 bytes, its subfield's header included.
-    if (dati.size() > 65535 - 4)
-        return {};
+    aggiungi32(dati, static_cast<quint32>(timbro));
+    aggiungi32(dati, static_cast<quint32>(timbro >> 32));
+    if (lettura.letto()) {
+        QByteArray testo = QByteArray::number(lettura.righe);
+        qint64 ultimo = 0;
+        bool primo = true;
+        for (const auto& [dipendente, mese] : lettura.mesi) {
+            if (primo || dipendente != ultimo) {
+                testo += '\n' + QByteArray::number(dipendente);
+                ultimo = dipendente;
+                primo = false;
+            }
+            testo += '\t' + mese.toUtf8().toPercentEncoding();
+        }
+        // Months that do not fit are left out: the mark and the stamp stay, and the member is read for its months.
+        const QByteArray mesi = qCompress(testo, 9);
+        if (dati.size() + mesi.size() <= massimoMesiNelCampo)
+            dati += mesi;
+    }
     QByteArray campo;
     campo.append(IdCampo1).append(IdCampo2);
     campo.append(static_cast<char>(dati.size() & 0xff)).append(static_cast<char>(dati.size() >> 8));
     return campo + dati;
 }
 
-Risultato<QByteArray> PreparaMembro(const QString& copia, const LetturaMesi* lettura)
+Risultato<QByteArray> PreparaMembro(const QString& copia, const LetturaMesi* lettura, quint64 timbro)
 {
-    if (const Risultato<quint32> tolta = TogliMarca(copia); !tolta)
+    const Risultato<quint32> tolta = TogliMarca(copia);
+    if (!tolta)
         return tolta.esito();
-    if (!lettura)
-        return QByteArray();
     const auto crc = Crc32File(copia);
-    return crc ? CampoMesi(*lettura, QFileInfo(copia).size(), *crc) : QByteArray();
+    if (!crc)
+        return QByteArray();
+    // Without a reading of its months the field carries the mark the copy carried.
+    LetturaMesi soloMarca;
+    soloMarca.marca = *tolta;
+    return CampoMesi(lettura ? *lettura : soloMarca, QFileInfo(copia).size(), *crc, timbro);
 }
 
 std::optional<quint32> Crc32File(const QString& percorso)

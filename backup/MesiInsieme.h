@@ -4,23 +4,28 @@
 // days, read from the archive itself or from a set's member of it. A backup compares the two before it replaces a
 // member: what the member holds and the archive does not would leave every file a clerk can restore from.
 //
-// Each archive carries the mark of its line of history (data/MarcaArchivio.h). When the member's mark is the
-// archive's, the archive grew out of the member by the clerk's own work: only a worker's month it lacks is asked
-// about, as a day he cleared is that day's new state. When the marks differ (the archive was put in place since, or
-// either has none), every day the member holds with an entry that the archive lacks or holds otherwise is asked about.
+// Each archive carries the mark of its line of history and the record of its backups' stamps (data/MarcaArchivio.h).
+// When the member's mark is the archive's and the archive's record holds the stamp of the backup that made the member,
+// the archive grew out of the member by the clerk's own work: only a worker's month it lacks is asked about, as a day
+// he cleared is that day's new state. Otherwise (the archive was put in place since, or went back to a state from
+// before that backup by a program that keeps the mark, or either has no mark), every day the member holds with an
+// entry that the archive lacks or holds otherwise is asked about.
 //
 // Either way a worker's month holding nothing (no day with an entry; in the annual archive, no pay value either) is
 // nothing to lose: a month the archive lacks is asked about only when the member's days show something in it.
 //
 // A member carries its months and rows in its gzip header (an extra field of its own, which every gzip reader skips),
 // written when the backup compresses the work copy they were read from, and believed only for the bytes it was written
-// for (their size and CRC-32, as the member's trailer states them). The mark of its archive's line travels in that
-// field too: the member's own bytes carry none, so that a program that puts them back (an earlier version's restore, a
-// member decompressed by hand) brings no mark with them, and the archive is compared by its days. A field not believed
-// gives no mark. A member made before (its field of the earlier form, or none) carries its mark in its first bytes. A
-// member made by an earlier version, one whose field is not believed, and one whose days are needed, is read whole, in
-// memory.
+// for (their size and CRC-32, as the member's trailer states them). The mark of its archive's line and the stamp of the
+// backup travel in that field too, which every member of an attendance or annual archive carries, whether or not its
+// months fit the field (they do not for an employer of many thousand workers: the field then says so): the member's own
+// bytes carry no mark, so that a program that puts them back (an earlier version's restore, a member decompressed by
+// hand) brings no mark with them, and the archive is compared by its days. A field not believed gives no mark. A member
+// made before (its field of an earlier form, or none) carries its mark in its first bytes, and no stamp. A member made
+// by an earlier version, one whose field is not believed or carries no months, and one whose days are needed, is read
+// whole, in memory.
 
+#include "data/MarcaArchivio.h"
 #include "platform/Esito.h"
 
 #include <QByteArray>
@@ -60,37 +65,56 @@ struct LetturaMesi {
     MesiDipendenti mesi;
     qint64 righe = 0;   // the rows of every table (an attendance archive holds only attendance)
     quint32 marca = 0;   // the mark of the archive (of the line a member's archive belongs to); 0: none
+    quint64 timbro = 0;   // a member's: the stamp of the backup that made it; 0: none
+    TimbriArchivio timbri;   // an archive's: its record of the backups' stamps
     QString perche;
     std::shared_ptr<const GiorniLetti> giorni;   // when read with its days
 
     bool letto() const { return esito == Esito::Letto; }
 };
 
+// What a member says of the line of its archive: the mark, and the stamp of the backup that made it (0: none).
+struct LineaMembro {
+    quint32 marca = 0;
+    quint64 timbro = 0;
+
+    bool operator==(const LineaMembro&) const = default;
+};
+
 // The archive at `percorso`, of number 9 or 10 (a work copy too), read through the program's connections in one read
-// transaction, its mark with it; with its days when `giorni`. A read the system refused there is its read error, never
-// an archive without months.
-// With `giorniSeNonMarca`, its days too where its mark is not that one (as a member of that mark would be compared).
+// transaction, its mark and record with it; with its days when `giorni`. A read the system refused there is its read
+// error, never an archive without months.
+// With `giorniSeNonDiscende`, its days too where it does not descend from a member of that line (as such a member would
+// be compared).
 LetturaMesi MesiArchivio(const QString& percorso, short numero, bool giorni = false,
-                         std::optional<quint32> giorniSeNonMarca = {});
+                         std::optional<LineaMembro> giorniSeNonDiscende = {});
 
 // The set's member at `membro` (NNNARCnn.zdt), of number 9 or 10; Assente when `membro` is empty or nothing is there.
 // With `giorni` it is read whole for its days.
 LetturaMesi MesiMembro(const QString& membro, short numero, bool giorni = false);
-// The mark of the line of the archive a member holds, from its header's field, else from its first bytes; nullopt when
-// they cannot be read (MesiMembro says why).
+// The mark of the line of the archive a member holds and the stamp of its backup, from its header's field, else the
+// mark from its first bytes; nullopt when they cannot be read (MesiMembro says why).
+std::optional<LineaMembro> LineaDelMembro(const QString& membro);
+// Its mark alone.
 std::optional<quint32> MarcaMembro(const QString& membro);
 
 // Tests: the most a member read whole may take in memory (0 or less: the program's own).
 void ImpostaMassimoInMemoria(qint64 byte);
+// Tests: the most the months may take in a header's field (0 or less: what a gzip header holds).
+void ImpostaMassimoCampo(qint64 byte);
+// Tests and benchmarks: how many readings of an archive's or a member's days this process has made.
+qint64 LettureGiorni();
 
-// The extra field that carries a reading's months and mark in the header of the member compressed from that archive;
-// empty when they do not fit one (the member is then read whole). `dimensione` and `crc`: of the archive compressed,
-// which the member's trailer must state for the field to be believed.
-QByteArray CampoMesi(const LetturaMesi& lettura, qint64 dimensione, quint32 crc);
+// The extra field that carries the mark of `lettura`, the stamp `timbro` and, when read and they fit, its months in the
+// header of the member compressed from that archive; months that do not fit are left out and said so (the member is
+// then read whole for them). `dimensione` and `crc`: of the archive compressed, which the member's trailer must state
+// for the field to be believed.
+QByteArray CampoMesi(const LetturaMesi& lettura, qint64 dimensione, quint32 crc, quint64 timbro = 0);
 // A work copy of an attendance or annual archive made ready to be compressed into its member: its mark taken out of
-// its bytes, and the extra field for them as they now are, carrying `lettura`'s months and mark (empty without
-// `lettura`, or when the copy's CRC-32 cannot be read). An error naming the copy when its mark could not be taken out.
-Risultato<QByteArray> PreparaMembro(const QString& copia, const LetturaMesi* lettura);
+// its bytes, and the extra field for them as they now are, carrying that mark, `timbro` and `lettura`'s months (none
+// without `lettura`); empty only when the copy's CRC-32 cannot be read. An error naming the copy when its mark could
+// not be taken out.
+Risultato<QByteArray> PreparaMembro(const QString& copia, const LetturaMesi* lettura, quint64 timbro = 0);
 // The CRC-32 of a file as gzip states it; nullopt when it cannot be read whole.
 std::optional<quint32> Crc32File(const QString& percorso);
 
@@ -137,8 +161,15 @@ inline constexpr int LarghezzaRiquadro = 120;
 // "1 riga", "23.003 righe".
 QString ContaRighe(qint64 righe);
 
-// Whether the two readings are compared day by day: the marks differ, or the member has none.
+// Whether the archive read descends from the state a member of `linea` was made of by the clerk's own work: the same
+// mark, and the stamp of the member's backup in the archive's record (a member without a stamp: the mark alone).
+inline bool Discende(const LineaMembro& linea, const LetturaMesi& archivio)
+{
+    return StessaMarca(linea.marca, archivio.marca) && (linea.timbro == 0 || archivio.timbri.contains(linea.timbro));
+}
+
+// Whether the two readings are compared day by day: the archive does not descend from the member.
 inline bool ConfrontoPerGiorni(const LetturaMesi& insieme, const LetturaMesi& archivio)
 {
-    return insieme.marca == 0 || insieme.marca != archivio.marca;
+    return !Discende({insieme.marca, insieme.timbro}, archivio);
 }

@@ -125,6 +125,9 @@ public:
     // The months and mark of the attendance and annual work copies, entry by entry, which their members' headers carry
     // (backup/MesiInsieme.h); set by the backup once it has read them under the employer's mark.
     QMap<QString, LetturaMesi> LettureCopie;
+    // The stamp the backup added to the record of each attendance and annual archive it copies, which the members'
+    // headers carry (data/MarcaArchivio.h).
+    QMap<QString, quint64> TimbriCopie;
 
     // The folder of this run's own in the data folder for the work files of the employer in hand (work copies,
     // the extract): made by the step that needs it, removed when the driver ends the employer's steps, however

@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <sqlite3.h>
+
 #include <functional>
 #include <QRegularExpression>
 
@@ -144,4 +146,70 @@ Risultato<quint32> MarcaNuovaSeAssente(const QString& percorso)
             return r;
         return scritta ? *r : 0u;
     });
+}
+
+bool TabellaDeiTimbri(const QString& tabella)
+{
+    return tabella.compare(QString::fromUtf16(TabellaTimbri), Qt::CaseInsensitive) == 0;
+}
+
+Risultato<TimbriArchivio> LeggiTimbri(const Connessione& cn)
+{
+    bool tabella = false;
+    Esito e = cn.leggi(u"SELECT 1 FROM %1.sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"_s.arg(
+                           cn.schema()),
+                       {QString::fromUtf16(TabellaTimbri)}, [&](const QVariantList&) {
+                           tabella = true;
+                           return false;
+                       });
+    if (!e)
+        return e;
+    TimbriArchivio timbri;
+    if (!tabella)
+        return timbri;
+    e = cn.leggi(u"SELECT Timbro FROM %1"_s.arg(cn.oggetto(QString::fromUtf16(TabellaTimbri))), {},
+                 [&](const QVariantList& r) {
+                     timbri.insert(static_cast<quint64>(r.value(0).toLongLong()));
+                     return true;
+                 });
+    if (!e)
+        return e;
+    return timbri;
+}
+
+quint64 NuovoTimbro()
+{
+    quint64 timbro = 0;
+    while (timbro == 0)
+        timbro = QRandomGenerator::system()->generate64();
+    return timbro;
+}
+
+Risultato<quint64> AggiungiTimbro(const QString& percorso)
+{
+    const quint64 timbro = NuovoTimbro();
+    const Risultato<quint32> r = sulFile(percorso, [timbro](const Connessione& cn) -> Risultato<quint32> {
+        Transazione t(cn, TipoTransazione::Immediata);
+        if (!t.iniziata())
+            return Esito::errore(t.erroreInizio());
+        const QString tabella = cn.oggetto(QString::fromUtf16(TabellaTimbri));
+        if (const Esito e = cn.esegui(u"CREATE TABLE IF NOT EXISTS %1 (Timbro INTEGER NOT NULL PRIMARY KEY)"_s.arg(
+                tabella));
+            !e)
+            return e;
+        if (const Esito e = cn.esegui(u"INSERT INTO %1 (Timbro) VALUES (?)"_s.arg(tabella),
+                                      {static_cast<qint64>(timbro)});
+            !e)
+            return e;
+        if (const Esito e = t.commit(); !e)
+            return e;
+        return 0u;
+    });
+    // A commit the program refuses (a restore of the employer not ended): the stamp stays out of the record.
+    if (!r && ((r.esito().errore().numero & 0xff) == SQLITE_CONSTRAINT
+               || (r.esito().errore().codiceSqlite & 0xff) == SQLITE_CONSTRAINT))
+        return timbro;
+    if (!r)
+        return r.esito();
+    return timbro;
 }

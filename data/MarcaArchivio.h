@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <optional>
+#include <set>
 
 // A new mark, drawn from the system's random source: never 0, never derived from another.
 [[nodiscard]] quint32 NuovaMarca();
@@ -54,3 +55,26 @@
 // The same on the archive at `percorso`, opened for it: the mark written here, or 0 when it already had one (left as
 // it is).
 [[nodiscard]] Risultato<quint32> MarcaNuovaSeAssente(const QString& percorso);
+
+// The archive's record of its line's backups: each backup of the archive adds a stamp of its own (a random, non-zero
+// 64-bit number) before its work copy is taken, and its member carries that stamp. Every later state of the archive
+// holds the stamp; a state from before that backup (an earlier version's restore, an older copy put back by hand, both
+// of which keep the mark) lacks it, whatever was saved after it. The record is a table of the program's own, made by
+// the first backup, outside the catalogue and never counted among the archive's rows.
+inline constexpr auto TabellaTimbri = u"TimbriCopie";
+using TimbriArchivio = std::set<quint64>;
+
+// Whether `tabella` is the record of the backups (compared without regard to case, as SQLite names tables).
+[[nodiscard]] bool TabellaDeiTimbri(const QString& tabella);
+
+// The stamps of the archive open on `cn` (main schema), inside the caller's read transaction when it has one; none
+// when it has no record.
+[[nodiscard]] Risultato<TimbriArchivio> LeggiTimbri(const Connessione& cn);
+
+// A new stamp, drawn from the system's random source: never 0.
+[[nodiscard]] quint64 NuovoTimbro();
+
+// A new stamp added to the record of the archive at `percorso` (the record made when it has none), in a transaction of
+// its own; gives it. Where the program refuses commits into the archive (a restore of its employer not ended), the
+// stamp is given all the same and stays out of the record: a set that carries it is compared by its days.
+[[nodiscard]] Risultato<quint64> AggiungiTimbro(const QString& percorso);

@@ -3,7 +3,9 @@
 // a folder and restored from it through the drivers of the archive window, each measured in the same run against its
 // limit, program and limit alternating in rounds. A restore gives the archives new marks, so each round's restore is
 // followed by a backup that is not measured: the measured backups go over a set whose marks are the archives' (no day
-// read). One more backup, once, goes over the set as an earlier version made it (no marks, no months in the headers),
+// read; the days' readings are counted and printed). Once, a backup goes over a set whose members' months did not fit
+// their headers (the field's bound lowered), with no change since, and prints the days it read. One more backup, once,
+// goes over the set as an earlier version made it (no marks, no months in the headers),
 // which reads every day of both:
 //   - the backup against the compaction it runs (per archive: VACUUM INTO a safety copy, its integrity check,
 //     fsync, VACUUM in place) plus zlib level 9 of the compacted archives into files, one fsync each, and the
@@ -17,6 +19,7 @@
 
 #include "attendance/BenchMisure.h"
 #include "backup/CopiaRipristino.h"
+#include "backup/MesiInsieme.h"
 #include "data/Database.h"
 #include "platform/Percorsi.h"
 #include "platform/Servizi.h"
@@ -443,6 +446,7 @@ int main(int argc, char* argv[])
     };
 
     Serie copiaSerie, ripristinoSerie;
+    qint64 giorniLetti = 0;   // by the measured backups
     for (int giro = 0; giro < giri; ++giro) {
         // Program first in even rounds, limit first in odd ones.
         const bool primo = giro % 2 == 0;
@@ -450,7 +454,9 @@ int main(int argc, char* argv[])
         pulisci(limite);
         if (!primo)
             l = misura([&] { copiaLimite(limite); });
+        const qint64 letture = LettureGiorni();
         p = misura(copia);
+        giorniLetti += LettureGiorni() - letture;
         riuscito("backup");
         if (primo)
             l = misura([&] { copiaLimite(limite); });
@@ -479,6 +485,30 @@ int main(int argc, char* argv[])
                    .arg(l.trascorso, 0, 'f', 0)
                    .arg(Bench::carico());
         out.flush();
+    }
+    out << u"days read by the measured backups: %1\n"_s.arg(giorniLetti);
+    // Once, a large employer's set: months that do not fit a member's header (about 10,000 workers with a few years of
+    // history), the field's bound lowered for it. One backup writes the members without them; the next, with no change
+    // since, reads each member whole for its months and no day.
+    {
+        ImpostaMassimoCampo(32);
+        copia();
+        riuscito("backup without months in the headers");
+        pulisci(limite);
+        const qint64 letture = LettureGiorni();
+        const Bench::Tempo grande = misura(copia);
+        const qint64 giorni = LettureGiorni() - letture;
+        riuscito("backup over a set without months in the headers");
+        const Bench::Tempo grandeLimite = misura([&] { copiaLimite(limite); });
+        ImpostaMassimoCampo(0);
+        out << u"backup over a set without months in the headers: %1 ms / %2 ms = %3x, days read %4\n"_s
+                   .arg(grande.trascorso, 0, 'f', 0)
+                   .arg(grandeLimite.trascorso, 0, 'f', 0)
+                   .arg(grande.trascorso / grandeLimite.trascorso, 0, 'f', 2)
+                   .arg(giorni);
+        // The members with their months again, for what follows.
+        copia();
+        riuscito("backup with months in the headers");
     }
     // Once, the set as an earlier version wrote it: members with no months in their headers, of archives with no mark
     // (the live archives' marks taken away too), so that the backup reads every day of both.

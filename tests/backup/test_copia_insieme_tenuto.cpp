@@ -18,6 +18,8 @@
 #include "support/DiscoPiccolo.h"
 #include "support/Figlio.h"
 
+#include <sqlite3.h>
+
 #include <cstdio>
 #include <functional>
 
@@ -842,6 +844,7 @@ struct CasoGiorni {
     const char* nome;
     enum { RestauroGiorniAggiunti, RestauroValoreCorretto, ModelloMeseInParte } come;
     Servizi::Risposta risposta;
+    qint64 campo = 0;   // the most the months may take in a member's header (0: the program's own)
 };
 
 void PrintTo(const CasoGiorni& c, std::ostream* os) { *os << c.nome; }
@@ -854,6 +857,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  Servizi::Risposta::No},
                       CasoGiorni{"restoreWithinAMonthDaysAddedYes", CasoGiorni::RestauroGiorniAggiunti,
                                  Servizi::Risposta::Si},
+                      CasoGiorni{"restoreWithinAMonthDaysAddedNoMonthsBeyondTheField",
+                                 CasoGiorni::RestauroGiorniAggiunti, Servizi::Risposta::No, 32},
                       CasoGiorni{"restoreWithinAMonthValueCorrectedNo", CasoGiorni::RestauroValoreCorretto,
                                  Servizi::Risposta::No},
                       CasoGiorni{"restoreWithinAMonthValueCorrectedYes", CasoGiorni::RestauroValoreCorretto,
@@ -871,6 +876,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_P(GiorniInsieme, ABackupAsksBeforeItTakesADayOutOfTheSetAfterAnArchiveWasPutInPlace)
 {
     const CasoGiorni& c = GetParam();
+    ImpostaMassimoCampo(c.campo);
+    const auto campo = qScopeGuard([] { ImpostaMassimoCampo(0); });
     eroganti({{1, {9}}});
     const QString vecchia = percorso(u"vecchia"_s);
     ASSERT_TRUE(QDir().mkpath(vecchia));
@@ -1075,11 +1082,40 @@ TEST_F(CopiaInsiemeTenuto, FoldersOfTwoYearsGoOnApartAndEachAsksBeforeTheOthersS
 
 // The clerk's own work on an archive that keeps its mark asks nothing, whatever it clears or changes: a day cleared, a
 // "0" typed, a value corrected, the days after a cessation cleared, a whole row of a month emptied.
-TEST_F(CopiaInsiemeTenuto, TheClerksOwnWorkAsksNothing)
+// The months of a member fit its header's field, or (an employer of many thousand workers, the field's bound lowered)
+// they do not: the field then carries the mark and the stamp without them, and the clerk's own work asks nothing either
+// way.
+class LavoroProprio : public CopiaInsiemeTenuto, public ::testing::WithParamInterface<qint64> {};
+
+INSTANTIATE_TEST_SUITE_P(Casi, LavoroProprio, ::testing::Values(0, 32),
+                         [](const ::testing::TestParamInfo<qint64>& i) {
+                             return i.param == 0 ? std::string("monthsInTheField")
+                                                 : std::string("monthsBeyondTheField");
+                         });
+
+TEST_P(LavoroProprio, TheClerksOwnWorkAsksNothing)
 {
+    ImpostaMassimoCampo(GetParam());
+    const auto campo = qScopeGuard([] { ImpostaMassimoCampo(0); });
     eroganti({{1, {9}}});
     giorniDicembre(archivio(9), 1, 20);
     ASSERT_EQ(copia(), QStringList{Eseguite});
+    // Every member carries its mark in its header, its own bytes none.
+    {
+        Connessione cn = ApriConnessione(archivio(9));
+        const Risultato<quint32> marca = LeggiMarca(cn);
+        cn.chiudi();
+        ASSERT_TRUE(marca && *marca != 0);
+        const QString membro = QDir(copie).filePath(u"001ARC09.zdt"_s);
+        const std::optional<LineaMembro> linea = LineaDelMembro(membro);
+        ASSERT_TRUE(linea);
+        EXPECT_EQ(linea->marca, *marca);
+        EXPECT_NE(linea->timbro, 0u);
+        const LetturaMesi letta = MesiMembro(membro, 9);
+        ASSERT_TRUE(letta.letto()) << letta.perche.toStdString();
+        EXPECT_EQ(letta.marca, *marca);
+        EXPECT_EQ(letta.mesi.size(), 3u);
+    }
     const struct {
         const char* nome;
         QList<QPair<int, QString>> celle;
@@ -1095,7 +1131,10 @@ TEST_F(CopiaInsiemeTenuto, TheClerksOwnWorkAsksNothing)
         esci();
         giorni(archivio(9), 2, u"12/2026"_s, c.celle);
         avvia();
+        const qint64 letture = LettureGiorni();
         EXPECT_EQ(righe(copia()), righe({Eseguite}));
+        // Its months compared, and no day read.
+        EXPECT_EQ(LettureGiorni(), letture);
     }
 }
 
@@ -1258,6 +1297,133 @@ TEST_F(CopiaInsiemeTenuto, AnArchivePutBackFromAMembersBytesIsComparedByItsDays)
     EXPECT_EQ(insieme(), prima);
 }
 
+// --- An archive gone back to an earlier state of its line ------------------------------------------------------------
+
+// `sorgente` written over `archivio` through SQLite's online backup, as an earlier version's restore writes a set's
+// archive into the live file: its pages, the mark among them.
+void scriviConBackupOnline(const QString& sorgente, const QString& archivio)
+{
+    sqlite3* da = nullptr;
+    sqlite3* a = nullptr;
+    const auto chiudi = qScopeGuard([&] {
+        sqlite3_close(da);
+        sqlite3_close(a);
+    });
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(sorgente).constData(), &da, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(archivio).constData(), &a, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    sqlite3_backup* b = sqlite3_backup_init(a, "main", da, "main");
+    ASSERT_NE(b, nullptr) << sqlite3_errmsg(a);
+    EXPECT_EQ(sqlite3_backup_step(b, -1), SQLITE_DONE);
+    EXPECT_EQ(sqlite3_backup_finish(b), SQLITE_OK);
+}
+
+struct CasoRitorno {
+    const char* nome;
+    enum {
+        RestauroVersionePrima,     // the earlier version's member (a compacted copy) restored by that version
+        RestauroEPoiAltraCopia,    // the same, then a backup into another folder
+        CopiaAManoPiuSalvataggi,   // an older copy of the file put back by hand, then more saves than the two sets had
+        Salvataggi,                // the clerk's own saves alone
+        Compattazione,             // the compaction, then the clerk's saves
+        Avvii,                     // two starts, then the clerk's saves
+    } come;
+};
+
+void PrintTo(const CasoRitorno& c, std::ostream* os) { *os << c.nome; }
+
+class RitornoArchivio : public CopiaInsiemeTenuto, public ::testing::WithParamInterface<CasoRitorno> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, RitornoArchivio,
+    ::testing::Values(CasoRitorno{"restoredByTheVersionBeforeTheMarks", CasoRitorno::RestauroVersionePrima},
+                      CasoRitorno{"restoredThenBackedUpIntoAnotherFolder", CasoRitorno::RestauroEPoiAltraCopia},
+                      CasoRitorno{"anOlderCopyPutBackByHandThenManySaves", CasoRitorno::CopiaAManoPiuSalvataggi},
+                      CasoRitorno{"theClerksOwnSaves", CasoRitorno::Salvataggi},
+                      CasoRitorno{"aCompaction", CasoRitorno::Compattazione},
+                      CasoRitorno{"starts", CasoRitorno::Avvii}),
+    [](const ::testing::TestParamInfo<CasoRitorno>& i) { return std::string(i.param.nome); });
+
+// An office updated one computer at a time: an earlier version backs up the marked archive (a compacted copy that keeps
+// the mark), the clerk types days 6-10 of December, this version backs up into its folder, and the earlier version's
+// restore writes that copy back into the archive, mark and all; or an older copy of the file is put back by hand and
+// saved over more often than between the two sets. The next backup into the newer set compares the archive by its days
+// and asks; No keeps the set byte for byte. The clerk's own saves, a compaction and a start ask nothing, even over a
+// cleared day.
+TEST_P(RitornoArchivio, AnArchiveGoneBackToAnEarlierStateIsComparedByItsDays)
+{
+    const CasoRitorno& c = GetParam();
+    eroganti({{1, {9}}});
+    giorniDicembre(archivio(9), 1, 5);
+    // A backup before: the record of the archive's backups is there, without the newer set's stamp.
+    const QString prima = percorso(u"prima"_s);
+    ASSERT_TRUE(QDir().mkpath(prima));
+    ASSERT_EQ(opera(u"mnuOA(4)"_s, 2, {0}, {}, -1, prima), QStringList{Eseguite});
+    esci();
+    const QString vecchio = percorso(u"vecchio.mdb"_s);
+    if (c.come == CasoRitorno::CopiaAManoPiuSalvataggi) {
+        ASSERT_TRUE(QFile::copy(archivio(9), vecchio));
+    } else {
+        Connessione cn = ApriConnessione(archivio(9));
+        ASSERT_TRUE(cn.esegui(u"VACUUM INTO ?"_s, {vecchio}));
+        cn.chiudi();
+    }
+    {
+        Connessione cn = ApriConnessione(vecchio);
+        const Risultato<quint32> marca = LeggiMarca(cn);
+        cn.chiudi();
+        ASSERT_TRUE(marca && *marca != 0);
+    }
+    giorniDicembre(archivio(9), 6, 10);
+    avvia();
+    ASSERT_EQ(copia(), QStringList{Eseguite});
+    esci();
+    bool chiede = true;
+    switch (c.come) {
+    case CasoRitorno::RestauroVersionePrima: scriviConBackupOnline(vecchio, archivio(9)); break;
+    case CasoRitorno::RestauroEPoiAltraCopia: {
+        scriviConBackupOnline(vecchio, archivio(9));
+        const QString altra = percorso(u"altra"_s);
+        ASSERT_TRUE(QDir().mkpath(altra));
+        ASSERT_EQ(opera(u"mnuOA(4)"_s, 2, {0}, {}, -1, altra), QStringList{Eseguite});
+        esci();
+        break;
+    }
+    case CasoRitorno::CopiaAManoPiuSalvataggi:
+        ASSERT_TRUE(QFile::remove(archivio(9)));
+        ASSERT_TRUE(QFile::copy(vecchio, archivio(9)));
+        for (int g = 1; g <= 30; ++g)
+            giorni(archivio(9), 4, u"11/2026"_s, {{g, u"8"_s}});
+        break;
+    case CasoRitorno::Salvataggi: chiede = false; break;
+    case CasoRitorno::Compattazione:
+        chiede = false;
+        ASSERT_EQ(righe(opera({}, 4, {0}, {}, CompattazioneArchivi)), righe({Eseguite}));
+        esci();
+        break;
+    case CasoRitorno::Avvii:
+        chiede = false;
+        avvia();
+        esci();
+        avvia();
+        esci();
+        break;
+    }
+    if (!chiede) {
+        giorni(archivio(9), 2, u"12/2026"_s, {{3, {}}, {7, u"4"_s}});
+        avvia();
+        EXPECT_EQ(righe(copia()), righe({Eseguite}));
+        return;
+    }
+    avvia();
+    const QMap<QString, QByteArray> tenuto = insieme();
+    const QStringList detto = copia({0}, {Servizi::Risposta::No});
+    ASSERT_EQ(detto.size(), 2) << righe(detto);
+    EXPECT_TRUE(QString(detto[0]).replace(u'\n', u' ').contains(u"percipienti 1, 2, 3: 12/2026, giorni 6-10"_s))
+        << righe(detto);
+    EXPECT_EQ(righe({detto[1]}), righe({chiusura({})}));
+    EXPECT_EQ(insieme(), tenuto);
+}
+
 // A member made before the mark left its bytes (its mark in its archive's header, a field of the earlier form with its
 // months) is still read with that mark: the clerk's own clearing since asks nothing.
 TEST_F(CopiaInsiemeTenuto, AMemberMadeBeforeTheMarkLeftItsBytesIsReadWithItsMark)
@@ -1281,11 +1447,11 @@ TEST_F(CopiaInsiemeTenuto, AMemberMadeBeforeTheMarkLeftItsBytesIsReadWithItsMark
     ASSERT_TRUE(letta.letto());
     const auto crc = Crc32File(mdb);
     ASSERT_TRUE(crc);
-    // The earlier form: "2", the size and CRC-32, the months; no mark.
-    QByteArray dati = CampoMesi(letta, QFileInfo(mdb).size(), *crc).mid(4);
-    ASSERT_EQ(dati.at(0), '3');
+    // The earlier form: "2", the size and CRC-32, the months; no mark, no stamp.
+    QByteArray dati = CampoMesi(letta, QFileInfo(mdb).size(), *crc, 7).mid(4);
+    ASSERT_EQ(dati.at(0), '4');
     dati[0] = '2';
-    dati.remove(9, 4);
+    dati.remove(9, 12);
     const QByteArray campo = QByteArray("Vm") + char(dati.size() & 0xff) + char(dati.size() >> 8) + dati;
     ASSERT_TRUE(QFile::remove(membro));
     ASSERT_TRUE(ComprimiFile(mdb, membro, stato, nullptr, nullptr, nullptr, campo)) << stato.toStdString();

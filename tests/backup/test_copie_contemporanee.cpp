@@ -7,11 +7,13 @@
 #include "backup/Compressione.h"
 #include "backup/CopiaRipristino.h"
 #include "backup/CopieRiserva.h"
+#include "backup/MesiInsieme.h"
 #include "backup/PreparazioneCopia.h"
 #include "backup/RipristinoArchivi.h"
 #include "data/CartellaOperazione.h"
 #include "data/Database.h"
 #include "data/FileSicuri.h"
+#include "data/MarcaArchivio.h"
 #include "data/Utilita.h"
 #include "platform/Percorsi.h"
 #include "platform/PuntiControllo.h"
@@ -553,6 +555,18 @@ TEST_P(CopiaEAvvio, AStartThatCompletesARestoreLeavesALiveBackupsWorkFilesAlone)
     EXPECT_EQ(righe(detto(u"a"_s).mid(1)), righe({Eseguite})) << a.readAll().toStdString();
     const auto fatto = righeInsieme(cartella, 1, u"a"_s);
     EXPECT_EQ(diversi(fatto, insiemeDaSola(1)), "");
+    // Its stamp could go into the record only where no restore of the employer stood: else the archive lacks it, and
+    // the next backup into the folder compares the days.
+    {
+        const std::optional<LineaMembro> linea = LineaDelMembro(QDir(cartella).filePath(u"001ARC09.zdt"_s));
+        ASSERT_TRUE(linea);
+        EXPECT_NE(linea->timbro, 0u);
+        Connessione cn = ApriConnessione(PercorsoArchivio(1, 9));
+        const Risultato<TimbriArchivio> timbri = LeggiTimbri(cn);
+        cn.chiudi();
+        ASSERT_TRUE(timbri);
+        EXPECT_EQ(timbri->contains(linea->timbro), c.ripristinato != 1);
+    }
     nienteDiLavoro();
 }
 

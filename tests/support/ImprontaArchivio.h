@@ -16,7 +16,8 @@ inline QByteArray contenuto(const QString& percorso)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// Schema and rows of a file; the tables named in `escluse` count by their schema only.
+// Schema and rows of a file; the tables named in `escluse` count by their schema only. The record of an archive's
+// backups (TimbriCopie), which each backup adds to, is the program's and not counted at all.
 inline QString impronta(const QString& percorso, const QStringList& escluse = {})
 {
     using namespace Qt::StringLiterals;
@@ -26,7 +27,9 @@ inline QString impronta(const QString& percorso, const QStringList& escluse = {}
     Connessione cn = ApriConnessione(percorso);
     QString out;
     QStringList tabelle;
-    EXPECT_TRUE(cn.leggi(u"SELECT type, name, sql FROM sqlite_master ORDER BY type, name"_s, {},
+    EXPECT_TRUE(cn.leggi(u"SELECT type, name, sql FROM sqlite_master WHERE tbl_name <> 'TimbriCopie' COLLATE NOCASE "
+                         u"ORDER BY type, name"_s,
+                         {},
                          [&](const QVariantList& r) {
                              out += r.value(2).toString() + u'\n';
                              if (r.value(0).toString() == u"table"_s && !escluse.contains(r.value(1).toString()))
