@@ -1136,6 +1136,14 @@ TEST_P(LavoroProprio, TheClerksOwnWorkAsksNothing)
         // Its months compared, and no day read.
         EXPECT_EQ(LettureGiorni(), letture);
     }
+    // The export of the attendance archive into the set's folder leaves a member with its mark and stamp too.
+    EXPECT_EQ(righe(opera(u"mnuOA(7)"_s, 2, {0})), righe({Eseguite}));
+    esci();
+    giorni(archivio(9), 3, u"12/2026"_s, {{3, {}}});
+    avvia();
+    const qint64 letture = LettureGiorni();
+    EXPECT_EQ(righe(copia()), righe({Eseguite}));
+    EXPECT_EQ(LettureGiorni(), letture);
 }
 
 // A worker's month the set holds, dropped from the archive: worker 2's December of employer 1 left out of the exchange
