@@ -684,7 +684,7 @@ QString statoArchivio(const QString& archivio)
 {
     if (!QFileInfo::exists(archivio))
         return {};
-    if (QFileInfo(archivio).size() < DimensioneTestataSqlite)
+    if (DimensioneSenzaPagine(QFileInfo(archivio).size()))
         return u"vuoto o troncato"_s;
     return ControllaArchivioPresenze(archivio) ? QString() : u"danneggiato"_s;
 }

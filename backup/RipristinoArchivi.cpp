@@ -508,9 +508,9 @@ std::future<std::optional<ArchivioSostituito>> controllaCopia(const QString& nom
 {
     return std::async(std::launch::async | std::launch::deferred,
                       [nome, copia, comeFile]() -> std::optional<ArchivioSostituito> {
-                          // Shorter than SQLite's header, zero bytes included: SQLite took it for a sound, empty
-                          // database.
-                          if (QFileInfo(copia).size() < DimensioneTestataSqlite)
+                          // No page, SQLite's header at most (zero bytes included): a shorter one SQLite took for a
+                          // sound, empty database.
+                          if (DimensioneSenzaPagine(QFileInfo(copia).size()))
                               return ArchivioSostituito{nome, true};
                           if (comeFile || VerificaRapida(copia) == StatoDatabase::Danneggiato)
                               return ArchivioSostituito{nome, false};

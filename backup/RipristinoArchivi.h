@@ -45,7 +45,7 @@ QString TestoArchiviComePrima(const QString& nnn);
 QString TestoArchiviECopiaComePrima(const QString& nnn, const QString& cartella);
 
 // An archive the last DecomprimiInsieme wrote over that was damaged (SQLite found no database or damage in it), or
-// empty or cut shorter than SQLite's header (`troncato`), by its name in the data folder.
+// empty or cut to SQLite's header at most (`troncato`, DimensioneSenzaPagine), by its name in the data folder.
 struct ArchivioSostituito {
     QString nome;
     bool troncato = false;
