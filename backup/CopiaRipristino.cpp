@@ -695,21 +695,13 @@ QString presenzeLetteDanneggiate(const StatoOperazioniArchivi& s, const QString&
                                         TestoArchivioPresenzeDanneggiato(PercorsoArchivio(s.CodErogElab, 9)));
 }
 
-// What the archive of the employer is, for the closing words: "delle presenze ", "annuale delle presenze " or
-// nothing.
-QString dellArchivio(const QString& nome)
-{
-    const QString nn = QFileInfo(nome).fileName().mid(6, 2);
-    return nn == u"09"_s ? u"delle presenze "_s : nn == u"10"_s ? u"annuale delle presenze "_s : QString();
-}
-
 // What is wrong with an archive of the employer a restore or an import leaves as it is, as its closing line says it;
 // empty while its header and schema read whole.
 QString statoArchivio(const QString& archivio)
 {
     if (!QFileInfo::exists(archivio))
         return {};
-    if (QFileInfo(archivio).size() < DimensioneTestataSqlite)
+    if (DimensioneSenzaPagine(QFileInfo(archivio).size()))
         return u"vuoto o troncato"_s;
     return ControllaArchivioPresenze(archivio) ? QString() : u"danneggiato"_s;
 }
@@ -718,12 +710,7 @@ QString statoArchivio(const QString& archivio)
 // where the file as it was is kept.
 QStringList archiviSostituiti(const StatoOperazioniArchivi& s)
 {
-    QStringList righe;
-    for (const ArchivioSostituito& a : UltimiArchiviDanneggiati())
-        righe << u"Erogante %1: l'archivio %2%3 %4 è stato sostituito; il file com'era è conservato in %5."_s.arg(
-            CodiceTre(s.CodErogElab), dellArchivio(a.nome), a.troncato ? u"vuoto o troncato"_s : u"danneggiato"_s,
-            a.nome, QDir::toNativeSeparators(QDir(UltimaCartellaSicurezza()).filePath(a.nome)));
-    return righe;
+    return TestoArchiviSostituiti(s.CodErogElab, UltimiArchiviDanneggiati(), UltimaCartellaSicurezza());
 }
 
 } // namespace

@@ -1136,24 +1136,58 @@ QString codici(const QList<qint64>& chi)
     return t;
 }
 
-// Whether the word that ends before the space at `spazio` is a number ("14", "3.999"): it stays with the word after it.
-bool numeroPrima(const QString& testo, qsizetype spazio)
+// A name in quotes (a folder, a file) from the quote that opens a word to the next quote that closes one: a line never
+// breaks inside it, whatever spaces or full stops the name holds. The places of its two quotes.
+struct NomeTraApici {
+    qsizetype da, a;
+};
+
+QList<NomeTraApici> nomiTraApici(const QString& testo)
+{
+    const auto chiude = [&](qsizetype j) {
+        return j + 1 == testo.size() || testo[j + 1] == u' ' || u",.;:)!?"_s.contains(testo[j + 1]);
+    };
+    QList<NomeTraApici> nomi;
+    for (qsizetype i = 0; i < testo.size(); ++i) {
+        if (testo[i] != u'\'' || (i > 0 && testo[i - 1] != u' ' && testo[i - 1] != u'('))
+            continue;
+        for (qsizetype j = i + 2; j < testo.size(); ++j)
+            if (testo[j] == u'\'' && chiude(j)) {
+                nomi.append({i, j});
+                i = j;
+                break;
+            }
+    }
+    return nomi;
+}
+
+bool dentroUnNome(const QList<NomeTraApici>& nomi, qsizetype i)
+{
+    return std::any_of(nomi.cbegin(), nomi.cend(), [i](const NomeTraApici& n) { return n.da < i && i < n.a; });
+}
+
+// Whether the word that ends before the space at `spazio` stays with the word after it: a number ("14 giorni",
+// "3.999 percipienti"), or a month's "giorni" or "giorno" before its days ("giorni 2-3").
+bool legatoAlSeguente(const QString& testo, qsizetype spazio)
 {
     qsizetype i = spazio;
     while (i > 0 && testo[i - 1] != u' ')
         --i;
-    if (i == spazio || testo[spazio - 1] == u'.')
+    const QStringView parola = QStringView(testo).mid(i, spazio - i);
+    if ((parola == u"giorni" || parola == u"giorno") && spazio + 1 < testo.size() && testo[spazio + 1].isDigit())
+        return true;
+    if (parola.isEmpty() || parola.back() == u'.')
         return false;
-    for (qsizetype j = i; j < spazio; ++j)
-        if (!testo[j].isDigit() && testo[j] != u'.')
-            return false;
-    return true;
+    return std::all_of(parola.begin(), parola.end(), [](QChar c) { return c.isDigit() || c == u'.'; });
 }
 
 // A sentence too long for a line in the fewest lines of at most `larghezza` characters, of about equal length (the
-// least sum of their squares): broken at a single space, never after a number; a word longer than a line is cut.
+// least sum of their squares): broken at a single space, never where legatoAlSeguente keeps two words together nor
+// inside a name in quotes; a word longer than a line is cut, but one holding a name keeps a line of its own, however
+// long (the box wraps it only where the screen has no room for it).
 QStringList lineeUguali(const QString& frase, int larghezza)
 {
+    const QList<NomeTraApici> nomi = nomiTraApici(frase);
     // Where a line may end: at `fine`, the next one starting `salto` further (past the space, or none inside a word).
     struct Taglio {
         qsizetype fine, salto;
@@ -1161,13 +1195,16 @@ QStringList lineeUguali(const QString& frase, int larghezza)
     QList<Taglio> tagli;
     qsizetype inizio = 0;
     const auto aggiungi = [&](qsizetype fine, qsizetype salto) {
-        for (; fine - inizio > larghezza; inizio += larghezza)
+        const bool conNome = std::any_of(nomi.cbegin(), nomi.cend(),
+                                         [&](const NomeTraApici& n) { return n.da < fine && n.a >= inizio; });
+        for (; !conNome && fine - inizio > larghezza; inizio += larghezza)
             tagli.append({inizio + larghezza, 0});
         tagli.append({fine, salto});
         inizio = fine + salto;
     };
     for (qsizetype i = 1; i + 1 < frase.size(); ++i)
-        if (frase[i] == u' ' && frase[i - 1] != u' ' && frase[i + 1] != u' ' && !numeroPrima(frase, i))
+        if (frase[i] == u' ' && frase[i - 1] != u' ' && frase[i + 1] != u' ' && !legatoAlSeguente(frase, i)
+            && !dentroUnNome(nomi, i))
             aggiungi(i, 1);
     aggiungi(frase.size(), 0);
 
@@ -1183,7 +1220,8 @@ QStringList lineeUguali(const QString& frase, int larghezza)
         Migliore& m = migliore[static_cast<size_t>(b)];
         for (qsizetype a = b - 1; a >= 0; --a) {
             const qsizetype lunga = tagli[b - 1].fine - partenza(a);
-            if (lunga > larghezza)
+            // Longer than a line only as one word: a name's.
+            if (lunga > larghezza && a < b - 1)
                 break;
             const Migliore& prima = migliore[static_cast<size_t>(a)];
             if (a > 0 && prima.da < 0)
@@ -1212,11 +1250,12 @@ QStringList Avvolgi(const QString& testo, int larghezza)
             out << riga;
             continue;
         }
-        // Its sentences, as many whole ones on a line as fit.
+        // Its sentences, as many whole ones on a line as fit ("Dott. Rossi" in a folder's name is none).
+        const QList<NomeTraApici> nomi = nomiTraApici(riga);
         QStringList frasi;
         qsizetype da = 0;
         for (qsizetype i = 1; i + 1 < riga.size(); ++i)
-            if (riga[i] == u' ' && u".?!"_s.contains(riga[i - 1]) && riga[i + 1].isUpper()) {
+            if (riga[i] == u' ' && u".?!"_s.contains(riga[i - 1]) && riga[i + 1].isUpper() && !dentroUnNome(nomi, i)) {
                 frasi << riga.mid(da, i - da);
                 da = i + 1;
             }

@@ -149,11 +149,14 @@ QString TotaliPerdita(const Perdita& perdita);
 
 // A box's words about a loss: `prima` (what is asked about), the totals, the loss's lines and `dopo` (what follows
 // and the question), every line wrapped as Avvolgi does at 120 characters and the whole within 20 lines whatever the
-// loss: the loss's lines give way first, then `prima` is cut ("…"). The box shows these lines as they are.
+// loss: the loss's lines give way first, then `prima` is cut ("…"). The box shows these lines as they are, wrapping
+// only one wider than the screen.
 QString TestoPerdita(const QString& prima, const Perdita& perdita, const QString& dopo);
 // Each line of `testo` within `larghezza` characters, broken only between sentences: whole sentences share a line
 // where they fit, and a sentence too long for one goes into the fewest lines of about equal length, broken at a
-// space (never after a number; a word longer than a line is cut), so that none ends in a stub.
+// space (never after a number, nor between a month's "giorni" and its days; a word longer than a line is cut), so that
+// none ends in a stub. A name in quotes ('/media/Copie di riserva/2026') is never broken: one longer than a line has a
+// line of its own, as long as it is.
 QStringList Avvolgi(const QString& testo, int larghezza = 120);
 inline constexpr int RigheRiquadro = 20;
 inline constexpr int LarghezzaRiquadro = 120;

@@ -53,6 +53,9 @@ QString ultimaSicurezza;
 // The archives of the employer the last complete run wrote over that were damaged, empty or cut short.
 QList<ArchivioSostituito> ultimiDanneggiati;
 
+// The checks of safety copies (controllaCopia), each by the name of the archive it was taken of.
+using ControlliCopie = std::vector<std::pair<QString, std::future<std::optional<ArchivioSostituito>>>>;
+
 constexpr auto prefissoSegnale = u"RipristinoInCorso-";
 constexpr qint64 MiB = 1024 * 1024;
 
@@ -356,6 +359,8 @@ struct Concluso {
     std::unique_ptr<GuardiaScritture::Esenzione> esenzione;
     QString segnale, sicurezza;
     QList<std::function<void()>> daDire;   // what the run has to say, said once all this is let go
+    // Completed by a start: that start's checks of the safety copies, for its closing words (a run has said its own).
+    std::optional<ControlliCopie> controlli;
 };
 
 std::map<QString, Concluso>& conclusi()
@@ -377,7 +382,7 @@ QString chiaveConcluso(const QString& cartellaDati, int codErog)
 
 void trattieniConcluso(const QString& cartellaDati, int codErog, std::unique_ptr<BloccoRipristino> blocco,
                        SegnoEsclusivo presenza, const QString& segnale, const QString& sicurezza,
-                       QList<std::function<void()>> daDire = {})
+                       QList<std::function<void()>> daDire = {}, std::optional<ControlliCopie> controlli = {})
 {
     Concluso concluso;
     concluso.blocco = std::move(blocco);
@@ -386,6 +391,7 @@ void trattieniConcluso(const QString& cartellaDati, int codErog, std::unique_ptr
     concluso.segnale = segnale;
     concluso.sicurezza = sicurezza;
     concluso.daDire = std::move(daDire);
+    concluso.controlli = std::move(controlli);
     conclusi()[chiaveConcluso(cartellaDati, codErog)] = std::move(concluso);
 }
 
@@ -400,12 +406,20 @@ bool chiudiConcluso(const QString& cartellaDati, int codErog, bool controlloRius
     if (it == conclusi().end())
         return false;
     Concluso& c = it->second;
+    // A start's checks of the safety copies are over before their folder moves.
+    QList<ArchivioSostituito> giudicati;
+    if (c.controlli)
+        for (auto& controllo : *c.controlli)
+            if (const std::optional<ArchivioSostituito> danneggiato = controllo.second.get())
+                giudicati << *danneggiato;
     bool finito = false;
     // A holder that lost its lock (frozen past the limit) leaves everything to whoever took it over.
     if (c.blocco && c.blocco->mio()) {
         if (controlloRiuscito) {
             QFile::remove(c.segnale);
             ultimaSicurezza = accantonaSicurezza(c.sicurezza);
+            if (c.controlli)
+                ultimiDanneggiati = giudicati;
             finito = true;
         } else if (conta) {
             Segnale seg = SegnaleRipristino::Leggi(cartellaDati, codErog);
@@ -450,6 +464,28 @@ void concludiControllo(int codErog, bool controlloRiuscito, const QList<Servizi:
 } // namespace
 
 QString UltimaCartellaSicurezza() { return ultimaSicurezza; }
+
+namespace {
+
+// What the archive of the employer is, for the closing words: "delle presenze ", "annuale delle presenze " or
+// nothing.
+QString dellArchivio(const QString& nome)
+{
+    const QString nn = QFileInfo(nome).fileName().mid(6, 2);
+    return nn == u"09"_s ? u"delle presenze "_s : nn == u"10"_s ? u"annuale delle presenze "_s : QString();
+}
+
+} // namespace
+
+QStringList TestoArchiviSostituiti(int codErog, const QList<ArchivioSostituito>& archivi, const QString& sicurezza)
+{
+    QStringList righe;
+    for (const ArchivioSostituito& a : archivi)
+        righe << u"Erogante %1: l'archivio %2%3 %4 è stato sostituito; il file com'era è conservato in %5."_s.arg(
+            CodiceTre(codErog), dellArchivio(a.nome), a.troncato ? u"vuoto o troncato"_s : u"danneggiato"_s, a.nome,
+            QDir::toNativeSeparators(QDir(sicurezza).filePath(a.nome)));
+    return righe;
+}
 
 QList<ArchivioSostituito> UltimiArchiviDanneggiati() { return ultimiDanneggiati; }
 
@@ -502,15 +538,16 @@ QStringList vociDaRimettere(const StatoOperazioniArchivi& s, int modo)
 
 // Whether the archive `nome` the run replaces was damaged, empty or cut short, judged on its safety copy: started as
 // soon as the copy is on disk, on a thread of its own where one can be had (else when it is waited for), while the run
-// goes on writing. SQLite's quick check reads the copy whole, about a fifth of a second for an attendance archive of
-// 40 MB. `comeFile`: the archive was locked as a file, SQLite having found no database or damage at its first page.
+// goes on writing (or while the start that completes a killed run checks the archives). SQLite's quick check reads the
+// copy whole, about a fifth of a second for an attendance archive of 40 MB. `comeFile`: the archive was locked as a
+// file, SQLite having found no database or damage at its first page (its quick check finds the same in the copy).
 std::future<std::optional<ArchivioSostituito>> controllaCopia(const QString& nome, const QString& copia, bool comeFile)
 {
     return std::async(std::launch::async | std::launch::deferred,
                       [nome, copia, comeFile]() -> std::optional<ArchivioSostituito> {
-                          // Shorter than SQLite's header, zero bytes included: SQLite took it for a sound, empty
-                          // database.
-                          if (QFileInfo(copia).size() < DimensioneTestataSqlite)
+                          // No page, SQLite's header at most (zero bytes included): a shorter one SQLite took for a
+                          // sound, empty database.
+                          if (DimensioneSenzaPagine(QFileInfo(copia).size()))
                               return ArchivioSostituito{nome, true};
                           if (comeFile || VerificaRapida(copia) == StatoDatabase::Danneggiato)
                               return ArchivioSostituito{nome, false};
@@ -576,7 +613,7 @@ struct Corsa {
     // The check of each safety copy of an archive (controllaCopia), by the archive's name, in the order of `scritture`:
     // waited for before the safety folder is moved or removed (a folder with a file open in it cannot be renamed on
     // every system), and by the end of the run for its closing words.
-    std::vector<std::pair<QString, std::future<std::optional<ArchivioSostituito>>>> controlli;
+    ControlliCopie controlli;
 
 private:
     // The lock is still this run's: one frozen past the limit has been taken over by another computer, whose
@@ -1415,7 +1452,13 @@ QString Ripresa::tratta()
 QString Ripresa::completa()
 {
     eliminaPreparazione(seg.preparazione);
-    trattieniConcluso(cartellaDati, cod, std::move(blocco), nullptr, percorso, seg.sicurezza);
+    // Every archive that existed was written over: its copy is judged as the run judges it, beside the archive check
+    // that follows, for the closing words.
+    ControlliCopie controlli;
+    for (const QString& nome : std::as_const(seg.esistenti))
+        if (const QString copia = copiaDi(seg.sicurezza, nome); !copia.isEmpty())
+            controlli.emplace_back(nome, controllaCopia(nome, copia, false));
+    trattieniConcluso(cartellaDati, cod, std::move(blocco), nullptr, percorso, seg.sicurezza, {}, std::move(controlli));
     if (completati)
         completati->append(cod);
     return {};
@@ -1773,8 +1816,12 @@ bool ConcludiRipristinoCompletato(int codErog)
         Servizi::messaggi().mostra(m);
     const QString nnn = CodiceTre(codErog);
     if (finito) {
-        Servizi::messaggi().avviso(
-            u"Il ripristino dell'erogante %1 si era interrotto ed è stato completato."_s.arg(nnn));
+        // As the run would have ended: each archive it replaced as damaged, empty or cut, and where this program keeps
+        // it now.
+        const QStringList righe =
+            QStringList{u"Il ripristino dell'erogante %1 si era interrotto ed è stato completato."_s.arg(nnn)}
+            + TestoArchiviSostituiti(codErog, ultimiDanneggiati, ultimaSicurezza);
+        Servizi::messaggi().avviso(righe.join(u'\n'));
     } else if (!ok) {
         QString testo =
             u"Il ripristino dell'erogante %1 si era interrotto e non è stato possibile completarlo: il "

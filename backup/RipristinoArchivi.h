@@ -27,8 +27,9 @@ bool RecuperaNumerazioneINAIL(ContestoOperazione& ctx);
 int AnnullaRipristiniInterrotti(const QString& cartellaDati, QList<int>* completati = nullptr,
                                 QStringList* nonDisponibili = nullptr);
 // Ends a restore found complete at the start as a whole run ends: work copies removed, archives verified and
-// upgraded, then its marker removed, and says so. False when the verification failed: the marker stays and the
-// employer stays refused until a later start completes it.
+// upgraded, then its marker removed, and says so, naming as the run does each archive it replaced as damaged, empty
+// or cut short and where this program's BakFiles keep it (its safety copies judged as the run judges them). False
+// when the verification failed: the marker stays and the employer stays refused until a later start completes it.
 bool ConcludiRipristinoCompletato(int codErog);
 // After the archive check that follows a restore: the restore is over (marker removed, lock let go) when the
 // check ran without error; otherwise the marker stays for the next start, which completes it. Until then other
@@ -45,14 +46,18 @@ QString TestoArchiviComePrima(const QString& nnn);
 QString TestoArchiviECopiaComePrima(const QString& nnn, const QString& cartella);
 
 // An archive the last DecomprimiInsieme wrote over that was damaged (SQLite found no database or damage in it), or
-// empty or cut shorter than SQLite's header (`troncato`), by its name in the data folder.
+// empty or cut to SQLite's header at most (`troncato`, DimensioneSenzaPagine), by its name in the data folder.
 struct ArchivioSostituito {
     QString nome;
     bool troncato = false;
 };
-// Those archives of the last complete DecomprimiInsieme, judged on the files as they were, kept among its safety copies
-// (UltimaCartellaSicurezza()): each read whole once by SQLite's quick check, beside the run's writes.
+// Those archives of the last complete DecomprimiInsieme (or the last restore a start completed), judged on the files as
+// they were, kept among its safety copies (UltimaCartellaSicurezza()): each read whole once by SQLite's quick check,
+// beside the run's writes or the start's archive check.
 QList<ArchivioSostituito> UltimiArchiviDanneggiati();
+// The lines naming each of `archivi` of the employer, replaced as damaged, or empty or cut short, and where the file as
+// it was is kept, in the safety folder `sicurezza`.
+QStringList TestoArchiviSostituiti(int codErog, const QList<ArchivioSostituito>& archivi, const QString& sicurezza);
 
 // The safety folder of the last DecomprimiInsieme (in the data folder while the run lasts, then in BakFiles), for the
 // caller and the tests.

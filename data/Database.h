@@ -325,10 +325,14 @@ bool ErroreArchivioDanneggiato(const Errore& errore);
 // The words for an attendance archive (09), or the annual one (10), that cannot be read whole: the file, that it is
 // damaged (or empty or cut short, ArchivioTroncato), and the ways out.
 QString TestoArchivioPresenzeDanneggiato(const QString& percorso);
-// An employer's attendance archive (09) or annual one (10) that is there and shorter than SQLite's header, zero bytes
-// included: SQLite would open it as a sound, empty database, so its size is looked at by every opening.
+// An employer's attendance archive (09) or annual one (10) that is there and holds no page, only SQLite's header at
+// most (zero bytes included): SQLite would open a shorter one as a sound, empty database, so its size is looked at by
+// every opening.
 constexpr qint64 DimensioneTestataSqlite = 100;
 bool ArchivioTroncato(const QString& percorso);
+// The size of such a file, "vuoto o troncato" wherever it is said: every judge of an archive or a copy of one by its
+// size asks this.
+constexpr bool DimensioneSenzaPagine(qint64 dimensione) { return dimensione <= DimensioneTestataSqlite; }
 // Its words: the file, that it is empty or cut short, and the ways out (for a 10, the annual window makes it again).
 QString TestoArchivioTroncato(const QString& percorso);
 // Its error: numbered ErrorePresenzeDanneggiate, with SQLite's code of a file that is no database.

@@ -987,13 +987,13 @@ QString testoArchivioIlleggibile(const QString& percorso, const QString& stato)
 bool ArchivioTroncato(const QString& percorso)
 {
     const QFileInfo info(percorso);
-    return giudicatoDallaDimensione(percorso) && info.isFile() && info.size() < DimensioneTestataSqlite;
+    return giudicatoDallaDimensione(percorso) && info.isFile() && DimensioneSenzaPagine(info.size());
 }
 
 QString TestoArchivioTroncato(const QString& percorso)
 {
-    return testoArchivioIlleggibile(percorso, u"è vuoto o troncato: ha %1 byte, meno della sola intestazione di un "
-                                              u"archivio, e il suo contenuto non può essere letto"_s.arg(
+    return testoArchivioIlleggibile(percorso, u"è vuoto o troncato: ha %1 byte, non più della sola intestazione di "
+                                              u"un archivio, e il suo contenuto non può essere letto"_s.arg(
                                                   QFileInfo(percorso).size()));
 }
 

@@ -646,6 +646,8 @@ void KovfrmAnagErogantiGP::CreazioneErogante()
     const int n = SceltaNuovoErogante();
     if (n == 0 || !OperazioniErogante::ConfermaArchiviPresenti(n, windowTitle()) || !ChiediSalvataggio())
         return;
+    // What was typed while no employer was shown is for the one made now, as the box of "&Conferma" says.
+    const QHash<QString, QString> digitati = codice_->text().toInt() < 1 ? testiCorrenti() : QHash<QString, QString>{};
     // The row as read stays what the window compares with when the switch is refused.
     const QHash<QString, QString> letti = std::exchange(letti_, {});
     if (EroganteUnoCorrente(u"creazione dell'erogante %1 non eseguita."_s.arg(n, 3, 10, QChar(u'0')))
@@ -656,6 +658,20 @@ void KovfrmAnagErogantiGP::CreazioneErogante()
     ConcludiOperazione(
         [n] { return OperazioniErogante::CreaErogante(cnErog, n, NomeUtenteWindows(), Servizi::orologio().oggi()); },
         u"Errore nella creazione dell'erogante!"_s, n, u"Creazione codice %1 eseguita"_s.arg(n));
+    if (!digitati.isEmpty() && codice_->text().toInt() == n)
+        riportaDigitati(digitati);
+}
+
+void KovfrmAnagErogantiGP::riportaDigitati(const QHash<QString, QString>& digitati)
+{
+    for (const Casella& c : Caselle())
+        if (const QString t = digitati.value(c.colonna); !t.trimmed().isEmpty())
+            scrivi(c.famiglia, c.indice, t);
+    if (const QString sesso = digitati.value(ColonnaSesso); !sesso.trimmed().isEmpty())
+        sx0_->setCurrentIndex(sx0_->findText(sesso));
+    if (const QString t = digitati.value(ColonnaTracciato); !t.trimmed().isEmpty())
+        tracciato_->setText(t);
+    CancColor(false);
 }
 
 void KovfrmAnagErogantiGP::EliminazioneErogante()

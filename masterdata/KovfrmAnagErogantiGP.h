@@ -77,6 +77,9 @@ private:
     EroganteUno EroganteUnoCorrente(const QString& nonEseguita);
     // The operations on whole employers; each ends with the employer it leaves current shown.
     void CreazioneErogante();
+    // Texts typed while the window showed no employer, over the new employer's row as edits that "&Conferma" saves
+    // (a blank one leaves the row's own).
+    void riportaDigitati(const QHash<QString, QString>& digitati);
     void EliminazioneErogante();
     void DuplicazioneErogante();
     // Runs an operation; on success reloads the row and the picker (which picks its first employer) and makes the

@@ -1673,8 +1673,9 @@ TEST_F(CopiaInsiemeTenuto, AHeaderWrittenForOtherBytesOfTheSameSizeIsNotBelieved
     EXPECT_EQ(MesiMembro(membro, 9).mesi, (MesiDipendenti{{1, u"11/2026"_s}}));
 }
 
-// Whatever the workers and months, the question has at most 20 lines of at most 120 characters, its totals first and
-// the question last; those who lose the most come first and none is left out of the counts.
+// Whatever the workers and months, the question has at most 20 lines of at most 120 characters (a longer folder on a
+// line of its own, whole), its totals first and the question last; those who lose the most come first and none is left
+// out of the counts.
 // Thousands of workers (or as many as asked), each losing days scattered over many months, a third of them whole
 // months too.
 Perdita perditaGrande(qint64 dipendenti = 3000)
@@ -1707,16 +1708,17 @@ QString domandaGrande(const Perdita& p, const QString& cartella)
 TEST(DescrizionePerdita, ThousandsOfWorkersWithScatteredDaysFitTheBox)
 {
     const Perdita p = perditaGrande();
-    const QString prima = u"La copia dell'erogante 001 nella cartella '%1' contiene nell'archivio delle presenze "
+    const QString cartella = u"'/mnt/ufficio/"_s + QString(300, u'x') + u"'"_s;
+    const QString prima = u"La copia dell'erogante 001 nella cartella %1 contiene nell'archivio delle presenze "
                           u"001ARC09.zdt mesi e giorni che l'archivio delle presenze dell'erogante nella cartella "
-                          u"dei dati (001ARC09.mdb) non contiene o contiene con un altro valore:"_s.arg(
-                              u"/mnt/ufficio/"_s + QString(300, u'x'));
+                          u"dei dati (001ARC09.mdb) non contiene o contiene con un altro valore:"_s.arg(cartella);
     const QString testo = TestoPerdita(prima, p, u"Eseguendo la copia quei mesi e quei giorni non sarebbero più in "
                                                  u"questa cartella.\nEseguire ugualmente la copia dell'erogante 001?"_s);
     const QStringList linee = testo.split(u'\n');
     EXPECT_LE(linee.size(), 20) << testo.toStdString();
+    EXPECT_TRUE(linee.contains(cartella)) << testo.toStdString();
     for (const QString& l : linee)
-        EXPECT_LE(l.size(), 120) << l.toStdString();
+        EXPECT_TRUE(l.size() <= 120 || l == cartella) << l.toStdString();
     EXPECT_EQ(linee.last(), u"Eseguire ugualmente la copia dell'erogante 001?"_s);
     EXPECT_TRUE(linee.join(u' ').contains(u"In tutto: "_s + TotaliPerdita(p) + u'.')) << testo.toStdString();
     EXPECT_EQ(TotaliPerdita(p).left(19), u"3.999 percipienti, "_s);
@@ -1779,7 +1781,8 @@ TEST(DescrizionePerdita, TheTotalsAgreeWithTheirNumbers)
 }
 
 // A text's lines break between sentences, as many whole ones on a line as fit; a sentence too long for a line goes
-// into the fewest lines of about equal length, a number staying with its word; a word longer than a line is cut.
+// into the fewest lines of about equal length, a number staying with its word and a month's days with their word; a
+// word longer than a line is cut. A folder in quotes is never broken: one longer than a line has a line of its own.
 TEST(DescrizionePerdita, LinesBreakBetweenSentencesAndSplitALongOneEvenly)
 {
     struct Caso {
@@ -1787,7 +1790,10 @@ TEST(DescrizionePerdita, LinesBreakBetweenSentencesAndSplitALongOneEvenly)
         QString testo;
         int larghezza;
         QStringList attese;
+        QStringList interi = {};   // each on one line
     };
+    const QString lunga = u"'/media/clerk/Copie di riserva/Studio Rossi e associati/Clienti della provincia di Bergamo/"
+                          u"Presenze dei dipendenti/2026 dicembre'"_s;
     const QList<Caso> casi{
         {"una riga", u"Tutto qui.\nContinuare?"_s, 20, {u"Tutto qui."_s, u"Continuare?"_s}},
         {"frasi intere",
@@ -1809,6 +1815,30 @@ TEST(DescrizionePerdita, LinesBreakBetweenSentencesAndSplitALongOneEvenly)
          u"a "_s + QString(25, u'x'),
          10,
          {u"a"_s, QString(10, u'x'), QString(10, u'x'), QString(5, u'x')}},
+        {"cartella con spazi",
+         u"La copia dell'erogante 001 nella cartella '/media/clerk/Copie di riserva/2026 dicembre' contiene "
+         u"nell'archivio delle presenze 001ARC09.zdt mesi che l'archivio delle presenze dell'erogante nella cartella "
+         u"dei dati (001ARC09.mdb) non contiene:"_s,
+         120,
+         {},
+         {u"'/media/clerk/Copie di riserva/2026 dicembre'"_s}},
+        {"cartella con un punto",
+         u"La copia dell'erogante 001 nella cartella '/srv/Dott. Rossi/Copie' contiene mesi. Eseguire ugualmente?"_s,
+         50,
+         {},
+         {u"'/srv/Dott. Rossi/Copie'"_s}},
+        {"cartella più lunga di una riga",
+         u"La copia dell'erogante 001 nella cartella "_s + lunga
+             + u" contiene nell'archivio delle presenze 001ARC09.zdt mesi che l'archivio non contiene:"_s,
+         120,
+         {u"La copia dell'erogante 001 nella cartella"_s, lunga,
+          u"contiene nell'archivio delle presenze 001ARC09.zdt mesi che l'archivio non contiene:"_s}},
+        {"giorni di un mese",
+         u"percipienti 3, 4, 12: 05/2020, giorni 2, 9, 16, 23, 30; 06/2020, giorni 2-3; 07/2020, giorni 1, 3, 5, 7, 9, "
+         u"11 e altri 2 giorni; e altri 2 mesi"_s,
+         120,
+         {},
+         {u"giorni 2-3"_s}},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -1816,8 +1846,12 @@ TEST(DescrizionePerdita, LinesBreakBetweenSentencesAndSplitALongOneEvenly)
         if (!c.attese.isEmpty()) {
             EXPECT_EQ(righe(linee), righe(c.attese));
         }
+        for (const QString& intero : c.interi)
+            EXPECT_FALSE(linee.filter(intero).isEmpty()) << intero.toStdString() << "\n" << righe(linee);
+        // Wider than a line only as a folder on a line of its own.
         for (const QString& l : linee)
-            EXPECT_LE(l.size(), c.larghezza) << l.toStdString();
+            EXPECT_TRUE(l.size() <= c.larghezza || (l.startsWith(u'\'') && l.endsWith(u'\'')))
+                << l.toStdString();
         EXPECT_EQ(righe(mozziconi(linee.join(u'\n'))), "");
     }
     // The totals: two lines of about equal length, "14 giorni" together.

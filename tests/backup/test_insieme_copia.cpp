@@ -1263,6 +1263,54 @@ TEST_F(RipristinoSuGuasto, KilledAnywhereItIsUndoneOrCompletedByTheNextStart)
     ApriConnessioneErog(-1);
 }
 
+// Killed after its merge over the damaged file, or over one emptied or cut to its header, the restore is completed by
+// the next start (the run on this workstation or on another, with a program folder of its own), which names the file
+// it replaced as the run itself would, and where this start's BakFiles keep it.
+TEST_F(RipristinoSuGuasto, TheStartThatCompletesItNamesTheFileItReplacedAndWhereItIsKept)
+{
+    const struct Caso {
+        const char* nome;
+        qint64 taglio;          // the size the damaged file is cut to; -1: as it is
+        bool altraPostazione;   // the run killed on another workstation
+        QString stato;
+    } casi[] = {{"first bytes spoilt", -1, false, u"danneggiato"_s},
+                {"first bytes spoilt, the run on another workstation", -1, true, u"danneggiato"_s},
+                {"cut to its header", 100, false, u"vuoto o troncato"_s},
+                {"emptied, the run on another workstation", 0, true, u"vuoto o troncato"_s}};
+    const QString bak = QDir(cartellaProgramma()).filePath(u"BakFiles"_s);
+    const QString altroProgramma = altraCartellaProgramma(u"postazione2"_s);
+    ApriConnessioneErog(0);
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        scrivi(presenze(), danneggiato);
+        if (c.taglio >= 0) {
+            ASSERT_TRUE(QFile(presenze()).resize(c.taglio));
+        }
+        const QByteArray prima = contenuto(presenze());
+        const QStringList corsePrima = QDir(bak).entryList({u"Ripristino-001-*"_s}, QDir::Dirs);
+        const EsitoFiglio figlio =
+            ripristinoUcciso(u"Ripristino:unito:1"_s, c.altraPostazione ? altroProgramma : QString());
+        ASSERT_TRUE(figlio.ucciso) << figlio.uscita.toStdString();
+        Fake::messaggi().mostrati.clear();
+        avvioSuccessivo();
+        QStringList corse = QDir(bak).entryList({u"Ripristino-001-*"_s}, QDir::Dirs);
+        for (const QString& corsa : corsePrima)
+            corse.removeOne(corsa);
+        ASSERT_EQ(corse.size(), 1);
+        const QString tenuto = QDir(bak).filePath(corse.first() + u"/001ARC09.mdb"_s);
+        EXPECT_EQ(Fake::messaggi().testi().join(u"\n--\n"_s).toStdString(),
+                  (u"Il ripristino dell'erogante 001 si era interrotto ed è stato completato.\nErogante 001: "
+                   u"l'archivio delle presenze "_s
+                   + c.stato + u" 001ARC09.mdb è stato sostituito; il file com'era è conservato in "_s
+                   + QDir::toNativeSeparators(tenuto) + u"."_s)
+                      .toStdString());
+        EXPECT_TRUE(contenuto(tenuto) == prima);
+        EXPECT_EQ(impronta(presenze()), dalSet);
+        EXPECT_EQ(fileIn(dirDati()).filter(u"Ripristino"_s), QStringList());
+    }
+    ApriConnessioneErog(-1);
+}
+
 // Another program's connection, in another process, while the restore holds the damaged file: told busy, never
 // damage; once the restore goes on, the file is the set's.
 TEST_F(RipristinoSuGuasto, AnotherProgramIsToldBusyWhileTheRestoreHoldsTheFile)

@@ -423,6 +423,8 @@ TEST_F(OperazioniPresenze, ARestoreOverADamagedAnnualArchiveNamesItAndWhereItIsK
         QString stato;
     } casi[] = {
         {"cutTo40Bytes", [&] { ASSERT_TRUE(QFile(annuale).resize(40)); }, u"vuoto o troncato"_s},
+        // Its header whole, and not one page.
+        {"cutTo100Bytes", [&] { ASSERT_TRUE(QFile(annuale).resize(100)); }, u"vuoto o troncato"_s},
         {"aMalformedSchema",
          [&] { ArchivioDanneggiato::Danneggia(annuale, ArchivioDanneggiato::Danno::SchemaMalformato); },
          u"danneggiato"_s},

@@ -645,6 +645,46 @@ TEST_F(RipristinoUfficioTest, AnUndoKilledOnAnotherComputerIsFinishedHere)
     ApriConnessioneErog(-1);
 }
 
+// A restore over a damaged attendance archive killed after its merge, completed by the start of another computer that
+// reaches the data folder through a link: its words name the file the restore replaced, and where that computer's
+// own BakFiles keep it.
+TEST_F(RipristinoUfficioTest, AStartOnAnotherComputerCompletingARestoreNamesTheDamagedFileWhereItKeepsIt)
+{
+    faiInsieme();
+    {
+        QFile f(dati(u"001ARC09.mdb"_s));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_EQ(f.write(QByteArray(100, '\x5a')), 100);
+    }
+    const QByteArray danneggiato = contenuto(dati(u"001ARC09.mdb"_s));
+    const QString collegamento = percorso(u"condivisa"_s);
+    ASSERT_TRUE(QFile::link(dirDati(), collegamento));
+    ApriConnessioneErog(0);
+    const EsitoFiglio figlio = ripristinoUcciso(u"Ripristino:unito:1"_s);
+    ASSERT_TRUE(figlio.ucciso) << figlio.uscita.toStdString();
+    // The other computer judges with the short limit: this one's lock, whose process is gone, is stale past it.
+    QThread::msleep(OltreLimiteBreve);
+    const QString esito = percorso(u"esito-avvio"_s);
+    QProcess altro;
+    avviaSuComputer(altro, AltroPc, u"FiglioUfficio.DISABLED_Avvio"_s,
+                    variabili(esito, {{u"VARNEL_PROVA_DATI"_s, collegamento}}), radice());
+    ASSERT_TRUE(attendiFine(altro));
+    ASSERT_EQ(altro.exitCode(), 0) << altro.readAll().toStdString();
+    const QString bak = QDir(programma2).filePath(u"BakFiles"_s);
+    const QStringList corse = QDir(bak).entryList({u"Ripristino-001-*"_s}, QDir::Dirs);
+    ASSERT_EQ(corse.size(), 1);
+    const QString tenuto = QDir(bak).filePath(corse.first() + u"/001ARC09.mdb"_s);
+    EXPECT_EQ(righe(QString::fromUtf8(contenuto(esito))),
+              righe(u"riuscito\nIl ripristino dell'erogante 001 si era interrotto ed è stato completato.\nErogante "
+                    u"001: l'archivio delle presenze danneggiato 001ARC09.mdb è stato sostituito; il file com'era è "
+                    u"conservato in "_s
+                    + QDir::toNativeSeparators(tenuto) + u".\n"_s));
+    EXPECT_TRUE(contenuto(tenuto) == danneggiato);
+    EXPECT_EQ(VerificaDatabase(dati(u"001ARC09.mdb"_s)), StatoDatabase::Sano);
+    EXPECT_EQ(fileIn(dirDati()).filter(u"Ripristino"_s).join(u' ').toStdString(), "");
+    ApriConnessioneErog(-1);
+}
+
 // The data folder reached through a link, as a workstation that mounts the share elsewhere reaches it: a restore
 // killed before its merge is undone, one killed after it is completed with its archive check. A marker of an
 // earlier version, whose paths name another workstation's mount, is read by the last element of each path.

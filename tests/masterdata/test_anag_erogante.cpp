@@ -250,17 +250,25 @@ TEST_F(FinestraErogante, ConfirmWritesOnlyTheChangedColumnsAndRenamesThePickerIt
 }
 
 // Every employer deleted: a name typed into the empty window and confirmed is not an employer that "no longer
-// exists", and Nuovo asks nothing about saving it, since there is nothing to save it into.
+// exists", and Nuovo asks nothing about saving it, since there is nothing to save it into. As the box says, Nuovo makes
+// the employer with what was typed, which Conferma then registers.
 TEST_F(FinestraErogante, WithoutEmployersConfirmSaysToMakeOneFirst)
 {
     esegui(u"DELETE FROM AnaErog"_s);
     principale_ = AvviaProgrammaProva();
     ASSERT_EQ(principale_->SelErog()->CodErogante(), 0);
-    principale_->esegui(u"mnuAE"_s, 0);
+    trovaAzione(principale_.get(), u"mnuAE(0)"_s)->trigger();
     QApplication::processEvents();
     finestra_ = principale_->findChild<KovfrmAnagErogantiGP*>(u"KovfrmAnagErogantiGP"_s);
     ASSERT_NE(finestra_, nullptr);
-    scrivi(u"TX(0)"_s, u"DITTA NUOVA"_s);
+    const struct {
+        const char16_t* box;
+        const char16_t* testo;
+        const char16_t* colonna;
+    } digitati[] = {
+        {u"TX(0)", u"DITTA NUOVA", u"Rags"}, {u"TX(1)", u"NUOVA", u"Debr"}, {u"TX(5)", u"VIA NUOVA 1", u"Indi"}};
+    for (const auto& d : digitati)
+        scrivi(QString::fromUtf16(d.box), QString::fromUtf16(d.testo));
     ASSERT_TRUE(pulsante(0)->isEnabled());
     CliccaPulsante(finestra_, 0);
     EXPECT_EQ(Fake::messaggi().testi(),
@@ -279,6 +287,25 @@ TEST_F(FinestraErogante, WithoutEmployersConfirmSaysToMakeOneFirst)
     CliccaPulsante(finestra_, 2);
     EXPECT_TRUE(scelta);
     EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
+
+    // A code chosen: the new employer is shown with what was typed, and Conferma registers it there.
+    QuandoAperto<frmCerca>([](frmCerca& d) {
+        auto* lista = trova<QComboBox>(&d, u"Cerca(0)"_s);
+        const int i = lista->findText(u"003"_s);
+        ASSERT_GE(i, 0);
+        lista->setCurrentIndex(i);
+        emit lista->activated(i);
+        QTest::mouseClick(trova<QPushButton>(&d, u"cmdOK"_s), Qt::LeftButton);
+    });
+    CliccaPulsante(finestra_, 2);
+    ASSERT_EQ(principale_->SelErog()->CodErogante(), 3);
+    for (const auto& d : digitati)
+        EXPECT_EQ(box(QString::fromUtf16(d.box))->text(), QString::fromUtf16(d.testo));
+    CliccaPulsante(finestra_, 0);
+    EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
+    for (const auto& d : digitati)
+        EXPECT_EQ(campo(QString::fromUtf16(d.colonna), 3), QString::fromUtf16(d.testo));
+    EXPECT_FALSE(finestra_->Modificato());
 }
 
 TEST_F(FinestraErogante, ColoursAfterARequeryAndOnLeavingABox)
