@@ -19,6 +19,8 @@
 #include "support/Trova.h"
 #include "support/PresaProva.h"
 
+#include <functional>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -41,7 +43,20 @@ inline void PrintTo(const QString& testo, std::ostream* os) { *os << '"' << test
 
 namespace {
 constexpr Vb::Colore Sfondo = ColoreSfondoFinestra;
+
+// The code dialog answered with `codice` picked in its list and OK.
+std::function<void(frmCerca&)> sceltaCodice(const QString& codice)
+{
+    return [codice](frmCerca& d) {
+        auto* lista = trova<QComboBox>(&d, u"Cerca(0)"_s);
+        const int i = lista->findText(codice);
+        ASSERT_GE(i, 0);
+        lista->setCurrentIndex(i);
+        emit lista->activated(i);
+        QTest::mouseClick(trova<QPushButton>(&d, u"cmdOK"_s), Qt::LeftButton);
+    };
 }
+} // namespace
 
 class FinestraErogante : public AmbienteProgramma {
 protected:
@@ -289,14 +304,7 @@ TEST_F(FinestraErogante, WithoutEmployersConfirmSaysToMakeOneFirst)
     EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
 
     // A code chosen: the new employer is shown with what was typed, and Conferma registers it there.
-    QuandoAperto<frmCerca>([](frmCerca& d) {
-        auto* lista = trova<QComboBox>(&d, u"Cerca(0)"_s);
-        const int i = lista->findText(u"003"_s);
-        ASSERT_GE(i, 0);
-        lista->setCurrentIndex(i);
-        emit lista->activated(i);
-        QTest::mouseClick(trova<QPushButton>(&d, u"cmdOK"_s), Qt::LeftButton);
-    });
+    QuandoAperto<frmCerca>(sceltaCodice(u"003"_s));
     CliccaPulsante(finestra_, 2);
     ASSERT_EQ(principale_->SelErog()->CodErogante(), 3);
     for (const auto& d : digitati)
@@ -393,14 +401,7 @@ TEST_F(FinestraErogante, TheRequiredCheckWaitsForTheUserToLeaveABox)
     box(u"TX(0)"_s)->setFocus(Qt::OtherFocusReason);
     QApplication::processEvents();
     Fake::messaggi().mostrati.clear();
-    QuandoAperto<frmCerca>([](frmCerca& d) {
-        auto* lista = trova<QComboBox>(&d, u"Cerca(0)"_s);
-        const int i = lista->findText(u"002"_s);
-        ASSERT_GE(i, 0);
-        lista->setCurrentIndex(i);
-        emit lista->activated(i);
-        QTest::mouseClick(trova<QPushButton>(&d, u"cmdOK"_s), Qt::LeftButton);
-    });
+    QuandoAperto<frmCerca>(sceltaCodice(u"002"_s));
     CliccaPulsante(finestra_, 2);
     QApplication::processEvents();
     EXPECT_EQ(principale_->SelErog()->CodErogante(), 2);
