@@ -763,12 +763,6 @@ std::optional<LineaMembro> LineaDelMembro(const QString& membro)
     return LineaMembro{MarcaDaIntestazione(*testa).value_or(0), 0};
 }
 
-std::optional<quint32> MarcaMembro(const QString& membro)
-{
-    const std::optional<LineaMembro> linea = LineaDelMembro(membro);
-    return linea ? std::optional(linea->marca) : std::nullopt;
-}
-
 LetturaMesi MesiMembro(const QString& membro, short numero, bool giorni)
 {
     LetturaMesi out;

@@ -95,8 +95,6 @@ LetturaMesi MesiMembro(const QString& membro, short numero, bool giorni = false)
 // The mark of the line of the archive a member holds and the stamp of its backup, from its header's field, else the
 // mark from its first bytes; nullopt when they cannot be read (MesiMembro says why).
 std::optional<LineaMembro> LineaDelMembro(const QString& membro);
-// Its mark alone.
-std::optional<quint32> MarcaMembro(const QString& membro);
 
 // Tests: the most a member read whole may take in memory (0 or less: the program's own).
 void ImpostaMassimoInMemoria(qint64 byte);

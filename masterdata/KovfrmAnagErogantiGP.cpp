@@ -664,13 +664,13 @@ void KovfrmAnagErogantiGP::CreazioneErogante()
 
 void KovfrmAnagErogantiGP::riportaDigitati(const QHash<QString, QString>& digitati)
 {
-    for (const Casella& c : Caselle())
-        if (const QString t = digitati.value(c.colonna); !t.trimmed().isEmpty())
-            scrivi(c.famiglia, c.indice, t);
-    if (const QString sesso = digitati.value(ColonnaSesso); !sesso.trimmed().isEmpty())
-        sx0_->setCurrentIndex(sx0_->findText(sesso));
-    if (const QString t = digitati.value(ColonnaTracciato); !t.trimmed().isEmpty())
-        tracciato_->setText(t);
+    // The row as read stays in letti_: what is shown over it are edits.
+    QHash<QString, QString> riga = testiCorrenti();
+    riga.insert(u"Codice"_s, codice_->text());
+    for (auto it = digitati.cbegin(); it != digitati.cend(); ++it)
+        if (!it.value().trimmed().isEmpty())
+            riga.insert(it.key(), it.value());
+    mostraRiga(riga);
     CancColor(false);
 }
 

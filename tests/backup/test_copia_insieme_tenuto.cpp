@@ -107,6 +107,18 @@ protected:
                 c.insert(f, contenuto(QDir(copie).filePath(f)));
         return c;
     }
+    // The backup into the set asks about days 6-10 of December of workers 1 to 3, which the archive lacks; No keeps the
+    // set byte for byte.
+    void chiedeIGiorniDiDicembre()
+    {
+        const QMap<QString, QByteArray> tenuto = insieme();
+        const QStringList detto = copia({0}, {Servizi::Risposta::No});
+        ASSERT_EQ(detto.size(), 2) << righe(detto);
+        EXPECT_TRUE(QString(detto[0]).replace(u'\n', u' ').contains(u"percipienti 1, 2, 3: 12/2026, giorni 6-10"_s))
+            << righe(detto);
+        EXPECT_EQ(righe({detto[1]}), righe({chiusura({})}));
+        EXPECT_EQ(insieme(), tenuto);
+    }
     static QString chiusura(const QString& perche)
     {
         return u"Errori durante la copia o copia non eseguita!\nEroganti non elaborati: 001\nErogante 001: copia non "
@@ -1287,22 +1299,15 @@ TEST_F(CopiaInsiemeTenuto, AnArchivePutBackFromAMembersBytesIsComparedByItsDays)
     };
     const std::optional<quint32> marca = marcaNelFile(archivio(9));
     ASSERT_TRUE(marca && *marca != 0);
-    EXPECT_EQ(MarcaMembro(QDir(copie).filePath(u"001ARC09.zdt"_s)), marca);
-    EXPECT_EQ(MarcaMembro(QDir(vecchia).filePath(u"001ARC09.zdt"_s)), marca);
+    EXPECT_EQ(LineaDelMembro(QDir(copie).filePath(u"001ARC09.zdt"_s)).value_or(LineaMembro{}).marca, marca);
+    EXPECT_EQ(LineaDelMembro(QDir(vecchia).filePath(u"001ARC09.zdt"_s)).value_or(LineaMembro{}).marca, marca);
     const QString posato = percorso(u"posato.mdb"_s);
     QString stato;
     ASSERT_TRUE(DecomprimiFile(QDir(vecchia).filePath(u"001ARC09.zdt"_s), posato, stato)) << stato.toStdString();
     EXPECT_EQ(marcaNelFile(posato), std::optional<quint32>(0));
     ASSERT_EQ(QProcess::execute(u"cp"_s, {posato, archivio(9)}), 0);
     avvia();
-    const QMap<QString, QByteArray> prima = insieme();
-
-    const QStringList detto = copia({0}, {Servizi::Risposta::No});
-    ASSERT_EQ(detto.size(), 2) << righe(detto);
-    EXPECT_TRUE(QString(detto[0]).replace(u'\n', u' ').contains(u"percipienti 1, 2, 3: 12/2026, giorni 6-10"_s))
-        << righe(detto);
-    EXPECT_EQ(righe({detto[1]}), righe({chiusura({})}));
-    EXPECT_EQ(insieme(), prima);
+    chiedeIGiorniDiDicembre();
 }
 
 // --- An archive gone back to an earlier state of its line ------------------------------------------------------------
@@ -1423,13 +1428,7 @@ TEST_P(RitornoArchivio, AnArchiveGoneBackToAnEarlierStateIsComparedByItsDays)
         return;
     }
     avvia();
-    const QMap<QString, QByteArray> tenuto = insieme();
-    const QStringList detto = copia({0}, {Servizi::Risposta::No});
-    ASSERT_EQ(detto.size(), 2) << righe(detto);
-    EXPECT_TRUE(QString(detto[0]).replace(u'\n', u' ').contains(u"percipienti 1, 2, 3: 12/2026, giorni 6-10"_s))
-        << righe(detto);
-    EXPECT_EQ(righe({detto[1]}), righe({chiusura({})}));
-    EXPECT_EQ(insieme(), tenuto);
+    chiedeIGiorniDiDicembre();
 }
 
 // A member made before the mark left its bytes (its mark in its archive's header, a field of the earlier form with its
@@ -1441,14 +1440,14 @@ TEST_F(CopiaInsiemeTenuto, AMemberMadeBeforeTheMarkLeftItsBytesIsReadWithItsMark
     ASSERT_EQ(copia(), QStringList{Eseguite});
     esci();
     const QString membro = QDir(copie).filePath(u"001ARC09.zdt"_s);
-    const std::optional<quint32> marca = MarcaMembro(membro);
-    ASSERT_TRUE(marca && *marca != 0);
+    const quint32 marca = LineaDelMembro(membro).value_or(LineaMembro{}).marca;
+    ASSERT_NE(marca, 0u);
     const QString mdb = percorso(u"membro.mdb"_s);
     QString stato;
     ASSERT_TRUE(DecomprimiFile(membro, mdb, stato)) << stato.toStdString();
     {
         Connessione cn = ApriConnessione(mdb);
-        ASSERT_TRUE(cn.esegui(u"PRAGMA application_id = %1"_s.arg(static_cast<qint32>(*marca))));
+        ASSERT_TRUE(cn.esegui(u"PRAGMA application_id = %1"_s.arg(static_cast<qint32>(marca))));
         cn.chiudi();
     }
     const LetturaMesi letta = MesiArchivio(mdb, 9);
@@ -1463,10 +1462,10 @@ TEST_F(CopiaInsiemeTenuto, AMemberMadeBeforeTheMarkLeftItsBytesIsReadWithItsMark
     const QByteArray campo = QByteArray("Vm") + char(dati.size() & 0xff) + char(dati.size() >> 8) + dati;
     ASSERT_TRUE(QFile::remove(membro));
     ASSERT_TRUE(ComprimiFile(mdb, membro, stato, nullptr, nullptr, nullptr, campo)) << stato.toStdString();
-    EXPECT_EQ(MarcaMembro(membro), marca);
-    EXPECT_EQ(MesiMembro(membro, 9).marca, *marca);
+    EXPECT_EQ(LineaDelMembro(membro), (LineaMembro{marca, 0}));
+    EXPECT_EQ(MesiMembro(membro, 9).marca, marca);
     EXPECT_EQ(MesiMembro(membro, 9).mesi, letta.mesi);
-    EXPECT_EQ(MesiMembro(membro, 9, true).marca, *marca);
+    EXPECT_EQ(MesiMembro(membro, 9, true).marca, marca);
     giorni(archivio(9), 2, u"12/2026"_s, {{3, {}}});
     avvia();
     EXPECT_EQ(righe(copia()), righe({Eseguite}));

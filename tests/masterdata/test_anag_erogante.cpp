@@ -12,14 +12,13 @@
 #include "masterdata/KovfrmAnagErogantiGP.h"
 #include "masterdata/frmCerca.h"
 #include "shell/frmMain.h"
+#include "SceltaCodice.h"
 #include "support/AmbienteProgramma.h"
 #include "support/Fakes.h"
 #include "support/FinestreProva.h"
 #include "support/Tastiera.h"
 #include "support/Trova.h"
 #include "support/PresaProva.h"
-
-#include <functional>
 
 #include <QApplication>
 #include <QComboBox>
@@ -43,19 +42,6 @@ inline void PrintTo(const QString& testo, std::ostream* os) { *os << '"' << test
 
 namespace {
 constexpr Vb::Colore Sfondo = ColoreSfondoFinestra;
-
-// The code dialog answered with `codice` picked in its list and OK.
-std::function<void(frmCerca&)> sceltaCodice(const QString& codice)
-{
-    return [codice](frmCerca& d) {
-        auto* lista = trova<QComboBox>(&d, u"Cerca(0)"_s);
-        const int i = lista->findText(codice);
-        ASSERT_GE(i, 0);
-        lista->setCurrentIndex(i);
-        emit lista->activated(i);
-        QTest::mouseClick(trova<QPushButton>(&d, u"cmdOK"_s), Qt::LeftButton);
-    };
-}
 } // namespace
 
 class FinestraErogante : public AmbienteProgramma {
@@ -304,7 +290,7 @@ TEST_F(FinestraErogante, WithoutEmployersConfirmSaysToMakeOneFirst)
     EXPECT_TRUE(Fake::messaggi().mostrati.isEmpty()) << Fake::messaggi().ultimo().toStdString();
 
     // A code chosen: the new employer is shown with what was typed, and Conferma registers it there.
-    QuandoAperto<frmCerca>(sceltaCodice(u"003"_s));
+    ScegliCodice(u"003"_s);
     CliccaPulsante(finestra_, 2);
     ASSERT_EQ(principale_->SelErog()->CodErogante(), 3);
     for (const auto& d : digitati)
@@ -401,7 +387,7 @@ TEST_F(FinestraErogante, TheRequiredCheckWaitsForTheUserToLeaveABox)
     box(u"TX(0)"_s)->setFocus(Qt::OtherFocusReason);
     QApplication::processEvents();
     Fake::messaggi().mostrati.clear();
-    QuandoAperto<frmCerca>(sceltaCodice(u"002"_s));
+    ScegliCodice(u"002"_s);
     CliccaPulsante(finestra_, 2);
     QApplication::processEvents();
     EXPECT_EQ(principale_->SelErog()->CodErogante(), 2);

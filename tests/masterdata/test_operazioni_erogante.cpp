@@ -21,6 +21,7 @@
 #include "platform/Percorsi.h"
 #include "platform/SegnoPresenza.h"
 #include "shell/frmMain.h"
+#include "SceltaCodice.h"
 #include "support/AltroUtente.h"
 #include "support/AmbienteProgramma.h"
 #include "support/Fakes.h"
@@ -125,23 +126,7 @@ protected:
     }
     // The picker of "&Nuovo" and "&Duplica" answered: a code picked and "OK", "OK" with nothing picked (empty
     // code), or "Annulla" (annulla true).
-    static void Scegli(const QString& codice, bool annulla = false)
-    {
-        QuandoAperto<frmCerca>([codice, annulla](frmCerca& d) {
-            if (annulla) {
-                QTest::mouseClick(trova<QPushButton>(&d, u"cmdCancel"_s), Qt::LeftButton);
-                return;
-            }
-            if (!codice.isEmpty()) {
-                auto* lista = trova<QComboBox>(&d, u"Cerca(0)"_s);
-                const int i = lista->findText(codice);
-                ASSERT_GE(i, 0);
-                lista->setCurrentIndex(i);
-                emit lista->activated(i);
-            }
-            QTest::mouseClick(trova<QPushButton>(&d, u"cmdOK"_s), Qt::LeftButton);
-        });
-    }
+    static void Scegli(const QString& codice, bool annulla = false) { ScegliCodice(codice, annulla); }
     void premi(int indice) const { CliccaPulsante(finestra_, indice); }
     QString testoStato() const { return trova<QLabel>(principale_.get(), u"Pannello(2)"_s)->text(); }
     QString codiceMostrato() const { return trova<QLineEdit>(finestra_, u"Codice"_s)->text(); }

@@ -3,6 +3,7 @@
 // What a test compares for "nothing changed" in an archive: its bytes, or its schema and rows.
 
 #include "data/Database.h"
+#include "data/MarcaArchivio.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -27,10 +28,10 @@ inline QString impronta(const QString& percorso, const QStringList& escluse = {}
     Connessione cn = ApriConnessione(percorso);
     QString out;
     QStringList tabelle;
-    EXPECT_TRUE(cn.leggi(u"SELECT type, name, sql FROM sqlite_master WHERE tbl_name <> 'TimbriCopie' COLLATE NOCASE "
-                         u"ORDER BY type, name"_s,
-                         {},
+    EXPECT_TRUE(cn.leggi(u"SELECT type, name, sql FROM sqlite_master ORDER BY type, name"_s, {},
                          [&](const QVariantList& r) {
+                             if (TabellaDeiTimbri(r.value(1).toString()))
+                                 return true;
                              out += r.value(2).toString() + u'\n';
                              if (r.value(0).toString() == u"table"_s && !escluse.contains(r.value(1).toString()))
                                  tabelle << r.value(1).toString();
